@@ -1,0 +1,237 @@
+#include "Logging/LogFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace fs = std::filesystem;
+
+TLogFile::TLogFile() = default;
+
+TLogFile::~TLogFile() { Stop(); }
+
+void TLogFile::Log(std::uint16_t level, std::string_view text, std::string_view source, std::int32_t line)
+{
+    {
+        TMXLock lock(SettingsMutex);
+        if (Level < level) return;
+    }
+    Push(TLogFileLine::Normal(std::string(text), std::string(source), level, line));
+}
+
+void TLogFile::Error(std::string_view t, std::string_view s, std::int32_t l) { Log(LogError, t, s, l); }
+void TLogFile::Warn(std::string_view t, std::string_view s, std::int32_t l) { Log(LogWarning, t, s, l); }
+void TLogFile::Info(std::string_view t, std::string_view s, std::int32_t l) { Log(LogInformation, t, s, l); }
+void TLogFile::Verbose(std::string_view t, std::string_view s, std::int32_t l) { Log(LogVerbose, t, s, l); }
+void TLogFile::Debug(std::string_view t, std::string_view s, std::int32_t l) { Log(LogDebug, t, s, l); }
+void TLogFile::All(std::string_view t, std::string_view s, std::int32_t l) { Log(LogAll, t, s, l); }
+
+void TLogFile::Raw(std::string_view text) { Push(TLogFileLine::Raw(std::string(text))); }
+
+void TLogFile::Traffic(std::string_view text, std::string_view method)
+{
+    Push(TLogFileLine::Traffic(std::string(text), std::string(method)));
+}
+
+void TLogFile::Push(TLogFileLine&& record)
+{
+    {
+        TMXLock lock(QueueMutex);
+        Queue.push_back(std::move(record));
+    }
+    wake_.notify_one();
+}
+
+void TLogFile::Open(const std::string& path)
+{
+    if (thread_.joinable()) return;
+    const fs::path p(path);
+    fs::path base = p.parent_path() / p.stem();
+    BasePath = base.string();
+    Extension = p.extension().string();
+    {
+        TMXLock lock(FileMutex);
+        FileName = BasePath + Extension;
+    }
+    stopRequested_ = false;
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void TLogFile::Stop()
+{
+    if (!thread_.joinable()) return;
+    stopRequested_ = true;
+    wake_.notify_all();
+    thread_.join();
+}
+
+void TLogFile::SetLevel(std::uint16_t level)
+{
+    if (level >= LogEmptyMarker) return;
+    TMXLock lock(SettingsMutex);
+    // Filtered by the old level; re-enters SettingsMutex.
+    Warn("Log Level Changed: " + TLogFileLine::LevelTag(level), "LogFile", 279);
+    Level = level;
+}
+
+int TLogFile::GetLevelIndex()
+{
+    TMXLock lock(SettingsMutex);
+    return static_cast<int>(Level) - 1;
+}
+
+std::uint16_t TLogFile::GetLevel()
+{
+    TMXLock lock(SettingsMutex);
+    return Level;
+}
+
+std::string TLogFile::GetFolder()
+{
+    TMXLock lock(FileMutex);
+    return fs::path(FileName).parent_path().string();
+}
+
+std::string TLogFile::GetFileName()
+{
+    TMXLock lock(FileMutex);
+    return FileName;
+}
+
+void TLogFile::ResumeLogging()
+{
+    TMXLock lock(SettingsMutex);
+    if (Suspended) {
+        TMXLock fileLock(FileMutex);
+        AppendToFile("====== LOGGING  ENABLED ======\r\n");
+    }
+    Suspended = false;
+}
+
+void TLogFile::SuspendLogging()
+{
+    TMXLock lock(SettingsMutex);
+    Suspended = true;
+}
+
+bool TLogFile::IsSuspended()
+{
+    TMXLock lock(SettingsMutex);
+    return Suspended;
+}
+
+void TLogFile::SetSizeLimit(std::uint64_t limit)
+{
+    TMXLock lock(FileMutex);
+    SizeLimit = limit;
+}
+
+std::size_t TLogFile::QueuedCount()
+{
+    TMXLock lock(QueueMutex);
+    return Queue.size();
+}
+
+TLogFileLine TLogFile::PeekLine()
+{
+    TMXLock lock(QueueMutex);
+    return Queue.empty() ? TLogFileLine::EmptyMarker() : Queue.front();
+}
+
+// Removes the front record; returns how many were dropped for overflow.
+std::size_t TLogFile::PopLine()
+{
+    TMXLock lock(QueueMutex);
+    if (!Queue.empty()) Queue.pop_front();
+    if (Queue.size() > QueueLimit) {
+        const std::size_t dropped = Queue.size();
+        Queue.clear();
+        return dropped;
+    }
+    return 0;
+}
+
+void TLogFile::WriteRecord(const TLogFileLine& record)
+{
+    if (record.Text.empty() || IsSuspended()) return;
+    TMXLock fileLock(FileMutex);
+    AppendToFile(record.Format());
+}
+
+void TLogFile::Execute()
+{
+    {
+        TMXLock fileLock(FileMutex);
+        AppendToFile("+\r\n");
+    }
+    auto writeOne = [this]() -> bool {
+        const TLogFileLine record = PeekLine();
+        if (record.Level == LogEmptyMarker) return false;
+        WriteRecord(record);
+        const std::size_t dropped = PopLine();
+        if (dropped > 0) {
+            WriteRecord(TLogFileLine::Normal(fmt::format("Log Queue Overflow: {} Lines Dropped", dropped),
+                                             "LogFile", LogWarning, __LINE__));
+        }
+        return true;
+    };
+
+    while (!stopRequested_) {
+        if (!writeOne()) {
+            TMXLock lock(QueueMutex);
+            wake_.wait_for(QueueMutex, std::chrono::milliseconds(50),
+                           [this] { return stopRequested_.load() || !Queue.empty(); });
+        }
+    }
+    // What was logged before the stop still reaches the file (bounded).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainMilliseconds);
+    while (std::chrono::steady_clock::now() < deadline && writeOne()) {
+    }
+    TMXLock fileLock(FileMutex);
+    AppendToFile("-");
+}
+
+bool TLogFile::IsFileFull(const std::string& name) const
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return false;
+    return static_cast<std::uint64_t>(st.st_size) > SizeLimit;
+}
+
+void TLogFile::NextFreeFileName()
+{
+    for (unsigned n = 1; IsFileFull(FileName); ++n) FileName = BasePath + "(" + std::to_string(n) + ")" + Extension;
+}
+
+// Called with FileMutex held.
+bool TLogFile::AppendToFile(const std::string& bytes)
+{
+    if (FileName.empty()) return false;
+    NextFreeFileName();
+    std::error_code ec;
+    const fs::path folder = fs::path(FileName).parent_path();
+    if (!folder.empty() && !fs::exists(folder, ec)) fs::create_directories(folder, ec);
+    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;  // a full disk loses this line; the next one tries again
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return ok;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// One log file and the writer thread that drains its queue. Logging calls
+// never wait for the disk and never fail; the writer appends each line to a
+// UTF-8 file and moves to "name(n).ext" when the file passes the size limit.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "Logging/LogFileLine.h"
+#include "common/MXLock.h"
+
+class TLogFile {
+public:
+    static constexpr std::uint64_t DefaultSizeLimit = 10'000'000;
+    // When more records than this remain queued after a write, all are dropped.
+    static constexpr std::size_t QueueLimit = 1000;
+    // How long a stopping writer keeps writing what is still queued.
+    static constexpr int DrainMilliseconds = 1000;
+
+    TLogFile();
+    ~TLogFile();
+    TLogFile(const TLogFile&) = delete;
+    TLogFile& operator=(const TLogFile&) = delete;
+
+    void Error(std::string_view text, std::string_view source, std::int32_t line);
+    void Warn(std::string_view text, std::string_view source, std::int32_t line);
+    void Info(std::string_view text, std::string_view source, std::int32_t line);
+    void Verbose(std::string_view text, std::string_view source, std::int32_t line);
+    void Debug(std::string_view text, std::string_view source, std::int32_t line);
+    void All(std::string_view text, std::string_view source, std::int32_t line);
+    void Raw(std::string_view text);
+    void Traffic(std::string_view text, std::string_view method);
+
+    // Names the file and starts the writer. Called once.
+    void Open(const std::string& path);
+    // Writes what is queued (for a short while at most), the "-" marker, and
+    // ends the writer. Safe to call more than once.
+    void Stop();
+    bool IsStarted() const { return thread_.joinable(); }
+
+    void SetLevel(std::uint16_t level);
+    int GetLevelIndex();
+    std::uint16_t GetLevel();
+    std::string GetFolder();
+    std::string GetFileName();
+    void ResumeLogging();
+    void SuspendLogging();
+    bool IsSuspended();
+    void SetSizeLimit(std::uint64_t limit);  // tests
+    std::size_t QueuedCount();
+
+private:
+    void Log(std::uint16_t level, std::string_view text, std::string_view source, std::int32_t line);
+    void Push(TLogFileLine&& record);
+    void Execute();
+    TLogFileLine PeekLine();
+    std::size_t PopLine();
+    bool AppendToFile(const std::string& bytes);
+    void NextFreeFileName();
+    bool IsFileFull(const std::string& name) const;
+    void WriteRecord(const TLogFileLine& record);
+
+    std::string BasePath;
+    std::string Extension;
+    std::string FileName;
+    std::deque<TLogFileLine> Queue;
+    TMutex QueueMutex;
+    TMutex SettingsMutex;
+    TMutex FileMutex;  // the writer and ResumeLogging append to the same file
+    std::uint16_t Level = LogInformation;
+    std::uint64_t SizeLimit = DefaultSizeLimit;
+    bool Suspended = false;
+
+    std::condition_variable_any wake_;
+    std::atomic<bool> stopRequested_{false};
+    std::thread thread_;
+};

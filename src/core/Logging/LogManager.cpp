@@ -1,0 +1,129 @@
+#include "Logging/LogManager.h"
+
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "platform/ZipWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CurrentProgramFileName()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("QVSoftware") : exe.filename().string();
+}
+
+}  // namespace
+
+TLogManager& TLogManager::Instance()
+{
+    // Function-local statics are constructed once, even when two threads race.
+    static TLogManager manager;
+    return manager;
+}
+
+TLogManager::TLogManager()
+    : ProgramFileName_(CurrentProgramFileName()),
+      packets_(std::make_unique<TLogFile>()),
+      communication_(std::make_unique<TLogFile>()),
+      software_(std::make_unique<TLogFile>())
+{
+}
+
+TLogManager::~TLogManager() { StopLogs(); }
+
+void TLogManager::StopLogs()
+{
+    // Writers drain in parallel; each Stop waits for its own.
+    packets_->Stop();
+    communication_->Stop();
+    software_->Stop();
+}
+
+void TLogManager::Start(const std::string& baseFolder) { StartLogs(baseFolder, true, true, true); }
+
+std::string TLogManager::LogFilePath(const std::string& logFolder, const std::string& suffix) const
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return (fs::path(logFolder) /
+            fmt::format("{:02d}-{:02d}-{:02d}{}", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday, suffix))
+        .string();
+}
+
+void TLogManager::StartLog(TLogFile& log, const std::string& path)
+{
+    log.Open(path);
+    log.Raw(ProgramFileName_);
+    log.Raw(std::string(ProgramFileName_.size(), '*'));
+}
+
+void TLogManager::StartLogs(const std::string& baseFolder, bool software, bool communication, bool packets)
+{
+    BaseFolder_ = baseFolder;
+    std::error_code ec;
+    fs::create_directories(baseFolder, ec);
+    const std::string logFolder = (fs::path(baseFolder) / LogsFolderName).string();
+    fs::create_directories(logFolder, ec);
+    if (packets) StartLog(*packets_, LogFilePath(logFolder, PacketsSuffix));
+    if (communication) StartLog(*communication_, LogFilePath(logFolder, CommunicationSuffix));
+    if (software) StartLog(*software_, LogFilePath(logFolder, SoftwareSuffix));
+}
+
+void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::string& archivePath)
+{
+    std::error_code ec;
+    std::vector<fs::path> sources;
+    std::set<fs::path> seen;
+    auto take = [&](const fs::path& p) {
+        const fs::path key = fs::weakly_canonical(p, ec);
+        if (seen.insert(ec ? p : key).second) sources.push_back(p);
+    };
+    const fs::path archive = fs::absolute(archivePath, ec);
+    seen.insert(fs::weakly_canonical(archive, ec));  // never pack the archive into itself
+
+    for (const auto& f : files) take(f);
+    if (!BaseFolder_.empty()) {
+        const fs::path logFolder = fs::path(BaseFolder_) / LogsFolderName;
+        std::vector<fs::path> logFiles;
+        for (fs::directory_iterator it(logFolder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            if (it->path().extension().string().find("zip") != std::string::npos) continue;
+            logFiles.push_back(it->path());
+        }
+        for (const auto& p : logFiles) take(p);
+        const fs::path surveyLog = fs::path(BaseFolder_) / SurveyLogFileName;
+        if (fs::exists(surveyLog, ec)) take(surveyLog);
+    }
+
+    auto fail = [&](const std::string& message) {
+        SoftwareLog().Error("Zip Logs Failed: " + message, __FILE__, __LINE__);
+        throw std::runtime_error(message);
+    };
+
+    if (archive.has_parent_path()) fs::create_directories(archive.parent_path(), ec);
+    qvp::TZipWriter zip;
+    if (!zip.Create(archive.string())) fail(zip.Error());
+    std::set<std::string> names;
+    for (const auto& src : sources) {
+        std::string name = src.filename().string();
+        for (int n = 2; !names.insert(name).second; ++n)
+            name = src.stem().string() + "(" + std::to_string(n) + ")" + src.extension().string();
+        if (!zip.AddFile(src.string(), name)) {
+            zip.Discard();
+            fail(zip.Error());
+        }
+    }
+    if (!zip.Close()) fail(zip.Error());
+
+    // Only now that every file is safely in the archive.
+    for (const auto& src : sources) fs::remove(src, ec);
+}

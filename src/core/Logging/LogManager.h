@@ -1,0 +1,53 @@
+#pragma once
+// The process's three logs (packets, communication, software), their files
+// named after the start date, and the log archive.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Logging/LogFile.h"
+
+class TLogManager {
+public:
+    static TLogManager& Instance();
+
+    // A manager of its own (tests); the program uses Instance().
+    TLogManager();
+    ~TLogManager();
+    TLogManager(const TLogManager&) = delete;
+    TLogManager& operator=(const TLogManager&) = delete;
+
+    void Start(const std::string& baseFolder);
+    void StartLogs(const std::string& baseFolder, bool software, bool communication, bool packets);
+    // Writes what is queued and ends the writers (also done on destruction).
+    void StopLogs();
+
+    TLogFile& PacketsLog() { return *packets_; }
+    TLogFile& CommunicationLog() { return *communication_; }
+    TLogFile& SoftwareLog() { return *software_; }
+
+    // Packs the listed files, every file of the log folder whose extension
+    // does not contain "zip" and "ZD4KSurvey.log" into a new archive, then
+    // deletes them. Nothing is deleted unless the archive was written; a
+    // failure is logged and thrown as std::runtime_error.
+    void ZipLogs(const std::vector<std::string>& files, const std::string& archivePath);
+
+    std::string LogFilePath(const std::string& logFolder, const std::string& suffix) const;
+    const std::string& BaseFolder() const { return BaseFolder_; }
+    const std::string& ProgramFileName() const { return ProgramFileName_; }
+
+    static constexpr const char* LogsFolderName = "Logs";
+    static constexpr const char* PacketsSuffix = "#Packets.txt";
+    static constexpr const char* CommunicationSuffix = "#Communication.txt";
+    static constexpr const char* SoftwareSuffix = "#Software.txt";
+    static constexpr const char* SurveyLogFileName = "ZD4KSurvey.log";
+
+private:
+    void StartLog(TLogFile& log, const std::string& path);
+
+    std::string BaseFolder_;
+    std::string ProgramFileName_;
+    std::unique_ptr<TLogFile> packets_;
+    std::unique_ptr<TLogFile> communication_;
+    std::unique_ptr<TLogFile> software_;
+};

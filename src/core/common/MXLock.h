@@ -1,0 +1,37 @@
+#pragma once
+// Re-entrant mutex and its scoped lock. Every guarded object owns a TMutex;
+// a copy of such an object gets a fresh mutex of its own.
+#include <mutex>
+
+class TMutex {
+public:
+    TMutex() = default;
+    TMutex(const TMutex&) noexcept {}
+    TMutex& operator=(const TMutex&) noexcept { return *this; }
+
+    void Acquire() { m_.lock(); }
+    void Release() { m_.unlock(); }
+
+    // Lockable, so std::scoped_lock and condition_variable_any work too.
+    void lock() { m_.lock(); }
+    void unlock() { m_.unlock(); }
+    bool try_lock() { return m_.try_lock(); }
+
+private:
+    std::recursive_mutex m_;
+};
+
+class TMXLock {
+public:
+    explicit TMXLock(TMutex& mutex) : mutex_(&mutex) { mutex_->Acquire(); }
+    ~TMXLock()
+    {
+        mutex_->Release();
+        mutex_ = nullptr;
+    }
+    TMXLock(const TMXLock&) = delete;
+    TMXLock& operator=(const TMXLock&) = delete;
+
+private:
+    TMutex* mutex_;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// The one clock every time-out, deadline and protocol sleep goes through.
+// Tests replace it (a manual clock) or scale it, so that waits of 5 to 25 s
+// run in milliseconds without touching the constants of the protocol.
+#include <atomic>
+#include <cstdint>
+
+namespace qvp {
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    // Milliseconds on a steady 64-bit counter that never wraps.
+    virtual std::uint64_t TickMs() = 0;
+    virtual void SleepMs(std::uint64_t ms) = 0;
+};
+
+// Real steady clock. With a scale below 1 the clock runs faster than real
+// time: a 20,000 ms sleep at scale 0.001 takes 20 ms of real time and the
+// tick advances 20,000 ms.
+class TSteadyClock : public IClock {
+public:
+    TSteadyClock();
+    std::uint64_t TickMs() override;
+    void SleepMs(std::uint64_t ms) override;
+    void SetScale(double scale);  // real seconds per clock second; > 0
+    double Scale() const { return scale_.load(); }
+
+private:
+    std::atomic<double> scale_{1.0};
+    // Tick continuity across scale changes.
+    std::atomic<std::uint64_t> baseTick_{0};
+    std::atomic<std::int64_t> baseRealUs_{0};
+};
+
+// A clock that moves only when told to (or when someone sleeps on it).
+class TManualClock : public IClock {
+public:
+    explicit TManualClock(std::uint64_t start = 1000) : now_(start) {}
+    std::uint64_t TickMs() override { return now_.load(); }
+    // Sleeping advances the clock; it yields so other threads can run.
+    void SleepMs(std::uint64_t ms) override;
+    void Advance(std::uint64_t ms) { now_ += ms; }
+    void Set(std::uint64_t ms) { now_ = ms; }
+
+private:
+    std::atomic<std::uint64_t> now_;
+};
+
+// The process-wide clock (a TSteadyClock unless a test installed another).
+IClock& Clock();
+TSteadyClock& SteadyClock();
+// Installs a clock for the whole process; nullptr restores the steady clock.
+// The caller keeps ownership and must restore before destroying it.
+void SetClock(IClock* clock);
+
+// Restores the previous clock when it goes out of scope (tests).
+class TClockOverride {
+public:
+    explicit TClockOverride(IClock& clock);
+    ~TClockOverride();
+    TClockOverride(const TClockOverride&) = delete;
+    TClockOverride& operator=(const TClockOverride&) = delete;
+
+private:
+    IClock* previous_;
+};
+
+}  // namespace qvp

@@ -1,0 +1,33 @@
+#pragma once
+// A new zip archive written in one go: files are added by path and read when
+// the archive is closed. An archive with no entries is still written.
+#include <memory>
+#include <string>
+
+namespace qvp {
+
+class TZipWriter {
+public:
+    TZipWriter();
+    ~TZipWriter();
+    TZipWriter(const TZipWriter&) = delete;
+    TZipWriter& operator=(const TZipWriter&) = delete;
+
+    // Creates (or replaces) the archive. False with Error() on failure.
+    bool Create(const std::string& archivePath);
+    // Adds a file, deflate-compressed, under entryName.
+    bool AddFile(const std::string& filePath, const std::string& entryName);
+    // Writes the archive. Nothing is on the disk for certain before this is true.
+    bool Close();
+    // Throws the archive away without writing it.
+    void Discard();
+
+    const std::string& Error() const { return error_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+};
+
+}  // namespace qvp

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+
+TEST(Clock, ManualClockMovesOnlyWhenToldOrSleptOn)
+{
+    qvp::TManualClock manual(5000);
+    qvp::TClockOverride use(manual);
+    EXPECT_EQ(qvp::Clock().TickMs(), 5000u);
+    qvp::Clock().SleepMs(20000);
+    EXPECT_EQ(qvp::Clock().TickMs(), 25000u);
+    manual.Advance(5);
+    EXPECT_EQ(qvp::Clock().TickMs(), 25005u);
+}
+
+TEST(Clock, OverrideIsUndoneAtScopeEnd)
+{
+    qvp::TManualClock manual(7);
+    {
+        qvp::TClockOverride use(manual);
+        EXPECT_EQ(&qvp::Clock(), &manual);
+    }
+    EXPECT_EQ(&qvp::Clock(), static_cast<qvp::IClock*>(&qvp::SteadyClock()));
+}
+
+TEST(Clock, ScaledSteadyClockRunsLongWaitsQuicklyAndNeverGoesBack)
+{
+    qvp::TSteadyClock clock;
+    const auto before = clock.TickMs();
+    clock.SetScale(0.0005);  // 20 s of clock time in 10 ms
+    clock.SleepMs(20000);
+    const auto after = clock.TickMs();
+    EXPECT_GE(after, before + 20000);
+    clock.SetScale(1.0);
+    EXPECT_GE(clock.TickMs(), after);
+}
