@@ -34,3 +34,15 @@ TEST(Clock, ScaledSteadyClockRunsLongWaitsQuicklyAndNeverGoesBack)
     clock.SetScale(1.0);
     EXPECT_GE(clock.TickMs(), after);
 }
+
+#include "platform/DateTime.h"
+
+TEST(DateTime, DaysSince1899AndUnixSecondsAgree)
+{
+    EXPECT_DOUBLE_EQ(qvp::DateTimeFromUnix(0), 25569.0);
+    EXPECT_DOUBLE_EQ(qvp::UnixFromDateTime(25569.5), 43200.0);
+    EXPECT_EQ(qvp::DateTimeText(46005.75), "2025-12-14 18:00:00");
+    const double now = qvp::NowDateTime();
+    const auto back = qvp::DateTimeFromTimePoint(qvp::TimePointFromDateTime(now));
+    EXPECT_NEAR(back, now, 1e-9);
+}
