@@ -323,6 +323,16 @@ void ReadBinary(std::istream& in, Rec& record)
     }
 }
 
+// A folder of that name does not count as a file.
+bool OpenCalibrationFile(const std::string& path, std::ifstream& in)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return false;
+    in.open(path, std::ios::binary);
+    return in.is_open();
+}
+
 std::atomic<const CalibrationRecord*> ActiveCalibration{nullptr};
 
 }  // namespace
@@ -371,11 +381,15 @@ bool WriteCalibrationFile(std::ostream& file, const std::string& serial, Calibra
 ESaveCalibration SaveCalibrationFile(const std::filesystem::path& path, const std::string& serial,
                                      CalibrationRecord& record)
 {
+    // The record takes the header of the file only once the file exists.
+    CalibrationRecord written = record;
     std::ostringstream bytes;
-    if (WriteCalibrationFile(bytes, serial, record))
+    if (WriteCalibrationFile(bytes, serial, written))
         return ESaveCalibration::WriteFailed;
     switch (qvp::ReplaceFile(path, bytes.str())) {
-    case qvp::EReplaceFile::Done: return ESaveCalibration::Saved;
+    case qvp::EReplaceFile::Done:
+        record = written;
+        return ESaveCalibration::Saved;
     case qvp::EReplaceFile::CannotCreate: return ESaveCalibration::CannotCreate;
     case qvp::EReplaceFile::WriteFailed: break;
     }
@@ -397,7 +411,7 @@ int LoadCalibration(const std::string& basePath, const std::string& serial, Cali
         bool haveCalb = false;
         std::string reason;
 
-        if (std::ifstream in(calPath, std::ios::binary); in.is_open()) {
+        if (std::ifstream in; OpenCalibrationFile(calPath, in)) {
             if (ReadCalibrationFile(in, cal, &generator, &reason) != 0) {
                 status = "Error reading (.cal) calibration file " + calPath;
                 TLogManager::Instance().SoftwareLog().Warn(status + ": " + reason, __FILE__, __LINE__);
@@ -405,7 +419,7 @@ int LoadCalibration(const std::string& basePath, const std::string& serial, Cali
             }
             haveCal = true;
         }
-        if (std::ifstream in(calbPath, std::ios::binary); in.is_open()) {
+        if (std::ifstream in; OpenCalibrationFile(calbPath, in)) {
             if (ReadCalibrationFile(in, calb, nullptr, &reason) != 0) {
                 status = "Error reading (.calb) calibration file " + calbPath;
                 TLogManager::Instance().SoftwareLog().Warn(status + ": " + reason, __FILE__, __LINE__);

@@ -35,7 +35,8 @@ bool WriteCalibrationFile(std::ostream& file, const std::string& serial, Calibra
 enum class ESaveCalibration { Saved, CannotCreate, WriteFailed };
 
 // WriteCalibrationFile into `path`, replacing an existing file only once the
-// new one is completely on disk.
+// new one is completely on disk. `record` takes the '^' kind and the serial
+// number only when the file was saved.
 ESaveCalibration SaveCalibrationFile(const std::filesystem::path& path, const std::string& serial,
                                      CalibrationRecord& record);
 
