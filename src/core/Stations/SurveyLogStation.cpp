@@ -199,8 +199,9 @@ void TSurveyLogStation::AddNearestCollisionDistance(const std::string& logName,
     collisionDistances_.emplace(nearest.key, std::move(nearest.entry));
 }
 
-void TSurveyLogStation::AddNearestPlanDistance(const std::string& logName, std::map<int, TSurveyLogStation>& stations,
-                                               TSurveyLogStation& tieIn, double thresholdTotal) const
+void TSurveyLogStation::AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
+                                               std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                               double thresholdTotal) const
 {
     const TNearest nearest = FindNearest(logName, stations, tieIn, thresholdTotal);
     {
@@ -214,7 +215,7 @@ void TSurveyLogStation::AddNearestPlanDistance(const std::string& logName, std::
         target = &it->second;
     }
     // The plan station records this active station, seen from here.
-    TStationDistance entry = DistanceEntry(GetSurveyName(), *this, false, nearest.entry.components, thresholdTotal);
+    TStationDistance entry = DistanceEntry(ownLogName, *this, false, nearest.entry.components, thresholdTotal);
     entry.ratio = nearest.entry.ratio;
     TMXLock guard(target->stationLock_);
     target->planDistances_.emplace(nearest.key, std::move(entry));
@@ -225,6 +226,30 @@ void TSurveyLogStation::ClearDistances()
     TMXLock guard(stationLock_);
     collisionDistances_.clear();
     planDistances_.clear();
+}
+
+void TSurveyLogStation::ClearCollisionDistances()
+{
+    TMXLock guard(stationLock_);
+    collisionDistances_.clear();
+}
+
+void TSurveyLogStation::RemovePlanEntries(const std::string& logName, int fromKey)
+{
+    TMXLock guard(stationLock_);
+    std::erase_if(planDistances_, [&](const auto& item) {
+        return item.second.surveyName == logName && item.second.stationKey >= fromKey;
+    });
+}
+
+void TSurveyLogStation::CopyDistancesFrom(const TSurveyLogStation& other)
+{
+    if (this == &other) return;
+    TDistanceMap collision = other.GetCollisionDistances();
+    TDistanceMap plan = other.GetPlanDistances();
+    TMXLock guard(stationLock_);
+    collisionDistances_ = std::move(collision);
+    planDistances_ = std::move(plan);
 }
 
 TSurveyLogStation::TDistanceMap TSurveyLogStation::GetCollisionDistances() const

@@ -56,11 +56,16 @@ public:
     // earlier one on a tie.
     void AddNearestCollisionDistance(const std::string& logName, const std::map<int, TSurveyLogStation>& stations,
                                      const TSurveyLogStation& tieIn, double thresholdTotal);
-    // Records this station in the plan map of its nearest station of a
-    // proposed-plan log.
-    void AddNearestPlanDistance(const std::string& logName, std::map<int, TSurveyLogStation>& stations,
-                                TSurveyLogStation& tieIn, double thresholdTotal) const;
+    // Records this station (of the log `ownLogName`) in the plan map of its
+    // nearest station of a proposed-plan log.
+    void AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
+                                std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                double thresholdTotal) const;
     void ClearDistances();
+    void ClearCollisionDistances();
+    // Drops the plan entries that record stations of `logName` from `fromKey` down.
+    void RemovePlanEntries(const std::string& logName, int fromKey);
+    void CopyDistancesFrom(const TSurveyLogStation& other);
     TDistanceMap GetCollisionDistances() const;
     TDistanceMap GetPlanDistances() const;
 

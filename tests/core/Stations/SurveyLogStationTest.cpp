@@ -235,14 +235,13 @@ TEST(SurveyLogStation, PlanStationRecordsTheActiveStationsNearestToIt)
     plan.emplace(10000, At(10, 0, 0, 10));
     plan.emplace(20000, At(20, 0, 0, 20));
     TSurveyLogStation a(11, 0, 0), b(12, 0, 0), c(19, 0, 0);
-    a.SetSurveyName("Active");
     a.SetIndex(11000);
     b.SetIndex(12000);
     c.SetIndex(19000);
     a.SetCoordinates(1, 0, 10);
     b.SetCoordinates(0.5, 0, 10);
     c.SetCoordinates(0, 0, 19);
-    for (const TSurveyLogStation* s : {&a, &b, &c}) s->AddNearestPlanDistance("Plan", plan, tieIn, 2);
+    for (const TSurveyLogStation* s : {&a, &b, &c}) s->AddNearestPlanDistance("Active", "Plan", plan, tieIn, 2);
     const auto first = plan.at(10000).GetPlanDistances();
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first.begin()->first, 500);  // b is nearer and comes first
