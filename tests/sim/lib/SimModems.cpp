@@ -126,6 +126,7 @@ void TSimModems::Execute(char letter)
 
 std::int64_t TSimModems::Uptime(std::uint64_t bootMs, std::int64_t base) const
 {
+    if (uptimesFrozen_) return base;
     return base + static_cast<std::int64_t>((qvp::Clock().TickMs() - bootMs) / 1000);
 }
 
@@ -174,6 +175,13 @@ void TSimModems::SetTruncatedListing(int lines) { std::lock_guard l(mutex_); tru
 void TSimModems::SetSleepReply(const std::string& r) { std::lock_guard l(mutex_); sleepReply_ = r; }
 void TSimModems::SetSilent(bool s) { std::lock_guard l(mutex_); silent_ = s; }
 void TSimModems::RestartDownhole() { std::lock_guard l(mutex_); downholeBootMs_ = qvp::Clock().TickMs(); downholeUptimeBase_ = 0; }
+void TSimModems::FreezeUptimes(std::int64_t uphole, std::int64_t downhole)
+{
+    std::lock_guard l(mutex_);
+    uptimesFrozen_ = true;
+    upholeUptimeBase_ = uphole;
+    downholeUptimeBase_ = downhole;
+}
 bool TSimModems::IsToolPowerOn() const { std::lock_guard l(mutex_); return toolPower_; }
 bool TSimModems::IsLowPowerLevel() const { std::lock_guard l(mutex_); return lowLevel_; }
 bool TSimModems::IsAsleep() const { std::lock_guard l(mutex_); return asleep_; }

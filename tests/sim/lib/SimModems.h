@@ -47,6 +47,8 @@ public:
     void SetSleepReply(const std::string& reply);  // answer to 'Z' ("**"; "?*" also valid)
     void SetSilent(bool silent);                 // the modems never answer, nothing passes
     void RestartDownhole();                      // its uptime counter starts again from 0
+    // Fixed uptime counters (they no longer advance), for byte-exact listings.
+    void FreezeUptimes(std::int64_t uphole, std::int64_t downhole);
 
     bool IsToolPowerOn() const;
     bool IsLowPowerLevel() const;
@@ -80,6 +82,7 @@ private:
     std::uint64_t downholeBootMs_ = 0;
     std::int64_t upholeUptimeBase_ = 1000;
     std::int64_t downholeUptimeBase_ = 1000;
+    bool uptimesFrozen_ = false;
 
     std::uint64_t lastHostByteMs_ = 0;
     bool anyHostByte_ = false;

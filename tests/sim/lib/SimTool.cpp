@@ -498,7 +498,10 @@ void TSimTool::ValueDone(int state, const std::string& text)
     case 901: {
         lastTimeText_ = text;
         const auto when = ParseToolTimeText(text);
-        if (when) clockOffset_ = *when - WallSeconds();
+        if (when) {
+            clockOffset_ = *when - WallSeconds();
+            if (frozenTime_) frozenTime_ = *when;
+        }
         switch (timeReply_) {
         case ESimTimeReply::Normal: Reply("." + (when ? ToolTimeText(*when) : text)); break;
         case ESimTimeReply::DifferentTime: Reply("." + ToolTimeText((when ? *when : WallSeconds()) + 3600)); break;
@@ -736,7 +739,10 @@ TSimStoredSurvey* TSimTool::FindSurvey(const std::string& name)
 
 TSimStoredSurvey* TSimTool::CurrentSurvey() { return FindSurvey(currentSurvey_); }
 
-std::uint32_t TSimTool::ToolTime() const { return static_cast<std::uint32_t>(WallSeconds() + clockOffset_); }
+std::uint32_t TSimTool::ToolTime() const
+{
+    return static_cast<std::uint32_t>(frozenTime_ ? *frozenTime_ : WallSeconds() + clockOffset_);
+}
 
 void TSimTool::FramingError(const std::string& what) { framingErrors_.push_back(what); }
 void TSimTool::Record(const std::string& command) { commands_.push_back(command); }
@@ -761,6 +767,7 @@ void TSimTool::SetSurveySettings(const TSimSurveySettings& s) { std::lock_guard 
 TSimSurveySettings TSimTool::SurveySettings() const { std::lock_guard l(mutex_); return surveySettings_; }
 void TSimTool::SetAccel(const TSimAccel& a) { std::lock_guard l(mutex_); accel_ = a; }
 void TSimTool::SetClockOffset(std::int64_t s) { std::lock_guard l(mutex_); clockOffset_ = s; }
+void TSimTool::FreezeClock(std::uint32_t t) { std::lock_guard l(mutex_); frozenTime_ = t; }
 std::int64_t TSimTool::ClockOffset() const { std::lock_guard l(mutex_); return clockOffset_; }
 void TSimTool::SetCalibrationText(const std::string& t) { std::lock_guard l(mutex_); calibrationText_ = t; }
 void TSimTool::SetCalibrationWriteSize(std::size_t n) { std::lock_guard l(mutex_); calibrationWriteSize_ = n; }

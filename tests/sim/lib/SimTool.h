@@ -97,6 +97,9 @@ public:
     void SetAccel(const TSimAccel& accel);
     // Tool clock as an offset from the computer's clock, in seconds.
     void SetClockOffset(std::int64_t seconds);
+    // Stops the tool clock at a given time (it still takes a new time from the
+    // time entry), so that packets carrying it are the same byte for byte.
+    void FreezeClock(std::uint32_t secondsSince1970);
     std::int64_t ClockOffset() const;
     void SetCalibrationText(const std::string& textEndingWithPrompt);
     void SetCalibrationWriteSize(std::size_t count);
@@ -213,6 +216,7 @@ private:
     TSimSurveySettings surveySettings_;
     TSimAccel accel_;
     std::int64_t clockOffset_ = 0;
+    std::optional<std::int64_t> frozenTime_;
     std::string calibrationText_;
     std::size_t calibrationWriteSize_ = 64;
     std::vector<std::uint8_t> calibrationIn_;
