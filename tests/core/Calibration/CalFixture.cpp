@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdio>
-#include <stdexcept>
 
 #include <zlib.h>
 
@@ -160,21 +159,12 @@ std::string ToolAnswer(const CalibrationRecord& r, bool trailer, bool lowerCase)
     return s;
 }
 
-TScriptedBoxes::TScriptedBoxes(std::deque<int> answers) : Answers(std::move(answers))
+TScriptedBoxes::TScriptedBoxes(std::vector<std::int32_t> answers) : scope_(&Ui, &Dialogs)
 {
-    previous_ = SetLibraryBoxHandler([this](const std::string& caption, const std::string& text, unsigned flags) {
-        Shown.push_back({caption, text, flags});
-        if (Answers.empty())
-            throw std::logic_error("unexpected box: " + text);
-        const int a = Answers.front();
-        Answers.pop_front();
-        return a;
-    });
+    for (const std::int32_t a : answers)
+        Dialogs.Press(a);
 }
 
-TScriptedBoxes::~TScriptedBoxes()
-{
-    SetLibraryBoxHandler(previous_);
-}
+TScriptedBoxes::~TScriptedBoxes() = default;
 
 }  // namespace calfix

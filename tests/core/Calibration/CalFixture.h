@@ -1,16 +1,17 @@
 #pragma once
 // Fixtures of the calibration tests: a four-gyro ".cal" file, readers of the
 // record's bytes that do not go through the record's own accessors, a tool
-// answer built around a record, and a scripted answerer for the library's
-// boxes.
+// answer built around a record, and a user who answers the library's boxes.
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "common/CalibrationRecord.h"
-#include "common/Dialogs.h"
+#include "FakeUiThread.h"
+#include "ScriptedDialogs.h"
+#include "platform/UiServices.h"
 
 namespace calfix {
 
@@ -38,24 +39,23 @@ std::string ToolAnswer(const CalibrationRecord& r, bool trailer = true, bool low
 // The zlib trailer text ":aaaabbbb" of the 3280 bytes.
 std::string ZlibTrailer(const CalibrationRecord& r);
 
-// Answers the library's boxes from a queue and records what was shown.
+// A user-interface thread of the test with scripted answers to the
+// library's boxes; records what was shown and on which thread.
 class TScriptedBoxes {
 public:
-    struct TBox {
-        std::string Caption;
-        std::string Text;
-        unsigned Flags;
-    };
-    explicit TScriptedBoxes(std::deque<int> answers = {});
+    explicit TScriptedBoxes(std::vector<std::int32_t> answers = {});
     ~TScriptedBoxes();
     TScriptedBoxes(const TScriptedBoxes&) = delete;
     TScriptedBoxes& operator=(const TScriptedBoxes&) = delete;
 
-    std::vector<TBox> Shown;
-    std::deque<int> Answers;
+    std::vector<TScriptedDialogs::TAsked> Shown() const { return Dialogs.Asked(); }
+    std::thread::id UiThreadId() const { return Ui.ThreadId(); }
+
+    TFakeUiThread Ui;
+    TScriptedDialogs Dialogs;
 
 private:
-    TLibraryBoxHandler previous_;
+    qvp::TUiServicesScope scope_;
 };
 
 }  // namespace calfix

@@ -1,20 +1,23 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "CalFixture.h"
 #include "TempDir.h"
 #include "common/KR7Calib.h"
+#include "platform/MessageBoxCodes.h"
 
 using namespace calfix;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Yes = LibraryBox::IdYes;
-constexpr int No = LibraryBox::IdNo;
+constexpr int Yes = qvp::answer::Yes;
+constexpr int No = qvp::answer::No;
 
 // The ".cal" text with its time stamp and one accelerometer value replaced.
 std::string CalText(std::uint32_t stamp, const char* a00 = "1.01")
@@ -71,7 +74,7 @@ TEST(LoadCalibration, NoFileGivesOneAndNamesBothPaths)
     EXPECT_EQ(l.Result, 1);
     EXPECT_EQ(l.Status, "Could not open calibration file " + base + ".calb or " + base + ".cal");
     EXPECT_EQ(l.Record.Bytes[0], 0x5A) << "nothing delivered";
-    EXPECT_TRUE(boxes.Shown.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST(LoadCalibration, OnlyCalCreatesTheCalbAndDeliversThatRecord)
@@ -88,7 +91,7 @@ TEST(LoadCalibration, OnlyCalCreatesTheCalbAndDeliversThatRecord)
     const std::string calb = ReadFileBytes(base + ".calb");
     ASSERT_EQ(calb.size(), CalibrationRecord::Size);
     EXPECT_EQ(calb, std::string(reinterpret_cast<const char*>(l.Record.Bytes.data()), CalibrationRecord::Size));
-    EXPECT_TRUE(boxes.Shown.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
     // A second load finds both, equal: no question.
     const TLoad again = Load(base);
     EXPECT_EQ(again.Result, 0);
@@ -112,7 +115,7 @@ TEST(LoadCalibration, QuestionsWhenBothFilesDiffer)
         const char* name;
         std::uint32_t calStamp;
         const char* calA00;
-        std::deque<int> answers;
+        std::vector<std::int32_t> answers;
         std::vector<std::string> questions;  // "cal" / "calb" stand for the two paths
         double wantA00;
         bool calbRewritten;
@@ -138,7 +141,8 @@ TEST(LoadCalibration, QuestionsWhenBothFilesDiffer)
         const TLoad l = Load(base);
         ASSERT_EQ(l.Result, 0) << c.name << ": " << l.Status;
         EXPECT_EQ(A00(l.Record), c.wantA00) << c.name;
-        ASSERT_EQ(boxes.Shown.size(), c.questions.size()) << c.name;
+        const auto shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), c.questions.size()) << c.name;
         for (std::size_t i = 0; i < c.questions.size(); ++i) {
             const std::string& q = c.questions[i];
             std::string want;
@@ -153,9 +157,9 @@ TEST(LoadCalibration, QuestionsWhenBothFilesDiffer)
             else
                 want = "Found calibration " + cal + " different from " + calb +
                        " but with the same time stamp.\nShould I use the latter file?";
-            EXPECT_EQ(boxes.Shown[i].Text, want) << c.name;
-            EXPECT_EQ(boxes.Shown[i].Caption, "Confirm?");
-            EXPECT_EQ(boxes.Shown[i].Flags, 36u) << "Yes/No, question icon, Yes the default";
+            EXPECT_EQ(shown[i].Text, want) << c.name;
+            EXPECT_EQ(shown[i].Caption, "Confirm?");
+            EXPECT_EQ(shown[i].Flags, 36) << "Yes/No, question icon, Yes the default";
         }
         const std::string calbAfter = ReadFileBytes(calb);
         if (c.calbRewritten) {
@@ -198,7 +202,7 @@ TEST(LoadCalibration, UnreadableFileGivesTwoAndDeliversNothing)
         EXPECT_EQ(l.Status, c.status + base + c.ext) << c.name;
         EXPECT_EQ(l.Record.Bytes[0], 0x5A) << c.name;
         EXPECT_FALSE(fs::exists(base + ".calb") && std::string(c.ext) == ".cal") << "no .calb from a bad .cal";
-        EXPECT_TRUE(boxes.Shown.empty()) << "a malformed file is not a program error";
+        EXPECT_TRUE(boxes.Shown().empty()) << "a malformed file is not a program error";
     }
 }
 
@@ -244,5 +248,70 @@ TEST(LoadCalibration, FailedCalbRewriteKeepsTheChosenCalAndSaysSo)
     EXPECT_EQ(l.Status, "Error saving calibration file " + base + ".calb");
     EXPECT_EQ(A00(l.Record), 1.01);
     EXPECT_EQ(ReadFileBytes(base + ".calb"), calbBefore);
-    EXPECT_EQ(boxes.Shown.size(), 2u);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+TEST(LoadCalibration, QuestionsFromAWorkerAreShownOnTheUserInterfaceThread)
+{
+    TTempDir dir;
+    const std::string base = dir / "QV123";
+    WriteFileBytes(base + ".cal", CalText(1800000000));
+    WriteCalb(base, CalText(1700000000, "1.5 "));
+    TScriptedBoxes boxes({Yes, No});
+    TLoad l{};
+    std::thread worker([&] { l = Load(base); });
+    worker.join();
+    EXPECT_EQ(l.Result, 0);
+    EXPECT_EQ(A00(l.Record), 1.01);
+    const auto shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& box : shown)
+        EXPECT_EQ(box.Thread, boxes.UiThreadId());
+}
+
+TEST(LoadCalibration, WithoutAnswerTheQuestionsCountAsNo)
+{
+    TTempDir dir;
+    const std::string base = dir / "QV123";
+    WriteFileBytes(base + ".cal", CalText(1800000000));
+    WriteCalb(base, CalText(1700000000, "1.5 "));
+    // No user interface installed: "use the more recent calibration?" is not
+    // agreed to, so the ".calb" stays in use and untouched.
+    const std::string calbBefore = ReadFileBytes(base + ".calb");
+    const TLoad l = Load(base);
+    EXPECT_EQ(l.Result, 0);
+    EXPECT_EQ(A00(l.Record), 1.5);
+    EXPECT_EQ(ReadFileBytes(base + ".calb"), calbBefore);
+}
+
+namespace {
+
+class TFailingBuffer : public std::streambuf {
+protected:
+    int_type underflow() override { throw std::runtime_error("device vanished"); }
+};
+
+}  // namespace
+
+TEST(CalibrationLibraryError, UnexpectedFailureIsReportedOnTheUserInterfaceThreadAndGivesTheErrorValue)
+{
+    TScriptedBoxes boxes({qvp::answer::Ok});
+    TFailingBuffer buffer;
+    std::istream in(&buffer);
+    CalibrationRecord r;
+    int result = -1;
+    std::thread worker([&] { result = ReadCalibrationFile(in, r, nullptr); });
+    worker.join();
+    EXPECT_EQ(result, 1);
+    const auto shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption, "Program Error");
+    EXPECT_EQ(shown[0].Flags, qvp::mb::Ok);
+    EXPECT_EQ(shown[0].Thread, boxes.UiThreadId());
+    const std::string prefix = "Exception caught: ..\\lib\\common\\KR7Calib:";
+    const std::string suffix = "; device vanished";
+    ASSERT_EQ(shown[0].Text.rfind(prefix, 0), 0u) << shown[0].Text;
+    const std::string line = shown[0].Text.substr(prefix.size(), shown[0].Text.size() - prefix.size() - suffix.size());
+    EXPECT_GT(std::stoi(line), 0) << shown[0].Text;
+    EXPECT_EQ(shown[0].Text.substr(shown[0].Text.size() - suffix.size()), suffix);
 }
