@@ -1,0 +1,68 @@
+#include "Settings/TopDownSettings.h"
+
+#include <cmath>
+
+#include "Settings/SettingsIni.h"
+#include "common/Convert.h"
+
+TTopDownSettings::TTopDownSettings() { ResetDefaults(); }
+
+void TTopDownSettings::ResetDefaults()
+{
+    TMXLock lock(topDownMutex_);
+    stationDepth_ = NoStationDepth;
+    maxDepthDistance_ = 30.0;
+    centerOnStation_ = false;
+}
+
+void TTopDownSettings::WriteIni(ISettingsIni& ini)
+{
+    TMXLock lock(topDownMutex_);
+    ini.WriteFloat(Section, "MaxDepthDistance", maxDepthDistance_);
+    ini.WriteBool(Section, "CenterOnStation", centerOnStation_);
+}
+
+void TTopDownSettings::ReadIni(ISettingsIni& ini)
+{
+    TMXLock lock(topDownMutex_);
+    maxDepthDistance_ = ini.ReadFloat(Section, "MaxDepthDistance", maxDepthDistance_);
+    centerOnStation_ = ini.ReadBool(Section, "CenterOnStation", centerOnStation_);
+}
+
+void TTopDownSettings::SetStationDepth(double depth)
+{
+    TMXLock lock(topDownMutex_);
+    stationDepth_ = depth;
+}
+
+double TTopDownSettings::GetStationDepth() const
+{
+    TMXLock lock(topDownMutex_);
+    return stationDepth_;
+}
+
+bool TTopDownSettings::HasStationDepth() const { return std::fabs(GetStationDepth() - NoStationDepth) > 0.00001; }
+
+std::string TTopDownSettings::StationDepthText(int digits) const
+{
+    const double depth = GetStationDepth();
+    return std::fabs(depth - NoStationDepth) > 0.00001 ? FloatFixedText(depth, digits, 7) : "-";
+}
+
+void TTopDownSettings::SetCenterOnStation(bool centre)
+{
+    TMXLock lock(topDownMutex_);
+    centerOnStation_ = centre;
+}
+
+bool TTopDownSettings::GetCenterOnStation() const
+{
+    TMXLock lock(topDownMutex_);
+    return centerOnStation_;
+}
+
+double TTopDownSettings::GetMaxDepthDistance() const
+{
+    TMXLock lock(topDownMutex_);
+    return maxDepthDistance_;
+}
