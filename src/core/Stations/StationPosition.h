@@ -1,0 +1,76 @@
+#pragma once
+// A station with its computed position: north-south, east-west, true vertical
+// depth, closure, vertical section, left/right and the dog leg of the course
+// from the previous station, by one of four survey calculation methods.
+#include <string>
+
+#include "Stations/BaseStation.h"
+#include "Stations/StationOrientation.h"
+
+class TStationPosition : public TStationOrientation, public TBaseStation {
+public:
+    // Positions, closures and sections closer than this count as one point.
+    static constexpr double MinimumClosure = 0.00001;
+    // Dog leg stored for a course shorter than MinimumCourse.
+    static constexpr double MinimumCourse = 0.0001;
+
+    TStationPosition();
+    TStationPosition(const TJson& object, std::int32_t stationNumber, std::uint32_t index);
+    TStationPosition(const TStationOrientation& orientation, const TBaseStation& base);
+    TStationPosition(const TStationPosition& other);
+    TStationPosition& operator=(const TStationPosition& other);
+
+    double GetNorthSouth() const;
+    double GetEastWest() const;
+    double GetTrueVerticalDepth() const;
+    double GetClosureDistance() const;
+    double GetClosureDirection() const;
+    double GetVerticalSection() const;
+    double GetLeftRight() const;
+    double GetDogLeg() const;  // radians per 30 m
+
+    void Reset();
+    void SetCoordinates(double northSouth, double eastWest, double trueVerticalDepth);
+    void SetPosition(double northSouth, double eastWest, double trueVerticalDepth, double dogLeg,
+                     double verticalSectionPlane);
+
+    // Corrected angles where the operator's offset counts, else the effective ones.
+    double GetSurveyAzimuth() const;
+    double GetSurveyInclination() const;
+
+    bool CalcMinimumCurvature(double verticalSectionPlane, const TStationPosition& previous);
+    bool CalcRadiusOfCurvature(double verticalSectionPlane, const TStationPosition& previous);
+    bool CalcBalancedTangential(double verticalSectionPlane, const TStationPosition& previous);
+    bool CalcAverageAngle(double verticalSectionPlane, const TStationPosition& previous);
+
+    bool operator==(const TStationPosition& other) const;
+
+    // The position's keys, then the orientation's.
+    void WriteJson(TJson& object) const;
+    void ReadJson(const TJson& object);
+
+    std::string GetNorthSouthText(int digits, bool metric, bool withUnit) const;
+    std::string GetEastWestText(int digits, bool metric, bool withUnit) const;
+    std::string GetTrueVerticalDepthText(int digits, bool metric, bool withUnit) const;
+    std::string GetClosureDistanceText(int digits, bool metric, bool withUnit) const;
+    std::string GetLeftRightText(int digits, bool metric, bool withUnit) const;
+    std::string GetVerticalSectionText(int digits, bool metric, bool withUnit) const;
+    std::string GetClosureDirectionText(int digits) const;
+    std::string GetDogLegText(int digits, bool metric, bool withUnit) const;
+
+private:
+    struct TCourse;
+    TCourse ReadCourse(const TStationPosition& previous) const;
+    void Finish(const TCourse& course, double dNorth, double dEast, double dVertical, double plane);
+    void ReadPositionJson(const TJson& object);
+
+    mutable TMutex positionLock_;
+    double northSouth_ = 0;
+    double eastWest_ = 0;
+    double trueVerticalDepth_ = 0;
+    double closureDistance_ = 0;
+    double closureDirection_ = 0;
+    double verticalSection_ = 0;
+    double leftRight_ = 0;
+    double dogLeg_ = 0;
+};
