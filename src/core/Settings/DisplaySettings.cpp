@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "Settings/SettingsIni.h"
+#include "common/IniFile.h"
 #include "Settings/SettingsText.h"
+#include "Stations/StationPosition.h"
 #include "common/Convert.h"
 
 namespace {
@@ -97,7 +98,7 @@ void TDisplaySettings::ResetDefaults()
     equalScaleNSEW_ = equalScaleTVDVS_ = equalScaleMDLR_ = displayGraphStations_ = true;
 }
 
-void TDisplaySettings::WriteIni(ISettingsIni& ini)
+void TDisplaySettings::WriteIni(TIniFile& ini)
 {
     TTopDownSettings::WriteIni(ini);
     TMXLock lock(displayMutex_);
@@ -110,7 +111,7 @@ void TDisplaySettings::WriteIni(ISettingsIni& ini)
     ini.WriteBool(Section, "DisplayGraphStations", displayGraphStations_);
 }
 
-void TDisplaySettings::ReadIni(ISettingsIni& ini)
+void TDisplaySettings::ReadIni(const TIniFile& ini)
 {
     TTopDownSettings::ReadIni(ini);
     TMXLock lock(displayMutex_);
@@ -250,4 +251,39 @@ std::string TDisplaySettings::AxisTitle(int axis) const
     default: return {};
     }
     return std::string(title) + " (" + LengthUnitText() + ")";
+}
+
+double TDisplaySettings::AxisValue(int view, int axis, const TStationPosition& station) const
+{
+    // Each station value is read under the station's own lock and converted
+    // after it is released: no settings lock is held meanwhile.
+    double metres = 0;
+    switch (axis) {
+    case AxisTVD:
+        metres = view == ViewTvdVs ? station.GetTrueVerticalDepth() : -station.GetTrueVerticalDepth();
+        break;
+    case AxisNS: metres = -station.GetNorthSouth(); break;
+    case AxisEW: metres = station.GetEastWest(); break;
+    case AxisVS: metres = station.GetVerticalSection(); break;
+    case AxisLR: metres = station.GetLeftRight(); break;
+    case AxisMD: metres = -station.GetDepth(); break;  // 0 when the depth is not set
+    default: return 0;
+    }
+    return FromMetres(metres);
+}
+
+double TDisplaySettings::ViewAngle(int view, const TStationPosition& station) const
+{
+    constexpr double kPi = 3.141592653589793;
+    if (view == ViewTvdVs) return kPi / 2 - station.GetInclination();
+    if (view == ViewTvdLr || view == ViewMdLr) return station.GetClosureDirection() - kPi;
+    return station.GetAzimuth() - kPi / 2;
+}
+
+bool TDisplaySettings::ViewAnglePair(int view, const TStationPosition& stationA, const TStationPosition& stationB,
+                                     double& angleA, double& angleB) const
+{
+    angleA = ViewAngle(view, stationA);
+    angleB = ViewAngle(view, stationB);
+    return true;
 }

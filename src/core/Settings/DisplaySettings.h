@@ -20,6 +20,8 @@ std::uint32_t LowerRatioColour(double ratio);
 std::string RadiansToDegreesText(double radians, int digits, int precision);
 std::string FixedText(double value, int digits, int precision);
 
+class TStationPosition;
+
 class TDisplaySettings : public TTopDownSettings {
 public:
     static constexpr const char* ConventionSection = "ConventionSelect";
@@ -47,8 +49,8 @@ public:
 
     void ResetDefaults();
     // The top-down keys, then ConventionSelect and DisplaySettings.
-    void WriteIni(ISettingsIni& ini);
-    void ReadIni(ISettingsIni& ini);
+    void WriteIni(TIniFile& ini);
+    void ReadIni(const TIniFile& ini);
     void WriteJson(TJson& settingsObject);
     void ReadJson(const TJson* settingsValue);
 
@@ -75,6 +77,13 @@ public:
     std::string FormatLengthText(const std::string& text, bool withUnit, int digits = CurrentPrecision) const;
 
     std::string AxisTitle(int axis) const;
+    // A station's coordinate along one plot axis, in display units; 0 for an
+    // unknown axis or an unset measured depth.
+    double AxisValue(int view, int axis, const TStationPosition& station) const;
+    // Direction (radians) in which the hole points in the plane of a view.
+    double ViewAngle(int view, const TStationPosition& station) const;
+    bool ViewAnglePair(int view, const TStationPosition& stationA, const TStationPosition& stationB, double& angleA,
+                       double& angleB) const;
 
 private:
     int Digits(int digits) const;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Settings/SettingsIni.h"
+#include "common/IniFile.h"
 #include "common/Convert.h"
 
 TDisplaySettingsEx::TDisplaySettingsEx() { ResetDefaults(); }
@@ -16,7 +16,7 @@ void TDisplaySettingsEx::ResetDefaults()
     dialogPage_ = 0;
 }
 
-void TDisplaySettingsEx::WriteIni(ISettingsIni& ini)
+void TDisplaySettingsEx::WriteIni(TIniFile& ini)
 {
     TMXLock lock(exMutex_);
     TDisplaySettings::WriteIni(ini);
@@ -24,7 +24,7 @@ void TDisplaySettingsEx::WriteIni(ISettingsIni& ini)
     ini.WriteString(Section, "DateTimeDateStringFormat", dateTimeDateFormat_);
 }
 
-void TDisplaySettingsEx::ReadIni(ISettingsIni& ini)
+void TDisplaySettingsEx::ReadIni(const TIniFile& ini)
 {
     TMXLock lock(exMutex_);
     TDisplaySettings::ReadIni(ini);

@@ -14,8 +14,8 @@ public:
     TDisplaySettingsEx();
 
     void ResetDefaults();
-    void WriteIni(ISettingsIni& ini);
-    void ReadIni(ISettingsIni& ini);
+    void WriteIni(TIniFile& ini);
+    void ReadIni(const TIniFile& ini);
     void WriteJson(TJson& settingsObject);
     void ReadJson(const TJson* settingsValue);
 

@@ -66,9 +66,9 @@ void TMeasurementSettings::ResetDefaults()
     flipPlane_ = 1;
 }
 
-void TMeasurementSettings::WriteIni(ISettingsIni&) { TMXLock lock(mutex_); }
+void TMeasurementSettings::WriteIni(TIniFile&) { TMXLock lock(mutex_); }
 
-void TMeasurementSettings::ReadIni(ISettingsIni&) { TMXLock lock(mutex_); }
+void TMeasurementSettings::ReadIni(const TIniFile&) { TMXLock lock(mutex_); }
 
 bool TMeasurementSettings::SetBinCounts(std::uint16_t bin0, std::uint16_t bin1, std::uint16_t bin2,
                                         std::uint16_t optimal)

@@ -6,7 +6,7 @@
 
 #include "common/MXLock.h"
 
-class ISettingsIni;
+class TIniFile;
 
 // Rate in samples per second of filter index 0..10; 1.0 for any other index.
 double FilterSampleRate(int index);
@@ -30,8 +30,8 @@ public:
 
     void ResetDefaults();
     // Not kept in the settings file: both only take the lock.
-    void WriteIni(ISettingsIni& ini);
-    void ReadIni(ISettingsIni& ini);
+    void WriteIni(TIniFile& ini);
+    void ReadIni(const TIniFile& ini);
 
     bool SetBinCounts(std::uint16_t bin0, std::uint16_t bin1, std::uint16_t bin2, std::uint16_t optimal);
     void SetShortBins();

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "Settings/SettingsIni.h"
+#include "common/IniFile.h"
 #include "Settings/SettingsText.h"
 
 TMemorySettings::TMemorySettings() { ResetDefaults(); }
@@ -19,7 +19,7 @@ void TMemorySettings::ResetDefaults()
     searchForward_ = 40;
 }
 
-void TMemorySettings::WriteIni(ISettingsIni& ini)
+void TMemorySettings::WriteIni(TIniFile& ini)
 {
     TMXLock lock(memoryMutex_);
     ini.WriteBool(Section, "IgnoreTimeDepthLog", ignoreTimeDepthLog_);
@@ -27,7 +27,7 @@ void TMemorySettings::WriteIni(ISettingsIni& ini)
     ini.WriteInteger(Section, "SearchForward", searchForward_);
 }
 
-void TMemorySettings::ReadIni(ISettingsIni& ini)
+void TMemorySettings::ReadIni(const TIniFile& ini)
 {
     TMXLock lock(memoryMutex_);
     ignoreTimeDepthLog_ = ini.ReadBool(Section, "IgnoreTimeDepthLog", ignoreTimeDepthLog_);

@@ -7,7 +7,7 @@
 #include "common/JsonHelper.h"
 #include "common/MXLock.h"
 
-class ISettingsIni;
+class TIniFile;
 
 class TMemorySettings {
 public:
@@ -24,8 +24,8 @@ public:
 
     void ResetDefaults();
     // Section DataDump; a search window outside 10..180 in the file is ignored.
-    void WriteIni(ISettingsIni& ini);
-    void ReadIni(ISettingsIni& ini);
+    void WriteIni(TIniFile& ini);
+    void ReadIni(const TIniFile& ini);
     void WriteJson(TJson& object);
     bool ReadJson(const TJson* value);
 

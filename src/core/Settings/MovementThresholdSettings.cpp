@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Settings/SettingsIni.h"
+#include "common/IniFile.h"
 #include "common/Convert.h"
 #include "platform/Regional.h"
 
@@ -53,13 +53,13 @@ void TMovementThresholdSettings::ResetDefaults()
     for (int i = 0; i < ThresholdCount; ++i) values_[i] = kRows[i].defaultValue;
 }
 
-void TMovementThresholdSettings::WriteIni(ISettingsIni& ini)
+void TMovementThresholdSettings::WriteIni(TIniFile& ini)
 {
     TMXLock lock(mutex_);
     for (EThreshold which : kIniOrder) ini.WriteInteger(Section, kRows[which].key, values_[which]);
 }
 
-void TMovementThresholdSettings::ReadIni(ISettingsIni& ini)
+void TMovementThresholdSettings::ReadIni(const TIniFile& ini)
 {
     TMXLock lock(mutex_);
     for (EThreshold which : kIniOrder) values_[which] = ini.ReadInteger(Section, kRows[which].key, values_[which]);

@@ -8,7 +8,7 @@
 
 #include "common/MXLock.h"
 
-class ISettingsIni;
+class TIniFile;
 
 inline constexpr double AccelThresholdScale = 3355443.2;
 inline constexpr double GyroThresholdScale = 67108.864;
@@ -38,8 +38,8 @@ public:
     TMovementThresholdSettings& operator=(const TMovementThresholdSettings&) = delete;
 
     void ResetDefaults();
-    void WriteIni(ISettingsIni& ini);
-    void ReadIni(ISettingsIni& ini);
+    void WriteIni(TIniFile& ini);
+    void ReadIni(const TIniFile& ini);
 
     bool SetAll(std::int32_t zAccelMean, std::int32_t xyAccelMean, std::int32_t zGyroMean, std::int32_t zhGyroMean,
                 std::int32_t zAccelVariance, std::int32_t xyAccelVariance, std::int32_t zGyroVariance,

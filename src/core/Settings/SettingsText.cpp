@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "Settings/SettingsIni.h"
+#include "common/IniFile.h"
 #include "platform/Regional.h"
 
 bool TryParseIntInRange(const std::string& text, std::int64_t minimum, std::int64_t maximum, std::int64_t& value)
@@ -21,7 +21,7 @@ bool TryParseUInt16(const std::string& text, std::uint16_t& value)
     return true;
 }
 
-std::int16_t ReadIniInt16(ISettingsIni& ini, const std::string& section, const std::string& key, std::int16_t current)
+std::int16_t ReadIniInt16(const TIniFile& ini, const std::string& section, const std::string& key, std::int16_t current)
 {
     const std::int32_t read = ini.ReadInteger(section, key, current);
     if (read < std::numeric_limits<std::int16_t>::min() || read > std::numeric_limits<std::int16_t>::max())

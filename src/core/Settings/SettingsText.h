@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-class ISettingsIni;
+class TIniFile;
 
 // Decimal integer within minimum..maximum (blanks at both ends allowed).
 bool TryParseIntInRange(const std::string& text, std::int64_t minimum, std::int64_t maximum, std::int64_t& value);
@@ -12,4 +12,4 @@ bool TryParseUInt16(const std::string& text, std::uint16_t& value);
 
 // An INI integer for a 16-bit field: a value outside the field's range (or a
 // missing or garbled key) leaves `current`.
-std::int16_t ReadIniInt16(ISettingsIni& ini, const std::string& section, const std::string& key, std::int16_t current);
+std::int16_t ReadIniInt16(const TIniFile& ini, const std::string& section, const std::string& key, std::int16_t current);

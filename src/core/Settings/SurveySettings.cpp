@@ -7,9 +7,10 @@
 #include "Settings/DisplaySettings.h"
 #include "Settings/MeasurementSettings.h"
 #include "Settings/MovementThresholdSettings.h"
-#include "Settings/SettingsIni.h"
+#include "common/IniFile.h"
 #include "Settings/SettingsText.h"
 #include "common/Convert.h"
+#include "common/JsonNumber.h"
 #include "platform/Regional.h"
 
 namespace {
@@ -57,7 +58,7 @@ void TSurveySettings::ResetDefaults()
     startingAzimuth_ = NotSetAngle;
 }
 
-void TSurveySettings::WriteIni(ISettingsIni& ini)
+void TSurveySettings::WriteIni(TIniFile& ini)
 {
     TMXLock lock(surveyMutex_);
     measurement_->WriteIni(ini);
@@ -67,7 +68,7 @@ void TSurveySettings::WriteIni(ISettingsIni& ini)
     TMemorySettings::WriteIni(ini);
 }
 
-void TSurveySettings::ReadIni(ISettingsIni& ini)
+void TSurveySettings::ReadIni(const TIniFile& ini)
 {
     TMXLock lock(surveyMutex_);
     measurement_->ReadIni(ini);
@@ -82,8 +83,8 @@ void TSurveySettings::WriteJson(TJson& object)
     TMXLock lock(surveyMutex_);
     if (orientation_ == Vertical) object["Orientation"] = "Vertical";
     if (orientation_ == Horizontal) object["Orientation"] = "Horizontal";
-    object["Latitude"] = FloatGeneralText(latitude_);
-    object["Starting Azimuth"] = FloatGeneralText(startingAzimuth_);
+    object["Latitude"] = JsonDoubleText(latitude_);
+    object["Starting Azimuth"] = JsonDoubleText(startingAzimuth_);
     TMemorySettings::WriteJson(object);
 }
 

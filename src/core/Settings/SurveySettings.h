@@ -31,8 +31,8 @@ public:
 
     void ResetDefaults();
     // Sections MovementDetect, ConventionSelect and DataDump, in this order.
-    void WriteIni(ISettingsIni& ini);
-    void ReadIni(ISettingsIni& ini);
+    void WriteIni(TIniFile& ini);
+    void ReadIni(const TIniFile& ini);
     // Pairs Orientation, Latitude and Starting Azimuth of the survey file's
     // settings block.
     void WriteJson(TJson& object);

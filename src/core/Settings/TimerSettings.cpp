@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "Settings/SettingsIni.h"
+#include "common/IniFile.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void TTimerSettings::ResetDefaults()
     ticks_ = 0;
 }
 
-void TTimerSettings::WriteIni(ISettingsIni& ini)
+void TTimerSettings::WriteIni(TIniFile& ini)
 {
     TMXLock lock(mutex_);
     ini.WriteInteger(Section, "AccelTimer", accelTimer_);
@@ -38,7 +38,7 @@ void TTimerSettings::WriteIni(ISettingsIni& ini)
     ini.WriteInteger(Section, "SystemInfoCount", systemInfoCount_);
 }
 
-void TTimerSettings::ReadIni(ISettingsIni& ini)
+void TTimerSettings::ReadIni(const TIniFile& ini)
 {
     TMXLock lock(mutex_);
     accelTimer_ = ini.ReadInteger(Section, "AccelTimer", accelTimer_);

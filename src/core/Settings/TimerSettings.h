@@ -5,7 +5,7 @@
 
 #include "common/MXLock.h"
 
-class ISettingsIni;
+class TIniFile;
 
 class TTimerSettings {
 public:
@@ -18,8 +18,8 @@ public:
     TTimerSettings& operator=(const TTimerSettings&) = delete;
 
     void ResetDefaults();
-    void WriteIni(ISettingsIni& ini);
-    void ReadIni(ISettingsIni& ini);
+    void WriteIni(TIniFile& ini);
+    void ReadIni(const TIniFile& ini);
 
     void Set(std::int32_t accelSeconds, bool accelEnabled, std::int32_t gyroSeconds, bool gyroEnabled,
              bool continuous);

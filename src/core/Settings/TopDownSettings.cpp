@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Settings/SettingsIni.h"
+#include "common/IniFile.h"
 #include "common/Convert.h"
 
 TTopDownSettings::TTopDownSettings() { ResetDefaults(); }
@@ -15,14 +15,14 @@ void TTopDownSettings::ResetDefaults()
     centerOnStation_ = false;
 }
 
-void TTopDownSettings::WriteIni(ISettingsIni& ini)
+void TTopDownSettings::WriteIni(TIniFile& ini)
 {
     TMXLock lock(topDownMutex_);
     ini.WriteFloat(Section, "MaxDepthDistance", maxDepthDistance_);
     ini.WriteBool(Section, "CenterOnStation", centerOnStation_);
 }
 
-void TTopDownSettings::ReadIni(ISettingsIni& ini)
+void TTopDownSettings::ReadIni(const TIniFile& ini)
 {
     TMXLock lock(topDownMutex_);
     maxDepthDistance_ = ini.ReadFloat(Section, "MaxDepthDistance", maxDepthDistance_);

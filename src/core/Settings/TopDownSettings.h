@@ -5,7 +5,7 @@
 
 #include "common/MXLock.h"
 
-class ISettingsIni;
+class TIniFile;
 
 class TTopDownSettings {
 public:
@@ -17,8 +17,8 @@ public:
     TTopDownSettings& operator=(const TTopDownSettings&) = delete;
 
     void ResetDefaults();
-    void WriteIni(ISettingsIni& ini);
-    void ReadIni(ISettingsIni& ini);
+    void WriteIni(TIniFile& ini);
+    void ReadIni(const TIniFile& ini);
 
     void SetStationDepth(double depth);
     double GetStationDepth() const;

@@ -104,32 +104,6 @@ double RoundToDecimals(double value, int n)
     return std::ceil(value * scale - 0.5) / scale;
 }
 
-std::string FloatGeneralText(double value)
-{
-    if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-    if (value == 0) return "0";
-    // The exponent after rounding to 15 digits decides the form (9.9999999999999999 is 10).
-    const std::string sci = fmt::format("{:.14e}", value);
-    const int exponent = std::stoi(sci.substr(sci.find('e') + 1));
-    std::string text;
-    if (exponent >= 15 || exponent < -5) {
-        std::string mantissa = sci.substr(0, sci.find('e'));
-        if (mantissa.find('.') != std::string::npos) {
-            mantissa.erase(mantissa.find_last_not_of('0') + 1);
-            if (mantissa.back() == '.') mantissa.pop_back();
-        }
-        text = mantissa + "E" + std::to_string(exponent);
-    } else {
-        text = fmt::format("{:.{}f}", value, std::max(0, 14 - exponent));
-        if (text.find('.') != std::string::npos) {
-            text.erase(text.find_last_not_of('0') + 1);
-            if (text.back() == '.') text.pop_back();
-        }
-        if (text == "-0") text = "0";
-    }
-    return qvp::LocaliseNumberText(std::move(text));
-}
-
 bool SameValue(double a, double b)
 {
     const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "IniLines.h"
 #include "Settings/DisplaySettingsEx.h"
-#include "Settings/SimpleSettingsIni.h"
+#include "TestIni.h"
 #include "common/Convert.h"
 #include "platform/Regional.h"
 
@@ -44,9 +43,9 @@ TEST(DisplaySettings, FreshObjectHoldsTheDefaults)
 TEST(DisplaySettings, DefaultsGoToTheIniInOrder)
 {
     TDisplaySettingsEx d;
-    TSimpleSettingsIni ini;
+    TTestIni ini;
     d.WriteIni(ini);
-    EXPECT_EQ(IniLines(ini.Text()),
+    EXPECT_EQ(ini.Lines(),
               (TLines{"[DisplaySettings]", "MaxDepthDistance=30", "CenterOnStation=0", "DisplayPrecision=2",
                       "EqualScaleNSEW=1", "EqualScaleTVDVS=1", "EqualScaleMDLR=1", "DisplayGraphStations=1",
                       "UnixDateStringFormat=%y-%m-%d", "DateTimeDateStringFormat=yy-MM-dd", "[ConventionSelect]",
@@ -55,14 +54,13 @@ TEST(DisplaySettings, DefaultsGoToTheIniInOrder)
 
 TEST(DisplaySettings, IniRoundTripRestoresEveryStoredValue)
 {
-    TSimpleSettingsIni ini;
-    ini.LoadText("[DisplaySettings]\nMaxDepthDistance=12.5\nCenterOnStation=1\nDisplayPrecision=4\n"
+    TTestIni ini("[DisplaySettings]\nMaxDepthDistance=12.5\nCenterOnStation=1\nDisplayPrecision=4\n"
                  "EqualScaleNSEW=0\nEqualScaleTVDVS=1\nEqualScaleMDLR=0\nDisplayGraphStations=0\n"
                  "UnixDateStringFormat=%d/%m/%Y\nDateTimeDateStringFormat=dd/MM/yyyy\n"
                  "[ConventionSelect]\nUnitConvention=0\nZeroConvention=2\n");
     TDisplaySettingsEx a;
     a.ReadIni(ini);
-    TSimpleSettingsIni out;
+    TTestIni out;
     a.WriteIni(out);
     TDisplaySettingsEx b;
     b.ReadIni(out);
@@ -83,8 +81,7 @@ TEST(DisplaySettings, IniRoundTripRestoresEveryStoredValue)
 
 TEST(DisplaySettings, UnknownZeroConventionIsKeptButShowsUnconvertedAndIsNotWritten)
 {
-    TSimpleSettingsIni ini;
-    ini.LoadText("[ConventionSelect]\nZeroConvention=3\n[DisplaySettings]\nDisplayPrecision=9\n");
+    TTestIni ini("[ConventionSelect]\nZeroConvention=3\n[DisplaySettings]\nDisplayPrecision=9\n");
     TDisplaySettingsEx d;
     d.ReadIni(ini);
     EXPECT_EQ(d.GetZeroConvention(), 3);
@@ -97,8 +94,7 @@ TEST(DisplaySettings, UnknownZeroConventionIsKeptButShowsUnconvertedAndIsNotWrit
     EXPECT_EQ(block.dump(), R"({"Units":"Metric"})");
 
     // Beyond the 16-bit field: refused rather than wrapped to 0 or 1.
-    TSimpleSettingsIni wide;
-    wide.LoadText("[ConventionSelect]\nZeroConvention=65537\n");
+    TTestIni wide("[ConventionSelect]\nZeroConvention=65537\n");
     d.ReadIni(wide);
     EXPECT_EQ(d.GetZeroConvention(), 3);
 }

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "IniLines.h"
 #include "Settings/MovementThresholdSettings.h"
-#include "Settings/SimpleSettingsIni.h"
+#include "TestIni.h"
 #include "platform/Regional.h"
 
 namespace {
@@ -25,9 +24,9 @@ std::string Sep(std::string s, char sep)
 TEST(MovementThresholds, DefaultsGoToTheIniInTheFileKeyOrder)
 {
     T thresholds;
-    TSimpleSettingsIni ini;
+    TTestIni ini;
     thresholds.WriteIni(ini);
-    EXPECT_EQ(IniLines(ini.Text()),
+    EXPECT_EQ(ini.Lines(),
               (TLines{"[MovementDetect]", "ZAccelMean=83886", "XYAccelMean=83886", "ZAccelVariance=83886",
                       "XYAccelVariance=83886", "ZGyroMean=67110", "ZHGyroMean=5593", "ZGyroVariance=33554",
                       "ZHGyroVariance=2796"}));
@@ -35,8 +34,7 @@ TEST(MovementThresholds, DefaultsGoToTheIniInTheFileKeyOrder)
 
 TEST(MovementThresholds, ReadingTheIniGivesEachKeyToItsOwnField)
 {
-    TSimpleSettingsIni ini;
-    ini.LoadText("[movementdetect]\n"
+    TTestIni ini("[movementdetect]\n"
                  "ZAccelMean=1\nXYAccelMean=2\nZAccelVariance=5\nXYAccelVariance=6\n"
                  "ZGyroMean=3\nZHGyroMean=4\nZGyroVariance=7\nZHGyroVariance=8\n");
     T thresholds;
@@ -44,8 +42,7 @@ TEST(MovementThresholds, ReadingTheIniGivesEachKeyToItsOwnField)
     EXPECT_EQ(thresholds.GetAll(), (T::TValues{1, 2, 3, 4, 5, 6, 7, 8}));
 
     // A missing or garbled key keeps what the object held.
-    TSimpleSettingsIni partial;
-    partial.LoadText("[MovementDetect]\nZGyroMean=abc\nZHGyroVariance=12\n");
+    TTestIni partial("[MovementDetect]\nZGyroMean=abc\nZHGyroVariance=12\n");
     T fresh;
     fresh.ReadIni(partial);
     EXPECT_EQ(fresh.GetAll(), (T::TValues{83886, 83886, 67110, 5593, 83886, 83886, 33554, 12}));

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "IniLines.h"
 #include "Settings/MovementThresholdSettings.h"
-#include "Settings/SimpleSettingsIni.h"
+#include "TestIni.h"
 #include "Settings/SurveySettings.h"
 #include "platform/Regional.h"
 
@@ -130,14 +129,19 @@ TEST(SurveySettings, SurveyFilePairsRoundTrip)
         ASSERT_TRUE(a.SetStartingAzimuth(1.25));
         TJson block = TJson::object();
         a.WriteJson(block);
-        EXPECT_EQ(block.dump(), std::string(R"({"Orientation":"Horizontal","Latitude":"0)") + sep +
-                                    R"(5","Starting Azimuth":"1)" + sep + R"(25"})");
+        // Survey files carry '.' whatever the computer's separator.
+        EXPECT_EQ(block.dump(), R"({"Orientation":"Horizontal","Latitude":"0.5","Starting Azimuth":"1.25"})");
 
         TSurveySettings b;
         EXPECT_TRUE(b.ReadJson(&block));
         EXPECT_TRUE(b.IsHorizontal());
         EXPECT_DOUBLE_EQ(b.GetLatitude(), 0.5);
         EXPECT_DOUBLE_EQ(b.GetStartingAzimuth(), 1.25);
+
+        TJson comma = {{"Orientation", "Vertical"}, {"Latitude", "0,25"}, {"Starting Azimuth", "2,5"}};
+        EXPECT_TRUE(b.ReadJson(&comma));
+        EXPECT_DOUBLE_EQ(b.GetLatitude(), 0.25);
+        EXPECT_DOUBLE_EQ(b.GetStartingAzimuth(), 2.5);
     }
 }
 
@@ -185,9 +189,9 @@ TEST(SurveySettings, ReadingRefusesIncompleteBlocksAndOutOfRangeLatitudes)
 TEST(SurveySettings, IniSectionsInOrderWithDefaults)
 {
     TSurveySettings s;
-    TSimpleSettingsIni ini;
+    TTestIni ini;
     s.WriteIni(ini);
-    EXPECT_EQ(IniLines(ini.Text()),
+    EXPECT_EQ(ini.Lines(),
               (TLines{"[MovementDetect]", "ZAccelMean=83886", "XYAccelMean=83886", "ZAccelVariance=83886",
                       "XYAccelVariance=83886", "ZGyroMean=67110", "ZHGyroMean=5593", "ZGyroVariance=33554",
                       "ZHGyroVariance=2796", "[ConventionSelect]", "OrientationSelect=0", "AccelTypeSelect=0",
@@ -202,7 +206,7 @@ TEST(SurveySettings, IniRoundTripAndOutOfRangeValuesKeepTheCurrentOnes)
     a.SetIgnoreTimeDepthLog(true);
     a.SetSearchWindow(12, 170);
     a.GetMovementThresholds().SetAll(1, 2, 3, 4, 5, 6, 7, 8);
-    TSimpleSettingsIni ini;
+    TTestIni ini;
     a.WriteIni(ini);
 
     TSurveySettings b;
@@ -214,8 +218,7 @@ TEST(SurveySettings, IniRoundTripAndOutOfRangeValuesKeepTheCurrentOnes)
     EXPECT_EQ(b.GetSearchForward(), 170);
     EXPECT_EQ(b.GetMovementThresholds().GetZHGyroVariance(), 8);
 
-    TSimpleSettingsIni bad;
-    bad.LoadText("[ConventionSelect]\nOrientationSelect=65537\n[DataDump]\nSearchBack=5\nSearchForward=99999\n"
+    TTestIni bad("[ConventionSelect]\nOrientationSelect=65537\n[DataDump]\nSearchBack=5\nSearchForward=99999\n"
                  "IgnoreTimeDepthLog=7\n");
     b.ReadIni(bad);
     EXPECT_TRUE(b.IsHorizontal());  // not wrapped to 1 either way: kept
@@ -223,8 +226,7 @@ TEST(SurveySettings, IniRoundTripAndOutOfRangeValuesKeepTheCurrentOnes)
     EXPECT_EQ(b.GetSearchForward(), 170);
     EXPECT_TRUE(b.GetIgnoreTimeDepthLog());
 
-    TSimpleSettingsIni wrap;
-    wrap.LoadText("[ConventionSelect]\nOrientationSelect=65536\n");
+    TTestIni wrap("[ConventionSelect]\nOrientationSelect=65536\n");
     TSurveySettings c;
     c.ReadIni(wrap);
     EXPECT_EQ(c.GetOrientation(), 0);

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "IniLines.h"
-#include "Settings/SimpleSettingsIni.h"
+#include "TestIni.h"
 #include "Settings/TimerSettings.h"
 
 TEST(TimerSettings, DefaultsGoToTheIniInOrder)
 {
     TTimerSettings timers;
-    TSimpleSettingsIni ini;
+    TTestIni ini;
     timers.WriteIni(ini);
-    EXPECT_EQ(IniLines(ini.Text()), (TLines{"[Timers]", "AccelTimer=1", "GyroTimer=75", "SystemInfoCount=3000"}));
+    EXPECT_EQ(ini.Lines(), (TLines{"[Timers]", "AccelTimer=1", "GyroTimer=75", "SystemInfoCount=3000"}));
 }
 
 TEST(TimerSettings, SystemInfoCountIsClampedWhenReadOthersTakenAsRead)
@@ -20,8 +19,7 @@ TEST(TimerSettings, SystemInfoCountIsClampedWhenReadOthersTakenAsRead)
     } const cases[] = {{"10", 600}, {"100000", 36000}, {"600", 600}, {"36000", 36000}, {"1200", 1200},
                        {"0", 600},  {"-5", 600},       {"zz", 3000}};
     for (const auto& c : cases) {
-        TSimpleSettingsIni ini;
-        ini.LoadText(std::string("[Timers]\nAccelTimer=-4\nGyroTimer=100000\nSystemInfoCount=") + c.count + "\n");
+        TTestIni ini(std::string("[Timers]\nAccelTimer=-4\nGyroTimer=100000\nSystemInfoCount=") + c.count + "\n");
         TTimerSettings timers;
         timers.ReadIni(ini);
         EXPECT_EQ(timers.GetSystemInfoCount(), c.want) << c.count;
