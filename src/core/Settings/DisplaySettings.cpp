@@ -141,35 +141,15 @@ void TDisplaySettings::ReadJson(const TJson* settingsValue)
     metric_ = units != "Imperial";
 }
 
-bool TDisplaySettings::IsMetric() const
-{
-    TMXLock lock(displayMutex_);
-    return metric_;
-}
+bool TDisplaySettings::IsMetric() const { return ReadLocked(displayMutex_, metric_); }
 
-void TDisplaySettings::SetMetric(bool metric)
-{
-    TMXLock lock(displayMutex_);
-    metric_ = metric;
-}
+void TDisplaySettings::SetMetric(bool metric) { WriteLocked(displayMutex_, metric_, metric); }
 
-std::int32_t TDisplaySettings::GetPrecision() const
-{
-    TMXLock lock(displayMutex_);
-    return precision_;
-}
+std::int32_t TDisplaySettings::GetPrecision() const { return ReadLocked(displayMutex_, precision_); }
 
-void TDisplaySettings::SetPrecision(std::int32_t precision)
-{
-    TMXLock lock(displayMutex_);
-    precision_ = precision;
-}
+void TDisplaySettings::SetPrecision(std::int32_t precision) { WriteLocked(displayMutex_, precision_, precision); }
 
-std::int16_t TDisplaySettings::GetZeroConvention() const
-{
-    TMXLock lock(displayMutex_);
-    return zeroConvention_;
-}
+std::int16_t TDisplaySettings::GetZeroConvention() const { return ReadLocked(displayMutex_, zeroConvention_); }
 
 bool TDisplaySettings::IsOilGasConvention() const { return GetZeroConvention() == OilGas; }
 
@@ -187,29 +167,13 @@ void TDisplaySettings::SetZeroConvention(bool oilGas, bool positiveDown)
     zeroConvention_ = oilGas ? OilGas : positiveDown ? Reverse : Mining;
 }
 
-bool TDisplaySettings::GetEqualScaleNSEW() const
-{
-    TMXLock lock(displayMutex_);
-    return equalScaleNSEW_;
-}
+bool TDisplaySettings::GetEqualScaleNSEW() const { return ReadLocked(displayMutex_, equalScaleNSEW_); }
 
-bool TDisplaySettings::GetEqualScaleTVDVS() const
-{
-    TMXLock lock(displayMutex_);
-    return equalScaleTVDVS_;
-}
+bool TDisplaySettings::GetEqualScaleTVDVS() const { return ReadLocked(displayMutex_, equalScaleTVDVS_); }
 
-bool TDisplaySettings::GetEqualScaleMDLR() const
-{
-    TMXLock lock(displayMutex_);
-    return equalScaleMDLR_;
-}
+bool TDisplaySettings::GetEqualScaleMDLR() const { return ReadLocked(displayMutex_, equalScaleMDLR_); }
 
-bool TDisplaySettings::GetDisplayGraphStations() const
-{
-    TMXLock lock(displayMutex_);
-    return displayGraphStations_;
-}
+bool TDisplaySettings::GetDisplayGraphStations() const { return ReadLocked(displayMutex_, displayGraphStations_); }
 
 void TDisplaySettings::SetGraphOptions(bool nsew, bool tvdvs, bool mdlr, bool stations)
 {

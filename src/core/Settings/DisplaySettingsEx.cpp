@@ -54,17 +54,9 @@ void TDisplaySettingsEx::SetDisplayOptions(std::int32_t precision, bool oilGas, 
 
 bool TDisplaySettingsEx::IsMetric() const { return TDisplaySettings::IsMetric(); }
 
-std::string TDisplaySettingsEx::GetUnixDateFormat() const
-{
-    TMXLock lock(exMutex_);
-    return unixDateFormat_;
-}
+std::string TDisplaySettingsEx::GetUnixDateFormat() const { return ReadLocked(exMutex_, unixDateFormat_); }
 
-std::string TDisplaySettingsEx::GetDateTimeDateFormat() const
-{
-    TMXLock lock(exMutex_);
-    return dateTimeDateFormat_;
-}
+std::string TDisplaySettingsEx::GetDateTimeDateFormat() const { return ReadLocked(exMutex_, dateTimeDateFormat_); }
 
 std::string TDisplaySettingsEx::TemperatureUnitText() const { return ::TemperatureUnitText(IsMetric()); }
 
@@ -89,26 +81,10 @@ double TDisplaySettingsEx::InclinationToRadians(double degrees) const
     return ::InclinationToRadians(degrees, convention == Mining || convention == Reverse, convention == Reverse);
 }
 
-std::int32_t TDisplaySettingsEx::GetDialogPage() const
-{
-    TMXLock lock(exMutex_);
-    return dialogPage_;
-}
+std::int32_t TDisplaySettingsEx::GetDialogPage() const { return ReadLocked(exMutex_, dialogPage_); }
 
-void TDisplaySettingsEx::SetDialogPage(std::int32_t page)
-{
-    TMXLock lock(exMutex_);
-    dialogPage_ = page;
-}
+void TDisplaySettingsEx::SetDialogPage(std::int32_t page) { WriteLocked(exMutex_, dialogPage_, page); }
 
-std::int32_t TDisplaySettingsEx::GetDialogResult() const
-{
-    TMXLock lock(exMutex_);
-    return dialogResult_;
-}
+std::int32_t TDisplaySettingsEx::GetDialogResult() const { return ReadLocked(exMutex_, dialogResult_); }
 
-void TDisplaySettingsEx::SetDialogResult(std::int32_t result)
-{
-    TMXLock lock(exMutex_);
-    dialogResult_ = result;
-}
+void TDisplaySettingsEx::SetDialogResult(std::int32_t result) { WriteLocked(exMutex_, dialogResult_, result); }

@@ -97,11 +97,7 @@ bool TMeasurementSettings::SetBinCountsText(const std::string& bin0, const std::
     return SetBinCounts(b0, b1, b2, opt);
 }
 
-void TMeasurementSettings::SetFlipCount(std::uint16_t flips)
-{
-    TMXLock lock(mutex_);
-    flips_ = flips;
-}
+void TMeasurementSettings::SetFlipCount(std::uint16_t flips) { WriteLocked(mutex_, flips_, flips); }
 
 bool TMeasurementSettings::SetFlipCountText(const std::string& text)
 {
@@ -127,47 +123,19 @@ bool TMeasurementSettings::SetFlipPlane(std::uint16_t plane)
     return true;
 }
 
-std::uint16_t TMeasurementSettings::GetBin0Count() const
-{
-    TMXLock lock(mutex_);
-    return bin0_;
-}
+std::uint16_t TMeasurementSettings::GetBin0Count() const { return ReadLocked(mutex_, bin0_); }
 
-std::uint16_t TMeasurementSettings::GetBin1Count() const
-{
-    TMXLock lock(mutex_);
-    return bin1_;
-}
+std::uint16_t TMeasurementSettings::GetBin1Count() const { return ReadLocked(mutex_, bin1_); }
 
-std::uint16_t TMeasurementSettings::GetBin2Count() const
-{
-    TMXLock lock(mutex_);
-    return bin2_;
-}
+std::uint16_t TMeasurementSettings::GetBin2Count() const { return ReadLocked(mutex_, bin2_); }
 
-std::uint16_t TMeasurementSettings::GetOptimalBin() const
-{
-    TMXLock lock(mutex_);
-    return optimal_;
-}
+std::uint16_t TMeasurementSettings::GetOptimalBin() const { return ReadLocked(mutex_, optimal_); }
 
-std::uint16_t TMeasurementSettings::GetFlipCount() const
-{
-    TMXLock lock(mutex_);
-    return flips_;
-}
+std::uint16_t TMeasurementSettings::GetFlipCount() const { return ReadLocked(mutex_, flips_); }
 
-std::uint16_t TMeasurementSettings::GetFilter() const
-{
-    TMXLock lock(mutex_);
-    return filter_;
-}
+std::uint16_t TMeasurementSettings::GetFilter() const { return ReadLocked(mutex_, filter_); }
 
-std::uint16_t TMeasurementSettings::GetFlipPlane() const
-{
-    TMXLock lock(mutex_);
-    return flipPlane_;
-}
+std::uint16_t TMeasurementSettings::GetFlipPlane() const { return ReadLocked(mutex_, flipPlane_); }
 
 std::string TMeasurementSettings::FilterCodeText() const
 {

@@ -88,38 +88,14 @@ bool TMemorySettings::SetMaxRestReadingsText(const std::string& text)
     return SetMaxRestReadings(static_cast<std::int32_t>(n));
 }
 
-std::uint16_t TMemorySettings::GetRestTime() const
-{
-    TMXLock lock(memoryMutex_);
-    return restTime_;
-}
+std::uint16_t TMemorySettings::GetRestTime() const { return ReadLocked(memoryMutex_, restTime_); }
 
-std::uint16_t TMemorySettings::GetMaxRestReadings() const
-{
-    TMXLock lock(memoryMutex_);
-    return maxRestReadings_;
-}
+std::uint16_t TMemorySettings::GetMaxRestReadings() const { return ReadLocked(memoryMutex_, maxRestReadings_); }
 
-bool TMemorySettings::GetIgnoreTimeDepthLog() const
-{
-    TMXLock lock(memoryMutex_);
-    return ignoreTimeDepthLog_;
-}
+bool TMemorySettings::GetIgnoreTimeDepthLog() const { return ReadLocked(memoryMutex_, ignoreTimeDepthLog_); }
 
-void TMemorySettings::SetIgnoreTimeDepthLog(bool ignore)
-{
-    TMXLock lock(memoryMutex_);
-    ignoreTimeDepthLog_ = ignore;
-}
+void TMemorySettings::SetIgnoreTimeDepthLog(bool ignore) { WriteLocked(memoryMutex_, ignoreTimeDepthLog_, ignore); }
 
-std::int32_t TMemorySettings::GetSearchBack() const
-{
-    TMXLock lock(memoryMutex_);
-    return searchBack_;
-}
+std::int32_t TMemorySettings::GetSearchBack() const { return ReadLocked(memoryMutex_, searchBack_); }
 
-std::int32_t TMemorySettings::GetSearchForward() const
-{
-    TMXLock lock(memoryMutex_);
-    return searchForward_;
-}
+std::int32_t TMemorySettings::GetSearchForward() const { return ReadLocked(memoryMutex_, searchForward_); }

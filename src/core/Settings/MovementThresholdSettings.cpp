@@ -120,11 +120,7 @@ std::int32_t TMovementThresholdSettings::Get(EThreshold which) const
     return values_[which];
 }
 
-TMovementThresholdSettings::TValues TMovementThresholdSettings::GetAll() const
-{
-    TMXLock lock(mutex_);
-    return values_;
-}
+TMovementThresholdSettings::TValues TMovementThresholdSettings::GetAll() const { return ReadLocked(mutex_, values_); }
 
 std::string TMovementThresholdSettings::EngineeringText(std::int32_t toolValue, double scale)
 {

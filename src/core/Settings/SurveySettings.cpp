@@ -119,25 +119,13 @@ void TSurveySettings::SetHorizontal(bool horizontal)
     orientation_ = horizontal ? Horizontal : Vertical;
 }
 
-std::int16_t TSurveySettings::GetOrientation() const
-{
-    TMXLock lock(surveyMutex_);
-    return orientation_;
-}
+std::int16_t TSurveySettings::GetOrientation() const { return ReadLocked(surveyMutex_, orientation_); }
 
 bool TSurveySettings::IsHorizontal() const { return GetOrientation() == Horizontal; }
 
-std::int32_t TSurveySettings::GetAccelTypeSelect() const
-{
-    TMXLock lock(surveyMutex_);
-    return accelTypeSelect_;
-}
+std::int32_t TSurveySettings::GetAccelTypeSelect() const { return ReadLocked(surveyMutex_, accelTypeSelect_); }
 
-void TSurveySettings::SetAccelTypeSelect(std::int32_t type)
-{
-    TMXLock lock(surveyMutex_);
-    accelTypeSelect_ = type;
-}
+void TSurveySettings::SetAccelTypeSelect(std::int32_t type) { WriteLocked(surveyMutex_, accelTypeSelect_, type); }
 
 bool TSurveySettings::SetMeasurementType(int type)
 {
@@ -200,11 +188,7 @@ std::string TSurveySettings::LatitudeTextError(const std::string& degreesText)
     return {};
 }
 
-double TSurveySettings::GetLatitude() const
-{
-    TMXLock lock(surveyMutex_);
-    return latitude_;
-}
+double TSurveySettings::GetLatitude() const { return ReadLocked(surveyMutex_, latitude_); }
 
 bool TSurveySettings::SetStartingAzimuth(double radians)
 {
@@ -229,11 +213,7 @@ bool TSurveySettings::SetStartingAzimuthText(const std::string& degreesText)
     return SetStartingAzimuth(degrees * kRadiansPerDegree);
 }
 
-double TSurveySettings::GetStartingAzimuth() const
-{
-    TMXLock lock(surveyMutex_);
-    return startingAzimuth_;
-}
+double TSurveySettings::GetStartingAzimuth() const { return ReadLocked(surveyMutex_, startingAzimuth_); }
 
 bool TSurveySettings::IsLatitudeSet() const { return !IsNotSet(GetLatitude()); }
 

@@ -90,44 +90,16 @@ void TTimerSettings::ResetTicks()
     ticks_ = 0;
 }
 
-std::int32_t TTimerSettings::GetAccelTimer() const
-{
-    TMXLock lock(mutex_);
-    return accelTimer_;
-}
+std::int32_t TTimerSettings::GetAccelTimer() const { return ReadLocked(mutex_, accelTimer_); }
 
-std::int32_t TTimerSettings::GetGyroTimer() const
-{
-    TMXLock lock(mutex_);
-    return gyroTimer_;
-}
+std::int32_t TTimerSettings::GetGyroTimer() const { return ReadLocked(mutex_, gyroTimer_); }
 
-std::int32_t TTimerSettings::GetSystemInfoCount() const
-{
-    TMXLock lock(mutex_);
-    return systemInfoCount_;
-}
+std::int32_t TTimerSettings::GetSystemInfoCount() const { return ReadLocked(mutex_, systemInfoCount_); }
 
-std::int32_t TTimerSettings::GetAccelPeriod() const
-{
-    TMXLock lock(mutex_);
-    return accelPeriod_;
-}
+std::int32_t TTimerSettings::GetAccelPeriod() const { return ReadLocked(mutex_, accelPeriod_); }
 
-bool TTimerSettings::IsAccelEnabled() const
-{
-    TMXLock lock(mutex_);
-    return accelEnabled_;
-}
+bool TTimerSettings::IsAccelEnabled() const { return ReadLocked(mutex_, accelEnabled_); }
 
-bool TTimerSettings::IsGyroEnabled() const
-{
-    TMXLock lock(mutex_);
-    return gyroEnabled_;
-}
+bool TTimerSettings::IsGyroEnabled() const { return ReadLocked(mutex_, gyroEnabled_); }
 
-bool TTimerSettings::IsContinuous() const
-{
-    TMXLock lock(mutex_);
-    return continuous_;
-}
+bool TTimerSettings::IsContinuous() const { return ReadLocked(mutex_, continuous_); }

@@ -29,17 +29,9 @@ void TTopDownSettings::ReadIni(const TIniFile& ini)
     centerOnStation_ = ini.ReadBool(Section, "CenterOnStation", centerOnStation_);
 }
 
-void TTopDownSettings::SetStationDepth(double depth)
-{
-    TMXLock lock(topDownMutex_);
-    stationDepth_ = depth;
-}
+void TTopDownSettings::SetStationDepth(double depth) { WriteLocked(topDownMutex_, stationDepth_, depth); }
 
-double TTopDownSettings::GetStationDepth() const
-{
-    TMXLock lock(topDownMutex_);
-    return stationDepth_;
-}
+double TTopDownSettings::GetStationDepth() const { return ReadLocked(topDownMutex_, stationDepth_); }
 
 bool TTopDownSettings::HasStationDepth() const { return std::fabs(GetStationDepth() - NoStationDepth) > 0.00001; }
 
@@ -49,20 +41,8 @@ std::string TTopDownSettings::StationDepthText(int digits) const
     return std::fabs(depth - NoStationDepth) > 0.00001 ? FloatFixedText(depth, digits, 7) : "-";
 }
 
-void TTopDownSettings::SetCenterOnStation(bool centre)
-{
-    TMXLock lock(topDownMutex_);
-    centerOnStation_ = centre;
-}
+void TTopDownSettings::SetCenterOnStation(bool centre) { WriteLocked(topDownMutex_, centerOnStation_, centre); }
 
-bool TTopDownSettings::GetCenterOnStation() const
-{
-    TMXLock lock(topDownMutex_);
-    return centerOnStation_;
-}
+bool TTopDownSettings::GetCenterOnStation() const { return ReadLocked(topDownMutex_, centerOnStation_); }
 
-double TTopDownSettings::GetMaxDepthDistance() const
-{
-    TMXLock lock(topDownMutex_);
-    return maxDepthDistance_;
-}
+double TTopDownSettings::GetMaxDepthDistance() const { return ReadLocked(topDownMutex_, maxDepthDistance_); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SeparatorText.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "TestIni.h"
 #include "common/Convert.h"
@@ -10,13 +11,6 @@
 namespace {
 
 constexpr double kDeg = 3.141592653589793 / 180.0;
-
-std::string Sep(std::string s, char sep)
-{
-    for (char& c : s)
-        if (c == '.') c = sep;
-    return s;
-}
 
 class DisplayTexts : public ::testing::TestWithParam<char> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SeparatorText.h"
 #include "Settings/MovementThresholdSettings.h"
 #include "TestIni.h"
 #include "platform/Regional.h"
@@ -11,13 +12,6 @@
 namespace {
 
 using T = TMovementThresholdSettings;
-
-std::string Sep(std::string s, char sep)
-{
-    for (char& c : s)
-        if (c == '.') c = sep;
-    return s;
-}
 
 }  // namespace
 
