@@ -19,6 +19,10 @@
 
 #include <unistd.h>
 
+#include <fmt/format.h>
+
+#include "platform/Regional.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -162,6 +166,13 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+double TIniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const
+{
+    double value = defaultValue;
+    if (!qvp::TryParseDouble(ReadString(section, key, std::string()), value)) return defaultValue;
+    return value;
+}
+
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::string s = OneLine(section), k = OneLine(key), v = OneLine(value);
@@ -179,6 +190,11 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
 {
     WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(const std::string& section, const std::string& key, double value)
+{
+    WriteString(section, key, fmt::format("{:.15g}", value));
 }
 
 bool TIniFile::SectionExists(const std::string& section) const

@@ -28,6 +28,8 @@ public:
     std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t defaultValue) const;
     // Any number but 0 is true.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+    // Either '.' or ',' as the decimal separator; anything else gives the default.
+    double ReadFloat(const std::string& section, const std::string& key, double defaultValue) const;
 
     // Creates the file when missing (not its folder). Line breaks in a value
     // become blanks so a value can never start a new key or section.
@@ -35,6 +37,8 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" or "0"
+    // Up to 15 significant digits with '.', so the file reads the same under any locale.
+    void WriteFloat(const std::string& section, const std::string& key, double value);
 
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
