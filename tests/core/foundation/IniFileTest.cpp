@@ -151,3 +151,14 @@ TEST(IniFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind)
     EXPECT_EQ(ReadFileBytes(path), "[A]\nB=1\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
+
+TEST(IniFile, PathThatIsAFolderThrowsAndLeavesNothingBehind)
+{
+    TTempDir dir;
+    fs::create_directories(dir / "f.ini/inner");
+    TIniFile ini(dir / "f.ini");
+    EXPECT_EQ(ini.ReadInteger("A", "B", 7), 7);
+    EXPECT_THROW(ini.WriteInteger("A", "B", 2), EIniFileError);
+    EXPECT_TRUE(fs::is_directory(dir / "f.ini/inner"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
