@@ -21,7 +21,7 @@ qvsim::TSynthCalibration Calibration()
 {
     qvsim::TSynthCalibration cal;
     cal.matrix = {{{1.0213, 0.0041, -0.0027}, {-0.0033, 0.9871, 0.0052}, {0.0019, -0.0046, 1.0112}}};
-    cal.offsets = {1.0031, 0.9962, 1.0108};
+    cal.offsets = {1.5031, 1.4962, 1.5108};
     cal.gyroScale = {1.213e7, 0.987e7};
     return cal;
 }
@@ -74,7 +74,7 @@ void BM_Process10000Stations(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * StationCount);
     state.counters["failed"] = failed;
     // Seconds per million stations = microseconds per station.
-    state.counters["per_station_us"] =
+    state.counters["us_per_station"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * StationCount / 1e6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

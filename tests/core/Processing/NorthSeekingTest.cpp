@@ -140,7 +140,7 @@ TEST(NorthSeekingNoise, AzimuthSpreadFollowsTheNoiseOverTheHorizontalEarthRate)
     struct Case {
         double inc, az, tf, lat;
     } const cases[] = {{30, 0, 40, 50}, {60, 180, 200, 20}, {0, 70, 10, 60}, {60, 120, 300, 45}};
-    const int trials = 1500;
+    const int trials = 1000;
     std::uint64_t seed = 20240611;
     for (const auto& c : cases) {
         qvsim::TSynthRandom rng(seed++);

@@ -58,7 +58,7 @@ inline qvsim::TSynthCalibration RealisticCalibration()
     cal.cube = {{{-0.0021, 0.0001, 0.0003}, {0.0002, 0.0017, -0.0001}, {0.0004, -0.0003, -0.0012}}};
     cal.linearOnly = false;
     cal.inverted = true;
-    cal.offsets = {1.0031, 0.9962, 1.0108};
+    cal.offsets = {1.5031, 1.4962, 1.5108};
     cal.polynomials = {{{0.0003, -0.0011, 0.0042, -0.0017}, {-0.0002, 0.0009, -0.0031, 0.0024},
                         {0.0001, 0.0004, 0.0027, -0.0009}}};
     cal.temperatureScale = 98.7;
