@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "common/Convert.h"
-#include "common/JsonNumber.h"
+#include "common/JsonText.h"
 
 namespace {
 

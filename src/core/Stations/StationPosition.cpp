@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "common/Convert.h"
-#include "common/JsonNumber.h"
+#include "common/JsonText.h"
 
 namespace {
 

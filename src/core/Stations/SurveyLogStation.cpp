@@ -1,0 +1,293 @@
+#include "Stations/SurveyLogStation.h"
+
+#include <fmt/format.h>
+
+#include "Stations/DepthKey.h"
+#include "Stations/RatioColours.h"
+#include "common/Convert.h"
+#include "common/JsonText.h"
+#include "platform/Regional.h"
+
+struct TSurveyLogStation::TNearest {
+    bool found = false;
+    int key = 0;
+    TStationDistance entry;
+};
+
+TSurveyLogStation::TSurveyLogStation() = default;
+
+TSurveyLogStation::TSurveyLogStation(const TStationOrientation& orientation, const TBaseStation& base,
+                                     const std::string& rawData, const TQualityControl& quality)
+    : TStationPosition(orientation, base), TQualityControl(quality), rawData_(rawData)
+{
+    SetIndex(static_cast<std::uint32_t>(DepthKey(base.GetDepth())));
+}
+
+TSurveyLogStation::TSurveyLogStation(const TJson& object, const std::string& surveyName, std::int32_t stationNumber,
+                                     std::uint32_t index)
+    : TStationPosition(object, stationNumber, index), TQualityControl(object), surveyName_(surveyName),
+      rawData_(JsonReadText("Raw Data", &object)), comment_(JsonReadText("Comment", &object))
+{
+}
+
+TSurveyLogStation::TSurveyLogStation(double depth, double inclination, double azimuth)
+{
+    SetAzimuth(azimuth);
+    SetInclination(inclination);
+    TBaseStation::SetDepth(depth);
+}
+
+TSurveyLogStation::TSurveyLogStation(const TSurveyLogStation& other)
+    : TStationPosition(other), TQualityControl(other)
+{
+    TMXLock guard(other.stationLock_);
+    surveyName_ = other.surveyName_;
+    rawData_ = other.rawData_;
+    comment_ = other.comment_;
+}
+
+TSurveyLogStation& TSurveyLogStation::operator=(const TSurveyLogStation& other)
+{
+    if (this == &other) return *this;
+    TStationPosition::operator=(other);
+    TQualityControl::operator=(other);
+    std::string name, raw, comment;
+    {
+        TMXLock guard(other.stationLock_);
+        name = other.surveyName_;
+        raw = other.rawData_;
+        comment = other.comment_;
+    }
+    TMXLock guard(stationLock_);
+    surveyName_ = std::move(name);
+    rawData_ = std::move(raw);
+    comment_ = std::move(comment);
+    collisionDistances_.clear();
+    planDistances_.clear();
+    return *this;
+}
+
+std::string TSurveyLogStation::GetSurveyName() const
+{
+    TMXLock guard(stationLock_);
+    return surveyName_;
+}
+
+void TSurveyLogStation::SetSurveyName(const std::string& name)
+{
+    TMXLock guard(stationLock_);
+    surveyName_ = name;
+}
+
+std::string TSurveyLogStation::GetComment() const
+{
+    TMXLock guard(stationLock_);
+    return comment_;
+}
+
+void TSurveyLogStation::SetComment(const std::string& comment)
+{
+    TMXLock guard(stationLock_);
+    comment_ = comment;
+}
+
+std::string TSurveyLogStation::GetRawData() const
+{
+    TMXLock guard(stationLock_);
+    return rawData_;
+}
+
+void TSurveyLogStation::SetDepth(double depth) { TBaseStation::SetDepth(depth); }
+
+bool TSurveyLogStation::operator==(const TSurveyLogStation& other) const
+{
+    TMXLock guard(stationLock_);
+    return comment_ == other.GetComment() &&
+           static_cast<const TBaseStation&>(*this) == static_cast<const TBaseStation&>(other) &&
+           static_cast<const TQualityControl&>(*this) == static_cast<const TQualityControl&>(other) &&
+           static_cast<const TStationPosition&>(*this) == static_cast<const TStationPosition&>(other);
+}
+
+void TSurveyLogStation::WriteJson(TJson& object) const
+{
+    TBaseStation::WriteJson(object);
+    TStationPosition::WriteJson(object);
+    TQualityControl::WriteJson(object);
+    TMXLock guard(stationLock_);
+    object["Raw Data"] = rawData_;
+    object["Comment"] = comment_;
+}
+
+void TSurveyLogStation::WriteExportLine(std::ostream& out, bool metric) const
+{
+    // The fields are separated by commas, so the depth keeps '.' whatever the
+    // regional separator.
+    std::string depth = LengthText(GetDepth(), 3, metric, false, 8);
+    const char separator = qvp::DecimalSeparator();
+    if (separator != '.') {
+        for (char& c : depth)
+            if (c == separator) c = '.';
+    }
+    // Adding 0 turns the -0 that rounding gives for 0 into 0.
+    out << depth << ", " << fmt::format("{:g}", RadToDegRounded(TStationOrientation::GetAzimuth(), 3) + 0.0) << ", "
+        << fmt::format("{:g}", RadToDegRounded(TStationOrientation::GetInclination(), 3) + 0.0) << '\r';
+}
+
+bool TSurveyLogStation::CalculatePosition(double verticalSectionPlane, const TSurveyLogStation& previous,
+                                          std::uint16_t method)
+{
+    SetCourseLength(GetDepth() - previous.GetDepth());
+    switch (method) {
+    case RadiusOfCurvature: return CalcRadiusOfCurvature(verticalSectionPlane, previous);
+    case BalancedTangential: return CalcBalancedTangential(verticalSectionPlane, previous);
+    case AverageAngle: return CalcAverageAngle(verticalSectionPlane, previous);
+    default: return CalcMinimumCurvature(verticalSectionPlane, previous);
+    }
+}
+
+TDistanceComponents TSurveyLogStation::GetDistanceTo(const TSurveyLogStation& other) const
+{
+    TMXLock guard(stationLock_);
+    return TDistanceComponents(other.GetEastWest() - GetEastWest(), other.GetNorthSouth() - GetNorthSouth(),
+                               other.GetTrueVerticalDepth() - GetTrueVerticalDepth());
+}
+
+TStationDistance TSurveyLogStation::DistanceEntry(const std::string& logName, const TSurveyLogStation& other,
+                                                  bool isTieIn, const TDistanceComponents& distance,
+                                                  double thresholdTotal) const
+{
+    TStationDistance entry;
+    entry.surveyName = logName;
+    entry.stationKey = static_cast<std::int32_t>(other.GetIndex());
+    entry.isTieIn = isTieIn;
+    entry.depth = other.GetDepth();
+    entry.northSouth = other.GetNorthSouth();
+    entry.eastWest = other.GetEastWest();
+    entry.trueVerticalDepth = other.GetTrueVerticalDepth();
+    entry.components = distance;
+    entry.ratio = distance.totalDistance / thresholdTotal;
+    return entry;
+}
+
+TSurveyLogStation::TNearest TSurveyLogStation::FindNearest(const std::string& logName,
+                                                           const std::map<int, TSurveyLogStation>& stations,
+                                                           const TSurveyLogStation& tieIn,
+                                                           double thresholdTotal) const
+{
+    TNearest nearest;
+    const auto consider = [&](const TSurveyLogStation& other, bool isTieIn) {
+        const TDistanceComponents d = GetDistanceTo(other);
+        const int key = DepthKey(d.totalDistance);
+        // Strictly nearer only: the earlier station keeps a tie.
+        if (nearest.found && key >= nearest.key) return;
+        nearest.found = true;
+        nearest.key = key;
+        nearest.entry = DistanceEntry(logName, other, isTieIn, d, thresholdTotal);
+    };
+    for (const auto& [key, other] : stations) consider(other, false);
+    consider(tieIn, true);
+    return nearest;
+}
+
+void TSurveyLogStation::AddNearestCollisionDistance(const std::string& logName,
+                                                    const std::map<int, TSurveyLogStation>& stations,
+                                                    const TSurveyLogStation& tieIn, double thresholdTotal)
+{
+    TNearest nearest = FindNearest(logName, stations, tieIn, thresholdTotal);
+    TMXLock guard(stationLock_);
+    planDistances_.clear();
+    collisionDistances_.emplace(nearest.key, std::move(nearest.entry));
+}
+
+void TSurveyLogStation::AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
+                                               std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                               double thresholdTotal) const
+{
+    const TNearest nearest = FindNearest(logName, stations, tieIn, thresholdTotal);
+    {
+        TMXLock guard(stationLock_);
+        planDistances_.clear();
+    }
+    TSurveyLogStation* target = &tieIn;
+    if (!nearest.entry.isTieIn) {
+        const auto it = stations.find(nearest.entry.stationKey);
+        if (it == stations.end()) return;
+        target = &it->second;
+    }
+    // The plan station records this active station, seen from here.
+    TStationDistance entry = DistanceEntry(ownLogName, *this, false, nearest.entry.components, thresholdTotal);
+    entry.ratio = nearest.entry.ratio;
+    TMXLock guard(target->stationLock_);
+    target->planDistances_.emplace(nearest.key, std::move(entry));
+}
+
+void TSurveyLogStation::ClearDistances()
+{
+    TMXLock guard(stationLock_);
+    collisionDistances_.clear();
+    planDistances_.clear();
+}
+
+void TSurveyLogStation::ClearCollisionDistances()
+{
+    TMXLock guard(stationLock_);
+    collisionDistances_.clear();
+}
+
+void TSurveyLogStation::RemovePlanEntries(const std::string& logName, int fromKey)
+{
+    TMXLock guard(stationLock_);
+    std::erase_if(planDistances_, [&](const auto& item) {
+        return item.second.surveyName == logName && item.second.stationKey >= fromKey;
+    });
+}
+
+void TSurveyLogStation::CopyDistancesFrom(const TSurveyLogStation& other)
+{
+    if (this == &other) return;
+    TDistanceMap collision = other.GetCollisionDistances();
+    TDistanceMap plan = other.GetPlanDistances();
+    TMXLock guard(stationLock_);
+    collisionDistances_ = std::move(collision);
+    planDistances_ = std::move(plan);
+}
+
+TSurveyLogStation::TDistanceMap TSurveyLogStation::GetCollisionDistances() const
+{
+    TMXLock guard(stationLock_);
+    return collisionDistances_;
+}
+
+TSurveyLogStation::TDistanceMap TSurveyLogStation::GetPlanDistances() const
+{
+    TMXLock guard(stationLock_);
+    return planDistances_;
+}
+
+std::string TSurveyLogStation::GetCollisionDistanceText(int digits, bool metric) const
+{
+    TMXLock guard(stationLock_);
+    if (collisionDistances_.empty()) return {};
+    return LengthText(collisionDistances_.begin()->second.components.totalDistance, digits, metric, true, 8);
+}
+
+std::string TSurveyLogStation::GetPlanDistanceText(int digits, bool metric) const
+{
+    TMXLock guard(stationLock_);
+    if (planDistances_.empty()) return {};
+    return LengthText(planDistances_.begin()->second.components.totalDistance, digits, metric, true, 8);
+}
+
+TColourRef TSurveyLogStation::GetCollisionDistanceColour() const
+{
+    TMXLock guard(stationLock_);
+    if (collisionDistances_.empty()) return 0;
+    return CollisionRatioColour(collisionDistances_.begin()->second.ratio);
+}
+
+TColourRef TSurveyLogStation::GetPlanDistanceColour() const
+{
+    TMXLock guard(stationLock_);
+    if (planDistances_.empty()) return 0;
+    return PlanRatioColour(planDistances_.begin()->second.ratio);
+}

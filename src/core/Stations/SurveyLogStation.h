@@ -1,0 +1,92 @@
+#pragma once
+// One station of a survey log: its computed position, the raw quality-control
+// vectors, the texts it carries and its anti-collision distances.
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "Stations/DistanceComponents.h"
+#include "Stations/QualityControl.h"
+#include "Stations/StationDistance.h"
+#include "Stations/StationPosition.h"
+
+class TSurveyLogStation : public TStationPosition, public TQualityControl {
+public:
+    // Calculation methods by number; any other number is minimum curvature.
+    enum : std::uint16_t {
+        MinimumCurvature = 0,
+        RadiusOfCurvature = 1,
+        BalancedTangential = 2,
+        AverageAngle = 3,
+    };
+    using TDistanceMap = std::multimap<int, TStationDistance>;
+
+    TSurveyLogStation();
+    // A measured station copied into a log, keyed by its depth.
+    TSurveyLogStation(const TStationOrientation& orientation, const TBaseStation& base, const std::string& rawData,
+                      const TQualityControl& quality);
+    TSurveyLogStation(const TJson& object, const std::string& surveyName, std::int32_t stationNumber,
+                      std::uint32_t index);
+    // An imported or typed station; the log sets the index.
+    TSurveyLogStation(double depth, double inclination, double azimuth);
+    // The distance entries are not copied: they belong to the log's last update.
+    TSurveyLogStation(const TSurveyLogStation& other);
+    TSurveyLogStation& operator=(const TSurveyLogStation& other);
+
+    std::string GetSurveyName() const;
+    void SetSurveyName(const std::string& name);
+    std::string GetComment() const;
+    void SetComment(const std::string& comment);
+    std::string GetRawData() const;
+    void SetDepth(double depth);
+
+    bool operator==(const TSurveyLogStation& other) const;
+
+    void WriteJson(TJson& object) const;
+    // Depth, azimuth and inclination in degrees separated by ", ", ended by CR.
+    void WriteExportLine(std::ostream& out, bool metric) const;
+
+    // Stores the course length from `previous`, then runs the method.
+    bool CalculatePosition(double verticalSectionPlane, const TSurveyLogStation& previous, std::uint16_t method);
+    TDistanceComponents GetDistanceTo(const TSurveyLogStation& other) const;
+
+    // Records the nearest station of a collision-detect log (its stations in
+    // key order, then its tie-in): the nearest in whole millimetres, the
+    // earlier one on a tie.
+    void AddNearestCollisionDistance(const std::string& logName, const std::map<int, TSurveyLogStation>& stations,
+                                     const TSurveyLogStation& tieIn, double thresholdTotal);
+    // Records this station (of the log `ownLogName`) in the plan map of its
+    // nearest station of a proposed-plan log.
+    void AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
+                                std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                double thresholdTotal) const;
+    void ClearDistances();
+    void ClearCollisionDistances();
+    // Drops the plan entries that record stations of `logName` from `fromKey` down.
+    void RemovePlanEntries(const std::string& logName, int fromKey);
+    void CopyDistancesFrom(const TSurveyLogStation& other);
+    TDistanceMap GetCollisionDistances() const;
+    TDistanceMap GetPlanDistances() const;
+
+    // Texts and colours of the first (nearest) entry; empty text and colour 0
+    // without one.
+    std::string GetCollisionDistanceText(int digits, bool metric) const;
+    std::string GetPlanDistanceText(int digits, bool metric) const;
+    TColourRef GetCollisionDistanceColour() const;
+    TColourRef GetPlanDistanceColour() const;
+
+private:
+    struct TNearest;
+    TNearest FindNearest(const std::string& logName, const std::map<int, TSurveyLogStation>& stations,
+                         const TSurveyLogStation& tieIn, double thresholdTotal) const;
+    TStationDistance DistanceEntry(const std::string& logName, const TSurveyLogStation& other, bool isTieIn,
+                                   const TDistanceComponents& distance, double thresholdTotal) const;
+
+    mutable TMutex stationLock_;
+    std::string surveyName_;
+    std::string rawData_;
+    std::string comment_;
+    TDistanceMap collisionDistances_;
+    mutable TDistanceMap planDistances_;
+};

@@ -1,0 +1,477 @@
+#include "SurveyLogs/SurveyLog.h"
+
+#include <cmath>
+
+#include "Stations/DepthKey.h"
+#include "common/Convert.h"
+#include "platform/Regional.h"
+
+namespace {
+
+constexpr double RadiansPerDegree = 0.017453292519943295;
+const char* const EmptyDepthText = "0.0";
+
+std::vector<std::string> SplitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+bool ParseFinite(const std::string& text, double& value) { return qvp::TryParseDouble(text, value) && std::isfinite(value); }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+TSurveyLog::TSurveyLog(TColourRef colour, const std::string& name)
+{
+    settings_.SetSurveyColour(colour);
+    settings_.SetSurveyName(name);
+    TSurveyLogStation origin(0, 0, 0);
+    origin.SetPosition(0, 0, 0, 0, 0);
+    settings_.SetTieIn(origin);
+}
+
+TSurveyLog::TSurveyLog(const TSurveyLog& other) : TDataChangeTracker(other)
+{
+    TMXLock guard(other.logLock_);
+    settings_ = other.settings_;
+    settings_.TieIn().CopyDistancesFrom(other.settings_.TieIn());
+    for (const auto& [key, station] : other.stations_) {
+        auto it = stations_.emplace_hint(stations_.end(), key, station);
+        it->second.CopyDistancesFrom(station);
+    }
+}
+
+TSurveyLog& TSurveyLog::operator=(const TSurveyLog& other)
+{
+    if (this == &other) return *this;
+    TSurveyLog copy(other);
+    TDataChangeTracker::operator=(copy);
+    TMXLock guard(logLock_);
+    settings_ = copy.settings_;
+    settings_.TieIn().CopyDistancesFrom(copy.settings_.TieIn());
+    stations_ = std::move(copy.stations_);
+    return *this;
+}
+
+bool TSurveyLog::InsertNew(int key, TSurveyLogStation station)
+{
+    station.SetIndex(static_cast<std::uint32_t>(key));
+    return stations_.emplace(key, std::move(station)).second;
+}
+
+TSurveyLogStation* TSurveyLog::FindStation(int key)
+{
+    if (key == 0) return &settings_.TieIn();
+    const auto it = stations_.find(key);
+    return it == stations_.end() ? nullptr : &it->second;
+}
+
+bool TSurveyLog::ReadJson(const TJson& object, std::int32_t firstFreeNumber)
+{
+    TMXLock guard(logLock_);
+    std::int32_t next = firstFreeNumber;
+    const std::string name = settings_.GetSurveyName();
+    const auto array = object.find("Selected Stations");
+    if (array != object.end() && array->is_array()) {
+        for (const TJson& element : *array) {
+            if (!element.is_object()) continue;
+            const int key = DepthKey(JsonReadDouble("Depth", &element));
+            std::int32_t number = JsonReadInt("Station Number", &element);
+            if (number < next) number = next++;
+            if (stations_.count(key)) continue;
+            stations_.emplace(key, TSurveyLogStation(element, name, number, static_cast<std::uint32_t>(key)));
+        }
+    }
+    settings_.ReadJson(object);
+    Recalculate();
+    return true;
+}
+
+void TSurveyLog::WriteJson(TJson& object) const
+{
+    TMXLock guard(logLock_);
+    TJson array = TJson::array();
+    for (const auto& [key, station] : stations_) {
+        TJson element = TJson::object();
+        station.WriteJson(element);
+        array.push_back(std::move(element));
+    }
+    object["Selected Stations"] = std::move(array);
+    settings_.WriteJson(object);
+}
+
+bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn,
+                                int azimuthColumn, int inclinationColumn, bool metric, bool dipConvention,
+                                std::vector<std::string>* refused)
+{
+    const auto refuse = [refused](std::size_t line, const std::string& why) {
+        if (refused) refused->push_back("Line " + std::to_string(line + 1) + " skipped: " + why);
+    };
+    TMXLock guard(logLock_);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> fields = SplitFields(lines[n]);
+        const int needed = std::max({depthColumn, azimuthColumn, inclinationColumn});
+        if (depthColumn < 0 || azimuthColumn < 0 || inclinationColumn < 0 ||
+            static_cast<std::size_t>(needed) >= fields.size()) {
+            refuse(n, "it has " + std::to_string(fields.size()) + " fields, column " + std::to_string(needed + 1) +
+                          " is missing.");
+            continue;
+        }
+        std::string depthText = fields[static_cast<std::size_t>(depthColumn)];
+        if (const auto ft = depthText.find("ft"); ft != std::string::npos) depthText.erase(ft);
+        if (const auto m = depthText.find('m'); m != std::string::npos) depthText.erase(m);
+        double depth = 0, azimuth = 0, inclination = 0;
+        if (!ParseFinite(depthText, depth)) {
+            refuse(n, "depth " + Quoted(fields[static_cast<std::size_t>(depthColumn)]) + " is not a number.");
+            continue;
+        }
+        if (!ParseFinite(fields[static_cast<std::size_t>(azimuthColumn)], azimuth)) {
+            refuse(n, "azimuth " + Quoted(fields[static_cast<std::size_t>(azimuthColumn)]) + " is not a number.");
+            continue;
+        }
+        if (!ParseFinite(fields[static_cast<std::size_t>(inclinationColumn)], inclination)) {
+            refuse(n, "inclination " + Quoted(fields[static_cast<std::size_t>(inclinationColumn)]) +
+                          " is not a number.");
+            continue;
+        }
+        const double metres = ToMetres(depth, metric);
+        const int key = DepthKey(metres);
+        TSurveyLogStation station(metres, InclinationToRadians(inclination, dipConvention, false),
+                                  azimuth * RadiansPerDegree);
+        if (!InsertNew(key, std::move(station))) {
+            refuse(n, "a station at depth " + LengthText(metres, 3, true, true, 8) + " is already in the log.");
+            continue;
+        }
+        ++count;
+    }
+    Recalculate();
+    MarkChanged();
+    return true;
+}
+
+void TSurveyLog::ExportStations(std::ostream& out, bool metric) const
+{
+    TMXLock guard(logLock_);
+    for (const auto& [key, station] : stations_) station.WriteExportLine(out, metric);
+}
+
+bool TSurveyLog::AddStation(const TSurveyLogStation& station)
+{
+    const int key = DepthKey(station.GetDepth());
+    TMXLock guard(logLock_);
+    RemoveStation(key);
+    TSurveyLogStation copy(station);
+    copy.SetSurveyName(settings_.GetSurveyName());
+    InsertNew(key, std::move(copy));
+    MarkChanged();
+    return true;
+}
+
+bool TSurveyLog::RemoveStation(int key)
+{
+    TMXLock guard(logLock_);
+    if (stations_.erase(key) == 0) return false;
+    MarkChanged();
+    return true;
+}
+
+bool TSurveyLog::SetStationDepth(int key, double depth)
+{
+    TMXLock guard(logLock_);
+    if (key == 0) {
+        settings_.TieIn().SetDepth(depth);
+        MarkChanged();
+        return true;
+    }
+    const auto it = stations_.find(key);
+    if (it == stations_.end()) return false;
+    it->second.SetDepth(depth);
+    const int newKey = DepthKey(depth);
+    if (newKey != key) {
+        TSurveyLogStation moved(it->second);
+        moved.CopyDistancesFrom(it->second);
+        moved.SetIndex(static_cast<std::uint32_t>(newKey));
+        stations_.erase(it);
+        auto& target = stations_[newKey];
+        target = moved;
+        target.CopyDistancesFrom(moved);
+    }
+    MarkChanged();
+    return true;
+}
+
+bool TSurveyLog::SetManualAzimuth(int key, double azimuth)
+{
+    TMXLock guard(logLock_);
+    TSurveyLogStation* station = FindStation(key);
+    if (!station) return false;
+    station->SetManualAzimuth(azimuth);
+    MarkChanged();
+    return true;
+}
+
+bool TSurveyLog::SetManualInclination(int key, double inclination)
+{
+    TMXLock guard(logLock_);
+    TSurveyLogStation* station = FindStation(key);
+    if (!station) return false;
+    station->SetManualInclination(inclination);
+    MarkChanged();
+    return true;
+}
+
+bool TSurveyLog::SetComment(int key, const std::string& comment)
+{
+    TMXLock guard(logLock_);
+    TSurveyLogStation* station = FindStation(key);
+    if (!station) return false;
+    station->SetComment(comment);
+    MarkChanged();
+    return true;
+}
+
+int TSurveyLog::GetStationCount() const
+{
+    TMXLock guard(logLock_);
+    return static_cast<int>(stations_.size());
+}
+
+bool TSurveyLog::GetStationNearDepth(double depth, double tolerance, TSurveyLogStation& station) const
+{
+    TMXLock guard(logLock_);
+    const TSurveyLogStation& tieIn = settings_.TieIn();
+    const TSurveyLogStation* first = &tieIn;
+    const TSurveyLogStation* second = nullptr;
+    const auto after = stations_.upper_bound(DepthKey(depth));
+    if (stations_.empty()) {
+        first = &tieIn;
+    } else if (after == stations_.end()) {
+        first = &std::prev(after)->second;
+        second = &tieIn;
+    } else if (after == stations_.begin()) {
+        first = &after->second;
+        second = &tieIn;
+    } else {
+        first = &after->second;
+        second = &std::prev(after)->second;
+    }
+    const TSurveyLogStation* chosen = first;
+    if (second && std::fabs(second->GetDepth() - depth) < std::fabs(first->GetDepth() - depth)) chosen = second;
+    station = *chosen;
+    return std::fabs(depth - chosen->GetDepth()) <= tolerance;
+}
+
+bool TSurveyLog::CopyStation(int key, TSurveyLogStation& station) const
+{
+    TMXLock guard(logLock_);
+    if (key == 0) {
+        station = settings_.TieIn();
+        return true;
+    }
+    const auto it = stations_.find(key);
+    if (it == stations_.end()) return false;
+    station = it->second;
+    station.CopyDistancesFrom(it->second);
+    return true;
+}
+
+std::vector<TSurveyLogStation> TSurveyLog::CopyStations() const
+{
+    TMXLock guard(logLock_);
+    std::vector<TSurveyLogStation> out;
+    out.reserve(stations_.size());
+    for (const auto& [key, station] : stations_) {
+        out.push_back(station);
+        out.back().CopyDistancesFrom(station);
+    }
+    return out;
+}
+
+void TSurveyLog::SetSettings(const TSurveyLogStation& tieInSource, double verticalSectionPlane, std::uint16_t method,
+                             std::uint16_t logType, double minimumDistanceThreshold, double holeRadius,
+                             TColourRef colour)
+{
+    TMXLock guard(logLock_);
+    settings_.Setup(tieInSource, verticalSectionPlane, method, logType, minimumDistanceThreshold, holeRadius, colour);
+    Recalculate();
+    MarkChanged();
+}
+
+TSurveyLogSettings TSurveyLog::CopySettings() const
+{
+    TMXLock guard(logLock_);
+    return settings_;
+}
+
+void TSurveyLog::SetSurveyName(const std::string& name)
+{
+    TMXLock guard(logLock_);
+    settings_.SetSurveyName(name);
+    MarkChanged();
+}
+
+bool TSurveyLog::Recalculate(int fromKey)
+{
+    TMXLock guard(logLock_);
+    const double plane = settings_.GetVerticalSectionPlane();
+    const std::uint16_t method = settings_.GetCalculationMethod();
+    auto it = stations_.lower_bound(fromKey);
+    const TSurveyLogStation* previous = it == stations_.begin() ? &settings_.TieIn() : &std::prev(it)->second;
+    for (; it != stations_.end(); ++it) {
+        it->second.CalculatePosition(plane, *previous, method);
+        previous = &it->second;
+    }
+    MarkChanged();
+    return true;
+}
+
+void TSurveyLog::ComputeCollisionDistances(const TSurveyLog& other, int fromKey)
+{
+    TMXLock guard(logLock_);
+    TMXLock otherGuard(other.logLock_);
+    const std::string name = other.settings_.GetSurveyName();
+    const double threshold = other.GetMinDistanceThreshold();
+    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
+        it->second.AddNearestCollisionDistance(name, other.stations_, other.settings_.TieIn(), threshold);
+    MarkChanged();
+}
+
+void TSurveyLog::ComputePlanDistances(TSurveyLog& other, int fromKey)
+{
+    TMXLock guard(logLock_);
+    TMXLock otherGuard(other.logLock_);
+    const std::string ownName = settings_.GetSurveyName();
+    const std::string name = other.settings_.GetSurveyName();
+    const double threshold = other.GetMinDistanceThreshold();
+    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
+        it->second.AddNearestPlanDistance(ownName, name, other.stations_, other.settings_.TieIn(), threshold);
+    MarkChanged();
+}
+
+void TSurveyLog::ClearDistances()
+{
+    TMXLock guard(logLock_);
+    for (auto& [key, station] : stations_) station.ClearDistances();
+    settings_.TieIn().ClearDistances();
+}
+
+void TSurveyLog::ClearDistancesFrom(int fromKey)
+{
+    TMXLock guard(logLock_);
+    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it) it->second.ClearDistances();
+}
+
+void TSurveyLog::RemovePlanEntriesOf(const std::string& logName, int fromKey)
+{
+    TMXLock guard(logLock_);
+    for (auto& [key, station] : stations_) station.RemovePlanEntries(logName, fromKey);
+    settings_.TieIn().RemovePlanEntries(logName, fromKey);
+}
+
+std::string TSurveyLog::GetSurveyName() const
+{
+    TMXLock guard(logLock_);
+    return settings_.GetSurveyName();
+}
+
+std::string TSurveyLog::GetCalculationMethodName() const { return settings_.GetCalculationMethodName(); }
+
+std::uint16_t TSurveyLog::GetSurveyLogType() const
+{
+    TMXLock guard(logLock_);
+    return settings_.GetSurveyLogType();
+}
+
+std::uint16_t TSurveyLog::GetLogType() const { return GetSurveyLogType(); }
+
+bool TSurveyLog::IsActiveSurvey() const { return GetSurveyLogType() == TSurveyLogSettings::ActiveSurvey; }
+
+bool TSurveyLog::IsCollisionDetectSurvey() const
+{
+    return GetSurveyLogType() == TSurveyLogSettings::CollisionDetectSurvey;
+}
+
+bool TSurveyLog::IsProposedPlan() const { return GetSurveyLogType() == TSurveyLogSettings::ProposedPlan; }
+
+double TSurveyLog::GetHoleRadius() const
+{
+    TMXLock guard(logLock_);
+    return settings_.GetHoleRadius();
+}
+
+TColourRef TSurveyLog::GetSurveyColour() const
+{
+    TMXLock guard(logLock_);
+    return settings_.GetSurveyColour();
+}
+
+double TSurveyLog::GetMinDistanceThreshold() const
+{
+    TMXLock guard(logLock_);
+    return settings_.GetMinDistanceThresholds().totalDistance;
+}
+
+TSurveyLogTieIn TSurveyLog::CopyTieInStation() const
+{
+    TMXLock guard(logLock_);
+    return settings_.CopyTieInStation();
+}
+
+double TSurveyLog::GetFirstStationDepth() const
+{
+    TMXLock guard(logLock_);
+    if (stations_.empty()) return settings_.TieIn().GetDepth();
+    return stations_.begin()->second.GetDepth();
+}
+
+double TSurveyLog::GetNextStationDepth(double depth) const
+{
+    TMXLock guard(logLock_);
+    if (stations_.empty()) return settings_.TieIn().GetDepth();
+    const auto it = stations_.find(DepthKey(depth));
+    if (it == stations_.end()) return stations_.begin()->second.GetDepth();
+    const auto next = std::next(it);
+    return next == stations_.end() ? it->second.GetDepth() : next->second.GetDepth();
+}
+
+double TSurveyLog::GetPreviousStationDepth(double depth) const
+{
+    TMXLock guard(logLock_);
+    const double tieInDepth = settings_.TieIn().GetDepth();
+    if (stations_.empty()) return tieInDepth;
+    const auto it = stations_.find(DepthKey(depth));
+    if (it == stations_.end()) {
+        const double first = stations_.begin()->second.GetDepth();
+        return first > depth ? tieInDepth : first;
+    }
+    if (it == stations_.begin()) return tieInDepth;
+    return std::prev(it)->second.GetDepth();
+}
+
+std::string TSurveyLog::GetStartDepthText(bool metric, int digits) const
+{
+    TMXLock guard(logLock_);
+    if (stations_.empty()) return EmptyDepthText;
+    const TSurveyLogStation& first = stations_.begin()->second;
+    const TSurveyLogStation& tieIn = settings_.TieIn();
+    return (tieIn.GetDepth() < first.GetDepth() ? tieIn : first).GetDepthText(digits, metric, false);
+}
+
+std::string TSurveyLog::GetEndDepthText(bool metric, int digits) const
+{
+    TMXLock guard(logLock_);
+    if (stations_.empty()) return EmptyDepthText;
+    const TSurveyLogStation& first = stations_.begin()->second;
+    const TSurveyLogStation& tieIn = settings_.TieIn();
+    return (tieIn.GetDepth() > first.GetDepth() ? tieIn : stations_.rbegin()->second).GetDepthText(digits, metric,
+                                                                                                    false);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// One named survey log: its settings and its stations keyed by depth, each
+// station's position computed from the tie-in downwards.
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Stations/DataChangeTracker.h"
+#include "Stations/SurveyLogStation.h"
+#include "SurveyLogs/SurveyLogSettings.h"
+
+class TSurveyLog : public TDataChangeTracker {
+public:
+    using TStationMap = std::map<int, TSurveyLogStation>;
+
+    // Default settings with the colour and name; the tie-in at depth 0.
+    TSurveyLog(TColourRef colour, const std::string& name);
+    // Settings, stations and their distance entries, and the change stamp.
+    TSurveyLog(const TSurveyLog& other);
+    TSurveyLog& operator=(const TSurveyLog& other);
+
+    // `firstFreeNumber` numbers the stations whose stored number is below it.
+    bool ReadJson(const TJson& object, std::int32_t firstFreeNumber);
+    void WriteJson(TJson& object) const;
+    // Comma-separated lines with the depth, azimuth and inclination in the
+    // given 0-based columns. Inserted stations are counted into `count`;
+    // each refused line adds a message to `refused` when given.
+    bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
+                        int inclinationColumn, bool metric, bool dipConvention,
+                        std::vector<std::string>* refused = nullptr);
+    void ExportStations(std::ostream& out, bool metric) const;
+
+    // Replaces a station of the same depth key; the station gets the log's name.
+    bool AddStation(const TSurveyLogStation& station);
+    bool RemoveStation(int key);
+    // Key 0 addresses the tie-in in these four.
+    bool SetStationDepth(int key, double depth);
+    bool SetManualAzimuth(int key, double azimuth);
+    bool SetManualInclination(int key, double inclination);
+    bool SetComment(int key, const std::string& comment);
+    int GetStationCount() const;
+    bool GetStationNearDepth(double depth, double tolerance, TSurveyLogStation& station) const;
+    // Copy of the station with the key (key 0: the tie-in); false when absent.
+    bool CopyStation(int key, TSurveyLogStation& station) const;
+    std::vector<TSurveyLogStation> CopyStations() const;
+
+    void SetSettings(const TSurveyLogStation& tieInSource, double verticalSectionPlane, std::uint16_t method,
+                     std::uint16_t logType, double minimumDistanceThreshold, double holeRadius, TColourRef colour);
+    TSurveyLogSettings CopySettings() const;
+    void SetSurveyName(const std::string& name);
+    // Recomputes the stations from `fromKey` down (all of them by default);
+    // the ones above keep their positions, which do not depend on it.
+    bool Recalculate(int fromKey = INT_MIN);
+    // Distances of this log's stations from `fromKey` down.
+    void ComputeCollisionDistances(const TSurveyLog& other, int fromKey = INT_MIN);
+    void ComputePlanDistances(TSurveyLog& other, int fromKey = INT_MIN);
+    // Also empties the plan entries the tie-in received.
+    void ClearDistances();
+    void ClearDistancesFrom(int fromKey);
+    void RemovePlanEntriesOf(const std::string& logName, int fromKey);
+
+    std::string GetSurveyName() const;
+    std::string GetCalculationMethodName() const;
+    std::uint16_t GetSurveyLogType() const;
+    std::uint16_t GetLogType() const;
+    bool IsActiveSurvey() const;
+    bool IsCollisionDetectSurvey() const;
+    bool IsProposedPlan() const;
+    double GetHoleRadius() const;
+    TColourRef GetSurveyColour() const;
+    double GetMinDistanceThreshold() const;
+    TSurveyLogTieIn CopyTieInStation() const;
+    double GetFirstStationDepth() const;
+    double GetNextStationDepth(double depth) const;
+    double GetPreviousStationDepth(double depth) const;
+    std::string GetStartDepthText(bool metric, int digits) const;
+    std::string GetEndDepthText(bool metric, int digits) const;
+
+private:
+    // Inserts unless the key is taken; false when it is.
+    bool InsertNew(int key, TSurveyLogStation station);
+    TSurveyLogStation* FindStation(int key);
+
+    mutable TMutex logLock_;
+    TSurveyLogSettings settings_;
+    TStationMap stations_;
+};

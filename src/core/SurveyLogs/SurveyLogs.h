@@ -1,0 +1,85 @@
+#pragma once
+// The survey's named logs: the active survey, neighbouring wells and plans,
+// and the distances between the active survey and the others.
+//
+// No pointer into a log leaves the collection: readers get copies, and code
+// that must work on a log in place runs inside EditSurveyLog under the lock,
+// so a rename, delete or re-key on another thread can never leave a reader
+// with a freed log or station.
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Stations/DataChangeTracker.h"
+#include "SurveyLogs/SurveyLog.h"
+
+// Colour of the n-th log added (n from 0).
+TColourRef DefaultSurveyColour(int n);
+
+class TSurveyLogs : public TDataChangeTracker {
+public:
+    static constexpr const char* DefaultName = "SurveyLog";
+
+    TSurveyLogs() = default;
+    TSurveyLogs(const TSurveyLogs&) = delete;
+    TSurveyLogs& operator=(const TSurveyLogs&) = delete;
+
+    // "" becomes "SurveyLog"; false when the name exists. The first log becomes active.
+    bool AddSurveyLog(const std::string& name);
+    bool DeleteSurveyLog(const std::string& name);
+    bool RenameSurveyLog(const std::string& oldName, const std::string& newName);
+    bool SetActiveSurveyLog(const std::string& name);
+    std::string GetActiveSurveyLogName() const;
+    bool HasSurveyLog(const std::string& name) const;
+    bool CopySurveyLog(const std::string& name, TSurveyLog& log) const;
+    bool CopyActiveSurveyLog(TSurveyLog& log) const;
+    // Runs `edit` on the named log in place, under the collection's lock.
+    bool EditSurveyLog(const std::string& name, const std::function<void(TSurveyLog&)>& edit);
+    void GetSurveyLogNames(std::vector<std::string>& names) const;
+    TColourRef GetSurveyColour(const std::string& name) const;
+    // False for a name no log has.
+    bool IsCollisionDetectSurvey(const std::string& name) const;
+    bool IsProposedPlan(const std::string& name) const;
+    // Copy of the named log's settings, else the first log's; on an empty
+    // collection a "SurveyLog" is added first.
+    TSurveyLogSettings GetSurveyLog(const std::string& name);
+    bool IsEmpty() const;
+    void Clear();
+    bool ChangedSince(std::int32_t time) const;
+
+    bool WriteJson(TJson& parent) const;
+    bool ReadJson(const TJson* parent, std::int32_t firstFreeNumber);
+
+    bool AddStationToActiveLog(const TStationOrientation& orientation, const TBaseStation& base,
+                               const TQualityControl& quality, const std::string& rawData);
+    bool RemoveStation(const std::string& name, int key);
+    bool RemoveStationFromActiveLog(int key);
+    bool SetStationDepth(int key, double depth);
+    bool SetManualAzimuth(int key, double azimuth);
+    bool SetManualInclination(int key, double inclination);
+    bool SetComment(int key, const std::string& comment);
+    int GetActiveStationCount() const;
+    double GetFirstStationDepth() const;
+    double GetNextStationDepth(double depth) const;
+    double GetPreviousStationDepth(double depth) const;
+    void GetStationsNearDepth(double depth, double tolerance, std::vector<TSurveyLogStation>& stations) const;
+
+    bool UpdateSurveyLog(const std::string& name);
+    bool UpdateActiveLog();
+    bool UpdateDistances();
+
+private:
+    TSurveyLog* Find(const std::string& name);
+    const TSurveyLog* Find(const std::string& name) const;
+    // Recomputes the named log from `fromKey` down and the distances that
+    // depend on those stations.
+    bool UpdateFrom(const std::string& name, int fromKey);
+    bool UpdateDistancesOf(const std::string& activeName, int fromKey);
+
+    mutable TMutex logsLock_;
+    std::string activeName_;
+    std::map<std::string, TSurveyLog> logs_;
+};

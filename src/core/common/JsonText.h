@@ -1,0 +1,17 @@
+#pragma once
+// Texts of the survey data's JSON members. Numbers travel as JSON strings
+// holding their decimal text, always with '.', whatever the regional
+// separator, so a file written on one computer reads the same on another
+// (the readers accept ',').
+#include <cstdint>
+#include <string>
+
+#include "common/JsonHelper.h"
+
+// General decimal text with up to 15 significant digits (as printf "%.15g").
+std::string JsonDoubleText(double value);
+std::string JsonIntText(std::int64_t value);
+// A free text member: the string's own contents when it is a JSON string, so
+// quotes and backslashes in a comment survive any number of save and load
+// cycles; otherwise as JsonReadString.
+std::string JsonReadText(const std::string& key, const TJson* object);

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "SurveyLogs/SurveyLog.h"
+#include "platform/Regional.h"
+
+namespace {
+
+constexpr double Deg = std::numbers::pi / 180;
+
+TSurveyLogStation Station(double depth, double incDeg = 10, double aziDeg = 45)
+{
+    return TSurveyLogStation(depth, incDeg * Deg, aziDeg * Deg);
+}
+
+std::vector<int> Keys(const TSurveyLog& log)
+{
+    std::vector<int> keys;
+    for (const auto& s : log.CopyStations()) keys.push_back(static_cast<int>(s.GetIndex()));
+    return keys;
+}
+
+}  // namespace
+
+TEST(SurveyLog, NewLogHasOnlyItsTieInAtDepthZero)
+{
+    const TSurveyLog log(0xFF, "Main");
+    EXPECT_EQ(log.GetStationCount(), 0);
+    EXPECT_EQ(log.CopyTieInStation().GetSurveyName(), "Main");
+    EXPECT_EQ(log.CopyTieInStation().GetDepth(), 0);
+    EXPECT_EQ(log.GetStartDepthText(true, 2), "0.0");
+    EXPECT_EQ(log.GetEndDepthText(true, 2), "0.0");
+    EXPECT_EQ(log.GetFirstStationDepth(), 0);
+    EXPECT_EQ(log.GetSurveyColour(), 0xFFu);
+}
+
+TEST(SurveyLog, StationsOfTheSameMillimetreReplaceEachOther)
+{
+    TSurveyLog log(0, "Main");
+    log.AddStation(Station(100.0004, 10));
+    log.AddStation(Station(100.0002, 20));
+    const auto stations = log.CopyStations();
+    ASSERT_EQ(stations.size(), 1u);
+    EXPECT_DOUBLE_EQ(stations[0].GetDepth(), 100.0002);
+    EXPECT_EQ(stations[0].GetSurveyName(), "Main");
+    EXPECT_EQ(stations[0].GetIndex(), 100000u);
+}
+
+TEST(SurveyLog, MovingAStationReKeysIt)
+{
+    TSurveyLog log(0, "Main");
+    log.AddStation(Station(100, 10));
+    log.AddStation(Station(200, 20));
+    EXPECT_TRUE(log.SetStationDepth(100000, 100.0003));
+    EXPECT_EQ(Keys(log), (std::vector<int>{100000, 200000}));
+    EXPECT_TRUE(log.SetStationDepth(100000, 150));
+    EXPECT_EQ(Keys(log), (std::vector<int>{150000, 200000}));
+    // Onto another station's key: that station is replaced.
+    EXPECT_TRUE(log.SetStationDepth(150000, 200));
+    const auto stations = log.CopyStations();
+    ASSERT_EQ(stations.size(), 1u);
+    EXPECT_NEAR(stations[0].GetInclination(), 10 * Deg, 1e-12);
+    EXPECT_FALSE(log.SetStationDepth(123, 5));
+    EXPECT_TRUE(log.SetStationDepth(0, 7));  // the tie-in
+    EXPECT_DOUBLE_EQ(log.CopyTieInStation().GetDepth(), 7);
+}
+
+TEST(SurveyLog, KeyZeroEditsTheTieIn)
+{
+    TSurveyLog log(0, "Main");
+    EXPECT_TRUE(log.SetManualAzimuth(0, 1.0));
+    EXPECT_TRUE(log.CopyTieInStation().IsManualAzimuthSet());
+    EXPECT_FALSE(log.SetManualAzimuth(5, 1.0));
+    EXPECT_FALSE(log.SetComment(5, "x"));
+    EXPECT_TRUE(log.SetComment(0, "top"));
+    EXPECT_EQ(log.CopyTieInStation().GetComment(), "top");
+}
+
+TEST(SurveyLog, StationNearADepth)
+{
+    TSurveyLog log(0, "Main");
+    log.AddStation(Station(100));
+    log.AddStation(Station(110));
+    struct Case {
+        double depth, tolerance;
+        bool found;
+        double stationDepth;
+    };
+    const Case cases[] = {
+        {104.9, 10, true, 100}, {105, 10, true, 110},  // a tie goes to the later station
+        {103, 2, false, 100},   {500, 1000, true, 110}, {20, 1, false, 0}, {60, 100, true, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        TSurveyLogStation found;
+        EXPECT_EQ(log.GetStationNearDepth(c.depth, c.tolerance, found), c.found);
+        EXPECT_DOUBLE_EQ(found.GetDepth(), c.stationDepth);
+    }
+}
+
+TEST(SurveyLog, DepthNavigation)
+{
+    TSurveyLog log(0, "Main");
+    log.SetStationDepth(0, 50);  // tie-in at 50 m
+    EXPECT_DOUBLE_EQ(log.GetNextStationDepth(10), 50);
+    log.AddStation(Station(100));
+    log.AddStation(Station(110));
+    log.AddStation(Station(120));
+    EXPECT_DOUBLE_EQ(log.GetNextStationDepth(120), 120);
+    EXPECT_DOUBLE_EQ(log.GetNextStationDepth(110), 120);
+    EXPECT_DOUBLE_EQ(log.GetNextStationDepth(105), 100);
+    EXPECT_DOUBLE_EQ(log.GetPreviousStationDepth(100), 50);
+    EXPECT_DOUBLE_EQ(log.GetPreviousStationDepth(120), 110);
+    EXPECT_DOUBLE_EQ(log.GetPreviousStationDepth(90), 50);
+    EXPECT_DOUBLE_EQ(log.GetPreviousStationDepth(115), 100);
+    qvp::TDecimalSeparatorOverride dot('.');
+    EXPECT_EQ(log.GetStartDepthText(true, 1), "50.0");
+    EXPECT_EQ(log.GetEndDepthText(true, 1), "120.0");
+    log.SetStationDepth(0, 200);
+    EXPECT_EQ(log.GetStartDepthText(true, 1), "100.0");
+    EXPECT_EQ(log.GetEndDepthText(false, 1), "656.2");
+}
+
+TEST(SurveyLog, ImportTakesTheChosenColumnsAndRefusesBadRows)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    TSurveyLog log(0, "Plan");
+    log.AddStation(Station(50));
+    const std::vector<std::string> lines = {
+        "100ft,45,10",          // 1: 30.48 m
+        "100,45",               // 2: too few fields
+        "328.084ft,90,20,x,y",  // 3: extra fields are fine: 100 m
+        "abc,45,10",            // 4: depth not a number
+        "200,4 5,10",           // 5: azimuth not a number
+        "200,45,",              // 6: inclination missing
+        "164.042,1,2",          // 7: 50 m, already in the log
+        "300m,10,5",            // 8: "m" is cut
+        "",                     // 9: empty
+        "400,nan,5",            // 10: not a finite number
+        " 500 , 30 , 60 ",      // 11: blanks around the numbers
+    };
+    int count = 1;
+    std::vector<std::string> refused;
+    ASSERT_TRUE(log.ImportStations(lines, count, 0, 1, 2, false, false, &refused));
+    EXPECT_EQ(count, 5);
+    const auto stations = log.CopyStations();
+    ASSERT_EQ(stations.size(), 5u);
+    struct Expected {
+        double depth, azi, inc;
+    };
+    const Expected expected[] = {{30.48, 45, 10},
+                                 {50, 45, 10},
+                                 {300 / 3.2808398950132, 10, 5},
+                                 {328.084 / 3.2808398950132, 90, 20},
+                                 {500 / 3.2808398950132, 30, 60}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(stations[i].GetDepth(), expected[i].depth, 1e-9);
+        EXPECT_NEAR(stations[i].GetAzimuth(), expected[i].azi * Deg, 1e-12);
+        EXPECT_NEAR(stations[i].GetInclination(), expected[i].inc * Deg, 1e-12);
+    }
+    ASSERT_EQ(refused.size(), 7u);
+    EXPECT_EQ(refused[0], "Line 2 skipped: it has 2 fields, column 3 is missing.");
+    EXPECT_EQ(refused[1], "Line 4 skipped: depth \"abc\" is not a number.");
+    EXPECT_EQ(refused[2], "Line 5 skipped: azimuth \"4 5\" is not a number.");
+    EXPECT_EQ(refused[3], "Line 6 skipped: inclination \"\" is not a number.");
+    EXPECT_EQ(refused[4].substr(0, 43), "Line 7 skipped: a station at depth 50.000 m");
+    EXPECT_EQ(refused[5], "Line 9 skipped: it has 1 fields, column 3 is missing.");
+    EXPECT_EQ(refused[6], "Line 10 skipped: azimuth \"nan\" is not a number.");
+    // The imported stations are computed from the tie-in down.
+    EXPECT_GT(stations.back().GetTrueVerticalDepth(), 100);
+}
+
+TEST(SurveyLog, ImportWithTheDipConventionAndOtherColumns)
+{
+    TSurveyLog log(0, "Plan");
+    int count = 0;
+    log.ImportStations({"x,10,100ft,45"}, count, 2, 3, 1, false, true);
+    ASSERT_EQ(count, 1);
+    EXPECT_NEAR(log.CopyStations()[0].GetInclination(), 100 * Deg, 1e-12);
+    EXPECT_NEAR(log.CopyStations()[0].GetDepth(), 30.48, 1e-9);
+    std::vector<std::string> refused;
+    log.ImportStations({"1,2,3"}, count, -1, 1, 2, true, false, &refused);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(refused.size(), 1u);
+}
+
+TEST(SurveyLog, ExportWritesCommaBlankSeparatedLinesEndedByCarriageReturn)
+{
+    TSurveyLog log(0, "Main");
+    log.AddStation(TSurveyLogStation(1234.5, 12.3456 * Deg, 100.1 * Deg));
+    log.AddStation(TSurveyLogStation(30, 0.5 * Deg, 359.9996 * Deg));
+    std::ostringstream out;
+    log.ExportStations(out, true);
+    EXPECT_EQ(out.str(), "30.000, 360, 0.5\r1234.500, 100.1, 12.346\r");
+}
+
+TEST(SurveyLog, ReadingNumbersStationsBelowTheFirstFreeNumberAndDropsDuplicates)
+{
+    const TJson j = TJson::parse(R"({"Selected Stations":[
+        {"Depth":"10","Station Number":"0","Inclination":"0.1"},
+        {"Depth":"20","Station Number":"7"},
+        {"Depth":"30","Station Number":"3"},
+        {"Depth":"30.0004","Station Number":"9","Comment":"dropped"},
+        "not an object"],
+        "Survey Name":"Elsewhere","Survey Log Type":"1"})");
+    TSurveyLog log(0, "Main");
+    ASSERT_TRUE(log.ReadJson(j, 5));
+    const auto stations = log.CopyStations();
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_EQ(stations[0].GetStationNumber(), 5);
+    EXPECT_EQ(stations[1].GetStationNumber(), 7);
+    EXPECT_EQ(stations[2].GetStationNumber(), 6);
+    EXPECT_EQ(stations[2].GetComment(), "");
+    EXPECT_EQ(stations[0].GetSurveyName(), "Main");  // the name the log had while reading
+    EXPECT_EQ(stations[0].GetIndex(), 10000u);
+    EXPECT_TRUE(log.IsCollisionDetectSurvey());
+    EXPECT_NEAR(stations[0].GetNorthSouth(), 0.499583, 1e-6);  // recalculated from the tie-in
+}
+
+TEST(SurveyLog, JsonRoundTripIsStableAfterTheFirstReading)
+{
+    TSurveyLog log(0x00C0FFEE & 0xFFFFFF, "Main");
+    for (int k = 1; k <= 5; ++k) log.AddStation(Station(30.0 * k, 3.0 * k, 40 + k));
+    log.SetComment(60000, "kick-off \\ \"soft\"");
+    log.Recalculate();
+    TJson j = TJson::object();
+    log.WriteJson(j);
+    // Reading recomputes the positions from 15-digit inputs, which may move
+    // a last digit once; from then on the text is byte for byte the same.
+    TSurveyLog back(0, "Main");
+    back.ReadJson(j, 0);
+    TJson second = TJson::object();
+    back.WriteJson(second);
+    TSurveyLog again(0, "Main");
+    again.ReadJson(second, 0);
+    TJson third = TJson::object();
+    again.WriteJson(third);
+    EXPECT_EQ(JsonValueText(third), JsonValueText(second));
+    const auto a = log.CopyStations(), b = back.CopyStations();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_TRUE(a[i] == b[i]) << i;
+        EXPECT_NEAR(a[i].GetEastWest(), b[i].GetEastWest(), 1e-12);
+    }
+    EXPECT_EQ(b[1].GetComment(), "kick-off \\ \"soft\"");
+}
+
+namespace {
+
+// Positions of a log as (depth key -> n, e, v).
+std::map<int, std::array<double, 3>> Positions(const TSurveyLog& log)
+{
+    std::map<int, std::array<double, 3>> out;
+    for (const auto& s : log.CopyStations())
+        out[static_cast<int>(s.GetIndex())] = {s.GetNorthSouth(), s.GetEastWest(), s.GetTrueVerticalDepth()};
+    return out;
+}
+
+}  // namespace
+
+TEST(SurveyLog, AddingAStationRecomputesExactlyTheStationsBelowIt)
+{
+    struct Case {
+        const char* where;
+        double depth;
+    };
+    // Tie-in at 100 m; stations at 130, 160, 190 m.
+    const Case cases[] = {{"above the tie-in", 70}, {"at the tie-in depth", 100}, {"between two stations", 145}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TSurveyLog log(0, "Main");
+        TSurveyLogStation tieIn(100, 5 * Deg, 30 * Deg);
+        tieIn.SetCoordinates(1, 2, 99.5);
+        log.SetSettings(tieIn, 0, 0, 0, 10, 0, 1);
+        for (double d : {130.0, 160.0, 190.0}) log.AddStation(Station(d, d / 10, d / 4));
+        log.Recalculate();
+        const auto before = Positions(log);
+
+        log.AddStation(Station(c.depth, 25, 80));
+        const int key = static_cast<int>(std::lround(c.depth * 1000));
+        log.Recalculate(key);
+        const auto after = Positions(log);
+
+        // A log computed from scratch with the same stations.
+        TSurveyLog fresh(0, "Fresh");
+        fresh.SetSettings(tieIn, 0, 0, 0, 10, 0, 1);
+        for (double d : {130.0, 160.0, 190.0}) fresh.AddStation(Station(d, d / 10, d / 4));
+        fresh.AddStation(Station(c.depth, 25, 80));
+        fresh.Recalculate();
+        EXPECT_EQ(after, Positions(fresh));
+
+        for (const auto& [k, p] : after) {
+            if (k == key) continue;
+            SCOPED_TRACE(k);
+            if (k < key) EXPECT_EQ(p, before.at(k));  // untouched
+            else EXPECT_NE(p, before.at(k));          // moved by the new station
+        }
+        if (c.depth == 100) {
+            const auto& p = after.at(key);  // no course: the tie-in's point
+            EXPECT_EQ(p, (std::array<double, 3>{1, 2, 99.5}));
+        }
+    }
+}

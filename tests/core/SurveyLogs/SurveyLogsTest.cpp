@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "Stations/DepthKey.h"
+#include "SurveyLogs/SurveyLogs.h"
+
+namespace {
+
+constexpr double Deg = std::numbers::pi / 180;
+
+void AddLog(TSurveyLogs& logs, const std::string& name, std::uint16_t type, double east, double threshold,
+            const std::vector<std::array<double, 3>>& stations, double tieInDepth = 0, double tieInTvd = 0)
+{
+    ASSERT_TRUE(logs.AddSurveyLog(name));
+    logs.EditSurveyLog(name, [&](TSurveyLog& log) {
+        TSurveyLogStation tieIn(tieInDepth, 0, 0);
+        tieIn.SetCoordinates(0, east, tieInTvd);
+        log.SetSettings(tieIn, 0, 0, type, threshold, 0, log.GetSurveyColour());
+        for (const auto& [depth, inc, azi] : stations) log.AddStation(TSurveyLogStation(depth, inc * Deg, azi * Deg));
+        log.Recalculate();
+    });
+}
+
+// Active well building towards the east; two neighbours: one straight down
+// 20 m east of it, and a sidetrack tied on at 300 m, 60 m to the east,
+// heading away, so the active stations near 300 m are nearest its tie-in.
+void MakeFixture(TSurveyLogs& logs)
+{
+    std::vector<std::array<double, 3>> active, straight, sidetrack;
+    for (int k = 1; k <= 40; ++k) {
+        active.push_back({k * 30.0, std::min(3.0 * k, 80.0), 88.0});
+        straight.push_back({k * 30.0 + 7.5, 0.5, 10.0 * k});
+        sidetrack.push_back({300 + k * 25.0, std::min(2.5 * k, 60.0), 85.0});
+    }
+    AddLog(logs, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10, active);
+    AddLog(logs, "Offset B", TSurveyLogSettings::CollisionDetectSurvey, 20, 8, straight);
+    AddLog(logs, "Offset A", TSurveyLogSettings::CollisionDetectSurvey, 60, 12, sidetrack, 300, 295);
+}
+
+struct TBruteForce {
+    double distance;
+    int key;
+    bool tieIn;
+};
+
+// The nearest station of a log by plain search: stations in key order, then
+// the tie-in, compared in whole millimetres, the earlier winning a tie.
+TBruteForce Nearest(const TSurveyLogStation& from, const TSurveyLog& log)
+{
+    TBruteForce best{std::numeric_limits<double>::infinity(), 0, false};
+    int bestMm = std::numeric_limits<int>::max();
+    const auto consider = [&](const TSurveyLogStation& s, bool tieIn) {
+        const double d = std::sqrt(std::pow(s.GetNorthSouth() - from.GetNorthSouth(), 2) +
+                                   std::pow(s.GetEastWest() - from.GetEastWest(), 2) +
+                                   std::pow(s.GetTrueVerticalDepth() - from.GetTrueVerticalDepth(), 2));
+        const int mm = static_cast<int>(std::floor(d * 1000 + 0.5));
+        if (mm < bestMm) {
+            bestMm = mm;
+            best = {d, static_cast<int>(s.GetIndex()), tieIn};
+        }
+    };
+    for (const auto& s : log.CopyStations()) consider(s, false);
+    consider(log.CopyTieInStation(), true);
+    return best;
+}
+
+}  // namespace
+
+TEST(SurveyLogs, FirstLogBecomesActiveAndLogsGetTheirOwnColours)
+{
+    TSurveyLogs logs;
+    EXPECT_TRUE(logs.AddSurveyLog(""));
+    EXPECT_EQ(logs.GetActiveSurveyLogName(), "SurveyLog");
+    EXPECT_EQ(logs.GetSurveyColour("SurveyLog"), 213u + 7u * 256 + 142u * 65536);
+    EXPECT_FALSE(logs.AddSurveyLog("SurveyLog"));
+    EXPECT_TRUE(logs.AddSurveyLog("Second"));
+    EXPECT_EQ(logs.GetActiveSurveyLogName(), "SurveyLog");
+    EXPECT_EQ(logs.GetSurveyColour("Second"), 1u + 190u * 256 + 202u * 65536);
+    EXPECT_EQ(DefaultSurveyColour(2), 228u + 156u * 256 + 3u * 65536);
+    EXPECT_EQ(logs.GetSurveyColour("Missing"), 0u);
+}
+
+TEST(SurveyLogs, DeletingTheActiveLogLeavesNoActiveLog)
+{
+    TSurveyLogs logs;
+    logs.AddSurveyLog("A");
+    logs.AddSurveyLog("B");
+    EXPECT_TRUE(logs.DeleteSurveyLog("A"));
+    EXPECT_EQ(logs.GetActiveSurveyLogName(), "");
+    EXPECT_FALSE(logs.DeleteSurveyLog("A"));
+    TStationOrientation o;
+    TBaseStation base(1, 1, 100000);
+    base.SetDepth(10);
+    EXPECT_FALSE(logs.AddStationToActiveLog(o, base, TQualityControl(), "raw"));
+    EXPECT_FALSE(logs.SetStationDepth(10000, 5));
+    EXPECT_FALSE(logs.RemoveStationFromActiveLog(10000));
+    EXPECT_EQ(logs.GetActiveStationCount(), 0);
+    EXPECT_EQ(logs.GetFirstStationDepth(), 0);
+}
+
+TEST(SurveyLogs, RenamingKeepsTheActiveLogAndRefusesClashes)
+{
+    TSurveyLogs logs;
+    logs.AddSurveyLog("A");
+    logs.AddSurveyLog("B");
+    EXPECT_TRUE(logs.RenameSurveyLog("A", "C"));
+    EXPECT_EQ(logs.GetActiveSurveyLogName(), "C");
+    EXPECT_EQ(logs.GetSurveyLog("C").GetSurveyName(), "C");
+    EXPECT_EQ(logs.GetSurveyLog("C").CopyTieInStation().GetSurveyName(), "C");
+    EXPECT_FALSE(logs.RenameSurveyLog("B", "C"));
+    EXPECT_FALSE(logs.RenameSurveyLog("Missing", "D"));
+    std::vector<std::string> names;
+    logs.GetSurveyLogNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "C"}));
+}
+
+TEST(SurveyLogs, TypeQuestionsAnswerFalseForAMissingLog)
+{
+    TSurveyLogs logs;
+    EXPECT_FALSE(logs.IsProposedPlan("nowhere"));
+    EXPECT_FALSE(logs.IsCollisionDetectSurvey("nowhere"));
+    // Settings of an unknown name: the first log's; an empty collection gets one.
+    EXPECT_EQ(logs.GetSurveyLog("x").GetSurveyName(), "SurveyLog");
+    EXPECT_TRUE(logs.HasSurveyLog("SurveyLog"));
+    logs.AddSurveyLog("Alpha");
+    EXPECT_EQ(logs.GetSurveyLog("x").GetSurveyName(), "Alpha");
+}
+
+TEST(SurveyLogs, MeasuredStationGoesIntoTheActiveLogAndIsComputed)
+{
+    TSurveyLogs logs;
+    logs.AddSurveyLog("Main");
+    TStationOrientation o;
+    o.SetAngles(3 * Deg, 0, 0, 0);
+    TBaseStation base(1, 4, 100000);
+    base.SetDepth(30);
+    TQualityControl q;
+    q.SetAccelComponents(0, 0, 1);
+    ASSERT_TRUE(logs.AddStationToActiveLog(o, base, q, "raw"));
+    TSurveyLog copy(0, "");
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(copy));
+    const auto stations = copy.CopyStations();
+    ASSERT_EQ(stations.size(), 1u);
+    EXPECT_NEAR(stations[0].GetNorthSouth(), 0.785219, 1e-6);
+    EXPECT_EQ(stations[0].GetRawData(), "raw");
+    EXPECT_EQ(stations[0].GetStationNumber(), 4);
+    EXPECT_EQ(stations[0].GetSurveyName(), "Main");
+}
+
+TEST(SurveyLogs, NearestCollisionStationsMatchABruteForceSearch)
+{
+    TSurveyLogs logs;
+    MakeFixture(logs);
+    ASSERT_TRUE(logs.UpdateDistances());
+    TSurveyLog active(0, ""), offsetA(0, ""), offsetB(0, "");
+    ASSERT_TRUE(logs.CopySurveyLog("Active", active));
+    ASSERT_TRUE(logs.CopySurveyLog("Offset A", offsetA));
+    ASSERT_TRUE(logs.CopySurveyLog("Offset B", offsetB));
+    int tieInWins = 0;
+    for (const TSurveyLogStation& s : active.CopyStations()) {
+        SCOPED_TRACE(s.GetDepth());
+        const auto entries = s.GetCollisionDistances();
+        ASSERT_EQ(entries.size(), 2u);
+        const TBruteForce a = Nearest(s, offsetA), b = Nearest(s, offsetB);
+        for (const auto& [key, entry] : entries) {
+            const TBruteForce& expected = entry.surveyName == "Offset A" ? a : b;
+            EXPECT_EQ(entry.stationKey, expected.key);
+            EXPECT_EQ(entry.isTieIn, expected.tieIn);
+            EXPECT_NEAR(entry.components.totalDistance, expected.distance, 1e-9);
+            EXPECT_EQ(key, DepthKey(expected.distance));
+            EXPECT_NEAR(entry.ratio, expected.distance / (entry.surveyName == "Offset A" ? 12 : 8), 1e-12);
+            tieInWins += entry.isTieIn ? 1 : 0;
+        }
+        // The nearer log comes first.
+        EXPECT_LE(entries.begin()->first, std::next(entries.begin())->first);
+    }
+    // The fixture really exercises both the stations and the tie-ins.
+    EXPECT_GT(tieInWins, 0);
+    // The offsets' own stations hold no entries.
+    for (const auto& s : offsetA.CopyStations()) EXPECT_TRUE(s.GetCollisionDistances().empty());
+}
+
+TEST(SurveyLogs, WrittenAndReadBackCompareEqual)
+{
+    TSurveyLogs logs;
+    MakeFixture(logs);
+    logs.UpdateDistances();
+    TJson file = TJson::object();
+    ASSERT_TRUE(logs.WriteJson(file));
+    std::vector<std::string> order;
+    for (const auto& [k, v] : file["Survey Logs"].items()) order.push_back(k);
+    EXPECT_EQ(order, (std::vector<std::string>{"Active", "Offset A", "Offset B"}));
+
+    TSurveyLogs back;
+    ASSERT_TRUE(back.ReadJson(&file, 0));
+    back.UpdateDistances();
+    for (const std::string& name : order) {
+        SCOPED_TRACE(name);
+        TSurveyLog a(0, ""), b(0, "");
+        ASSERT_TRUE(logs.CopySurveyLog(name, a));
+        ASSERT_TRUE(back.CopySurveyLog(name, b));
+        const auto sa = a.CopyStations(), sb = b.CopyStations();
+        ASSERT_EQ(sa.size(), sb.size());
+        for (std::size_t i = 0; i < sa.size(); ++i) {
+            EXPECT_TRUE(sa[i] == sb[i]) << i;
+            const auto ea = sa[i].GetCollisionDistances(), eb = sb[i].GetCollisionDistances();
+            ASSERT_EQ(ea.size(), eb.size());
+            for (auto x = ea.begin(), y = eb.begin(); x != ea.end(); ++x, ++y) {
+                EXPECT_EQ(x->first, y->first);
+                EXPECT_EQ(x->second.stationKey, y->second.stationKey);
+            }
+        }
+        EXPECT_EQ(a.GetSurveyColour(), b.GetSurveyColour());
+        EXPECT_EQ(a.GetSurveyLogType(), b.GetSurveyLogType());
+        EXPECT_DOUBLE_EQ(a.GetMinDistanceThreshold(), b.GetMinDistanceThreshold());
+        // The tie-in summary holds depth, coordinates and angles only.
+        const TSurveyLogTieIn ta = a.CopyTieInStation(), tb = b.CopyTieInStation();
+        EXPECT_DOUBLE_EQ(ta.GetDepth(), tb.GetDepth());
+        EXPECT_DOUBLE_EQ(ta.GetEastWest(), tb.GetEastWest());
+        EXPECT_DOUBLE_EQ(ta.GetTrueVerticalDepth(), tb.GetTrueVerticalDepth());
+        EXPECT_TRUE(static_cast<const TStationOrientation&>(ta) == static_cast<const TStationOrientation&>(tb));
+    }
+    TJson again = TJson::object();
+    back.WriteJson(again);
+    TSurveyLogs third;
+    third.ReadJson(&again, 0);
+    TJson last = TJson::object();
+    third.WriteJson(last);
+    EXPECT_EQ(JsonValueText(last), JsonValueText(again));
+}
+
+TEST(SurveyLogs, TheMemberNameDecidesTheLogName)
+{
+    const TJson file = TJson::parse(R"({"Survey Logs":{"y":{"Survey Name":"x","Survey Log Type":"2",
+                                         "Tie In Station":{"SurveyName":"x","Depth":"12"}},
+                                         "z":"not an object"}})");
+    TSurveyLogs logs;
+    ASSERT_TRUE(logs.ReadJson(&file, 1));
+    const TSurveyLogSettings s = logs.GetSurveyLog("y");
+    EXPECT_EQ(s.GetSurveyName(), "y");
+    EXPECT_EQ(s.CopyTieInStation().GetSurveyName(), "y");
+    EXPECT_DOUBLE_EQ(s.CopyTieInStation().GetDepth(), 12);
+    EXPECT_TRUE(logs.IsProposedPlan("y"));
+    EXPECT_TRUE(logs.HasSurveyLog("z"));  // added, its value not read
+    EXPECT_FALSE(logs.ReadJson(nullptr, 1));
+}
+
+TEST(SurveyLogs, ActiveLogsAreNeverComparedAndPlansOnlyWithActiveLogs)
+{
+    TSurveyLogs logs;
+    AddLog(logs, "A1", TSurveyLogSettings::ActiveSurvey, 0, 10, {{30, 0, 0}});
+    AddLog(logs, "A2", TSurveyLogSettings::ActiveSurvey, 5, 10, {{30, 0, 0}});
+    AddLog(logs, "C", TSurveyLogSettings::CollisionDetectSurvey, 50, 10, {{30, 0, 0}});
+    AddLog(logs, "P", TSurveyLogSettings::ProposedPlan, 1, 4, {{30, 0, 0}, {60, 0, 0}});
+    logs.UpdateDistances();
+    TSurveyLog a1(0, ""), c(0, ""), p(0, "");
+    logs.CopySurveyLog("A1", a1);
+    logs.CopySurveyLog("C", c);
+    logs.CopySurveyLog("P", p);
+    const auto entries = a1.CopyStations()[0].GetCollisionDistances();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.begin()->second.surveyName, "C");
+    EXPECT_TRUE(c.CopyStations()[0].GetPlanDistances().empty());
+    // Both active logs' 30 m stations are nearest to the plan's 30 m station.
+    const auto plan = p.CopyStations()[0].GetPlanDistances();
+    ASSERT_EQ(plan.size(), 2u);
+    EXPECT_EQ(plan.begin()->second.surveyName, "A1");
+    EXPECT_NEAR(plan.begin()->second.ratio, 0.25, 1e-9);
+    EXPECT_EQ(std::next(plan.begin())->second.surveyName, "A2");
+}
+
+TEST(SurveyLogs, IncrementalUpdatesGiveTheSameDistancesAsAFullOne)
+{
+    TSurveyLogs logs;
+    MakeFixture(logs);
+    AddLog(logs, "Plan", TSurveyLogSettings::ProposedPlan, 3, 5, {{100, 10, 80}, {400, 40, 85}, {900, 70, 88}});
+    logs.UpdateDistances();
+    // Edits through the collection update only what follows the edited station.
+    TStationOrientation o;
+    o.SetAngles(50 * Deg, 0, 95 * Deg, 0);
+    TBaseStation base(0, 99, 100000);
+    base.SetDepth(512.5);
+    ASSERT_TRUE(logs.AddStationToActiveLog(o, base, TQualityControl(), ""));
+    ASSERT_TRUE(logs.SetStationDepth(600000, 615));
+    ASSERT_TRUE(logs.RemoveStationFromActiveLog(900000));
+    ASSERT_TRUE(logs.SetManualAzimuth(300000, 120 * Deg));
+    const auto snapshot = [](TSurveyLogs& l) {
+        TJson out = TJson::object();
+        std::vector<std::string> names;
+        l.GetSurveyLogNames(names);
+        for (const auto& name : names) {
+            TSurveyLog log(0, "");
+            l.CopySurveyLog(name, log);
+            for (const auto& s : log.CopyStations()) {
+                std::string text = JsonValueText(TJson(s.GetNorthSouth()));
+                for (const auto& [k, e] : s.GetCollisionDistances())
+                    text += "|" + std::to_string(k) + e.surveyName + std::to_string(e.stationKey);
+                for (const auto& [k, e] : s.GetPlanDistances())
+                    text += "|" + std::to_string(k) + e.surveyName + std::to_string(e.stationKey);
+                out[name].push_back(text);
+            }
+        }
+        return JsonValueText(out);
+    };
+    const std::string incremental = snapshot(logs);
+    logs.UpdateActiveLog();  // full recalculation and distances
+    EXPECT_EQ(snapshot(logs), incremental);
+}
+
+TEST(SurveyLogs, StationsNearADepthOnePerLog)
+{
+    TSurveyLogs logs;
+    MakeFixture(logs);
+    std::vector<TSurveyLogStation> near;
+    logs.GetStationsNearDepth(301, 2, near);
+    ASSERT_EQ(near.size(), 2u);  // Active at 300 m, Offset A at 300 m; Offset B is at 307.5 m
+    EXPECT_DOUBLE_EQ(near[0].GetDepth(), 300);
+    EXPECT_EQ(near[0].GetSurveyName(), "Active");
+}
+
+TEST(SurveyLogs, ClearKeepsTheChangeTime)
+{
+    TSurveyLogs logs;
+    logs.AddSurveyLog("A");
+    const std::int32_t at = logs.GetLastChangeTime();
+    logs.Clear();
+    EXPECT_TRUE(logs.IsEmpty());
+    EXPECT_EQ(logs.GetLastChangeTime(), at);
+    EXPECT_EQ(logs.GetActiveSurveyLogName(), "");
+}
