@@ -4,58 +4,15 @@
 // binary reader. Time runs on a manual clock, so a silent tool costs nothing.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
-#include "Connections/Communicator.h"
+#include "../core/Packets/ScriptedTool.h"
 #include "Connections/ConnectionState.h"
 #include "Logging/LogFile.h"
 #include "Packets/RxPacketException.h"
 #include "Packets/ZarnDolvikPacket.h"
 #include "platform/Clock.h"
-
-namespace {
-
-class THostileTool : public ICommunicator {
-public:
-    THostileTool(TLogFile& log, TConnectionState& state, const std::uint8_t* data, std::size_t size)
-        : ICommunicator(log, state), Pending(data, data + size)
-    {
-        Kind = "Fuzz";
-    }
-    bool bSetTimeouts(std::uint32_t, std::uint32_t) override { return true; }
-    bool bConnect() override { return true; }
-    bool bDisconnect() override { return true; }
-    bool bIsConnected() override { return true; }
-    std::size_t iRxQueueCount() override { return Pending.size(); }
-    bool bIsDevicePresent() override { return true; }
-    void PurgeRx() override { Pending.clear(); }
-    std::string PortName() override { return "fuzz"; }
-    bool bTxChar(std::uint8_t) override { return true; }
-    bool bTxChars(const std::uint8_t*, std::size_t) override { return true; }
-    bool bIsSerial() override { return false; }
-    bool bIsD2XX() override { return false; }
-
-protected:
-    TRxAttempt RxAttempt(std::uint8_t& byte) override
-    {
-        if (Pending.empty()) {
-            qvp::Clock().SleepMs(1000);
-            return TRxAttempt::Nothing;
-        }
-        byte = Pending.front();
-        Pending.pop_front();
-        return TRxAttempt::Byte;
-    }
-    const char* ClassName() const override { return "THostileTool"; }
-    const char* SourceFile() const override { return __FILE__; }
-
-private:
-    std::deque<std::uint8_t> Pending;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -68,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TLogFile software, communication;
     TConnectionState state(software, communication);
     state.SetDirect();
-    THostileTool tool(communication, state, data + 2, size - 2);
+    TScriptedTool tool(communication, state, 1000);
+    tool.Send(std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
     TZarnDolvikPacket reader(software);
     auto buffer = std::make_unique<std::uint8_t[]>(capacity);
     try {

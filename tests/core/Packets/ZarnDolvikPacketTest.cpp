@@ -2,7 +2,6 @@
 // the tool would send is queued up front, so the reads end as soon as the
 // script runs dry and their deadlines are exact ticks.
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "Connections/Communicator.h"
 #include "Connections/ConnectionState.h"
 #include "PacketTestKit.h"
+#include "ScriptedTool.h"
 #include "Packets/RxPacketException.h"
 #include "Packets/ZarnDolvikPacket.h"
 #include "platform/Clock.h"
@@ -22,45 +22,6 @@ using packettest::Hex;
 using packettest::TBytes;
 using packettest::TLzwEncoder;
 using packettest::TPacketWriter;
-
-class TToolScript : public ICommunicator {
-public:
-    TToolScript(TLogFile& log, TConnectionState& state) : ICommunicator(log, state) { Kind = "Script"; }
-
-    void Send(const std::string& bytes) { Pending.insert(Pending.end(), bytes.begin(), bytes.end()); }
-    void Send(const TBytes& bytes) { Pending.insert(Pending.end(), bytes.begin(), bytes.end()); }
-    std::size_t Unread() const { return Pending.size(); }
-
-    bool bSetTimeouts(std::uint32_t, std::uint32_t) override { return true; }
-    bool bConnect() override { return true; }
-    bool bDisconnect() override { return true; }
-    bool bIsConnected() override { return true; }
-    std::size_t iRxQueueCount() override { return Pending.size(); }
-    bool bIsDevicePresent() override { return true; }
-    void PurgeRx() override { Pending.clear(); }
-    std::string PortName() override { return "script"; }
-    bool bTxChar(std::uint8_t) override { return true; }
-    bool bTxChars(const std::uint8_t*, std::size_t) override { return true; }
-    bool bIsSerial() override { return false; }
-    bool bIsD2XX() override { return false; }
-
-protected:
-    TRxAttempt RxAttempt(std::uint8_t& byte) override
-    {
-        if (Pending.empty()) {
-            qvp::Clock().SleepMs(250);
-            return TRxAttempt::Nothing;
-        }
-        byte = Pending.front();
-        Pending.pop_front();
-        return TRxAttempt::Byte;
-    }
-    const char* ClassName() const override { return "TToolScript"; }
-    const char* SourceFile() const override { return __FILE__; }
-
-private:
-    std::deque<std::uint8_t> Pending;
-};
 
 // The message of the receive error `read` throws, or "" when none.
 template <typename Read>
@@ -98,14 +59,6 @@ TBytes Concat(TBytes a, const TBytes& b)
     return a;
 }
 
-TBytes Noise(std::size_t n)
-{
-    TBytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>((i * 151) ^ (i >> 3) ^ 0x5A);
-    return b;
-}
-
 class PacketReader : public ::testing::Test {
 protected:
     qvp::TManualClock clock{1'000'000};
@@ -113,7 +66,7 @@ protected:
     TCapturedLog software;
     TCapturedLog comm;
     TConnectionState state{software, comm};
-    TToolScript tool{comm, state};
+    TScriptedTool tool{comm, state};
     TZarnDolvikPacket reader{software};
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(6000 + 64, 0xEE);
 
@@ -217,7 +170,7 @@ TEST_F(PacketReader, CompressedBinaryPacketsExpandInPlace)
     const TBytes gyro = GyroV1();
     // A tail after the packet makes the stream long enough to wrap the
     // smallest dictionary; the packet's own size field ends it.
-    const TBytes wrapped = Concat(gyro, Noise(400));
+    const TBytes wrapped = Concat(gyro, packettest::Noise(400));
     TLzwEncoder probe(0);
     probe.Encode(wrapped);
     ASSERT_GE(probe.Wraps(), 1);

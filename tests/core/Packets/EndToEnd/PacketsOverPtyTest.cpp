@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../PacketTestKit.h"
 #include "CapturedLog.h"
 #include "Connections/ConnectionState.h"
 #include "Connections/SerialConn.h"
@@ -50,14 +51,6 @@ qvsim::TSimGyro Gyro()
     g.flipCount = 3;
     g.encoderSpread = 15;
     return g;
-}
-
-TBytes Noise(std::size_t n)
-{
-    TBytes b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::uint8_t>((i * 151) ^ (i >> 3) ^ 0x5A);
-    return b;
 }
 
 class PacketsOverPty : public ::testing::Test {
@@ -112,7 +105,7 @@ TEST_F(PacketsOverPty, CompressedV1GyroInLowerCaseHexWithLowByteFirstCrcs)
     // Bytes after the packet make the stream long enough for the dictionary
     // to wrap; the packet's own size field ends it.
     TBytes stream = sent;
-    const TBytes tail = Noise(400);
+    const packettest::TBytes tail = packettest::Noise(400);
     stream.insert(stream.end(), tail.begin(), tail.end());
     qvsim::TSimPacketFault fault;
     fault.crcLowFirst = true;
