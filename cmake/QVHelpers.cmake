@@ -1,12 +1,17 @@
-# qv_add_test(NAME <exe> LABEL <label> [SOURCES ...] [LIBS ...])
+# qv_add_test(NAME <exe> LABEL <label> [GUI] [SOURCES ...] [LIBS ...])
 # Without SOURCES every *.cpp in the calling folder is compiled into the test program.
+# GUI: the program's main creates the QApplication first (tests/gui/GuiTestMain.cpp).
 function(qv_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestsupport GTest::gmock GTest::gtest_main)
+  set(main GTest::gtest_main)
+  if(T_GUI)
+    set(main qvguitestmain)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestsupport GTest::gmock ${main})
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS ${T_LABEL}
     DISCOVERY_TIMEOUT 60)

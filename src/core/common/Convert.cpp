@@ -1,5 +1,6 @@
 #include "common/Convert.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -101,4 +102,10 @@ double RoundToDecimals(double value, int n)
 {
     const double scale = std::pow(10.0, n);
     return std::ceil(value * scale - 0.5) / scale;
+}
+
+bool SameValue(double a, double b)
+{
+    const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    return std::fabs(a - b) <= tolerance;
 }

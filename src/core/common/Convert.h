@@ -32,3 +32,6 @@ std::string RadToDegText(double radians, int digits, int precision);
 std::string FloatFixedText(double value, int digits, int precision);
 // Nearest multiple of 10^-n; an exact half goes toward minus infinity.
 double RoundToDecimals(double value, int n);
+// Equality with the relative tolerance max(min(|a|, |b|) * 1e-12, 1e-12); the
+// test that tells an unset 9999 from a real value.
+bool SameValue(double a, double b);

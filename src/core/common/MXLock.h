@@ -2,6 +2,7 @@
 // Re-entrant mutex and its scoped lock. Every guarded object owns a TMutex;
 // a copy of such an object gets a fresh mutex of its own.
 #include <mutex>
+#include <utility>
 
 class TMutex {
 public:
@@ -35,3 +36,19 @@ public:
 private:
     TMutex* mutex_;
 };
+
+// One field read or written under its object's mutex: the body of most
+// accessors of guarded objects.
+template <class T>
+T ReadLocked(TMutex& mutex, const T& field)
+{
+    TMXLock lock(mutex);
+    return field;
+}
+
+template <class T, class U>
+void WriteLocked(TMutex& mutex, T& field, U&& value)
+{
+    TMXLock lock(mutex);
+    field = std::forward<U>(value);
+}

@@ -1,3 +1,4 @@
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Logging/LogFile.h"
+#include "Logging/LogManager.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -71,23 +73,28 @@ TEST(LogFileLine, LineFieldAndFileNameTable)
 TEST(LogFile, GoldenSoftwareLog)
 {
     TTempDir dir;
-    const fs::path path = dir.Path() / "Logs" / "26-12-14#Software.txt";
+    std::string program;
     {
-        TLogFile log;
-        log.Open(path.string());
-        log.Raw("QVSoftware");
-        log.Raw("**********");
+        TLogManager m;
+        m.Start(dir.Path().string());
+        program = m.ProgramFileName();
+        TLogFile& log = m.SoftwareLog();
         log.Info("  Connected \r\n", "Connections/ConnectionState.cpp", 7);
         log.Traffic("Tx: 56", "TSerialConn::bTxChar");
         log.SetLevel(3);
         log.Verbose("now visible", "Tool/ToolThread.cpp", 12);
-        log.Stop();
     }
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char date[16];
+    std::strftime(date, sizeof date, "%y-%m-%d", &tm);
+    const fs::path path = dir.Path() / "Logs" / (std::string(date) + "#Software.txt");
     const std::string got = StripPrefixes(ReadFileBytes(path));
     const std::string want =
-        "+\r\n"
-        "QVSoftware\r\n"
-        "**********\r\n"
+        "+\r\n" +
+        program + "\r\n" +
+        std::string(program.size(), '*') + "\r\n"
         "(00007)ConnectionState" + std::string(8, ' ') + ":Info:Connected\r\n"
         "SerialConn::bTxChar" + std::string(11, ' ') + "Tx: 56\r\n"
         "(00279)LogFile" + std::string(16, ' ') + ":Warn:Log Level Changed: :Verb:\r\n"

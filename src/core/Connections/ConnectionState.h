@@ -1,0 +1,63 @@
+#pragma once
+// What every link of the active connection shares: the connection type, the
+// modem communicator, the stop flag ("Override Cancel") and the deadline
+// test that each timed read asks before each byte.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Connections/ConnectionTracker.h"
+#include "Connections/Types/ConnectionType.h"
+#include "Lintrel/ModemCommunicator.h"
+#include "Logging/LogFile.h"
+#include "common/MXLock.h"
+
+class TConnectionState : public TConnectionTracker {
+public:
+    // On the log manager's software and communication logs.
+    TConnectionState();
+    TConnectionState(TLogFile& softwareLog, TLogFile& communicationLog);
+    ~TConnectionState();
+    TConnectionState(const TConnectionState&) = delete;
+    TConnectionState& operator=(const TConnectionState&) = delete;
+
+    void Reset();
+    void SetDirect();
+    void SetModem();
+    void SetUnknown();
+    void SetDisconnected();
+    void SetConnectionType(std::unique_ptr<IConnectionType> type);
+
+    bool IsDirect();
+    bool IsModem();
+    bool IsUnknown();
+    bool IsNewModem();
+    void SetNewModem(bool flag);
+    std::string TypeName();
+    std::uint32_t TimeoutUnitMs();
+    std::uint32_t InterByteTimeoutMs();
+
+    void SetOverrideCancel(bool flag);
+    bool IsOverrideCancel();
+
+    // True when the read must give up: the stop flag is set, the total
+    // deadline has passed, or an armed (non-zero) inter-byte deadline has
+    // passed. A deadline equal to now has not passed. Logs the reason.
+    bool bRxDeadlinePassed(std::uint64_t totalDeadline, std::uint64_t interByteDeadline, TLogFile& log);
+    // Runs the type's receive-error hook only while armed.
+    void HandleRxError();
+    void ArmRxErrorHandling(bool armed);
+
+    TModemCommunicator& ModemCommunicator() { return *Modem; }
+    TLogFile& SoftwareLog() { return SoftwareLog_; }
+    TLogFile& CommunicationLog() { return CommunicationLog_; }
+
+private:
+    TLogFile& SoftwareLog_;
+    TLogFile& CommunicationLog_;
+    TMutex StateMutex;
+    std::unique_ptr<TModemCommunicator> Modem;
+    std::unique_ptr<IConnectionType> Type;
+    bool RxErrorReentry = false;
+    bool OverrideCancel = false;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The program's picture of the two wireline modems: both records under one
+// lock, the reading of their status listings, the side-by-side texts, the
+// tool-power questions, restart detection and the snapshot history.
+#include <string>
+#include <string_view>
+
+#include "Lintrel/DownholeModem.h"
+#include "Lintrel/ModemStates.h"
+#include "Lintrel/UpholeModem.h"
+#include "common/MXLock.h"
+
+class TModemState {
+public:
+    // Joined to the data folder by callers to find the modem log.
+    static constexpr const char* ModemLogFolderName = "Lintrel";
+    // A restart shows as an uptime difference of at least this much...
+    static constexpr std::int32_t RestartMinimumDifference = 10;
+    // ...that moved by more than this since the latest snapshot.
+    static constexpr std::int32_t RestartDifferenceChange = 15;
+
+    TModemState();
+    TModemState(const TModemState&) = delete;
+    TModemState& operator=(const TModemState&) = delete;
+    ~TModemState() = default;
+
+    void Reset();
+    void MarkUpholeNoResponse();
+    void MarkUpholeUnsupported();
+
+    // Reads one status line (text after the opening '*', up to and with the
+    // closing '*'). Always true; throws ERev1Modem for a first-revision modem.
+    bool bParseStatusLine(std::string_view line);
+    bool bIsEndOfStatus(std::string_view line);
+    void SetDownholeStatusValid(bool valid);
+
+    bool ShouldModemPowerTool();
+    void SetModemPowersTool(bool flag);
+    bool IsToolPowerOn();
+    bool IsToolPowerLowLevel();
+    bool bDownholeResetDetected();
+    // Appends to folder/ModemLog.txt and keeps a snapshot; file errors throw.
+    void RecordSnapshot(const std::string& folder);
+
+    std::string TemperatureText(bool celsius);
+    std::string FirmwareText();
+    std::string HardwareText();
+    std::string UpholeFirmwareText();
+    std::string DownholeFirmwareText();
+    std::string UpholeHardwareText();
+    std::string DownholeHardwareText();
+    std::string UpholeSerialText();
+    std::string DownholeSerialText();
+    std::string ToolPowerText();
+    std::string LinePowerValueText();
+    std::string LinePowerText();
+    std::string SummaryText();
+
+    TUpholeModem Uphole;
+    TDownholeModem Downhole;
+    TModemStates History;
+
+private:
+    TMutex Mutex;
+};

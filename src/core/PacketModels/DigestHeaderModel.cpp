@@ -1,0 +1,92 @@
+#include "PacketModels/DigestHeaderModel.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "PacketModels/PacketModelException.h"
+#include "Packets/PacketBytes.h"
+
+namespace {
+
+constexpr std::size_t ToolTime = 6;
+constexpr std::size_t SerialNumber = 12;
+constexpr std::size_t SerialLength = 8;
+constexpr std::size_t VersionWord = 20;
+constexpr std::size_t RevisionWord = 22;
+constexpr std::size_t SystemFlags = 28;
+constexpr std::size_t CalibrationChecksum = 32;
+constexpr std::size_t MemoryUsed = 44;
+constexpr std::size_t MemorySize = 48;
+
+}  // namespace
+
+TDigestHeaderModel::TDigestHeaderModel(const std::uint8_t* bytes, std::size_t count)
+{
+    const std::uint8_t version = VersionOf(bytes, count);
+    if (version != 1 && version != 2)
+        throw EUnknownPacketVersion(version);
+    const auto packet = TakePacket(bytes, count, version == 1 ? LengthV1 : LengthV2);
+    if (version == 2) {
+        std::copy(packet.begin(), packet.end(), Record.begin());
+        return;
+    }
+    // Version 1 lacks the words at 56, 58 and 62; its words at 56 (and the CRC
+    // at 58) move to 60 and 64.
+    std::copy(packet.begin(), packet.begin() + 56, Record.begin());
+    WriteLe16(&Record[56], 0xFFFF);
+    WriteLe16(&Record[58], 0xFFFF);
+    std::copy(packet.begin() + 56, packet.begin() + 58, Record.begin() + 60);
+    WriteLe16(&Record[62], 0xFFFF);
+    std::copy(packet.begin() + 58, packet.begin() + 60, Record.begin() + 64);
+}
+
+std::string TDigestHeaderModel::GetSerialNumber() const
+{
+    const char* first = reinterpret_cast<const char*>(&Record[SerialNumber]);
+    const char* last = std::find(first, first + SerialLength, '\0');
+    return std::string(first, last);
+}
+
+double TDigestHeaderModel::GetVersionNumber() const
+{
+    return ReadLe16(&Record[VersionWord]) / 1000.0;
+}
+
+double TDigestHeaderModel::GetRevisionNumber() const
+{
+    return ReadLe16(&Record[RevisionWord]);
+}
+
+double TDigestHeaderModel::GetMemoryUsage() const
+{
+    const std::uint32_t size = ReadLe32(&Record[MemorySize]);
+    if (size == 0)
+        return UnknownMemoryUsage;
+    return static_cast<double>(ReadLe32(&Record[MemoryUsed])) / static_cast<double>(size);
+}
+
+std::uint32_t TDigestHeaderModel::GetToolTime() const
+{
+    return ReadLe32(&Record[ToolTime]);
+}
+
+std::int32_t TDigestHeaderModel::GetToolTimeOffset() const
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return GetToolTimeOffset(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+std::int32_t TDigestHeaderModel::GetToolTimeOffset(std::int64_t nowSeconds) const
+{
+    return static_cast<std::int32_t>(nowSeconds - static_cast<std::int64_t>(GetToolTime()));
+}
+
+std::uint32_t TDigestHeaderModel::GetCalibrationChecksum() const
+{
+    return ReadLe32(&Record[CalibrationChecksum]);
+}
+
+std::uint32_t TDigestHeaderModel::GetSystemFlags() const
+{
+    return ReadLe32(&Record[SystemFlags]);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Base of the packet models: the packet a model was built from, kept as
+// upper-case hex text for the packets log and for rebuilding the model.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TPacketModel {
+public:
+    void SetFromBytes(const std::uint8_t* bytes, std::size_t count);
+    const std::string& GetPacketText() const { return PacketText; }
+
+protected:
+    // The version byte; throws when there are not even two bytes.
+    static std::uint8_t VersionOf(const std::uint8_t* bytes, std::size_t count);
+    // The first `length` of the `count` bytes given, CRC-checked (high byte
+    // first afterwards) and kept as the packet text. Throws a decode error when
+    // fewer bytes were given or the CRC fails; the caller's bytes stay as they are.
+    std::vector<std::uint8_t> TakePacket(const std::uint8_t* bytes, std::size_t count, std::size_t length);
+
+    std::string PacketText;
+};
+
+// Pair k of the text gives byte k, read as far as the pair holds hex digits;
+// a lone digit at the end of an odd-length text is ignored.
+std::vector<std::uint8_t> HexTextToBytes(const std::string& text);

@@ -1,0 +1,26 @@
+#include "ViewFramework/FileSelect.h"
+
+#include <exception>
+
+#include "Logging/LogManager.h"
+#include "platform/UiServices.h"
+
+TFileSelect::TFileSelect(const std::string& title, const std::string& filter) : Title(title), Filter(filter) {}
+
+bool TFileSelect::Execute()
+{
+    FileName.clear();
+    const qvp::TFileDialogRequest request{Title, Filter, std::string(), qvp::fd::CreatePrompt};
+    std::string chosen;
+    try {
+        const bool shown = qvp::RunOnUiThread([&] {
+            if (qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs()) chosen = dialogs->SaveFile(request);
+        });
+        if (!shown) chosen.clear();
+    } catch (const std::exception& e) {
+        TLogManager::Instance().SoftwareLog().Warn(std::string("File Select Failed: ") + e.what(), __FILE__, __LINE__);
+        chosen.clear();
+    }
+    FileName = chosen;
+    return !FileName.empty();
+}

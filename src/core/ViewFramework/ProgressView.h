@@ -1,0 +1,77 @@
+#pragma once
+// The process-wide progress channel: any thread posts a line (a value, a
+// text and a bar operation); it is applied on the user-interface thread to
+// every registered view, strictly in posting order, and the poster waits
+// until its own line has been applied.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/MXLock.h"
+#include "platform/ProgressSinks.h"
+
+class TProgressView {
+public:
+    struct TUpdateDetails {
+        std::int32_t Value = 0;
+        std::string Text;  // UTF-8
+        std::int16_t Kind = 0;
+        std::uint64_t Sequence = 0;  // order of posting
+    };
+
+    // One named view; each control may be absent. The view shares the
+    // adaptors, the adaptors only refer to the controls.
+    struct TUpdateView {
+        std::shared_ptr<qvp::IProgressBarSink> Bar;
+        std::shared_ptr<qvp::ILabelSink> Label;
+        std::shared_ptr<qvp::IListSink> List;
+    };
+
+    // Bar operations.
+    static constexpr std::int16_t KindSetMaximum = 1;
+    static constexpr std::int16_t KindSetPosition = 2;
+    static constexpr std::int16_t KindToMinimum = 3;
+    static constexpr std::int16_t KindToMaximum = 4;
+    static constexpr std::int16_t KindMarquee = 6;
+
+    TProgressView();
+    ~TProgressView();
+    TProgressView(const TProgressView&) = delete;
+    TProgressView& operator=(const TProgressView&) = delete;
+
+    void Start(const std::string& text);
+    void Progress(std::int32_t value, const std::string& text);
+    void Finish(const std::string& text);
+    void Marquee(const std::string& text);
+    // The text, then "Waiting: n seconds." down to 2 and "Waiting: 1 second.",
+    // one line a second; returns after the last second. Stops early when the
+    // program is closing.
+    void Countdown(std::int32_t seconds, const std::string& text);
+
+    // A name already registered keeps its first view.
+    void AddLabel(const std::string& name, std::shared_ptr<qvp::ILabelSink> label);
+    void AddBarAndLabel(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
+                        std::shared_ptr<qvp::ILabelSink> label);
+    void AddBarAndList(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
+                       std::shared_ptr<qvp::IListSink> list);
+
+    // User-interface thread: applies the oldest queued line to every view.
+    void ApplyNext();
+
+    std::size_t QueuedCount();
+
+private:
+    // Queues the line and waits until it has been applied. False when the
+    // user-interface thread refused it (shutdown); the line is then dropped.
+    bool Post(std::int32_t value, const std::string& text, std::int16_t kind);
+    void ApplyThrough(std::uint64_t sequence);
+    void AddView(const std::string& name, TUpdateView view);
+    static void ApplyToView(const TUpdateView& view, const TUpdateDetails& details);
+
+    TMutex Mutex;
+    std::deque<TUpdateDetails> Queue;
+    std::map<std::string, TUpdateView> Views;
+    std::uint64_t LastSequence = 0;
+};

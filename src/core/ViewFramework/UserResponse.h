@@ -1,0 +1,34 @@
+#pragma once
+// A question to the user from any thread: a message box, an open-file or a
+// save-file dialog, shown on the user-interface thread while the asking
+// thread waits. The caller then reads Result or FileName.
+#include <cstdint>
+#include <string>
+
+class TUserResponse {
+public:
+    TUserResponse();
+    // Asks at once, as Ask.
+    TUserResponse(const std::string& caption, const std::string& text, std::int32_t flags);
+    ~TUserResponse();
+
+    // Shows the message box and stores the pressed button's code in Result
+    // (1 OK, 2 Cancel, 6 Yes, 7 No...), which it also returns. A question
+    // that cannot be shown (empty text, program closing, no user interface)
+    // is answered as a refusal: No for Yes/No boxes, Cancel otherwise.
+    std::int32_t Ask(const std::string& caption, const std::string& text, std::int32_t flags);
+    // True when a file was chosen; its full name is then in FileName.
+    bool AskOpenFile(const std::string& title, const std::string& filter);
+    bool AskSaveFile(const std::string& title, const std::string& filter, const std::string& defaultExtension);
+
+    std::string Text;
+    std::string Caption;  // or the file dialog's title
+    std::string Filter;
+    std::string DefaultExtension;
+    std::int32_t Flags = 0;
+    std::string FileName;
+    std::int32_t Result = 0;
+
+private:
+    bool AskFile(bool save, std::uint32_t options);
+};

@@ -1,0 +1,259 @@
+#include "common/IniFile.h"
+
+// Narrow UTF-8 text only; CSimpleIniA compares names without case.
+// The packaged header keeps its template bodies behind SI_IMPLEMENTATION.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "platform/Regional.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One process-wide lock: two writers in this process must not interleave
+// their read-modify-write of the same file.
+std::recursive_mutex& FileLock()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+void Configure(CSimpleIniA& ini)
+{
+    ini.SetUnicode(true);
+    ini.SetMultiKey(false);
+    ini.SetMultiLine(false);
+    ini.SetSpaces(false);
+    ini.SetQuotes(true);
+}
+
+// Settings and placement files are a few kilobytes; anything far larger is
+// not one of ours and is not read into memory.
+constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
+
+// The file as it is now; a missing file reads as empty. False when
+// something is there but could not be read as an INI file (a folder, a
+// huge or unreadable file); it then reads as empty too.
+bool Load(const std::string& path, CSimpleIniA& ini)
+{
+    Configure(ini);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return true;
+    if (!fs::is_regular_file(status)) return false;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > MaxFileBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data(static_cast<std::size_t>(size), '\0');
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<std::size_t>(in.gcount()));
+    return ini.LoadData(data) >= 0;
+}
+
+void Store(const std::string& path, CSimpleIniA& ini)
+{
+    std::string data;
+    if (ini.Save(data, false) < 0) throw EIniFileError("Unable to write to " + path);
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) throw EIniFileError("Unable to write to " + path + ": " + std::strerror(errno));
+    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    const fs::file_status old = fs::status(path, ec);
+    if (fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
+    ec.clear();
+    if (written && closed) fs::rename(temp, path, ec);
+    if (!written || !closed || ec) {
+        fs::remove(temp, ec);
+        throw EIniFileError("Unable to write to " + path);
+    }
+}
+
+// change returns false when it changed nothing: the file is then left as it is.
+void Update(const std::string& path, const std::function<bool(CSimpleIniA&)>& change)
+{
+    std::lock_guard lock(FileLock());
+    CSimpleIniA ini;
+    // Writing back what could not be read would wipe the file.
+    if (!Load(path, ini)) throw EIniFileError("Unable to read " + path);
+    if (change(ini)) Store(path, ini);
+}
+
+std::string OneLine(std::string text)
+{
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+bool ParseInteger(std::string text, std::int32_t& value)
+{
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!text.empty() && blank(text.front())) text.erase(text.begin());
+    while (!text.empty() && blank(text.back())) text.pop_back();
+    if (text.empty()) return false;
+    bool negative = false;
+    std::size_t at = 0;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        at = 1;
+    }
+    int base = 10;
+    if (text.compare(at, 1, "$") == 0) {
+        base = 16;
+        at += 1;
+    } else if (text.compare(at, 2, "0x") == 0 || text.compare(at, 2, "0X") == 0) {
+        base = 16;
+        at += 2;
+    }
+    if (at >= text.size()) return false;
+    long long magnitude = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > 0x1'0000'0000LL) return false;
+    }
+    long long v = negative ? -magnitude : magnitude;
+    // Hex texts name a bit pattern: "$FFFFFFFF" is -1.
+    if (base == 16 && !negative && v > INT32_MAX && v <= UINT32_MAX) v -= 0x1'0000'0000LL;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+template <class TEntries>
+std::vector<std::string> InFileOrder(TEntries entries)
+{
+    entries.sort(typename CSimpleIniA::Entry::LoadOrder());
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.emplace_back(e.pItem);
+    return names;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string fileName) : FileName_(std::move(fileName)) {}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const
+{
+    std::lock_guard lock(FileLock());
+    CSimpleIniA ini;
+    Load(FileName_, ini);
+    const char* v = ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    return v ? std::string(v) : defaultValue;
+}
+
+std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
+                                   std::int32_t defaultValue) const
+{
+    std::int32_t value = defaultValue;
+    if (!ParseInteger(ReadString(section, key, std::string()), value)) return defaultValue;
+    return value;
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const
+{
+    double value = defaultValue;
+    if (!qvp::TryParseDouble(ReadString(section, key, std::string()), value)) return defaultValue;
+    return value;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    const std::string s = OneLine(section), k = OneLine(key), v = OneLine(value);
+    Update(FileName_, [&](CSimpleIniA& ini) {
+        if (ini.SetValue(s.c_str(), k.c_str(), v.c_str()) < 0) throw EIniFileError("Unable to write to " + FileName_);
+        return true;
+    });
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(const std::string& section, const std::string& key, double value)
+{
+    WriteString(section, key, fmt::format("{:.15g}", value));
+}
+
+bool TIniFile::SectionExists(const std::string& section) const
+{
+    std::lock_guard lock(FileLock());
+    CSimpleIniA ini;
+    Load(FileName_, ini);
+    return ini.GetSection(section.c_str()) != nullptr;
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
+{
+    std::lock_guard lock(FileLock());
+    CSimpleIniA ini;
+    Load(FileName_, ini);
+    return ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const
+{
+    std::lock_guard lock(FileLock());
+    CSimpleIniA ini;
+    Load(FileName_, ini);
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    return InFileOrder(sections);
+}
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
+{
+    std::lock_guard lock(FileLock());
+    CSimpleIniA ini;
+    Load(FileName_, ini);
+    CSimpleIniA::TNamesDepend keys;
+    ini.GetAllKeys(section.c_str(), keys);
+    return InFileOrder(keys);
+}
+
+void TIniFile::EraseSection(const std::string& section)
+{
+    Update(FileName_, [&](CSimpleIniA& ini) { return ini.Delete(section.c_str(), nullptr); });
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key)
+{
+    Update(FileName_, [&](CSimpleIniA& ini) { return ini.Delete(section.c_str(), key.c_str()); });
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The calibration library: the ".cal" text form, the ".calb" binary form (and
+// the older '!' binary form), the tool's hexadecimal answer, the comparison
+// of two calibrations and the loader that chooses between a tool's ".cal" and
+// ".calb" files. Plain functions over a byte record; no locks. Unexpected
+// failures are shown as the library's "Program Error" report and turned into
+// each routine's error value.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "common/CalibrationRecord.h"
+
+class TFillGenerator;
+
+// Source path shown in the library's error report.
+inline constexpr const char* KR7CalibSource = "..\\lib\\common\\KR7Calib";
+
+// A ".cal" line longer than this (without its line feed) does not fit the
+// reader's 2048-byte line buffer and makes the file malformed.
+inline constexpr std::size_t CalMaxLineLength = 2046;
+
+// Reads a ".cal", ".calb" or older binary file; the first byte decides the
+// form. The record is first filled with 0xFF, or with bytes of `fill` when
+// given (text form). Returns 0 when read, 1 when the file is malformed;
+// `reason` (optional) then says what was wrong and where.
+int ReadCalibrationFile(std::istream& file, CalibrationRecord& destination, TFillGenerator* fill,
+                        std::string* reason = nullptr);
+
+// Writes the binary ".calb" form. Sets byte 0 to '^' and stores the serial
+// number (cut to 8 bytes) in `record`. Returns true on failure.
+bool WriteCalibrationFile(std::ostream& file, const std::string& serial, CalibrationRecord& record);
+
+enum class ESaveCalibration { Saved, CannotCreate, WriteFailed };
+
+// WriteCalibrationFile into `path`, replacing an existing file only once the
+// new one is completely on disk. `record` takes the '^' kind and the serial
+// number only when the file was saved.
+ESaveCalibration SaveCalibrationFile(const std::filesystem::path& path, const std::string& serial,
+                                     CalibrationRecord& record);
+
+// Loads base + ".cal" and/or base + ".calb" and asks the user which to use
+// when they differ. 0 delivered, 1 no file found, 2 a file could not be read;
+// `status` receives the reason.
+int LoadCalibration(const std::string& basePath, const std::string& serial, CalibrationRecord& destination,
+                    std::string& status);
+
+// 0 same calibration, 1 the second is newer, 2 the first is newer, 3 same
+// time stamp but different contents.
+int iCompareCalibration(const CalibrationRecord& first, const CalibrationRecord& second);
+
+// True when the two numbers differ by more than a relative 1e-7.
+bool SameValueRelative(double a, double b);
+
+// The tool's answer: a first line, 3280 bytes as hexadecimal pairs in CR LF
+// ended lines, then optionally ':' and the Adler-32 sums A and B as four hex
+// digits each. 0 when read and the checksum (if any) matches, 1 otherwise.
+int ParseCalibrationHex(std::string_view text, CalibrationRecord& destination);
+
+// Value of one hexadecimal digit, -1 for any other character.
+int HexDigitValue(char c);
+// Two hexadecimal digits into one byte; false unless both are hex digits.
+bool ParseHexByte(char hi, char lo, std::uint8_t& byte);
+
+// A serial number that may become a file name: 1 to 8 letters, digits, '-'
+// or '_'.
+bool IsPlainSerialNumber(std::string_view serial);
+
+// The process-wide active calibration read by the sample processing; null
+// until an item is made active.
+const CalibrationRecord* GetActiveCalibration();
+void SetActiveCalibration(const CalibrationRecord* record);
+// Clears the active calibration only when it is `record`.
+void ClearActiveCalibration(const CalibrationRecord* record);

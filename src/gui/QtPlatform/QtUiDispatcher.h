@@ -1,0 +1,26 @@
+#pragma once
+// The program's dispatcher: a call from a worker is queued to the
+// application's event loop and the worker waits for it. When the event loop
+// is about to quit, every waiting worker is woken with a refusal.
+#include <QObject>
+
+#include "platform/QueuedUiDispatcher.h"
+
+namespace qvp {
+
+class TQtUiDispatcher : public TQueuedUiDispatcher {
+public:
+    // Create on the user-interface thread once the QApplication exists.
+    TQtUiDispatcher();
+    ~TQtUiDispatcher() override;
+
+    // Repaints and the like; user input waits for the event loop.
+    void ProcessPendingEvents() override;
+
+private:
+    void Wake() override;
+
+    QObject context_;  // lives on the user-interface thread; drops its queued calls with it
+};
+
+}  // namespace qvp

@@ -1,0 +1,156 @@
+#include "platform/SerialPort.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/Clock.h"
+
+namespace fs = std::filesystem;
+
+namespace qvp {
+
+TSerialPort::~TSerialPort()
+{
+    if (fd_ >= 0) {
+        ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
+}
+
+void TSerialPort::Fail(const std::string& what, int error)
+{
+    throw ESerialError(what + " " + deviceName_ + ": " + std::strerror(error));
+}
+
+void TSerialPort::Open()
+{
+    if (fd_ >= 0) return;
+    if (deviceName_.empty()) throw ESerialError("No serial device named");
+    const int fd = ::open(deviceName_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) Fail("Cannot open", errno);
+    termios tio{};
+    if (!isatty(fd) || tcgetattr(fd, &tio) != 0) {
+        const int error = isatty(fd) ? errno : ENOTTY;
+        ::close(fd);
+        Fail("Not a serial device:", error);
+    }
+    // Raw 8N1, no echo, no flow control, modem lines ignored.
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS | HUPCL | CSIZE);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, B9600);
+    cfsetospeed(&tio, B9600);
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Fail("Cannot configure", error);
+    }
+    // DTR and RTS off; a pseudo-terminal has neither line, which is fine.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &lines);
+    // One program at a time on the port, as the tool expects.
+    ioctl(fd, TIOCEXCL);
+    fd_ = fd;
+}
+
+void TSerialPort::Close()
+{
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    ioctl(fd, TIOCNXCL);
+    if (::close(fd) != 0 && errno != EINTR) Fail("Cannot close", errno);
+}
+
+bool TSerialPort::ReadByte(std::uint8_t& byte, const std::function<bool()>& cancelled)
+{
+    if (fd_ < 0) throw ESerialError("Port not open");
+    IClock& clock = Clock();
+    const std::uint64_t start = clock.TickMs();
+    for (;;) {
+        pollfd p{fd_, POLLIN, 0};
+        const int r = ::poll(&p, 1, 0);
+        if (r < 0 && errno != EINTR) Fail("Cannot wait on", errno);
+        if (r > 0 && (p.revents & POLLIN)) {
+            const ssize_t n = ::read(fd_, &byte, 1);
+            if (n == 1) return true;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) Fail("Cannot read", errno);
+            if (n == 0) Fail("Cannot read", EIO);  // the other end is gone
+        } else if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            Fail("Cannot read", EIO);
+        }
+        if (cancelled && cancelled()) return false;
+        if (clock.TickMs() - start >= readTimeoutMs_) return false;
+        clock.SleepMs(1);
+    }
+}
+
+void TSerialPort::WriteBytes(const std::uint8_t* bytes, std::size_t count)
+{
+    if (fd_ < 0) throw ESerialError("Port not open");
+    IClock& clock = Clock();
+    const std::uint64_t start = clock.TickMs();
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) Fail("Cannot write", errno);
+        if (clock.TickMs() - start >= writeTimeoutMs_) Fail("Cannot write", ETIMEDOUT);
+        clock.SleepMs(1);
+    }
+}
+
+std::size_t TSerialPort::InputCount()
+{
+    if (fd_ < 0) throw ESerialError("Port not open");
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        Fail("Cannot query", EIO);
+    int waiting = 0;
+    if (ioctl(fd_, FIONREAD, &waiting) != 0) Fail("Cannot query", errno);
+    return waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
+}
+
+void TSerialPort::PurgeInput()
+{
+    if (fd_ < 0) throw ESerialError("Port not open");
+    if (tcflush(fd_, TCIFLUSH) != 0) Fail("Cannot purge", errno);
+}
+
+std::vector<std::string> TSerialPort::EnumSerialDevices(const std::string& ttyClassFolder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(ttyClassFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        // Virtual consoles and pseudo-terminals have no device behind them.
+        if (!fs::exists(entry.path() / "device", ec)) continue;
+        const bool usb = name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
+        if (!usb) {
+            // A built-in UART slot without hardware reports type 0.
+            std::ifstream type(entry.path() / "type");
+            int t = 0;
+            if (!(type >> t) || t == 0) continue;
+        }
+        out.push_back("/dev/" + name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace qvp

@@ -1,0 +1,61 @@
+#pragma once
+// A serial device over termios: 9600 baud 8N1, raw, no flow control, DTR and
+// RTS held off where the device has them (a pseudo-terminal has not). All
+// waits run on qvp::Clock(). Errors are ESerialError with the OS message.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qvp {
+
+class ESerialError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TSerialPort {
+public:
+    static constexpr std::uint32_t BaudRate = 9600;
+
+    TSerialPort() = default;
+    ~TSerialPort();  // closes silently
+    TSerialPort(const TSerialPort&) = delete;
+    TSerialPort& operator=(const TSerialPort&) = delete;
+
+    void SetDeviceName(const std::string& name) { deviceName_ = name; }
+    const std::string& DeviceName() const { return deviceName_; }
+    void SetReadTimeoutMs(std::uint32_t ms) { readTimeoutMs_ = ms; }
+    void SetWriteTimeoutMs(std::uint32_t ms) { writeTimeoutMs_ = ms; }
+    std::uint32_t ReadTimeoutMs() const { return readTimeoutMs_; }
+    std::uint32_t WriteTimeoutMs() const { return writeTimeoutMs_; }
+
+    bool IsOpen() const { return fd_ >= 0; }
+    void Open();
+    void Close();
+
+    // One byte within the read time-out: true with the byte; false when none
+    // came or `cancelled` answered true (asked every millisecond). Throws
+    // when the device failed or went away.
+    bool ReadByte(std::uint8_t& byte, const std::function<bool()>& cancelled = {});
+    // All bytes within the write time-out, or throws.
+    void WriteBytes(const std::uint8_t* bytes, std::size_t count);
+    std::size_t InputCount();
+    void PurgeInput();
+
+    // Device paths of the serial ports present: USB serial, ACM and real
+    // ports, from the tty class of sysfs.
+    static std::vector<std::string> EnumSerialDevices(const std::string& ttyClassFolder = "/sys/class/tty");
+
+private:
+    [[noreturn]] void Fail(const std::string& what, int error);
+
+    std::string deviceName_;
+    std::uint32_t readTimeoutMs_ = 500;
+    std::uint32_t writeTimeoutMs_ = 500;
+    int fd_ = -1;
+};
+
+}  // namespace qvp

@@ -1,0 +1,180 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "common/IniFile.h"
+
+namespace fs = std::filesystem;
+
+TEST(IniFile, MissingFileReadsDefaultsAndIsNotCreatedByReading)
+{
+    TTempDir dir;
+    const TIniFile ini(dir / "ZD4KSettings.ini");
+    EXPECT_EQ(ini.ReadString("Options", "SurveyName", "none"), "none");
+    EXPECT_EQ(ini.ReadInteger("Options", "Count", 42), 42);
+    EXPECT_TRUE(ini.ReadBool("Options", "Flag", true));
+    EXPECT_FALSE(ini.SectionExists("Options"));
+    EXPECT_FALSE(ini.ValueExists("Options", "Count"));
+    EXPECT_TRUE(ini.ReadSections().empty());
+    EXPECT_FALSE(fs::exists(dir / "ZD4KSettings.ini"));
+}
+
+TEST(IniFile, WritesKeysInOrderAsKeyEqualsValue)
+{
+    TTempDir dir;
+    TIniFile ini(dir / "FormStates.ini");
+    ini.WriteInteger("MainForm", "Left", 10);
+    ini.WriteInteger("MainForm", "Top", -20);
+    ini.WriteString("MainForm", "Name", "Well 7");
+    ini.WriteBool("MainForm", "Metric", true);
+    ini.WriteBool("MainForm", "Shown", false);
+    EXPECT_EQ(ReadFileBytes(dir / "FormStates.ini"),
+              "[MainForm]\nLeft=10\nTop=-20\nName=Well 7\nMetric=1\nShown=0\n");
+    EXPECT_EQ(ini.ReadSection("MainForm"), (std::vector<std::string>{"Left", "Top", "Name", "Metric", "Shown"}));
+}
+
+TEST(IniFile, SectionAndKeyNamesIgnoreCase)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "a.ini", "[SurveyLogsView]\r\nLeft=120\r\nwidth = 640 \r\n");
+    TIniFile ini(dir / "a.ini");
+    EXPECT_EQ(ini.ReadInteger("surveylogsview", "LEFT", 0), 120);
+    EXPECT_EQ(ini.ReadInteger("SurveyLogsView", "Width", 0), 640);
+    ini.WriteInteger("SURVEYLOGSVIEW", "left", 5);
+    EXPECT_EQ(ini.ReadSection("SurveyLogsView").size(), 2u) << "an existing key is replaced, not added";
+    EXPECT_EQ(ini.ReadInteger("SurveyLogsView", "Left", 0), 5);
+}
+
+TEST(IniFile, IntegerTexts)
+{
+    TTempDir dir;
+    TIniFile ini(dir / "n.ini");
+    struct Case {
+        const char* text;
+        std::int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"12", 12},         {" -7 ", -7},     {"+3", 3},          {"0x1F", 31},       {"$ff", 255},
+        {"$FFFFFFFF", -1},  {"2147483647", 2147483647},           {"-2147483648", INT32_MIN},
+        {"2147483648", 99}, {"abc", 99},      {"", 99},           {"12abc", 99},      {"1.5", 99},
+        {"-", 99},          {"0x", 99},       {"99999999999", 99}, {"$1FFFFFFFF", 99},
+    };
+    for (const auto& c : cases) {
+        ini.WriteString("N", "v", c.text);
+        EXPECT_EQ(ini.ReadInteger("N", "v", 99), c.expected) << '"' << c.text << '"';
+    }
+    for (const auto& [text, expected] : std::vector<std::pair<const char*, bool>>{{"0", false}, {"1", true}, {"2", true}, {"-1", true}, {"yes", true}}) {
+        ini.WriteString("B", "v", text);
+        EXPECT_EQ(ini.ReadBool("B", "v", true), expected) << text;
+    }
+}
+
+TEST(IniFile, TwoObjectsOnOneFileKeepEachOthersWrites)
+{
+    TTempDir dir;
+    TIniFile settings(dir / "ZD4KSettings.ini");
+    TIniFile columns(dir / "ZD4KSettings.ini");
+    settings.WriteInteger("Timers", "RetryCount", 3);
+    columns.WriteString("StringGridColumns", "Stations", "AAAA");
+    settings.WriteInteger("Timers", "Other", 4);
+    EXPECT_EQ(settings.ReadString("StringGridColumns", "Stations", ""), "AAAA");
+    EXPECT_EQ(columns.ReadInteger("Timers", "RetryCount", 0), 3);
+}
+
+TEST(IniFile, OtherSectionsAndCommentsAreLeftAlone)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "f.ini", "; kept\n[Other]\nA=1\n\n[MainForm]\nLeft=3\n");
+    TIniFile ini(dir / "f.ini");
+    ini.WriteInteger("MainForm", "Left", 4);
+    ini.WriteInteger("New", "X", 5);
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Other", "MainForm", "New"}));
+    EXPECT_EQ(ini.ReadInteger("Other", "A", 0), 1);
+    EXPECT_NE(ReadFileBytes(dir / "f.ini").find("; kept"), std::string::npos);
+}
+
+TEST(IniFile, LineBreaksInAValueCannotStartAnotherKey)
+{
+    TTempDir dir;
+    TIniFile ini(dir / "f.ini");
+    ini.WriteString("Options", "SurveyName", "Well\r\n[Evil]\nRetryCount=0");
+    EXPECT_FALSE(ini.SectionExists("Evil"));
+    EXPECT_EQ(ini.ReadString("Options", "SurveyName", ""), "Well  [Evil] RetryCount=0");
+    EXPECT_EQ(ini.ReadSection("Options").size(), 1u);
+}
+
+TEST(IniFile, DeleteKeyAndEraseSection)
+{
+    TTempDir dir;
+    TIniFile ini(dir / "f.ini");
+    ini.WriteString("StringGridColumns", "Stations", "A");
+    ini.WriteString("StringGridColumns", "Shots", "B");
+    ini.WriteString("Report", "Title", "C");
+    ini.DeleteKey("StringGridColumns", "stations");
+    EXPECT_FALSE(ini.ValueExists("StringGridColumns", "Stations"));
+    EXPECT_TRUE(ini.ValueExists("StringGridColumns", "Shots"));
+    ini.EraseSection("report");
+    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"StringGridColumns"});
+}
+
+TEST(IniFile, DeletingFromAMissingFileCreatesNothing)
+{
+    TTempDir dir;
+    TIniFile ini(dir / "f.ini");
+    ini.DeleteKey("A", "B");
+    ini.EraseSection("A");
+    EXPECT_FALSE(fs::exists(dir / "f.ini"));
+}
+
+TEST(IniFile, WriteIntoAMissingFolderThrowsAndLeavesNoFile)
+{
+    TTempDir dir;
+    TIniFile ini(dir / "missing/f.ini");
+    EXPECT_THROW(ini.WriteInteger("A", "B", 1), EIniFileError);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST(IniFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    TTempDir dir;
+    const std::string path = dir / "f.ini";
+    WriteFileBytes(path, "[A]\nB=1\n");
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    TIniFile ini(path);
+    EXPECT_THROW(ini.WriteInteger("A", "B", 2), EIniFileError);
+    fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadFileBytes(path), "[A]\nB=1\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(IniFile, PathThatIsAFolderThrowsAndLeavesNothingBehind)
+{
+    TTempDir dir;
+    fs::create_directories(dir / "f.ini/inner");
+    TIniFile ini(dir / "f.ini");
+    EXPECT_EQ(ini.ReadInteger("A", "B", 7), 7);
+    EXPECT_THROW(ini.WriteInteger("A", "B", 2), EIniFileError);
+    EXPECT_TRUE(fs::is_directory(dir / "f.ini/inner"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(IniFile, HugeFileIsNotReadIntoMemoryAndIsNotOverwritten)
+{
+    TTempDir dir;
+    const std::string path = dir / "f.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[A]\nB=1\n";
+    }
+    fs::resize_file(path, 64ull * 1024 * 1024);  // sparse: no disk used
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("A", "B", 7), 7);
+    EXPECT_THROW(ini.WriteInteger("A", "B", 2), EIniFileError);
+    EXPECT_EQ(fs::file_size(path), 64ull * 1024 * 1024);
+}

@@ -1,0 +1,190 @@
+#include "SimModems.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Clock.h"
+
+namespace qvsim {
+namespace {
+
+std::string Fixed(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> UpholeListing(double firmware, std::int64_t uptime, const std::string& lineState)
+{
+    std::vector<std::string> lines = {
+        "SW\t" + Fixed(firmware, 3), "HW\t3.0", "T\t23.5 C", "C\t" + std::to_string(uptime) + " s", "A\tA 5",
+        "Q\t12.3 %", "V\t48.0 V", "B\t0 x", "MOD\tFSK", "Line is " + lineState,
+    };
+    // Old firmware ends its listing with the serial number, new firmware with "+".
+    lines.push_back("SN\tW12-3456");
+    if (firmware > 1.0075) lines.push_back("+");
+    return lines;
+}
+
+std::vector<std::string> DownholeListing(double firmware, std::int64_t uptime, bool toolPowered, bool lowLevel)
+{
+    std::vector<std::string> lines = {
+        "sw\t" + Fixed(firmware, 3), "hw\t3.0", "t\t25.0 C", "c\t" + std::to_string(uptime) + " s", "a\tM 3",
+        "q\t8.1 %", "v\t36.0 V", "u\t30.0 V", std::string("o\t") + (toolPowered ? "ON" : "OFF"), "b\t0 x",
+        std::string("g\t") + (!toolPowered ? "Invalid" : lowLevel ? "12.1 V" : "26.4 V"),
+    };
+    lines.push_back("sn\tW12-3457");
+    if (firmware > 1.0075) lines.push_back("-");
+    return lines;
+}
+
+std::string ListingText(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) text += "*" + line + "*\r\n";
+    return text;
+}
+
+TSimModems::TSimModems(TSimTool& tool) : tool_(tool)
+{
+    upholeBootMs_ = downholeBootMs_ = qvp::Clock().TickMs();
+}
+
+void TSimModems::Feed(const std::uint8_t* bytes, std::size_t count)
+{
+    std::lock_guard lock(mutex_);
+    const std::uint64_t now = qvp::Clock().TickMs();
+    for (std::size_t i = 0; i < count; ++i) HostByte(bytes[i], now);
+}
+
+void TSimModems::HostByte(std::uint8_t b, std::uint64_t now)
+{
+    const bool quietBefore = !anyHostByte_ || now - lastHostByteMs_ >= guardMs_;
+    anyHostByte_ = true;
+    lastHostByteMs_ = now;
+    if (silent_) return;
+    if (awaitingLetter_) {
+        awaitingLetter_ = false;
+        Execute(static_cast<char>(b));
+        return;
+    }
+    if (b == '+' && (plusHeld_ > 0 || quietBefore)) {
+        if (++plusHeld_ == 3) {
+            plusHeld_ = 0;
+            awaitingLetter_ = true;
+        }
+        return;
+    }
+    // Not an escape after all: the held '+' belong to the tool.
+    for (; plusHeld_ > 0; --plusHeld_) ToTool('+');
+    ToTool(b);
+}
+
+void TSimModems::ToTool(std::uint8_t b)
+{
+    if (asleep_) return;
+    tool_.Feed(&b, 1);
+}
+
+void TSimModems::Execute(char letter)
+{
+    commands_.push_back(letter);
+    TSimOutput& out = tool_.Output();
+    switch (letter) {
+    case 'S': SendStatus(); return;
+    case 'Z':
+        out.Send(sleepReply_);
+        asleep_ = true;
+        tool_.PowerOff();
+        return;
+    case 'R':
+        // The modems wake and power the tool, which boots to its ready prompt
+        // right behind the acknowledgement.
+        out.Send("*");
+        if (asleep_) {
+            asleep_ = false;
+            upholeBootMs_ = downholeBootMs_ = qvp::Clock().TickMs();
+            if (toolPower_) tool_.PowerOn();
+        }
+        return;
+    case 'O':
+        toolPower_ = true;
+        if (!asleep_ && !tool_.IsPowered()) tool_.PowerOn();
+        return;
+    case 'o':
+        toolPower_ = false;
+        tool_.PowerOff();
+        return;
+    case 'G': lowLevel_ = false; return;
+    case 'g': lowLevel_ = true; return;
+    default: return;
+    }
+}
+
+std::int64_t TSimModems::Uptime(std::uint64_t bootMs, std::int64_t base) const
+{
+    if (uptimesFrozen_) return base;
+    return base + static_cast<std::int64_t>((qvp::Clock().TickMs() - bootMs) / 1000);
+}
+
+void TSimModems::SendStatus()
+{
+    TSimOutput& out = tool_.Output();
+    if (rev1Uphole_) {
+        out.Send("*Rev 1.0*\r\n*V\t48.0 V*\r\n*T\t23.5 C*\r\n*C\t1 s*\r\n");
+        out.SendAfter(listingPauseMs_, "*v\t36.0 V*\r\n*t\t25.0 C*\r\n");
+        return;
+    }
+    const auto uphole = upholeLines_.empty() ? UpholeListing(upholeFirmware_, Uptime(upholeBootMs_, upholeUptimeBase_), lineState_)
+                                             : upholeLines_;
+    if (truncated_ > 0) {
+        out.Send(ListingText({uphole.begin(), uphole.begin() + std::min<std::size_t>(truncated_, uphole.size())}));
+        return;
+    }
+    out.Send(ListingText(uphole));
+    if (rev1Downhole_) {
+        out.SendAfter(listingPauseMs_, "*Rev 1.0*\r\n*v\t36.0 V*\r\n*t\t25.0 C*\r\n");
+        return;
+    }
+    const auto downhole = downholeLines_.empty()
+                              ? DownholeListing(downholeFirmware_, Uptime(downholeBootMs_, downholeUptimeBase_), toolPower_ && !asleep_, lowLevel_)
+                              : downholeLines_;
+    out.SendAfter(listingPauseMs_, ListingText(downhole));
+}
+
+void TSimModems::SetFirmware(double uphole, double downhole)
+{
+    std::lock_guard l(mutex_);
+    upholeFirmware_ = uphole;
+    downholeFirmware_ = downhole;
+}
+void TSimModems::SetLineState(const std::string& s) { std::lock_guard l(mutex_); lineState_ = s; }
+void TSimModems::SetListings(const std::vector<std::string>& up, const std::vector<std::string>& down)
+{
+    std::lock_guard l(mutex_);
+    upholeLines_ = up;
+    downholeLines_ = down;
+}
+void TSimModems::SetRev1(bool up, bool down) { std::lock_guard l(mutex_); rev1Uphole_ = up; rev1Downhole_ = down; }
+void TSimModems::SetGuardMs(std::uint64_t ms) { std::lock_guard l(mutex_); guardMs_ = ms; }
+void TSimModems::SetListingPauseMs(std::uint64_t ms) { std::lock_guard l(mutex_); listingPauseMs_ = ms; }
+void TSimModems::SetTruncatedListing(int lines) { std::lock_guard l(mutex_); truncated_ = lines; }
+void TSimModems::SetSleepReply(const std::string& r) { std::lock_guard l(mutex_); sleepReply_ = r; }
+void TSimModems::SetSilent(bool s) { std::lock_guard l(mutex_); silent_ = s; }
+void TSimModems::RestartDownhole() { std::lock_guard l(mutex_); downholeBootMs_ = qvp::Clock().TickMs(); downholeUptimeBase_ = 0; }
+void TSimModems::FreezeUptimes(std::int64_t uphole, std::int64_t downhole)
+{
+    std::lock_guard l(mutex_);
+    uptimesFrozen_ = true;
+    upholeUptimeBase_ = uphole;
+    downholeUptimeBase_ = downhole;
+}
+bool TSimModems::IsToolPowerOn() const { std::lock_guard l(mutex_); return toolPower_; }
+bool TSimModems::IsLowPowerLevel() const { std::lock_guard l(mutex_); return lowLevel_; }
+bool TSimModems::IsAsleep() const { std::lock_guard l(mutex_); return asleep_; }
+std::string TSimModems::Commands() const { std::lock_guard l(mutex_); return commands_; }
+
+}  // namespace qvsim

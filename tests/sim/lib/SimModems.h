@@ -1,0 +1,94 @@
+#pragma once
+// The uphole and downhole wireline modems, placed between the host link and
+// the simulated tool. They pass the host's bytes to the tool and the tool's
+// bytes to the host, and take the escape "+++" followed by one command letter
+// (after at least the guard time of silence) for themselves:
+//   'S' status listings of both modems   'Z' sleep      'R' wake
+//   'O' / 'o' tool power on / off         'G' / 'g' tool power 26.5 V / 12 V
+// A status listing is a series of lines "*KEY<TAB>VALUE[ unit]*" separated by
+// CR LF; uphole keys are upper case, downhole keys lower case.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "SimOutput.h"
+#include "SimTool.h"
+
+namespace qvsim {
+
+// The lines of one listing, without their framing asterisks.
+std::vector<std::string> UpholeListing(double firmware, std::int64_t uptime, const std::string& lineState = "LIVE");
+std::vector<std::string> DownholeListing(double firmware, std::int64_t uptime, bool toolPowered, bool lowLevel);
+// The listing on the wire: "*line*" separated by CR LF.
+std::string ListingText(const std::vector<std::string>& lines);
+
+class TSimModems : public ISimEndpoint {
+public:
+    explicit TSimModems(TSimTool& tool);
+
+    void Feed(const std::uint8_t* bytes, std::size_t count) override;
+    void Poll() override { tool_.Poll(); }
+    TSimOutput& Output() override { return tool_.Output(); }
+
+    // Firmware of each modem; it decides how a listing ends (up to 1.005 with
+    // the serial-number line, from 1.008 with "+" or "-", between them with no
+    // end line at all).
+    void SetFirmware(double uphole, double downhole);
+    void SetLineState(const std::string& state);
+    // Explicit listings in place of the generated ones (empty: generated).
+    void SetListings(const std::vector<std::string>& uphole, const std::vector<std::string>& downhole);
+    // A first-revision modem: a "Rev 1.0" line, then six '*' (uphole) or three
+    // line feeds (downhole).
+    void SetRev1(bool uphole, bool downhole);
+    void SetGuardMs(std::uint64_t ms);           // silence needed before "+++" (2500)
+    void SetListingPauseMs(std::uint64_t ms);    // pause between the two listings
+    void SetTruncatedListing(int lines);         // only this many uphole lines, then nothing (0: off)
+    void SetSleepReply(const std::string& reply);  // answer to 'Z' ("**"; "?*" also valid)
+    void SetSilent(bool silent);                 // the modems never answer, nothing passes
+    void RestartDownhole();                      // its uptime counter starts again from 0
+    // Fixed uptime counters (they no longer advance), for byte-exact listings.
+    void FreezeUptimes(std::int64_t uphole, std::int64_t downhole);
+
+    bool IsToolPowerOn() const;
+    bool IsLowPowerLevel() const;
+    bool IsAsleep() const;
+    // The command letters the modems took, in order.
+    std::string Commands() const;
+
+private:
+    void HostByte(std::uint8_t b, std::uint64_t now);
+    void ToTool(std::uint8_t b);
+    void Execute(char letter);
+    void SendStatus();
+    std::int64_t Uptime(std::uint64_t bootMs, std::int64_t base) const;
+
+    TSimTool& tool_;
+    mutable std::mutex mutex_;
+    double upholeFirmware_ = 1.008;
+    double downholeFirmware_ = 1.008;
+    std::string lineState_ = "LIVE";
+    std::vector<std::string> upholeLines_, downholeLines_;
+    bool rev1Uphole_ = false, rev1Downhole_ = false;
+    std::uint64_t guardMs_ = 2500;
+    std::uint64_t listingPauseMs_ = 0;
+    int truncated_ = 0;
+    std::string sleepReply_ = "**";
+    bool silent_ = false;
+    bool asleep_ = false;
+    bool toolPower_ = true;
+    bool lowLevel_ = false;
+    std::uint64_t upholeBootMs_ = 0;
+    std::uint64_t downholeBootMs_ = 0;
+    std::int64_t upholeUptimeBase_ = 1000;
+    std::int64_t downholeUptimeBase_ = 1000;
+    bool uptimesFrozen_ = false;
+
+    std::uint64_t lastHostByteMs_ = 0;
+    bool anyHostByte_ = false;
+    int plusHeld_ = 0;
+    bool awaitingLetter_ = false;
+    std::string commands_;
+};
+
+}  // namespace qvsim

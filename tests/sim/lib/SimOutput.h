@@ -1,0 +1,54 @@
+#pragma once
+// Bytes on their way from the simulated devices to the host, each chunk with
+// the time (on qvp::Clock()) from which the transport may deliver it. Chunks
+// keep their order: a delayed chunk also holds back everything behind it.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qvsim {
+
+class TSimOutput {
+public:
+    void Send(const std::string& text);
+    void Send(const std::vector<std::uint8_t>& bytes);
+    // Delivered `delayMs` after the chunk before it.
+    void SendAfter(std::uint64_t delayMs, const std::string& text);
+    void SendAfter(std::uint64_t delayMs, const std::vector<std::uint8_t>& bytes);
+
+    // Removes and returns everything that is due at `nowMs`.
+    std::vector<std::uint8_t> TakeDue(std::uint64_t nowMs);
+    bool Empty() const;
+    void Clear();
+    // Everything sent so far (delivered or not), for tests.
+    std::vector<std::uint8_t> History() const;
+
+private:
+    struct TChunk {
+        std::uint64_t dueMs;
+        std::vector<std::uint8_t> bytes;
+    };
+    void Push(std::uint64_t delayMs, std::vector<std::uint8_t> bytes);
+
+    mutable std::mutex mutex_;
+    std::deque<TChunk> chunks_;
+    std::uint64_t lastDueMs_ = 0;
+    std::vector<std::uint8_t> history_;
+};
+
+// Anything that takes bytes from the host: the tool, or the modems in front of it.
+class ISimEndpoint {
+public:
+    virtual ~ISimEndpoint() = default;
+    // Bytes the host wrote, in the order it wrote them.
+    virtual void Feed(const std::uint8_t* bytes, std::size_t count) = 0;
+    // Called regularly by the transport, so that time-driven output (measurement
+    // packets) goes out without host input.
+    virtual void Poll() {}
+    virtual TSimOutput& Output() = 0;
+};
+
+}  // namespace qvsim

@@ -1,0 +1,90 @@
+#include "SimPtyServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/Clock.h"
+
+namespace qvsim {
+
+TSimPtyServer::TSimPtyServer(ISimEndpoint& endpoint) : endpoint_(endpoint) {}
+
+TSimPtyServer::~TSimPtyServer() { Stop(); }
+
+void TSimPtyServer::Start()
+{
+    if (running_) return;
+    char name[256] = {};
+    termios raw{};
+    cfmakeraw(&raw);
+    cfsetispeed(&raw, B9600);
+    cfsetospeed(&raw, B9600);
+    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0)
+        throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
+    slavePath_ = name;
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+}
+
+void TSimPtyServer::Stop()
+{
+    if (running_.exchange(false) && thread_.joinable()) thread_.join();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    master_ = slave_ = -1;
+}
+
+std::vector<std::uint8_t> TSimPtyServer::HostBytes() const
+{
+    std::lock_guard lock(hostMutex_);
+    return hostBytes_;
+}
+
+void TSimPtyServer::ClearHostBytes()
+{
+    std::lock_guard lock(hostMutex_);
+    hostBytes_.clear();
+}
+
+void TSimPtyServer::Run()
+{
+    std::vector<std::uint8_t> pending;  // due output the pty did not take yet
+    std::uint8_t buffer[4096];
+    while (running_) {
+        pollfd pfd{master_, POLLIN, 0};
+        const int ready = poll(&pfd, 1, 1);
+        if (ready > 0 && (pfd.revents & POLLIN)) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n > 0) {
+                {
+                    std::lock_guard lock(hostMutex_);
+                    hostBytes_.insert(hostBytes_.end(), buffer, buffer + n);
+                }
+                endpoint_.Feed(buffer, static_cast<std::size_t>(n));
+            }
+        } else if (ready > 0) {
+            // A hang-up without our own slave open; wait for the next client.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        endpoint_.Poll();
+        const auto due = endpoint_.Output().TakeDue(qvp::Clock().TickMs());
+        pending.insert(pending.end(), due.begin(), due.end());
+        while (!pending.empty()) {
+            const ssize_t written = write(master_, pending.data(), pending.size());
+            if (written <= 0) break;  // full: the client is not reading; try again later
+            pending.erase(pending.begin(), pending.begin() + written);
+        }
+    }
+}
+
+}  // namespace qvsim

@@ -1,0 +1,267 @@
+#pragma once
+// The simulated survey tool: a byte-in, byte-out model of the tool's character
+// protocol, independent of any transport. A pseudo-terminal server or a fake
+// USB device feeds it the host's bytes and delivers its output.
+//
+// What it models: terminal and survey modes; the prefixed-command and
+// ones'-complement framing with the control bytes that switch them; state
+// prompts, echo and the ready prompt; the terminal commands (time, clear
+// menu, calibration read and write, survey dump, survey query, tool log,
+// survey start menu, loader, reset) and the survey commands (parameters,
+// debug switches, measurements, stored station, stop); the packets of every
+// kind; memory with stored surveys; the access handshake with a made-up rule.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimOutput.h"
+#include "SimPackets.h"
+
+namespace qvsim {
+
+// The tool's real access rule is not known. This one is made up for tests and
+// stands for whatever the program's configuration says: the answer is
+// (first * 10 + second + 123) mod 1000, sent as three digits.
+int MadeUpTestAccessRule(int first, int second);
+using TAccessRule = std::function<int(int first, int second)>;
+
+// One measurement in progress.
+struct TSimMeasurement {
+    std::uint16_t station = 0;
+    std::uint32_t startTime = 0;  // tool time, seconds since 1970
+    int flipTarget = 4;
+    bool optimalPlane = false;
+};
+
+// Where the gyro packets of a measurement get their contents. The default
+// fills fixed placeholder sums. A source that computes the raw sums from a
+// chosen orientation and calibration (so that the program's processing chain
+// can be checked against a known answer) plugs in here.
+class ISimGyroSource {
+public:
+    virtual ~ISimGyroSource() = default;
+    // Packet of flip `flip` (1-based); `final` for the closing 'N' packet.
+    virtual TSimGyro Flip(const TSimMeasurement& measurement, int flip, bool final) = 0;
+};
+
+class TSimPlaceholderGyro : public ISimGyroSource {
+public:
+    TSimGyro Flip(const TSimMeasurement& measurement, int flip, bool final) override;
+};
+
+struct TSimStoredSurvey {
+    std::string name;                 // without the blank padding of the wire
+    std::vector<TSimGyro> stations;   // final packets, as the dump and the query send them
+};
+
+// Packets the tool sends; a fault can be set for each.
+enum class ESimPacket { Status, Digest, SystemInfo, SurveySettings, Accel, Gyro };
+
+// How the tool answers the time entry.
+enum class ESimTimeReply {
+    Normal,         // '.', then its clock (just set from the host's text)
+    DifferentTime,  // '.', then a time one hour off
+    NoDot,          // another character in place of '.'
+    Nothing,        // no reply after the echo
+};
+
+class TSimTool : public ISimEndpoint {
+public:
+    TSimTool();
+    ~TSimTool() override;
+
+    void Feed(const std::uint8_t* bytes, std::size_t count) override;
+    void Poll() override;
+    TSimOutput& Output() override { return *output_; }
+
+    // ---- framing and mode ----
+    void SetTerminalMode(bool terminal);
+    bool IsTerminalMode() const;
+    // Framing of the tool now and after every power-up.
+    void SetFraming(bool prefixed, bool onesComplement);
+    bool IsPrefixed() const;
+    bool IsOnesComplement() const;
+    void SetHexLowerCase(bool lower);
+
+    // ---- contents ----
+    void SetDigest(const TSimDigest& digest, int version = 2);
+    void SetSystemInfo(const TSimSystemInfo& info, int version = 2);
+    void SetSurveySettings(const TSimSurveySettings& settings);
+    TSimSurveySettings SurveySettings() const;
+    void SetAccel(const TSimAccel& accel);
+    // Tool clock as an offset from the computer's clock, in seconds.
+    void SetClockOffset(std::int64_t seconds);
+    // Stops the tool clock at a given time (it still takes a new time from the
+    // time entry), so that packets carrying it are the same byte for byte.
+    void FreezeClock(std::uint32_t secondsSince1970);
+    std::int64_t ClockOffset() const;
+    void SetCalibrationText(const std::string& textEndingWithPrompt);
+    void SetCalibrationWriteSize(std::size_t count);
+    std::vector<std::uint8_t> ReceivedCalibration() const;
+    void AddSurvey(const TSimStoredSurvey& survey);
+    std::vector<TSimStoredSurvey> Surveys() const;
+    // Two blocks of the tool log, each: two heading lines, then the entries.
+    void SetToolLog(const std::vector<std::vector<std::string>>& blocks);
+    void SetGyroSource(std::shared_ptr<ISimGyroSource> source);
+    // Flips per measurement, clock time between packets, layout version.
+    void SetMeasurement(int flips, std::uint64_t flipIntervalMs, int gyroVersion = 4);
+    void SetAccessRule(TAccessRule rule);
+
+    // ---- faults ----
+    void SetSilent(bool silent);                                  // answers nothing at all
+    void QueueFault(ESimPacket packet, const TSimPacketFault& f);  // the next such packet only
+    void SetFault(ESimPacket packet, const TSimPacketFault& f);    // every such packet
+    void ClearFaults();
+    // The next time the tool is about to prompt for `state`, it first demands
+    // the access handshake with these challenge numbers (0..99 and 0..9).
+    void ArmAccessChallenge(int beforeState, int first, int second);
+    void SetTimeReply(ESimTimeReply reply);
+    void SetRefusedClearLetters(const std::string& letters);
+    // Ready prompt, echo and text replies with a pause before their last byte.
+    void SetSlowReplies(std::uint64_t gapMs);
+
+    // ---- power, as the downhole modem switches it ----
+    void PowerOff();
+    void PowerOn();  // boots: terminal mode, power-up framing, ready prompt
+    bool IsPowered() const;
+
+    // ---- what the host did ----
+    // Commands as "terminal s", "survey &", "control !", "plain *".
+    std::vector<std::string> Commands() const;
+    // Bytes that broke the framing the tool expected.
+    std::vector<std::string> FramingErrors() const;
+    std::string LastTimeText() const;
+    std::string ClearedLetters() const;
+    std::vector<std::string> SurveyMenuValues() const;  // values of the survey start menu, in order
+    bool IsMeasuring() const;
+    std::uint16_t LastStation() const;
+
+private:
+    enum class EInput {
+        Ready, Prefix, ControlSecond, SwallowBang, Value, AccessAnswer, EscapeLetter,
+        CalibrationYes, CalibrationData, Loader,
+    };
+
+    void FeedWire(std::uint8_t b);
+    void Decoded(std::uint8_t b, bool paired);
+    bool RawInputExpected() const;
+    void ReadyByte(std::uint8_t b, bool paired);
+    void Command(int kind, std::uint8_t c);
+    void TerminalCommand(std::uint8_t c);
+    void SurveyCommand(std::uint8_t c);
+    void Control(std::uint8_t c);
+    void PacketRequest(std::uint8_t c);
+    void Escape();
+    void Prompt(int state, std::size_t width, bool raw, bool question = true);
+    void QueryPrompt();
+    void ValueByte(std::uint8_t b);
+    void ValueDone(int state, const std::string& text);
+    void SurveyArgDone(char command, const std::string& text);
+    void AnswerByte(std::uint8_t b);
+    void EscapeLetter(std::uint8_t c);
+    void Ready();
+    void Reply(const std::string& text);
+    void SendPacket(ESimPacket kind, const TBytes& packet, bool hex);
+    TSimPacketFault NextFault(ESimPacket kind);
+    void StartMeasurement(bool optimalPlane);
+    void FinishMeasurement();
+    TSimStoredSurvey* CurrentSurvey();
+    TSimStoredSurvey* FindSurvey(const std::string& name);
+    std::uint32_t ToolTime() const;
+    void FramingError(const std::string& what);
+    void Record(const std::string& command);
+
+    mutable std::recursive_mutex mutex_;
+    std::unique_ptr<TSimOutput> output_;
+
+    // Framing and mode.
+    bool powered_ = true;
+    bool terminal_ = true;
+    bool prefixed_ = true;
+    bool onesComplement_ = true;
+    bool bootPrefixed_ = true;
+    bool bootOnesComplement_ = true;
+    bool hexLower_ = false;
+    std::optional<std::uint8_t> pendingComplement_;
+
+    // Input state.
+    EInput input_ = EInput::Ready;
+    std::uint8_t controlByte_ = 0;
+    int prefixKind_ = 0;
+    int plusCount_ = 0;
+    int valueState_ = 0;        // state of the value being entered
+    char surveyArg_ = 0;        // survey command whose argument is being entered, or 0
+    std::size_t valueWidth_ = 0;
+    bool valueRaw_ = false;
+    std::string value_;
+    std::string answer_;
+    int challengeFirst_ = 0, challengeSecond_ = 0;
+    int afterChallengeState_ = -1;  // -1: the loader
+    std::size_t afterChallengeWidth_ = 0;
+    bool afterChallengeRaw_ = false;
+    std::optional<int> challengeBefore_;
+    int armedFirst_ = 0, armedSecond_ = 0;
+    TAccessRule accessRule_;
+
+    // Contents.
+    TSimDigest digest_;
+    int digestVersion_ = 2;
+    TSimSystemInfo systemInfo_;
+    int systemInfoVersion_ = 2;
+    TSimSurveySettings surveySettings_;
+    TSimAccel accel_;
+    std::int64_t clockOffset_ = 0;
+    std::optional<std::int64_t> frozenTime_;
+    std::string calibrationText_;
+    std::size_t calibrationWriteSize_ = 64;
+    std::vector<std::uint8_t> calibrationIn_;
+    std::vector<TSimStoredSurvey> surveys_;
+    std::string currentSurvey_;
+    std::uint16_t lastStation_ = 0;
+    std::vector<std::vector<std::string>> toolLog_;
+    std::string preWindow_, postWindow_, queryName_;
+    bool nameForQuery_ = false;  // the next name entry (state 202) opens a query, not a dump
+    std::vector<std::string> menuValues_;
+    bool gyroDebug_ = false, motionDebug_ = false;
+    int dataAcceptanceLimit_ = 0;
+
+    // Measurement.
+    std::shared_ptr<ISimGyroSource> gyroSource_;
+    int flipsPerMeasurement_ = 4;
+    std::uint64_t flipIntervalMs_ = 2000;
+    int gyroVersion_ = 4;
+    bool measuring_ = false;
+    TSimMeasurement measurement_;
+    int flipsDone_ = 0;
+    std::uint64_t nextFlipMs_ = 0;
+
+    // Faults.
+    bool silent_ = false;
+    std::map<ESimPacket, std::deque<TSimPacketFault>> queuedFaults_;
+    std::map<ESimPacket, TSimPacketFault> faults_;
+    ESimTimeReply timeReply_ = ESimTimeReply::Normal;
+    std::string refusedClearLetters_;
+    std::uint64_t slowGapMs_ = 0;
+
+    // Observations.
+    std::vector<std::string> commands_;
+    std::vector<std::string> framingErrors_;
+    std::string lastTimeText_;
+    std::string clearedLetters_;
+};
+
+// "%y/%m/%d %H:%M:%S" of a UTC time, as the time entry uses it.
+std::string ToolTimeText(std::int64_t secondsSince1970);
+// Parses that text; nullopt when it is not a time.
+std::optional<std::int64_t> ParseToolTimeText(const std::string& text);
+// "%y%m%d%H%M%S" of a UTC time, as the station query uses it, and back.
+std::string QueryTimeText(std::int64_t secondsSince1970);
+std::optional<std::int64_t> ParseQueryTimeText(const std::string& text);
+
+}  // namespace qvsim

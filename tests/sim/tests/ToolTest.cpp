@@ -1,0 +1,300 @@
+// The tool and modem models driven directly, byte in and byte out.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Reference.h"
+#include "SimModems.h"
+#include "SimTool.h"
+#include "platform/Clock.h"
+
+using namespace qvsim;
+
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+
+using reference::Oc;
+TBytes Raw(const std::string& text) { return {text.begin(), text.end()}; }
+
+void Send(ISimEndpoint& e, const TBytes& bytes) { e.Feed(bytes.data(), bytes.size()); }
+std::string Take(ISimEndpoint& e)
+{
+    const TBytes out = e.Output().TakeDue(std::numeric_limits<std::uint64_t>::max());
+    return {out.begin(), out.end()};
+}
+std::string Exchange(ISimEndpoint& e, const TBytes& bytes)
+{
+    Send(e, bytes);
+    return Take(e);
+}
+
+class SimToolTest : public ::testing::Test {
+protected:
+    qvp::TManualClock clock_{100000};
+    qvp::TClockOverride clockOverride_{clock_};
+    TSimTool tool_;
+};
+
+}  // namespace
+
+TEST_F(SimToolTest, TerminalCommandNeedsPrefixAndComplement)
+{
+    EXPECT_EQ(Exchange(tool_, Oc("0r")), ">[000]");
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+    EXPECT_EQ(tool_.Commands(), std::vector<std::string>{"terminal r"});
+
+    EXPECT_EQ(Exchange(tool_, Raw("0r")), "");  // no complements
+    EXPECT_EQ(tool_.FramingErrors().size(), 2u);
+    EXPECT_EQ(Exchange(tool_, Oc("r")), "");  // no prefix
+    EXPECT_EQ(tool_.FramingErrors().size(), 3u);
+}
+
+TEST_F(SimToolTest, ControlBytesSwitchFramingFromTheNextByte)
+{
+    EXPECT_EQ(Exchange(tool_, Oc("]]")), ">[000]");  // sent under the old framing
+    EXPECT_FALSE(tool_.IsOnesComplement());
+    EXPECT_EQ(Exchange(tool_, Raw("0r")), ">[000]");
+    EXPECT_EQ(Exchange(tool_, Raw("[[")), ">[000]");
+    EXPECT_TRUE(tool_.IsOnesComplement());
+    // The plain '!' escapes at once; doubled it is still one escape.
+    EXPECT_EQ(Exchange(tool_, Oc("!")), ">[000]");
+    EXPECT_EQ(Exchange(tool_, Oc("!!")), ">[000]");
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+
+    tool_.SetFraming(false, false);
+    EXPECT_EQ(Exchange(tool_, Raw("r")), ">[000]");
+    EXPECT_EQ(Exchange(tool_, Raw("{")), ">[000]");
+    EXPECT_TRUE(tool_.IsPrefixed());
+}
+
+TEST_F(SimToolTest, TimeEntryEchoesAndAnswersWithTheToolClock)
+{
+    const std::string time = "24/03/09 14:05:30";
+    EXPECT_EQ(Exchange(tool_, Oc("0s")), "?[901]");
+    EXPECT_EQ(Exchange(tool_, Oc(time)), time + "." + time + ">[000]");
+    EXPECT_EQ(tool_.LastTimeText(), time);
+
+    tool_.SetTimeReply(ESimTimeReply::DifferentTime);
+    Exchange(tool_, Oc("0s"));
+    EXPECT_EQ(Exchange(tool_, Oc(time)), time + ".24/03/09 15:05:30>[000]");
+    tool_.SetTimeReply(ESimTimeReply::NoDot);
+    Exchange(tool_, Oc("0s"));
+    EXPECT_EQ(Exchange(tool_, Oc(time)), time + "E>[000]");
+}
+
+TEST_F(SimToolTest, AccessChallengeComesBeforeTheArmedStateAndUsesTheTestRule)
+{
+    EXPECT_EQ(MadeUpTestAccessRule(47, 3), 596);
+    tool_.ArmAccessChallenge(901, 47, 3);
+    EXPECT_EQ(Exchange(tool_, Oc("0s")), "?[300] 47 3 ");
+    EXPECT_EQ(Exchange(tool_, Oc("596\r")), "596\r?[901]");
+    const std::string time = "24/03/09 14:05:30";
+    EXPECT_EQ(Exchange(tool_, Oc(time)), time + "." + time + ">[000]");
+
+    // A wrong answer is refused with another state, which the host escapes from.
+    tool_.ArmAccessChallenge(902, 5, 9);
+    EXPECT_EQ(Exchange(tool_, Oc(std::string("0\x03"))), "?[300] 05 9 ");
+    EXPECT_EQ(Exchange(tool_, Oc("000\r")), "000\r?[301]");
+    EXPECT_EQ(Exchange(tool_, Oc("!")), ">[000]");
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+TEST_F(SimToolTest, ClearMenuTakesAndRefusesLetters)
+{
+    tool_.SetRefusedClearLetters("D");
+    EXPECT_EQ(Exchange(tool_, Oc(std::string("0\x03"))), "?[902]");
+    EXPECT_EQ(Exchange(tool_, Oc("M")), "M>[000]");
+    Exchange(tool_, Oc(std::string("0\x03")));
+    EXPECT_EQ(Exchange(tool_, Oc("D")), "D>[902]");
+    EXPECT_EQ(tool_.ClearedLetters(), "M");
+}
+
+TEST_F(SimToolTest, ToolLogComesInTwoBlocksAfterALineFeed)
+{
+    tool_.SetToolLog({{"H1", "H2", "A", "B", "C"}, {"H3", "H4", "D"}});
+    EXPECT_EQ(Exchange(tool_, Oc(std::string("0\x0C"))), "?[906]");
+    EXPECT_EQ(Exchange(tool_, Oc("R")), "R\nH1\r\nH2\r\nA\r\nB\r\nC\r\n\r\nH3\r\nH4\r\nD\r\n\r\n>[000]");
+}
+
+TEST_F(SimToolTest, CalibrationReadAndWrite)
+{
+    tool_.SetCalibrationText("CAL 1\r\n>");
+    EXPECT_EQ(Exchange(tool_, Oc("0N")), "NCAL 1\r\n>[000]");
+
+    tool_.SetCalibrationWriteSize(4);
+    EXPECT_EQ(Exchange(tool_, Oc("]]")), ">[000]");
+    EXPECT_EQ(Exchange(tool_, Raw(std::string("0\x16"))), "?");
+    EXPECT_EQ(Exchange(tool_, Raw("Y")), "Y");
+    EXPECT_EQ(Exchange(tool_, TBytes{0xFF, 0x00, 0x80, 0x7F}), ">[000]");
+    EXPECT_EQ(tool_.ReceivedCalibration(), (TBytes{0xFF, 0x00, 0x80, 0x7F}));
+    EXPECT_EQ(Exchange(tool_, Raw("[[")), ">[000]");
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+TEST_F(SimToolTest, SurveyDumpAndQueryAnswerWithStoredStations)
+{
+    TSimGyro a, b;
+    a.station = 1;
+    a.timestamp = 1700000000;
+    b.station = 2;
+    b.timestamp = 1700000600;
+    tool_.AddSurvey({"WELL-7", {a, b}});
+    const std::string name = "WELL-7" + std::string(26, ' ');
+    const std::string hexA = HexText(GyroPacket(a)), hexB = HexText(GyroPacket(b));
+
+    EXPECT_EQ(Exchange(tool_, Oc("0V")), "?[202]");
+    EXPECT_EQ(Exchange(tool_, Raw(name)), name + hexA + "\r\n" + hexB + "\r\n!\r\n>[000]");
+
+    EXPECT_EQ(Exchange(tool_, Oc("0Q")), "?[203]");
+    EXPECT_EQ(Exchange(tool_, Oc("0040")), "0040?[205]");
+    EXPECT_EQ(Exchange(tool_, Oc("0040")), "0040?[202]");
+    EXPECT_EQ(Exchange(tool_, Raw(name)), name + ".$$[204]");
+    const std::string query = QueryTimeText(1700000600 + 30);
+    EXPECT_EQ(Exchange(tool_, Oc(query)), query + hexB + "\r\n!\r\n$[204]");
+    EXPECT_EQ(Exchange(tool_, Oc("!")), "!>[000]");
+
+    Exchange(tool_, Oc("0Q"));
+    Exchange(tool_, Oc("0040"));
+    Exchange(tool_, Oc("0040"));
+    const std::string other = "NONE" + std::string(28, ' ');
+    EXPECT_EQ(Exchange(tool_, Raw(other)), other + ".>[000]");
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+TEST_F(SimToolTest, SurveyStartMenuSurveyCommandsAndMeasurement)
+{
+    tool_.SetMeasurement(3, 1000, 2);
+    std::string value[] = {"RUN1" + std::string(28, ' '), "0100", "0100", "003", "05", "0083886", "0083886",
+                           "0083886", "0083886", "0067110", "0005593", "0033554", "0002796", "10"};
+    EXPECT_EQ(Exchange(tool_, Oc(std::string("0\x01"))), "?[001]");
+    for (int i = 0; i < 14; ++i) {
+        const bool raw = i == 0;  // the name goes without complements
+        const std::string reply = Exchange(tool_, raw ? Raw(value[i]) : Oc(value[i]));
+        char next[8];
+        std::snprintf(next, sizeof next, "?[%03d]", i == 13 ? 99 : i + 2);
+        EXPECT_EQ(reply, value[i] + next) << "prompt " << i + 1;
+    }
+    EXPECT_FALSE(tool_.IsTerminalMode());
+
+    EXPECT_EQ(Exchange(tool_, Oc("1s")), "");
+    EXPECT_EQ(Exchange(tool_, Oc("10")), "10");
+    Exchange(tool_, Oc("1b"));
+    EXPECT_EQ(Exchange(tool_, Oc("6")), "6");
+    EXPECT_EQ(Exchange(tool_, Oc("0025")), "0025");
+    EXPECT_EQ(tool_.SurveySettings().filterCode, 10);
+    EXPECT_EQ(tool_.SurveySettings().optimalBinCount, 25);
+
+    EXPECT_EQ(Exchange(tool_, Oc("1m")), "");
+    clock_.Advance(1000);
+    tool_.Poll();
+    const std::string first = Take(tool_);
+    ASSERT_EQ(first.size(), 142u);
+    EXPECT_EQ(first[0], 'n');
+    clock_.Advance(2000);
+    tool_.Poll();
+    const std::string rest = Take(tool_);
+    ASSERT_EQ(rest.size(), 284u);
+    EXPECT_EQ(rest[142], 'N');
+    EXPECT_FALSE(tool_.IsMeasuring());
+
+    // The stored station comes back on request.
+    Exchange(tool_, Oc("1q"));
+    const std::string station = Exchange(tool_, Oc("00001"));
+    EXPECT_EQ(station.substr(0, 5), "00001");
+    EXPECT_EQ(station.substr(5), rest.substr(142));
+
+    EXPECT_EQ(Exchange(tool_, Oc("!!")), ">[000]");
+    EXPECT_TRUE(tool_.IsTerminalMode());
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+TEST_F(SimToolTest, PacketFaultsAndSilence)
+{
+    const std::string clean = Exchange(tool_, Oc("1&"));
+    auto packet = reference::FromHex(clean.substr(0, clean.size() - 6));
+    ASSERT_TRUE(packet);
+    EXPECT_TRUE(reference::CrcHighFirst(*packet));
+
+    TSimPacketFault fault;
+    fault.badCrc = true;
+    fault.missingBracket = true;
+    tool_.QueueFault(ESimPacket::SystemInfo, fault);
+    const std::string damaged = Exchange(tool_, Oc("1&"));
+    ASSERT_EQ(damaged.size(), 128u);  // no ready prompt behind it
+    EXPECT_FALSE(reference::CrcHighFirst(*reference::FromHex(damaged)));
+    EXPECT_EQ(Exchange(tool_, Oc("1&")), clean);  // the queued fault was used up
+
+    TSimPacketFault slow;
+    slow.slowByteGapMs = 15000;
+    tool_.QueueFault(ESimPacket::SystemInfo, slow);
+    Send(tool_, Oc("1&"));
+    const TBytes early = tool_.Output().TakeDue(clock_.TickMs());
+    EXPECT_EQ(early.size(), 127u);
+    clock_.Advance(15000);
+    EXPECT_EQ(tool_.Output().TakeDue(clock_.TickMs()).size(), 7u);
+
+    tool_.SetSilent(true);
+    EXPECT_EQ(Exchange(tool_, Oc("0r")), "");
+}
+
+TEST_F(SimToolTest, EscapeReachingTheToolWithoutModem)
+{
+    EXPECT_EQ(Exchange(tool_, Raw("+++S")), ">S=");
+    EXPECT_EQ(Exchange(tool_, Oc("!")), ">[000]");
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+TEST_F(SimToolTest, ModemsAnswerTheEscapeOnlyAfterTheGuardTime)
+{
+    TSimModems modems(tool_);
+    clock_.Advance(3000);
+    const std::string listing = Exchange(modems, Raw("+++S"));
+    EXPECT_EQ(listing.substr(0, 13), "*SW\t1.008*\r\n*");
+    EXPECT_NE(listing.find("*+*\r\n*sw\t1.008*"), std::string::npos);
+    EXPECT_EQ(listing.substr(listing.size() - 5), "*-*\r\n");
+    EXPECT_EQ(modems.Commands(), "S");
+
+    // Straight after other traffic the '+' belong to the tool.
+    Exchange(modems, Oc("0r"));
+    EXPECT_EQ(Exchange(modems, Raw("+++S")), ">S=");
+    EXPECT_EQ(modems.Commands(), "S");
+
+    clock_.Advance(3000);
+    EXPECT_EQ(Exchange(modems, Raw("+++o")), "");
+    EXPECT_FALSE(tool_.IsPowered());
+    EXPECT_EQ(Exchange(modems, Oc("0r")), "");
+    clock_.Advance(3000);
+    EXPECT_EQ(Exchange(modems, Raw("+++O")), ">[000]");
+    clock_.Advance(3000);
+    EXPECT_EQ(Exchange(modems, Raw("+++Z")), "**");
+    clock_.Advance(3000);
+    EXPECT_EQ(Exchange(modems, Raw("+++R")), "*>[000]");
+    clock_.Advance(3000);
+    Exchange(modems, Raw("+++g"));
+    clock_.Advance(3000);
+    EXPECT_NE(Exchange(modems, Raw("+++S")).find("*g\t12.1 V*"), std::string::npos);
+}
+
+TEST_F(SimToolTest, ModemListingVariants)
+{
+    TSimModems modems(tool_);
+    modems.SetGuardMs(0);
+    modems.SetFirmware(1.005, 1.005);
+    std::string listing = Exchange(modems, Raw("+++S"));
+    EXPECT_EQ(listing.find("*+*"), std::string::npos);
+    EXPECT_NE(listing.find("*SN\tW12-3456*\r\n*sw\t1.005*"), std::string::npos);
+
+    modems.SetRev1(true, false);
+    listing = Exchange(modems, Raw("+++S"));
+    EXPECT_EQ(listing.substr(0, 9), "*Rev 1.0*");
+    EXPECT_EQ(std::count(listing.begin() + 9, listing.end(), '*'), 10);
+
+    modems.SetRev1(false, false);
+    modems.SetTruncatedListing(4);
+    listing = Exchange(modems, Raw("+++S"));
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '*'), 8);
+
+    modems.SetSilent(true);
+    EXPECT_EQ(Exchange(modems, Raw("+++S")), "");
+}

@@ -1,0 +1,9 @@
+#include "CapturedLog.h"
+
+TCapturedLog::TCapturedLog() { log_.Open(dir_ / "captured.txt"); }
+
+std::string TCapturedLog::Text()
+{
+    log_.Stop();
+    return ReadFileBytes(log_.GetFileName());
+}
