@@ -10,7 +10,7 @@
 #include "common/IniFile.h"
 #include "Settings/SettingsText.h"
 #include "common/Convert.h"
-#include "common/JsonNumber.h"
+#include "common/JsonText.h"
 #include "platform/Regional.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 
@@ -44,14 +45,28 @@ void Configure(CSimpleIniA& ini)
     ini.SetQuotes(true);
 }
 
-// The file as it is now; a missing file reads as empty. False when the
-// file is there but could not be read (it then reads as empty too).
+// Settings and placement files are a few kilobytes; anything far larger is
+// not one of ours and is not read into memory.
+constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
+
+// The file as it is now; a missing file reads as empty. False when
+// something is there but could not be read as an INI file (a folder, a
+// huge or unreadable file); it then reads as empty too.
 bool Load(const std::string& path, CSimpleIniA& ini)
 {
     Configure(ini);
     std::error_code ec;
-    if (!fs::exists(path, ec)) return true;
-    return ini.LoadFile(path.c_str()) >= 0;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return true;
+    if (!fs::is_regular_file(status)) return false;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > MaxFileBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data(static_cast<std::size_t>(size), '\0');
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<std::size_t>(in.gcount()));
+    return ini.LoadData(data) >= 0;
 }
 
 void Store(const std::string& path, CSimpleIniA& ini)

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,4 +151,30 @@ TEST(IniFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind)
     fs::permissions(dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(path), "[A]\nB=1\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(IniFile, PathThatIsAFolderThrowsAndLeavesNothingBehind)
+{
+    TTempDir dir;
+    fs::create_directories(dir / "f.ini/inner");
+    TIniFile ini(dir / "f.ini");
+    EXPECT_EQ(ini.ReadInteger("A", "B", 7), 7);
+    EXPECT_THROW(ini.WriteInteger("A", "B", 2), EIniFileError);
+    EXPECT_TRUE(fs::is_directory(dir / "f.ini/inner"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(IniFile, HugeFileIsNotReadIntoMemoryAndIsNotOverwritten)
+{
+    TTempDir dir;
+    const std::string path = dir / "f.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[A]\nB=1\n";
+    }
+    fs::resize_file(path, 64ull * 1024 * 1024);  // sparse: no disk used
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("A", "B", 7), 7);
+    EXPECT_THROW(ini.WriteInteger("A", "B", 2), EIniFileError);
+    EXPECT_EQ(fs::file_size(path), 64ull * 1024 * 1024);
 }

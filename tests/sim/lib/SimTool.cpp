@@ -358,16 +358,7 @@ void TSimTool::TerminalCommand(std::uint8_t c)
         currentSurvey_.clear();
         Prompt(1, MenuWidth(1), true);
         return;
-    case '&': SendPacket(ESimPacket::SystemInfo, SystemInfoPacket(systemInfo_, systemInfoVersion_), true); return;
-    case 'e': SendPacket(ESimPacket::SurveySettings, SurveySettingsPacket(surveySettings_), false); return;
-    case 'A':
-    case 'a': {
-        TSimAccel accel = accel_;
-        accel.type = static_cast<char>(c);
-        SendPacket(ESimPacket::Accel, AccelPacket(accel), false);
-        return;
-    }
-    default: return;  // unknown commands are ignored, as the tool does
+    default: PacketRequest(c); return;  // anything else unknown is ignored, as the tool does
     }
 }
 
@@ -396,7 +387,17 @@ void TSimTool::SurveyCommand(std::uint8_t c)
     case 'x':
         if (measuring_) FinishMeasurement();
         return;
-    case '&': SendPacket(ESimPacket::SystemInfo, SystemInfoPacket(systemInfo_, systemInfoVersion_), false); return;
+    default: PacketRequest(c); return;
+    }
+}
+
+void TSimTool::PacketRequest(std::uint8_t c)
+{
+    switch (c) {
+    case '&':
+        // Text while the tool talks to a terminal, binary during a survey.
+        SendPacket(ESimPacket::SystemInfo, SystemInfoPacket(systemInfo_, systemInfoVersion_), terminal_);
+        return;
     case 'e': SendPacket(ESimPacket::SurveySettings, SurveySettingsPacket(surveySettings_), false); return;
     case 'A':
     case 'a': {

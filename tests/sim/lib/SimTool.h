@@ -156,6 +156,7 @@ private:
     void TerminalCommand(std::uint8_t c);
     void SurveyCommand(std::uint8_t c);
     void Control(std::uint8_t c);
+    void PacketRequest(std::uint8_t c);
     void Escape();
     void Prompt(int state, std::size_t width, bool raw, bool question = true);
     void QueryPrompt();

@@ -62,15 +62,7 @@ private:
     int fd_ = -1;
 };
 
-TBytes Oc(const std::string& text)
-{
-    TBytes out;
-    for (unsigned char c : text) {
-        out.push_back(static_cast<std::uint8_t>(~c));
-        out.push_back(c);
-    }
-    return out;
-}
+using reference::Oc;
 
 // A packet as the layouts give it: little-endian fields, CRC high byte first.
 class TExpected {

@@ -29,6 +29,17 @@ inline bool CrcHighFirst(const TBytes& packet)
     return packet.size() >= 2 && Crc(packet) == 0;
 }
 
+// Each byte behind its ones' complement, as the host sends with that mode on.
+inline TBytes Oc(const std::string& text)
+{
+    TBytes out;
+    for (unsigned char c : text) {
+        out.push_back(static_cast<std::uint8_t>(~c));
+        out.push_back(c);
+    }
+    return out;
+}
+
 inline std::uint32_t U(const TBytes& b, std::size_t at, int width)
 {
     std::uint32_t v = 0;

@@ -14,16 +14,7 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-// Each byte behind its ones' complement, as the host sends with that mode on.
-TBytes Oc(const std::string& text)
-{
-    TBytes out;
-    for (unsigned char c : text) {
-        out.push_back(static_cast<std::uint8_t>(~c));
-        out.push_back(c);
-    }
-    return out;
-}
+using reference::Oc;
 TBytes Raw(const std::string& text) { return {text.begin(), text.end()}; }
 
 void Send(ISimEndpoint& e, const TBytes& bytes) { e.Feed(bytes.data(), bytes.size()); }
