@@ -7,6 +7,7 @@
 #include "Logging/LogManager.h"
 #include "Packets/PacketBytes.h"
 #include "common/KR7Calib.h"
+#include "common/ProcessingLock.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +43,7 @@ TCalItem::TCalItem(const TCalItem& other)
 TCalItem::~TCalItem()
 {
     // The processing must never see a record that no longer exists.
+    TMXLock lock(ProcessingMutex());
     ClearActiveCalibration(Record.get());
 }
 
@@ -49,6 +51,8 @@ void TCalItem::Assign(const TCalItem& other)
 {
     if (&other == this)
         return;
+    // This record may be the active one that a sample is being corrected with.
+    TMXLock lock(ProcessingMutex());
     *Record = *other.Record;
     SerialNumber = other.SerialNumber;
     Valid = other.Valid;
@@ -85,6 +89,7 @@ void TCalItem::Invalidate()
 
 void TCalItem::MakeActive() const
 {
+    TMXLock lock(ProcessingMutex());
     SetActiveCalibration(Record.get());
 }
 
@@ -125,7 +130,10 @@ bool TCalItem::LoadFromToolResponse(const std::string& response, const std::stri
         Status = "Cal Format Incorrect";
         return false;
     }
-    *Record = parsed;
+    {
+        TMXLock lock(ProcessingMutex());
+        *Record = parsed;
+    }
     Valid = true;
     Status = "Cal Loaded From Tool";
     SerialNumber = serial;
@@ -152,7 +160,14 @@ bool TCalItem::LoadFromFolder(const std::string& folder, const std::string& seri
         return false;
     }
     const std::string base = (fs::path(folder) / serial).string();
-    const int r = LoadCalibration(base, serial, *Record, Status);
+    // Loaded apart and copied in under the processing lock: the loader may
+    // wait for the user's answers, and the processing must not wait with it.
+    CalibrationRecord loaded = *Record;
+    const int r = LoadCalibration(base, serial, loaded, Status);
+    if (r == 0) {
+        TMXLock lock(ProcessingMutex());
+        *Record = loaded;
+    }
     if (r != 0) {
         Valid = false;
         Status += " Return Value: " + std::to_string(r);
@@ -175,5 +190,10 @@ bool TCalItem::SaveToFolder(const std::string& folder)
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path path = fs::path(folder) / (SerialNumber + ".calb");
-    return SaveCalibrationFile(path, SerialNumber, *Record) == ESaveCalibration::Saved;
+    CalibrationRecord saved = *Record;
+    if (SaveCalibrationFile(path, SerialNumber, saved) != ESaveCalibration::Saved)
+        return false;
+    TMXLock lock(ProcessingMutex());
+    *Record = saved;
+    return true;
 }
