@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Logging/LogManager.h"
+#include "Packets/PacketBytes.h"
 #include "common/KR7Calib.h"
 #include "common/ProcessingLock.h"
 
@@ -19,7 +20,7 @@ bool ParsePlainHex(const std::string& text, CalibrationRecord& record)
     if (text.size() < 2 * CalibrationRecord::Size)
         return false;
     for (std::size_t i = 0; i < CalibrationRecord::Size; ++i) {
-        if (!ParseHexByte(text[2 * i], text[2 * i + 1], record.Bytes[i]))
+        if (!TryHexPair(text[2 * i], text[2 * i + 1], record.Bytes[i]))
             return false;
     }
     return true;
@@ -143,14 +144,7 @@ std::string TCalItem::GetHexText() const
 {
     if (!Valid)
         return "NULL";
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(2 * CalibrationRecord::Size);
-    for (const std::uint8_t b : Record->Bytes) {
-        text.push_back(Digits[b >> 4]);
-        text.push_back(Digits[b & 0xF]);
-    }
-    return text;
+    return BytesToHexText(Record->Bytes.data(), Record->Bytes.size());
 }
 
 bool TCalItem::LoadFromFolder(const std::string& folder, const std::string& serial)

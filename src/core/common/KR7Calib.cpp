@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Logging/LogManager.h"
+#include "Packets/PacketBytes.h"
 #include "common/Adler32.h"
 #include "common/Dialogs.h"
 #include "common/FillGenerator.h"
@@ -604,7 +605,7 @@ int ParseCalibrationHex(std::string_view text, CalibrationRecord& destination)
             if (hi == '\r')
                 continue;
             std::uint8_t byte;
-            if (!ParseHexByte(hi, lo, byte))
+            if (!TryHexPair(hi, lo, byte))
                 return 1;
             destination.Bytes[filled++] = byte;
             sums.Add(byte);
@@ -640,19 +641,6 @@ int ParseCalibrationHex(std::string_view text, CalibrationRecord& destination)
         ReportLibraryError(KR7CalibSource, __LINE__, e.what());
         return 1;
     }
-}
-
-// HexDigitValue is the packet layer's (Packets/PacketBytes.cpp): one definition
-// for the whole program.
-
-bool ParseHexByte(char hi, char lo, std::uint8_t& byte)
-{
-    const int h = HexDigitValue(hi);
-    const int l = HexDigitValue(lo);
-    if (h < 0 || l < 0)
-        return false;
-    byte = static_cast<std::uint8_t>(h * 16 + l);
-    return true;
 }
 
 bool IsPlainSerialNumber(std::string_view serial)

@@ -58,11 +58,6 @@ bool SameValueRelative(double a, double b);
 // digits each. 0 when read and the checksum (if any) matches, 1 otherwise.
 int ParseCalibrationHex(std::string_view text, CalibrationRecord& destination);
 
-// Value of one hexadecimal digit, -1 for any other character.
-int HexDigitValue(char c);
-// Two hexadecimal digits into one byte; false unless both are hex digits.
-bool ParseHexByte(char hi, char lo, std::uint8_t& byte);
-
 // A serial number that may become a file name: 1 to 8 letters, digits, '-'
 // or '_'.
 bool IsPlainSerialNumber(std::string_view serial);
