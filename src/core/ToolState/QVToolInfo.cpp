@@ -1,5 +1,8 @@
 #include "ToolState/QVToolInfo.h"
 
+#include "Packets/DigestHeaderPacket.h"
+#include "Packets/SystemInfoPacket.h"
+
 TQVToolInfo::TQVToolInfo()
 {
     Reset();
@@ -23,6 +26,21 @@ void TQVToolInfo::SetSystemInfo(double systemVoltage, double externalVoltage, do
                                 double toolCurrent, double toolTemperature)
 {
     SysInfo.Set(systemVoltage, externalVoltage, batteryVoltage, toolCurrent, toolTemperature);
+}
+
+void TQVToolInfo::SetDigest(const TDigestHeaderPacket& packet)
+{
+    if (!packet.Model()) return;
+    SetDigest(packet.GetSerialNumber(), packet.GetVersionNumber(), packet.GetRevisionNumber(),
+              packet.GetMemoryUsagePercent(), packet.GetCalibrationChecksum(), packet.GetSystemFlags(),
+              packet.GetToolTimeOffset());
+}
+
+void TQVToolInfo::SetSystemInfo(const TSystemInfoPacket& packet)
+{
+    if (!packet.Model()) return;
+    SetSystemInfo(packet.GetSystemVoltage(), packet.GetExternalVoltage(), packet.GetBatteryVoltage(),
+                  packet.GetToolCurrent(), packet.GetToolTemperature());
 }
 
 bool TQVToolInfo::IsInfoValid() { return SysInfo.IsComplete() && DigestInfo.IsComplete(); }

@@ -9,6 +9,9 @@
 #include "ToolState/QVState.h"
 #include "ToolState/QVSystemInfo.h"
 
+class TDigestHeaderPacket;
+class TSystemInfoPacket;
+
 class TQVToolInfo : public TQVState {
 public:
     TQVToolInfo();
@@ -20,6 +23,10 @@ public:
     void SetDigest(const std::string& serialNumber, double versionNumber, double revisionNumber,
                    double memoryUsePercent, std::uint32_t calibrationChecksum, std::uint32_t systemFlags,
                    std::int32_t toolTimeOffset);
+    // From the packets just read: memory use in percent, unset values kept
+    // unset. Nothing changes when the request read no packet.
+    void SetDigest(const TDigestHeaderPacket& packet);
+    void SetSystemInfo(const TSystemInfoPacket& packet);
     void SetSystemInfo(double systemVoltage, double externalVoltage, double batteryVoltage, double toolCurrent,
                        double toolTemperature);
 
