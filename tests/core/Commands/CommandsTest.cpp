@@ -196,7 +196,8 @@ TEST_F(Commands, ASilentToolEndsTheCommandWithNothingHalfSent)
         EQVCommNoResponse);
     EXPECT_FALSE(ProbeToolPrompt(link));
     EXPECT_FALSE(EscapeToTerminal(link));
-    EXPECT_EQ(std::count(server.HostBytes().begin(), server.HostBytes().end(), '!') >= 4, true);
+    const Bytes wire = server.HostBytes();
+    EXPECT_GE(std::count(wire.begin(), wire.end(), '!'), 4) << "four escapes, each doubled";
 }
 
 TEST_F(Commands, AStopRaisedMidCommandEndsIt)
