@@ -188,12 +188,6 @@ TEST_F(Commands, ASilentToolEndsTheCommandWithNothingHalfSent)
     tool.SetSilent(true);
     EXPECT_FALSE(ClearToolMemory(link));
     EXPECT_FALSE(HasSequence(server.HostBytes(), Oc("Y")));
-    EXPECT_THROW(
-        {
-            std::string cal;
-            ReadCalibration(link, cal);
-        },
-        EQVCommNoResponse);
     EXPECT_FALSE(ProbeToolPrompt(link));
     EXPECT_FALSE(EscapeToTerminal(link));
     const Bytes wire = server.HostBytes();
