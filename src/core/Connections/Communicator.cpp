@@ -23,6 +23,12 @@ void ICommunicator::RenderRxByte(std::string& trace, std::uint8_t byte, bool bin
         trace += fmt::format("<0x{:02X}>", byte);
 }
 
+void ICommunicator::TraceRxByte(std::string& trace, std::uint8_t byte)
+{
+    if (MaskedTraffic) trace += '*';
+    else RenderRxByte(trace, byte, !Mode.IsReadAscii());
+}
+
 void ICommunicator::LogRxTrace(const std::string& trace, const char* method)
 {
     SetLastReceivedText(trace);
@@ -53,7 +59,7 @@ bool ICommunicator::bRxFrame(std::uint32_t ms, std::string& trace, bool& gaveUp,
         if (attempt == TRxAttempt::Failed) return false;
         if (attempt == TRxAttempt::Nothing) continue;
         interByte = TConnectionTracker::NowTick() + InterByteTimeoutMs();
-        RenderRxByte(trace, byte, !Mode.IsReadAscii());
+        TraceRxByte(trace, byte);
         switch (take(byte)) {
             case TTake::Done: return true;
             case TTake::Full: return false;
@@ -145,7 +151,7 @@ std::size_t ICommunicator::iRxInput(std::uint8_t* buffer, std::size_t size)
         // A byte counted as waiting that does not come ends the read.
         if (RxAttempt(byte) != TRxAttempt::Byte) break;
         buffer[stored++] = byte;
-        RenderRxByte(trace, byte, !Mode.IsReadAscii());
+        TraceRxByte(trace, byte);
     }
     buffer[stored] = 0;
     LogRxTrace(trace, "iRxInput");
@@ -165,10 +171,12 @@ void ICommunicator::FrameForWire(const std::uint8_t* bytes, std::size_t count, b
         trace += CommLogPrefixes::ByteOpen;
         if (complement) {
             wire.push_back(OnesComplement(b));
-            trace += fmt::format("0x{:02X} ", OnesComplement(b));
+            trace += MaskedTraffic ? std::string("0x** ") : fmt::format("0x{:02X} ", OnesComplement(b));
         }
         wire.push_back(b);
-        if (b >= 0x20 && (b <= 0x7F || highAsChar))
+        if (MaskedTraffic)
+            trace += '*';
+        else if (b >= 0x20 && (b <= 0x7F || highAsChar))
             trace += static_cast<char>(b);
         else
             trace += fmt::format("0x{:02X}", b);

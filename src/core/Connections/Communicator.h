@@ -4,6 +4,7 @@
 //
 // A link implements the sends and one read attempt (RxAttempt); the timed
 // receives, their deadlines, traces and tracker bookkeeping are shared here.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +83,11 @@ public:
     void RestoreModes() { Mode.Restore(); }
     TCommunicatorMode& Modes() { return Mode; }
 
+    // While set, the traces show '*' for every byte sent or received, so a
+    // secret on the wire never reaches the communication log.
+    void SetTrafficMasked(bool masked) { MaskedTraffic = masked; }
+    bool IsTrafficMasked() const { return MaskedTraffic; }
+
     bool bIdleSinceTx(std::uint64_t ms);
     std::uint32_t TimeoutUnitMs();
     std::uint32_t InterByteTimeoutMs();
@@ -109,8 +115,10 @@ protected:
     void FrameForWire(const std::uint8_t* bytes, std::size_t count, bool highAsChar, std::vector<std::uint8_t>& wire,
                       std::string& trace);
     void LogRxTrace(const std::string& trace, const char* method);
+    void TraceRxByte(std::string& trace, std::uint8_t byte);
 
     TCommunicatorMode Mode;
+    std::atomic<bool> MaskedTraffic{false};
 
 private:
     enum class TTake { More, Done, Full };

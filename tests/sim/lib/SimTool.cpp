@@ -437,6 +437,12 @@ void TSimTool::Prompt(int state, std::size_t width, bool raw, bool question)
 
 void TSimTool::AnswerByte(std::uint8_t b)
 {
+    // A host without the answer escapes instead; no digit is a '!'.
+    if (b == '!' && answer_.empty()) {
+        Record("plain !");
+        Ready();
+        return;
+    }
     answer_.push_back(static_cast<char>(b));
     if (answer_.size() < 4) return;
     Reply(answer_);

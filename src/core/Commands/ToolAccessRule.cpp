@@ -1,0 +1,78 @@
+#include "Commands/ToolAccessRule.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+TToolAccessRule& TToolAccessRule::Instance()
+{
+    static TToolAccessRule rule;
+    return rule;
+}
+
+bool TToolAccessRule::LoadFile(const std::string& path, std::string& error)
+{
+    Clear();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) {
+        error = "Access Rule File Not Found: " + path;
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > MaxFileBytes) {
+        error = "Access Rule File Too Large: " + path;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "Access Rule File Not Readable: " + path;
+        return false;
+    }
+    std::map<std::pair<int, int>, int> table;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        int first = 0, second = 0, answer = 0;
+        if (!(fields >> first)) continue;  // blank or comment line
+        std::string rest;
+        if (!(fields >> second >> answer) || (fields >> rest) || first < 0 || first > 99 || second < 0 ||
+            second > 9 || answer < 0 || answer > 999 || !table.emplace(std::pair{first, second}, answer).second) {
+            error = "Access Rule File Line " + std::to_string(number) + " Invalid";
+            return false;
+        }
+    }
+    if (table.empty()) {
+        error = "Access Rule File Empty: " + path;
+        return false;
+    }
+    SetTable(std::move(table));
+    return true;
+}
+
+void TToolAccessRule::SetTable(std::map<std::pair<int, int>, int> table)
+{
+    WriteLocked(Mutex, Table, std::move(table));
+}
+
+void TToolAccessRule::Clear()
+{
+    WriteLocked(Mutex, Table, std::map<std::pair<int, int>, int>{});
+}
+
+bool TToolAccessRule::IsConfigured()
+{
+    TMXLock lock(Mutex);
+    return !Table.empty();
+}
+
+std::optional<int> TToolAccessRule::Answer(int first, int second)
+{
+    TMXLock lock(Mutex);
+    const auto it = Table.find({first, second});
+    if (it == Table.end()) return std::nullopt;
+    return it->second;
+}

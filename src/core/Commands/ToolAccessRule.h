@@ -1,0 +1,36 @@
+#pragma once
+// The tool's access rule: which three-digit answer the tool expects for its
+// two challenge numbers. The rule is the tool maker's and is never built into
+// the program; it comes from a rule file named in the configuration, a table
+// of lines "first second answer" (first 0..99, second 0..9, answer 0..999;
+// '#' starts a comment). Without one, the handshake fails.
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "common/MXLock.h"
+
+class TToolAccessRule {
+public:
+    static constexpr std::size_t MaxFileBytes = 64 * 1024;
+
+    // The rule the program uses.
+    static TToolAccessRule& Instance();
+
+    TToolAccessRule() = default;
+
+    // Replaces the rule with the file's table. On any fault (missing, not a
+    // regular file, too large, a bad or repeated line) the rule is left
+    // unconfigured and `error` says why.
+    bool LoadFile(const std::string& path, std::string& error);
+    void SetTable(std::map<std::pair<int, int>, int> table);
+    void Clear();
+    bool IsConfigured();
+    // No answer when unconfigured or when the table lacks the pair.
+    std::optional<int> Answer(int first, int second);
+
+private:
+    TMutex Mutex;
+    std::map<std::pair<int, int>, int> Table;
+};

@@ -1,0 +1,186 @@
+#include "ToolState/QVState.h"
+
+#include <chrono>
+
+#include <fmt/format.h>
+
+TQVState::TQVState()
+{
+    Reset();
+}
+
+std::int64_t TQVState::UnixNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void TQVState::Reset()
+{
+    TMXLock lock(StateMutex);
+    SurveyState = Idle;
+    SurveyType = None;
+    MeasurementState = None;
+    AwaitingPacket = false;
+    StopAfterPacket = false;
+    SurveyStartTime = -1;
+    MeasurementStartTime = -1;
+    MeasurementDuration = -1;
+    LastStationNumber = -1;
+}
+
+void TQVState::SetAwaitingPacket(bool awaiting) { WriteLocked(StateMutex, AwaitingPacket, awaiting); }
+void TQVState::SetStopAfterPacket(bool stop) { WriteLocked(StateMutex, StopAfterPacket, stop); }
+
+void TQVState::StartSurvey(bool wireline)
+{
+    SetSurveyStateAndType(Surveying, wireline ? WirelineSurvey : MemorySurvey);
+    TMXLock lock(StateMutex);
+    SurveyStartTime = UnixNow();
+    AwaitingPacket = false;
+    StopAfterPacket = false;
+    LastStationNumber = -1;
+}
+
+void TQVState::EndSurvey()
+{
+    Reset();
+    SetSurveyStateAndType(Idle, None);
+}
+
+void TQVState::StartWirelineMeasurement(std::int32_t durationSeconds)
+{
+    SetSurveyState(Measuring);
+    SetMeasurementState(WirelineMeasurement);
+    TMXLock lock(StateMutex);
+    MeasurementStartTime = UnixNow();
+    MeasurementDuration = durationSeconds;
+    AwaitingPacket = false;
+    StopAfterPacket = false;
+}
+
+void TQVState::StartMemoryMeasurement(std::int32_t durationSeconds)
+{
+    SetMeasurementState(MemoryMeasurement);
+    TMXLock lock(StateMutex);
+    MeasurementStartTime = UnixNow();
+    MeasurementDuration = durationSeconds;
+    AwaitingPacket = false;
+}
+
+void TQVState::StopMeasurement()
+{
+    SetSurveyState(Surveying);
+    SetMeasurementState(None);
+    TMXLock lock(StateMutex);
+    MeasurementStartTime = -1;
+    AwaitingPacket = false;
+    StopAfterPacket = false;
+}
+
+void TQVState::SetLastStationNumber(std::int32_t number) { WriteLocked(StateMutex, LastStationNumber, number); }
+void TQVState::SetSurveyState(std::int16_t state) { WriteLocked(StateMutex, SurveyState, state); }
+void TQVState::SetSurveyType(std::int16_t type) { WriteLocked(StateMutex, SurveyType, type); }
+void TQVState::SetMeasurementState(std::int16_t state) { WriteLocked(StateMutex, MeasurementState, state); }
+
+void TQVState::SetSurveyStateAndType(std::int16_t state, std::int16_t type)
+{
+    TMXLock lock(StateMutex);
+    SurveyState = state;
+    SurveyType = type;
+}
+
+std::int16_t TQVState::GetSurveyState() { return ReadLocked(StateMutex, SurveyState); }
+std::int16_t TQVState::GetSurveyType() { return ReadLocked(StateMutex, SurveyType); }
+std::int16_t TQVState::GetMeasurementState() { return ReadLocked(StateMutex, MeasurementState); }
+bool TQVState::IsSurveying() { return GetSurveyState() == Surveying; }
+bool TQVState::IsMeasuring() { return GetSurveyState() == Measuring; }
+bool TQVState::IsIdle() { return GetSurveyState() == Idle; }
+
+bool TQVState::IsInSurvey()
+{
+    const std::int16_t state = GetSurveyState();
+    return state == Surveying || state == Measuring;
+}
+
+bool TQVState::IsMemorySurvey()
+{
+    TMXLock lock(StateMutex);
+    return IsInSurvey() && SurveyType == MemorySurvey;
+}
+
+bool TQVState::IsWirelineSurvey()
+{
+    TMXLock lock(StateMutex);
+    return IsInSurvey() && SurveyType == WirelineSurvey;
+}
+
+bool TQVState::IsMemoryMeasurementRunning() { return GetMeasurementState() == MemoryMeasurement; }
+
+bool TQVState::IsWirelineMeasurementRunning()
+{
+    TMXLock lock(StateMutex);
+    return SurveyState == Measuring && MeasurementState == WirelineMeasurement;
+}
+
+bool TQVState::IsAwaitingPacket() { return ReadLocked(StateMutex, AwaitingPacket); }
+bool TQVState::IsStopAfterPacket() { return ReadLocked(StateMutex, StopAfterPacket); }
+std::int32_t TQVState::GetLastStationNumber() { return ReadLocked(StateMutex, LastStationNumber); }
+bool TQVState::HasLastStation() { return GetLastStationNumber() != -1; }
+std::int32_t TQVState::GetMeasurementDuration() { return ReadLocked(StateMutex, MeasurementDuration); }
+
+std::int64_t TQVState::GetMeasurementStartTime()
+{
+    TMXLock lock(StateMutex);
+    return MeasurementStartTime == -1 ? 0 : MeasurementStartTime;
+}
+
+std::int64_t TQVState::GetMeasurementElapsedAt(std::int64_t now)
+{
+    TMXLock lock(StateMutex);
+    return MeasurementStartTime == -1 ? 0 : now - MeasurementStartTime;
+}
+
+std::int64_t TQVState::GetMeasurementElapsed()
+{
+    return GetMeasurementElapsedAt(UnixNow());
+}
+
+bool TQVState::IsMeasurementTimeUp()
+{
+    TMXLock lock(StateMutex);
+    if (MeasurementStartTime == -1) return false;
+    return GetMeasurementElapsed() >= MeasurementDuration;
+}
+
+double TQVState::GetMeasurementProgress(std::int64_t now)
+{
+    TMXLock lock(StateMutex);
+    if (MeasurementDuration <= 0) return 0.0;
+    const std::int64_t elapsed = GetMeasurementElapsedAt(now);
+    if (elapsed > MeasurementDuration) return 1.0;
+    if (elapsed <= 0) return 0.0;
+    return static_cast<double>(elapsed) / MeasurementDuration;
+}
+
+std::int64_t TQVState::GetSurveyElapsedAt(std::int64_t now)
+{
+    TMXLock lock(StateMutex);
+    return SurveyStartTime == -1 ? 0 : now - SurveyStartTime;
+}
+
+std::string TQVState::ElapsedText(std::int64_t seconds)
+{
+    if (seconds < 0) seconds = 0;
+    return fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::string TQVState::GetSurveyElapsedText(std::int64_t now)
+{
+    return ElapsedText(GetSurveyElapsedAt(now));
+}
+
+std::string TQVState::GetMeasurementElapsedText(std::int64_t now)
+{
+    return ElapsedText(GetMeasurementElapsedAt(now));
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The survey and measurement the program believes the tool to be in. Times
+// are Unix seconds; -1 means none. The record only stores what the tool
+// actions tell it and refuses no transition.
+#include <cstdint>
+#include <string>
+
+#include "ToolState/QVWaitingState.h"
+#include "common/MXLock.h"
+
+class TQVState : public TQVWaitingState {
+public:
+    // Survey state.
+    static constexpr std::int16_t Surveying = 0;
+    static constexpr std::int16_t Measuring = 1;
+    static constexpr std::int16_t Idle = 2;
+    // Survey type.
+    static constexpr std::int16_t MemorySurvey = 0;
+    static constexpr std::int16_t WirelineSurvey = 1;
+    // Measurement state.
+    static constexpr std::int16_t MemoryMeasurement = 0;
+    static constexpr std::int16_t WirelineMeasurement = 1;
+    static constexpr std::int16_t None = 2;
+
+    TQVState();
+
+    // The current Unix time in seconds.
+    static std::int64_t UnixNow();
+
+    void Reset();
+    void SetAwaitingPacket(bool awaiting);
+    void SetStopAfterPacket(bool stop);
+    void StartSurvey(bool wireline);
+    void EndSurvey();
+    void StartWirelineMeasurement(std::int32_t durationSeconds);
+    void StartMemoryMeasurement(std::int32_t durationSeconds);
+    void StopMeasurement();
+    void SetLastStationNumber(std::int32_t number);
+    void SetSurveyState(std::int16_t state);
+    void SetSurveyType(std::int16_t type);
+    void SetMeasurementState(std::int16_t state);
+    void SetSurveyStateAndType(std::int16_t state, std::int16_t type);
+
+    std::int16_t GetSurveyState();
+    std::int16_t GetSurveyType();
+    std::int16_t GetMeasurementState();
+    bool IsSurveying();
+    bool IsMeasuring();
+    bool IsIdle();
+    bool IsInSurvey();
+    bool IsMemorySurvey();
+    bool IsWirelineSurvey();
+    bool IsMemoryMeasurementRunning();
+    bool IsWirelineMeasurementRunning();
+    bool IsAwaitingPacket();
+    bool IsStopAfterPacket();
+    std::int32_t GetLastStationNumber();
+    bool HasLastStation();
+    std::int32_t GetMeasurementDuration();  // -1 none
+
+    std::int64_t GetMeasurementStartTime();  // 0 when none
+    std::int64_t GetMeasurementElapsedAt(std::int64_t now);
+    std::int64_t GetMeasurementElapsed();
+    // False while no measurement is running: there is no time to be up.
+    bool IsMeasurementTimeUp();
+    // 0..1; 0 for no duration.
+    double GetMeasurementProgress(std::int64_t now);
+    std::int64_t GetSurveyElapsedAt(std::int64_t now);
+    // Elapsed time as hours:minutes:seconds; hours go past 24 for long surveys.
+    std::string GetSurveyElapsedText(std::int64_t now);
+    std::string GetMeasurementElapsedText(std::int64_t now);
+
+    // "HH:MM:SS" of a duration, hours not wrapped at 24, negative as 0.
+    static std::string ElapsedText(std::int64_t seconds);
+
+private:
+    TMutex StateMutex;
+    std::int16_t SurveyState = Idle;
+    std::int16_t SurveyType = None;
+    std::int16_t MeasurementState = None;
+    bool AwaitingPacket = false;
+    bool StopAfterPacket = false;
+    std::int64_t SurveyStartTime = -1;
+    std::int64_t MeasurementStartTime = -1;
+    std::int32_t MeasurementDuration = -1;
+    std::int32_t LastStationNumber = -1;
+};

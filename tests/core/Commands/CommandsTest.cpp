@@ -1,0 +1,328 @@
+// The tool dialogue and both command sets end to end: the program's serial
+// link over a pseudo-terminal to the simulated tool.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "Commands/QV2DException.h"
+#include "Commands/SurveyCommands.h"
+#include "Commands/TerminalCommands.h"
+#include "Commands/ToolAccessRule.h"
+#include "Commands/ToolDialogue.h"
+#include "Connections/ConnectionState.h"
+#include "Connections/SerialConn.h"
+#include "Logging/LogManager.h"
+#include "Packets/StatusPacket.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "TempDir.h"
+#include "ToolState/QVState.h"
+#include "platform/Clock.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// The program's software log for the whole test program, read back from its file.
+class TSoftwareLogEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { TLogManager::Instance().StartLogs(dir.Path().string(), true, false, false); }
+    void TearDown() override { TLogManager::Instance().StopLogs(); }
+    // Waits until the writer has put `text` in the file; real time only as a
+    // limit for a line that never comes.
+    bool HasLine(const std::string& text)
+    {
+        for (int i = 0; i < 500; ++i) {
+            for (const auto& e : fs::recursive_directory_iterator(dir.Path())) {
+                if (!e.is_regular_file()) continue;
+                std::ifstream in(e.path(), std::ios::binary);
+                const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (content.find(text) != std::string::npos) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    TTempDir dir;
+};
+
+TSoftwareLogEnvironment* const softwareLog = static_cast<TSoftwareLogEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new TSoftwareLogEnvironment));
+
+std::map<std::pair<int, int>, int> TestRuleTable()
+{
+    std::map<std::pair<int, int>, int> table;
+    for (int first = 0; first < 100; ++first)
+        for (int second = 0; second < 10; ++second)
+            table[{first, second}] = qvsim::MadeUpTestAccessRule(first, second);
+    return table;
+}
+
+Bytes Oc(const std::string& text)
+{
+    Bytes out;
+    for (unsigned char c : text) {
+        out.push_back(static_cast<std::uint8_t>(~c));
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool HasSequence(const Bytes& haystack, const Bytes& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+class Commands : public ::testing::Test {
+protected:
+    qvsim::TSimTool tool;
+    qvsim::TSimPtyServer server{tool};
+    TCapturedLog comm, connectionLog;
+    TConnectionState state{connectionLog, comm};
+    TSerialConn link{comm, state};
+
+    void SetUp() override
+    {
+        qvp::SteadyClock().SetScale(0.05);
+        TToolAccessRule::Instance().SetTable(TestRuleTable());
+        server.Start();
+        link.SetPortName(server.SlavePath());
+        ASSERT_TRUE(link.bConnect());
+        state.SetDirect();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(tool.FramingErrors().empty()) << tool.FramingErrors().front();
+        link.bDisconnect();
+        server.Stop();
+        TToolAccessRule::Instance().Clear();
+        qvp::SteadyClock().SetScale(1.0);
+    }
+    std::size_t CountOf(const std::string& command)
+    {
+        const auto c = tool.Commands();
+        return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
+    }
+};
+
+}  // namespace
+
+TEST_F(Commands, SetToolTimeSendsTheUtcTimeAndLogsIt)
+{
+    ASSERT_TRUE(SetToolTime(link));
+    const Bytes wire = server.HostBytes();
+    ASSERT_GE(wire.size(), 4u);
+    EXPECT_EQ(Bytes(wire.begin(), wire.begin() + 4), (Bytes{0xCF, 0x30, 0x8C, 0x73}));
+    EXPECT_EQ(tool.LastTimeText().size(), 17u);
+    EXPECT_TRUE(HasSequence(wire, Oc(tool.LastTimeText())));
+    EXPECT_TRUE(softwareLog->HasLine("Time Set: " + tool.LastTimeText()));
+    EXPECT_TRUE(CheckOkPrompt(link) == false) << "nothing left: the ready prompt was taken";
+}
+
+TEST_F(Commands, SetToolTimeFailsOnAnotherTimeOrNoDot)
+{
+    tool.SetTimeReply(qvsim::ESimTimeReply::DifferentTime);
+    EXPECT_FALSE(SetToolTime(link));
+    EXPECT_TRUE(softwareLog->HasLine("Returned Time Is Not Equal. Tool: "));
+    tool.SetTimeReply(qvsim::ESimTimeReply::NoDot);
+    EXPECT_FALSE(SetToolTimeWithRetries(link, 2));
+    EXPECT_EQ(CountOf("terminal s"), 3u);
+    EXPECT_TRUE(softwareLog->HasLine("Time Could Not Be Set"));
+    tool.SetTimeReply(qvsim::ESimTimeReply::Normal);
+    EXPECT_TRUE(SetToolTimeWithRetries(link, 2));
+}
+
+TEST_F(Commands, ClearMemorySendsCtrlCAndYAtState902)
+{
+    ASSERT_TRUE(ClearToolMemory(link));
+    const Bytes wire = server.HostBytes();
+    EXPECT_TRUE(HasSequence(wire, Bytes{0xCF, '0', 0xFC, 0x03}));
+    EXPECT_TRUE(HasSequence(wire, Oc("Y")));
+    EXPECT_EQ(tool.ClearedLetters(), "Y");
+}
+
+TEST_F(Commands, ClearFlagsStopsAtTheFirstRefusedLetter)
+{
+    tool.SetRefusedClearLetters("D");
+    EXPECT_FALSE(ClearToolFlags(link));
+    EXPECT_EQ(tool.ClearedLetters(), "M");
+    EXPECT_EQ(CountOf("terminal 0x03"), 2u) << "M and D only";
+    tool.SetRefusedClearLetters("");
+    EXPECT_TRUE(ClearToolFlags(link)) << "the tool is back at its prompt";
+    EXPECT_EQ(tool.ClearedLetters(), "MMDFR");
+}
+
+TEST_F(Commands, AccessChallengeIsAnsweredWithTheConfiguredRuleAndNeverLoggedInTheClear)
+{
+    tool.ArmAccessChallenge(902, 47, 3);
+    ASSERT_TRUE(ClearToolMemory(link));
+    EXPECT_EQ(tool.ClearedLetters(), "Y");
+    const std::string answer = std::to_string(qvsim::MadeUpTestAccessRule(47, 3)) + "\r";
+    EXPECT_TRUE(HasSequence(server.HostBytes(), Oc(answer)));
+    const std::string traffic = comm.Text();
+    EXPECT_EQ(traffic.find("596"), std::string::npos) << traffic;
+    EXPECT_NE(traffic.find("<0x** *>"), std::string::npos) << traffic;
+}
+
+TEST_F(Commands, WithoutAConfiguredRuleTheCommandFailsWithAClearLine)
+{
+    TToolAccessRule::Instance().Clear();
+    tool.ArmAccessChallenge(902, 12, 5);
+    EXPECT_FALSE(ClearToolMemory(link));
+    EXPECT_EQ(tool.ClearedLetters(), "");
+    EXPECT_TRUE(softwareLog->HasLine("Access Rule Not Configured: Tool Access Refused"));
+    const Bytes wire = server.HostBytes();
+    EXPECT_FALSE(HasSequence(wire, Oc("Y"))) << "the value was never sent";
+    EXPECT_TRUE(ClearToolMemory(link)) << "the tool is back at its prompt";
+}
+
+TEST_F(Commands, ASilentToolEndsTheCommandWithNothingHalfSent)
+{
+    tool.SetSilent(true);
+    EXPECT_FALSE(ClearToolMemory(link));
+    EXPECT_FALSE(HasSequence(server.HostBytes(), Oc("Y")));
+    EXPECT_FALSE(ProbeToolPrompt(link));
+    EXPECT_FALSE(EscapeToTerminal(link));
+    const Bytes wire = server.HostBytes();
+    EXPECT_GE(std::count(wire.begin(), wire.end(), '!'), 4) << "four escapes, each doubled";
+}
+
+TEST_F(Commands, AStopRaisedMidCommandEndsIt)
+{
+    tool.SetSilent(true);
+    bool result = true;
+    std::thread command([&] { result = ClearToolMemory(link); });
+    while (server.HostBytes().empty()) std::this_thread::yield();
+    state.SetOverrideCancel(true);
+    command.join();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(HasSequence(server.HostBytes(), Oc("Y")));
+    server.ClearHostBytes();
+    EXPECT_FALSE(ReadToolLog(link, "unused"));
+    EXPECT_FALSE(SendFlipCount(link, 5));
+    EXPECT_TRUE(server.HostBytes().empty()) << "no command and no argument while stopped";
+}
+
+TEST_F(Commands, ToolLogBlocksAreWrittenNewestFirst)
+{
+    tool.SetToolLog({{"H1", "H2", "A", "B", "C"}, {"H3", "H4", "D", "E", "F"}});
+    TTempDir dir;
+    const std::string path = (dir.Path() / "ToolLog.txt").string();
+    ASSERT_TRUE(ReadToolLog(link, path));
+    std::ifstream in(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "H1\r\nH2\r\nC\r\nB\r\nA\r\nH3\r\nH4\r\nF\r\nE\r\nD\r\n");
+}
+
+TEST_F(Commands, CalibrationReadAndWrite)
+{
+    tool.SetCalibrationText("CAL LINE 1\r\nCAL LINE 2\r\n>");
+    std::string cal;
+    ASSERT_TRUE(ReadCalibration(link, cal));
+    EXPECT_EQ(cal, "CAL LINE 1\r\nCAL LINE 2\r\n>");
+
+    tool.SetCalibrationWriteSize(4);
+    const Bytes data{0x10, 0xF0, 'A', 0x00, 0x55, 0x66};
+    ASSERT_TRUE(SendCalibration(link, data, 4));
+    EXPECT_EQ(tool.ReceivedCalibration(), (Bytes{0x10, 0xF0, 'A', 0x00}));
+    EXPECT_TRUE(tool.IsOnesComplement());
+    EXPECT_TRUE(link.Modes().IsOnesComplement());
+    EXPECT_FALSE(SendCalibration(link, data, 7)) << "more than it was given";
+    EXPECT_TRUE(ClearToolMemory(link)) << "framing still in step";
+}
+
+TEST_F(Commands, SurveyDumpAndQueries)
+{
+    qvsim::TSimGyro station;
+    station.station = 3;
+    tool.AddSurvey({"WELL-7", {station}});
+    std::string padded = "WELL-7";
+    padded.resize(32, ' ');
+    std::vector<std::string> lines;
+    ASSERT_TRUE(DumpSurveyData(link, padded, lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find('!'), std::string::npos);
+    EXPECT_TRUE(IsSurveyOnTool(link, padded));
+    std::string other = "NOT-THERE";
+    other.resize(32, ' ');
+    EXPECT_FALSE(IsSurveyOnTool(link, other));
+    EXPECT_TRUE(ClearToolMemory(link)) << "back at the prompt after both answers";
+}
+
+TEST_F(Commands, MotorControllerProgramStopsAfterTheHandshake)
+{
+    EXPECT_FALSE(SendMotorControllerProgram(link, {"line 1", "line 2"}));
+    EXPECT_TRUE(CheckOkPrompt(link)) << "the loader was left with '!'";
+    const Bytes wire = server.HostBytes();
+    const Bytes answer = Oc(std::to_string(qvsim::MadeUpTestAccessRule(47, 3)) + "\r");
+    const auto at = std::search(wire.begin(), wire.end(), answer.begin(), answer.end());
+    ASSERT_NE(at, wire.end()) << "the handshake was answered";
+    EXPECT_EQ(Bytes(at + static_cast<long>(answer.size()), wire.end()), Oc("!")) << "then only the '!'";
+    EXPECT_TRUE(ClearToolMemory(link));
+}
+
+TEST_F(Commands, SurveyModeParametersReachTheTool)
+{
+    tool.SetTerminalMode(false);
+    link.SetReadBinary();
+    EXPECT_TRUE(SendFilterCode(link, "10"));
+    EXPECT_FALSE(SendFilterCode(link, ""));
+    EXPECT_TRUE(SendBinCounts(link, 25, 120, 0, 170));
+    EXPECT_FALSE(SendBinCount(link, 1, 10000));
+    EXPECT_TRUE(SendDataAcceptanceLimit(link, 0));
+    EXPECT_TRUE(SendFlipCount(link, 6));
+    EXPECT_TRUE(SendFlipCount(link, 0));
+    EXPECT_FALSE(SendFlipCount(link, 1000));
+    EXPECT_FALSE(link.IsReadAscii()) << "the caller's read mode is back";
+    const auto settings = tool.SurveySettings();
+    EXPECT_EQ(settings.filterCode, 10);
+    EXPECT_EQ(settings.binCounts[0], 25);
+    EXPECT_EQ(settings.binCounts[1], 120);
+    EXPECT_EQ(settings.optimalBinCount, 170);
+    EXPECT_EQ(settings.flipCount, 6);
+    const Bytes wire = server.HostBytes();
+    EXPECT_TRUE(HasSequence(wire, Oc("1b6")));
+    EXPECT_TRUE(HasSequence(wire, Oc("0025")));
+    EXPECT_TRUE(HasSequence(wire, Oc("1l000")));
+    EXPECT_EQ(CountOf("survey c"), 1u);
+    EXPECT_EQ(CountOf("survey b"), 3u) << "bin 2 with a count of 0 is not sent";
+
+    EXPECT_TRUE(SendGyroDebugPackets(link, true));
+    EXPECT_TRUE(SendMotionDebugPackets(link, false));
+    EXPECT_FALSE(RequestStationPacket(link, 0));
+    EXPECT_FALSE(RequestStationPacket(link, 100000));
+    EXPECT_TRUE(RequestStationPacketWithRetries(link, 7, 2));
+    EXPECT_TRUE(HasSequence(server.HostBytes(), Oc("1q00007")));
+    EXPECT_TRUE(StopSurvey(link));
+    EXPECT_TRUE(link.IsReadAscii());
+    EXPECT_TRUE(CheckOkPrompt(link));
+    EXPECT_TRUE(tool.IsTerminalMode());
+}
+
+TEST_F(Commands, SyncWithTheToolStatus)
+{
+    tool.SetFraming(false, false);
+    link.DisableOnesComplement();
+    link.DisablePrefixedCommands();
+    tool.SetFraming(false, true);  // the status request needs the tool to take the complemented ESC
+    TStatusPacket status;
+    ASSERT_TRUE(status.Request(link, 2));
+    ASSERT_TRUE(SyncCommunicatorModes(link, status));
+    EXPECT_TRUE(link.Modes().IsPrefixed());
+    EXPECT_TRUE(link.Modes().IsOnesComplement());
+    EXPECT_TRUE(tool.IsPrefixed());
+    EXPECT_TRUE(tool.IsOnesComplement());
+
+    TQVState record;
+    record.StartSurvey(true);
+    ASSERT_TRUE(SyncSurveyStateWithTool(link, status, record));
+    EXPECT_TRUE(record.IsIdle()) << "the tool is in terminal mode";
+    EXPECT_TRUE(ResetToolToTerminal(link));
+}
