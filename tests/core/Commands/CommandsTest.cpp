@@ -90,7 +90,7 @@ protected:
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.05);
+        qvp::SteadyClock().SetScale(0.2);
         TToolAccessRule::Instance().SetTable(TestRuleTable());
         server.Start();
         link.SetPortName(server.SlavePath());

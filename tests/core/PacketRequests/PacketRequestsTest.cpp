@@ -68,7 +68,7 @@ protected:
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.05);
+        qvp::SteadyClock().SetScale(0.2);
         tool.FreezeClock(FrozenToolTime);
         server.Start();
         link.SetPortName(server.SlavePath());

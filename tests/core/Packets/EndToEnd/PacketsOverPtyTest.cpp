@@ -65,7 +65,7 @@ protected:
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.05);
+        qvp::SteadyClock().SetScale(0.2);
         server.Start();
         link.SetPortName(server.SlavePath());
         ASSERT_TRUE(link.bConnect());
