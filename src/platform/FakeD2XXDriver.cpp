@@ -110,6 +110,11 @@ TFakeD2XXDriver::TDeviceState* TFakeD2XXDriver::BySerial(const std::string& seri
 TD2XXStatus TFakeD2XXDriver::Enter(TD2XXCall call, const std::string& text)
 {
     calls_.push_back(text);
+    return Injected(call);
+}
+
+TD2XXStatus TFakeD2XXDriver::Injected(TD2XXCall call)
+{
     const auto it = failures_.find(call);
     if (it == failures_.end()) return TD2XXStatus::Ok;
     const TD2XXStatus status = it->second.Status;
@@ -274,11 +279,7 @@ TD2XXStatus TFakeD2XXDriver::GetStatus(TD2XXHandle handle, std::uint32_t& rxByte
     PumpPeer(handle);
     std::lock_guard lock(mutex_);
     // Not recorded: the status is asked in loops and would bury the other calls.
-    if (const auto it = failures_.find(TD2XXCall::GetStatus); it != failures_.end()) {
-        const TD2XXStatus status = it->second.Status;
-        if (it->second.Times > 0 && --it->second.Times == 0) failures_.erase(it);
-        return status;
-    }
+    if (const TD2XXStatus injected = Injected(TD2XXCall::GetStatus); injected != TD2XXStatus::Ok) return injected;
     TDeviceState* d = nullptr;
     if (const TD2XXStatus s = Open(handle, d); s != TD2XXStatus::Ok) return s;
     rxBytes = static_cast<std::uint32_t>(d->Rx.size());
@@ -296,11 +297,7 @@ TD2XXStatus TFakeD2XXDriver::Read(TD2XXHandle handle, std::uint8_t* buffer, std:
         {
             std::lock_guard lock(mutex_);
             // Reads are not recorded either (one per byte), but can fail.
-            if (const auto it = failures_.find(TD2XXCall::Read); it != failures_.end()) {
-                const TD2XXStatus status = it->second.Status;
-                if (it->second.Times > 0 && --it->second.Times == 0) failures_.erase(it);
-                return status;
-            }
+            if (const TD2XXStatus injected = Injected(TD2XXCall::Read); injected != TD2XXStatus::Ok) return injected;
             TDeviceState* d = nullptr;
             if (const TD2XXStatus s = Open(handle, d); s != TD2XXStatus::Ok) return s;
             while (read < count && !d->Rx.empty()) {

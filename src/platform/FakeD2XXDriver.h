@@ -123,6 +123,8 @@ private:
 
     // Records the call; the injected status, or Ok.
     TD2XXStatus Enter(TD2XXCall call, const std::string& text);
+    // The injected status of a call (and one fewer to come), or Ok.
+    TD2XXStatus Injected(TD2XXCall call);
     // The open device of a handle: InvalidHandle when there is none, IoError
     // when it was unplugged.
     TD2XXStatus Open(TD2XXHandle handle, TDeviceState*& device);
