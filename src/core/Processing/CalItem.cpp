@@ -6,6 +6,7 @@
 
 #include "Logging/LogManager.h"
 #include "common/KR7Calib.h"
+#include "common/ProcessingLock.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,7 @@ TCalItem::TCalItem(const TCalItem& other)
 TCalItem::~TCalItem()
 {
     // The processing must never see a record that no longer exists.
+    TMXLock lock(ProcessingMutex());
     ClearActiveCalibration(Record.get());
 }
 
@@ -48,6 +50,8 @@ void TCalItem::Assign(const TCalItem& other)
 {
     if (&other == this)
         return;
+    // This record may be the active one that a sample is being corrected with.
+    TMXLock lock(ProcessingMutex());
     *Record = *other.Record;
     SerialNumber = other.SerialNumber;
     Valid = other.Valid;
@@ -84,6 +88,7 @@ void TCalItem::Invalidate()
 
 void TCalItem::MakeActive() const
 {
+    TMXLock lock(ProcessingMutex());
     SetActiveCalibration(Record.get());
 }
 
@@ -124,7 +129,10 @@ bool TCalItem::LoadFromToolResponse(const std::string& response, const std::stri
         Status = "Cal Format Incorrect";
         return false;
     }
-    *Record = parsed;
+    {
+        TMXLock lock(ProcessingMutex());
+        *Record = parsed;
+    }
     Valid = true;
     Status = "Cal Loaded From Tool";
     SerialNumber = serial;
@@ -158,7 +166,14 @@ bool TCalItem::LoadFromFolder(const std::string& folder, const std::string& seri
         return false;
     }
     const std::string base = (fs::path(folder) / serial).string();
-    const int r = LoadCalibration(base, serial, *Record, Status);
+    // Loaded apart and copied in under the processing lock: the loader may
+    // wait for the user's answers, and the processing must not wait with it.
+    CalibrationRecord loaded = *Record;
+    const int r = LoadCalibration(base, serial, loaded, Status);
+    if (r == 0) {
+        TMXLock lock(ProcessingMutex());
+        *Record = loaded;
+    }
     if (r != 0) {
         Valid = false;
         Status += " Return Value: " + std::to_string(r);
@@ -181,5 +196,10 @@ bool TCalItem::SaveToFolder(const std::string& folder)
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path path = fs::path(folder) / (SerialNumber + ".calb");
-    return SaveCalibrationFile(path, SerialNumber, *Record) == ESaveCalibration::Saved;
+    CalibrationRecord saved = *Record;
+    if (SaveCalibrationFile(path, SerialNumber, saved) != ESaveCalibration::Saved)
+        return false;
+    TMXLock lock(ProcessingMutex());
+    *Record = saved;
+    return true;
 }

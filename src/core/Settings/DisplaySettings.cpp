@@ -4,6 +4,7 @@
 
 #include "common/IniFile.h"
 #include "Settings/SettingsText.h"
+#include "Stations/RatioColours.h"
 #include "Stations/StationPosition.h"
 #include "common/Convert.h"
 
@@ -22,11 +23,6 @@ std::uint32_t Rgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 }
 
 std::uint32_t ChannelOf(std::uint32_t colour, int index) { return (colour >> (8 * index)) & 0xFF; }
-
-struct TRatioRow {
-    double limit;
-    std::uint32_t colour;
-};
 
 }  // namespace
 
@@ -57,27 +53,10 @@ std::uint32_t DarkenColour(std::uint32_t colour, double factor)
     return Rgb(c[0], c[1], c[2]);
 }
 
-std::uint32_t UpperRatioColour(double ratio)
-{
-    static constexpr TRatioRow kRows[] = {
-        {1.1, 0x262DDE}, {1.2, 0x4A6AFB}, {1.3, 0x91AEFC}, {1.4, 0xD9E5FE},
-        {1.5, 0xE9F8ED}, {1.6, 0xB3E4BA}, {1.7, 0x76C474},
-    };
-    for (const auto& row : kRows)
-        if (ratio < row.limit) return row.colour;
-    return 0x54A331;
-}
+// The survey-log views share the scales of the inter-log distances.
+std::uint32_t UpperRatioColour(double ratio) { return CollisionRatioColour(ratio); }
 
-std::uint32_t LowerRatioColour(double ratio)
-{
-    static constexpr TRatioRow kRows[] = {
-        {1, 0x262DDE},    {0.95, 0x4A6AFB}, {0.8, 0x91AEFC}, {0.75, 0xD9E5FE},
-        {0.7, 0xE9F8ED},  {0.65, 0xB3E4BA}, {0.6, 0x76C474}, {0.55, 0x54A331},
-    };
-    for (const auto& row : kRows)
-        if (ratio > row.limit) return row.colour;
-    return 0x2C6D00;
-}
+std::uint32_t LowerRatioColour(double ratio) { return PlanRatioColour(ratio); }
 
 std::string RadiansToDegreesText(double radians, int digits, int precision)
 {

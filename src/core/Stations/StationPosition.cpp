@@ -105,6 +105,12 @@ QV_POSITION_GETTER(GetLeftRight, leftRight_)
 QV_POSITION_GETTER(GetDogLeg, dogLeg_)
 #undef QV_POSITION_GETTER
 
+std::array<double, 3> TStationPosition::GetCoordinates() const
+{
+    TMXLock guard(positionLock_);
+    return {northSouth_, eastWest_, trueVerticalDepth_};
+}
+
 void TStationPosition::Reset()
 {
     TMXLock guard(positionLock_);

@@ -2,6 +2,7 @@
 // A station with its computed position: north-south, east-west, true vertical
 // depth, closure, vertical section, left/right and the dog leg of the course
 // from the previous station, by one of four survey calculation methods.
+#include <array>
 #include <string>
 
 #include "Stations/BaseStation.h"
@@ -28,6 +29,8 @@ public:
     double GetVerticalSection() const;
     double GetLeftRight() const;
     double GetDogLeg() const;  // radians per 30 m
+    // North-south, east-west and true vertical depth read together.
+    std::array<double, 3> GetCoordinates() const;
 
     void Reset();
     void SetCoordinates(double northSouth, double eastWest, double trueVerticalDepth);

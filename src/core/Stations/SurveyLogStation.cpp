@@ -1,5 +1,7 @@
 #include "Stations/SurveyLogStation.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "Stations/DepthKey.h"
@@ -174,18 +176,30 @@ TSurveyLogStation::TNearest TSurveyLogStation::FindNearest(const std::string& lo
                                                            const TSurveyLogStation& tieIn,
                                                            double thresholdTotal) const
 {
+    const std::array<double, 3> here = GetCoordinates();
     TNearest nearest;
+    const TSurveyLogStation* best = nullptr;
+    bool bestIsTieIn = false;
+    double bestSquare = 0;
     const auto consider = [&](const TSurveyLogStation& other, bool isTieIn) {
-        const TDistanceComponents d = GetDistanceTo(other);
-        const int key = DepthKey(d.totalDistance);
-        // Strictly nearer only: the earlier station keeps a tie.
-        if (nearest.found && key >= nearest.key) return;
-        nearest.found = true;
+        const std::array<double, 3> there = other.GetCoordinates();
+        const double dn = there[0] - here[0], de = there[1] - here[1], dv = there[2] - here[2];
+        const double square = dn * dn + de * de + dv * dv;
+        // The key grows with the distance, so a distance no shorter than the
+        // best cannot have a smaller key; only shorter ones need their key.
+        if (best && !(square < bestSquare)) return;
+        const int key = DepthKey(std::sqrt(square));
+        // Strictly nearer in whole millimetres only: the earlier station keeps a tie.
+        if (best && key >= nearest.key) return;
+        best = &other;
+        bestIsTieIn = isTieIn;
+        bestSquare = square;
         nearest.key = key;
-        nearest.entry = DistanceEntry(logName, other, isTieIn, d, thresholdTotal);
     };
     for (const auto& [key, other] : stations) consider(other, false);
     consider(tieIn, true);
+    nearest.found = true;
+    nearest.entry = DistanceEntry(logName, *best, bestIsTieIn, GetDistanceTo(*best), thresholdTotal);
     return nearest;
 }
 

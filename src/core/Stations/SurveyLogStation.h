@@ -14,12 +14,10 @@
 class TSurveyLogStation : public TStationPosition, public TQualityControl {
 public:
     // Calculation methods by number; any other number is minimum curvature.
-    enum : std::uint16_t {
-        MinimumCurvature = 0,
-        RadiusOfCurvature = 1,
-        BalancedTangential = 2,
-        AverageAngle = 3,
-    };
+    static constexpr std::uint16_t MinimumCurvature = 0;
+    static constexpr std::uint16_t RadiusOfCurvature = 1;
+    static constexpr std::uint16_t BalancedTangential = 2;
+    static constexpr std::uint16_t AverageAngle = 3;
     using TDistanceMap = std::multimap<int, TStationDistance>;
 
     TSurveyLogStation();

@@ -54,7 +54,7 @@ void TSurveyLogSettings::ReadJson(const TJson& object)
     const std::int32_t colour = JsonReadInt("Survey Color", &object);
     if (colour != 0) surveyColour_ = static_cast<TColourRef>(colour);
     const std::int32_t type = JsonReadInt("Survey Log Type", &object);
-    surveyLogType_ = type >= ActiveSurvey && type <= ProposedPlan ? static_cast<std::uint16_t>(type) : ActiveSurvey;
+    surveyLogType_ = type >= ActiveSurvey && type <= ProposedPlan ? static_cast<std::uint16_t>(type) : static_cast<std::uint16_t>(ActiveSurvey);
     {
         TMXLock guard(settingsLock_);
         surveyName_ = JsonReadText("Survey Name", &object);

@@ -12,7 +12,9 @@
 
 class TSurveyLogSettings {
 public:
-    enum : std::uint16_t { ActiveSurvey = 0, CollisionDetectSurvey = 1, ProposedPlan = 2 };
+    static constexpr std::uint16_t ActiveSurvey = 0;
+    static constexpr std::uint16_t CollisionDetectSurvey = 1;
+    static constexpr std::uint16_t ProposedPlan = 2;
 
     TSurveyLogSettings();
     TSurveyLogSettings(const TSurveyLogSettings& other);

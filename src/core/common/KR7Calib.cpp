@@ -642,16 +642,8 @@ int ParseCalibrationHex(std::string_view text, CalibrationRecord& destination)
     }
 }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// HexDigitValue is the packet layer's (Packets/PacketBytes.cpp): one definition
+// for the whole program.
 
 bool ParseHexByte(char hi, char lo, std::uint8_t& byte)
 {

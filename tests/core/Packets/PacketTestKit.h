@@ -199,6 +199,15 @@ inline TBytes CompressedPacket(const TBytes& inner, TLzwEncoder encoder = TLzwEn
     return w.Seal(lowFirst);
 }
 
+// Bytes with little repetition, so that a stream of them is mostly literals.
+inline TBytes Noise(std::size_t n)
+{
+    TBytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<std::uint8_t>((i * 151) ^ (i >> 3) ^ 0x5A);
+    return b;
+}
+
 inline std::string Hex(const TBytes& bytes, bool upper = true)
 {
     const char* d = upper ? "0123456789ABCDEF" : "0123456789abcdef";

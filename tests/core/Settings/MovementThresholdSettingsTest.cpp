@@ -24,6 +24,11 @@ TEST(MovementThresholds, DefaultsGoToTheIniInTheFileKeyOrder)
               (TLines{"[MovementDetect]", "ZAccelMean=83886", "XYAccelMean=83886", "ZAccelVariance=83886",
                       "XYAccelVariance=83886", "ZGyroMean=67110", "ZHGyroMean=5593", "ZGyroVariance=33554",
                       "ZHGyroVariance=2796"}));
+
+    T other;
+    other.SetAll(1, 2, 3, 4, 5, 6, 7, 8);
+    other.ReadIni(ini);
+    EXPECT_EQ(other.GetAll(), (T::TValues{83886, 83886, 67110, 5593, 83886, 83886, 33554, 2796}));
 }
 
 TEST(MovementThresholds, ReadingTheIniGivesEachKeyToItsOwnField)

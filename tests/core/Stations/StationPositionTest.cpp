@@ -97,21 +97,27 @@ TEST(StationPosition, SameAnglesGiveAStraightLineUnderMinimumCurvature)
     EXPECT_NEAR(p.GetNorthSouth(), 100 * std::sin(0.600025) * std::cos(2.000025), 1e-6);
 }
 
-TEST(StationPosition, NearlyIdenticalStationsGiveAFiniteDogLeg)
+TEST(StationPosition, ParallelStationsGiveAFiniteDogLeg)
 {
-    // cos(dI) - sin I1 sin I2 (1 - cos dA) rounds above 1 for these.
-    TStationPosition previous, p;
+    // A manual inclination read from a file is kept unwrapped: -a at the
+    // opposite azimuth is the same direction as a, and the dog-leg cosine
+    // rounds to just above 1 for these values.
+    const double i1 = 1.3505538772473724, a1 = 1.383036494644913, a2 = 4.524629148234706;
+    const double cosine = std::cos(-i1 - i1) - std::sin(i1) * std::sin(-i1) * (1 - std::cos(a2 - a1));
+    ASSERT_GT(cosine, 1.0) << "the rounding case this test relies on";
+    TStationPosition previous;
     previous.SetDepth(10);
-    previous.SetAngles(1.0, 0, 1e-9, 0);
-    p.SetDepth(20);
-    p.SetAngles(1.0 + 1e-9, 0, 0, 0);
+    previous.SetAngles(i1, 0, a1, 0);
+    TStationPosition p(TJson::parse(R"({"Depth":"20","Azimuth":"4.524629148234706",)"
+                                    R"("Inc Manual":"-1.3505538772473724"})"),
+                       2, 20000u);
     using Step = bool (TStationPosition::*)(double, const TStationPosition&);
     for (Step step : {&TStationPosition::CalcMinimumCurvature, &TStationPosition::CalcRadiusOfCurvature,
                       &TStationPosition::CalcBalancedTangential, &TStationPosition::CalcAverageAngle}) {
         (p.*step)(0, previous);
-        EXPECT_TRUE(std::isfinite(p.GetDogLeg()));
-        EXPECT_LT(p.GetDogLeg(), 1e-6);
+        EXPECT_LT(p.GetDogLeg(), 1e-9);  // minimum curvature stores its smallest angle, 1e-10 rad
         EXPECT_TRUE(std::isfinite(p.GetNorthSouth()));
+        EXPECT_TRUE(std::isfinite(p.GetTrueVerticalDepth()));
     }
 }
 

@@ -1,0 +1,92 @@
+#include "Settings/OffsetValue.h"
+
+#include "Settings/DisplaySettings.h"
+#include "common/Convert.h"
+
+TOffsetValue::TOffsetValue() { ResetDefaults(); }
+
+void TOffsetValue::ResetDefaults()
+{
+    TMXLock lock(mutex_);
+    for (double& sample : samples_) sample = NotSet;
+    typed_ = NotSet;
+    applied_ = NotSet;
+}
+
+void TOffsetValue::SetSample(int index, double radians)
+{
+    if (index < 1 || index > 4) return;
+    TMXLock lock(mutex_);
+    samples_[index - 1] = radians;
+}
+
+void TOffsetValue::SetTypedValue(double radians)
+{
+    TMXLock lock(mutex_);
+    typed_ = radians;
+}
+
+bool TOffsetValue::IsSet(double value) { return !SameValue(value, NotSet); }
+
+double TOffsetValue::GetAverage() const
+{
+    TMXLock lock(mutex_);
+    double sum = 0.0;
+    int count = 0;
+    for (double sample : samples_) {
+        if (!IsSet(sample)) continue;
+        sum += sample;
+        ++count;
+    }
+    return count == 0 ? NotSet : sum / count;
+}
+
+void TOffsetValue::ApplyAverage()
+{
+    TMXLock lock(mutex_);
+    applied_ = GetAverage();
+}
+
+void TOffsetValue::ApplyTypedValue()
+{
+    TMXLock lock(mutex_);
+    applied_ = typed_;
+}
+
+double TOffsetValue::GetOffset() const
+{
+    TMXLock lock(mutex_);
+    return IsSet(applied_) ? applied_ : 0.0;
+}
+
+double TOffsetValue::GetAppliedValue() const
+{
+    TMXLock lock(mutex_);
+    return applied_;
+}
+
+double TOffsetValue::GetTypedValue() const
+{
+    TMXLock lock(mutex_);
+    return typed_;
+}
+
+double TOffsetValue::GetSample(int index) const
+{
+    if (index < 1 || index > 4) return NotSet;
+    TMXLock lock(mutex_);
+    return samples_[index - 1];
+}
+
+std::string TOffsetValue::DegreesText(double value, int decimals)
+{
+    return IsSet(value) ? RadiansToDegreesText(value, decimals, 8) : std::string("Not Set");
+}
+
+std::string TOffsetValue::OffsetText() const { return DegreesText(GetAppliedValue(), 2); }
+std::string TOffsetValue::TypedValueText() const { return DegreesText(GetTypedValue(), 2); }
+std::string TOffsetValue::Sample1Text() const { return DegreesText(GetSample(1), 2); }
+std::string TOffsetValue::Sample2Text() const { return DegreesText(GetSample(2), 2); }
+std::string TOffsetValue::Sample3Text() const { return DegreesText(GetSample(3), 2); }
+std::string TOffsetValue::Sample4Text() const { return DegreesText(GetSample(4), 2); }
+std::string TOffsetValue::AverageText() const { return DegreesText(GetAverage(), 2); }

@@ -1,0 +1,264 @@
+#include "Settings/OptionSettings.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "ViewFramework/UserResponse.h"
+#include "common/IniFile.h"
+#include "platform/MessageBoxCodes.h"
+
+namespace {
+
+std::string WithTrailingSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+}
+
+std::string HomeFolder() { return EnvOr("HOME", "/tmp"); }
+
+// An empty survey file is what CanWriteSurveyFile leaves: nothing to lose.
+bool HoldsData(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return !error && size > 0;
+}
+
+}  // namespace
+
+std::string SurveyFileDialogFilter(const std::string& extension, const std::string& secondExtension)
+{
+    std::string patterns = "*" + extension;
+    if (!secondExtension.empty()) patterns += ";*" + secondExtension;
+    return std::string(SurveyFileTypeName) + " (" + patterns + ")|" + patterns;
+}
+
+const std::string SurveyFileFilter = SurveyFileDialogFilter(SurveyFileExtension);
+const std::string SurveyOpenFilter = SurveyFileDialogFilter(SurveyFileExtension, ProcessedSurveyFileExtension);
+const std::string ReprocessFilter = SurveyFileDialogFilter(SurveyFileExtension, RawStationFileExtension);
+
+TOptionSettings::TOptionSettings(std::string settingsFolder) : settingsFolder_(WithTrailingSlash(std::move(settingsFolder)))
+{
+    ResetDefaults();
+}
+
+void TOptionSettings::ResetDefaults()
+{
+    TMXLock lock(mutex_);
+    surveyDataDirectory_ = DocumentsDirectory();
+    surveyName_.clear();
+    overwriteAccepted_ = false;
+}
+
+void TOptionSettings::WriteIni(TIniFile& ini)
+{
+    TMXLock lock(mutex_);
+    ini.WriteString(Section, "SurveyDataDirectory", surveyDataDirectory_);
+}
+
+bool TOptionSettings::ReadIni(const TIniFile& ini)
+{
+    std::string folder = ini.ReadString(Section, "SurveyDataDirectory", GetSurveyDataDirectory());
+    if (folder.empty()) folder = DefaultDataDirectory();
+    SetSurveyDataDirectory(folder);
+    return true;
+}
+
+void TOptionSettings::WriteJson(TJson& object)
+{
+    TMXLock lock(mutex_);
+    object["Name"] = surveyName_;
+}
+
+bool TOptionSettings::ReadJson(const TJson* value)
+{
+    const std::string name = JsonReadString("Name", value);
+    if (!SurveyNameSafetyError(name).empty()) return false;
+    TMXLock lock(mutex_);
+    surveyName_ = name;
+    return true;
+}
+
+std::string TOptionSettings::SurveyNameSafetyError(const std::string& name)
+{
+    if (!name.empty() && name.front() == '!') return "Survey name may not start with a '!'";
+    if (name.size() > SurveyNameSize) return "Survey name may be at most 32 bytes long.";
+    if (name.find("..") != std::string::npos || name.find_first_of("/\\") != std::string::npos)
+        return "Survey name may not contain '/', '\\' or \"..\".";
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) return "Survey name may not contain control characters.";
+    }
+    if (name.find_first_of("!?[]>") != std::string::npos)
+        return "Survey name may not contain '!', '?', '[', ']' or '>'.";
+    return std::string();
+}
+
+bool TOptionSettings::SetSurveyName(const std::string& name)
+{
+    if (!SurveyNameSafetyError(name).empty()) return false;
+    TMXLock lock(mutex_);
+    if (name != surveyName_) overwriteAccepted_ = false;
+    surveyName_ = name;
+    return true;
+}
+
+std::string TOptionSettings::GetSurveyName() const
+{
+    TMXLock lock(mutex_);
+    return surveyName_;
+}
+
+std::string TOptionSettings::SurveyNameToolText() const
+{
+    std::string text = GetSurveyName();
+    if (text.size() < SurveyNameSize) text.append(SurveyNameSize - text.size(), ' ');
+    return text;
+}
+
+void TOptionSettings::SetSurveyDataDirectory(const std::string& folder)
+{
+    TMXLock lock(mutex_);
+    if (folder != surveyDataDirectory_) overwriteAccepted_ = false;
+    surveyDataDirectory_ = folder;
+}
+
+std::string TOptionSettings::GetSurveyDataDirectory() const
+{
+    TMXLock lock(mutex_);
+    return surveyDataDirectory_;
+}
+
+std::string TOptionSettings::JoinSurveyPath(const std::string& extension) const
+{
+    TMXLock lock(mutex_);
+    return WithTrailingSlash(surveyDataDirectory_) + surveyName_ + extension;
+}
+
+std::string TOptionSettings::SurveyFilePath() const { return JoinSurveyPath(SurveyFileExtension); }
+
+std::string TOptionSettings::SurveyFilePathWithExtension(const std::string& extension) const
+{
+    return JoinSurveyPath(extension);
+}
+
+std::string TOptionSettings::SafeSurveyFilePath() const
+{
+    TMXLock lock(mutex_);
+    if (surveyName_.empty() || surveyDataDirectory_.empty() || !SurveyNameSafetyError(surveyName_).empty())
+        return std::string();
+    return SurveyFilePath();
+}
+
+std::string TOptionSettings::IniFilePath() const { return GetSettingsFolder() + SettingsIniFileName; }
+
+std::string TOptionSettings::GetSettingsFolder() const
+{
+    TMXLock lock(mutex_);
+    return settingsFolder_;
+}
+
+bool TOptionSettings::GetOverwriteAccepted() const
+{
+    TMXLock lock(mutex_);
+    return overwriteAccepted_;
+}
+
+std::string TOptionSettings::TimestampText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H%M%S", &local);
+    return text;
+}
+
+std::string TOptionSettings::DefaultDataDirectory()
+{
+    return WithTrailingSlash(EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share")) + "Velmora/Quovane2D/";
+}
+
+std::string TOptionSettings::DocumentsDirectory()
+{
+    return WithTrailingSlash(EnvOr("XDG_DOCUMENTS_DIR", HomeFolder() + "/Documents"));
+}
+
+bool TOptionSettings::CanWriteSurveyFile(bool showDialogs)
+{
+    const std::string path = SafeSurveyFilePath();
+    if (!path.empty()) {
+        if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
+            std::fclose(file);
+            return true;
+        }
+    }
+    if (showDialogs) {
+        TUserResponse().Ask("Can't open file!",
+                            "Could not write to the file selected\n\n" + SurveyFilePath() +
+                                "\r\n\r\nEnter a new survey name or select a different location.",
+                            qvp::mb::Ok | qvp::mb::IconWarning);
+    }
+    return false;
+}
+
+bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
+{
+    if (GetOverwriteAccepted()) return true;
+    const std::string path = SurveyFilePath();
+    if (!HoldsData(path)) return true;
+    if (!showDialogs) return false;
+    const std::int32_t answer =
+        TUserResponse().Ask("File already exists!",
+                            "A Survey file already exists at this location:\n" + path +
+                                "\n\nWould you like to overwrite this data?",
+                            qvp::mb::YesNo | qvp::mb::IconQuestion);
+    TMXLock lock(mutex_);
+    overwriteAccepted_ = answer == 6 && path == SurveyFilePath();
+    return overwriteAccepted_;
+}
+
+bool TOptionSettings::IsValid(bool showDialogs)
+{
+    if (!SurveyNameError().empty() || GetSurveyDataDirectory().empty()) return false;
+    return CanWriteSurveyFile(showDialogs) && ConfirmOverwrite(showDialogs);
+}
+
+std::string TOptionSettings::SurveyNameError() const
+{
+    const std::string name = GetSurveyName();
+    if (name.empty()) return "Please set a survey name";
+    return SurveyNameSafetyError(name);
+}
+
+std::string TOptionSettings::SurveyDataDirectoryError() const
+{
+    if (GetSurveyDataDirectory().empty()) return "Select a location to save survey data.";
+    if (GetSurveyName().empty()) return std::string();
+    const std::string path = SafeSurveyFilePath();
+    bool writable = false;
+    if (!path.empty()) {
+        std::error_code error;
+        const std::filesystem::path file(path);
+        if (std::filesystem::exists(file, error))
+            writable = std::filesystem::is_regular_file(file, error) && ::access(path.c_str(), W_OK) == 0;
+        else
+            writable = std::filesystem::is_directory(file.parent_path(), error) &&
+                       ::access(file.parent_path().c_str(), W_OK | X_OK) == 0;
+    }
+    if (!writable) return "Can't save file. Please select a different location.";
+    if (!GetOverwriteAccepted() && HoldsData(path))
+        return "Select a different location to avoid overwriting data.";
+    return std::string();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Where the program's files live: the settings folder, the survey data
+// folder and the current survey's name, from which the survey file's path
+// follows; and the checks made before a survey starts.
+#include <string>
+
+#include "common/JsonHelper.h"
+#include "common/MXLock.h"
+
+class TIniFile;
+
+inline constexpr const char* SettingsIniFileName = "ZD4KSettings.ini";
+inline constexpr const char* SurveyFileExtension = ".qvd";
+inline constexpr const char* RawStationFileExtension = ".zdrw";
+inline constexpr const char* ProcessedSurveyFileExtension = ".zdpr";
+inline constexpr const char* SurveyFileTypeName = "QV Data";
+// name (*.ext[;*.ext2])|*.ext[;*.ext2]
+std::string SurveyFileDialogFilter(const std::string& extension, const std::string& secondExtension = std::string());
+extern const std::string SurveyFileFilter;  // save dialog
+extern const std::string SurveyOpenFilter;  // open dialog
+extern const std::string ReprocessFilter;   // reprocess dialog
+
+class TOptionSettings {
+public:
+    static constexpr const char* Section = "OptionSettings";
+    // Bytes of the tool's survey-name field.
+    static constexpr std::size_t SurveyNameSize = 32;
+
+    // `settingsFolder` gets a trailing '/' when it lacks one.
+    explicit TOptionSettings(std::string settingsFolder);
+    TOptionSettings(const TOptionSettings&) = delete;
+    TOptionSettings& operator=(const TOptionSettings&) = delete;
+
+    void ResetDefaults();
+    void WriteIni(TIniFile& ini);
+    // An empty SurveyDataDirectory in the file means the program's data folder.
+    bool ReadIni(const TIniFile& ini);
+    void WriteJson(TJson& object);
+    // False, keeping the current name, when the file's Name is not a safe
+    // survey name (see SurveyNameSafetyError).
+    bool ReadJson(const TJson* value);
+
+    // Why `name` cannot be a survey name, or "" when it can: it becomes part
+    // of a file path and is typed into the tool's 32-byte name field, so
+    // path separators, "..", control characters, the characters the tool's
+    // dialogue reads as its own ('!', '?', '[', ']', '>') and names longer
+    // than 32 bytes are refused. The empty name passes (it means "not set").
+    static std::string SurveyNameSafetyError(const std::string& name);
+    // False, changing nothing, for a name SurveyNameSafetyError refuses.
+    // Otherwise a name other than the stored one clears overwrite accepted.
+    bool SetSurveyName(const std::string& name);
+    std::string GetSurveyName() const;
+    // The name padded with blanks to 32 bytes.
+    std::string SurveyNameToolText() const;
+
+    void SetSurveyDataDirectory(const std::string& folder);
+    std::string GetSurveyDataDirectory() const;
+    std::string SurveyFilePath() const;
+    std::string SurveyFilePathWithExtension(const std::string& extension) const;
+    std::string IniFilePath() const;
+    std::string GetSettingsFolder() const;
+    bool GetOverwriteAccepted() const;
+
+    // Local time as "yyyy-mm-dd hhnnss", offered as a survey name.
+    static std::string TimestampText();
+    // The program's data folder (XDG data home + "Velmora/Quovane2D/").
+    static std::string DefaultDataDirectory();
+    // The user's documents folder, with a trailing '/'.
+    static std::string DocumentsDirectory();
+
+    // Creates the survey file empty when it is missing (an existing one keeps
+    // its contents). On failure, with showDialogs, tells the user.
+    bool CanWriteSurveyFile(bool showDialogs);
+    // True when the survey file is missing or empty, or the user agreed (now
+    // or before for this path) to overwrite it.
+    bool ConfirmOverwrite(bool showDialogs);
+    bool IsValid(bool showDialogs);
+    std::string SurveyNameError() const;
+    // Creates nothing: a missing survey file is judged by its folder.
+    std::string SurveyDataDirectoryError() const;
+
+private:
+    std::string JoinSurveyPath(const std::string& extension) const;
+    // Empty when the name is unsafe or either part is missing.
+    std::string SafeSurveyFilePath() const;
+
+    mutable TMutex mutex_;
+    std::string settingsFolder_;
+    std::string surveyDataDirectory_;
+    std::string surveyName_;
+    bool overwriteAccepted_ = false;
+};

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "Settings/OffsetSettings.h"
+#include "platform/Regional.h"
+
+namespace {
+constexpr double Deg = std::numbers::pi / 180.0;
+}
+
+TEST(OffsetValue, AveragesOnlyTheSamplesThatAreSet)
+{
+    TOffsetValue value;
+    value.SetSample(1, 10 * Deg);
+    value.SetSample(3, 20 * Deg);
+    EXPECT_NEAR(value.GetAverage(), 15 * Deg, 1e-12);
+    value.ApplyAverage();
+    EXPECT_EQ(value.OffsetText(), "15.00");
+}
+
+TEST(OffsetValue, WithoutSamplesTheOffsetStaysNotSetAndAppliesZero)
+{
+    TOffsetValue value;
+    EXPECT_EQ(value.AverageText(), "Not Set");
+    value.SetTypedValue(5 * Deg);
+    value.ApplyTypedValue();
+    value.ApplyAverage();
+    EXPECT_FALSE(TOffsetValue::IsSet(value.GetAppliedValue()));
+    EXPECT_EQ(value.GetOffset(), 0.0);
+    EXPECT_EQ(value.OffsetText(), "Not Set");
+}
+
+TEST(OffsetSettings, TypedTextIsAppliedAtOnceAndGarbageIsIgnored)
+{
+    TOffsetSettings offsets;
+    EXPECT_TRUE(offsets.SetToolFaceOffsetText("-1.5"));
+    EXPECT_EQ(offsets.GetToolFace().OffsetText(), "-1.50");
+    EXPECT_FALSE(offsets.SetToolFaceOffsetText("abc"));
+    EXPECT_EQ(offsets.GetToolFace().OffsetText(), "-1.50");
+    EXPECT_NEAR(offsets.GetToolFace().GetOffset(), -1.5 * Deg, 1e-12);
+}
+
+TEST(OffsetSettings, UnsetOffsetsAreWrittenAsZeroStrings)
+{
+    TOffsetSettings offsets;
+    TJson object = TJson::object();
+    offsets.WriteJson(object);
+    EXPECT_EQ(object.dump(), R"({"ToolFaceOffset":"0","InclinationOffset":"0","AzimuthOffset":"0"})");
+}
+
+TEST(OffsetSettings, JsonRoundTripUnderEitherSeparator)
+{
+    for (char separator : {'.', ','}) {
+        qvp::TDecimalSeparatorOverride use(separator);
+        TOffsetSettings written;
+        written.SetAzimuthOffsetText(separator == ',' ? "2,5" : "2.5");
+        written.SetInclinationOffsetText("-0.25");
+        TJson object = TJson::object();
+        written.WriteJson(object);
+        TOffsetSettings read;
+        read.ReadJson(&object);
+        EXPECT_EQ(read.GetAzimuth().OffsetText(), written.GetAzimuth().OffsetText()) << separator;
+        EXPECT_NEAR(read.GetInclination().GetOffset(), -0.25 * Deg, 1e-12);
+        // A missing pair applies 0, which counts as set.
+        EXPECT_EQ(read.GetToolFace().OffsetText(), "0" + std::string(1, separator) + "00");
+    }
+}
+
+TEST(OffsetSettings, CommaTextFromAnotherComputerIsRead)
+{
+    qvp::TDecimalSeparatorOverride use('.');
+    TJson object = TJson::parse(R"({"AzimuthOffset":"0,0349"})");
+    TOffsetSettings offsets;
+    offsets.ReadJson(&object);
+    EXPECT_EQ(offsets.GetAzimuth().OffsetText(), "2.00");
+}

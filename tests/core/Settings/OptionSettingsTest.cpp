@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "FakeUiThread.h"
+#include "ScriptedDialogs.h"
+#include "Settings/OptionSettings.h"
+#include "TempDir.h"
+#include "TestIni.h"
+#include "platform/UiServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file below `root`, relative to it.
+std::vector<std::string> FilesUnder(const fs::path& root)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) files.push_back(fs::relative(entry.path(), root));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Euros(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\xe2\x82\xac";
+    return text;
+}
+
+}  // namespace
+
+TEST(SurveyFileNames, FiltersAreBuiltFromTypeNameAndExtensions)
+{
+    EXPECT_EQ(SurveyFileFilter, "QV Data (*.qvd)|*.qvd");
+    EXPECT_EQ(SurveyOpenFilter, "QV Data (*.qvd;*.zdpr)|*.qvd;*.zdpr");
+    EXPECT_EQ(ReprocessFilter, "QV Data (*.qvd;*.zdrw)|*.qvd;*.zdrw");
+}
+
+TEST(OptionSettings, HostileSurveyNamesAreRefusedAndKeepTheStoredName)
+{
+    TOptionSettings options("/tmp/settings");
+    ASSERT_TRUE(options.SetSurveyName("Well 7"));
+    for (const std::string& name : std::vector<std::string>{"../x", "a/b", "a\\b", "..", "x\n", "x\r", std::string("a\0b", 3), "tab\tname",
+                                   "!start", "mid!dle", "what?", "[x]", "a>b", std::string(40, 'a'),
+                                   // 11 three-byte letters: 11 characters but 33 bytes
+                                   Euros(11)}) {
+        EXPECT_FALSE(TOptionSettings::SurveyNameSafetyError(name).empty()) << name;
+        EXPECT_FALSE(options.SetSurveyName(name)) << name;
+        EXPECT_EQ(options.GetSurveyName(), "Well 7");
+    }
+}
+
+TEST(OptionSettings, ToolTextIsPaddedToThirtyTwoBytes)
+{
+    TOptionSettings options("/tmp/settings");
+    ASSERT_TRUE(options.SetSurveyName("Well-7"));
+    EXPECT_EQ(options.SurveyNameToolText(), "Well-7" + std::string(26, ' '));
+    ASSERT_TRUE(options.SetSurveyName("P\xc3\xa9rez"));  // 5 letters, 6 bytes
+    EXPECT_EQ(options.SurveyNameToolText().size(), 32u);
+    ASSERT_TRUE(options.SetSurveyName(std::string(32, 'z')));
+    EXPECT_EQ(options.SurveyNameToolText(), std::string(32, 'z'));
+}
+
+TEST(OptionSettings, ReadJsonRefusesAnUnsafeName)
+{
+    TOptionSettings options("/tmp/settings");
+    ASSERT_TRUE(options.SetSurveyName("Keep"));
+    const TJson bad = TJson::parse(R"({"Name":"../../etc/x"})");
+    EXPECT_FALSE(options.ReadJson(&bad));
+    EXPECT_EQ(options.GetSurveyName(), "Keep");
+    const TJson good = TJson::parse(R"({"Name":"Run 2"})");
+    EXPECT_TRUE(options.ReadJson(&good));
+    EXPECT_EQ(options.GetSurveyName(), "Run 2");
+}
+
+TEST(OptionSettings, ChangingNameOrFolderWithdrawsOverwriteConsent)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "Run.qvd", "data");
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services(&ui, &dialogs);
+    TOptionSettings options(dir.Path().string());
+    options.SetSurveyDataDirectory(dir.Path().string());
+    ASSERT_TRUE(options.SetSurveyName("Run"));
+    EXPECT_FALSE(options.ConfirmOverwrite(false));
+    dialogs.Press(6);
+    EXPECT_TRUE(options.ConfirmOverwrite(true));
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Caption, "File already exists!");
+    EXPECT_EQ(dialogs.Asked()[0].Flags, 36);
+    EXPECT_TRUE(options.ConfirmOverwrite(false));  // asked once per path
+    ASSERT_TRUE(options.SetSurveyName("Run"));
+    EXPECT_TRUE(options.GetOverwriteAccepted());
+    ASSERT_TRUE(options.SetSurveyName("Other"));
+    ASSERT_TRUE(options.SetSurveyName("Run"));
+    EXPECT_FALSE(options.ConfirmOverwrite(false));
+}
+
+TEST(OptionSettings, ErrorTextsCreateNoFile)
+{
+    TTempDir dir;
+    TOptionSettings options(dir.Path().string());
+    options.SetSurveyDataDirectory(dir.Path().string());
+    EXPECT_EQ(options.SurveyNameError(), "Please set a survey name");
+    EXPECT_EQ(options.SurveyDataDirectoryError(), "");
+    ASSERT_TRUE(options.SetSurveyName("Run"));
+    EXPECT_EQ(options.SurveyDataDirectoryError(), "");
+    EXPECT_TRUE(FilesUnder(dir.Path()).empty());
+
+    WriteFileBytes(dir / "Run.qvd", "data");
+    EXPECT_EQ(options.SurveyDataDirectoryError(), "Select a different location to avoid overwriting data.");
+    options.SetSurveyDataDirectory((dir.Path() / "missing").string());
+    EXPECT_EQ(options.SurveyDataDirectoryError(), "Can't save file. Please select a different location.");
+    options.SetSurveyDataDirectory("");
+    EXPECT_EQ(options.SurveyDataDirectoryError(), "Select a location to save survey data.");
+}
+
+TEST(OptionSettings, StartCheckCreatesAnEmptySurveyFileThatNeedsNoConsent)
+{
+    TTempDir dir;
+    TOptionSettings options(dir.Path().string());
+    options.SetSurveyDataDirectory(dir.Path().string());
+    ASSERT_TRUE(options.SetSurveyName("Run"));
+    EXPECT_TRUE(options.IsValid(false));
+    EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{"Run.qvd"});
+    EXPECT_EQ(ReadFileBytes(dir / "Run.qvd"), "");
+    EXPECT_TRUE(options.ConfirmOverwrite(false));
+}
+
+TEST(OptionSettings, UnwritableSurveyFileIsReportedToTheUser)
+{
+    TTempDir dir;
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services(&ui, &dialogs);
+    TOptionSettings options(dir.Path().string());
+    options.SetSurveyDataDirectory((dir.Path() / "missing").string());
+    ASSERT_TRUE(options.SetSurveyName("Run"));
+    dialogs.Press(1);
+    EXPECT_FALSE(options.CanWriteSurveyFile(true));
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Caption, "Can't open file!");
+    EXPECT_EQ(dialogs.Asked()[0].Flags, 48);
+    EXPECT_TRUE(FilesUnder(dir.Path()).empty());
+}
+
+TEST(OptionSettings, IniEmptyFolderMeansDataFolderAndMissingKeyKeepsDocuments)
+{
+    TOptionSettings options("/tmp/settings");
+    const std::string documents = options.GetSurveyDataDirectory();
+    TTestIni without("[OptionSettings]\n");
+    options.ReadIni(without);
+    EXPECT_EQ(options.GetSurveyDataDirectory(), documents);
+    TTestIni empty("[OptionSettings]\nSurveyDataDirectory=\n");
+    options.ReadIni(empty);
+    EXPECT_EQ(options.GetSurveyDataDirectory(), TOptionSettings::DefaultDataDirectory());
+}
