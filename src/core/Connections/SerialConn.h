@@ -17,6 +17,8 @@ public:
 
     // Ignored while the port is open.
     void SetPortName(const std::string& name);
+    // The device path the link opens ("/dev/ttyUSB0"), also while closed.
+    const std::string& DeviceName() const { return Port.DeviceName(); }
 
     bool bSetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) override;
     bool bConnect() override;

@@ -1,0 +1,71 @@
+#include "ConnectionPanel/CommIndicator.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+#include "ConnectionPanel/ConnectionPainter.h"
+#include "ConnectionPanel/LampShape.h"
+#include "ConnectionPanel/PanelColours.h"
+#include "Connections/ConnectionTracker.h"
+
+TCommIndicator::TLook TCommIndicator::Look(TConnectionTracker& tracker)
+{
+    TLook look{PanelColours::Idle, PanelColours::Idle, {}};
+    if (tracker.IsAwaitingReply()) {
+        look.Reply = PanelColours::Waiting;
+        look.Countdown = tracker.SecondsToDeadlineText();
+    } else if (tracker.MsSinceLastResult() <= RecentMs) {
+        look.Reply = tracker.IsLastReadOk() ? PanelColours::Green : PanelColours::Red;
+    }
+    if (tracker.MsSinceLastTx() <= RecentMs) look.Send = PanelColours::Green;
+    return look;
+}
+
+TCommIndicator::TCommIndicator(TConnectionTracker& tracker) : Tracker(tracker) { Reset(); }
+
+TCommIndicator::~TCommIndicator() = default;
+
+void TCommIndicator::Reset()
+{
+    TMXLock lock(Mutex);
+    ReplyLamp_ = nullptr;
+    SendLamp_ = nullptr;
+    Countdown_ = nullptr;
+    Timer.reset();
+}
+
+bool TCommIndicator::IsTimerRunning() const { return Timer && Timer->isActive(); }
+
+void TCommIndicator::Build(QWidget* parent)
+{
+    if (!Timer) {
+        Timer = std::make_unique<QTimer>();
+        Timer->setInterval(TickMs);
+        QObject::connect(Timer.get(), &QTimer::timeout, [this] { Tick(); });
+        Timer->start();
+    }
+    const bool sideBySide = parent->width() > parent->height();
+    QWidget* grid = TConnectionPainter::AddGrid(parent, !sideBySide);
+    auto* cells = static_cast<QBoxLayout*>(grid->layout());
+    SendLamp_ = new TLampShape(grid);
+    ReplyLamp_ = new TLampShape(grid);
+    cells->addWidget(SendLamp_, 1);
+    cells->addWidget(ReplyLamp_, 1);
+    Countdown_ = new QLabel(ReplyLamp_);
+    Countdown_->setAlignment(Qt::AlignCenter);
+    auto* over = new QVBoxLayout(ReplyLamp_);
+    over->setContentsMargins(0, 0, 0, 0);
+    over->addWidget(Countdown_);
+    TConnectionPainter::Realise(grid);
+}
+
+void TCommIndicator::Tick()
+{
+    if (!ReplyLamp_ || !SendLamp_ || !Countdown_) return;
+    const TLook look = Look(Tracker);
+    ReplyLamp_->SetColour(PanelColours::ToQColor(look.Reply));
+    SendLamp_->SetColour(PanelColours::ToQColor(look.Send));
+    const QString text = QString::fromStdString(look.Countdown);
+    if (Countdown_->text() != text) Countdown_->setText(text);
+}

@@ -1,0 +1,240 @@
+// The modem command sequences end to end against the simulated modems, over
+// the fake USB device (manual clock) and over a pseudo-terminal (scaled clock).
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "Connections/ActiveConnection.h"
+#include "FakeUiThread.h"
+#include "Lintrel/ModemCommunicator.h"
+#include "RecordingSinks.h"
+#include "ScriptedDialogs.h"
+#include "SimD2XXDevice.h"
+#include "SimModems.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "ViewFramework/ProgressView.h"
+#include "platform/Clock.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// The program's progress lines, as a label shows them one after the other.
+struct TProgressRecorder {
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    TProgressView view;
+    std::shared_ptr<TRecordingLabel> label = std::make_shared<TRecordingLabel>();
+    TProgressRecorder() { view.AddLabel("modem", label); }
+    std::vector<std::string> Texts() const { return label->History(); }
+};
+
+const std::vector<std::string> GoodStatusTexts = {"Status command sent.", "Waiting for UH status.",
+                                                  "UH status received.", "Waiting for DH status.",
+                                                  "DH status received."};
+
+// The modems (and the tool behind them) on the fake USB wireline interface.
+class ModemOverUsb : public ::testing::Test {
+protected:
+    qvp::TManualClock clock{100000};
+    qvp::TClockOverride useClock{clock};
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems{tool};
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    TCapturedLog software;
+    TCapturedLog comm;
+    std::unique_ptr<TActiveConnection> active;
+    TProgressRecorder progress;
+
+    void SetUp() override { Plug(modems); }
+
+    void Plug(qvsim::ISimEndpoint& endpoint)
+    {
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint,
+                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
+        active = std::make_unique<TActiveConnection>(comm, software);
+        ASSERT_TRUE(active->bConnect());
+    }
+
+    ICommunicator& Comm() { return active->GetCommunicator(); }
+    TModemCommunicator& Modem() { return active->ConnectionState().ModemCommunicator(); }
+};
+
+}  // namespace
+
+TEST_F(ModemOverUsb, StatusGoesOutAsAPlainEscapeAfterTheGuardAndReadsBothListings)
+{
+    ICommunicator& link = Comm();
+    ASSERT_TRUE(link.Modes().IsOnesComplement());
+    ASSERT_TRUE(link.Modes().IsPrefixed());
+    // A tool command and its reply just before.
+    ASSERT_TRUE(link.bTxCommand('r', TerminalCommand));
+    std::uint8_t reply[16];
+    ASSERT_TRUE(link.bRxUntilCharInUnits(']', reply, sizeof reply, 1));
+    usb->ClearHostBytes();
+    const std::uint64_t lastSend = clock.TickMs();
+
+    ASSERT_TRUE(TModemCommunicator::bReadStatus(link, progress.view));
+
+    const auto writes = usb->HostWrites();
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(writes[0].Bytes, Of("+++"));
+    EXPECT_EQ(writes[1].Bytes, Of("S"));
+    EXPECT_EQ(usb->HostBytes(), (Bytes{0x2B, 0x2B, 0x2B, 0x53}));
+    EXPECT_GE(writes[0].TickMs - lastSend, 2500u);
+    EXPECT_LE(writes[0].TickMs - lastSend, 2520u);
+    EXPECT_TRUE(link.Modes().IsOnesComplement());
+    EXPECT_TRUE(link.Modes().IsPrefixed());
+    EXPECT_EQ(progress.Texts(), GoodStatusTexts);
+
+    EXPECT_EQ(modems.Commands(), "S");
+    EXPECT_TRUE(Modem().Uphole.IsStatusValid());
+    EXPECT_TRUE(Modem().Downhole.IsStatusValid());
+    EXPECT_EQ(Modem().UpholeSerialText(), "W12-3456");
+    EXPECT_EQ(Modem().DownholeSerialText(), "W12-3457");
+    EXPECT_TRUE(active->ConnectionState().IsModem());
+    EXPECT_TRUE(active->ConnectionState().IsNewModem());  // the USB match said so
+}
+
+TEST_F(ModemOverUsb, ReadersRestoreTheReadModeTheyFound)
+{
+    ICommunicator& link = Comm();
+    link.SetReadBinary();
+    ASSERT_TRUE(TModemCommunicator::bReadStatus(link, progress.view));
+    EXPECT_FALSE(link.IsReadAscii());
+}
+
+TEST_F(ModemOverUsb, CommandGuardWaitsForSilenceOrGoesAtOnce)
+{
+    ICommunicator& link = Comm();
+    // Nothing sent yet on this link: at once.
+    const std::uint64_t start = clock.TickMs();
+    ASSERT_TRUE(TModemCommunicator::bSendCommand(link, 'G'));
+    EXPECT_EQ(usb->HostWrites().front().TickMs, start);
+
+    ASSERT_TRUE(link.bTxChar('!'));
+    const std::uint64_t sent = clock.TickMs();
+    clock.Advance(1000);
+    usb->ClearHostBytes();
+    ASSERT_TRUE(TModemCommunicator::bSendCommand(link, 'g'));
+    const auto at = usb->HostWrites().front().TickMs;
+    EXPECT_GE(at - sent, 2500u);
+    EXPECT_LT(at - sent, 2520u);
+    EXPECT_EQ(modems.Commands(), "Gg");
+    EXPECT_TRUE(modems.IsLowPowerLevel());
+}
+
+TEST_F(ModemOverUsb, SilentModemsGiveNoResponse)
+{
+    modems.SetSilent(true);
+    const std::uint64_t start = clock.TickMs();
+    EXPECT_FALSE(TModemCommunicator::bReadStatus(Comm(), progress.view));
+    EXPECT_LT(clock.TickMs() - start, 3000u + 600u);  // a fixed 3000 ms, not units
+    EXPECT_EQ(Modem().Uphole.LineStateText(), "NO RESPONSE");
+    EXPECT_EQ(progress.Texts(), (std::vector<std::string>{"Status command sent.", "Waiting for UH status.",
+                                                          "Could not get UH status."}));
+}
+
+TEST_F(ModemOverUsb, AFourLineListingIsNotValid)
+{
+    modems.SetTruncatedListing(4);
+    EXPECT_FALSE(TModemCommunicator::bReadStatus(Comm(), progress.view));
+    EXPECT_FALSE(Modem().Uphole.IsStatusValid());
+    EXPECT_EQ(progress.Texts().back(), "Could not get UH status.");
+}
+
+TEST_F(ModemOverUsb, FirstRevisionModemsAreReadWithoutParsing)
+{
+    modems.SetRev1(true, false);
+    EXPECT_TRUE(TModemCommunicator::bReadStatus(Comm(), progress.view));
+    EXPECT_TRUE(Modem().Uphole.IsRev1());
+    EXPECT_EQ(Modem().UpholeFirmwareText(), "Rev 1.0");
+    EXPECT_EQ(progress.Texts(), GoodStatusTexts);
+}
+
+TEST_F(ModemOverUsb, ResetSleepsWakesAndReadsTheStatus)
+{
+    modems.SetSleepReply("?*");
+    EXPECT_TRUE(TModemCommunicator::bResetModem(Comm(), progress.view));
+    EXPECT_EQ(modems.Commands(), "ZRS");
+    std::vector<std::string> expected = {"Putting modem to sleep", "Waiting for response.", "Modem sleeping.",
+                                         "Waiting for modem to turn off.", "Sending wakeup command.",
+                                         "Waiting for modem to turn on."};
+    expected.insert(expected.end(), GoodStatusTexts.begin(), GoodStatusTexts.end());
+    EXPECT_EQ(progress.Texts(), expected);
+}
+
+TEST_F(ModemOverUsb, QuietResetReportsWhetherTheModemAnswered)
+{
+    EXPECT_TRUE(TModemCommunicator::bResetModemQuietly(Comm()));
+    EXPECT_EQ(modems.Commands(), "ZR");
+    EXPECT_FALSE(modems.IsAsleep());
+    EXPECT_EQ(Comm().iRxQueueCount(), 0u);
+
+    modems.SetSilent(true);
+    EXPECT_FALSE(TModemCommunicator::bResetModemQuietly(Comm()));
+}
+
+TEST_F(ModemOverUsb, ToolPowerCommandsAndTheirAcknowledgement)
+{
+    ICommunicator& link = Comm();
+    link.SetReadAscii();
+    EXPECT_TRUE(Modem().bToolPowerOff(link));
+    EXPECT_FALSE(modems.IsToolPowerOn());
+    EXPECT_TRUE(Modem().bToolPowerOn(link));  // the tool boots: ">[000]"
+    EXPECT_TRUE(modems.IsToolPowerOn());
+    EXPECT_FALSE(Modem().bToolPowerOn(link));  // on already: nothing acknowledges
+    link.SetReadBinary();
+    EXPECT_TRUE(Modem().bToolPowerOn(link));  // no reply is read
+    EXPECT_TRUE(Modem().bToolPower12V(link));
+    EXPECT_TRUE(Modem().bToolPower26V(link));
+    EXPECT_EQ(modems.Commands(), "oOOOgG");
+    EXPECT_FALSE(modems.IsLowPowerLevel());
+}
+
+TEST_F(ModemOverUsb, TheToolAnsweringTheEscapeMeansNoModem)
+{
+    active.reset();
+    usb.reset();
+    Plug(tool);  // the tool alone behind the interface
+    EXPECT_FALSE(TModemCommunicator::bReadStatus(Comm(), progress.view));
+    EXPECT_EQ(Modem().Uphole.LineStateText(), "UNSUPPORTED");
+    const auto host = usb->HostBytes();
+    // The '!' that leaves the tool's value prompt goes out framed as the tool expects.
+    EXPECT_EQ(std::string(host.begin(), host.end()), "+++S\xDE!");
+    EXPECT_TRUE(tool.FramingErrors().empty());
+}
+
+TEST(ModemOverPty, StatusOnASerialLinkMakesTheTypeModem)
+{
+    struct TScale {
+        TScale() { qvp::SteadyClock().SetScale(0.02); }
+        ~TScale() { qvp::SteadyClock().SetScale(1.0); }
+    } fast;
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems(tool);
+    qvsim::TSimPtyServer server(modems);
+    server.Start();
+    TCapturedLog software;
+    TCapturedLog comm;
+    TActiveConnection active{comm, software};
+    active.UseSerialPort(server.SlavePath());
+    ASSERT_TRUE(active.bConnect());
+    ASSERT_TRUE(active.ConnectionState().IsUnknown());
+    TProgressRecorder progress;
+
+    ASSERT_TRUE(TModemCommunicator::bReadStatus(active.GetCommunicator(), progress.view));
+    EXPECT_EQ(server.HostBytes(), (Bytes{0x2B, 0x2B, 0x2B, 0x53}));
+    EXPECT_EQ(progress.Texts(), GoodStatusTexts);
+    EXPECT_TRUE(active.ConnectionState().IsModem());
+    EXPECT_FALSE(active.ConnectionState().IsNewModem());
+    EXPECT_TRUE(active.GetCommunicator().Modes().IsOnesComplement());
+}

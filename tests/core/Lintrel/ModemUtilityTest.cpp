@@ -1,0 +1,112 @@
+// The start of the modem diagnostic utility, with a stand-in executable that
+// writes the arguments it was given, one a line.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "Connections/ActiveConnection.h"
+#include "Lintrel/ModemCommunicator.h"
+#include "PseudoTerminal.h"
+#include "TempDir.h"
+#include "platform/FakeD2XXDriver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ModemUtility : public ::testing::Test {
+protected:
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    TTempDir temp;
+    // A folder whose name a shell would split and expand.
+    fs::path folder = temp.Path() / "Field Kit; $(touch pwned) 'x'";
+    fs::path record = temp.Path() / "arguments.txt";
+    TCapturedLog software;
+    TCapturedLog comm;
+
+    void SetUp() override { fs::create_directories(folder); }
+
+    void InstallStandIn(fs::perms perms = fs::perms::owner_all)
+    {
+        const fs::path script = folder / "Telvinar";
+        WriteFileBytes(script, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                   record.string() + ".tmp\"\nmv \"" + record.string() + ".tmp\" \"" +
+                                   record.string() + "\"\n");
+        fs::permissions(script, perms);
+    }
+
+    // Waits (real time, generously) for the stand-in to have run.
+    std::vector<std::string> RecordedArguments()
+    {
+        for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> lines;
+        std::string text = ReadFileBytes(record);
+        std::size_t from = 0;
+        for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+            lines.push_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST_F(ModemUtility, StartsBesideTheProgramWithThePortAsItsOwnArgument)
+{
+    InstallStandIn();
+    TPseudoTerminal pty;
+    TActiveConnection active{comm, software};
+    active.UseSerialPort(pty.SlavePath());
+    ASSERT_TRUE(active.bConnect());
+
+    EXPECT_TRUE(TModemCommunicator::bStartModemUtility(folder.string(), active));
+    EXPECT_FALSE(active.GetCommunicator().bIsConnected());  // handed over
+    const std::string path = (folder / "Telvinar").string();
+    EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{path, pty.SlavePath()}));
+    EXPECT_FALSE(fs::exists(temp.Path() / "pwned"));
+    EXPECT_NE(software.Text().find("\"" + path + "\" " + pty.SlavePath()), std::string::npos);
+}
+
+TEST_F(ModemUtility, OnAUsbLinkTheUtilityGetsNoPort)
+{
+    InstallStandIn();
+    driver.SetDevices({{0, "WL1", "KRV Wireline Interface R1"}});
+    TActiveConnection active{comm, software};
+    ASSERT_TRUE(active.bConnect());
+    EXPECT_TRUE(TModemCommunicator::bStartModemUtility(folder.string(), active));
+    EXPECT_FALSE(driver.IsOpen("WL1"));  // closed so that the utility can open it
+    EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{(folder / "Telvinar").string()}));
+}
+
+TEST_F(ModemUtility, AMissingUtilityIsLoggedAndTheLinkStaysOpen)
+{
+    driver.SetDevices({{0, "WL1", "KRV Wireline Interface R1"}});
+    TActiveConnection active{comm, software};
+    ASSERT_TRUE(active.bConnect());
+    EXPECT_FALSE(TModemCommunicator::bStartModemUtility(folder.string(), active));
+    EXPECT_TRUE(active.GetCommunicator().bIsConnected());
+    fs::create_directory(folder / "Telvinar");  // a folder of that name is no program either
+    EXPECT_FALSE(TModemCommunicator::bStartModemUtility(folder.string(), active));
+    EXPECT_TRUE(driver.IsOpen("WL1"));
+    EXPECT_NE(software.Text().find("Utility Not Found"), std::string::npos);
+}
+
+TEST_F(ModemUtility, AUtilityThatCannotStartLeavesTheProgramConnected)
+{
+    InstallStandIn(fs::perms::owner_read | fs::perms::owner_write);  // not executable
+    driver.SetDevices({{0, "WL1", "KRV Wireline Interface R1"}});
+    TActiveConnection active{comm, software};
+    ASSERT_TRUE(active.bConnect());
+    EXPECT_FALSE(TModemCommunicator::bStartModemUtility(folder.string(), active));
+    EXPECT_TRUE(active.GetCommunicator().bIsConnected());
+    EXPECT_TRUE(active.ConnectionState().IsModem());
+    const std::string text = software.Text();
+    const auto failed = text.find("Process Not Started:");
+    ASSERT_NE(failed, std::string::npos);
+    EXPECT_NE(text.find(std::to_string(EACCES), failed), std::string::npos);
+}
