@@ -27,12 +27,9 @@ void TCalibrationCache::WriteJson(TJson& object) const
 
 bool TCalibrationCache::ReadJson(const TJson& object)
 {
-    if (!object.is_object())
+    const TJson* value = JsonFindMember(CalibrationKey, &object);
+    if (!value)
         return false;
-    const auto it = object.find(CalibrationKey);
-    if (it == object.end())
-        return false;
-    const TJson* value = &*it;
     calResponse_ = JsonReadText(ResponseKey, value);
     calChecksum_ = JsonReadText(ChecksumKey, value);
     return !calResponse_.empty() && !calChecksum_.empty();

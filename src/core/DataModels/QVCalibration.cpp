@@ -89,12 +89,9 @@ void TQVCalibration::WriteJson(TJson& document) const
 
 bool TQVCalibration::SelectFromJson(const TJson& document, TCalItem& chosen) const
 {
-    if (!document.is_object())
+    const TJson* block = JsonFindMember(CalibrationKey, &document);
+    if (!block)
         return false;
-    const auto it = document.find(CalibrationKey);
-    if (it == document.end())
-        return false;
-    const TJson* block = &*it;
     const std::string maker = JsonReadText(CalibrationKey, block);
     const std::string serial = JsonReadText(SerialKey, block);
     const std::string data = JsonReadText(DataKey, block);

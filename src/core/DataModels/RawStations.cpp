@@ -21,14 +21,6 @@ constexpr const char* RawStationsKey = "Raw Stations";
 constexpr const char* LogSource = "DataModels\\RawStationsModel";
 constexpr const char* LineEnd = "\r\n";
 
-const TJson* FindStationArray(const TJson& document)
-{
-    if (!document.is_object())
-        return nullptr;
-    const auto it = document.find(RawStationsKey);
-    return it == document.end() ? nullptr : &*it;
-}
-
 }  // namespace
 
 TRawStations::TRawStations(IStationSettings& settings, TQVCalibration& calibration, TLogFile& log)
@@ -279,7 +271,7 @@ bool TRawStations::WriteJson(TJson& document) const
 
 bool TRawStations::ReadJson(const TJson& document)
 {
-    const TJson* array = FindStationArray(document);
+    const TJson* array = JsonFindMember(RawStationsKey, &document);
     if (!array)
         return false;
     if (array->is_array()) {
@@ -300,7 +292,7 @@ bool TRawStations::ReadJson(const TJson& document)
 
 bool TRawStations::ReprocessFromJson(const TJson& document)
 {
-    const TJson* array = FindStationArray(document);
+    const TJson* array = JsonFindMember(RawStationsKey, &document);
     if (!array)
         return false;
     if (array->is_array()) {

@@ -16,13 +16,6 @@ using namespace dmtest;
 
 namespace {
 
-TCalItem ItemOf(const qvsim::TSynthCalibration& cal)
-{
-    TCalItem item;
-    proctest::LoadItem(item, cal);
-    return item;
-}
-
 // True when another thread can take the processing lock right now.
 bool ProcessingLockIsFree()
 {

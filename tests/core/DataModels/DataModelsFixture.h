@@ -64,6 +64,13 @@ inline qvsim::TSynthCalibration OtherCalibration()
     return cal;
 }
 
+inline TCalItem ItemOf(const qvsim::TSynthCalibration& cal)
+{
+    TCalItem item;
+    proctest::LoadItem(item, cal);
+    return item;
+}
+
 inline std::string CalHex(const qvsim::TSynthCalibration& cal)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";

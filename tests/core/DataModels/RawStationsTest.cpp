@@ -1,75 +1,20 @@
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "DataModelsFixture.h"
-#include "DataModels/CompassStation.h"
-#include "DataModels/QVCalibration.h"
-#include "DataModels/RawStations.h"
-#include "Processing/QVDataProcessor.h"
-#include "TempDir.h"
+#include "RawStationsFixture.h"
 #include "common/KR7Calib.h"
 
 using namespace dmtest;
 
 namespace {
 
-const TPose Poses[] = {{25, 310, 140}, {31, 47, 20}, {12, 188, 275}, {40, 95, 60}, {8, 233, 310}};
-
-TCalItem ItemOf(const qvsim::TSynthCalibration& cal)
-{
-    TCalItem item;
-    proctest::LoadItem(item, cal);
-    return item;
-}
-
-// The azimuth a station's packet gives when processed with `cal` directly.
-double DirectAzimuth(const TGyroDataModel& model, const qvsim::TSynthCalibration& cal)
-{
-    TResultType result;
-    const CalibrationRecord record = proctest::ToRecord(cal);
-    EXPECT_TRUE(TQVDataProcessor(record).Process(model, result, 52 * Deg, false, 0.0));
-    return TStationOrientation::WrapFullTurn(result.GetAzimuth());
-}
-
 TJson ReadFixture(const std::string& name)
 {
     std::ifstream in(std::filesystem::path(QV_DATAMODELS_TESTDATA) / name);
     return TJson::parse(in);
 }
-
-class RawStations : public ::testing::Test {
-protected:
-    void SetUp() override { ResetCompassStation(); }
-    void TearDown() override { ResetCompassStation(); }
-
-    // A cheap packet that is never solved (no calibration in these tests).
-    static TGyroDataModel Packet(std::uint16_t number = 1)
-    {
-        qvsim::TSimGyro gyro;
-        gyro.station = number;
-        return ModelOf(gyro);
-    }
-
-    double CourseLength(std::int32_t number) const
-    {
-        TRawStation station;
-        EXPECT_TRUE(set.GetStation(number, station)) << number;
-        return station.GetCourseLength();
-    }
-
-    TTempDir data;
-    TTestStationSettings settings;
-    TQVCalibration holder{data.Path().string()};
-    TCapturedLog log;
-    TRawStations set{settings, holder, log.Log()};
-    const qvsim::TSynthCalibration calA = proctest::RealisticCalibration();
-    const qvsim::TSynthCalibration calB = OtherCalibration();
-};
 
 }  // namespace
 
@@ -420,34 +365,6 @@ TEST_F(RawStations, ReprocessAllWithAnotherCalibrationThenTheToolsAgain)
         ASSERT_TRUE(set.GetStation(n, s));
         EXPECT_NEAR(s.GetAzimuth(), DirectAzimuth(models[n - 1], calA), 1e-12) << n;
     }
-}
-
-// A station measured while a survey file's calibration stands in waits for
-// the swap to end and is processed with the tool's own calibration.
-TEST_F(RawStations, LiveStationDuringATemporarySwapGetsTheToolsCalibration)
-{
-    holder.Activate(ItemOf(calA));
-    for (int i = 0; i < 4; ++i)
-        set.AddStation(ModelOf(MakeStation(Poses[i])), 0, 100.0 + i);
-    const TGyroDataModel live = ModelOf(MakeStation(Poses[4]));
-
-    std::atomic<bool> added{false};
-    holder.BeginTemporary();
-    ASSERT_TRUE(holder.ReadJson(DocumentWithCalibration(CalHex(calB), "QV2077")));
-    std::thread measuring([&] {
-        set.AddStation(live, 7, 300.0);
-        added = true;
-    });
-    ASSERT_TRUE(set.ReprocessAll());
-    EXPECT_FALSE(added);
-    holder.EndTemporary();
-    measuring.join();
-
-    TRawStation s;
-    ASSERT_TRUE(set.GetStation(5, s));
-    EXPECT_TRUE(s.HasResult());
-    EXPECT_NEAR(s.GetAzimuth(), DirectAzimuth(live, calA), 1e-12);
-    EXPECT_DOUBLE_EQ(s.GetCourseLength(), 197.0);
 }
 
 TEST_F(RawStations, QualityControlCsvOfTheFixture)
