@@ -17,14 +17,14 @@ std::string QuoteText(const std::string& s)
     return out;
 }
 
-const TJson* FindMember(const std::string& key, const TJson* object)
+}  // namespace
+
+const TJson* JsonFindMember(const std::string& key, const TJson* object)
 {
     if (!object || !object->is_object()) return nullptr;
     const auto it = object->find(key);
     return it == object->end() ? nullptr : &*it;
 }
-
-}  // namespace
 
 std::string JsonValueText(const TJson& value)
 {
@@ -76,19 +76,19 @@ std::string JsonPairNameText(const std::string* name)
 
 double JsonReadDouble(const std::string& key, const TJson* object)
 {
-    const std::string text = JsonPairValueText(FindMember(key, object));
+    const std::string text = JsonPairValueText(JsonFindMember(key, object));
     double v = 0;
     return qvp::TryParseDouble(text, v) ? v : 0.0;
 }
 
 std::int32_t JsonReadInt(const std::string& key, const TJson* object)
 {
-    const std::string text = JsonPairValueText(FindMember(key, object));
+    const std::string text = JsonPairValueText(JsonFindMember(key, object));
     std::int32_t v = 0;
     return qvp::TryParseInt(text, v) ? v : 0;
 }
 
 std::string JsonReadString(const std::string& key, const TJson* object)
 {
-    return JsonPairValueText(FindMember(key, object));
+    return JsonPairValueText(JsonFindMember(key, object));
 }

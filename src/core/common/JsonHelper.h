@@ -14,6 +14,10 @@ using TJson = nlohmann::ordered_json;
 // arrays compact.
 std::string JsonValueText(const TJson& value);
 
+// The member `key` of an object; null when `object` is null, not an object,
+// or has no such member.
+const TJson* JsonFindMember(const std::string& key, const TJson* object);
+
 double JsonReadDouble(const std::string& key, const TJson* object);
 std::int32_t JsonReadInt(const std::string& key, const TJson* object);
 std::string JsonReadString(const std::string& key, const TJson* object);

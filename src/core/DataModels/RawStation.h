@@ -1,0 +1,67 @@
+#pragma once
+// One gyro measurement as the survey document keeps it: the decoded packet,
+// its depth and time, the orientation solved from it with the operator's
+// offsets and overrides, the calibrated vectors for quality control, the
+// tool temperature, the measurement time, the flips it was set up for and
+// the residual of the solve. Copies are deep and get locks of their own.
+#include <cstdint>
+#include <string>
+
+#include "PacketModels/GyroDataModel.h"
+#include "Stations/BaseStation.h"
+#include "Stations/QualityControl.h"
+#include "Stations/StationOrientation.h"
+#include "common/JsonHelper.h"
+#include "common/MXLock.h"
+
+class TRawStation : public TBaseStation, public TStationOrientation, public TQualityControl {
+public:
+    TRawStation();
+    // A new measurement: number and index `stationNumber`, the packet's time
+    // stamp, no depth yet.
+    TRawStation(std::int32_t stationNumber, const TGyroDataModel& model);
+    // A station of a survey file, numbered `stationNumber`. A packet text that
+    // does not decode leaves an empty packet and the stored time stamp.
+    TRawStation(const TJson& element, std::int32_t stationNumber);
+    TRawStation(const TRawStation& other);
+    TRawStation& operator=(const TRawStation& other);
+    ~TRawStation();
+
+    void SetTemperatureAndFit(double temperature, double resultFit);
+    void SetMeasurementTime(std::int32_t seconds);
+    void SetMaxFlipCount(std::int32_t flips);
+
+    TGyroDataModel GetGyroDataModel() const;
+    std::string GetRawPacketString() const;
+    bool HasResult() const;
+    double GetTemperature() const;
+    double GetResultFit() const;
+    std::int32_t GetMeasurementTime() const;
+    std::int32_t GetMaxFlipCount() const;
+    // -log10 of the residual; 0 without one.
+    double GetResultFitLog() const;
+
+    std::string GetStatusText() const;
+    std::string GetPercentCompleteText() const;
+    std::string GetResultFitText() const;
+    std::string GetMeasurementTimeText() const;
+    std::string GetTemperatureText(bool metric, bool withUnit) const;
+    std::string GetTrueAzimuthText(int digits) const;
+    std::string GetGridAzimuthText(int digits) const;
+    std::string GetGyroToolFaceText(int digits) const;
+    std::string GetCorrectedGyroToolFaceText(int digits) const;
+    // Depth, the quality-control figures, inclination and azimuth, comma
+    // separated, no line end.
+    std::string GetCsvRow(bool metric, bool dipConvention, bool positiveDown, double expectedGt,
+                          double horizontalEarthRate, int digits) const;
+
+    void WriteJson(TJson& object) const;
+
+private:
+    mutable TMutex stationLock_;
+    TGyroDataModel packet_;
+    double temperature_ = 0.0;
+    std::int32_t measurementTime_ = 0;
+    std::int32_t maxFlipCount_ = 0;
+    double resultFit_ = 0.0;
+};

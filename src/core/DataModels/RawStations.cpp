@@ -1,0 +1,372 @@
+#include "DataModels/RawStations.h"
+
+#include <stdexcept>
+
+#include "DataModels/CompassStation.h"
+#include "DataModels/QVCalibration.h"
+#include "DataModels/StationSettings.h"
+#include "Processing/QVDataProcessor.h"
+#include "Processing/ResultType.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "Settings/MeasurementSettings.h"
+#include "Settings/SurveySettings.h"
+#include "common/Convert.h"
+#include "common/JsonText.h"
+#include "common/ProcessingLock.h"
+#include "platform/ReplaceFile.h"
+
+namespace {
+
+constexpr const char* RawStationsKey = "Raw Stations";
+constexpr const char* LogSource = "DataModels\\RawStationsModel";
+constexpr const char* LineEnd = "\r\n";
+
+}  // namespace
+
+TRawStations::TRawStations(IStationSettings& settings, TQVCalibration& calibration, TLogFile& log)
+    : log_(log), settings_(settings), calibration_(calibration)
+{
+}
+
+TRawStations::~TRawStations() = default;
+
+std::int32_t TRawStations::TakeNextFreeNumber()
+{
+    TMXLock lock(modelLock_);
+    while (stations_.count(nextStationNumber_) != 0)
+        ++nextStationNumber_;
+    return nextStationNumber_;
+}
+
+double TRawStations::CourseLengthFrom(double depth, std::int32_t number) const
+{
+    TMXLock lock(modelLock_);
+    const auto above = stations_.lower_bound(number);
+    if (above == stations_.begin())
+        return depth;
+    // An unset depth counts as 0 on either side.
+    const double ownDepth = TBaseStation::IsLengthSet(depth) ? depth : 0.0;
+    return ownDepth - std::prev(above)->second.GetDepth();
+}
+
+void TRawStations::ApplyCurrentOffsets(TStationOrientation& orientation) const
+{
+    orientation.SetOffsets(settings_.GetInclinationOffset(), settings_.GetAzimuthOffset(),
+                           settings_.GetToolFaceOffset());
+}
+
+void TRawStations::AddStation(const TGyroDataModel& model, std::int32_t measurementTime, double depth)
+{
+    TRawStation station(GetNextStationNumber(), model);
+    // Not in the set yet: processed without the model lock, so readers do not
+    // wait for the solve.
+    ProcessStation(model, station);
+
+    TMXLock lock(modelLock_);
+    // Numbered, measured from its predecessor and inserted in one step, so
+    // two threads adding at once cannot share a number or a predecessor.
+    const std::int32_t number = TakeNextFreeNumber();
+    station.SetStationNumber(number);
+    station.SetIndex(static_cast<std::uint32_t>(number));
+    station.SetDepthAndCourseLength(depth, CourseLengthFrom(depth, number));
+    ApplyCurrentOffsets(station);
+    station.SetMeasurementTime(measurementTime);
+    station.SetMaxFlipCount(settings_.GetSurveySettings().GetMeasurementSettings().GetFlipCount());
+    InsertStation(station);
+}
+
+std::int32_t TRawStations::GetNextStationNumber() const { return ReadLocked(modelLock_, nextStationNumber_); }
+
+bool TRawStations::ProcessStation(const TGyroDataModel& model, TRawStation& station)
+{
+    // The check and the solve see one calibration: a swap waits for both.
+    TMXLock processing(ProcessingMutex());
+    if (!calibration_.IsActiveValid())
+        return false;
+
+    double preferredAzimuth = 0.0;
+    const bool usePreferred = GetPreferredAzimuth(preferredAzimuth);
+    const double latitude = settings_.GetSurveySettings().GetLatitude();
+
+    TResultType result;
+    const TQVDataProcessor processor(calibration_.GetActiveRecord());
+    if (processor.Process(model, result, latitude, usePreferred, preferredAzimuth)) {
+        station.SetAngles(result.GetInclination(), result.GetGravityToolFace(), result.GetAzimuth(),
+                          result.GetGyroToolFace());
+        station.SetTemperatureAndFit(result.GetTemperature(), result.GetSolutionResidual());
+        TQualityControl::TVector vector;
+        result.GetGravityVector(vector);
+        station.SetAccel(vector);
+        result.GetEarthRateVector(vector);
+        station.SetGyro(vector);
+    } else {
+        station.SetAngles(0.0, 0.0, 0.0, 0.0);
+        station.SetTemperatureAndFit(0.0, 0.0);
+        station.SetAccel({0.0, 0.0, 0.0});
+        station.SetGyro({0.0, 0.0, 0.0});
+    }
+    return true;
+}
+
+bool TRawStations::GetPreferredAzimuth(double& azimuth)
+{
+    if (!settings_.UsePreferredAzimuth()) {
+        log_.Info("Not Using Preferred Azimuth", LogSource, __LINE__);
+        return false;
+    }
+    const double startingAzimuth = settings_.GetSurveySettings().GetStartingAzimuth();
+    azimuth = startingAzimuth;
+    TRawStation last;
+    if (GetLastStationWithResult(last)) {
+        if (settings_.PreferredAzimuthFromLastStation()) {
+            azimuth = last.GetAzimuth();
+        } else {
+            log_.Info("Preferred Azimuth Override", LogSource, __LINE__);
+        }
+    }
+    log_.Info("Using " + FloatFixedText(azimuth, 2, 8) + " As Preferred Azimuth", LogSource, __LINE__);
+    return true;
+}
+
+void TRawStations::InsertStation(TRawStation station)
+{
+    TMXLock lock(modelLock_);
+    std::int32_t key = nextStationNumber_;
+    while (!stations_.try_emplace(key, std::move(station)).second)
+        key = ++nextStationNumber_;
+    ++nextStationNumber_;
+    ShowStationOnCompass(key);
+    MarkChanged();
+}
+
+bool TRawStations::ReprocessStation(std::int32_t number)
+{
+    TMXLock processing(ProcessingMutex());
+    TMXLock lock(modelLock_);
+    const auto it = stations_.find(number);
+    if (it == stations_.end())
+        return false;
+    TRawStation& station = it->second;
+    const TGyroDataModel model = station.GetGyroDataModel();
+    const bool processed = ProcessStation(model, station);
+    if (processed)
+        ApplyCurrentOffsets(station);
+    return processed;
+}
+
+bool TRawStations::ReprocessAll()
+{
+    TMXLock processing(ProcessingMutex());
+    TMXLock lock(modelLock_);
+    for (const auto& entry : stations_)
+        ReprocessStation(entry.first);
+    MarkChanged();
+    return true;
+}
+
+bool TRawStations::RemoveStation(std::int32_t number)
+{
+    TMXLock lock(modelLock_);
+    if (stations_.erase(number) == 0)
+        return false;
+    MarkChanged();
+    return true;
+}
+
+bool TRawStations::SetStationDepth(std::int32_t number, double depth)
+{
+    TMXLock lock(modelLock_);
+    const auto it = stations_.find(number);
+    if (it == stations_.end())
+        return false;
+    TRawStation& station = it->second;
+    station.SetDepthAndCourseLength(depth, CourseLengthFrom(depth, number));
+    const double ownDepth = station.GetDepth();
+    const auto next = std::next(it);
+    if (next != stations_.end())
+        next->second.SetCourseLength(next->second.GetDepth() - ownDepth);
+    MarkChanged();
+    return true;
+}
+
+void TRawStations::Clear()
+{
+    TMXLock lock(modelLock_);
+    stations_.clear();
+    nextStationNumber_ = 1;
+    MarkChanged();
+    ResetCompassStation();
+}
+
+std::int32_t TRawStations::GetCount() const
+{
+    TMXLock lock(modelLock_);
+    return static_cast<std::int32_t>(stations_.size());
+}
+
+bool TRawStations::GetStation(std::int32_t number, TRawStation& station) const
+{
+    TMXLock lock(modelLock_);
+    const auto it = stations_.find(number);
+    if (it == stations_.end())
+        return false;
+    station = it->second;
+    return true;
+}
+
+bool TRawStations::GetLastStation(TRawStation& station) const
+{
+    TMXLock lock(modelLock_);
+    if (stations_.empty())
+        return false;
+    station = stations_.rbegin()->second;
+    return true;
+}
+
+bool TRawStations::GetLastStationWithResult(TRawStation& station) const
+{
+    TMXLock lock(modelLock_);
+    for (auto it = stations_.rbegin(); it != stations_.rend(); ++it) {
+        if (it->second.HasResult()) {
+            station = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TRawStations::CopyStations(TStationMap& stations) const
+{
+    if (&stations == &stations_)
+        return;
+    TMXLock lock(modelLock_);
+    stations = stations_;
+}
+
+void TRawStations::ShowStationOnCompass(std::int32_t number)
+{
+    TRawStation station;
+    if (!GetStation(number, station))
+        return;
+    TCompassStation& compass = TCompassStation::Instance();
+    compass.SetAccelResult(station.GetInclination(), settings_.GetInclinationOffset(), station.GetGravityToolFace(),
+                           settings_.GetToolFaceOffset(), station.GetTemperature());
+    compass.SetGyroResult(station.GetAzimuth(), station.GetAzimuthOffset(), station.GetGyroToolFace());
+}
+
+bool TRawStations::WriteJson(TJson& document) const
+{
+    TJson array = TJson::array();
+    {
+        TMXLock lock(modelLock_);
+        for (const auto& entry : stations_) {
+            TJson element = TJson::object();
+            entry.second.WriteJson(element);
+            array.push_back(std::move(element));
+        }
+    }
+    document[RawStationsKey] = std::move(array);
+    return true;
+}
+
+bool TRawStations::ReadJson(const TJson& document)
+{
+    const TJson* array = JsonFindMember(RawStationsKey, &document);
+    if (!array)
+        return false;
+    if (array->is_array()) {
+        TMXLock lock(modelLock_);
+        for (const TJson& element : *array) {
+            if (!element.is_object()) {
+                log_.Warn("Raw Station Not An Object: Skipped", LogSource, __LINE__);
+                continue;
+            }
+            InsertStation(TRawStation(element, TakeNextFreeNumber()));
+        }
+    } else {
+        log_.Warn("Raw Stations Not An Array: Nothing Read", LogSource, __LINE__);
+    }
+    MarkChanged();
+    return true;
+}
+
+bool TRawStations::ReprocessFromJson(const TJson& document)
+{
+    const TJson* array = JsonFindMember(RawStationsKey, &document);
+    if (!array)
+        return false;
+    if (array->is_array()) {
+        TMXLock processing(ProcessingMutex());
+        TMXLock lock(modelLock_);
+        for (const TJson& element : *array) {
+            try {
+                if (!element.is_object())
+                    continue;
+                const TGyroDataModel model(JsonReadText("Raw Packet String", &element));
+                AddStationFromJson(model, element);
+            } catch (const std::exception&) {
+                // An element that cannot be read is left out; the rest still counts.
+            }
+        }
+    }
+    MarkChanged();
+    return true;
+}
+
+void TRawStations::AddStationFromJson(const TGyroDataModel& model, const TJson& element)
+{
+    TMXLock processing(ProcessingMutex());
+    TMXLock lock(modelLock_);
+    const std::int32_t number = TakeNextFreeNumber();
+    TRawStation station(element, number);
+    ProcessStation(model, station);
+    station.SetCourseLength(CourseLengthFrom(station.GetDepth(), number));
+    InsertStation(station);
+}
+
+void TRawStations::WriteLines(const std::string& path, const std::string& text) const
+{
+    switch (qvp::ReplaceFile(path, text)) {
+    case qvp::EReplaceFile::Done: return;
+    case qvp::EReplaceFile::CannotCreate: throw std::runtime_error("Cannot create " + path);
+    case qvp::EReplaceFile::WriteFailed: break;
+    }
+    throw std::runtime_error("Cannot write " + path);
+}
+
+void TRawStations::ExportQualityControlCsv(const std::string& path) const
+{
+    TSurveySettings& survey = settings_.GetSurveySettings();
+    const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
+    std::string text;
+    text += "Gt," + settings_.ExpectedGtText() + ",g m/s2" + LineEnd;
+    text += "Horizontal Earth Rotation," + survey.HorizontalEarthRateText(2) + ",Deg./Hr" + LineEnd;
+    text += "Earth Rotation," + TSurveySettings::EarthRateText(2) + ",Deg./Hr" + LineEnd;
+    text += std::string("Depth,Accel X,Accel Y,Accel Z,Gyro X,Gyro Y,Gyro Z,Gt,HER,Delta Gt,Delta HER,Inc,Azi") +
+            LineEnd;
+
+    const bool metric = display.IsMetric();
+    const bool dip = display.IsDipConvention();
+    const bool positiveDown = display.IsPositiveDown();
+    const double expectedGt = settings_.GetExpectedGt();
+    const double horizontalEarthRate = survey.HorizontalEarthRate();
+    const int digits = display.GetPrecision();
+    {
+        TMXLock lock(modelLock_);
+        for (const auto& entry : stations_)
+            text += entry.second.GetCsvRow(metric, dip, positiveDown, expectedGt, horizontalEarthRate, digits) +
+                    LineEnd;
+    }
+    WriteLines(path, text);
+}
+
+void TRawStations::ExportPacketsLog(const std::string& path) const
+{
+    std::string text;
+    {
+        TMXLock lock(modelLock_);
+        for (const auto& entry : stations_)
+            text += entry.second.GetRawPacketString() + LineEnd;
+    }
+    WriteLines(path, text);
+}

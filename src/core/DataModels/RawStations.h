@@ -1,0 +1,91 @@
+#pragma once
+// The survey document's raw stations: every gyro measurement the tool
+// delivered, numbered in order of arrival (numbers are never reused until the
+// set is cleared), each processed with the active calibration. Keeps course
+// lengths consistent, shows stations on the live compass, writes and reads
+// the survey file's "Raw Stations" and the quality-control and packet exports.
+//
+// Readers get copies; no reference into the set leaves its lock.
+// Lock order: the processing lock, then the model lock, then a station's
+// lock, then the compass or a settings group; never the reverse.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "DataModels/RawStation.h"
+#include "Logging/LogManager.h"
+#include "PacketModels/GyroDataModel.h"
+#include "Stations/DataChangeTracker.h"
+#include "common/JsonHelper.h"
+#include "common/MXLock.h"
+
+class IStationSettings;
+class TQVCalibration;
+
+class TRawStations : public TDataChangeTracker {
+public:
+    using TStationMap = std::map<std::int32_t, TRawStation>;
+
+    TRawStations(IStationSettings& settings, TQVCalibration& calibration,
+                 TLogFile& log = TLogManager::Instance().SoftwareLog());
+    ~TRawStations();
+    TRawStations(const TRawStations&) = delete;
+    TRawStations& operator=(const TRawStations&) = delete;
+
+    // A measured station: processed, numbered, its course length from the
+    // previous station, the current offsets, shown on the compass.
+    void AddStation(const TGyroDataModel& model, std::int32_t measurementTime, double depth);
+    std::int32_t GetNextStationNumber() const;
+    // Orientation, temperature, fit and quality-control vectors of `station`
+    // from the packet. False only without a valid active calibration (the
+    // station is then untouched); a failed solve gives zeros and true.
+    bool ProcessStation(const TGyroDataModel& model, TRawStation& station);
+    // True when the solve is to be given a preferred azimuth (radians).
+    bool GetPreferredAzimuth(double& azimuth);
+    void InsertStation(TRawStation station);
+    // Every station again from its packet, with the current offsets.
+    bool ReprocessAll();
+    // One station again; false when it is absent or no calibration is active.
+    bool ReprocessStation(std::int32_t number);
+
+    bool RemoveStation(std::int32_t number);
+    // Repairs the course lengths of this station and the next.
+    bool SetStationDepth(std::int32_t number, double depth);
+    void Clear();
+
+    std::int32_t GetCount() const;
+    bool GetStation(std::int32_t number, TRawStation& station) const;
+    bool GetLastStation(TRawStation& station) const;
+    bool GetLastStationWithResult(TRawStation& station) const;
+    void CopyStations(TStationMap& stations) const;
+    void ShowStationOnCompass(std::int32_t number);
+
+    bool WriteJson(TJson& document) const;
+    // Stations as stored, appended under the next free numbers.
+    bool ReadJson(const TJson& document);
+    // Stations rebuilt from their stored packets and processed again with the
+    // active calibration; elements that cannot be read are skipped.
+    bool ReprocessFromJson(const TJson& document);
+    void AddStationFromJson(const TGyroDataModel& model, const TJson& element);
+
+    // Throw std::runtime_error when the file cannot be written; an existing
+    // file is then left as it was.
+    void ExportQualityControlCsv(const std::string& path) const;
+    void ExportPacketsLog(const std::string& path) const;
+
+private:
+    // Under the model lock: the first free number from the next one on.
+    std::int32_t TakeNextFreeNumber();
+    // `depth` minus the depth of the highest-numbered station below `number`;
+    // `depth` itself when there is none.
+    double CourseLengthFrom(double depth, std::int32_t number) const;
+    void ApplyCurrentOffsets(TStationOrientation& orientation) const;
+    void WriteLines(const std::string& path, const std::string& text) const;
+
+    TStationMap stations_;
+    mutable TMutex modelLock_;
+    std::int32_t nextStationNumber_ = 1;
+    TLogFile& log_;
+    IStationSettings& settings_;
+    TQVCalibration& calibration_;
+};
