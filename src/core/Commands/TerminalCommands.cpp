@@ -8,7 +8,6 @@
 #include "Commands/QV2DException.h"
 #include "Commands/ToolDialogue.h"
 #include "Connections/Communicator.h"
-#include "Connections/ConnectionStateRestorer.h"
 #include "Logging/LogManager.h"
 
 using namespace TerminalCommands;
@@ -174,9 +173,8 @@ bool SendCalibration(ICommunicator& communicator, const std::vector<std::uint8_t
 bool DumpSurveyData(ICommunicator& communicator, const std::string& surveyName, std::vector<std::string>& lines)
 {
     if (!communicator.bTxCommand('V', TerminalCommand)) throw EQVCommSendFailed("Could Not Send 'V' Command");
-    TConnectionStateRestorer restore(communicator);
-    communicator.DisableOnesComplement();
-    if (!SendTextAtState(communicator, 202, surveyName, true)) throw EQVCommNoResponse("No Response For 'V' Command");
+    if (!SendTextAtState(communicator, 202, surveyName, true, true))
+        throw EQVCommNoResponse("No Response For 'V' Command");
     if (!ReadLinesUntilChar(communicator, lines, '!')) return false;
     CheckOkPrompt(communicator);
     return true;
@@ -189,12 +187,7 @@ bool OpenSurveyQuery(ICommunicator& communicator, const std::string& surveyName,
     communicator.bTxCommand('Q', TerminalCommand);
     if (!SendTextAtState(communicator, 203, preWindow, true)) throw EQVCommNoResponse("No Pre-Window Prompt");
     if (!SendTextAtState(communicator, 205, postWindow, true)) throw EQVCommNoResponse("No Post-Window Prompt");
-    {
-        TConnectionStateRestorer restore(communicator);
-        communicator.DisableOnesComplement();
-        if (!SendTextAtState(communicator, 202, surveyName, true))
-            throw EQVCommNoResponse("No Survey Name Prompt");
-    }
+    if (!SendTextAtState(communicator, 202, surveyName, true, true)) throw EQVCommNoResponse("No Survey Name Prompt");
     if (!communicator.bRxUntilChar('.', SurveyNameEndWaitMs))
         throw EQVCommMissingResponse("No End Of Echoed Survey Name");
     std::uint8_t found = 0;

@@ -94,7 +94,8 @@ bool EscapeAndCheckOkPrompt(ICommunicator& communicator)
     return CheckOkPrompt(communicator);
 }
 
-bool SendTextAtState(ICommunicator& communicator, std::uint16_t state, const std::string& text, bool expectQuestion)
+bool SendTextAtState(ICommunicator& communicator, std::uint16_t state, const std::string& text, bool expectQuestion,
+                     bool plainText)
 {
     std::uint16_t code = ReadStatePrompt(communicator, expectQuestion);
     if (code == AccessState) {
@@ -102,6 +103,8 @@ bool SendTextAtState(ICommunicator& communicator, std::uint16_t state, const std
         if (AnswerToolChallenge(communicator)) code = ReadStatePrompt(communicator, true);
     }
     if (code == state) {
+        TConnectionStateRestorer restore(communicator);
+        if (plainText) communicator.DisableOnesComplement();
         communicator.bTxString(text);
         return ReadEcho(communicator, text.size());
     }

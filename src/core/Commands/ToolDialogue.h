@@ -31,8 +31,11 @@ bool CheckOkPrompt(ICommunicator& communicator);
 bool EscapeAndCheckOkPrompt(ICommunicator& communicator);
 // At the expected state the text goes out and at least one echo byte must
 // come back; an access demand on the way is answered first. At any other
-// state nothing is sent but the escape.
-bool SendTextAtState(ICommunicator& communicator, std::uint16_t state, const std::string& text, bool expectQuestion);
+// state nothing is sent but the escape. With `plainText` the text alone goes
+// out without the ones' complement (the tool reads a survey name raw); the
+// handshake answer and the escape keep the framing the tool is in.
+bool SendTextAtState(ICommunicator& communicator, std::uint16_t state, const std::string& text, bool expectQuestion,
+                     bool plainText = false);
 bool SendTextWithEcho(ICommunicator& communicator, const std::string& text);
 // The handshake after "[300]": reads the two challenge numbers and sends the
 // configured rule's answer. False (nothing sent, a log line) without a rule

@@ -66,6 +66,7 @@ void TOptionSettings::WriteIni(TIniFile& ini)
 {
     TMXLock lock(mutex_);
     ini.WriteString(Section, "SurveyDataDirectory", surveyDataDirectory_);
+    ini.WriteString(Section, "AccessRuleFile", accessRuleFile_);
 }
 
 bool TOptionSettings::ReadIni(const TIniFile& ini)
@@ -73,6 +74,7 @@ bool TOptionSettings::ReadIni(const TIniFile& ini)
     std::string folder = ini.ReadString(Section, "SurveyDataDirectory", GetSurveyDataDirectory());
     if (folder.empty()) folder = DefaultDataDirectory();
     SetSurveyDataDirectory(folder);
+    SetAccessRuleFile(ini.ReadString(Section, "AccessRuleFile", GetAccessRuleFile()));
     return true;
 }
 
@@ -173,6 +175,25 @@ bool TOptionSettings::GetOverwriteAccepted() const
 {
     TMXLock lock(mutex_);
     return overwriteAccepted_;
+}
+
+void TOptionSettings::SetAccessRuleFile(const std::string& path)
+{
+    WriteLocked(mutex_, accessRuleFile_, path);
+}
+
+std::string TOptionSettings::GetAccessRuleFile() const
+{
+    TMXLock lock(mutex_);
+    return accessRuleFile_;
+}
+
+std::string TOptionSettings::AccessRuleFilePath() const
+{
+    TMXLock lock(mutex_);
+    if (accessRuleFile_.empty()) return std::string();
+    const std::filesystem::path path(accessRuleFile_);
+    return path.is_absolute() ? accessRuleFile_ : (std::filesystem::path(settingsFolder_) / path).string();
 }
 
 std::string TOptionSettings::TimestampText()

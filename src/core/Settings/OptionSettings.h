@@ -61,6 +61,15 @@ public:
     std::string GetSettingsFolder() const;
     bool GetOverwriteAccepted() const;
 
+    // The file holding the tool's access rule, as the INI file names it
+    // (empty: none). The rule is the tool maker's and never part of the
+    // program, so it reaches the program only through this file.
+    void SetAccessRuleFile(const std::string& path);
+    std::string GetAccessRuleFile() const;
+    // The file's path, a relative name taken from the settings folder; empty
+    // when none is named.
+    std::string AccessRuleFilePath() const;
+
     // Local time as "yyyy-mm-dd hhnnss", offered as a survey name.
     static std::string TimestampText();
     // The program's data folder (XDG data home + "Velmora/Quovane2D/").
@@ -88,5 +97,6 @@ private:
     std::string settingsFolder_;
     std::string surveyDataDirectory_;
     std::string surveyName_;
+    std::string accessRuleFile_;
     bool overwriteAccepted_ = false;
 };

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Commands/ToolAccessRule.h"
+#include "Logging/LogManager.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/MeasurementSettings.h"
 #include "Settings/MovementThresholdSettings.h"
@@ -35,6 +37,25 @@ bool TSettingsManager::LoadIni()
     timers_->ReadIni(ini);
     options_->ReadIni(ini);
     testing_->ReadIni(ini);
+    LoadAccessRule();
+    return true;
+}
+
+bool TSettingsManager::LoadAccessRule()
+{
+    TToolAccessRule& rule = TToolAccessRule::Instance();
+    const std::string path = options_->AccessRuleFilePath();
+    if (path.empty()) {
+        rule.Clear();
+        TLogManager::Instance().SoftwareLog().Warn("Access Rule File Not Set", __FILE__, __LINE__);
+        return false;
+    }
+    std::string error;
+    if (!rule.LoadFile(path, error)) {
+        TLogManager::Instance().SoftwareLog().Error(error, __FILE__, __LINE__);
+        return false;
+    }
+    TLogManager::Instance().SoftwareLog().Info("Access Rule Loaded", __FILE__, __LINE__);
     return true;
 }
 

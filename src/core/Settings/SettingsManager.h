@@ -28,6 +28,10 @@ public:
     TSettingsManager& operator=(const TSettingsManager&) = delete;
 
     bool LoadIni();
+    // Puts the rule file named by the options into force for the tool's
+    // access handshake; with none named, or one that cannot be read, the
+    // handshake refuses (logged here once, and at every refusal).
+    bool LoadAccessRule();
     // Creates the settings folder when missing. Throws EIniFileError when the
     // file cannot be written.
     void SaveIni();

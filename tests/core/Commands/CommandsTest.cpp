@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "Connections/SerialConn.h"
 #include "Logging/LogManager.h"
 #include "Packets/StatusPacket.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
 #include "TempDir.h"
@@ -325,4 +328,182 @@ TEST_F(Commands, SyncWithTheToolStatus)
     ASSERT_TRUE(SyncSurveyStateWithTool(link, status, record));
     EXPECT_TRUE(record.IsIdle()) << "the tool is in terminal mode";
     EXPECT_TRUE(ResetToolToTerminal(link));
+}
+
+TEST_F(Commands, TheRuleFileNamedInTheSettingsAnswersTheTool)
+{
+    TToolAccessRule::Instance().Clear();
+    TTempDir dir;
+    std::string rule = "# first second answer\n";
+    for (const auto& [pair, answer] : TestRuleTable())
+        rule += std::to_string(pair.first) + " " + std::to_string(pair.second) + " " + std::to_string(answer) + "\n";
+    WriteFileBytes(dir / "access-rule.txt", rule);
+    WriteFileBytes(dir / SettingsIniFileName, "[OptionSettings]\nAccessRuleFile=access-rule.txt\n");
+    TSettingsManager settings(dir.Path().string());
+
+    tool.ArmAccessChallenge(902, 12, 5);
+    ASSERT_TRUE(ClearToolMemory(link));
+    EXPECT_EQ(tool.ClearedLetters(), "Y");
+    EXPECT_TRUE(HasSequence(server.HostBytes(), Oc(std::to_string(qvsim::MadeUpTestAccessRule(12, 5)) + "\r")));
+}
+
+TEST_F(Commands, AChallengeThatIsNotANumberIsNotAnswered)
+{
+    for (const char* challenge : {" x7 3 ", " 47 z ", " 4"}) {
+        SCOPED_TRACE(challenge);
+        server.ClearHostBytes();
+        const std::string cleared = tool.ClearedLetters();
+        tool.ArmAccessChallengeText(902, challenge);
+        EXPECT_FALSE(ClearToolMemory(link));
+        EXPECT_EQ(tool.ClearedLetters(), cleared);
+        const Bytes wire = server.HostBytes();
+        EXPECT_FALSE(HasSequence(wire, Oc("Y")));
+        EXPECT_FALSE(HasSequence(wire, Oc("\r"))) << "no answer was sent";
+        EXPECT_TRUE(ClearToolMemory(link)) << "the tool is back at its prompt";
+        EXPECT_EQ(tool.ClearedLetters(), cleared + "Y");
+    }
+    EXPECT_TRUE(softwareLog->HasLine("Access Challenge Not Numeric"));
+}
+
+// The tool shows another state, a prompt that is not a number, or one cut
+// off: the command ends false without its value, and the next command finds
+// the tool at its ready prompt.
+TEST_F(Commands, AWrongPromptEndsTheCommandWithNothingHalfSent)
+{
+    struct TCase {
+        const char* what;
+        int state;
+        std::string prompt;
+        std::function<bool()> run;
+        std::string value;  // must not reach the tool
+    };
+    TTempDir dir;
+    const std::vector<TCase> cases = {
+        {"clear at another state", 902, "?[901]", [&] { return ClearToolMemory(link); }, "Y"},
+        {"clear, not a number", 902, "?[9x2]", [&] { return ClearToolMemory(link); }, "Y"},
+        {"clear, cut off", 902, "?[90", [&] { return ClearToolMemory(link); }, "Y"},
+        {"clear, no question", 902, "[902]", [&] { return ClearToolMemory(link); }, "Y"},
+        {"time at another state", 901, "?[902]", [&] { return SetToolTime(link); }, "/"},
+        {"tool log at another state", 906, "?[902]", [&] { return ReadToolLog(link, dir / "log.txt"); }, "R"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.ClearHostBytes();
+        tool.ReplaceNextPrompt(c.state, c.prompt);
+        EXPECT_FALSE(c.run());
+        const Bytes wire = server.HostBytes();
+        EXPECT_FALSE(HasSequence(wire, Oc(c.value))) << "the value was not sent";
+        EXPECT_TRUE(HasSequence(wire, Oc("!"))) << "the tool was escaped";
+        EXPECT_TRUE(ClearToolMemory(link)) << "the tool is back at its ready prompt";
+    }
+    EXPECT_FALSE(fs::exists(dir / "log.txt"));
+}
+
+TEST_F(Commands, SurveyQueryThrowsTheTextOfTheMissingPrompt)
+{
+    std::string name = "WELL-7";
+    name.resize(32, ' ');
+    tool.AddSurvey({"WELL-7", {qvsim::TSimGyro{}}});
+    for (const auto& [state, text] : std::vector<std::pair<int, std::string>>{
+             {203, "No Pre-Window Prompt"}, {205, "No Post-Window Prompt"}, {202, "No Survey Name Prompt"}}) {
+        SCOPED_TRACE(text);
+        tool.ReplaceNextPrompt(state, "?[000]");
+        try {
+            OpenSurveyQuery(link, name, "0040", "0040");
+            ADD_FAILURE() << "no error";
+        } catch (const EQVCommNoResponse& error) {
+            EXPECT_EQ(std::string(error.what()), text);
+        }
+        EXPECT_TRUE(SetToolTime(link)) << "the tool is back at its ready prompt";
+    }
+    EXPECT_TRUE(IsSurveyOnTool(link, name)) << "the query still works afterwards";
+
+    // A handshake before the name prompt is answered in the tool's framing;
+    // only the name goes out plain.
+    tool.ArmAccessChallenge(202, 47, 3);
+    EXPECT_TRUE(IsSurveyOnTool(link, name));
+
+    tool.ReplaceNextPrompt(202, "?[000]");
+    std::vector<std::string> lines;
+    try {
+        DumpSurveyData(link, name, lines);
+        ADD_FAILURE() << "no error";
+    } catch (const EQVCommNoResponse& error) {
+        EXPECT_EQ(std::string(error.what()), "No Response For 'V' Command");
+    }
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(link.Modes().IsOnesComplement()) << "the caller's framing is back";
+    EXPECT_TRUE(SetToolTime(link));
+}
+
+TEST_F(Commands, StoredStationsAreQueriedByTimeWithinTheWindow)
+{
+    const std::uint32_t t0 = 1700000000;  // 23/11/14 22:13:20 UTC
+    std::vector<qvsim::TSimGyro> stations(3);
+    for (int i = 0; i < 3; ++i) stations[i].station = static_cast<std::uint16_t>(i + 1);
+    stations[0].timestamp = t0;
+    stations[1].timestamp = t0 + 30;
+    stations[2].timestamp = t0 + 100;
+    tool.AddSurvey({"WELL-9", stations});
+    std::string name = "WELL-9";
+    name.resize(32, ' ');
+    ASSERT_TRUE(OpenSurveyQuery(link, name, "0040", "0040"));
+
+    // The query is the station's time as "yymmddhhmmss".
+    const auto query = [&](std::int64_t t) {
+        std::string text = ToolTimeText(t);
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '/' || c == ':' || c == ' '; }),
+                   text.end());
+        return text;
+    };
+    const auto line = [&](int i) { return qvsim::HexText(qvsim::GyroPacket(stations[i], 4), false) + "\r\n"; };
+    struct TCase {
+        std::int64_t at;
+        std::vector<std::string> lines;  // untrimmed, with their line ends
+    };
+    const std::vector<TCase> cases = {
+        {t0 + 10, {line(0), line(1), "!\r\n"}},
+        {t0 + 100, {line(2), "!\r\n"}},
+        {t0 + 500, {"!\r\n"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.at - t0);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(QueryStoredStation(link, query(c.at), lines));
+        EXPECT_EQ(lines, c.lines);
+    }
+    // Without the tool's '$' no query is sent.
+    std::vector<std::string> lines;
+    ASSERT_TRUE(link.bWaitForCharInUnits('$', 1));
+    EXPECT_TRUE(SendTextAtState(link, 204, "!", false));
+    EXPECT_TRUE(CheckOkPrompt(link));
+    server.ClearHostBytes();
+    EXPECT_FALSE(QueryStoredStation(link, query(t0), lines));
+    EXPECT_TRUE(server.HostBytes().empty());
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(Commands, CalibrationReadErrors)
+{
+    // A response whose '>' does not fit the buffer.
+    tool.SetCalibrationText(std::string(TerminalCommands::CalibrationBufferSize + 10, 'C') + "\r\n>");
+    std::string cal;
+    try {
+        ReadCalibration(link, cal);
+        ADD_FAILURE() << "no error";
+    } catch (const EQVCommMissingResponse& error) {
+        EXPECT_EQ(std::string(error.what()), "Incomplete response from calibration command.");
+    }
+    EXPECT_TRUE(cal.empty());
+
+    // A silent tool: 55 units pass without the echo; a silent line cannot
+    // answer early, so the clock may run fast.
+    qvp::SteadyClock().SetScale(0.002);
+    tool.SetSilent(true);
+    try {
+        ReadCalibration(link, cal);
+        ADD_FAILURE() << "no error";
+    } catch (const EQVCommNoResponse& error) {
+        EXPECT_EQ(std::string(error.what()), "No response for calibration command.");
+    }
 }

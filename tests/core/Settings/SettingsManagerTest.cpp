@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <numbers>
 
+#include "Commands/ToolAccessRule.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/MeasurementSettings.h"
 #include "Settings/MovementThresholdSettings.h"
@@ -236,4 +237,58 @@ TEST(SettingsManager, FlipPlaneOverrideCanBecomeUpToDate)
     EXPECT_TRUE(manager.ToolSettingsUpToDate());
     manager.ToolGyroDebug = true;
     EXPECT_FALSE(manager.ToolSettingsUpToDate());
+}
+
+// The handshake's rule comes only from the file the INI names; a relative
+// name is taken from the settings folder, and a fault leaves no rule at all.
+TEST(SettingsManager, AccessRuleComesFromTheFileTheIniNames)
+{
+    struct TCase {
+        const char* what;
+        std::string iniValue;  // "" = no key
+        std::string ruleText;  // written to "rule.txt" in the settings folder
+        bool configured;
+    };
+    TTempDir dir;
+    const std::string absolute = dir / "rule.txt";
+    const std::vector<TCase> cases = {
+        {"relative name", "rule.txt", "# made-up rule\n47 3 596\n", true},
+        {"absolute path", absolute, "47 3 596\n", true},
+        {"no key", "", "47 3 596\n", false},
+        {"missing file", "absent.txt", "47 3 596\n", false},
+        {"bad line", "rule.txt", "47 3 596\n47 x 1\n", false},
+        {"answer too large", "rule.txt", "47 3 1000\n", false},
+        {"folder, not a file", ".", "47 3 596\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TToolAccessRule::Instance().SetTable({{{1, 1}, 1}});  // stale rule from before
+        WriteFileBytes(absolute, c.ruleText);
+        WriteFileBytes(dir / "ZD4KSettings.ini",
+                       c.iniValue.empty() ? "[OptionSettings]\n" : "[OptionSettings]\nAccessRuleFile=" + c.iniValue + "\n");
+        TSettingsManager manager(dir.Path().string());
+        EXPECT_EQ(TToolAccessRule::Instance().IsConfigured(), c.configured);
+        EXPECT_EQ(TToolAccessRule::Instance().Answer(47, 3).has_value(), c.configured);
+        if (c.configured) {
+            EXPECT_EQ(*TToolAccessRule::Instance().Answer(47, 3), 596);
+        }
+        EXPECT_FALSE(TToolAccessRule::Instance().Answer(1, 1).has_value()) << "the stale rule is gone";
+    }
+    TToolAccessRule::Instance().Clear();
+}
+
+TEST(SettingsManager, AccessRuleFileNameSurvivesSaving)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "rules.txt", "5 5 1\n");
+    {
+        TSettingsManager first(dir.Path().string());
+        first.GetOptionSettings().SetAccessRuleFile("rules.txt");
+        first.SaveIni();
+    }
+    TSettingsManager second(dir.Path().string());
+    EXPECT_EQ(second.GetOptionSettings().GetAccessRuleFile(), "rules.txt");
+    EXPECT_EQ(second.GetOptionSettings().AccessRuleFilePath(), (dir.Path() / "rules.txt").string());
+    EXPECT_EQ(TToolAccessRule::Instance().Answer(5, 5), 1);
+    TToolAccessRule::Instance().Clear();
 }

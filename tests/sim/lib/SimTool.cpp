@@ -337,11 +337,11 @@ void TSimTool::TerminalCommand(std::uint8_t c)
         return;
     case 'J':
         // The loader demands the handshake before it takes a program.
-        challengeFirst_ = armedFirst_ ? armedFirst_ : 47;
-        challengeSecond_ = armedSecond_ ? armedSecond_ : 3;
+        challengeFirst_ = armedFirst_ > 0 ? armedFirst_ : 47;
+        challengeSecond_ = armedSecond_ > 0 ? armedSecond_ : 3;
         afterChallengeState_ = -1;
         {
-            char text[16];
+            char text[32];
             std::snprintf(text, sizeof text, " %02d %d ", challengeFirst_, challengeSecond_);
             Reply(text);
         }
@@ -419,11 +419,16 @@ void TSimTool::Prompt(int state, std::size_t width, bool raw, bool question)
         afterChallengeState_ = state;
         afterChallengeWidth_ = width;
         afterChallengeRaw_ = raw;
-        char text[32];
-        std::snprintf(text, sizeof text, "?[300] %02d %d ", challengeFirst_, challengeSecond_);
-        Reply(text);
+        Reply("?[300]" + armedChallengeText_);
         answer_.clear();
         input_ = EInput::AccessAnswer;
+        return;
+    }
+    if (const auto replaced = promptReplacements_.find(state); replaced != promptReplacements_.end()) {
+        Reply(replaced->second);
+        promptReplacements_.erase(replaced);
+        surveyArg_ = 0;
+        input_ = EInput::Ready;
         return;
     }
     Reply(StatePrompt(state, question));
@@ -812,6 +817,7 @@ void TSimTool::ClearFaults()
     timeReply_ = ESimTimeReply::Normal;
     refusedClearLetters_.clear();
     challengeBefore_.reset();
+    promptReplacements_.clear();
 }
 void TSimTool::ArmAccessChallenge(int beforeState, int first, int second)
 {
@@ -819,6 +825,22 @@ void TSimTool::ArmAccessChallenge(int beforeState, int first, int second)
     challengeBefore_ = beforeState;
     armedFirst_ = first % 100;
     armedSecond_ = second % 10;
+    char text[32];
+    std::snprintf(text, sizeof text, " %02d %d ", armedFirst_, armedSecond_);
+    armedChallengeText_ = text;
+}
+void TSimTool::ArmAccessChallengeText(int beforeState, const std::string& text)
+{
+    std::lock_guard l(mutex_);
+    challengeBefore_ = beforeState;
+    armedFirst_ = -1;
+    armedSecond_ = -1;
+    armedChallengeText_ = text;
+}
+void TSimTool::ReplaceNextPrompt(int state, const std::string& text)
+{
+    std::lock_guard l(mutex_);
+    promptReplacements_[state] = text;
 }
 void TSimTool::SetTimeReply(ESimTimeReply r) { std::lock_guard l(mutex_); timeReply_ = r; }
 void TSimTool::SetRefusedClearLetters(const std::string& s) { std::lock_guard l(mutex_); refusedClearLetters_ = s; }

@@ -121,6 +121,13 @@ public:
     // The next time the tool is about to prompt for `state`, it first demands
     // the access handshake with these challenge numbers (0..99 and 0..9).
     void ArmAccessChallenge(int beforeState, int first, int second);
+    // The same with the text after "?[300]" as given, e.g. " x7 3 " for a
+    // challenge that is not a number.
+    void ArmAccessChallengeText(int beforeState, const std::string& text);
+    // The next time the tool is about to prompt for `state`, it sends `text`
+    // instead (another state, a broken or cut-off prompt) and waits at its
+    // ready input, as a tool that went somewhere else would.
+    void ReplaceNextPrompt(int state, const std::string& text);
     void SetTimeReply(ESimTimeReply reply);
     void SetRefusedClearLetters(const std::string& letters);
     // Ready prompt, echo and text replies with a pause before their last byte.
@@ -207,6 +214,8 @@ private:
     bool afterChallengeRaw_ = false;
     std::optional<int> challengeBefore_;
     int armedFirst_ = 0, armedSecond_ = 0;
+    std::string armedChallengeText_;
+    std::map<int, std::string> promptReplacements_;
     TAccessRule accessRule_;
 
     // Contents.
