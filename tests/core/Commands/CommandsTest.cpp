@@ -507,3 +507,33 @@ TEST_F(Commands, CalibrationReadErrors)
         EXPECT_EQ(std::string(error.what()), "No response for calibration command.");
     }
 }
+
+// The calibration write switches the complement framing off on both sides;
+// when the tool stops answering on the way, both sides are put back in step.
+TEST_F(Commands, AFailedCalibrationWriteLeavesBothSidesInStep)
+{
+    struct TCase {
+        qvsim::ESimCalibrationWrite reply;
+        std::string error;
+    };
+    const Bytes data{1, 2, 3, 4};
+    tool.SetCalibrationWriteSize(4);
+    for (const TCase& c : std::vector<TCase>{{qvsim::ESimCalibrationWrite::NoQuestion, "No response to send cal command."},
+                                             {qvsim::ESimCalibrationWrite::NoConfirmation, "No response to confirmation"}}) {
+        SCOPED_TRACE(c.error);
+        tool.SetCalibrationWriteReply(c.reply);
+        try {
+            SendCalibration(link, data, 4);
+            ADD_FAILURE() << "no error";
+        } catch (const EQVCommNoResponse& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+        EXPECT_TRUE(tool.ReceivedCalibration().empty()) << "no data went out";
+        EXPECT_TRUE(tool.IsOnesComplement());
+        EXPECT_TRUE(link.Modes().IsOnesComplement());
+        EXPECT_TRUE(SetToolTime(link)) << "the next command is understood";
+    }
+    tool.SetCalibrationWriteReply(qvsim::ESimCalibrationWrite::Normal);
+    EXPECT_TRUE(SendCalibration(link, data, 4));
+    EXPECT_EQ(tool.ReceivedCalibration(), data);
+}

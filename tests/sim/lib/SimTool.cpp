@@ -201,7 +201,9 @@ void TSimTool::Decoded(std::uint8_t b, bool paired)
     case EInput::AccessAnswer: AnswerByte(b); break;
     case EInput::EscapeLetter: EscapeLetter(b); break;
     case EInput::CalibrationYes:
-        if (b == 'Y') {
+        if (b == 'Y' && calibrationWriteReply_ == ESimCalibrationWrite::NoConfirmation) {
+            input_ = EInput::Ready;
+        } else if (b == 'Y') {
             Reply("Y");
             calibrationIn_.clear();
             input_ = calibrationWriteSize_ > 0 ? EInput::CalibrationData : EInput::Ready;
@@ -332,6 +334,7 @@ void TSimTool::TerminalCommand(std::uint8_t c)
         Reply("[000]");
         return;
     case kCtrlV:
+        if (calibrationWriteReply_ == ESimCalibrationWrite::NoQuestion) return;
         Reply("?");
         input_ = EInput::CalibrationYes;
         return;
@@ -815,6 +818,7 @@ void TSimTool::ClearFaults()
     faults_.clear();
     slowGapMs_ = 0;
     timeReply_ = ESimTimeReply::Normal;
+    calibrationWriteReply_ = ESimCalibrationWrite::Normal;
     refusedClearLetters_.clear();
     challengeBefore_.reset();
     promptReplacements_.clear();
@@ -843,6 +847,7 @@ void TSimTool::ReplaceNextPrompt(int state, const std::string& text)
     promptReplacements_[state] = text;
 }
 void TSimTool::SetTimeReply(ESimTimeReply r) { std::lock_guard l(mutex_); timeReply_ = r; }
+void TSimTool::SetCalibrationWriteReply(ESimCalibrationWrite r) { std::lock_guard l(mutex_); calibrationWriteReply_ = r; }
 void TSimTool::SetRefusedClearLetters(const std::string& s) { std::lock_guard l(mutex_); refusedClearLetters_ = s; }
 void TSimTool::SetSlowReplies(std::uint64_t gapMs) { std::lock_guard l(mutex_); slowGapMs_ = gapMs; }
 

@@ -71,6 +71,13 @@ enum class ESimTimeReply {
     Nothing,        // no reply after the echo
 };
 
+// How the tool answers the calibration write (Ctrl-V).
+enum class ESimCalibrationWrite {
+    Normal,          // '?', then 'Y' echoed and the data taken
+    NoQuestion,      // nothing: the tool stays at its ready input
+    NoConfirmation,  // '?', but the 'Y' is not echoed and the tool goes back to its ready input
+};
+
 class TSimTool : public ISimEndpoint {
 public:
     TSimTool();
@@ -129,6 +136,7 @@ public:
     // ready input, as a tool that went somewhere else would.
     void ReplaceNextPrompt(int state, const std::string& text);
     void SetTimeReply(ESimTimeReply reply);
+    void SetCalibrationWriteReply(ESimCalibrationWrite reply);
     void SetRefusedClearLetters(const std::string& letters);
     // Ready prompt, echo and text replies with a pause before their last byte.
     void SetSlowReplies(std::uint64_t gapMs);
@@ -255,6 +263,7 @@ private:
     std::map<ESimPacket, std::deque<TSimPacketFault>> queuedFaults_;
     std::map<ESimPacket, TSimPacketFault> faults_;
     ESimTimeReply timeReply_ = ESimTimeReply::Normal;
+    ESimCalibrationWrite calibrationWriteReply_ = ESimCalibrationWrite::Normal;
     std::string refusedClearLetters_;
     std::uint64_t slowGapMs_ = 0;
 
