@@ -537,3 +537,37 @@ TEST_F(Commands, AFailedCalibrationWriteLeavesBothSidesInStep)
     EXPECT_TRUE(SendCalibration(link, data, 4));
     EXPECT_EQ(tool.ReceivedCalibration(), data);
 }
+
+TEST_F(Commands, WirelineMeasurementsStartAndStop)
+{
+    tool.SetTerminalMode(false);
+    link.SetReadBinary();
+    for (const bool optimal : {false, true}) {
+        SCOPED_TRACE(optimal);
+        server.ClearHostBytes();
+        ASSERT_TRUE(StartWirelineMeasurement(link, optimal));
+        const std::string command = optimal ? "1n" : "1m";
+        // The tool takes the bytes on its own thread: wait for its record.
+        for (int i = 0; i < 500 && !tool.IsMeasuring(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(tool.IsMeasuring());
+        EXPECT_EQ(server.HostBytes(), Oc(command));
+        ASSERT_TRUE(StopWirelineMeasurement(link));
+        for (int i = 0; i < 500 && tool.IsMeasuring(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_FALSE(tool.IsMeasuring());
+        EXPECT_EQ(CountOf(std::string("survey ") + (optimal ? "n" : "m")), 1u);
+    }
+    EXPECT_EQ(CountOf("survey x"), 2u);
+    link.bDrainRx();  // the closing packets of the measurements
+
+    // A raised stop flag: nothing is sent and the read mode stays as it was.
+    state.SetOverrideCancel(true);
+    server.ClearHostBytes();
+    EXPECT_FALSE(StartWirelineMeasurement(link, false));
+    EXPECT_FALSE(StopSurvey(link));
+    EXPECT_FALSE(link.IsReadAscii());
+    EXPECT_TRUE(server.HostBytes().empty());
+    state.SetOverrideCancel(false);
+    EXPECT_TRUE(StopSurvey(link));
+    EXPECT_TRUE(link.IsReadAscii());
+    EXPECT_TRUE(CheckOkPrompt(link));
+}
