@@ -181,6 +181,18 @@ protected:
     TStationModel model;
 };
 
+// The export actions bound, with the user played by a script.
+class GridPresenterExports : public GridPresenter {
+protected:
+    GridPresenterExports() : presenter(Make()) { presenter->BindExportItems(&csv, &text, &clipboard); }
+
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+    QAction csv, text, clipboard;
+    std::unique_ptr<TStationGridPresenter> presenter;
+};
+
 }  // namespace
 
 TEST_F(GridPresenter, MovedColumnSurvivesRecreationThroughTheIniFile)
@@ -257,14 +269,8 @@ TEST_F(GridPresenter, ShortOrEmptyStorePathWritesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-TEST_F(GridPresenter, CsvExportOfTheModelHasTheExpectedBytes)
+TEST_F(GridPresenterExports, CsvExportOfTheModelHasTheExpectedBytes)
 {
-    qvp::TQtUiDispatcher dispatcher;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services(&dispatcher, &dialogs);
-    auto presenter = Make();
-    QAction csv, text, clipboard;
-    presenter->BindExportItems(&csv, &text, &clipboard);
     const std::string path = dir / "stations.csv";
 
     dialogs.Choose(path);
@@ -291,14 +297,8 @@ TEST_F(GridPresenter, CsvExportOfTheModelHasTheExpectedBytes)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(GridPresenter, TextExportAlignsColumnsAsShown)
+TEST_F(GridPresenterExports, TextExportAlignsColumnsAsShown)
 {
-    qvp::TQtUiDispatcher dispatcher;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services(&dispatcher, &dialogs);
-    auto presenter = Make();
-    QAction csv, text, clipboard;
-    presenter->BindExportItems(&csv, &text, &clipboard);
     const std::string path = dir / "stations.txt";
     dialogs.Choose(path);
     text.trigger();
@@ -310,14 +310,8 @@ TEST_F(GridPresenter, TextExportAlignsColumnsAsShown)
     EXPECT_EQ(dialogs.Asked().at(0).File.Filter, "Text (*.txt)|*.txt");
 }
 
-TEST_F(GridPresenter, ExportToAnUnwritablePlaceReportsAndKeepsRunning)
+TEST_F(GridPresenterExports, ExportToAnUnwritablePlaceReportsAndKeepsRunning)
 {
-    qvp::TQtUiDispatcher dispatcher;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services(&dispatcher, &dialogs);
-    auto presenter = Make();
-    QAction csv, text, clipboard;
-    presenter->BindExportItems(&csv, &text, &clipboard);
     const std::string path = dir / "no/such/folder/stations.csv";
     dialogs.Choose(path);
     dialogs.Press(qvp::answer::Ok);
@@ -329,11 +323,8 @@ TEST_F(GridPresenter, ExportToAnUnwritablePlaceReportsAndKeepsRunning)
     EXPECT_EQ(dialogs.Asked()[1].Flags, qvp::mb::Ok | qvp::mb::IconError);
 }
 
-TEST_F(GridPresenter, CopyToClipboardCopiesTheWholeGridCommaSeparated)
+TEST_F(GridPresenterExports, CopyToClipboardCopiesTheWholeGridCommaSeparated)
 {
-    auto presenter = Make();
-    QAction csv, text, clipboard;
-    presenter->BindExportItems(&csv, &text, &clipboard);
     clipboard.trigger();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
               "Depth (m),Name,Kind\n10.00 m,A1,Gyro\n25.50 m,\"North, \"\"upper\"\"\",Accel\n40.25 m,B7,Gyro\n");
