@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-#include "common/IniFile.h"
+#include "Logging/LogManager.h"
+#include "Settings/DisplaySettingsDialog.h"
 #include "common/Convert.h"
+#include "common/IniFile.h"
+#include "platform/UiServices.h"
 
 TDisplaySettingsEx::TDisplaySettingsEx() { ResetDefaults(); }
 
@@ -42,6 +45,26 @@ void TDisplaySettingsEx::ReadJson(const TJson* settingsValue)
 {
     TMXLock lock(exMutex_);
     TDisplaySettings::ReadJson(settingsValue);
+}
+
+bool TDisplaySettingsEx::ShowDialog()
+{
+    // No settings lock is held while the dialog runs: it reads and writes
+    // the settings through their own locked accessors.
+    std::int32_t result = IDisplaySettingsDialog::ResultCancel;
+    bool shown = false;
+    (void)qvp::RunOnUiThread([&] {
+        IDisplaySettingsDialog* dialog = InstalledDisplaySettingsDialog();
+        if (dialog == nullptr) return;
+        std::int32_t page = GetDialogPage();
+        result = dialog->Execute(*this, page);
+        SetDialogPage(page);
+        shown = true;
+    });
+    if (!shown)
+        TLogManager::Instance().SoftwareLog().Warn("Display Dialog Not Shown", __FILE__, __LINE__);
+    SetDialogResult(result);
+    return result == IDisplaySettingsDialog::ResultOk;
 }
 
 void TDisplaySettingsEx::SetDisplayOptions(std::int32_t precision, bool oilGas, bool positiveDown, bool metric)

@@ -19,6 +19,12 @@ public:
     void WriteJson(TJson& settingsObject);
     void ReadJson(const TJson* settingsValue);
 
+    // The display settings dialog, on the user-interface thread whichever
+    // thread asks; the caller waits. Opens on the page shown last. True when
+    // it was closed with Save. Without a dialog installed, or while the
+    // program shuts down, nothing is shown and the result is Cancel.
+    bool ShowDialog();
+
     // Precision clamped to 0..5.
     void SetDisplayOptions(std::int32_t precision, bool oilGas, bool positiveDown, bool metric);
     bool IsMetric() const;

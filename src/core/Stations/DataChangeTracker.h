@@ -16,10 +16,15 @@ public:
     bool IsChanged() const;
     // True when the last change is strictly later than `time` (seconds since 1970).
     bool ChangedSince(std::int32_t time) const;
+    // The same against a change stamp (common/ChangeStamp.h): views compare
+    // with these, so a change in the second of their last refresh still counts.
+    std::uint64_t GetLastChangeStamp() const;
+    bool ChangedSinceStamp(std::uint64_t stamp) const;
 
 private:
     mutable TMutex lock_;
     std::int32_t lastChangeTime_ = 1;
     std::uint32_t lastChangeTick_ = 1;
+    std::uint64_t lastChangeStamp_ = 1;
     bool changed_ = false;
 };

@@ -156,10 +156,20 @@ void TSurveyLogs::Clear()
 
 bool TSurveyLogs::ChangedSince(std::int32_t time) const
 {
-    if (TDataChangeTracker::ChangedSince(time)) return true;
+    return AnyChanged([time](const TDataChangeTracker& t) { return t.ChangedSince(time); });
+}
+
+bool TSurveyLogs::ChangedSinceStamp(std::uint64_t stamp) const
+{
+    return AnyChanged([stamp](const TDataChangeTracker& t) { return t.ChangedSinceStamp(stamp); });
+}
+
+bool TSurveyLogs::AnyChanged(const std::function<bool(const TDataChangeTracker&)>& changed) const
+{
+    if (changed(*this)) return true;
     TMXLock guard(logsLock_);
     for (const auto& [name, log] : logs_)
-        if (log.ChangedSince(time)) return true;
+        if (changed(log)) return true;
     return false;
 }
 

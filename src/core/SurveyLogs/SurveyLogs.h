@@ -49,6 +49,8 @@ public:
     bool IsEmpty() const;
     void Clear();
     bool ChangedSince(std::int32_t time) const;
+    // The collection or any of its logs changed after the stamp.
+    bool ChangedSinceStamp(std::uint64_t stamp) const;
 
     bool WriteJson(TJson& parent) const;
     bool ReadJson(const TJson* parent, std::int32_t firstFreeNumber);
@@ -72,6 +74,7 @@ public:
     bool UpdateDistances();
 
 private:
+    bool AnyChanged(const std::function<bool(const TDataChangeTracker&)>& changed) const;
     TSurveyLog* Find(const std::string& name);
     const TSurveyLog* Find(const std::string& name) const;
     // Recomputes the named log from `fromKey` down and the distances that

@@ -6,6 +6,7 @@
 
 #include "Stations/DepthKey.h"
 #include "SurveyLogs/SurveyLogs.h"
+#include "common/ChangeStamp.h"
 
 namespace {
 
@@ -330,4 +331,19 @@ TEST(SurveyLogs, ClearKeepsTheChangeTime)
     EXPECT_TRUE(logs.IsEmpty());
     EXPECT_EQ(logs.GetLastChangeTime(), at);
     EXPECT_EQ(logs.GetActiveSurveyLogName(), "");
+}
+
+TEST(SurveyLogs, ChangeStampSeesChangesOfTheCollectionAndOfEachLog)
+{
+    TSurveyLogs logs;
+    logs.AddSurveyLog("A");
+    logs.AddSurveyLog("B");
+    std::uint64_t shown = NextChangeStamp();
+    EXPECT_FALSE(logs.ChangedSinceStamp(shown));
+    // A log changed in place: only its own stamp moves.
+    logs.EditSurveyLog("B", [](TSurveyLog& log) { log.AddStation(TSurveyLogStation(30, 0, 0)); });
+    EXPECT_TRUE(logs.ChangedSinceStamp(shown));
+    shown = NextChangeStamp();
+    logs.RenameSurveyLog("A", "C");
+    EXPECT_TRUE(logs.ChangedSinceStamp(shown));
 }

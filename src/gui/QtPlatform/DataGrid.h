@@ -1,0 +1,173 @@
+#pragma once
+// The program's data grid: a table of texts over Qt's item views with the
+// behaviour every data grid of the program shares. Row 0 is the header row
+// and data rows start at 1; columns are data columns (the column of the
+// model), whatever display position the user dragged them to. Cells have
+// a text, an optional colour and an optional progress bar. Columns can be
+// moved, resized and hidden, and their layout goes to and from a text.
+// Editing uses one editor per column (text, whole number, decimal number or
+// a fixed list) and asks the owner before and after each edit. User-interface
+// thread only.
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QTableWidget>
+
+class EGridExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TDataGrid : public QTableWidget {
+public:
+    enum EOption : unsigned {
+        ColSizing = 0x1,  // the user resizes columns
+        ColMoving = 0x2,  // the user drags columns to other positions
+        RowSelect = 0x4,  // whole rows are selected, nothing is edited
+        Editing = 0x8,    // single cells are selected and edited
+    };
+    enum class EEditorType { Text, Integer, Float, ComboList };
+    struct TDrawState {
+        bool Selected = false;
+        bool Fixed = false;
+    };
+
+    // What the owner decides; each is optional. Rows as above, columns are
+    // data columns.
+    struct THandlers {
+        std::function<bool(int row, int column)> CanEditCell;
+        std::function<bool(int column, int row)> CanSelectCell;  // in cell (not row) selection
+        std::function<void(int column, int row, EEditorType& editor)> GetEditorType;
+        // The text put into the editor (the cell's text unless changed).
+        std::function<void(int column, int row, std::string& text)> GetEditText;
+        // The edited text; a false `valid` leaves the cell as it was.
+        std::function<void(int column, int row, std::string& text, bool& valid)> CellValidate;
+        std::function<void()> EditingDone;
+        // Horizontal and vertical alignment of a cell.
+        std::function<Qt::Alignment(int row, int column)> GetAlignment;
+        std::function<void(int row, int column, TDrawState state, QBrush& brush, QFont& font)> GetCellColor;
+        std::function<void()> ColumnMoved;
+    };
+
+    explicit TDataGrid(QWidget* parent = nullptr);
+    using QTableWidget::edit;  // edit(index): opens the cell's editor when allowed
+
+    // The handlers belong to `owner` until it clears them or another owner
+    // installs its own; clearing by an owner that no longer holds them does
+    // nothing.
+    void SetHandlers(const void* owner, THandlers handlers);
+    void ClearHandlers(const void* owner);
+
+    unsigned Options() const { return options_; }
+    void SetOptions(unsigned options);
+    // Selected cells drawn as their colour mixed with the selection colour;
+    // factor 0..100 is the selection colour's share.
+    void SetSelectionMixing(bool on, int factor);
+    // Rows scrolled by one notch of the mouse wheel.
+    void SetWheelIncrement(int rows);
+    void SetFocusRectHidden(bool hidden);
+
+    int ColumnCount() const { return columnCount(); }
+    void SetColumnCount(int count);
+    // Header row included: 2 is the header and one data row.
+    int RowCount() const { return rowCount() + 1; }
+    void SetRowCount(int count);
+    int FixedRows() const { return 1; }
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);
+    bool IsFixedCell(int column, int row) const;
+
+    void ClearColumnHeaders();
+    void SetColumnHeaders(const std::vector<std::string>& titles);
+
+    std::string Cell(int column, int row) const;
+    void SetCell(int column, int row, const std::string& text);
+    // An invalid colour means none.
+    QColor CellColour(int column, int row) const;
+    void SetCellColour(int column, int row, const QColor& colour);
+    // A bar filled to `percent` (0..100) drawn behind the cell's text.
+    void SetCellProgress(int column, int row, int percent);
+    void RemoveCellProgress(int column, int row);
+    bool HasCellProgress(int column, int row) const;
+
+    int DataColumnAt(int displayPosition) const;
+    int DisplayPositionOf(int column) const;
+    // The visible data column shown rightmost; -1 when none is visible.
+    int LastColumn() const;
+    bool IsColumnVisible(int column) const;
+    void SetColumnVisible(int column, bool visible);
+    // Designed order (data column n at position n), every column visible.
+    void ResetColumnOrder();
+    // Each visible column as wide as its widest text (header included) plus `extra` pixels.
+    void AutoSizeColumns(int extra);
+
+    // Order, widths and visibility of the columns as a text of this grid's
+    // own form; applying a text that does not fit this grid (another column
+    // count, damaged) returns false and changes nothing.
+    std::string ColumnStatesToString() const;
+    bool StringToColumnStates(const std::string& text);
+
+    // Selected data row, -1 for none.
+    int SelectedRow() const;
+    // Row below 1: nothing selected. Row selection selects the whole row;
+    // otherwise the cell in the current column.
+    void SetSelectedRow(int row);
+    void SelectCell(int column, int row);
+    void ClearCellSelection();
+    bool IsEditorActive() const;
+
+    // The items of the list editor about to open (fill them in GetEditorType).
+    void ClearComboItems();
+    void AddComboItem(const std::string& item);
+    const std::vector<std::string>& ComboItems() const { return comboItems_; }
+
+    // Visible columns in display order, header row first; cells holding the
+    // delimiter, a quote or a line break are quoted. UTF-8, CR LF line ends.
+    std::string CsvText(char delimiter) const;
+    // Columns padded to their widest text, aligned as shown, two blanks apart.
+    std::string PlainText() const;
+    // Throw EGridExportError when the file cannot be written; an existing
+    // file is then left as it was.
+    void SaveToCsv(const std::string& path, char delimiter = ',') const;
+    void SaveToText(const std::string& path) const;
+    void CopyToClipboard(char delimiter) const;
+    // The selected cells (their bounding rows and columns), without the header row.
+    void CopySelectionToClipboard(char delimiter) const;
+
+    // Effective alignment of a cell, as drawn.
+    Qt::Alignment CellAlignment(int row, int column) const;
+    const THandlers& Handlers() const { return handlers_; }
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    friend class TDataGridDelegate;
+
+    QTableWidgetItem* Item(int column, int row);
+    const QTableWidgetItem* Item(int column, int row) const;
+    std::vector<int> VisibleColumns() const;
+    std::vector<std::vector<std::string>> Rows(int firstRow, int lastRow, const std::vector<int>& columns) const;
+    void WriteFile(const std::string& path, const std::string& bytes) const;
+
+    const void* handlerOwner_ = nullptr;
+    THandlers handlers_;
+    unsigned options_ = 0;
+    bool mixSelection_ = false;
+    int mixFactor_ = 50;
+    int wheelIncrement_ = 0;
+    int wheelRemainder_ = 0;
+    bool focusRectHidden_ = false;
+    int fixedCols_ = 0;
+    int lastCurrentColumn_ = -1;
+    std::vector<int> hiddenWidths_;
+    std::vector<std::string> comboItems_;
+};
