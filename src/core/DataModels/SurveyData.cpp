@@ -1,6 +1,7 @@
 #include "DataModels/SurveyData.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "DataModels/QVCalibration.h"
 #include "DataModels/RawStations.h"
@@ -161,8 +162,11 @@ void TSurveyData::LoadFromJson(const TJson& document)
         log_.Info(settings_.ReadJsonError(), LogSource, __LINE__);
     }
 
+    const bool hadSurveyLogs = !surveyLogs_->IsEmpty();
     if (!surveyLogs_->ReadJson(&document, rawStations_->GetNextStationNumber()))
         log_.Warn("Could Not Load Survey Logs", LogSource, __LINE__);
+    if (!hadSurveyLogs)
+        ActivateSurveysOwnLog();
     UpdateSurveyLogDistances();
 
     {
@@ -178,6 +182,29 @@ void TSurveyData::LoadFromJson(const TJson& document)
 
     if (!timeDepthLog_->ReadJson(document))
         log_.Warn("Could Not Load Memory Stations", LogSource, __LINE__);
+}
+
+void TSurveyData::ActivateSurveysOwnLog()
+{
+    // The file does not say which log was active; reading makes the first by
+    // name active, which may be a neighbouring well's or a plan.
+    const auto measured = [this](const std::string& name) {
+        return surveyLogs_->HasSurveyLog(name) && !surveyLogs_->IsCollisionDetectSurvey(name) &&
+               !surveyLogs_->IsProposedPlan(name);
+    };
+    const std::string surveyName = settings_.GetOptionSettings().GetSurveyName();
+    if (measured(surveyName)) {
+        surveyLogs_->SetActiveSurveyLog(surveyName);
+        return;
+    }
+    std::vector<std::string> names;
+    surveyLogs_->GetSurveyLogNames(names);
+    for (const std::string& name : names) {
+        if (measured(name)) {
+            surveyLogs_->SetActiveSurveyLog(name);
+            return;
+        }
+    }
 }
 
 bool TSurveyData::ImportFailed(const std::string& message, const std::string& logText)

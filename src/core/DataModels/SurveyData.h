@@ -97,6 +97,10 @@ public:
 
 private:
     void LoadFromJson(const TJson& document);
+    // After reading survey logs into an empty collection: the log the
+    // measured stations go to is the survey's own (named after it, else the
+    // first log that is neither a neighbouring well nor a plan).
+    void ActivateSurveysOwnLog();
     // `document`, or, when the set already holds some of its raw stations,
     // `storage` filled with its "Raw Stations" less those.
     const TJson& RawStationsToAdd(const TJson& document, TJson& storage) const;
