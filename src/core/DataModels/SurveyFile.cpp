@@ -269,7 +269,8 @@ TSurveyFile::EParse TSurveyFile::Parse(const std::string& bytes, TJson& document
     error.clear();
     try {
         document = TJson::parse(DecodeText(bytes));
-    } catch (const TJson::parse_error& e) {
+    } catch (const TJson::exception& e) {
+        // Syntax errors, and numbers too large for a double.
         // Without the library's "[json.exception...] " prefix: "parse error at line 3, column 7: ...".
         std::string detail = e.what();
         if (const auto end = detail.find("] "); detail.rfind("[json.exception", 0) == 0 && end != std::string::npos)

@@ -20,6 +20,7 @@ TEST(SurveyFile, RefusesWhatTheReadersCannotTake)
         {"", EParse::NotJson, "not valid JSON (parse error at line 1, column 1"},
         {R"({"Raw Stations": [)", EParse::NotJson, "not valid JSON"},
         {R"({"Raw Stations": []} trailing)", EParse::NotJson, "not valid JSON"},
+        {R"({"Raw Stations": [{"Raw Accel": [1E400]}]})", EParse::NotJson, "not valid JSON (number overflow"},
         {"[1, 2]", EParse::WrongShape, "The file holds a list where an object is expected."},
         {R"("text")", EParse::WrongShape, "The file holds a text where an object is expected."},
         {R"({"Raw Stations": {}})", EParse::WrongShape, R"("Raw Stations" is an object where a list of stations)"},
