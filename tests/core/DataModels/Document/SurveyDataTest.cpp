@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "DocumentFixture.h"
@@ -621,6 +623,53 @@ TEST_F(Document, LoadedSurveyMeasuresIntoItsOwnLog)
     // A document that already has logs keeps its active one.
     ASSERT_TRUE(d.doc.LoadFromFile(files / "logs.qvd"));
     EXPECT_EQ(d.Logs().GetActiveSurveyLogName(), "Main");
+}
+
+}  // namespace
+
+namespace {
+
+// The tool thread adds stations and time/depth entries while another thread
+// saves: every file written on the way is whole and numbers its stations
+// without gaps.
+TEST_F(Document, SavesWhileStationsArrive)
+{
+    constexpr int Stations = 150;
+    TOpenDocument d;
+    std::atomic<bool> done{false};
+    std::thread tool([&] {
+        for (int n = 1; n <= Stations; ++n) {
+            d.doc.AddRawStation(Packet(static_cast<std::uint16_t>(n)), n, 2.0 * n);
+            d.doc.AddTimeDepthEntry(T0 + n, 5, 2.0 * n);
+        }
+        done = true;
+    });
+    std::vector<std::string> saved;
+    while (!done || saved.empty()) {
+        const std::string path = files / ("save" + std::to_string(saved.size()) + ".qvd");
+        ASSERT_TRUE(d.doc.SaveToFile(path));
+        saved.push_back(path);
+    }
+    tool.join();
+    ASSERT_TRUE(d.doc.SaveToFile(files / "last.qvd"));
+    saved.push_back(files / "last.qvd");
+
+    std::size_t previous = 0;
+    for (const std::string& path : saved) {
+        TJson file;
+        std::string error;
+        ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(path), file, error), TSurveyFile::EParse::Done) << path;
+        const TJson& raw = file["Raw Stations"];
+        ASSERT_GE(raw.size(), previous) << path;
+        previous = raw.size();
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            ASSERT_EQ(raw[i]["Station Number"], std::to_string(i + 1)) << path;
+    }
+    EXPECT_EQ(previous, static_cast<std::size_t>(Stations));
+    TOpenDocument reopened;
+    ASSERT_TRUE(reopened.doc.LoadFromFile(files / "last.qvd"));
+    EXPECT_EQ(reopened.Raw().GetCount(), Stations);
+    EXPECT_EQ(reopened.TimeDepth().GetCount(), Stations);
 }
 
 }  // namespace
