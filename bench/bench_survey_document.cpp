@@ -14,6 +14,7 @@
 #include "DataModels/SurveyData.h"
 #include "DataModels/SurveyFile.h"
 #include "Logging/LogManager.h"
+#include "Packets/PacketBytes.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
 #include "Settings/SurveySettings.h"
@@ -37,14 +38,9 @@ qvsim::TSynthCalibration Calibration()
 
 TCalItem CalibrationItem(const qvsim::TSynthCalibration& cal)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const std::uint8_t b : cal.RecordBytes()) {
-        hex += Digits[b >> 4];
-        hex += Digits[b & 15];
-    }
+    const auto bytes = cal.RecordBytes();
     TCalItem item;
-    if (!item.LoadFromToolResponse(hex, cal.serial))
+    if (!item.LoadFromToolResponse(BytesToHexText(bytes.data(), bytes.size()), cal.serial))
         std::abort();
     return item;
 }

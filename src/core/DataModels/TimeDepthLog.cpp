@@ -63,18 +63,26 @@ bool TTimeDepthLog::GetEntry(std::int32_t timestamp, TMemoryStation& entry) cons
     return true;
 }
 
-bool TTimeDepthLog::SetEntryDepth(std::int32_t timestamp, double depth)
+template <class F>
+bool TTimeDepthLog::EditEntry(std::int32_t timestamp, F edit)
 {
     TMXLock lock(logLock_);
     const auto it = entries_.find(timestamp);
     if (it == entries_.end())
         return false;
-    double courseLength = depth;
-    if (it != entries_.begin())
-        courseLength = depth - std::prev(it)->second.GetDepth();
-    it->second.SetDepthAndCourseLength(depth, courseLength);
+    edit(it);
     MarkChanged();
     return true;
+}
+
+bool TTimeDepthLog::SetEntryDepth(std::int32_t timestamp, double depth)
+{
+    return EditEntry(timestamp, [&](TEntryMap::iterator it) {
+        double courseLength = depth;
+        if (it != entries_.begin())
+            courseLength = depth - std::prev(it)->second.GetDepth();
+        it->second.SetDepthAndCourseLength(depth, courseLength);
+    });
 }
 
 bool TTimeDepthLog::ChangeEntryTimestamp(std::int32_t oldTimestamp, std::int32_t newTimestamp)
@@ -97,24 +105,12 @@ bool TTimeDepthLog::ChangeEntryTimestamp(std::int32_t oldTimestamp, std::int32_t
 
 bool TTimeDepthLog::SetEntryDuration(std::int32_t timestamp, std::int32_t duration)
 {
-    TMXLock lock(logLock_);
-    const auto it = entries_.find(timestamp);
-    if (it == entries_.end())
-        return false;
-    it->second.SetDuration(duration);
-    MarkChanged();
-    return true;
+    return EditEntry(timestamp, [&](TEntryMap::iterator it) { it->second.SetDuration(duration); });
 }
 
 bool TTimeDepthLog::AddFoundStation(std::int32_t timestamp, std::int32_t rawStationNumber)
 {
-    TMXLock lock(logLock_);
-    const auto it = entries_.find(timestamp);
-    if (it == entries_.end())
-        return false;
-    it->second.AddFoundStation(rawStationNumber);
-    MarkChanged();
-    return true;
+    return EditEntry(timestamp, [&](TEntryMap::iterator it) { it->second.AddFoundStation(rawStationNumber); });
 }
 
 void TTimeDepthLog::MarkAllNotFound()

@@ -58,6 +58,11 @@ public:
     bool ReadJson(const TJson& document);
 
 private:
+    // Runs `edit` on the entry's place under the lock and marks the change;
+    // false, changing nothing, when there is no entry at `timestamp`.
+    template <class F>
+    bool EditEntry(std::int32_t timestamp, F edit);
+
     mutable TMutex logLock_;
     TEntryMap entries_;
     std::int32_t entryCounter_ = 1;
