@@ -39,7 +39,8 @@ void SyncFolder(const std::filesystem::path& folder)
 
 }  // namespace
 
-EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view bytes)
+EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                         const std::function<void()>& beforeRename)
 {
     std::string pattern = path.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -51,6 +52,8 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view byt
 
     bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    if (ok && beforeRename)
+        beforeRename();
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
         SyncFolder(path.parent_path());
         return EReplaceFile::Done;

@@ -3,6 +3,7 @@
 // half-written one: the bytes go to a temporary file beside the target, are
 // flushed to disk, and the temporary file is then renamed over the target.
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace qvp {
@@ -13,6 +14,9 @@ enum class EReplaceFile {
     WriteFailed,   // writing, flushing or renaming failed; the old file is untouched
 };
 
-EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+// `beforeRename`, when given, runs once the new bytes are on disk and before
+// they replace the old file: a seam for tests that stop the process there.
+EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                         const std::function<void()>& beforeRename = {});
 
 }  // namespace qvp

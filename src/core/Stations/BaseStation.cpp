@@ -188,25 +188,12 @@ void TBaseStation::WriteJson(TJson& object) const
     object["Station Number"] = JsonIntText(stationNumber_);
 }
 
-namespace {
-
-// Truncated toward zero and kept inside the 32-bit range of the field.
-std::int32_t ReadTruncatedInt(const std::string& key, const TJson& object)
-{
-    const double v = std::trunc(JsonReadDouble(key, &object));
-    if (!(v >= INT32_MIN)) return INT32_MIN;
-    if (!(v <= INT32_MAX)) return INT32_MAX;
-    return static_cast<std::int32_t>(v);
-}
-
-}  // namespace
-
 void TBaseStation::ReadJson(const TJson& object, std::int32_t stationNumber, std::uint32_t index)
 {
     const double depth = JsonReadDouble("Depth", &object);
     const double courseLength = JsonReadDouble("Course Length", &object);
-    const std::int32_t timestamp = ReadTruncatedInt("Timestamp", object);
-    const std::int32_t timeOffset = ReadTruncatedInt("Time Offset", object);
+    const std::int32_t timestamp = JsonReadTruncatedInt("Timestamp", &object);
+    const std::int32_t timeOffset = JsonReadTruncatedInt("Time Offset", &object);
     TMXLock guard(baseLock_);
     depth_ = depth;
     courseLength_ = courseLength;

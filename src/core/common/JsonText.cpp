@@ -1,10 +1,21 @@
 #include "common/JsonText.h"
 
+#include <climits>
+#include <cmath>
+
 #include <fmt/format.h>
 
 std::string JsonDoubleText(double value) { return fmt::format("{:.15g}", value); }
 
 std::string JsonIntText(std::int64_t value) { return fmt::format("{}", value); }
+
+std::int32_t JsonReadTruncatedInt(const std::string& key, const TJson* object)
+{
+    const double v = std::trunc(JsonReadDouble(key, object));
+    if (!(v >= INT32_MIN)) return INT32_MIN;
+    if (!(v <= INT32_MAX)) return INT32_MAX;
+    return static_cast<std::int32_t>(v);
+}
 
 std::string JsonReadText(const std::string& key, const TJson* object)
 {

@@ -11,6 +11,9 @@
 // General decimal text with up to 15 significant digits (as printf "%.15g").
 std::string JsonDoubleText(double value);
 std::string JsonIntText(std::int64_t value);
+// A number member truncated toward zero and kept inside the 32-bit range
+// (not-a-number reads as the lowest value); 0 when missing or unreadable.
+std::int32_t JsonReadTruncatedInt(const std::string& key, const TJson* object);
 // A free text member: the string's own contents when it is a JSON string, so
 // quotes and backslashes in a comment survive any number of save and load
 // cycles; otherwise as JsonReadString.

@@ -1,0 +1,331 @@
+#include "DataModels/SurveyData.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "DataModels/QVCalibration.h"
+#include "DataModels/RawStations.h"
+#include "DataModels/StationSettingsAdapter.h"
+#include "DataModels/SurveyFile.h"
+#include "DataModels/TimeDepthLog.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveySettings.h"
+#include "SurveyLogs/SurveyLogs.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/MessageBoxCodes.h"
+
+namespace {
+
+constexpr const char* LogSource = "DataModels\\SurveyDataModel";
+constexpr const char* RawStationsKey = "Raw Stations";
+
+// What makes two raw stations the same measurement: the tool's packet, which
+// carries its own station number and time; without one, every stored value
+// but the numbering the set gives on reading.
+std::string StationKey(const TRawStation& station)
+{
+    const std::string packet = station.GetRawPacketString();
+    if (!packet.empty())
+        return "P" + packet;
+    TJson stored = TJson::object();
+    station.WriteJson(stored);
+    stored.erase("Station Number");
+    stored.erase("Index");
+    return "S" + stored.dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
+}  // namespace
+
+TSurveyData::TSurveyData(TSettingsManager& settings, TQVCalibration& calibration, TLogFile& log)
+    : calibration_(calibration), log_(log), settings_(settings)
+{
+    stationSettings_ = std::make_unique<TStationSettingsAdapter>(settings_);
+    rawStations_ = std::make_unique<TRawStations>(*stationSettings_, calibration_, log_);
+    timeDepthLog_ = std::make_unique<TTimeDepthLog>();
+    surveyLogs_ = std::make_unique<TSurveyLogs>();
+}
+
+TSurveyData::~TSurveyData()
+{
+    surveyLogs_.reset();
+    timeDepthLog_.reset();
+    rawStations_.reset();
+}
+
+void TSurveyData::WriteJson(TJson& document) const
+{
+    rawStations_->WriteJson(document);
+    surveyLogs_->WriteJson(document);
+    timeDepthLog_->WriteJson(document);
+    settings_.WriteJson(document);
+    calibration_.WriteJson(document);
+}
+
+void TSurveyData::Write(const std::string& path, const TJson& document) const
+{
+    std::function<void()> hook;
+    {
+        TMXLock lock(documentLock_);
+        hook = beforeReplace_;
+    }
+    TSurveyFile::Write(path, document, hook);
+}
+
+bool TSurveyData::SaveToFile(const std::string& path)
+{
+    TJson document = TJson::object();
+    WriteJson(document);
+    Write(path, document);
+    return true;
+}
+
+bool TSurveyData::SaveToSurveyFile()
+{
+    const TOptionSettings& options = settings_.GetOptionSettings();
+    if (options.GetSurveyName().empty() || options.GetSurveyDataDirectory().empty()) {
+        // Never a nameless ".qvd": the stations stay in the document until a name is set.
+        log_.Error("Survey File Not Saved: No Survey Name", LogSource, __LINE__);
+        return false;
+    }
+    return SaveToFile(options.SurveyFilePath());
+}
+
+bool TSurveyData::Refuse(const std::string& why)
+{
+    {
+        TMXLock lock(documentLock_);
+        loadError_ = why;
+    }
+    log_.Warn("File Refused: " + why, LogSource, __LINE__);
+    return false;
+}
+
+std::string TSurveyData::LoadError() const
+{
+    TMXLock lock(documentLock_);
+    return loadError_;
+}
+
+bool TSurveyData::LoadFromFile(const std::string& path)
+{
+    log_.Info("Loading File: " + path, LogSource, __LINE__);
+    return LoadFromBytes(TSurveyFile::ReadBytes(path));
+}
+
+bool TSurveyData::LoadFromBytes(const std::string& bytes)
+{
+    {
+        TMXLock lock(documentLock_);
+        loadError_.clear();
+    }
+    // Checked whole before anything is taken, so a refused file leaves the
+    // document and the settings as they were.
+    TJson document;
+    std::string error;
+    if (TSurveyFile::Parse(bytes, document, error) != TSurveyFile::EParse::Done)
+        return Refuse(error);
+    LoadFromJson(document);
+    return true;
+}
+
+const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage) const
+{
+    const TJson* stored = JsonFindMember(RawStationsKey, &document);
+    if (!stored || rawStations_->GetCount() == 0)
+        return document;
+
+    TRawStations::TStationMap held;
+    rawStations_->CopyStations(held);
+    std::unordered_set<std::string> keys;
+    for (const auto& entry : held)
+        keys.insert(StationKey(entry.second));
+
+    storage = TJson::object();
+    TJson& array = storage[RawStationsKey] = TJson::array();
+    std::size_t skipped = 0;
+    for (const TJson& element : *stored) {
+        if (element.is_object() && keys.count(StationKey(TRawStation(element, 0))) != 0)
+            ++skipped;
+        else
+            array.push_back(element);
+    }
+    if (skipped > 0)
+        log_.Info("Raw Stations Already Loaded: " + std::to_string(skipped) + " Skipped", LogSource, __LINE__);
+    return storage;
+}
+
+void TSurveyData::LoadFromJson(const TJson& document)
+{
+    if (!settings_.ReadJson(document)) {
+        log_.Warn("Could Not Load Settings", LogSource, __LINE__);
+        log_.Info(settings_.ReadJsonError(), LogSource, __LINE__);
+    }
+
+    const bool hadSurveyLogs = !surveyLogs_->IsEmpty();
+    if (!surveyLogs_->ReadJson(&document, rawStations_->GetNextStationNumber()))
+        log_.Warn("Could Not Load Survey Logs", LogSource, __LINE__);
+    if (!hadSurveyLogs)
+        ActivateSurveysOwnLog();
+    UpdateSurveyLogDistances();
+
+    {
+        TQVCalibration::TTemporaryScope swap(calibration_);
+        if (!calibration_.ReadJson(document))
+            log_.Warn("Could Not Load Calibration", LogSource, __LINE__);
+    }
+
+    // Loading a file twice must not list its measurements twice.
+    TJson storage;
+    if (!rawStations_->ReadJson(RawStationsToAdd(document, storage)))
+        log_.Warn("Could Not Load Raw Stations", LogSource, __LINE__);
+
+    if (!timeDepthLog_->ReadJson(document))
+        log_.Warn("Could Not Load Memory Stations", LogSource, __LINE__);
+}
+
+void TSurveyData::ActivateSurveysOwnLog()
+{
+    // The file does not say which log was active; reading makes the first by
+    // name active, which may be a neighbouring well's or a plan.
+    const auto measured = [this](const std::string& name) {
+        return surveyLogs_->HasSurveyLog(name) && !surveyLogs_->IsCollisionDetectSurvey(name) &&
+               !surveyLogs_->IsProposedPlan(name);
+    };
+    const std::string surveyName = settings_.GetOptionSettings().GetSurveyName();
+    if (measured(surveyName)) {
+        surveyLogs_->SetActiveSurveyLog(surveyName);
+        return;
+    }
+    std::vector<std::string> names;
+    surveyLogs_->GetSurveyLogNames(names);
+    for (const std::string& name : names) {
+        if (measured(name)) {
+            surveyLogs_->SetActiveSurveyLog(name);
+            return;
+        }
+    }
+}
+
+bool TSurveyData::ImportFailed(const std::string& message, const std::string& logText)
+{
+    TUserResponse(MessageCaption, message, qvp::mb::Ok);
+    log_.Error(logText, LogSource, __LINE__);
+    return false;
+}
+
+bool TSurveyData::ImportFromFile(const std::string& path)
+{
+    log_.Info("Importing File: " + path, LogSource, __LINE__);
+    TJson document;
+    std::string error;
+    const TSurveyFile::EParse parsed = TSurveyFile::Parse(TSurveyFile::ReadBytes(path), document, error);
+    if (parsed != TSurveyFile::EParse::Done) {
+        return ImportFailed(parsed == TSurveyFile::EParse::NotJson
+                                ? "Could not parse import file. Check file content is json."
+                                : error,
+                            "Unable To Parse Import File");
+    }
+
+    if (!settings_.ReadJson(document) || !settings_.GetSurveySettings().IsLatitudeSet())
+        return ImportFailed("Error reading imported settings. You may need to set a latitude value.",
+                            "Failed To Load Settings");
+
+    TJson storage;
+    const TJson& rawStations = RawStationsToAdd(document, storage);
+    bool calibrationTaken = false;
+    bool reprocessed = false;
+    {
+        TQVCalibration::TTemporaryScope swap(calibration_);
+        calibrationTaken = calibration_.ReadJson(document);
+        if (calibrationTaken)
+            reprocessed = rawStations_->ReprocessFromJson(rawStations);
+    }
+    if (!calibrationTaken)
+        return ImportFailed("Could not load calibration.", "Could Not Load Calibration");
+    if (!reprocessed)
+        return ImportFailed("Could not reprocess all raw stations.", "Could Not Reprocess Stations");
+    return true;
+}
+
+std::string TSurveyData::TimeDepthLogPath() const
+{
+    return settings_.GetOptionSettings().SurveyFilePathWithExtension(TimeDepthLogSuffix);
+}
+
+bool TSurveyData::ExportTimeDepthLog(const std::string& path)
+{
+    TJson document = TJson::object();
+    timeDepthLog_->WriteJson(document);
+    settings_.GetSurveySettings().WriteJson(document);
+    settings_.GetOptionSettings().WriteJson(document);
+    Write(path, document);
+    return true;
+}
+
+std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_t measurementTime, double depth)
+{
+    TMXLock lock(documentLock_);
+    rawStations_->AddStation(model, measurementTime, depth);
+    return rawStations_->GetNextStationNumber() - 1;
+}
+
+bool TSurveyData::AddStationToSurveyLog(std::int32_t rawStationNumber)
+{
+    TRawStation station;
+    if (!rawStations_->GetStation(rawStationNumber, station))
+        return false;
+    TMXLock lock(documentLock_);
+    if (surveyLogs_->IsEmpty())
+        surveyLogs_->AddSurveyLog(settings_.GetOptionSettings().GetSurveyName());
+    return surveyLogs_->AddStationToActiveLog(station, station, station, station.GetRawPacketString());
+}
+
+bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duration, double depth)
+{
+    TMXLock lock(documentLock_);
+    return timeDepthLog_->AddEntry(timestamp, duration, depth);
+}
+
+bool TSurveyData::GetMemoryStation(std::int32_t timestamp, TMemoryStation& entry) const
+{
+    TMXLock lock(documentLock_);
+    return timeDepthLog_->GetEntry(timestamp, entry);
+}
+
+bool TSurveyData::UseFullDataDump() const
+{
+    return settings_.GetSurveySettings().GetIgnoreTimeDepthLog() || timeDepthLog_->GetCount() < 1;
+}
+
+void TSurveyData::ShowStationOnCompass(std::int32_t rawStationNumber)
+{
+    rawStations_->ShowStationOnCompass(rawStationNumber);
+}
+
+void TSurveyData::UpdateSurveyLogDistances()
+{
+    TMXLock lock(documentLock_);
+    surveyLogs_->UpdateDistances();
+}
+
+bool TSurveyData::ClearAll()
+{
+    TMXLock lock(documentLock_);
+    rawStations_->Clear();
+    surveyLogs_->Clear();
+    timeDepthLog_->Clear();
+    return true;
+}
+
+bool TSurveyData::HasData() const
+{
+    TMXLock lock(documentLock_);
+    return rawStations_->GetCount() > 0 || !surveyLogs_->IsEmpty() || timeDepthLog_->GetCount() > 0;
+}
+
+void TSurveyData::SetBeforeReplaceHook(std::function<void()> hook)
+{
+    TMXLock lock(documentLock_);
+    beforeReplace_ = std::move(hook);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The open survey: its raw stations, time/depth log and survey logs, saved
+// with the survey settings and the tool calibration as one JSON survey file
+// (".qvd"; ".zdpr" files open the same way), imported and processed again
+// from a raw survey file (".zdrw"), and the time/depth log written on its
+// own as "<survey name>-memory.tdlg".
+//
+// The document lock covers the operations that touch more than one
+// collection; the file operations rely on each collection's own lock. Lock
+// order: the document, then a collection, then an element.
+//
+// File-system failures (a folder or file that cannot be created, opened,
+// read or written) are thrown as ESurveyFileError.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DataModels/MemoryStation.h"
+#include "Logging/LogManager.h"
+#include "PacketModels/GyroDataModel.h"
+#include "Stations/DataChangeTracker.h"
+#include "common/JsonHelper.h"
+#include "common/MXLock.h"
+
+class TQVCalibration;
+class TRawStations;
+class TSettingsManager;
+class TStationSettingsAdapter;
+class TSurveyLogs;
+class TTimeDepthLog;
+
+class TSurveyData : public TDataChangeTracker {
+public:
+    // Caption of the import's messages, as the program's plain messages have it.
+    static constexpr const char* MessageCaption = "QVClientSoftware";
+    static constexpr const char* TimeDepthLogSuffix = "-memory.tdlg";
+
+    // `calibration` is the tool's calibration holder.
+    TSurveyData(TSettingsManager& settings, TQVCalibration& calibration,
+                TLogFile& log = TLogManager::Instance().SoftwareLog());
+    ~TSurveyData();
+    TSurveyData(const TSurveyData&) = delete;
+    TSurveyData& operator=(const TSurveyData&) = delete;
+
+    // Valid as long as the document.
+    TRawStations* GetRawStations() const { return rawStations_.get(); }
+    TTimeDepthLog* GetTimeDepthLog() const { return timeDepthLog_.get(); }
+    TSurveyLogs* GetSurveyLogs() const { return surveyLogs_.get(); }
+
+    // The whole document: raw stations, survey logs, memory stations,
+    // settings and calibration, in that order.
+    void WriteJson(TJson& document) const;
+    // Writes the survey file at `path`, creating its folders; an existing
+    // file is replaced only once the new one is complete on disk.
+    bool SaveToFile(const std::string& path);
+    // The working survey file: the survey name with ".qvd" in the survey
+    // data folder. False, writing nothing, while no survey name is set.
+    bool SaveToSurveyFile();
+    // Reads a survey file into the document, adding to what it holds; the
+    // file's settings replace the live ones. False, with the document and
+    // the settings untouched and LoadError saying why, when the file is not
+    // JSON, not an object, or has members of the wrong type. Raw stations
+    // the document already holds (the same packet; without a packet the same
+    // stored values) are not added again.
+    bool LoadFromFile(const std::string& path);
+    // The same for a file's bytes.
+    bool LoadFromBytes(const std::string& bytes);
+    std::string LoadError() const;
+    // Takes the settings (a latitude is required) and the calibration of a
+    // raw survey file and adds its raw stations computed again with them;
+    // the calibration in use before is in use again afterwards. Tells the
+    // user through a message box when it cannot.
+    bool ImportFromFile(const std::string& path);
+    // The time/depth log file: "Memory Stations", the survey settings and "Name".
+    bool ExportTimeDepthLog(const std::string& path);
+    // "<survey data folder>/<survey name>-memory.tdlg".
+    std::string TimeDepthLogPath() const;
+
+    // The number given to the new station.
+    std::int32_t AddRawStation(const TGyroDataModel& model, std::int32_t measurementTime, double depth);
+    // Copies the raw station into the active survey log, first creating a log
+    // named after the survey when there is none.
+    bool AddStationToSurveyLog(std::int32_t rawStationNumber);
+    bool AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duration, double depth);
+    bool GetMemoryStation(std::int32_t timestamp, TMemoryStation& entry) const;
+    // True when the memory download should dump the whole memory rather than
+    // query it entry by entry.
+    bool UseFullDataDump() const;
+    void ShowStationOnCompass(std::int32_t rawStationNumber);
+    void UpdateSurveyLogDistances();
+    bool ClearAll();
+    bool HasData() const;
+
+    // Runs between writing a survey file and putting it in place of the old one.
+    void SetBeforeReplaceHook(std::function<void()> hook);
+
+private:
+    void LoadFromJson(const TJson& document);
+    // After reading survey logs into an empty collection: the log the
+    // measured stations go to is the survey's own (named after it, else the
+    // first log that is neither a neighbouring well nor a plan).
+    void ActivateSurveysOwnLog();
+    // `document`, or, when the set already holds some of its raw stations,
+    // `storage` filled with its "Raw Stations" less those.
+    const TJson& RawStationsToAdd(const TJson& document, TJson& storage) const;
+    bool Refuse(const std::string& why);
+    // Message box and error line of a failed import; false.
+    bool ImportFailed(const std::string& message, const std::string& logText);
+    void Write(const std::string& path, const TJson& document) const;
+
+    mutable TMutex documentLock_;
+    TQVCalibration& calibration_;
+    TLogFile& log_;
+    TSettingsManager& settings_;
+    std::unique_ptr<TStationSettingsAdapter> stationSettings_;
+    std::unique_ptr<TRawStations> rawStations_;
+    std::unique_ptr<TTimeDepthLog> timeDepthLog_;
+    std::unique_ptr<TSurveyLogs> surveyLogs_;
+    std::string loadError_;
+    std::function<void()> beforeReplace_;
+};

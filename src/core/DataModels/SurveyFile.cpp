@@ -1,0 +1,312 @@
+#include "DataModels/SurveyFile.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "DataModels/SurveyFileError.h"
+#include "platform/ReplaceFile.h"
+
+namespace {
+
+// A member whose type is not what the readers expect.
+class EShapeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void AppendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsUtf8(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int more = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+std::string FromWindows1252(const std::string& bytes)
+{
+    // 0x80..0x9F; the five unassigned bytes keep their own code point.
+    static constexpr std::uint16_t High[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? High[c - 0x80] : c);
+    }
+    return out;
+}
+
+std::string FromUtf16(const std::string& bytes, std::size_t start, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const auto unit = [&](std::size_t i) -> std::uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8) | b : (b << 8) | a;
+    };
+    constexpr std::uint32_t Replacement = 0xFFFD;
+    for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+                i += 2;
+            } else {
+                c = Replacement;
+            }
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            c = Replacement;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string TypeName(const TJson& value)
+{
+    switch (value.type()) {
+    case TJson::value_t::object: return "an object";
+    case TJson::value_t::array: return "a list";
+    case TJson::value_t::string: return "a text";
+    case TJson::value_t::boolean: return "true or false";
+    case TJson::value_t::null: return "null";
+    default: return "a number";
+    }
+}
+
+[[noreturn]] void Refuse(const std::string& where, const TJson& value, const std::string& expected)
+{
+    throw EShapeError(where + " is " + TypeName(value) + " where " + expected + " is expected.");
+}
+
+std::string Member(const std::string& where, const std::string& key)
+{
+    return where.empty() ? "\"" + key + "\"" : where + ", \"" + key + "\"";
+}
+
+std::string Element(const std::string& where, std::size_t i)
+{
+    return where + ", element " + std::to_string(i + 1);
+}
+
+void RequireObject(const TJson& value, const std::string& where)
+{
+    if (!value.is_object())
+        Refuse(where, value, "an object");
+}
+
+void CheckNumbers(const TJson& value, const std::string& where)
+{
+    if (!value.is_array())
+        Refuse(where, value, "a list of numbers");
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        // A vector component that was not a number is written as null.
+        if (!value[i].is_number() && !value[i].is_null())
+            Refuse(Element(where, i), value[i], "a number");
+    }
+}
+
+void CheckText(const TJson& value, const std::string& where)
+{
+    if (!value.is_string())
+        Refuse(where, value, "a text");
+}
+
+// An object of texts; the quality-control vectors where stations carry them.
+void CheckTexts(const TJson& object, const std::string& where, bool station = false)
+{
+    RequireObject(object, where);
+    for (const auto& [key, value] : object.items()) {
+        if (station && (key == "Raw Accel" || key == "Raw Gyro"))
+            CheckNumbers(value, Member(where, key));
+        else
+            CheckText(value, Member(where, key));
+    }
+}
+
+void CheckStations(const TJson& array, const std::string& where)
+{
+    if (!array.is_array())
+        Refuse(where, array, "a list of stations");
+    for (std::size_t i = 0; i < array.size(); ++i)
+        CheckTexts(array[i], Element(where, i), true);
+}
+
+void CheckSurveyLog(const TJson& log, const std::string& where)
+{
+    RequireObject(log, where);
+    for (const auto& [key, value] : log.items()) {
+        const std::string at = Member(where, key);
+        if (key == "Selected Stations")
+            CheckStations(value, at);
+        else if (key == "Min Distance Thresholds" || key == "Max Distance Thresholds" || key == "Tie In Station")
+            CheckTexts(value, at);
+        else
+            CheckText(value, at);
+    }
+}
+
+void CheckDocument(const TJson& document)
+{
+    if (!document.is_object())
+        throw EShapeError("The file holds " + TypeName(document) + " where an object is expected.");
+    for (const auto& [key, value] : document.items()) {
+        const std::string at = Member("", key);
+        if (key == "Raw Stations") {
+            CheckStations(value, at);
+        } else if (key == "Memory Stations") {
+            if (!value.is_array())
+                Refuse(at, value, "a list of time/depth entries");
+            for (std::size_t i = 0; i < value.size(); ++i)
+                CheckTexts(value[i], Element(at, i));
+        } else if (key == "Survey Logs") {
+            RequireObject(value, at);
+            for (const auto& [name, log] : value.items())
+                CheckSurveyLog(log, Member(at, name));
+        } else if (key == "Settings" || key == "Survey Parameters" || key == "Calibration") {
+            CheckTexts(value, at);
+        }
+        // Members of the time/depth log file and anything else: read by name, unchecked here.
+    }
+}
+
+}  // namespace
+
+std::string TSurveyFile::ReadBytes(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw ESurveyFileError("Cannot read " + path.string() + ": it is a folder.");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ESurveyFileError("Cannot open " + path.string() + ".");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        throw ESurveyFileError("Cannot read " + path.string() + ".");
+    return bytes.str();
+}
+
+std::string TSurveyFile::DecodeText(const std::string& bytes)
+{
+    const auto startsWith = [&bytes](std::initializer_list<unsigned char> mark) {
+        if (bytes.size() < mark.size())
+            return false;
+        std::size_t i = 0;
+        for (const unsigned char c : mark)
+            if (static_cast<unsigned char>(bytes[i++]) != c)
+                return false;
+        return true;
+    };
+    if (startsWith({0xEF, 0xBB, 0xBF}))
+        return bytes.substr(3);
+    if (startsWith({0xFF, 0xFE}))
+        return FromUtf16(bytes, 2, false);
+    if (startsWith({0xFE, 0xFF}))
+        return FromUtf16(bytes, 2, true);
+    return IsUtf8(bytes) ? bytes : FromWindows1252(bytes);
+}
+
+TSurveyFile::EParse TSurveyFile::Parse(const std::string& bytes, TJson& document, std::string& error)
+{
+    error.clear();
+    try {
+        document = TJson::parse(DecodeText(bytes));
+    } catch (const TJson::exception& e) {
+        // Syntax errors, and numbers too large for a double.
+        // Without the library's "[json.exception...] " prefix: "parse error at line 3, column 7: ...".
+        std::string detail = e.what();
+        if (const auto end = detail.find("] "); detail.rfind("[json.exception", 0) == 0 && end != std::string::npos)
+            detail.erase(0, end + 2);
+        error = "The file is not a survey file: its text is not valid JSON (" + detail + ").";
+        return EParse::NotJson;
+    }
+    try {
+        CheckDocument(document);
+    } catch (const EShapeError& e) {
+        error = "The survey file cannot be read: " + std::string(e.what());
+        return EParse::WrongShape;
+    }
+    return EParse::Done;
+}
+
+std::string TSurveyFile::Text(const TJson& document)
+{
+    // Invalid UTF-8 in a text (none should reach here) must not lose the save.
+    return document.dump(2, ' ', false, TJson::error_handler_t::replace);
+}
+
+void TSurveyFile::Write(const std::filesystem::path& path, const TJson& document,
+                        const std::function<void()>& beforeReplace)
+{
+    const std::filesystem::path folder = path.parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            throw ESurveyFileError("Cannot create the folder " + folder.string() + ": " + error.message() + ".");
+    }
+    switch (qvp::ReplaceFile(path, Text(document), beforeReplace)) {
+    case qvp::EReplaceFile::Done: return;
+    case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + ".");
+    case qvp::EReplaceFile::WriteFailed: break;
+    }
+    throw ESurveyFileError("Cannot write " + path.string() + "; the file is as it was before.");
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The bytes of survey files (".qvd", ".zdpr", ".zdrw") and time/depth log
+// files (".tdlg"): reading and checking them before any of their contents
+// reaches the open document, and writing them so that an interrupted save
+// never leaves a damaged file.
+//
+// The files are JSON objects whose scalar members are all texts (numbers
+// travel as their decimal text), except the quality-control vectors "Raw
+// Accel" and "Raw Gyro", which are arrays of numbers. Written as UTF-8
+// without a byte-order mark. Read with a byte-order mark deciding the
+// encoding; without one, text that is not UTF-8 is taken as Windows-1252,
+// the code page files of the Windows program were written in.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/JsonHelper.h"
+
+class TSurveyFile {
+public:
+    // The whole file. Throws ESurveyFileError when it cannot be opened or read.
+    static std::string ReadBytes(const std::filesystem::path& path);
+    // The file's text as UTF-8.
+    static std::string DecodeText(const std::string& bytes);
+
+    enum class EParse { Done, NotJson, WrongShape };
+    // Decodes and parses `bytes` into `document` and checks every member the
+    // program reads for its type. Otherwise `error` says what is wrong in
+    // words a user can act on, and `document` is unspecified.
+    static EParse Parse(const std::string& bytes, TJson& document, std::string& error);
+
+    // The text a file of `document` holds.
+    static std::string Text(const TJson& document);
+    // Creates the missing folders of `path`, writes the document to a
+    // temporary file beside it, flushes it to disk and renames it over
+    // `path`; an old file stays whole until the rename. `beforeReplace` runs
+    // between the flush and the rename (a seam for tests). Throws
+    // ESurveyFileError when the folder or file cannot be created or written.
+    static void Write(const std::filesystem::path& path, const TJson& document,
+                      const std::function<void()>& beforeReplace = {});
+};
