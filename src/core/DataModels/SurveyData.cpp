@@ -74,6 +74,7 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
 
 bool TSurveyData::SaveToFile(const std::string& path)
 {
+    TMXLock saving(saveLock_);
     TJson document = TJson::object();
     WriteJson(document);
     Write(path, document);
@@ -129,8 +130,9 @@ bool TSurveyData::LoadFromBytes(const std::string& bytes)
     return true;
 }
 
-const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage) const
+const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage, std::size_t& skipped) const
 {
+    skipped = 0;
     const TJson* stored = JsonFindMember(RawStationsKey, &document);
     if (!stored || rawStations_->GetCount() == 0)
         return document;
@@ -143,7 +145,6 @@ const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage
 
     storage = TJson::object();
     TJson& array = storage[RawStationsKey] = TJson::array();
-    std::size_t skipped = 0;
     for (const TJson& element : *stored) {
         if (element.is_object() && keys.count(StationKey(TRawStation(element, 0))) != 0)
             ++skipped;
@@ -177,7 +178,8 @@ void TSurveyData::LoadFromJson(const TJson& document)
 
     // Loading a file twice must not list its measurements twice.
     TJson storage;
-    if (!rawStations_->ReadJson(RawStationsToAdd(document, storage)))
+    std::size_t skipped = 0;
+    if (!rawStations_->ReadJson(RawStationsToAdd(document, storage, skipped)))
         log_.Warn("Could Not Load Raw Stations", LogSource, __LINE__);
 
     if (!timeDepthLog_->ReadJson(document))
@@ -232,7 +234,20 @@ bool TSurveyData::ImportFromFile(const std::string& path)
                             "Failed To Load Settings");
 
     TJson storage;
-    const TJson& rawStations = RawStationsToAdd(document, storage);
+    std::size_t skipped = 0;
+    const TJson& rawStations = RawStationsToAdd(document, storage, skipped);
+    if (skipped > 0) {
+        // Stations already in the survey are not listed twice, and they keep
+        // the values they have: say so, since an import is asked for to see
+        // them computed again.
+        const std::string message = std::to_string(skipped) +
+                                    " raw stations of the import file are already in this survey and were not "
+                                    "imported again. Clear the survey data to reprocess them.";
+        if (const TJson* left = JsonFindMember(RawStationsKey, &rawStations); left && left->empty())
+            return ImportFailed(message, "Raw Stations Already In Survey");
+        TUserResponse(MessageCaption, message, qvp::mb::Ok);
+        log_.Warn("Raw Stations Already In Survey: " + std::to_string(skipped), LogSource, __LINE__);
+    }
     bool calibrationTaken = false;
     bool reprocessed = false;
     {

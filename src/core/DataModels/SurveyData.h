@@ -102,14 +102,17 @@ private:
     // first log that is neither a neighbouring well nor a plan).
     void ActivateSurveysOwnLog();
     // `document`, or, when the set already holds some of its raw stations,
-    // `storage` filled with its "Raw Stations" less those.
-    const TJson& RawStationsToAdd(const TJson& document, TJson& storage) const;
+    // `storage` filled with its "Raw Stations" less those; `skipped` counts them.
+    const TJson& RawStationsToAdd(const TJson& document, TJson& storage, std::size_t& skipped) const;
     bool Refuse(const std::string& why);
     // Message box and error line of a failed import; false.
     bool ImportFailed(const std::string& message, const std::string& logText);
     void Write(const std::string& path, const TJson& document) const;
 
     mutable TMutex documentLock_;
+    // Taken before the document is copied for saving and held until the file
+    // is in place, so the last file on disk is always the newest copy.
+    TMutex saveLock_;
     TQVCalibration& calibration_;
     TLogFile& log_;
     TSettingsManager& settings_;

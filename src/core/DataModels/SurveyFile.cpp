@@ -232,8 +232,12 @@ void CheckDocument(const TJson& document)
 std::string TSurveyFile::ReadBytes(const std::filesystem::path& path)
 {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status))
         throw ESurveyFileError("Cannot read " + path.string() + ": it is a folder.");
+    // A device or a pipe could be read without end.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ESurveyFileError("Cannot read " + path.string() + ": it is not a file.");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ESurveyFileError("Cannot open " + path.string() + ".");

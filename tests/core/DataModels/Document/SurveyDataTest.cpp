@@ -449,9 +449,18 @@ TEST_F(Document, ImportReprocessesWithTheFilesCalibration)
     EXPECT_EQ(d.TimeDepth().GetCount(), 0);
     EXPECT_TRUE(d.Logs().IsEmpty());
 
-    // Importing it again adds nothing.
-    ASSERT_TRUE(d.doc.ImportFromFile(files / "raw.zdrw"));
+    // Importing it again adds nothing, and says so: the user asked to see
+    // these stations computed again.
+    TScriptedUser again({qvp::answer::Ok});
+    EXPECT_FALSE(d.doc.ImportFromFile(files / "raw.zdrw"));
     EXPECT_EQ(d.Raw().GetCount(), 4);
+    const auto shown = again.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text,
+              "4 raw stations of the import file are already in this survey and were not imported again. "
+              "Clear the survey data to reprocess them.");
+    EXPECT_NE(d.log.Text().find("Raw Stations Already In Survey"), std::string::npos);
+    EXPECT_TRUE(d.holder.IsActiveForSerial("QV2041")) << "the calibration in use before";
 }
 
 TEST_F(Document, ImportFailuresTellTheUser)

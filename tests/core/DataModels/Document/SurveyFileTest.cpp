@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -146,6 +148,17 @@ TEST(SurveyFile, WriteFailuresAreThrownAndLeaveTheOldFile)
 
     EXPECT_THROW(TSurveyFile::ReadBytes(dir.Path() / "missing.qvd"), ESurveyFileError);
     EXPECT_THROW(TSurveyFile::ReadBytes(dir.Path() / "Well.qvd"), ESurveyFileError);
+    // A device that never ends, and a pipe nobody writes to, are refused
+    // before they are read.
+    ASSERT_EQ(mkfifo((dir.Path() / "pipe.qvd").c_str(), 0600), 0);
+    for (const std::filesystem::path& device : {std::filesystem::path("/dev/zero"), dir.Path() / "pipe.qvd"}) {
+        try {
+            TSurveyFile::ReadBytes(device);
+            ADD_FAILURE() << "no exception for " << device;
+        } catch (const ESurveyFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("it is not a file"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
