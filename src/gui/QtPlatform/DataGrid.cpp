@@ -1,6 +1,7 @@
 #include "QtPlatform/DataGrid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include <QApplication>
@@ -390,8 +391,18 @@ bool TDataGrid::StringToColumnStates(const std::string& text)
     std::vector<bool> seen(static_cast<std::size_t>(count), false);
     for (std::size_t i = 2; i < parts.size(); ++i) {
         int column = -1, width = -1, visible = -1;
-        char tail = 0;
-        if (std::sscanf(parts[i].c_str(), "%d,%d,%d%c", &column, &width, &visible, &tail) != 3) return false;
+        // from_chars, not sscanf: a hand-edited number out of range is refused, not undefined.
+        const char* at = parts[i].data();
+        const char* const end = at + parts[i].size();
+        bool ok = true;
+        for (int* field : {&column, &width, &visible}) {
+            const auto [next, error] = std::from_chars(at, end, *field);
+            ok = ok && error == std::errc() && next != at;
+            at = next;
+            if (field != &visible) ok = ok && at < end && *at++ == ',';
+            if (!ok) break;
+        }
+        if (!ok || at != end) return false;
         if (column < 0 || column >= count || seen[static_cast<std::size_t>(column)] || width < 0 ||
             width > MaxColumnWidth || (visible != 0 && visible != 1))
             return false;

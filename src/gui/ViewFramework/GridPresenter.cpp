@@ -110,7 +110,7 @@ void TGridPresenter::SetupGrid()
     grid_->ResetColumnOrder();
     grid_->AutoSizeColumns(ColumnMargin);
 
-    if (!columnStateFile_.empty()) {
+    if (columnStateFile_.size() >= MinStorePathLength) {
         try {
             const std::string states =
                 TIniFile(columnStateFile_).ReadString(ColumnStatesSection, columnStateKey_, std::string());

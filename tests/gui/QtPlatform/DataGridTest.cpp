@@ -74,6 +74,9 @@ TEST(DataGrid, LayoutTextThatDoesNotFitChangesNothing)
              "v1;4;0,50,1;1,50,1;2,50,1;3,50,2",       // visibility neither 0 nor 1
              "v1;4;0,50,1;1,50,1;2,50,1;3,50,1x",      // trailing junk
              "v1;4;0,50,1;1,50,1;2,50,1;3,50,1;",      // one part too many
+             "v1;4;0,50,1;1,50,1;2,50,1;3,99999999999999999999,1",  // beyond an int
+             "v1;4;0,50,1;1,50,1;2,50,1;3,50",         // a field missing
+             "v1;4;0,50,1;1,50,1;2,50,1;3, 50,1",      // a blank inside
          }) {
         EXPECT_FALSE(grid->StringToColumnStates(text)) << text;
         EXPECT_EQ(Order(*grid), before) << text;

@@ -224,6 +224,7 @@ TEST_F(SettingsDisplay, CancelChangesNothingAndTheNextOpeningShowsTheLastPage)
         QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
     });
     EXPECT_FALSE(settings.ShowDialog());
+    EXPECT_TRUE(first.Acted());
     EXPECT_EQ(Snapshot(settings), before);
     EXPECT_EQ(settings.GetDialogResult(), 2);
 
