@@ -203,6 +203,9 @@ void TDataGrid::SetOptions(unsigned options)
     setEditTriggers(options & Editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                       : QAbstractItemView::NoEditTriggers);
+    // Without editing no editor may stay open: it would hold back refreshes
+    // and still write its value later.
+    if (!(options & Editing)) EndEdit();
 }
 
 void TDataGrid::SetSelectionMixing(bool on, int factor)
@@ -455,6 +458,16 @@ void TDataGrid::ClearCellSelection()
 }
 
 bool TDataGrid::IsEditorActive() const { return state() == QAbstractItemView::EditingState; }
+
+void TDataGrid::EndEdit()
+{
+    if (!IsEditorActive()) return;
+    // The view keeps the open editor as the current cell's widget.
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
 
 void TDataGrid::ClearComboItems() { comboItems_.clear(); }
 

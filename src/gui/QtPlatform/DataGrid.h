@@ -118,6 +118,9 @@ public:
     void SelectCell(int column, int row);
     void ClearCellSelection();
     bool IsEditorActive() const;
+    // Ends an open cell edit as Return would: the value goes through the
+    // validation, then the editor closes.
+    void EndEdit();
 
     // The items of the list editor about to open (fill them in GetEditorType).
     void ClearComboItems();

@@ -441,6 +441,27 @@ TEST_F(GridPresenter, EditingRunsValidateCellAndARefusedValueLeavesTheModel)
     EXPECT_EQ(model.Stations[2].Depth, 40.25);
 }
 
+TEST_F(GridPresenter, EditOffEndsAnOpenEditThroughTheValidation)
+{
+    auto presenter = Make();
+    QToolButton on, off;
+    presenter->BindEditButtons(&on, &off);
+    for (const auto& [typed, depth] : std::vector<std::pair<QString, double>>{{"-3", 25.5}, {"12", 12.0}}) {
+        SCOPED_TRACE(typed.toStdString());
+        on.click();
+        auto* editor = OpenEditor<QLineEdit>(0, 2);
+        ASSERT_NE(editor, nullptr);
+        editor->setText(typed);
+        off.click();
+        EXPECT_FALSE(grid->IsEditorActive());
+        EXPECT_EQ(model.Stations[1].Depth, depth) << "a refused value leaves the model";
+    }
+    EXPECT_THAT(presenter->ValidatedColumns, ElementsAre(0, 0));
+    model.Add({50, "C3", "Gyro"});
+    presenter->Refresh(false);
+    EXPECT_EQ(grid->RowCount(), 5) << "the grid refreshes again";
+}
+
 TEST_F(GridPresenter, EditingFollowsTheDataColumnAfterAMove)
 {
     auto presenter = Make();
