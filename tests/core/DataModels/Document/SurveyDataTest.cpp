@@ -461,6 +461,26 @@ TEST_F(Document, ImportReprocessesWithTheFilesCalibration)
               "Clear the survey data to reprocess them.");
     EXPECT_NE(d.log.Text().find("Raw Stations Already In Survey"), std::string::npos);
     EXPECT_TRUE(d.holder.IsActiveForSerial("QV2041")) << "the calibration in use before";
+
+    // A file of which only some stations are held: the others come in, and
+    // the user hears about the rest.
+    TJson half = TJson::parse(ReadFileBytes(files / "raw.zdrw"));
+    half["Raw Stations"].erase(half["Raw Stations"].begin() + 2, half["Raw Stations"].end());
+    WriteFileBytes(files.Path() / "half.zdrw", half.dump());
+    TOpenDocument e("Importer", false);
+    e.holder.Activate(ItemOf(calA));
+    TScriptedUser quiet;
+    ASSERT_TRUE(e.doc.ImportFromFile(files / "half.zdrw"));
+    ASSERT_EQ(e.Raw().GetCount(), 2);
+    EXPECT_TRUE(quiet.Shown().empty());
+    TScriptedUser told({qvp::answer::Ok});
+    EXPECT_TRUE(e.doc.ImportFromFile(files / "raw.zdrw"));
+    EXPECT_EQ(e.Raw().GetCount(), 4);
+    ASSERT_EQ(told.Shown().size(), 1u);
+    EXPECT_EQ(told.Shown()[0].Text.rfind("2 raw stations of the import file are already in this survey", 0), 0u);
+    TRawStation fourth;
+    ASSERT_TRUE(e.Raw().GetStation(4, fourth));
+    EXPECT_NEAR(fourth.GetAzimuth(), DirectAzimuth(models[3], calB), 1e-12) << "computed with the file's calibration";
 }
 
 TEST_F(Document, ImportFailuresTellTheUser)
