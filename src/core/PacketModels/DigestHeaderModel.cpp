@@ -22,14 +22,9 @@ constexpr std::size_t MemorySize = 48;
 
 TDigestHeaderModel::TDigestHeaderModel(const std::uint8_t* bytes, std::size_t count)
 {
-    const std::uint8_t version = VersionOf(bytes, count);
-    if (version != 1 && version != 2)
-        throw EUnknownPacketVersion(version);
-    const auto packet = TakePacket(bytes, count, version == 1 ? LengthV1 : LengthV2);
-    if (version == 2) {
-        std::copy(packet.begin(), packet.end(), Record.begin());
+    std::vector<std::uint8_t> packet;
+    if (!TakeTwoLayoutPacket(bytes, count, LengthV1, LengthV2, Record.data(), packet))
         return;
-    }
     // Version 1 lacks the words at 56, 58 and 62; its words at 56 (and the CRC
     // at 58) move to 60 and 64.
     std::copy(packet.begin(), packet.begin() + 56, Record.begin());

@@ -1,5 +1,7 @@
 #include "PacketModels/PacketModel.h"
 
+#include <algorithm>
+
 #include "PacketModels/PacketModelException.h"
 #include "Packets/PacketBytes.h"
 #include "Packets/PacketCrc.h"
@@ -35,6 +37,19 @@ std::vector<std::uint8_t> TPacketModel::TakePacket(const std::uint8_t* bytes, st
         throw EInvalidPacketChecksum();
     SetFromBytes(packet.data(), packet.size());
     return packet;
+}
+
+bool TPacketModel::TakeTwoLayoutPacket(const std::uint8_t* bytes, std::size_t count, std::size_t lengthV1,
+                                       std::size_t lengthV2, std::uint8_t* record, std::vector<std::uint8_t>& packet)
+{
+    const std::uint8_t version = VersionOf(bytes, count);
+    if (version != 1 && version != 2)
+        throw EUnknownPacketVersion(version);
+    packet = TakePacket(bytes, count, version == 1 ? lengthV1 : lengthV2);
+    if (version == 1)
+        return true;
+    std::copy(packet.begin(), packet.end(), record);
+    return false;
 }
 
 std::vector<std::uint8_t> HexTextToBytes(const std::string& text)

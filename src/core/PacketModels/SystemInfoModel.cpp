@@ -29,14 +29,9 @@ constexpr double SensorOffset = static_cast<double>(1481.96f);
 
 TSystemInfoModel::TSystemInfoModel(const std::uint8_t* bytes, std::size_t count)
 {
-    const std::uint8_t version = VersionOf(bytes, count);
-    if (version != 1 && version != 2)
-        throw EUnknownPacketVersion(version);
-    const auto packet = TakePacket(bytes, count, version == 1 ? LengthV1 : LengthV2);
-    if (version == 2) {
-        std::copy(packet.begin(), packet.end(), Record.begin());
+    std::vector<std::uint8_t> packet;
+    if (!TakeTwoLayoutPacket(bytes, count, LengthV1, LengthV2, Record.data(), packet))
         return;
-    }
     // Version 1 lacks the word at 46; everything from there on moves up by two.
     std::copy(packet.begin(), packet.begin() + 46, Record.begin());
     WriteLe16(&Record[46], 0xFFFF);
