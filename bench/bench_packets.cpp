@@ -9,7 +9,7 @@
 #include "../tests/core/Packets/PacketTestKit.h"
 #include "PacketModels/GyroDataModel.h"
 #include "Packets/LwzAbCompressor.h"
-#include "Packets/PacketCrc.h"
+#include "common/PacketCrc.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "DataModels/SurveyData.h"
 #include "DataModels/SurveyFile.h"
 #include "Logging/LogManager.h"
-#include "Packets/PacketBytes.h"
+#include "common/PacketBytes.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
 #include "Settings/SurveySettings.h"

@@ -1,19 +1,25 @@
-# qv_add_test(NAME <exe> LABEL <label> [GUI] [SOURCES ...] [LIBS ...])
+# qv_add_test(NAME <exe> LABEL <label>... [GUI] [SOURCES ...] [LIBS ...])
+# Label `threads` marks a program whose tests start threads: the tsan preset runs those.
 # Without SOURCES every *.cpp in the calling folder is compiled into the test program.
 # GUI: the program's main creates the QApplication first (tests/gui/GuiTestMain.cpp).
 function(qv_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME" "LABEL;SOURCES;LIBS" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    qv_precompile(${T_NAME} TEST GUI)
+  else()
+    qv_precompile(${T_NAME} TEST)
+  endif()
   set(main GTest::gtest_main)
   if(T_GUI)
     set(main qvguitestmain)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestsupport GTest::gmock ${main})
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL}
+    PROPERTIES LABELS "${T_LABEL}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -26,4 +32,23 @@ function(qv_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# Precompiled headers for what nearly every file of a target parses: the
+# standard library, JSON and {fmt}; GoogleTest for tests; Qt Widgets for GUI.
+option(QV_PCH "Precompile the heavy headers" OFF)
+function(qv_precompile target)
+  cmake_parse_arguments(P "TEST;GUI" "" "" ${ARGN})
+  if(NOT QV_PCH)
+    return()
+  endif()
+  set(headers <string> <vector> <map> <memory> <mutex> <functional> <filesystem> <sstream>
+              <nlohmann/json.hpp> <fmt/format.h>)
+  if(P_TEST)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  if(P_GUI)
+    list(APPEND headers <QtWidgets/QWidget> <QtGui/QPainter> <QtCore/QString>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Packets/PacketCrc.h"
+#include "common/PacketCrc.h"
 
 struct TFuzzPacket {
     std::unique_ptr<std::uint8_t[]> bytes;  // exactly `size` bytes

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "Logging/LogManager.h"
-#include "common/FillGenerator.h"
-#include "common/KR7Calib.h"
+#include "Calibration/FillGenerator.h"
+#include "Calibration/CalibrationFiles.h"
+#include "Calibration/CalibrationCompare.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -9,7 +9,8 @@
 
 #include "Logging/LogManager.h"
 #include "Processing/CalItem.h"
-#include "common/KR7Calib.h"
+#include "Calibration/CalibrationFiles.h"
+#include "Calibration/CalibrationHex.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -4,6 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "Logging/LogManager.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+
 TToolAccessRule& TToolAccessRule::Instance()
 {
     static TToolAccessRule rule;
@@ -75,4 +79,28 @@ std::optional<int> TToolAccessRule::Answer(int first, int second)
     const auto it = Table.find({first, second});
     if (it == Table.end()) return std::nullopt;
     return it->second;
+}
+
+bool LoadAccessRuleFromOptions(const TOptionSettings& options)
+{
+    TToolAccessRule& rule = TToolAccessRule::Instance();
+    const std::string path = options.AccessRuleFilePath();
+    if (path.empty()) {
+        rule.Clear();
+        TLogManager::Instance().SoftwareLog().Warn("Access Rule File Not Set", __FILE__, __LINE__);
+        return false;
+    }
+    std::string error;
+    if (!rule.LoadFile(path, error)) {
+        TLogManager::Instance().SoftwareLog().Error(error, __FILE__, __LINE__);
+        return false;
+    }
+    TLogManager::Instance().SoftwareLog().Info("Access Rule Loaded", __FILE__, __LINE__);
+    return true;
+}
+
+void InstallAccessRuleLoading()
+{
+    TSettingsManager::SetIniLoadedHook(
+        [](const TSettingsManager& settings) { LoadAccessRuleFromOptions(settings.GetOptionSettings()); });
 }

@@ -34,3 +34,13 @@ private:
     TMutex Mutex;
     std::map<std::pair<int, int>, int> Table;
 };
+
+class TOptionSettings;
+
+// Puts the rule file named by the options into force; with none named, or
+// one that cannot be read, the handshake refuses (logged here once, and at
+// every refusal).
+bool LoadAccessRuleFromOptions(const TOptionSettings& options);
+
+// Makes every TSettingsManager::LoadIni load the rule file it names.
+void InstallAccessRuleLoading();

@@ -8,7 +8,7 @@
 
 #include "Connections/ConnectionTracker.h"
 #include "Connections/Types/ConnectionType.h"
-#include "Lintrel/ModemCommunicator.h"
+#include "Connections/ModemCommunicator.h"
 #include "Logging/LogFile.h"
 #include "common/MXLock.h"
 

@@ -6,7 +6,7 @@
 #include "Logging/LogManager.h"
 #include "ViewFramework/UserResponse.h"
 #include "common/JsonText.h"
-#include "common/ProcessingLock.h"
+#include "Calibration/ActiveCalibration.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Settings/SurveySettings.h"
 #include "common/Convert.h"
 #include "common/JsonText.h"
-#include "common/ProcessingLock.h"
+#include "Calibration/ActiveCalibration.h"
 #include "platform/ReplaceFile.h"
 
 namespace {

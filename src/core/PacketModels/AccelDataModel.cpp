@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "PacketModels/PacketModelException.h"
-#include "Packets/PacketBytes.h"
+#include "common/PacketBytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "PacketModels/PacketModelException.h"
-#include "Packets/PacketBytes.h"
+#include "common/PacketBytes.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "PacketModels/PacketModelException.h"
-#include "Packets/PacketBytes.h"
-#include "Packets/PacketCrc.h"
+#include "common/PacketBytes.h"
+#include "common/PacketCrc.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "PacketModels/PacketModelException.h"
-#include "Packets/PacketBytes.h"
+#include "common/PacketBytes.h"
 
 namespace {
 

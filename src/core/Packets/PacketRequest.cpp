@@ -4,7 +4,7 @@
 
 #include "Connections/Communicator.h"
 #include "Logging/LogFile.h"
-#include "Packets/PacketBytes.h"
+#include "common/PacketBytes.h"
 #include "Packets/RxPacketException.h"
 #include "Packets/ZarnDolvikPacket.h"
 

@@ -6,8 +6,8 @@
 #include "Connections/Communicator.h"
 #include "Logging/LogManager.h"
 #include "Packets/LwzAbCompressor.h"
-#include "Packets/PacketBytes.h"
-#include "Packets/PacketCrc.h"
+#include "common/PacketBytes.h"
+#include "common/PacketCrc.h"
 #include "Packets/RxPacketException.h"
 
 namespace {

@@ -5,9 +5,11 @@
 #include <system_error>
 
 #include "Logging/LogManager.h"
-#include "Packets/PacketBytes.h"
-#include "common/KR7Calib.h"
-#include "common/ProcessingLock.h"
+#include "common/PacketBytes.h"
+#include "Calibration/CalibrationFiles.h"
+#include "Calibration/CalibrationHex.h"
+#include "Calibration/CalibrationCompare.h"
+#include "Calibration/ActiveCalibration.h"
 
 namespace fs = std::filesystem;
 

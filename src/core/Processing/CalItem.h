@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "common/CalibrationRecord.h"
+#include "Calibration/CalibrationRecord.h"
 
 // How this item's calibration stands against another one.
 enum class ECalAge {

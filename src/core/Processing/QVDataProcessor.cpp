@@ -6,8 +6,8 @@
 
 #include "Logging/LogManager.h"
 #include "Processing/ZD4KProcess.h"
-#include "common/KR7Proc.h"
-#include "common/ProcessingLock.h"
+#include "Processing/SensorCorrection.h"
+#include "Calibration/ActiveCalibration.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "PacketModels/GyroDataModel.h"
 #include "Processing/ResultType.h"
-#include "common/CalibrationRecord.h"
+#include "Calibration/CalibrationRecord.h"
 
 class TQVDataProcessor {
 public:

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "common/ResultRecord.h"
+#include "Processing/ResultRecord.h"
 
 class TResultType {
 public:

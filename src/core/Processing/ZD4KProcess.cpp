@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "Packets/PacketBytes.h"
-#include "common/Utils.h"
+#include "common/PacketBytes.h"
+#include "Processing/Simplex.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "PacketModels/GyroDataModel.h"
-#include "common/CalibrationRecord.h"
-#include "common/KR7Proc.h"
-#include "common/ResultRecord.h"
+#include "Calibration/CalibrationRecord.h"
+#include "Processing/SensorCorrection.h"
+#include "Processing/ResultRecord.h"
 
 class TZD4KProcess {
 public:

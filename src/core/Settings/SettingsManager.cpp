@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Commands/ToolAccessRule.h"
 #include "Logging/LogManager.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/MeasurementSettings.h"
@@ -14,6 +13,23 @@
 #include "Settings/TestingSettings.h"
 #include "Settings/TimerSettings.h"
 #include "common/IniFile.h"
+#include "common/MXLock.h"
+
+namespace {
+
+TMutex& IniLoadedHookMutex()
+{
+    static TMutex mutex;
+    return mutex;
+}
+
+TSettingsManager::TIniLoadedHook& IniLoadedHookSlot()
+{
+    static TSettingsManager::TIniLoadedHook hook;
+    return hook;
+}
+
+}  // namespace
 
 TSettingsManager::TSettingsManager(const std::string& settingsFolder)
 {
@@ -37,26 +53,20 @@ bool TSettingsManager::LoadIni()
     timers_->ReadIni(ini);
     options_->ReadIni(ini);
     testing_->ReadIni(ini);
-    LoadAccessRule();
+    TIniLoadedHook hook;
+    {
+        TMXLock lock(IniLoadedHookMutex());
+        hook = IniLoadedHookSlot();
+    }
+    if (hook)
+        hook(*this);
     return true;
 }
 
-bool TSettingsManager::LoadAccessRule()
+void TSettingsManager::SetIniLoadedHook(TIniLoadedHook hook)
 {
-    TToolAccessRule& rule = TToolAccessRule::Instance();
-    const std::string path = options_->AccessRuleFilePath();
-    if (path.empty()) {
-        rule.Clear();
-        TLogManager::Instance().SoftwareLog().Warn("Access Rule File Not Set", __FILE__, __LINE__);
-        return false;
-    }
-    std::string error;
-    if (!rule.LoadFile(path, error)) {
-        TLogManager::Instance().SoftwareLog().Error(error, __FILE__, __LINE__);
-        return false;
-    }
-    TLogManager::Instance().SoftwareLog().Info("Access Rule Loaded", __FILE__, __LINE__);
-    return true;
+    TMXLock lock(IniLoadedHookMutex());
+    IniLoadedHookSlot() = std::move(hook);
 }
 
 void TSettingsManager::SaveIni()

@@ -6,6 +6,7 @@
 // texts for the tool's start menu. No lock of its own: each group locks
 // itself.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,10 +29,11 @@ public:
     TSettingsManager& operator=(const TSettingsManager&) = delete;
 
     bool LoadIni();
-    // Puts the rule file named by the options into force for the tool's
-    // access handshake; with none named, or one that cannot be read, the
-    // handshake refuses (logged here once, and at every refusal).
-    bool LoadAccessRule();
+    // Called at the end of every LoadIni, on the loading thread. The program
+    // sets it once at start, so configuration kept elsewhere (the tool's
+    // access rule) follows the INI file without the settings knowing of it.
+    using TIniLoadedHook = std::function<void(const TSettingsManager&)>;
+    static void SetIniLoadedHook(TIniLoadedHook hook);
     // Creates the settings folder when missing. Throws EIniFileError when the
     // file cannot be written.
     void SaveIni();

@@ -6,7 +6,7 @@
 
 #include "CalFixture.h"
 #include "TempDir.h"
-#include "common/KR7Calib.h"
+#include "Calibration/CalibrationFiles.h"
 
 using namespace calfix;
 

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "CalFixture.h"
-#include "common/KR7Calib.h"
+#include "Calibration/CalibrationFiles.h"
+#include "Calibration/CalibrationCompare.h"
 
 using namespace calfix;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/CalibrationRecord.h"
+#include "Calibration/CalibrationRecord.h"
 #include "FakeUiThread.h"
 #include "ScriptedDialogs.h"
 #include "platform/UiServices.h"

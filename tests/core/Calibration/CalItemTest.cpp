@@ -8,7 +8,8 @@
 #include "TempDir.h"
 #include "Logging/LogManager.h"
 #include "Processing/CalItem.h"
-#include "common/KR7Calib.h"
+#include "Calibration/CalibrationHex.h"
+#include "Calibration/ActiveCalibration.h"
 
 using namespace calfix;
 namespace fs = std::filesystem;

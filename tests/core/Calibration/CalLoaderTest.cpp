@@ -8,7 +8,7 @@
 
 #include "CalFixture.h"
 #include "TempDir.h"
-#include "common/KR7Calib.h"
+#include "Calibration/CalibrationFiles.h"
 #include "platform/MessageBoxCodes.h"
 
 using namespace calfix;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "CalFixture.h"
-#include "common/FillGenerator.h"
-#include "common/KR7Calib.h"
+#include "Calibration/FillGenerator.h"
+#include "Calibration/CalibrationFiles.h"
 
 using namespace calfix;
 

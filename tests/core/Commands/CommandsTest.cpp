@@ -339,7 +339,9 @@ TEST_F(Commands, TheRuleFileNamedInTheSettingsAnswersTheTool)
         rule += std::to_string(pair.first) + " " + std::to_string(pair.second) + " " + std::to_string(answer) + "\n";
     WriteFileBytes(dir / "access-rule.txt", rule);
     WriteFileBytes(dir / SettingsIniFileName, "[OptionSettings]\nAccessRuleFile=access-rule.txt\n");
+    InstallAccessRuleLoading();
     TSettingsManager settings(dir.Path().string());
+    TSettingsManager::SetIniLoadedHook(nullptr);
 
     tool.ArmAccessChallenge(902, 12, 5);
     ASSERT_TRUE(ClearToolMemory(link));

@@ -6,7 +6,7 @@
 #include "Connections/ActiveConnection.h"
 #include "Connections/SerialConn.h"
 #include "PseudoTerminal.h"
-#include "platform/FakeD2XXDriver.h"
+#include "FakeD2XXDriver.h"
 
 namespace {
 

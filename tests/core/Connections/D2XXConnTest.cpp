@@ -6,7 +6,7 @@
 #include "Connections/ConnectionState.h"
 #include "Connections/D2XXConn.h"
 #include "platform/Clock.h"
-#include "platform/FakeD2XXDriver.h"
+#include "FakeD2XXDriver.h"
 
 using qvp::TD2XXCall;
 using qvp::TD2XXStatus;

@@ -8,8 +8,8 @@
 #include "DataModels/CalibrationCache.h"
 #include "DataModels/QVCalibration.h"
 #include "TempDir.h"
-#include "common/KR7Calib.h"
-#include "common/ProcessingLock.h"
+
+#include "Calibration/ActiveCalibration.h"
 #include "platform/MessageBoxCodes.h"
 
 using namespace dmtest;

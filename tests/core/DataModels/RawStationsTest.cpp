@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RawStationsFixture.h"
-#include "common/KR7Calib.h"
+#include "Calibration/ActiveCalibration.h"
 
 using namespace dmtest;
 

@@ -7,7 +7,7 @@
 #include "CapturedLog.h"
 #include "Connections/ActiveConnection.h"
 #include "FakeUiThread.h"
-#include "Lintrel/ModemCommunicator.h"
+#include "Connections/ModemCommunicator.h"
 #include "RecordingSinks.h"
 #include "ScriptedDialogs.h"
 #include "SimD2XXDevice.h"

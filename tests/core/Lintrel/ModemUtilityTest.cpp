@@ -8,10 +8,10 @@
 
 #include "CapturedLog.h"
 #include "Connections/ActiveConnection.h"
-#include "Lintrel/ModemCommunicator.h"
+#include "Connections/ModemCommunicator.h"
 #include "PseudoTerminal.h"
 #include "TempDir.h"
-#include "platform/FakeD2XXDriver.h"
+#include "FakeD2XXDriver.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PacketTestKit.h"
-#include "Packets/PacketCrc.h"
+#include "common/PacketCrc.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "PacketModels/GyroDataModel.h"
 #include "Processing/CalItem.h"
 #include "Processing/QVDataProcessor.h"
-#include "common/KR7Calib.h"
+
 
 using namespace proctest;
 

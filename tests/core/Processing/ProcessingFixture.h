@@ -15,7 +15,7 @@
 #include "Processing/QVDataProcessor.h"
 #include "SyntheticStation.h"
 #include "TempDir.h"
-#include "common/CalibrationRecord.h"
+#include "Calibration/CalibrationRecord.h"
 
 namespace proctest {
 

@@ -6,8 +6,8 @@
 
 #include "ProcessingFixture.h"
 #include "Processing/QVDataProcessor.h"
-#include "common/KR7Calib.h"
-#include "common/KR7Proc.h"
+#include "Calibration/ActiveCalibration.h"
+#include "Processing/SensorCorrection.h"
 
 using namespace proctest;
 

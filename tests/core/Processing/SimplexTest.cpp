@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Utils.h"
+#include "Processing/Simplex.h"
 
 namespace {
 

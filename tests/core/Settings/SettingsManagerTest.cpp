@@ -243,6 +243,7 @@ TEST(SettingsManager, FlipPlaneOverrideCanBecomeUpToDate)
 // name is taken from the settings folder, and a fault leaves no rule at all.
 TEST(SettingsManager, AccessRuleComesFromTheFileTheIniNames)
 {
+    InstallAccessRuleLoading();
     struct TCase {
         const char* what;
         std::string iniValue;  // "" = no key
@@ -275,10 +276,12 @@ TEST(SettingsManager, AccessRuleComesFromTheFileTheIniNames)
         EXPECT_FALSE(TToolAccessRule::Instance().Answer(1, 1).has_value()) << "the stale rule is gone";
     }
     TToolAccessRule::Instance().Clear();
+    TSettingsManager::SetIniLoadedHook(nullptr);
 }
 
 TEST(SettingsManager, AccessRuleFileNameSurvivesSaving)
 {
+    InstallAccessRuleLoading();
     TTempDir dir;
     WriteFileBytes(dir / "rules.txt", "5 5 1\n");
     {
@@ -291,4 +294,5 @@ TEST(SettingsManager, AccessRuleFileNameSurvivesSaving)
     EXPECT_EQ(second.GetOptionSettings().AccessRuleFilePath(), (dir.Path() / "rules.txt").string());
     EXPECT_EQ(TToolAccessRule::Instance().Answer(5, 5), 1);
     TToolAccessRule::Instance().Clear();
+    TSettingsManager::SetIniLoadedHook(nullptr);
 }

@@ -17,7 +17,7 @@
 #include "Connections/ActiveConnection.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "platform/Clock.h"
-#include "platform/FakeD2XXDriver.h"
+#include "FakeD2XXDriver.h"
 #include "platform/UiServices.h"
 
 namespace {

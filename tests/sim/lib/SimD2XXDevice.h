@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "SimOutput.h"
-#include "platform/FakeD2XXDriver.h"
+#include "FakeD2XXDriver.h"
 
 namespace qvsim {
 

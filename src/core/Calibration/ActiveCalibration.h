@@ -3,8 +3,15 @@
 // read by the processing on whichever thread measures or reprocesses, and is
 // replaced in place when another calibration is loaded; both happen under this
 // lock, so a sample never sees half of one calibration and half of another.
-#include "common/CalibrationRecord.h"
+#include "Calibration/CalibrationRecord.h"
 #include "common/MXLock.h"
+
+// The process-wide active calibration read by the sample processing; null
+// until an item is made active.
+const CalibrationRecord* GetActiveCalibration();
+void SetActiveCalibration(const CalibrationRecord* record);
+// Clears the active calibration only when it is `record`.
+void ClearActiveCalibration(const CalibrationRecord* record);
 
 TMutex& ProcessingMutex();
 

@@ -1,6 +1,5 @@
-#include "common/KR7Calib.h"
+#include "Calibration/CalibrationFiles.h"
 
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -13,10 +12,9 @@
 #include <vector>
 
 #include "Logging/LogManager.h"
-#include "Packets/PacketBytes.h"
-#include "common/Adler32.h"
-#include "common/Dialogs.h"
-#include "common/FillGenerator.h"
+#include "Calibration/CalibrationCompare.h"
+#include "Calibration/FillGenerator.h"
+#include "Calibration/LibraryDialogs.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -334,8 +332,6 @@ bool OpenCalibrationFile(const std::string& path, std::ifstream& in)
     return in.is_open();
 }
 
-std::atomic<const CalibrationRecord*> ActiveCalibration{nullptr};
-
 }  // namespace
 
 int ReadCalibrationFile(std::istream& file, CalibrationRecord& destination, TFillGenerator* fill, std::string* reason)
@@ -485,164 +481,6 @@ int LoadCalibration(const std::string& basePath, const std::string& serial, Cali
     }
 }
 
-bool SameValueRelative(double a, double b)
-{
-    if (a == b)
-        return false;
-    const double d = a - b;
-    const double s = a + b;
-    if (s == 0)
-        return d != 0;
-    return std::fabs(d / s) > 1e-7;
-}
-
-int iCompareCalibration(const CalibrationRecord& first, const CalibrationRecord& second)
-{
-    const auto different = [&] {
-        const auto t1 = static_cast<std::int32_t>(first.Timestamp());
-        const auto t2 = static_cast<std::int32_t>(second.Timestamp());
-        if (t1 == t2)
-            return 3;
-        return t1 < t2 ? 1 : 2;
-    };
-    const auto differs = [&](std::size_t offset) {
-        return SameValueRelative(first.GetDouble(offset), second.GetDouble(offset));
-    };
-
-    if (first.Timestamp() != second.Timestamp())
-        return different();
-
-    const auto ignoredVersion = [](const CalibrationRecord& r) {
-        const std::uint32_t bits = r.GetUInt32(Rec::VersionOffset);
-        return bits == 0x80000000u || bits == 0xFFFFFFFFu;
-    };
-    if (!(first.Version() == second.Version()) && !ignoredVersion(first) && !ignoredVersion(second))
-        return different();
-
-    const std::uint16_t f1 = first.Flags();
-    const std::uint16_t f2 = second.Flags();
-    if (!(f1 & Rec::FlagNoInversion) && !(f2 & Rec::FlagNoInversion)) {
-        if (f1 != f2)
-            return different();
-    } else if ((f1 & Rec::FlagLinearOnly) != (f2 & Rec::FlagLinearOnly)) {
-        return different();
-    }
-
-    const bool squareAndCube = !(f1 & Rec::FlagLinearOnly);
-    for (std::size_t i = 0; i < 3; ++i) {
-        for (std::size_t j = 0; j < 3; ++j)
-            if (differs(Rec::AccelMatrixOffset + 24 * i + 8 * j))
-                return different();
-        if (squareAndCube) {
-            for (std::size_t j = 0; j < 3; ++j)
-                if (differs(Rec::AccelSquareOffset + 24 * i + 8 * j))
-                    return different();
-            for (std::size_t j = 0; j < 3; ++j)
-                if (differs(Rec::AccelCubeOffset + 24 * i + 8 * j))
-                    return different();
-        }
-        if (differs(Rec::AccelOffsetsOffset + 8 * i))
-            return different();
-    }
-    for (std::size_t k = 0; k < 12; ++k)
-        if (differs(Rec::AccelPolynomialOffset + 8 * k))
-            return different();
-    for (std::size_t k = 0; k < 21; ++k)
-        if (differs(Rec::MagScaleOffset + 8 * k))
-            return different();
-    if (differs(Rec::MagNanoTeslaPerVoltOffset) || differs(Rec::MagReferenceTempOffset))
-        return different();
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (first.GetInt16(Rec::MagAxisMapOffset + 2 * i) != second.GetInt16(Rec::MagAxisMapOffset + 2 * i) ||
-            differs(Rec::MagAxisSignOffset + 8 * i))
-            return different();
-    }
-
-    const bool gyro1 = first.SectionState() == 0;
-    const bool gyro2 = second.SectionState() == 0;
-    if (gyro1 != gyro2)
-        return different();
-    if (!gyro1)
-        return 0;
-
-    // The first record's layout decides which sensors are compared.
-    const int sensors = first.GyroSensorCount();
-    for (int k = 0; k < sensors; ++k) {
-        if (differs(first.GyroScaleAt(k)) || differs(first.GyroOffsetAt(k)))
-            return different();
-        for (std::size_t j = 0; j < 3; ++j)
-            if (differs(first.GyroCosinesAt(k) + 8 * j))
-                return different();
-    }
-    if (sensors == 4) {
-        const std::uint32_t c1 = first.GetUInt32(Rec::GyroTempBlockCountOffset);
-        if (c1 != second.GetUInt32(Rec::GyroTempBlockCountOffset))
-            return different();
-        // Without a block there is nothing more to compare.
-        if (c1 == 1) {
-            for (std::size_t k = 0; k < 12; ++k)
-                if (differs(Rec::GyroTempBlock1Offset + 8 * k))
-                    return different();
-        }
-    }
-    return 0;
-}
-
-int ParseCalibrationHex(std::string_view text, CalibrationRecord& destination)
-{
-    try {
-        TAdler32 sums;
-        sums.Reset();
-        const std::size_t lf = text.find('\n');
-        std::size_t p = lf == std::string_view::npos ? text.size() : lf + 1;
-        std::size_t filled = 0;
-        while (filled < Rec::Size) {
-            if (p + 2 > text.size())
-                return 1;
-            const char hi = text[p];
-            const char lo = text[p + 1];
-            p += 2;
-            if (hi == '\r')
-                continue;
-            std::uint8_t byte;
-            if (!TryHexPair(hi, lo, byte))
-                return 1;
-            destination.Bytes[filled++] = byte;
-            sums.Add(byte);
-        }
-
-        const std::size_t colon = text.find(':', p);
-        std::uint32_t trailer[2];
-        int found = 0;
-        if (colon != std::string_view::npos) {
-            std::size_t q = colon + 1;
-            for (; found < 2; ++found) {
-                while (q < text.size() && IsCSpace(text[q]))
-                    ++q;
-                std::uint32_t v = 0;
-                int digits = 0;
-                int digit;
-                while (digits < 4 && q < text.size() && (digit = HexDigitValue(text[q])) >= 0) {
-                    v = v * 16 + static_cast<std::uint32_t>(digit);
-                    ++q;
-                    ++digits;
-                }
-                if (digits == 0)
-                    break;
-                trailer[found] = v;
-            }
-        }
-        if (found < 2) {
-            TLogManager::Instance().SoftwareLog().Warn("Calibration Response Has No Checksum", __FILE__, __LINE__);
-            return 0;
-        }
-        return trailer[0] == sums.SumA() && trailer[1] == sums.SumB() ? 0 : 1;
-    } catch (const std::exception& e) {
-        ReportLibraryError(KR7CalibSource, __LINE__, e.what());
-        return 1;
-    }
-}
-
 bool IsPlainSerialNumber(std::string_view serial)
 {
     if (serial.empty() || serial.size() > Rec::SerialMaxLength)
@@ -654,19 +492,4 @@ bool IsPlainSerialNumber(std::string_view serial)
             return false;
     }
     return true;
-}
-
-const CalibrationRecord* GetActiveCalibration()
-{
-    return ActiveCalibration.load();
-}
-
-void SetActiveCalibration(const CalibrationRecord* record)
-{
-    ActiveCalibration.store(record);
-}
-
-void ClearActiveCalibration(const CalibrationRecord* record)
-{
-    ActiveCalibration.compare_exchange_strong(record, nullptr);
 }

@@ -1,4 +1,4 @@
-#include "Packets/PacketCrc.h"
+#include "common/PacketCrc.h"
 
 #include <utility>
 

@@ -1,8 +1,7 @@
 #pragma once
-// The calibration library: the ".cal" text form, the ".calb" binary form (and
-// the older '!' binary form), the tool's hexadecimal answer, the comparison
-// of two calibrations and the loader that chooses between a tool's ".cal" and
-// ".calb" files. Plain functions over a byte record; no locks. Unexpected
+// Calibration files: the ".cal" text form, the ".calb" binary form (and the
+// older '!' binary form) and the loader that chooses between a tool's ".cal"
+// and ".calb" files. Plain functions over a byte record; no locks. Unexpected
 // failures are shown as the library's "Program Error" report and turned into
 // each routine's error value.
 #include <filesystem>
@@ -10,12 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/CalibrationRecord.h"
+#include "Calibration/CalibrationRecord.h"
 
 class TFillGenerator;
-
-// Source path shown in the library's error report.
-inline constexpr const char* KR7CalibSource = "..\\lib\\common\\KR7Calib";
 
 // A ".cal" line longer than this (without its line feed) does not fit the
 // reader's 2048-byte line buffer and makes the file malformed.
@@ -46,25 +42,6 @@ ESaveCalibration SaveCalibrationFile(const std::filesystem::path& path, const st
 int LoadCalibration(const std::string& basePath, const std::string& serial, CalibrationRecord& destination,
                     std::string& status);
 
-// 0 same calibration, 1 the second is newer, 2 the first is newer, 3 same
-// time stamp but different contents.
-int iCompareCalibration(const CalibrationRecord& first, const CalibrationRecord& second);
-
-// True when the two numbers differ by more than a relative 1e-7.
-bool SameValueRelative(double a, double b);
-
-// The tool's answer: a first line, 3280 bytes as hexadecimal pairs in CR LF
-// ended lines, then optionally ':' and the Adler-32 sums A and B as four hex
-// digits each. 0 when read and the checksum (if any) matches, 1 otherwise.
-int ParseCalibrationHex(std::string_view text, CalibrationRecord& destination);
-
 // A serial number that may become a file name: 1 to 8 letters, digits, '-'
 // or '_'.
 bool IsPlainSerialNumber(std::string_view serial);
-
-// The process-wide active calibration read by the sample processing; null
-// until an item is made active.
-const CalibrationRecord* GetActiveCalibration();
-void SetActiveCalibration(const CalibrationRecord* record);
-// Clears the active calibration only when it is `record`.
-void ClearActiveCalibration(const CalibrationRecord* record);

@@ -1,4 +1,4 @@
-#include "Packets/PacketBytes.h"
+#include "common/PacketBytes.h"
 
 int HexDigitValue(char c)
 {

@@ -1,4 +1,4 @@
-#include "common/CalibrationRecord.h"
+#include "Calibration/CalibrationRecord.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "Lintrel/ModemCommunicator.h"
+#include "Connections/ModemCommunicator.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "common/FillGenerator.h"
+#include "Calibration/FillGenerator.h"
 
 void TFillGenerator::Seed(const std::string& serial)
 {

@@ -1,4 +1,4 @@
-#include "common/Utils.h"
+#include "Processing/Simplex.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "common/Dialogs.h"
+#include "Calibration/LibraryDialogs.h"
 
 #include "Logging/LogManager.h"
 #include "ViewFramework/UserResponse.h"

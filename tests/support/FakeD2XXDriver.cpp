@@ -1,4 +1,4 @@
-#include "platform/FakeD2XXDriver.h"
+#include "FakeD2XXDriver.h"
 
 #include <algorithm>
 

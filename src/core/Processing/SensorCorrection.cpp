@@ -1,11 +1,11 @@
-#include "common/KR7Proc.h"
+#include "Processing/SensorCorrection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <numbers>
 
-#include "common/Dialogs.h"
+#include "Calibration/LibraryDialogs.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 // user-interface thread through TUserResponse while the caller waits.
 #include <string>
 
+// Source path shown in the calibration library's error report.
+inline constexpr const char* KR7CalibSource = "..\\lib\\common\\KR7Calib";
+
 inline constexpr const char* ConfirmCaption = "Confirm?";
 inline constexpr const char* ProgramErrorCaption = "Program Error";
 
