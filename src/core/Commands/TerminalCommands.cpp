@@ -149,7 +149,7 @@ bool SendCalibration(ICommunicator& communicator, const std::vector<std::uint8_t
         Log().Error("Calibration Data Shorter Than Its Count", __FILE__, __LINE__);
         return false;
     }
-    if (!communicator.bSwitchOnesComplementOff())
+    if (!SwitchToolOnesComplement(communicator, false))
         throw EQVCommModeSwitchFailed("Could not switch to one's complement mode");
     try {
         communicator.bTxCommand(CtrlV, TerminalCommand);
@@ -160,13 +160,14 @@ bool SendCalibration(ICommunicator& communicator, const std::vector<std::uint8_t
         // Both sides back to ones' complement, so the next command is understood.
         communicator.bTxChar('!');
         CheckOkPrompt(communicator);
-        if (!communicator.bSwitchOnesComplementOn())
+        if (!SwitchToolOnesComplement(communicator, true))
             Log().Error("One's Complement Mode Not Restored", __FILE__, __LINE__);
         throw;
     }
     for (std::size_t i = 0; i < count; ++i) communicator.bTxChar(data[i]);
     CheckOkPrompt(communicator);
-    if (!communicator.bSwitchOnesComplementOn()) Log().Error("One's Complement Mode Not Restored", __FILE__, __LINE__);
+    if (!SwitchToolOnesComplement(communicator, true))
+        Log().Error("One's Complement Mode Not Restored", __FILE__, __LINE__);
     return true;
 }
 

@@ -198,11 +198,16 @@ void SwitchOn(ICommunicator& communicator, std::uint8_t control, bool terminal)
 
 }  // namespace
 
+void AdoptToolModes(ICommunicator& communicator, const TStatusPacket& status)
+{
+    communicator.Modes().SetPrefixed(status.IsPrefixedMode());
+    communicator.Modes().SetOnesComplement(status.IsOnesComplementMode());
+}
+
 bool SyncCommunicatorModes(ICommunicator& communicator, const TStatusPacket& status)
 {
     const bool terminal = status.IsTerminalMode();
-    communicator.Modes().SetPrefixed(status.IsPrefixedMode());
-    communicator.Modes().SetOnesComplement(status.IsOnesComplementMode());
+    AdoptToolModes(communicator, status);
     if (!status.IsOnesComplementMode()) {
         SwitchOn(communicator, ICommunicator::OnesComplementOnByte, terminal);
         communicator.EnableOnesComplement();
@@ -226,4 +231,36 @@ bool SyncSurveyStateWithTool(ICommunicator& communicator, const TStatusPacket& s
     }
     if (terminal && state.IsInSurvey()) state.EndSurvey();
     return true;
+}
+
+namespace {
+
+const char* OnOff(bool on) { return on ? "On" : "Off"; }
+
+// Without a status the flags stay as they are: a guess could be as wrong.
+void RelearnToolModes(ICommunicator& communicator)
+{
+    // An acknowledgement that came late would otherwise stand before the status.
+    communicator.bDrainRx();
+    TStatusPacket status(Log());
+    if (!status.Request(communicator, ModeStatusTries)) {
+        Log().Error("Framing Modes Not Re-learned: No Status From Tool", __FILE__, __LINE__);
+        return;
+    }
+    AdoptToolModes(communicator, status);
+    Log().Warn(fmt::format("Framing Modes Re-learned From Tool Status: Prefixed {}, One's Complement {}",
+                           OnOff(status.IsPrefixedMode()), OnOff(status.IsOnesComplementMode())),
+               __FILE__, __LINE__);
+}
+
+}  // namespace
+
+bool SwitchToolOnesComplement(ICommunicator& communicator, bool on)
+{
+    const auto outcome = communicator.SwitchOnesComplement(on);
+    if (outcome == ICommunicator::TSwitchOutcome::Unacknowledged) {
+        Log().Error(fmt::format("One's Complement Switch {} Not Acknowledged", OnOff(on)), __FILE__, __LINE__);
+        RelearnToolModes(communicator);
+    }
+    return outcome == ICommunicator::TSwitchOutcome::Switched;
 }

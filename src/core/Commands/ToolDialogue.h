@@ -22,6 +22,7 @@ inline constexpr std::uint32_t ResetPauseMs = 1000;
 inline constexpr std::uint32_t SurveySwitchPauseMs = 10;
 inline constexpr int EscapeTries = 4;
 inline constexpr std::size_t ReadyPromptReadSize = 10;
+inline constexpr int ModeStatusTries = 5;
 }  // namespace ToolDialogue
 
 std::uint16_t ReadStatePrompt(ICommunicator& communicator, bool expectQuestion);
@@ -45,4 +46,13 @@ bool ProbeToolPrompt(ICommunicator& communicator);
 bool EscapeToTerminal(ICommunicator& communicator);
 bool ResetToolToTerminal(ICommunicator& communicator);
 bool SyncCommunicatorModes(ICommunicator& communicator, const TStatusPacket& status);
+// The communicator's prefixed-command and ones'-complement flags set to what
+// the status reports; nothing is sent.
+void AdoptToolModes(ICommunicator& communicator, const TStatusPacket& status);
+// Switches tool and communicator to ones' complement on or off; true only
+// when the tool acknowledged. A switch that went out unacknowledged may have
+// reached the tool, and the two sides would misread each other from then on:
+// the tool's modes are then read from its status and adopted before anything
+// else is sent.
+bool SwitchToolOnesComplement(ICommunicator& communicator, bool on);
 bool SyncSurveyStateWithTool(ICommunicator& communicator, const TStatusPacket& status, TQVState& state);

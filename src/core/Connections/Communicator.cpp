@@ -249,27 +249,30 @@ bool ICommunicator::bIdleSinceTx(std::uint64_t ms) { return State.MsSinceLastTx(
 
 // ---- mode switches ----
 
-bool ICommunicator::bSwitchMode(std::uint8_t control, void (TCommunicatorMode::*set)(bool), bool value)
+ICommunicator::TSwitchOutcome ICommunicator::SwitchMode(std::uint8_t control, void (TCommunicatorMode::*set)(bool),
+                                                        bool value)
 {
     bDrainRx();
-    if (!bTxCommand(control, ControlByte)) return false;
+    if (!bTxCommand(control, ControlByte)) return TSwitchOutcome::NotSent;
     if (Mode.IsReadAscii()) {
         // The tool acknowledges with its ready prompt ">[000]".
-        if (!bWaitForCharInUnits('>', 1) || !bWaitForCharInUnits(']', 1)) return false;
+        if (!bWaitForCharInUnits('>', 1) || !bWaitForCharInUnits(']', 1)) return TSwitchOutcome::Unacknowledged;
     }
     (Mode.*set)(value);
     bDrainRx();
-    return true;
+    return TSwitchOutcome::Switched;
 }
 
-bool ICommunicator::bSwitchPrefixedOn() { return bSwitchMode(PrefixedOnByte, &TCommunicatorMode::SetPrefixed, true); }
-
-bool ICommunicator::bSwitchOnesComplementOn()
+bool ICommunicator::bSwitchPrefixedOn()
 {
-    return bSwitchMode(OnesComplementOnByte, &TCommunicatorMode::SetOnesComplement, true);
+    return SwitchMode(PrefixedOnByte, &TCommunicatorMode::SetPrefixed, true) == TSwitchOutcome::Switched;
 }
 
-bool ICommunicator::bSwitchOnesComplementOff()
+ICommunicator::TSwitchOutcome ICommunicator::SwitchOnesComplement(bool on)
 {
-    return bSwitchMode(OnesComplementOffByte, &TCommunicatorMode::SetOnesComplement, false);
+    return SwitchMode(on ? OnesComplementOnByte : OnesComplementOffByte, &TCommunicatorMode::SetOnesComplement, on);
 }
+
+bool ICommunicator::bSwitchOnesComplementOn() { return SwitchOnesComplement(true) == TSwitchOutcome::Switched; }
+
+bool ICommunicator::bSwitchOnesComplementOff() { return SwitchOnesComplement(false) == TSwitchOutcome::Switched; }

@@ -72,6 +72,10 @@ public:
     bool bSwitchPrefixedOn();
     bool bSwitchOnesComplementOn();
     bool bSwitchOnesComplementOff();
+    // The same, telling the two failures apart: after Unacknowledged the byte
+    // went out and the tool may have switched or not.
+    enum class TSwitchOutcome { Switched, NotSent, Unacknowledged };
+    TSwitchOutcome SwitchOnesComplement(bool on);
     void EnablePrefixedCommands() { Mode.SetPrefixed(true); }
     void DisablePrefixedCommands() { Mode.SetPrefixed(false); }
     void EnableOnesComplement() { Mode.SetOnesComplement(true); }
@@ -124,7 +128,7 @@ private:
     enum class TTake { More, Done, Full };
     // The shared deadline loop; true when `take` answered Done.
     bool bRxFrame(std::uint32_t ms, std::string& trace, bool& gaveUp, const std::function<TTake(std::uint8_t)>& take);
-    bool bSwitchMode(std::uint8_t control, void (TCommunicatorMode::*set)(bool), bool value);
+    TSwitchOutcome SwitchMode(std::uint8_t control, void (TCommunicatorMode::*set)(bool), bool value);
     void LogTimedOut(std::uint32_t ms);
     std::uint32_t UnitsToMs(std::uint16_t units);
 };

@@ -241,6 +241,77 @@ TEST_F(Commands, CalibrationReadAndWrite)
     EXPECT_TRUE(ClearToolMemory(link)) << "framing still in step";
 }
 
+// The tool switched its framing but its acknowledgement was lost. The step
+// still fails as before; the program then reads the tool's modes from its
+// status and adopts them before it sends anything else, so the next command
+// is understood.
+TEST_F(Commands, AfterALostSwitchAcknowledgementTheToolsModesAreAdopted)
+{
+    qvp::SteadyClock().SetScale(0.05);  // each lost acknowledgement costs a whole unit of waiting
+    struct TCase {
+        const char* what;
+        std::uint8_t muted;
+        bool complementAfter;
+        const char* logLine;
+    };
+    const TCase cases[] = {
+        {"switch off before the data", ']', false,
+         "Framing Modes Re-learned From Tool Status: Prefixed On, One's Complement Off"},
+        {"switch on after the data", '[', true,
+         "Framing Modes Re-learned From Tool Status: Prefixed On, One's Complement On"},
+    };
+    tool.SetCalibrationWriteSize(4);
+    const Bytes data{0x10, 0xF0, 'A', 0x00};
+    const Bytes statusRequest{0xE4, 0x1B};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool complementBefore = link.Modes().IsOnesComplement();
+        server.ClearHostBytes();
+        tool.MuteNextSwitchAcknowledgement(c.muted);
+        if (c.muted == ']') {
+            try {
+                SendCalibration(link, data, data.size());
+                ADD_FAILURE() << "the switch was not acknowledged";
+            } catch (const EQVCommModeSwitchFailed& error) {
+                EXPECT_EQ(std::string(error.what()), "Could not switch to one's complement mode");
+            }
+            EXPECT_TRUE(tool.ReceivedCalibration().empty()) << "no data after a failed switch";
+        } else {
+            EXPECT_TRUE(SendCalibration(link, data, data.size()));
+            EXPECT_EQ(tool.ReceivedCalibration(), data);
+        }
+        EXPECT_EQ(tool.IsOnesComplement(), c.complementAfter);
+        EXPECT_EQ(link.Modes().IsOnesComplement(), c.complementAfter);
+        EXPECT_TRUE(link.Modes().IsPrefixed());
+
+        // The status request comes straight after the switch that went unanswered.
+        const Bytes switchBytes = complementBefore && c.muted == ']' ? Oc("]]") : Bytes{c.muted, c.muted};
+        const Bytes wire = server.HostBytes();
+        auto at = std::search(wire.begin(), wire.end(), switchBytes.begin(), switchBytes.end());
+        ASSERT_NE(at, wire.end());
+        at += static_cast<long>(switchBytes.size());
+        EXPECT_EQ(Bytes(at, wire.end()), statusRequest) << "nothing else went out";
+
+        EXPECT_TRUE(ClearToolMemory(link)) << "the next command is understood";
+        EXPECT_TRUE(tool.FramingErrors().empty()) << tool.FramingErrors().front();
+        EXPECT_TRUE(softwareLog->HasLine(c.logLine));
+    }
+    EXPECT_TRUE(softwareLog->HasLine("One's Complement Mode Not Restored")) << "the failed step says so";
+}
+
+TEST_F(Commands, WithoutAStatusAfterALostAcknowledgementTheFlagsStayAsTheyWere)
+{
+    qvp::SteadyClock().SetScale(0.05);
+    tool.MuteNextSwitchAcknowledgement(']');
+    qvsim::TSimPacketFault silent;
+    silent.silent = true;
+    tool.QueueFault(qvsim::ESimPacket::Status, silent);
+    EXPECT_THROW(SendCalibration(link, {0x10, 0x20}, 2), EQVCommModeSwitchFailed);
+    EXPECT_TRUE(link.Modes().IsOnesComplement()) << "no status, no guess";
+    EXPECT_FALSE(tool.IsOnesComplement());
+    EXPECT_TRUE(softwareLog->HasLine("Framing Modes Not Re-learned: No Status From Tool"));
+}
+
 TEST_F(Commands, SurveyDumpAndQueries)
 {
     qvsim::TSimGyro station;
@@ -314,9 +385,10 @@ TEST_F(Commands, SyncWithTheToolStatus)
     tool.SetFraming(false, false);
     link.DisableOnesComplement();
     link.DisablePrefixedCommands();
-    tool.SetFraming(false, true);  // the status request needs the tool to take the complemented ESC
     TStatusPacket status;
     ASSERT_TRUE(status.Request(link, 2));
+    EXPECT_FALSE(status.IsPrefixedMode());
+    EXPECT_FALSE(status.IsOnesComplementMode());
     ASSERT_TRUE(SyncCommunicatorModes(link, status));
     EXPECT_TRUE(link.Modes().IsPrefixed());
     EXPECT_TRUE(link.Modes().IsOnesComplement());

@@ -348,6 +348,25 @@ TEST_F(Communicator, ModeSwitchNeedsTheAcknowledgementWhenReadingText)
     EXPECT_FALSE(link.Modes().IsOnesComplement());
 }
 
+TEST_F(Communicator, ASwitchTellsAnUnansweredByteFromOneNeverSent)
+{
+    using TOutcome = ICommunicator::TSwitchOutcome;
+    link.SetReadAscii();
+    EXPECT_EQ(link.SwitchOnesComplement(false), TOutcome::Unacknowledged);
+    EXPECT_EQ(Hex(), "A2 5D A2 5D");
+    EXPECT_TRUE(link.Modes().IsOnesComplement());
+
+    link.AnswerEachSend(">[000]");
+    EXPECT_EQ(link.SwitchOnesComplement(false), TOutcome::Switched);
+    EXPECT_FALSE(link.Modes().IsOnesComplement());
+
+    link.Wire.clear();
+    state.SetOverrideCancel(true);
+    EXPECT_EQ(link.SwitchOnesComplement(true), TOutcome::NotSent);
+    EXPECT_TRUE(link.Wire.empty());
+    EXPECT_FALSE(link.Modes().IsOnesComplement());
+}
+
 TEST_F(Communicator, NestedRestorersEachGetTheirFlagsBack)
 {
     {

@@ -10,6 +10,7 @@ namespace qvsim {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kEscComplement = 0xE4;
 constexpr std::uint8_t kCtrlA = 0x01;  // start of a wireline survey
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint8_t kCtrlL = 0x0C;
@@ -150,8 +151,18 @@ void TSimTool::FeedWire(std::uint8_t b)
 {
     if (silent_ || !powered_) return;
     if (!onesComplement_ || RawInputExpected()) {
+        // The host sends the status request behind its complement whatever it
+        // believes the framing to be (the status is how it learns the framing),
+        // so at its ready input the tool takes that pair in either framing.
+        const bool held = pendingComplement_.has_value();
         pendingComplement_.reset();
-        Decoded(b, false);
+        if (held && b == kEsc) {
+            Decoded(b, false);
+            return;
+        }
+        if (held) Decoded(kEscComplement, false);
+        if (b == kEscComplement && input_ == EInput::Ready && !RawInputExpected()) pendingComplement_ = b;
+        else Decoded(b, false);
         return;
     }
     if (pendingComplement_) {
@@ -303,7 +314,13 @@ void TSimTool::Control(std::uint8_t c)
     }
     pendingComplement_.reset();
     // In survey mode the tool acknowledges nothing; the host just pauses.
-    if (terminal_) Ready();
+    if (!terminal_) return;
+    if (const auto muted = mutedSwitchAcks_.find(static_cast<char>(c)); muted != std::string::npos) {
+        // Switched all the same: only the acknowledgement is lost.
+        mutedSwitchAcks_.erase(muted, 1);
+        return;
+    }
+    Ready();
 }
 
 void TSimTool::Escape()
@@ -820,6 +837,7 @@ void TSimTool::ClearFaults()
     timeReply_ = ESimTimeReply::Normal;
     calibrationWriteReply_ = ESimCalibrationWrite::Normal;
     refusedClearLetters_.clear();
+    mutedSwitchAcks_.clear();
     challengeBefore_.reset();
     promptReplacements_.clear();
 }
@@ -850,6 +868,11 @@ void TSimTool::SetTimeReply(ESimTimeReply r) { std::lock_guard l(mutex_); timeRe
 void TSimTool::SetCalibrationWriteReply(ESimCalibrationWrite r) { std::lock_guard l(mutex_); calibrationWriteReply_ = r; }
 void TSimTool::SetRefusedClearLetters(const std::string& s) { std::lock_guard l(mutex_); refusedClearLetters_ = s; }
 void TSimTool::SetSlowReplies(std::uint64_t gapMs) { std::lock_guard l(mutex_); slowGapMs_ = gapMs; }
+void TSimTool::MuteNextSwitchAcknowledgement(std::uint8_t control)
+{
+    std::lock_guard l(mutex_);
+    mutedSwitchAcks_.push_back(static_cast<char>(control));
+}
 
 void TSimTool::PowerOff()
 {

@@ -140,6 +140,10 @@ public:
     void SetRefusedClearLetters(const std::string& letters);
     // Ready prompt, echo and text replies with a pause before their last byte.
     void SetSlowReplies(std::uint64_t gapMs);
+    // The next framing switch by this control byte ('{', '[' or ']') in
+    // terminal mode takes effect, but its ">[000]" is never sent: the host
+    // cannot tell whether the tool switched.
+    void MuteNextSwitchAcknowledgement(std::uint8_t control);
 
     // ---- power, as the downhole modem switches it ----
     void PowerOff();
@@ -265,6 +269,7 @@ private:
     ESimTimeReply timeReply_ = ESimTimeReply::Normal;
     ESimCalibrationWrite calibrationWriteReply_ = ESimCalibrationWrite::Normal;
     std::string refusedClearLetters_;
+    std::string mutedSwitchAcks_;  // control bytes whose next acknowledgement is lost
     std::uint64_t slowGapMs_ = 0;
 
     // Observations.

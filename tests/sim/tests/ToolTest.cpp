@@ -68,6 +68,41 @@ TEST_F(SimToolTest, ControlBytesSwitchFramingFromTheNextByte)
     EXPECT_TRUE(tool_.IsPrefixed());
 }
 
+TEST_F(SimToolTest, AMutedSwitchAcknowledgementStillSwitches)
+{
+    tool_.MuteNextSwitchAcknowledgement(']');
+    EXPECT_EQ(Exchange(tool_, Oc("]]")), "");
+    EXPECT_FALSE(tool_.IsOnesComplement());
+    EXPECT_EQ(Exchange(tool_, Raw("0r")), ">[000]") << "the tool reads the new framing";
+    EXPECT_EQ(Exchange(tool_, Raw("]]")), ">[000]") << "only the next acknowledgement was lost";
+    tool_.MuteNextSwitchAcknowledgement('[');
+    EXPECT_EQ(Exchange(tool_, Raw("[[")), "");
+    EXPECT_TRUE(tool_.IsOnesComplement());
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+// The host asks for the status behind its complement whatever framing it
+// believes in; any other byte behind a complement is still wrong unframed.
+TEST_F(SimToolTest, TheComplementedStatusRequestIsTakenInEitherFraming)
+{
+    for (const bool prefixed : {true, false}) {
+        SCOPED_TRACE(prefixed ? "prefixed" : "unprefixed");
+        tool_.SetFraming(prefixed, false);
+        const std::string reply = Exchange(tool_, {0xE4, 0x1B});
+        ASSERT_GT(reply.size(), 6u);
+        EXPECT_EQ(reply.substr(reply.size() - 6), ">[000]");
+        const auto status = reference::FromHex(reply.substr(0, reply.size() - 6));
+        ASSERT_TRUE(status && status->size() >= 16);
+        EXPECT_EQ(status->front(), 's');
+        EXPECT_EQ(reference::U(*status, 14, 2), prefixed ? 2u : 0u) << "the framing it is in";
+        EXPECT_TRUE(tool_.FramingErrors().empty());
+        EXPECT_EQ(tool_.Commands().back(), "plain ESC");
+    }
+    tool_.SetFraming(true, false);
+    EXPECT_EQ(Exchange(tool_, {0xE4, '0', 'r'}), ">[000]");
+    EXPECT_EQ(tool_.FramingErrors(), std::vector<std::string>{"command 0xE4 without prefix"});
+}
+
 TEST_F(SimToolTest, TimeEntryEchoesAndAnswersWithTheToolClock)
 {
     const std::string time = "24/03/09 14:05:30";
