@@ -1,0 +1,107 @@
+#include "common/TextEncoding.h"
+
+#include <cstddef>
+
+namespace {
+
+// Code points of the bytes 0x80..0x9F; the unassigned ones map to themselves.
+constexpr std::uint16_t High1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The next code point of `text` from `pos`, which moves past it; false (and
+// one byte consumed) for a malformed, overlong or surrogate sequence.
+bool NextCodePoint(std::string_view text, std::size_t& pos, std::uint32_t& codePoint)
+{
+    const auto lead = static_cast<unsigned char>(text[pos++]);
+    int more = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        codePoint = lead & 0x07;
+    } else {
+        return false;
+    }
+    if (text.size() - pos < static_cast<std::size_t>(more)) return false;
+    std::uint32_t c = codePoint;
+    for (int i = 0; i < more; ++i) {
+        const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
+        if ((next & 0xC0) != 0x80) return false;
+        c = (c << 6) | (next & 0x3F);
+    }
+    if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    pos += static_cast<std::size_t>(more);
+    codePoint = c;
+    return true;
+}
+
+char Windows1252Byte(std::uint32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+    for (std::size_t i = 0; i < std::size(High1252); ++i)
+        if (High1252[i] == codePoint) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsUtf8(std::string_view text)
+{
+    std::size_t pos = 0;
+    std::uint32_t codePoint = 0;
+    while (pos < text.size())
+        if (!NextCodePoint(text, pos, codePoint)) return false;
+    return true;
+}
+
+std::string FromWindows1252(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? High1252[c - 0x80] : c);
+    }
+    return out;
+}
+
+std::string ToWindows1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        std::uint32_t codePoint = 0;
+        out += NextCodePoint(utf8, pos, codePoint) ? Windows1252Byte(codePoint) : '?';
+    }
+    return out;
+}

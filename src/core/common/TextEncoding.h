@@ -1,0 +1,20 @@
+#pragma once
+// Text held as UTF-8 and the Windows-1252 code page of files written by and
+// for Windows programs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t codePoint);
+// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool IsUtf8(std::string_view text);
+
+// Windows-1252 bytes as UTF-8; the five bytes the code page leaves
+// unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their own code point.
+std::string FromWindows1252(std::string_view bytes);
+
+// UTF-8 text as Windows-1252 bytes, the inverse of FromWindows1252. A
+// character the code page lacks, and every byte of a malformed sequence,
+// becomes '?'.
+std::string ToWindows1252(std::string_view utf8);
