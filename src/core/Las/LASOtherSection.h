@@ -1,0 +1,19 @@
+#pragma once
+// "~Other Information Section": free text lines, written as they are. The
+// section is written even when it holds none.
+#include <string>
+#include <vector>
+
+#include "Las/LASSection.h"
+
+class TLASOtherSection : public TLASSection {
+public:
+    TLASOtherSection();
+
+    void AddLine(const std::string& line);
+    // The title (which carries its own "~"), the lines and a "#" line.
+    void Write(std::vector<std::string>& lines) const override;
+
+private:
+    std::vector<std::string> text_;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// "~Parameter Information Section".
+#include <vector>
+
+#include "Las/LASSection.h"
+
+class TLASParameterSection : public TLASSection {
+public:
+    TLASParameterSection();
+    void WriteColumnHeader(std::vector<std::string>& lines) const override;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// "~Version Information Section": VERS 2.0 and WRAP NO; no column header.
+#include "Las/LASSection.h"
+
+class TLASVersionSection : public TLASSection {
+public:
+    TLASVersionSection();
+};

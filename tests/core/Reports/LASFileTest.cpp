@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "Las/LASAsciiLogSection.h"
+#include "Las/LASFile.h"
+#include "Las/LASFileError.h"
+#include "Las/LASParameterSection.h"
+#include "Las/LASWellSection.h"
+#include "TempDir.h"
+
+namespace {
+
+std::string Crlf(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+const std::vector<std::string> EmptyFileLines = {
+    "~Version Information Section",
+    " VERS.                2.0:    CWLS LOG ASCII STANDARD - VERSION 2.0",
+    " WRAP.                 NO:    ONE LINE PER DEPTH STEP",
+    "#",
+    "~Well Information Section",
+    "#MNEM.UNIT      DATA TYPE:    DESCRIPTION",
+    "#----.----  -------------:    ---------------",
+    " STRT.M               0.0:    START DEPTH",
+    " STOP.M            0.9999:    STOP DEPTH",
+    " STEP.M               0.0:    DEPTH INCREMENT",
+    " NULL.            -999.25:    NULL VALUE",
+    " COMP.                   :    COMPANY",
+    " WELL.                   :    WELL",
+    " FLD .                   :    FIELD",
+    " LOC .                   :    LOCATION",
+    " PROV.                   :    PROVINCE",
+    " CNTY.                   :    COUNTY",
+    " STAT.                   :    STATE",
+    " CTRY.                   :    COUNTRY",
+    " SRVC.                   :    SERVICE COMPANY",
+    " DATE.                   :    DATE",
+    " UWI .                   :    UNIQUE WELL ID",
+    " API .                   :    API NUMBER",
+    " LIC .                   :    LICENSE NUMBER",
+    "#",
+    "~Other Information Section",
+    "#",
+    "#",
+    "~A",
+};
+
+std::vector<std::string> Written(const TLASSection& section)
+{
+    std::vector<std::string> lines;
+    section.Write(lines);
+    return lines;
+}
+
+}  // namespace
+
+TEST(LASFile, SavedRightAfterConstructionIsTheEmptyFile)
+{
+    ASSERT_EQ(EmptyFileLines.size(), 29u);
+    TTempDir dir;
+    const auto path = dir.Path() / "empty.las";
+    TLASFile().Save(path);
+    EXPECT_EQ(ReadFileBytes(path), Crlf(EmptyFileLines));
+}
+
+TEST(LASFile, CurveLinesAndDataRowsLineUp)
+{
+    TLASFile file;
+    file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
+    file.SetCurveInfo("GYROTF", "DEG", "", "GYRO TF");
+    file.AddLogData({"123.45", "270.00"});
+    file.AddLogData({"456.78", "-90.00"});
+    EXPECT_EQ(file.GetCurveSection().GetMnemonicWidth(), 7);
+
+    const std::string text = file.Text();
+    const std::string curves = Crlf({
+        "~Curve Information Section",
+        "#MNEM  .UNIT       API CODE:    DESCRIPTION",
+        "#------.----  -------------:    ---------------",
+        " MD    .M" + std::string(3 + 15, ' ') + ":    MEASURED DEPTH",
+        " GYROTF.DEG" + std::string(1 + 15, ' ') + ":    GYRO TF",
+        "#",
+    });
+    EXPECT_NE(text.find(curves), std::string::npos) << text;
+    const std::string data = Crlf({
+        "#",
+        "~A     MD    GYROTF ",
+        "    123.45    270.00",
+        "    456.78    -90.00",
+    });
+    ASSERT_GE(text.size(), data.size());
+    EXPECT_EQ(text.substr(text.size() - data.size()), data) << text;
+}
+
+TEST(LASSection, AddOrReplaceAndReplaceChangeLinesAndWidths)
+{
+    struct Step {
+        bool replaceOnly;
+        std::string mnemonic, unit, value, description;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> lines;  // the parameter section as written
+        int mnemonicWidth, unitWidth, valueWidth, descriptionWidth;
+    };
+    const std::string title = "~Parameter Information Section";
+    const std::string heading = "#MNEM.UNIT          VALUE:    DESCRIPTION";
+    const std::string rule = "#----.----  -------------:    ---------------";
+    const Case cases[] = {
+        {"append",
+         {{false, "CALC", "", "Minimum Curvature", "CALCULATION METHOD"}},
+         {title, "#MNEM.UNIT               VALUE:    DESCRIPTION", "#----.----  ------------------:    ------------------",
+          " CALC.       Minimum Curvature:    CALCULATION METHOD", "#"},
+         5, 4, 20, 18},
+        {"by mnemonic: unit and value only, in place",
+         {{false, "A", "M", "1", "FIRST"}, {false, "B", "", "2", "SECOND"}, {false, "A", "FT", "3.5", "OTHER"}},
+         {title, heading, rule, " A   .FT              3.5:    FIRST", " B   .                  2:    SECOND", "#"},
+         5, 4, 15, 15},
+        {"by description, the unit emptied",
+         {{false, "DATE", "D", "1", "DATE"}, {false, "", "", "2024-01-02", "DATE"}},
+         {title, heading, rule, " DATE.         2024-01-02:    DATE", "#"},
+         5, 4, 15, 15},
+        {"empty mnemonic appends a \"*\" line",
+         {{false, "", "FT", "R1", "RIG NAME"}},
+         {title, heading, rule, " *   .*                R1:    RIG NAME", "#"},
+         5, 4, 15, 15},
+        {"a 20-character value gives width 23",
+         {{false, "X", "", "12345678901234567890", "LONG"}},
+         {title, "#MNEM.UNIT                  VALUE:    DESCRIPTION", "#----.----  ---------------------:    ---------------",
+          " X   .       12345678901234567890:    LONG", "#"},
+         5, 4, 23, 15},
+        {"mnemonic widens on a length equal to the width, unit on a longer one",
+         {{false, "ABCDE", "ABCD", "", "A"}, {false, "F", "ABCDE", "", "B"}},
+         {title, "#MNEM .UNIT           VALUE:    DESCRIPTION", "#-----.-----  -------------:    ---------------",
+          " ABCDE.ABCD                :    A", " F    .ABCDE               :    B", "#"},
+         6, 5, 15, 15},
+        {"a comment line never widens and has no leading blank",
+         {{false, "#REMARK", "LONGUNIT", "a very long remark value", "AND A DESCRIPTION LONGER THAN FIFTEEN"}},
+         {title, heading, rule,
+          "#REMARK.LONGUNITa very long remark value:    AND A DESCRIPTION LONGER THAN FIFTEEN", "#"},
+         5, 4, 15, 15},
+        {"replace alone widens only unit and value",
+         {{false, "A", "", "1", "FIRST"}, {true, "LONGMNEMONIC", "UNITS", "1234567890123", "FIRST"}},
+         {title, "#MNEM.UNIT            VALUE:    DESCRIPTION", "#----.-----  --------------:    ---------------",
+          " A   .UNITS   1234567890123:    FIRST", "#"},
+         5, 5, 16, 15},
+        {"replace without a match changes nothing, and no lines write nothing",
+         {{true, "NONE", "M", "1", "NOTHING"}},
+         {},
+         5, 4, 15, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLASParameterSection section;
+        for (const Step& s : c.steps) {
+            if (s.replaceOnly) section.Replace(s.mnemonic, s.unit, s.value, s.description);
+            else section.AddOrReplace(s.mnemonic, s.unit, s.value, s.description);
+        }
+        EXPECT_EQ(Written(section), c.lines);
+        EXPECT_EQ(section.GetMnemonicWidth(), c.mnemonicWidth);
+        EXPECT_EQ(section.GetUnitWidth(), c.unitWidth);
+        EXPECT_EQ(section.GetValueWidth(), c.valueWidth);
+        EXPECT_EQ(section.GetDescriptionWidth(), c.descriptionWidth);
+    }
+}
+
+TEST(LASFile, WellLinesAreReplacedInPlaceOrAppended)
+{
+    TLASFile file;
+    file.SetWellInfo("STRT", "FT", "12.5", "ANYTHING");
+    EXPECT_TRUE(file.ReplaceWellInfo("", "", "2024-05-06", "DATE"));
+    EXPECT_FALSE(file.ReplaceWellInfo("", "", "x", "NO SUCH LINE"));
+    file.SetWellInfo("", "", "Blue", "COLOUR");
+
+    const auto& lines = file.GetWellSection().GetLines();
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[0].GetMnemonic(), "STRT");
+    EXPECT_EQ(lines[0].GetUnit(), "FT");
+    EXPECT_EQ(lines[0].GetValue(), "12.5");
+    EXPECT_EQ(lines[0].GetDescription(), "START DEPTH");
+    EXPECT_EQ(lines[13].GetMnemonic(), "DATE");
+    EXPECT_EQ(lines[13].GetValue(), "2024-05-06");
+    EXPECT_EQ(lines[17].GetMnemonic(), "*");
+    EXPECT_EQ(lines[17].GetUnit(), "*");
+
+    const std::string text = file.Text();
+    EXPECT_NE(text.find("\r\n STRT.FT             12.5:    START DEPTH\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n *   .*              Blue:    COLOUR\r\n"), std::string::npos) << text;
+}
+
+TEST(LASAsciiLogSection, WidthFollowsTheLongestValueAndMnemonic)
+{
+    TLASAsciiLogSection section;
+    section.AddRow({"1", "22"});
+    EXPECT_EQ(section.GetDataWidth(), 6);
+    section.AddRow({"1234567", "", "extra"});
+    EXPECT_EQ(section.GetDataWidth(), 11);
+
+    std::vector<std::string> lines;
+    section.Write(lines, {"A", "AVERYLONGMNEMONIC"});
+    // Width 21 (4 + the mnemonic's 17); the first heading 2 narrower for "~A".
+    const auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "#",
+                         "~A" + blanks(19 - 2) + "A " + blanks(21 - 18) + "AVERYLONGMNEMONIC ",
+                         blanks(20) + "1" + blanks(19) + "22",
+                         blanks(14) + "1234567" + blanks(21) + blanks(16) + "extra",
+                     }));
+    EXPECT_EQ(section.GetDataWidth(), 11);  // writing leaves the stored width
+
+    lines.clear();
+    section.Write(lines, {});
+    EXPECT_EQ(lines[1], "~A");
+}
+
+TEST(LASFile, SavingTwiceWritesTheSameAndReplacesTheOldFile)
+{
+    TTempDir dir;
+    const auto path = dir.Path() / "well.las";
+    WriteFileBytes(path, "an older file");
+    TLASFile file;
+    file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
+    file.AddLogData({"1.00"});
+    file.Save(path);
+    const std::string first = ReadFileBytes(path);
+    file.Save(path);
+    EXPECT_EQ(ReadFileBytes(path), first);
+    EXPECT_EQ(first, file.Text());
+    EXPECT_TRUE(first.ends_with("\r\n~A   MD \r\n    1.00\r\n")) << first;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(LASFile, AFailedWriteLeavesTheEarlierFileAndNamesTheFile)
+{
+    TTempDir dir;
+    const auto path = dir.Path() / "kept.las";
+    const std::string earlier = "earlier bytes\r\n";
+    WriteFileBytes(path, earlier);
+
+    // No file may grow past 64 bytes: the new one fails half written.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    try {
+        TLASFile().Save(path);
+    } catch (const ELASFileError& e) {
+        error = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+    EXPECT_EQ(ReadFileBytes(path), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+    try {
+        TLASFile().Save(dir.Path() / "missing" / "new.las");
+        ADD_FAILURE() << "no exception";
+    } catch (const ELASFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("new.las"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
+}
+
+TEST(LASFile, TextGoesOutInWindows1252AndColumnsCountCharacters)
+{
+    TLASFile file;
+    // "Société" with e acute, the euro sign, and two characters the code page
+    // lacks: 12 characters, so the value column keeps its width of 15.
+    file.SetWellInfo("COMP", "", "Soci\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC", "COMPANY");
+    file.AddOtherInfo("0.00 caf\xC3\xA9 \xF0\x9F\x98\x80");
+    const std::string text = file.Text();
+    EXPECT_NE(text.find("\r\n COMP.       Soci\xE9t\xE9 \x80 ??:    COMPANY\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n0.00 caf\xE9 ?\r\n"), std::string::npos) << text;
+}
