@@ -1,0 +1,237 @@
+#include "Reports/LASExport.h"
+
+#include <algorithm>
+#include <set>
+
+#include "Las/LASFile.h"
+#include "Reports/ReportColumns.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "Settings/OffsetSettings.h"
+#include "Settings/SettingsManager.h"
+#include "SurveyLogs/SurveyLogs.h"
+#include "platform/Regional.h"
+
+using namespace ReportColumnTitle;
+
+namespace {
+
+constexpr const char* NullValue = TLASWellSection::NullValue;
+constexpr TColourRef ReportLogColour = 16777215;
+constexpr std::size_t UnknownMnemonicLength = 5;
+
+struct TLASCurve {
+    std::string mnemonic;
+    std::string unit;
+    std::string description;
+};
+
+std::string AsciiUpper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+TLASCurve LASCurveOf(const std::string& title, bool metric, bool gridAzimuth, bool offsetInclination)
+{
+    const std::string depth = DepthUnitText(metric);
+    if (title == Azimuth) return {"AZIM", "DEG", gridAzimuth ? "GRID AZIMUTH" : "TRUE AZIMUTH"};
+    if (title == Inclination || title == Inclin)
+        return {"INCLIN", "DEG", offsetInclination ? "OFFSET INCLINATION" : "INCLINATION"};
+    if (title == GyroTF) return {"GYROTF", "DEG", "GYRO TF"};
+    if (title == GravTF) return {"GRAVTF", "DEG", "GRAV TF"};
+    if (title == MeasuredDepth) return {"MD", depth, "MEASURED DEPTH"};
+    if (title == TrueVerticalDepth) return {"TVD", depth, "TRUE VERTICAL DEPTH"};
+    if (title == NorthSouth) return {"NS", depth, "NORTH[+]/SOUTH[-]"};
+    if (title == EastWest) return {"EW", depth, "EAST[+]/WEST[-]"};
+    if (title == ClosureDistance) return {"CLDIS", depth, "CLOSURE DISTANCE"};
+    if (title == ClosureDirection) return {"CLDIR", "DEG", "CLOSURE DIRECTION"};
+    if (title == VerticalSection) return {"VSEC", depth, "VERTICAL SECTION"};
+    if (title == RightLeft) return {"RL", depth, "RIGHT[+]/LEFT[-]"};
+    if (title == DoglegSeverity) return {"DLS", DoglegUnitText(metric), "DOGLEG SEVERITY"};
+    if (title == CourseLength) return {"CL", depth, "COURSE LENGTH"};
+    if (title == StationComment) return {"COMM", "", "STATION COMMENT"};
+    if (title == AccelGx) return {"RAWGX", "", "RAW ACCEL GX"};
+    if (title == AccelGy) return {"RAWGY", "", "RAW ACCEL GY"};
+    if (title == AccelGz) return {"RAWGZ", "", "RAW ACCEL GZ"};
+    if (title == GyroWx) return {"RAWWX", "", "RAW GYRO WX"};
+    if (title == GyroWy) return {"RAWWY", "", "RAW GYRO WY"};
+    if (title == GyroWz) return {"RAWWZ", "", "RAW GYRO WZ"};
+    if (title == AccelMagnitude) return {"RAWGT", "", "RAW ACCEL GT"};
+    if (title == HER) return {"RAWWT", "", "RAW GYRO WT"};
+    if (title == DeltaAccelMagnitude) return {"DELTGT", "", "EXPECTED GT - RAW ACCEL GT"};
+    if (title == DeltaHER) return {"DELTWT", "", "HORIZONTAL EARTH RATE - RAW GYRO WT"};
+    return {AsciiUpper(title.substr(0, UnknownMnemonicLength)), "", title};
+}
+
+TLASCurve LASCurveOf(const std::string& title, const TSettingsManager& settings)
+{
+    const TOffsetSettings& offsets = settings.GetOffsetSettings();
+    return LASCurveOf(title, settings.GetDisplaySettings().IsMetric(), offsets.UseGridAzimuth(),
+                      offsets.UseOffsetInclination());
+}
+
+// A number text with '.' as its separator, without surrounding blanks;
+// other texts as they are.
+std::string DotDecimalText(const std::string& text)
+{
+    double value = 0;
+    if (!qvp::TryParseDouble(text, value)) return text;
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto first = std::find_if_not(text.begin(), text.end(), blank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+    std::string number(first, last);
+    std::replace(number.begin(), number.end(), ',', '.');
+    return number;
+}
+
+// A data value: the number with '.', or the NULL value for anything else.
+std::string DataValueText(const std::string& text)
+{
+    double value = 0;
+    return qvp::TryParseDouble(text, value) ? DotDecimalText(text) : NullValue;
+}
+
+// Line breaks and other control characters as blanks.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return text;
+}
+
+// The depth range's end: the log's own text, or, when that depth is not
+// set, the shallowest (deepest) depth that is; NULL without any.
+std::string DepthRangeText(const std::string& text, const TSurveyLog& log, bool deepest, bool metric, int digits)
+{
+    double value = 0;
+    if (qvp::TryParseDouble(text, value)) return DotDecimalText(text);
+    std::vector<TSurveyLogStation> stations = log.CopyStations();
+    stations.push_back(log.CopyTieInStation());
+    const TSurveyLogStation* chosen = nullptr;
+    for (const TSurveyLogStation& station : stations) {
+        if (!station.IsDepthSet()) continue;
+        if (!chosen || (deepest ? station.GetDepth() > chosen->GetDepth() : station.GetDepth() < chosen->GetDepth()))
+            chosen = &station;
+    }
+    return chosen ? DotDecimalText(chosen->GetDepthText(digits, metric, false)) : NullValue;
+}
+
+// The lines of the depth range and the NULL value keep their numbers
+// whatever a header field is called.
+bool IsDepthRangeDescription(const TLASFile& file, const std::string& description)
+{
+    for (const TLASHeader& line : file.GetWellSection().GetLines()) {
+        const std::string& mnemonic = line.GetMnemonic();
+        if ((mnemonic == "STRT" || mnemonic == "STOP" || mnemonic == "STEP" || mnemonic == "NULL") &&
+            line.GetDescription() == description)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string DepthUnitText(bool metric) { return metric ? "M" : "FT"; }
+
+std::string DoglegUnitText(bool metric) { return metric ? "DEG/30M" : "DEG/100FT"; }
+
+std::vector<std::string> LASColumns(const std::vector<std::string>& displayedTitles)
+{
+    std::vector<std::string> columns{MeasuredDepth};
+    for (const std::string& title : displayedTitles)
+        if (std::find(columns.begin(), columns.end(), title) == columns.end()) columns.push_back(title);
+    return columns;
+}
+
+void AddLASCurve(const std::string& title, TLASFile& file, const TSettingsManager& settings)
+{
+    const TLASCurve curve = LASCurveOf(title, settings);
+    file.SetCurveInfo(curve.mnemonic, curve.unit, "", curve.description);
+}
+
+bool FillLASData(TLASFile& file, const std::vector<std::string>& columns, const TSurveyLogs& logs,
+                 const TSettingsManager& settings)
+{
+    TSurveyLog log(ReportLogColour, "");
+    if (!logs.CopyActiveSurveyLog(log)) return false;
+    const bool metric = settings.GetDisplaySettings().IsMetric();
+    const int digits = settings.GetDisplaySettings().GetPrecision();
+
+    const std::string unit = DepthUnitText(metric);
+    file.SetWellInfo("STRT", unit, DepthRangeText(log.GetStartDepthText(metric, digits), log, false, metric, digits),
+                     "START DEPTH");
+    file.SetWellInfo("STOP", unit, DepthRangeText(log.GetEndDepthText(metric, digits), log, true, metric, digits),
+                     "STOP DEPTH");
+    file.SetWellInfo("STEP", unit, "0.0", "DEPTH INCREMENT");
+
+    // Two columns on one curve (a title twice, or Inclin under its second
+    // name) would give rows more values than curves: the later one is left out.
+    std::vector<std::string> curveColumns;
+    std::set<std::string> mnemonics, descriptions;
+    for (const std::string& title : columns) {
+        const TLASCurve curve = LASCurveOf(title, settings);
+        if (mnemonics.count(curve.mnemonic) || descriptions.count(curve.description)) continue;
+        mnemonics.insert(curve.mnemonic);
+        if (!curve.description.empty()) descriptions.insert(curve.description);
+        AddLASCurve(title, file, settings);
+        curveColumns.push_back(title);
+    }
+    const bool withComments =
+        std::find(curveColumns.begin(), curveColumns.end(), StationComment) != curveColumns.end();
+
+    const auto addRow = [&](const TSurveyLogStation& station) {
+        std::vector<std::string> values;
+        for (const std::string& title : curveColumns) {
+            // A comment is text even when it reads like a number.
+            values.push_back(title == StationComment
+                                 ? NullValue
+                                 : DataValueText(ColumnValueText(title, metric, false, station, settings)));
+        }
+        file.AddLogData(values);
+        const std::string comment = station.GetComment();
+        if (withComments && !comment.empty())
+            file.AddOtherInfo(DataValueText(station.GetDepthText(digits, metric, false)) + " " + OneLine(comment));
+    };
+    addRow(log.CopyTieInStation());
+    for (const TSurveyLogStation& station : log.CopyStations()) addRow(station);
+    return true;
+}
+
+void FillLASParameters(TLASFile& file, const TReportSetup& setup)
+{
+    file.SetParameterInfo("CALC", "", setup.calculationMethod, "CALCULATION METHOD");
+    file.SetParameterInfo("VERT", "", DotDecimalText(setup.verticalSectionPlane), "VERTICAL SECTION");
+    if (setup.mode == EReportMode::QualityControl) {
+        file.SetParameterInfo("GT", "", DotDecimalText(setup.expectedGt), "EXPECTED GT");
+        file.SetParameterInfo("HER", "", DotDecimalText(setup.horizontalEarthRotation), "HORIZONTAL EARTH ROTATION");
+        file.SetParameterInfo("TER", "", DotDecimalText(setup.totalEarthRotation), "TOTAL EARTH ROTATION");
+    } else {
+        file.SetParameterInfo("COMP", "", setup.companyName, "COMPANY");
+        file.SetParameterInfo("TITL", "", setup.reportTitle, "REPORT TITLE");
+        file.SetParameterInfo("RECT", "", setup.verticalSectionReference, "VERTICAL SECTION REFERENCE");
+        file.SetParameterInfo("RREF", "", setup.rectangularCoordinatesReference, "RECTANGULAR REFERENCE COORDINATES");
+    }
+}
+
+void FillLASHeadings(TLASFile& file, const TReportSetup& setup)
+{
+    for (const THeaderFields& panel : setup.headerPanels) {
+        for (const THeaderField& field : panel) {
+            const std::string description = AsciiUpper(field.name);
+            if (IsDepthRangeDescription(file, description) || !file.ReplaceWellInfo("", "", field.value, description))
+                file.SetParameterInfo("", "", field.value, description);
+        }
+    }
+}
+
+ELASExport CreateLASFile(const std::filesystem::path& path, const TReportSetup& setup, const TSurveyLogs& logs,
+                         const TSettingsManager& settings)
+{
+    TLASFile file;
+    if (!FillLASData(file, LASColumns(setup.displayedTitles), logs, settings)) return ELASExport::NoActiveLog;
+    FillLASParameters(file, setup);
+    FillLASHeadings(file, setup);
+    file.Save(path);
+    return ELASExport::Written;
+}

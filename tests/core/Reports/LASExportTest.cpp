@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "Las/LASFile.h"
+#include "LasReader.h"
+#include "Reports/LASExport.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "Settings/OffsetSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveySettings.h"
+#include "Settings/TestingSettings.h"
+#include "SurveyLogs/SurveyLogs.h"
+#include "TempDir.h"
+#include "platform/Regional.h"
+
+namespace {
+
+using TNames = std::vector<std::string>;
+
+constexpr double Deg = std::numbers::pi / 180;
+constexpr double DegPerHour = 1 / 206264.80624709636;
+constexpr double FeetPerMetre = 1 / 0.3048;
+constexpr double Null = -999.25;
+// Half a unit of the last of two decimals, and a little for the binary fractions.
+constexpr double TwoDecimals = 0.0051;
+constexpr double FourDecimals = 0.000051;
+
+struct TFixtureStation {
+    double depth;  // metres; TBaseStation::NotSetLength for none
+    double inclination, azimuth;  // degrees
+    const char* comment;
+};
+
+// Tie-in at 0; stations at 0, 100 ft and 250 ft and one without a depth,
+// whose comments hold blanks, line breaks, a tab and nothing.
+const TFixtureStation FixtureStations[] = {
+    {0.0, 1.0, 45.0, ""},
+    {30.48, 5.0, 50.0, "kick off  point"},
+    {76.2, 12.5, 55.25, "line one\r\nline two\ttab"},
+    {TBaseStation::NotSetLength, 13.0, 56.0, "no depth yet"},
+};
+
+void MakeFixtureLogs(TSurveyLogs& logs)
+{
+    TSurveyLog log(0x0000FF, "Well A");
+    log.SetSettings(TSurveyLogStation(0, 0.5 * Deg, 10 * Deg), 0, 0, 0, 10, 0, 0x0000FF);
+    TJson object = TJson::object();
+    log.WriteJson(object);
+    int n = 0;
+    for (const TFixtureStation& s : FixtureStations) {
+        TSurveyLogStation station(s.depth, s.inclination * Deg, s.azimuth * Deg);
+        station.SetComment(s.comment);
+        ++n;
+        station.SetAccel({0.1 * n, 0.2, 0.97});
+        station.SetGyro({12 * DegPerHour, n * DegPerHour, 9 * DegPerHour});
+        TJson element = TJson::object();
+        station.WriteJson(element);
+        object["Selected Stations"].push_back(element);
+    }
+    // Read as a survey file is, which keeps the station without a depth
+    // apart from the one at depth 0.
+    const TJson document = {{"Survey Logs", {{"Well A", object}}}};
+    ASSERT_TRUE(logs.ReadJson(&document, 1));
+    ASSERT_EQ(logs.GetActiveSurveyLogName(), "Well A");
+    ASSERT_EQ(logs.GetActiveStationCount(), 4);
+}
+
+// The tie-in, then the stations in the order the file holds them.
+std::vector<TSurveyLogStation> FixtureRows(const TSurveyLogs& logs)
+{
+    TSurveyLog copy(0, "");
+    EXPECT_TRUE(logs.CopyActiveSurveyLog(copy));
+    std::vector<TSurveyLogStation> rows{copy.CopyTieInStation()};
+    for (const TSurveyLogStation& station : copy.CopyStations()) rows.push_back(station);
+    return rows;
+}
+
+// The set-up the report dialog hands over; the computed heading texts as it
+// shows them, with the regional separator in force.
+TReportSetup ReportSetup(EReportMode mode, const TSettingsManager& settings)
+{
+    TReportSetup setup;
+    setup.mode = mode;
+    setup.displayedTitles = mode == EReportMode::Data
+                                ? TNames{"Inclin", "Azimuth", "Dogleg Severity", "Comment"}
+                                : TNames{"Gx", "Gt", "HER", "Delta Gt", "Delta HER", "Inclin"};
+    setup.companyName = "ACME Drilling";
+    setup.reportTitle = "Survey Report";
+    setup.calculationMethod = "Minimum Curvature Method";
+    setup.verticalSectionPlane = qvp::FormatFixed(12.5, 2);
+    setup.verticalSectionReference = "Wellhead";
+    setup.rectangularCoordinatesReference = "Slot 3";
+    setup.expectedGt = settings.GetTestingSettings().ExpectedGtText();
+    setup.horizontalEarthRotation = settings.GetSurveySettings().HorizontalEarthRateText(4);
+    setup.totalEarthRotation = TSurveySettings::EarthRateText(4);
+    setup.headerPanels = {THeaderFields{{"Company", "ACME"}, {"Rig Name", "R1"}}, THeaderFields{{"Start Depth", "X"}},
+                          THeaderFields{}};
+    return setup;
+}
+
+class LASExport : public testing::Test {
+protected:
+    LASExport() : settings_(dir_.Path().string())
+    {
+        settings_.GetDisplaySettings().SetDisplayOptions(2, true, false, false);
+        settings_.GetSurveySettings().SetLatitudeText("52.5");
+        MakeFixtureLogs(logs_);
+    }
+
+    // The bytes of a file exported with the set-up.
+    std::string Export(const TReportSetup& setup, const std::string& name = "out.las")
+    {
+        const auto path = dir_.Path() / name;
+        EXPECT_EQ(CreateLASFile(path, setup, logs_, settings_), ELASExport::Written);
+        return ReadFileBytes(path);
+    }
+
+    TTempDir dir_;
+    TSettingsManager settings_;
+    TSurveyLogs logs_;
+};
+
+void ExpectLine(const TLasRead& las, char section, const std::string& mnemonic, const std::string& unit,
+                const std::string& value, const std::string& description)
+{
+    SCOPED_TRACE(std::string("~") + section + " " + mnemonic);
+    const TLasReadLine& line = las.Line(section, mnemonic);
+    EXPECT_EQ(line.unit, unit);
+    EXPECT_EQ(line.value, value);
+    EXPECT_EQ(line.description, description);
+}
+
+}  // namespace
+
+TEST_F(LASExport, DataModeFileReadsBackThroughAnIndependentReader)
+{
+    const TLasRead las = ReadLas(Export(ReportSetup(EReportMode::Data, settings_)));
+
+    ExpectLine(las, 'W', "STRT", "FT", "0.00", "START DEPTH");
+    ExpectLine(las, 'W', "STOP", "FT", "250.00", "STOP DEPTH");
+    ExpectLine(las, 'W', "STEP", "FT", "0.0", "DEPTH INCREMENT");
+    ExpectLine(las, 'W', "NULL", "", "-999.25", "NULL VALUE");
+    ExpectLine(las, 'W', "COMP", "", "ACME", "COMPANY");
+
+    EXPECT_EQ(las.Mnemonics('C'), (TNames{"MD", "INCLIN", "AZIM", "DLS", "COMM"}));
+    ExpectLine(las, 'C', "MD", "FT", "", "MEASURED DEPTH");
+    ExpectLine(las, 'C', "INCLIN", "DEG", "", "INCLINATION");
+    ExpectLine(las, 'C', "AZIM", "DEG", "", "TRUE AZIMUTH");
+    ExpectLine(las, 'C', "DLS", "DEG/100FT", "", "DOGLEG SEVERITY");
+    ExpectLine(las, 'C', "COMM", "", "", "STATION COMMENT");
+
+    EXPECT_EQ(las.Mnemonics('P'), (TNames{"CALC", "VERT", "COMP", "TITL", "RECT", "RREF", "*", "*"}));
+    ExpectLine(las, 'P', "CALC", "", "Minimum Curvature Method", "CALCULATION METHOD");
+    ExpectLine(las, 'P', "VERT", "", "12.50", "VERTICAL SECTION");
+    ExpectLine(las, 'P', "COMP", "", "ACME Drilling", "COMPANY");
+    ExpectLine(las, 'P', "TITL", "", "Survey Report", "REPORT TITLE");
+    ExpectLine(las, 'P', "RECT", "", "Wellhead", "VERTICAL SECTION REFERENCE");
+    ExpectLine(las, 'P', "RREF", "", "Slot 3", "RECTANGULAR REFERENCE COORDINATES");
+    const auto& parameters = las.sections.at('P');
+    EXPECT_EQ(parameters[6].unit, "*");
+    EXPECT_EQ(parameters[6].value, "R1");
+    EXPECT_EQ(parameters[6].description, "RIG NAME");
+    EXPECT_EQ(parameters[7].unit, "*");
+    EXPECT_EQ(parameters[7].value, "X");
+    EXPECT_EQ(parameters[7].description, "START DEPTH");
+
+    // The tie-in, the stations at 0, 100 and 250 ft, and the one without a depth.
+    const std::vector<TSurveyLogStation> stations = FixtureRows(logs_);
+    ASSERT_EQ(las.rows.size(), 5u);
+    const double depths[] = {0, 0, 100, 250, Null};
+    for (std::size_t i = 0; i < las.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<double>& row = las.rows[i];
+        const TSurveyLogStation& station = stations[i];
+        EXPECT_NEAR(row[0], depths[i], TwoDecimals);
+        if (station.IsDepthSet()) {
+            EXPECT_NEAR(row[0], station.GetDepth() * FeetPerMetre, TwoDecimals);
+        }
+        EXPECT_NEAR(row[1], station.GetInclination() / Deg, TwoDecimals);
+        EXPECT_NEAR(row[2], station.GetAzimuth() / Deg, TwoDecimals);
+        EXPECT_NEAR(row[3], station.GetDogLeg() / Deg * 30.48 / 30, TwoDecimals);
+        EXPECT_EQ(row[4], Null);
+    }
+    EXPECT_NEAR(las.rows[0][1], 0.5, TwoDecimals);  // the tie-in's own angles
+    EXPECT_NEAR(las.rows[2][1], 5.0, TwoDecimals);
+    EXPECT_GT(las.rows[3][3], 0.0);
+
+    EXPECT_EQ(las.other, (TNames{"0.00 Tie In Station", "100.00 kick off  point", "250.00 line one  line two tab",
+                                 "-999.25 no depth yet"}));
+}
+
+TEST_F(LASExport, QualityControlModeHasItsParametersAndCorrectedDescriptions)
+{
+    settings_.GetTestingSettings().Set(false, false, false, false, false, false, false, false, false, false, "999",
+                                       false, "3", true, "1.002");
+    const TLasRead las = ReadLas(Export(ReportSetup(EReportMode::QualityControl, settings_)));
+
+    EXPECT_EQ(las.Mnemonics('C'), (TNames{"MD", "RAWGX", "RAWGT", "RAWWT", "DELTGT", "DELTWT", "INCLIN"}));
+    ExpectLine(las, 'C', "RAWGX", "", "", "RAW ACCEL GX");
+    ExpectLine(las, 'C', "RAWGT", "", "", "RAW ACCEL GT");
+    ExpectLine(las, 'C', "RAWWT", "", "", "RAW GYRO WT");
+    ExpectLine(las, 'C', "DELTGT", "", "", "EXPECTED GT - RAW ACCEL GT");
+    ExpectLine(las, 'C', "DELTWT", "", "", "HORIZONTAL EARTH RATE - RAW GYRO WT");
+
+    EXPECT_EQ(las.Mnemonics('P'), (TNames{"CALC", "VERT", "GT", "HER", "TER", "*", "*"}));
+    ExpectLine(las, 'P', "GT", "", "1.0020", "EXPECTED GT");
+    // 15.0410672 deg/h, and its part at 52.5 deg latitude.
+    ExpectLine(las, 'P', "HER", "", "9.1564", "HORIZONTAL EARTH ROTATION");
+    ExpectLine(las, 'P', "TER", "", "15.0411", "TOTAL EARTH ROTATION");
+
+    const std::vector<TSurveyLogStation> stations = FixtureRows(logs_);
+    ASSERT_EQ(las.rows.size(), 5u);
+    const double horizontalRate = std::cos(52.5 * Deg) * 15.041067178670318;
+    for (std::size_t i = 0; i < las.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<double>& row = las.rows[i];
+        const TSurveyLogStation& station = stations[i];
+        const auto accel = station.GetAccel();
+        const auto gyro = station.GetGyro();
+        const double gt = std::sqrt(accel[0] * accel[0] + accel[1] * accel[1] + accel[2] * accel[2]);
+        const double rate = std::sqrt(gyro[0] * gyro[0] + gyro[1] * gyro[1] + gyro[2] * gyro[2]) / DegPerHour;
+        EXPECT_NEAR(row[1], accel[0], FourDecimals);
+        EXPECT_NEAR(row[2], gt, FourDecimals);
+        EXPECT_NEAR(row[3], rate, FourDecimals);
+        EXPECT_NEAR(row[4], 1.002 - gt, FourDecimals);
+        EXPECT_NEAR(row[5], horizontalRate - rate, FourDecimals);
+        EXPECT_NEAR(row[6], station.GetInclination() / Deg, TwoDecimals);
+    }
+    EXPECT_EQ(las.rows[0][0], 0.0);  // the tie-in row comes first here too
+    EXPECT_EQ(las.rows[0][2], 0.0);
+    EXPECT_NEAR(las.rows[1][1], 0.1, FourDecimals);
+    EXPECT_TRUE(las.other.empty());
+}
+
+TEST_F(LASExport, ACommaDecimalSeparatorGivesTheSameBytes)
+{
+    for (const EReportMode mode : {EReportMode::Data, EReportMode::QualityControl}) {
+        SCOPED_TRACE(mode == EReportMode::Data ? "Data" : "QualityControl");
+        const std::string dotted = Export(ReportSetup(mode, settings_), "dot.las");
+        qvp::TDecimalSeparatorOverride comma(',');
+        const TReportSetup setup = ReportSetup(mode, settings_);
+        ASSERT_EQ(setup.verticalSectionPlane, "12,50");  // the texts really are regional here
+        EXPECT_EQ(Export(setup, "comma.las"), dotted);
+    }
+}
+
+TEST_F(LASExport, WithoutAnActiveLogNoFileIsWritten)
+{
+    TSurveyLogs none;
+    const auto path = dir_.Path() / "none.las";
+    EXPECT_EQ(CreateLASFile(path, ReportSetup(EReportMode::Data, settings_), none, settings_), ELASExport::NoActiveLog);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_STREQ(NoActiveLogLASMessage, "No active survey log: no LAS file was written.");
+
+    TLASFile file;
+    EXPECT_FALSE(FillLASData(file, {"Measured Depth"}, none, settings_));
+    EXPECT_EQ(file.Text(), TLASFile().Text());
+}
+
+TEST_F(LASExport, MetricLogWithoutStationsHasTheTieInRowAlone)
+{
+    settings_.GetDisplaySettings().SetDisplayOptions(2, true, false, true);
+    TSurveyLogs logs;
+    ASSERT_TRUE(logs.AddSurveyLog("Empty"));
+    TReportSetup setup = ReportSetup(EReportMode::Data, settings_);
+    setup.displayedTitles = {"Dogleg Severity", "Measured Depth", "True Vertical Depth"};
+    const auto path = dir_.Path() / "empty.las";
+    ASSERT_EQ(CreateLASFile(path, setup, logs, settings_), ELASExport::Written);
+    const TLasRead las = ReadLas(ReadFileBytes(path));
+
+    ExpectLine(las, 'W', "STRT", "M", "0.0", "START DEPTH");
+    ExpectLine(las, 'W', "STOP", "M", "0.0", "STOP DEPTH");
+    ExpectLine(las, 'W', "STEP", "M", "0.0", "DEPTH INCREMENT");
+    EXPECT_EQ(las.Mnemonics('C'), (TNames{"MD", "DLS", "TVD"}));
+    ExpectLine(las, 'C', "MD", "M", "", "MEASURED DEPTH");
+    ExpectLine(las, 'C', "DLS", "DEG/30M", "", "DOGLEG SEVERITY");
+    ExpectLine(las, 'C', "TVD", "M", "", "TRUE VERTICAL DEPTH");
+    EXPECT_EQ(las.rows, (std::vector<std::vector<double>>{{0, 0, 0}}));
+}
+
+TEST_F(LASExport, ColumnsOnOneCurveGiveOneCurveAndRowsKeepTheirCount)
+{
+    TReportSetup setup = ReportSetup(EReportMode::Data, settings_);
+    setup.displayedTitles = {"Inclin", "Measured Depth", "Inclination", "Azimuth", "Azimuth", "Closure"};
+    const TLasRead las = ReadLas(Export(setup));
+    EXPECT_EQ(las.Mnemonics('C'), (TNames{"MD", "INCLIN", "AZIM", "CLOSU"}));
+    ExpectLine(las, 'C', "CLOSU", "", "", "Closure");
+    ASSERT_EQ(las.rows.size(), 5u);
+    for (const auto& row : las.rows) EXPECT_EQ(row[3], Null);  // "N/A" for a title of no column
+}
+
+TEST(LASExportColumns, MeasuredDepthComesFirstAndOnce)
+{
+    EXPECT_EQ(LASColumns({}), (TNames{"Measured Depth"}));
+    EXPECT_EQ(LASColumns({"Azimuth", "Measured Depth", "Comment", "Azimuth"}),
+              (TNames{"Measured Depth", "Azimuth", "Comment"}));
+    EXPECT_EQ(DepthUnitText(true), "M");
+    EXPECT_EQ(DepthUnitText(false), "FT");
+    EXPECT_EQ(DoglegUnitText(true), "DEG/30M");
+    EXPECT_EQ(DoglegUnitText(false), "DEG/100FT");
+}
+
+TEST(LASExportHeadings, HeaderFieldsFillWellOrParameterLines)
+{
+    struct TExpected {
+        char section;
+        std::string mnemonic, unit, value, description;
+    };
+    struct Case {
+        const char* name;
+        std::array<THeaderFields, 3> panels;
+        std::vector<TExpected> lines;
+        std::size_t parameterCount;  // after the six of the Data mode
+    };
+    const Case cases[] = {
+        {"a well line by its description, the unit emptied",
+         {THeaderFields{{"Company", "ACME"}, {"date", "2024-05-06"}}, {}, {}},
+         {{'W', "COMP", "", "ACME", "COMPANY"}, {'W', "DATE", "", "2024-05-06", "DATE"}},
+         0},
+        {"a new parameter line; the same name in another panel replaces its value and empties its unit",
+         {THeaderFields{{"Rig Name", "R1"}}, {}, THeaderFields{{"Rig Name", "R2"}}},
+         {{'P', "*", "", "R2", "RIG NAME"}},
+         1},
+        {"a parameter of the mode by its description",
+         {THeaderFields{{"Report Title", "Final"}}, {}, {}},
+         {{'P', "TITL", "", "Final", "REPORT TITLE"}},
+         0},
+        {"never the depth range or the NULL value",
+         {THeaderFields{{"Start Depth", "X"}, {"Stop Depth", "Y"}}, THeaderFields{{"Depth Increment", "Z"}},
+          THeaderFields{{"Null Value", "none"}}},
+         {{'W', "STRT", "M", "0.0", "START DEPTH"},
+          {'W', "STOP", "M", "0.9999", "STOP DEPTH"},
+          {'W', "STEP", "M", "0.0", "DEPTH INCREMENT"},
+          {'W', "NULL", "", "-999.25", "NULL VALUE"},
+          {'P', "*", "*", "X", "START DEPTH"},
+          {'P', "*", "*", "Y", "STOP DEPTH"},
+          {'P', "*", "*", "Z", "DEPTH INCREMENT"},
+          {'P', "*", "*", "none", "NULL VALUE"}},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TReportSetup setup;
+        setup.reportTitle = "Title";
+        setup.headerPanels = c.panels;
+        TLASFile file;
+        file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
+        FillLASParameters(file, setup);
+        FillLASHeadings(file, setup);
+        const TLasRead las = ReadLas(file.Text());
+        for (const TExpected& e : c.lines) {
+            SCOPED_TRACE(e.description);
+            bool found = false;
+            for (const TLasReadLine& line : las.sections.at(e.section)) {
+                if (line.mnemonic != e.mnemonic || line.description != e.description) continue;
+                found = true;
+                EXPECT_EQ(line.unit, e.unit);
+                EXPECT_EQ(line.value, e.value);
+            }
+            EXPECT_TRUE(found);
+        }
+        EXPECT_EQ(las.sections.at('W').size(), 17u);
+        EXPECT_EQ(las.sections.at('P').size(), 6 + c.parameterCount);
+    }
+}
