@@ -295,6 +295,15 @@ TEST_F(LASExport, ColumnsOnOneCurveGiveOneCurveAndRowsKeepTheirCount)
     for (const auto& row : las.rows) EXPECT_EQ(row[3], Null);  // "N/A" for a title of no column
 }
 
+TEST_F(LASExport, TheProcessingChoicesNameTheAngleCurves)
+{
+    settings_.GetOffsetSettings().SetUseGridAzimuth(true);
+    settings_.GetOffsetSettings().SetUseOffsetInclination(true);
+    const TLasRead las = ReadLas(Export(ReportSetup(EReportMode::Data, settings_)));
+    ExpectLine(las, 'C', "INCLIN", "DEG", "", "OFFSET INCLINATION");
+    ExpectLine(las, 'C', "AZIM", "DEG", "", "GRID AZIMUTH");
+}
+
 TEST(LASExportColumns, MeasuredDepthComesFirstAndOnce)
 {
     EXPECT_EQ(LASColumns({}), (TNames{"Measured Depth"}));
