@@ -4,11 +4,21 @@
 #include "common/TextEncoding.h"
 #include "platform/ReplaceFile.h"
 
+namespace {
+
+void AddOrReplaceAs1252(TLASSection& section, const std::string& mnemonic, const std::string& unit,
+                        const std::string& value, const std::string& description)
+{
+    section.AddOrReplace(ToWindows1252(mnemonic), ToWindows1252(unit), ToWindows1252(value),
+                         ToWindows1252(description));
+}
+
+}  // namespace
+
 void TLASFile::SetWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                            const std::string& description)
 {
-    well_.AddOrReplace(ToWindows1252(mnemonic), ToWindows1252(unit), ToWindows1252(value),
-                       ToWindows1252(description));
+    AddOrReplaceAs1252(well_, mnemonic, unit, value, description);
 }
 
 bool TLASFile::ReplaceWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
@@ -21,15 +31,13 @@ bool TLASFile::ReplaceWellInfo(const std::string& mnemonic, const std::string& u
 void TLASFile::SetCurveInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                             const std::string& description)
 {
-    curve_.AddOrReplace(ToWindows1252(mnemonic), ToWindows1252(unit), ToWindows1252(value),
-                        ToWindows1252(description));
+    AddOrReplaceAs1252(curve_, mnemonic, unit, value, description);
 }
 
 void TLASFile::SetParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                                 const std::string& description)
 {
-    parameter_.AddOrReplace(ToWindows1252(mnemonic), ToWindows1252(unit), ToWindows1252(value),
-                            ToWindows1252(description));
+    AddOrReplaceAs1252(parameter_, mnemonic, unit, value, description);
 }
 
 void TLASFile::AddOtherInfo(const std::string& line) { other_.AddLine(ToWindows1252(line)); }
