@@ -40,8 +40,9 @@ void SyncFolder(const std::filesystem::path& folder)
 }  // namespace
 
 EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
-                         const std::function<void()>& beforeRename)
+                         const std::function<void()>& beforeRename, EReplaceFlush flush)
 {
+    const bool toDisk = flush == EReplaceFlush::ToDisk;
     std::string pattern = path.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -50,12 +51,20 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view byt
         return EReplaceFile::CannotCreate;
     const std::string temp(name.data());
 
-    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    struct stat old{};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && (!toDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
-    if (ok && beforeRename)
-        beforeRename();
+    if (ok && beforeRename) {
+        try {
+            beforeRename();
+        } catch (...) {
+            ok = false;
+        }
+    }
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
-        SyncFolder(path.parent_path());
+        if (toDisk)
+            SyncFolder(path.parent_path());
         return EReplaceFile::Done;
     }
     ::unlink(temp.c_str());

@@ -1,7 +1,9 @@
 #pragma once
 // Replacing a file so that a reader, a crash or a full disk never leaves a
 // half-written one: the bytes go to a temporary file beside the target, are
-// flushed to disk, and the temporary file is then renamed over the target.
+// flushed to disk (unless the caller leaves that to the system), and the
+// temporary file is then renamed over the target.
+// A file that is replaced keeps its permission bits; a new one is 0644.
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -14,9 +16,17 @@ enum class EReplaceFile {
     WriteFailed,   // writing, flushing or renaming failed; the old file is untouched
 };
 
-// `beforeRename`, when given, runs once the new bytes are on disk and before
-// they replace the old file: a seam for tests that stop the process there.
+enum class EReplaceFlush {
+    ToDisk,  // the new bytes and the rename are on disk when ReplaceFile returns
+    Later,   // left to the system: for files written many times a second, such as settings key by key
+};
+
+// `beforeRename`, when given, runs once the new bytes are written and before
+// they replace the old file: a seam for tests that stop the process there,
+// or that fail the write there by throwing (the temporary file is then
+// removed and the result is WriteFailed).
 EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
-                         const std::function<void()>& beforeRename = {});
+                         const std::function<void()>& beforeRename = {},
+                         EReplaceFlush flush = EReplaceFlush::ToDisk);
 
 }  // namespace qvp

@@ -1,6 +1,6 @@
 #include "FakeUiThread.h"
 
-#include <chrono>
+#include "WaitUntil.h"
 
 TFakeUiThread::TFakeUiThread() : qvp::TQueuedUiDispatcher(std::thread::id())
 {
@@ -38,12 +38,7 @@ void TFakeUiThread::Resume()
 
 bool TFakeUiThread::WaitForQueued(std::size_t count)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (QueuedCount() < count) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitUntil([&] { return QueuedCount() >= count; });
 }
 
 void TFakeUiThread::ProcessPendingEvents()

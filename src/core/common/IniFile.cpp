@@ -8,21 +8,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "platform/Regional.h"
+#include "platform/ReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -69,34 +65,25 @@ bool Load(const std::string& path, CSimpleIniA& ini)
     return ini.LoadData(data) >= 0;
 }
 
-void Store(const std::string& path, CSimpleIniA& ini)
+void Store(const std::string& path, CSimpleIniA& ini, const std::function<void()>& beforeReplace)
 {
     std::string data;
-    if (ini.Save(data, false) < 0) throw EIniFileError("Unable to write to " + path);
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) throw EIniFileError("Unable to write to " + path + ": " + std::strerror(errno));
-    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    const fs::file_status old = fs::status(path, ec);
-    if (fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
-    ec.clear();
-    if (written && closed) fs::rename(temp, path, ec);
-    if (!written || !closed || ec) {
-        fs::remove(temp, ec);
+    // Written key by key, dozens at a time: a flush to disk for each would
+    // make saving the settings take seconds.
+    if (ini.Save(data, false) < 0 ||
+        qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
         throw EIniFileError("Unable to write to " + path);
-    }
 }
 
 // change returns false when it changed nothing: the file is then left as it is.
-void Update(const std::string& path, const std::function<bool(CSimpleIniA&)>& change)
+void Update(const std::string& path, const std::function<void()>& beforeReplace,
+            const std::function<bool(CSimpleIniA&)>& change)
 {
     std::lock_guard lock(FileLock());
     CSimpleIniA ini;
     // Writing back what could not be read would wipe the file.
     if (!Load(path, ini)) throw EIniFileError("Unable to read " + path);
-    if (change(ini)) Store(path, ini);
+    if (change(ini)) Store(path, ini, beforeReplace);
 }
 
 std::string OneLine(std::string text)
@@ -158,6 +145,12 @@ std::vector<std::string> InFileOrder(TEntries entries)
 
 TIniFile::TIniFile(std::string fileName) : FileName_(std::move(fileName)) {}
 
+void TIniFile::SetBeforeReplaceHook(std::function<void()> hook)
+{
+    std::lock_guard lock(FileLock());
+    beforeReplace_ = std::move(hook);
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
@@ -191,7 +184,7 @@ double TIniFile::ReadFloat(const std::string& section, const std::string& key, d
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::string s = OneLine(section), k = OneLine(key), v = OneLine(value);
-    Update(FileName_, [&](CSimpleIniA& ini) {
+    Update(FileName_, beforeReplace_, [&](CSimpleIniA& ini) {
         if (ini.SetValue(s.c_str(), k.c_str(), v.c_str()) < 0) throw EIniFileError("Unable to write to " + FileName_);
         return true;
     });
@@ -250,10 +243,10 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 
 void TIniFile::EraseSection(const std::string& section)
 {
-    Update(FileName_, [&](CSimpleIniA& ini) { return ini.Delete(section.c_str(), nullptr); });
+    Update(FileName_, beforeReplace_, [&](CSimpleIniA& ini) { return ini.Delete(section.c_str(), nullptr); });
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key)
 {
-    Update(FileName_, [&](CSimpleIniA& ini) { return ini.Delete(section.c_str(), key.c_str()); });
+    Update(FileName_, beforeReplace_, [&](CSimpleIniA& ini) { return ini.Delete(section.c_str(), key.c_str()); });
 }

@@ -6,6 +6,7 @@
 // writes). Writes replace the file in one step: a failed write leaves the
 // old file whole.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ public:
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
 
+    // Runs between writing the new file and putting it in place of the old
+    // one; throwing from it fails the write there.
+    void SetBeforeReplaceHook(std::function<void()> hook);
+
 private:
     std::string FileName_;
+    std::function<void()> beforeReplace_;
 };

@@ -26,6 +26,7 @@
 #include "SimTool.h"
 #include "TempDir.h"
 #include "ToolState/QVState.h"
+#include "WaitUntil.h"
 #include "platform/Clock.h"
 
 namespace fs = std::filesystem;
@@ -38,20 +39,18 @@ class TSoftwareLogEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { TLogManager::Instance().StartLogs(dir.Path().string(), true, false, false); }
     void TearDown() override { TLogManager::Instance().StopLogs(); }
-    // Waits until the writer has put `text` in the file; real time only as a
-    // limit for a line that never comes.
+    // Waits until the writer has put `text` in the file.
     bool HasLine(const std::string& text)
     {
-        for (int i = 0; i < 500; ++i) {
+        return WaitUntil([&] {
             for (const auto& e : fs::recursive_directory_iterator(dir.Path())) {
                 if (!e.is_regular_file()) continue;
                 std::ifstream in(e.path(), std::ios::binary);
                 const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 if (content.find(text) != std::string::npos) return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            return false;
+        });
     }
     TTempDir dir;
 };
@@ -622,12 +621,10 @@ TEST_F(Commands, WirelineMeasurementsStartAndStop)
         ASSERT_TRUE(StartWirelineMeasurement(link, optimal));
         const std::string command = optimal ? "1n" : "1m";
         // The tool takes the bytes on its own thread: wait for its record.
-        for (int i = 0; i < 500 && !tool.IsMeasuring(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_TRUE(tool.IsMeasuring());
+        EXPECT_TRUE(WaitUntil([&] { return tool.IsMeasuring(); }));
         EXPECT_EQ(server.HostBytes(), Oc(command));
         ASSERT_TRUE(StopWirelineMeasurement(link));
-        for (int i = 0; i < 500 && tool.IsMeasuring(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_FALSE(tool.IsMeasuring());
+        EXPECT_TRUE(WaitUntil([&] { return !tool.IsMeasuring(); }));
         EXPECT_EQ(CountOf(std::string("survey ") + (optimal ? "n" : "m")), 1u);
     }
     EXPECT_EQ(CountOf("survey x"), 2u);

@@ -1,6 +1,5 @@
 // The serial link end to end over a pseudo-terminal: the test plays the tool
 // on the master side.
-#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -10,8 +9,10 @@
 #include "CapturedLog.h"
 #include "Connections/ConnectionState.h"
 #include "Connections/SerialConn.h"
+#include "GatedClock.h"
 #include "PseudoTerminal.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -23,14 +24,6 @@ std::string Hex(const std::string& bytes)
     if (!s.empty()) s.pop_back();
     return s;
 }
-
-// Runs the steady clock faster for a test; protocol waits of minutes then
-// take seconds at most.
-class TClockScale {
-public:
-    explicit TClockScale(double scale) { qvp::SteadyClock().SetScale(scale); }
-    ~TClockScale() { qvp::SteadyClock().SetScale(1.0); }
-};
 
 class SerialConn : public ::testing::Test {
 protected:
@@ -169,6 +162,7 @@ TEST_F(SerialConn, ThreeOfFourBytes)
     qvp::TClockOverride use{clock};
     Connect();
     pty.Write("abc");
+    ASSERT_TRUE(WaitUntil([&] { return conn.iRxQueueCount() == 3; }));  // the kernel hands them on a moment later
     std::uint8_t buffer[5] = {1, 1, 1, 1, 1};
     EXPECT_EQ(conn.iRxNumChars(buffer, 4, 1000), 3u);
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "abc");
@@ -182,7 +176,7 @@ TEST_F(SerialConn, InputTakesAtMostSizeMinusTwo)
     Connect();
     pty.Write("123456789012");
     std::uint8_t buffer[10];
-    for (int i = 0; i < 200 && conn.iRxQueueCount() < 12; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitUntil([&] { return conn.iRxQueueCount() >= 12; }));
     EXPECT_EQ(conn.iRxQueueCount(), 12u);
     EXPECT_EQ(conn.iRxInput(buffer, sizeof buffer), 8u);
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "12345678");
@@ -193,19 +187,26 @@ TEST_F(SerialConn, InputTakesAtMostSizeMinusTwo)
 
 TEST_F(SerialConn, StopFromAnotherThreadEndsALongReadAtOnce)
 {
-    TClockScale fast(0.01);  // should the stop be missed, 20 units still end in 4 s
     Connect();
-    std::atomic<bool> reading{false};
+    TGatedClock clock{50000};
+    qvp::TClockOverride use{clock};
+    clock.HoldNextSleeper();
+    std::uint64_t stoppedAt = 0;
     std::thread stopper([&] {
-        while (!reading) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        state.SetOverrideCancel(true);
+        if (clock.WaitForHeldSleeper()) {  // the read is waiting for bytes
+            stoppedAt = clock.TickMs();
+            state.SetOverrideCancel(true);
+        }
+        clock.Release();
     });
     std::uint8_t buffer[8];
-    reading = true;
     const std::size_t got = conn.iRxNumCharsInUnits(buffer, 4, 20);
+    clock.Release();
     stopper.join();
     EXPECT_EQ(got, 0u);
+    ASSERT_NE(stoppedAt, 0u) << "the read never waited";
+    // It ends on its next look, not when its own read time-out runs out.
+    EXPECT_LT(clock.TickMs() - stoppedAt, TSerialConn::ReadTimeoutMs);
     const std::string text = comm.Text();
     EXPECT_NE(text.find("Override Cancel"), std::string::npos) << text;
     EXPECT_NE(text.find("Timed Out In: 400000ms"), std::string::npos);
@@ -214,15 +215,19 @@ TEST_F(SerialConn, StopFromAnotherThreadEndsALongReadAtOnce)
 
 TEST_F(SerialConn, PulledCableEndsTheReadAndClosesTheLink)
 {
-    TClockScale fast(0.01);
     Connect();
+    TGatedClock clock{50000};
+    qvp::TClockOverride use{clock};
     pty.Write("OK");
+    ASSERT_TRUE(WaitUntil([&] { return conn.iRxQueueCount() == 2; }));
+    clock.HoldNextSleeper();
     std::thread puller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pty.CloseMaster();
+        if (clock.WaitForHeldSleeper()) pty.CloseMaster();  // "OK" read, waiting for more
+        clock.Release();
     });
     std::uint8_t buffer[16];
     EXPECT_FALSE(conn.bRxUntilCharInUnits(']', buffer, sizeof buffer, 20));
+    clock.Release();
     puller.join();
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "OK");
     EXPECT_FALSE(conn.bIsConnected());

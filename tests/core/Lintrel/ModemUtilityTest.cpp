@@ -1,8 +1,6 @@
 // The start of the modem diagnostic utility, with a stand-in executable that
 // writes the arguments it was given, one a line.
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +10,7 @@
 #include "PseudoTerminal.h"
 #include "TempDir.h"
 #include "FakeD2XXDriver.h"
+#include "WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -39,10 +38,10 @@ protected:
         fs::permissions(script, perms);
     }
 
-    // Waits (real time, generously) for the stand-in to have run.
+    // Waits for the stand-in to have run.
     std::vector<std::string> RecordedArguments()
     {
-        for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntil([&] { return fs::exists(record); });
         std::vector<std::string> lines;
         std::string text = ReadFileBytes(record);
         std::size_t from = 0;

@@ -1,10 +1,11 @@
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "TempDir.h"
 #include "common/IniFile.h"
@@ -141,16 +142,38 @@ TEST(IniFile, WriteIntoAMissingFolderThrowsAndLeavesNoFile)
 
 TEST(IniFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     TTempDir dir;
     const std::string path = dir / "f.ini";
     WriteFileBytes(path, "[A]\nB=1\n");
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     TIniFile ini(path);
+    // The disk fills up once the new text is written and before it takes the old one's place.
+    int replaces = 0;
+    ini.SetBeforeReplaceHook([&] {
+        ++replaces;
+        throw std::system_error(ENOSPC, std::generic_category());
+    });
     EXPECT_THROW(ini.WriteInteger("A", "B", 2), EIniFileError);
-    fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_THROW(ini.DeleteKey("A", "B"), EIniFileError);
+    EXPECT_EQ(replaces, 2);
     EXPECT_EQ(ReadFileBytes(path), "[A]\nB=1\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    ini.SetBeforeReplaceHook({});
+    ini.WriteInteger("A", "B", 2);
+    EXPECT_EQ(ReadFileBytes(path), "[A]\nB=2\n");
+}
+
+TEST(IniFile, ReplacedFileKeepsItsPermissions)
+{
+    TTempDir dir;
+    const std::string path = dir / "f.ini";
+    WriteFileBytes(path, "[A]\nB=1\n");
+    const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(path, own, fs::perm_options::replace);
+    TIniFile ini(path);
+    ini.WriteInteger("A", "B", 2);
+    EXPECT_EQ(fs::status(path).permissions(), own);
+    EXPECT_EQ(ini.ReadInteger("A", "B", 0), 2);
 }
 
 TEST(IniFile, PathThatIsAFolderThrowsAndLeavesNothingBehind)

@@ -1,5 +1,4 @@
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -9,19 +8,29 @@
 TEST(MXLock, SameThreadTakesTheMutexAgainWithoutBlocking)
 {
     TMutex m;
+    // Whether another thread can take the mutex now, asked from that thread.
+    const auto freeForOthers = [&] {
+        bool got = false;
+        std::thread([&] {
+            got = m.try_lock();
+            if (got) m.unlock();
+        }).join();
+        return got;
+    };
     std::atomic<bool> otherGotIt{false};
     std::thread other;
     {
         TMXLock outer(m);
         {
             TMXLock inner(m);  // would deadlock on a plain mutex
+            EXPECT_FALSE(freeForOthers());
         }
         // One lock is still held: another thread must not get in.
+        EXPECT_FALSE(freeForOthers());
         other = std::thread([&] {
             TMXLock l(m);
             otherGotIt = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_FALSE(otherGotIt.load());
     }
     other.join();

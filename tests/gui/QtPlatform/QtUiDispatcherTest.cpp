@@ -1,5 +1,4 @@
 #include <atomic>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "QtPlatform/QtUserDialogs.h"
 #include "ViewFramework/ProgressView.h"
 #include "ViewFramework/UserResponse.h"
+#include "WaitUntil.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 
@@ -26,11 +26,7 @@ namespace {
 
 bool WaitForQueued(const qvp::TQtUiDispatcher& d, std::size_t count)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (d.QueuedCount() < count)
-        if (std::chrono::steady_clock::now() > limit) return false;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    return WaitUntil([&] { return d.QueuedCount() >= count; });
 }
 
 // Runs the event loop until `work`, on a worker thread, is done.

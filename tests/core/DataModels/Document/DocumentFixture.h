@@ -46,6 +46,13 @@ struct TOpenDocument {
     TSurveyData doc{settings, holder, log.Log()};
 };
 
+// Raw stations `from` to `from + count - 1`, at 10 m a number.
+inline void AddStations(TOpenDocument& d, int from, int count)
+{
+    for (int n = from; n < from + count; ++n)
+        d.doc.AddRawStation(Packet(static_cast<std::uint16_t>(n)), n, 10.0 * n);
+}
+
 class Document : public ::testing::Test {
 protected:
     void SetUp() override { ResetCompassStation(); }

@@ -1,23 +1,35 @@
 // A save cut short by a crash: a child process saves and is killed once the
 // new text is on disk but before it replaces the old file; the test then
-// opens what is left.
+// opens what is left. The child is a program of its own (SaveCrashChild.cpp),
+// started afresh: a fork of this process, which has log writer threads,
+// could wait for ever on a lock one of them held at the fork.
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "DocumentFixture.h"
 #include "DataModels/SurveyFile.h"
+
+extern char** environ;
 
 using namespace doctest;
 
 namespace {
 
-void AddStations(TOpenDocument& d, int from, int count)
+// Starts the child on `path`; its own temporary folders go under `work`.
+pid_t StartSaveCrashChild(const std::string& path, const std::string& work)
 {
-    for (int n = from; n < from + count; ++n)
-        d.doc.AddRawStation(Packet(static_cast<std::uint16_t>(n)), n, 10.0 * n);
+    std::vector<std::string> args{QV_SAVE_CRASH_CHILD, path, work};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    return ::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
 }
 
 // Waits for the child and tells whether SIGKILL ended it.
@@ -36,14 +48,9 @@ TEST_F(Document, KilledBetweenWriteAndRenameLeavesThePreviousFile)
     const std::string path = files / "Well 7.qvd";
     ASSERT_TRUE(d.doc.SaveToFile(path));
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        AddStations(d, 4, 2);
-        d.doc.SetBeforeReplaceHook([] { ::raise(SIGKILL); });
-        d.doc.SaveToFile(path);
-        ::_exit(0);
-    }
+    TTempDir childTemp;
+    const pid_t child = StartSaveCrashChild(path, childTemp.Path().string());
+    ASSERT_GT(child, 0);
     ASSERT_TRUE(KilledBySigKill(child));
 
     TOpenDocument reopened;

@@ -1,0 +1,37 @@
+#include "GatedClock.h"
+
+void TGatedClock::SleepMs(std::uint64_t ms)
+{
+    {
+        std::unique_lock lock(mutex_);
+        if (holding_) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !holding_; });
+        }
+    }
+    TManualClock::SleepMs(ms);
+}
+
+void TGatedClock::HoldNextSleeper()
+{
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+    held_ = false;
+}
+
+bool TGatedClock::WaitForHeldSleeper()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_ || !holding_; });
+    return held_;
+}
+
+void TGatedClock::Release()
+{
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+    }
+    changed_.notify_all();
+}
