@@ -14,9 +14,46 @@ std::int64_t RealMicros()
 
 std::atomic<IClock*> gClock{nullptr};
 
+std::int64_t WallMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
-TSteadyClock::TSteadyClock() { baseRealUs_ = RealMicros(); }
+void IClock::MarkEpoch(std::uint64_t tick)
+{
+    epochTick_ = tick;
+    epochWallMs_ = WallMillis();
+}
+
+std::int64_t IClock::UnixMilliseconds()
+{
+    const std::uint64_t tick = TickMs();
+    const std::uint64_t epoch = epochTick_.load();
+    const std::int64_t elapsed = tick >= epoch ? static_cast<std::int64_t>(tick - epoch)
+                                               : -static_cast<std::int64_t>(epoch - tick);
+    return epochWallMs_.load() + elapsed;
+}
+
+std::int64_t IClock::UnixSeconds()
+{
+    const std::int64_t ms = UnixMilliseconds();
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+void IClock::SetUnixSeconds(std::int64_t unixSeconds)
+{
+    epochTick_ = TickMs();
+    epochWallMs_ = unixSeconds * 1000;
+}
+
+TSteadyClock::TSteadyClock()
+{
+    baseRealUs_ = RealMicros();
+    MarkEpoch(0);
+}
 
 std::uint64_t TSteadyClock::TickMs()
 {
@@ -58,6 +95,8 @@ IClock& Clock()
 }
 
 void SetClock(IClock* clock) { gClock = clock; }
+
+std::int64_t UnixNow() { return Clock().UnixSeconds(); }
 
 TClockOverride::TClockOverride(IClock& clock) : previous_(gClock.load()) { SetClock(&clock); }
 TClockOverride::~TClockOverride() { SetClock(previous_); }

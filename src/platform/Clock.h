@@ -13,6 +13,23 @@ public:
     // Milliseconds on a steady 64-bit counter that never wraps.
     virtual std::uint64_t TickMs() = 0;
     virtual void SleepMs(std::uint64_t ms) = 0;
+
+    // Calendar time that follows this clock: the wall time when the clock
+    // was made plus the ticks since, in Unix seconds. A scaled or manual
+    // clock moves it as it moves every wait, so time stamps and the tool's
+    // time agree with the time-outs.
+    std::int64_t UnixSeconds();
+    std::int64_t UnixMilliseconds();
+    // From now on the calendar reads `unixSeconds` (tests that need a known date).
+    void SetUnixSeconds(std::int64_t unixSeconds);
+
+protected:
+    // Derived constructors name the tick at which the wall time was taken.
+    void MarkEpoch(std::uint64_t tick);
+
+private:
+    std::atomic<std::int64_t> epochWallMs_{0};
+    std::atomic<std::uint64_t> epochTick_{0};
 };
 
 // Real steady clock. With a scale below 1 the clock runs faster than real
@@ -36,7 +53,7 @@ private:
 // A clock that moves only when told to (or when someone sleeps on it).
 class TManualClock : public IClock {
 public:
-    explicit TManualClock(std::uint64_t start = 1000) : now_(start) {}
+    explicit TManualClock(std::uint64_t start = 1000) : now_(start) { MarkEpoch(start); }
     std::uint64_t TickMs() override { return now_.load(); }
     // Sleeping advances the clock; it yields so other threads can run.
     void SleepMs(std::uint64_t ms) override;
@@ -49,6 +66,8 @@ private:
 
 // The process-wide clock (a TSteadyClock unless a test installed another).
 IClock& Clock();
+// Clock().UnixSeconds(): the calendar time every time stamp of the program uses.
+std::int64_t UnixNow();
 TSteadyClock& SteadyClock();
 // Installs a clock for the whole process; nullptr restores the steady clock.
 // The caller keeps ownership and must restore before destroying it.

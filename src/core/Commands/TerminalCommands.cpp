@@ -1,7 +1,6 @@
 #include "Commands/TerminalCommands.h"
 
 #include <array>
-#include <chrono>
 #include <ctime>
 #include <fstream>
 
@@ -9,6 +8,7 @@
 #include "Commands/ToolDialogue.h"
 #include "Connections/Communicator.h"
 #include "Logging/LogManager.h"
+#include "platform/Clock.h"
 
 using namespace TerminalCommands;
 
@@ -25,8 +25,7 @@ TLogFile& Log()
 
 std::int64_t UtcNow()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return qvp::UnixNow();
 }
 
 bool IsTrimmed(unsigned char c)

@@ -1,10 +1,10 @@
 #include "PacketModels/DigestHeaderModel.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "PacketModels/PacketModelException.h"
 #include "common/PacketBytes.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -67,8 +67,7 @@ std::uint32_t TDigestHeaderModel::GetToolTime() const
 
 std::int32_t TDigestHeaderModel::GetToolTimeOffset() const
 {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return GetToolTimeOffset(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    return GetToolTimeOffset(qvp::UnixNow());
 }
 
 std::int32_t TDigestHeaderModel::GetToolTimeOffset(std::int64_t nowSeconds) const

@@ -1,8 +1,8 @@
 #include "ToolState/QVState.h"
 
-#include <chrono>
-
 #include <fmt/format.h>
+
+#include "platform/Clock.h"
 
 TQVState::TQVState()
 {
@@ -11,8 +11,7 @@ TQVState::TQVState()
 
 std::int64_t TQVState::UnixNow()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return qvp::UnixNow();
 }
 
 void TQVState::Reset()

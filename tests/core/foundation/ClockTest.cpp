@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
@@ -33,6 +35,29 @@ TEST(Clock, ScaledSteadyClockRunsLongWaitsQuicklyAndNeverGoesBack)
     EXPECT_GE(after, before + 20000);
     clock.SetScale(1.0);
     EXPECT_GE(clock.TickMs(), after);
+}
+
+TEST(Clock, CalendarSecondsFollowTheClockTheyAreReadFrom)
+{
+    qvp::TManualClock manual(5000);
+    qvp::TClockOverride use(manual);
+    const std::int64_t wall = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(static_cast<double>(qvp::UnixNow()), static_cast<double>(wall), 2.0) << "starts at the wall time";
+
+    manual.SetUnixSeconds(1700000000);
+    EXPECT_EQ(qvp::UnixNow(), 1700000000);
+    qvp::Clock().SleepMs(25999);
+    EXPECT_EQ(qvp::UnixNow(), 1700000025) << "whole seconds, rounded down";
+    manual.Advance(1);
+    EXPECT_EQ(manual.UnixSeconds(), 1700000026);
+    EXPECT_EQ(manual.UnixMilliseconds(), 1700000026000);
+
+    qvp::TSteadyClock steady;
+    const std::int64_t before = steady.UnixSeconds();
+    steady.SetScale(0.0005);
+    steady.SleepMs(30000);
+    EXPECT_GE(steady.UnixSeconds(), before + 30) << "a scaled clock moves the calendar as fast as its waits";
 }
 
 #include "platform/DateTime.h"
