@@ -1,0 +1,60 @@
+#include "platform/Thread.h"
+
+namespace qvp {
+
+TThread::~TThread()
+{
+    Terminate();
+    WaitFor();
+}
+
+void TThread::Start()
+{
+    std::lock_guard lock(mutex_);
+    if (started_.exchange(true)) return;
+    thread_ = std::thread([this] { Body(); });
+    threadId_ = thread_.get_id();
+}
+
+void TThread::Body()
+{
+    try {
+        Execute();
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        fatal_ = std::current_exception();
+    }
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    done_.notify_all();
+}
+
+void TThread::WaitFor()
+{
+    std::thread joining;
+    {
+        std::unique_lock lock(mutex_);
+        if (!started_ || std::this_thread::get_id() == threadId_) return;
+        if (!thread_.joinable()) {
+            // Another caller is joining it: wait for the body's end as well.
+            done_.wait(lock, [this] { return finished_.load(); });
+            return;
+        }
+        joining = std::move(thread_);
+    }
+    joining.join();
+}
+
+std::thread::id TThread::ThreadId() const
+{
+    std::lock_guard lock(mutex_);
+    return threadId_;
+}
+
+std::exception_ptr TThread::FatalException() const
+{
+    std::lock_guard lock(mutex_);
+    return fatal_;
+}
+
+}  // namespace qvp
