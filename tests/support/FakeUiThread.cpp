@@ -41,6 +41,24 @@ bool TFakeUiThread::WaitForQueued(std::size_t count)
     return WaitUntil([&] { return QueuedCount() >= count; });
 }
 
+bool TFakeUiThread::RunModalUntil(const std::function<bool()>& done)
+{
+    if (std::this_thread::get_id() != threadId_) return false;
+    for (;;) {
+        RunPending();
+        if (done()) return true;
+        if (IsShutDown()) return false;
+        // Wake() is called with the dispatcher's queue locked, so this lock
+        // is never taken before the queue's.
+        std::unique_lock lock(mutex_);
+        if (stop_) return false;
+        // `done` may turn true without anything being queued, so the wait
+        // also looks again after a moment.
+        wake_.wait_for(lock, std::chrono::milliseconds(1), [this] { return stop_ || (woken_ && !paused_); });
+        woken_ = false;
+    }
+}
+
 void TFakeUiThread::ProcessPendingEvents()
 {
     std::lock_guard lock(mutex_);

@@ -24,6 +24,13 @@ public:
     // Runs `call` on the user-interface thread and waits; false when refused.
     bool Run(const std::function<void()>& call) { return Invoke(call); }
 
+    // A modal loop, as a modal dialog runs one: on the user-interface thread
+    // (inside a call it is running), runs every call queued meanwhile until
+    // `done` holds, so a window's worker can post lines while the thread
+    // that opened the window waits. Returns false, at once, off that thread
+    // or when the dispatcher shuts down first.
+    bool RunModalUntil(const std::function<bool()>& done);
+
     // Waits (up to a generous limit) until `count` calls are queued; false on
     // time-out. Uses real time only as a safety net against a hung test.
     bool WaitForQueued(std::size_t count);

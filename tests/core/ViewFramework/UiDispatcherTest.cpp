@@ -34,6 +34,33 @@ TEST(UiDispatcher, CallsFromWorkersRunOnTheUiThreadAndReturnAfterRunning)
     EXPECT_EQ(order.size(), 60u);
 }
 
+// A window opened by a worker runs a modal loop on the user-interface thread;
+// the window's own worker posts lines meanwhile and they run in that loop.
+TEST(UiDispatcher, ModalLoopRunsCallsPostedWhileTheOpenerWaits)
+{
+    TFakeUiThread ui;
+    std::atomic<bool> closed{false};
+    std::vector<std::string> lines;  // touched on the UI thread only
+    std::thread windowWorker;
+    bool modalResult = false;
+    std::thread opener([&] {
+        ASSERT_TRUE(ui.Invoke([&] {
+            windowWorker = std::thread([&] {
+                for (const char* line : {"one", "two", "three"})
+                    ASSERT_TRUE(ui.Invoke([&, line] { lines.push_back(line); }));
+                closed = true;
+            });
+            modalResult = ui.RunModalUntil([&] { return closed.load(); });
+            lines.push_back("closed");
+        }));
+    });
+    opener.join();
+    windowWorker.join();
+    EXPECT_TRUE(modalResult);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "closed"}));
+    EXPECT_FALSE(ui.RunModalUntil([] { return true; })) << "only on the user-interface thread";
+}
+
 TEST(UiDispatcher, CallMadeOnTheUiThreadRunsAtOnce)
 {
     TFakeUiThread ui;
