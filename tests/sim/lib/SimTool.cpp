@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 
 #include "platform/Clock.h"
 
@@ -60,7 +61,9 @@ std::string FormatUtc(std::int64_t seconds, const char* pattern)
     return text;
 }
 
-std::int64_t WallSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+// The tool keeps calendar time on the shared clock, so a scaled or manual
+// clock moves the tool time as it moves the program's.
+std::int64_t WallSeconds() { return qvp::UnixNow(); }
 
 int Digits(const std::string& text)
 {
@@ -227,6 +230,9 @@ void TSimTool::Decoded(std::uint8_t b, bool paired)
     case EInput::CalibrationData:
         calibrationIn_.push_back(b);
         if (calibrationIn_.size() >= calibrationWriteSize_) {
+            // A tool that holds a record takes the whole new one in its place.
+            if (!calibrationRecord_.empty() && calibrationIn_.size() == SimCalibrationSize)
+                calibrationRecord_ = calibrationIn_;
             input_ = EInput::Ready;
             Ready();
         }
@@ -263,6 +269,7 @@ void TSimTool::ReadyByte(std::uint8_t b, bool paired)
         Record("plain *");
         TSimDigest digest = digest_;
         digest.toolTime = ToolTime();
+        if (!calibrationRecord_.empty()) digest.calibrationChecksum = SimCalibrationChecksum(calibrationRecord_);
         SendPacket(ESimPacket::Digest, DigestPacket(digest, digestVersion_), terminal_);
         return;
     }
@@ -347,7 +354,7 @@ void TSimTool::TerminalCommand(std::uint8_t c)
     case 'Q': Prompt(203, 4, false); return;
     case 'N':
         Reply("N");
-        Reply(calibrationText_);
+        Reply(calibrationRecord_.empty() ? calibrationText_ : SimCalibrationAnswer(calibrationRecord_) + ">");
         Reply("[000]");
         return;
     case kCtrlV:
@@ -801,7 +808,20 @@ void TSimTool::SetAccel(const TSimAccel& a) { std::lock_guard l(mutex_); accel_ 
 void TSimTool::SetClockOffset(std::int64_t s) { std::lock_guard l(mutex_); clockOffset_ = s; }
 void TSimTool::FreezeClock(std::uint32_t t) { std::lock_guard l(mutex_); frozenTime_ = t; }
 std::int64_t TSimTool::ClockOffset() const { std::lock_guard l(mutex_); return clockOffset_; }
-void TSimTool::SetCalibrationText(const std::string& t) { std::lock_guard l(mutex_); calibrationText_ = t; }
+void TSimTool::SetCalibrationText(const std::string& t)
+{
+    std::lock_guard l(mutex_);
+    calibrationText_ = t;
+    calibrationRecord_.clear();
+}
+void TSimTool::SetCalibrationRecord(const std::vector<std::uint8_t>& record)
+{
+    if (record.size() != SimCalibrationSize) throw std::invalid_argument("a calibration record has 3280 bytes");
+    std::lock_guard l(mutex_);
+    calibrationRecord_ = record;
+    calibrationWriteSize_ = SimCalibrationSize;
+}
+std::vector<std::uint8_t> TSimTool::CalibrationRecord() const { std::lock_guard l(mutex_); return calibrationRecord_; }
 void TSimTool::SetCalibrationWriteSize(std::size_t n) { std::lock_guard l(mutex_); calibrationWriteSize_ = n; }
 std::vector<std::uint8_t> TSimTool::ReceivedCalibration() const { std::lock_guard l(mutex_); return calibrationIn_; }
 void TSimTool::AddSurvey(const TSimStoredSurvey& s)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "SimCalibration.h"
 #include "SimOutput.h"
 #include "SimPackets.h"
 
@@ -111,6 +112,11 @@ public:
     void SetCalibrationText(const std::string& textEndingWithPrompt);
     void SetCalibrationWriteSize(std::size_t count);
     std::vector<std::uint8_t> ReceivedCalibration() const;
+    // The tool holds this 3280-byte calibration record: 'N' answers it with
+    // its Adler sums, the digest carries its checksum, and a write takes a
+    // whole record and replaces it. Ends SetCalibrationText.
+    void SetCalibrationRecord(const std::vector<std::uint8_t>& record);
+    std::vector<std::uint8_t> CalibrationRecord() const;
     void AddSurvey(const TSimStoredSurvey& survey);
     std::vector<TSimStoredSurvey> Surveys() const;
     // Two blocks of the tool log, each: two heading lines, then the entries.
@@ -242,6 +248,7 @@ private:
     std::string calibrationText_;
     std::size_t calibrationWriteSize_ = 64;
     std::vector<std::uint8_t> calibrationIn_;
+    std::vector<std::uint8_t> calibrationRecord_;  // empty: the text above is answered
     std::vector<TSimStoredSurvey> surveys_;
     std::string currentSurvey_;
     std::uint16_t lastStation_ = 0;

@@ -1,7 +1,9 @@
 // The tool and modem models driven directly, byte in and byte out.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 #include "Reference.h"
 #include "SimModems.h"
@@ -165,6 +167,50 @@ TEST_F(SimToolTest, CalibrationReadAndWrite)
     EXPECT_EQ(tool_.ReceivedCalibration(), (TBytes{0xFF, 0x00, 0x80, 0x7F}));
     EXPECT_EQ(Exchange(tool_, Raw("[[")), ">[000]");
     EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+// A record as a tool keeps it: the answer to 'N' carries it as hex lines with
+// its Adler sums, the digest carries the same sums, and a write of a whole
+// record replaces it.
+TEST_F(SimToolTest, CalibrationRecordIsAnsweredSummedAndReplacedByAWrite)
+{
+    TBytes zeros(3280, 0x00);
+    tool_.SetCalibrationRecord(zeros);
+    const std::string answer = Exchange(tool_, Oc("0N"));
+    ASSERT_EQ(answer.substr(0, 14), "NCALIBRATION\r\n");
+    // Sums of 3280 zero bytes: A = 1, B = 3280.
+    EXPECT_EQ(answer.substr(answer.size() - 17), ":00010CD0\r\n>[000]");
+    std::string hex;
+    for (std::size_t i = 14; i < answer.size() - 17; ++i)
+        if (answer[i] != '\r' && answer[i] != '\n') hex += answer[i];
+    EXPECT_EQ(reference::FromHex(hex), zeros);
+
+    auto digestChecksum = [this] {
+        const std::string text = Exchange(tool_, Oc("*"));
+        const auto packet = reference::FromHex(text.substr(0, text.find('>')));
+        return packet ? reference::U(*packet, 32, 4) : 0u;
+    };
+    EXPECT_EQ(digestChecksum(), 0x00010CD0u);
+
+    TBytes next(3280);
+    std::uint32_t a = 1, b = 0;  // the sums, worked out here a second way
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        next[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);
+        a = (a + next[i]) % 65521;
+        b = (b + a) % 65521;
+    }
+    EXPECT_EQ(Exchange(tool_, Oc("]]")), ">[000]");
+    EXPECT_EQ(Exchange(tool_, Raw(std::string("0\x16"))), "?");
+    EXPECT_EQ(Exchange(tool_, Raw("Y")), "Y");
+    EXPECT_EQ(Exchange(tool_, next), ">[000]");
+    EXPECT_EQ(Exchange(tool_, Raw("[[")), ">[000]");
+    EXPECT_EQ(tool_.CalibrationRecord(), next);
+    EXPECT_EQ(digestChecksum(), (a << 16) | b);
+    char trailer[16];
+    std::snprintf(trailer, sizeof trailer, ":%04X%04X", a, b);
+    EXPECT_NE(Exchange(tool_, Oc("0N")).find(trailer), std::string::npos);
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+    EXPECT_THROW(tool_.SetCalibrationRecord(TBytes(64)), std::invalid_argument);
 }
 
 TEST_F(SimToolTest, SurveyDumpAndQueryAnswerWithStoredStations)
