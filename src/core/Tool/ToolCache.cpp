@@ -1,0 +1,105 @@
+#include "Tool/ToolCache.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "DataModels/CalibrationCache.h"
+#include "Logging/LogManager.h"
+#include "Tool/QVTool.h"
+#include "Calibration/CalibrationFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* CacheFolderName = "Cache";
+constexpr const char* CacheExtension = ".cache";
+// What the tool record shows when no serial number was received.
+constexpr const char* NoSerialText = "-";
+
+TLogFile& Log()
+{
+    return TLogManager::Instance().SoftwareLog();
+}
+
+// The cache file of a usable serial, or empty after a log line.
+std::string CachePathOrLog(const std::string& dataFolder, const std::string& serial)
+{
+    const std::string path = ToolCacheFilePath(dataFolder, serial);
+    if (path.empty())
+        Log().Warn("Tool Cache Not Used: Invalid Serial Number \"" + serial + "\"", __FILE__, __LINE__);
+    return path;
+}
+
+}  // namespace
+
+bool IsToolFileSerial(const std::string& serial)
+{
+    return serial != NoSerialText && IsPlainSerialNumber(serial);
+}
+
+std::string ToolCacheFilePath(const std::string& dataFolder, const std::string& serial)
+{
+    if (!IsToolFileSerial(serial))
+        return {};
+    return (fs::path(dataFolder) / CacheFolderName / (serial + CacheExtension)).string();
+}
+
+TJson LoadToolCacheFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return TJson::object();
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TJson parsed = TJson::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return TJson::object();
+    return parsed;
+}
+
+bool WriteToolCacheFile(const std::string& path, const std::string& text)
+{
+    std::error_code ec;
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        fs::create_directories(folder, ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+        Log().Error("Could Not Write Tool Cache File " + path, __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void SaveToolCache(const std::string& dataFolder, TQVTool& tool)
+{
+    const std::string path = CachePathOrLog(dataFolder, tool.GetSerialNumberText());
+    if (path.empty())
+        return;
+    TJson object = LoadToolCacheFile(path);
+    tool.SaveCalibrationCache(object);
+    // A response with bytes that are not UTF-8 is written with replacements
+    // rather than failing the save.
+    WriteToolCacheFile(path, object.dump(-1, ' ', false, TJson::error_handler_t::replace));
+}
+
+bool LoadToolCache(const std::string& dataFolder, TQVTool& tool)
+{
+    const std::string path = CachePathOrLog(dataFolder, tool.GetSerialNumberText());
+    if (path.empty())
+        return false;
+    return tool.LoadCalibrationCache(LoadToolCacheFile(path));
+}
+
+bool LoadCachedCalibration(const std::string& dataFolder, const std::string& serial, TCalibrationCache& cache)
+{
+    const std::string path = CachePathOrLog(dataFolder, serial);
+    if (path.empty())
+        return false;
+    return cache.ReadJson(LoadToolCacheFile(path));
+}
