@@ -1,0 +1,12 @@
+#pragma once
+// An action that needs the whole tool object, not only the link.
+#include "CommActions/CommAction.h"
+
+class IQVToolCommAction : public ICommAction {
+public:
+    using ICommAction::ICommAction;
+
+    // Throws std::runtime_error "Cannot convert generic Tool to Quovane Tool."
+    // when the action was made without a tool.
+    TQVTool& GetQVTool() const;
+};
