@@ -1,0 +1,15 @@
+#pragma once
+// The current depth and depth increment that the main and compass windows
+// share, as the tool operations use them.
+class IDepthPresenter {
+public:
+    virtual ~IDepthPresenter() = default;
+
+    // The current depth in metres; any thread.
+    virtual double GetCurrentDepth() = 0;
+    // Moves the current depth by the increment in the main window's
+    // direction, clamped to the depth limits, and shows it. Any thread: the
+    // move is made on the user-interface thread while the caller waits (at
+    // once when called there).
+    virtual void StepDepth() = 0;
+};
