@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../Processing/ProcessingFixture.h"
 #include "SyntheticStation.h"
 #include "TempDir.h"
 #include "Tool/QVTool.h"
@@ -16,19 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A calibration item loaded from the plain hex answer of the generator's record.
+// A calibration item loaded the way the tool delivers it.
 TCalItem GeneratorItem(const std::string& serial)
 {
     qvsim::TSynthCalibration cal;
     cal.serial = serial;
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const std::uint8_t b : cal.RecordBytes()) {
-        hex += Digits[b >> 4];
-        hex += Digits[b & 15];
-    }
     TCalItem item;
-    EXPECT_TRUE(item.LoadFromToolResponse(hex, serial)) << item.GetStatus();
+    proctest::LoadItem(item, cal);
     return item;
 }
 
