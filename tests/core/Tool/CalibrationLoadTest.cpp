@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ using TBytes = std::vector<std::uint8_t>;
 namespace {
 
 enum class ELink { Pty, Usb };
+
+void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
 
 constexpr std::int32_t QuestionFlags = qvp::mb::YesNo | qvp::mb::IconQuestion;
 
