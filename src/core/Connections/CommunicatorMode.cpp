@@ -4,11 +4,10 @@ TCommunicatorMode::TCommunicatorMode() { SetDefaults(); }
 
 TCommunicatorMode::TCommunicatorMode(const TCommunicatorMode& source)
 {
-    auto& src = const_cast<TCommunicatorMode&>(source);
-    TMXLock lock(src.Mutex);
-    ReadAscii = src.ReadAscii;
-    OnesComplement = src.OnesComplement;
-    Prefixed = src.Prefixed;
+    TMXLock lock(source.Mutex);
+    ReadAscii = source.ReadAscii;
+    OnesComplement = source.OnesComplement;
+    Prefixed = source.Prefixed;
 }
 
 void TCommunicatorMode::SetDefaults()

@@ -35,7 +35,7 @@ public:
     std::size_t SnapshotDepth();
 
 private:
-    TMutex Mutex;
+    mutable TMutex Mutex;
     std::uint16_t ReadAscii = 1;
     std::uint16_t OnesComplement = 1;
     std::uint16_t Prefixed = 1;

@@ -43,12 +43,14 @@ TMemoryStation::TMemoryStation(const TJson& element, std::int32_t stationNumber,
 {
 }
 
-TMemoryStation::TMemoryStation(const TMemoryStation& other) : TBaseStation(other)
+TMemoryStation::TMemoryStation(const TMemoryStation& other) : TMemoryStation(other, TMXLock(other.entryLock_)) {}
+
+TMemoryStation::TMemoryStation(const TMemoryStation& other, const TMXLock&)
+    : TBaseStation(other),
+      duration_(other.duration_),
+      searchState_(other.searchState_),
+      foundStations_(other.foundStations_)
 {
-    TMXLock guard(other.entryLock_);
-    duration_ = other.duration_;
-    searchState_ = other.searchState_;
-    foundStations_ = other.foundStations_;
 }
 
 TMemoryStation& TMemoryStation::operator=(const TMemoryStation& other)
@@ -56,8 +58,8 @@ TMemoryStation& TMemoryStation::operator=(const TMemoryStation& other)
     if (this == &other)
         return *this;
     const TMemoryStation copy(other);
-    TBaseStation::operator=(copy);
     TMXLock guard(entryLock_);
+    TBaseStation::operator=(copy);
     duration_ = copy.duration_;
     searchState_ = copy.searchState_;
     foundStations_ = copy.foundStations_;

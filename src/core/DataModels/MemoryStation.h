@@ -62,6 +62,10 @@ public:
     bool operator==(const TMemoryStation& other) const;
 
 private:
+    // The copy itself, under the source's entry lock: a timestamp change
+    // (the base's time stamp and index) is never seen half done.
+    TMemoryStation(const TMemoryStation& other, const TMXLock& held);
+
     mutable TMutex entryLock_;
     std::int32_t duration_ = 0;
     ESearchState searchState_ = NotSearched;

@@ -1,7 +1,6 @@
 #include "DataModels/QVCalibration.h"
 
 #include <filesystem>
-#include <stdexcept>
 
 #include "Logging/LogManager.h"
 #include "ViewFramework/UserResponse.h"
@@ -31,11 +30,7 @@ TQVCalibration::TQVCalibration(const std::string& dataFolder) : folder_(Calibrat
     active_.MakeActive();
 }
 
-TQVCalibration::~TQVCalibration()
-{
-    if (holdingLock_ && lockHolder_ == std::this_thread::get_id())
-        ReleaseTemporaryLock();
-}
+TQVCalibration::~TQVCalibration() = default;
 
 void TQVCalibration::Activate(const TCalItem& item)
 {
@@ -125,39 +120,35 @@ bool TQVCalibration::ReadJson(const TJson& document)
     TCalItem chosen;
     if (!SelectFromJson(document, chosen))
         return false;
-    if (temporary_ && !holdingLock_) {
-        // Held until EndTemporary: no station is processed with the
-        // document's calibration except by this thread.
-        ProcessingMutex().Acquire();
-        holdingLock_ = true;
-        lockHolder_ = std::this_thread::get_id();
-    }
     Activate(chosen);
     return true;
 }
 
-void TQVCalibration::BeginTemporary()
+void TQVCalibration::BeginTemporary(const TJson& document, TCalItem& setAside, std::unique_lock<TMutex>& lock)
 {
-    TMXLock lock(ProcessingMutex());
-    pending_.Assign(active_);
-    temporary_ = true;
+    TCalItem chosen;
+    if (!SelectFromJson(document, chosen))
+        return;
+    // Set aside and switched in under the lock the scope keeps: no other
+    // thread activates a calibration in between that the end would overwrite.
+    lock = std::unique_lock<TMutex>(ProcessingMutex());
+    setAside.Assign(active_);
+    Activate(chosen);
 }
 
-void TQVCalibration::EndTemporary()
+void TQVCalibration::EndTemporary(const TCalItem& setAside) noexcept
 {
-    if (pending_.IsValid())
-        Activate(pending_);
-    pending_.Invalidate();
-    temporary_ = false;
-    if (holdingLock_)
-        ReleaseTemporaryLock();
+    if (setAside.IsValid())
+        Activate(setAside);
 }
 
-void TQVCalibration::ReleaseTemporaryLock()
+TQVCalibration::TTemporaryScope::TTemporaryScope(TQVCalibration& holder, const TJson& document) : holder_(holder)
 {
-    if (lockHolder_ != std::this_thread::get_id())
-        throw std::logic_error("TQVCalibration::EndTemporary: called on another thread than ReadJson");
-    holdingLock_ = false;
-    lockHolder_ = {};
-    ProcessingMutex().Release();
+    holder_.BeginTemporary(document, setAside_, lock_);
+}
+
+TQVCalibration::TTemporaryScope::~TTemporaryScope()
+{
+    if (lock_.owns_lock())
+        holder_.EndTemporary(setAside_);
 }

@@ -1,22 +1,22 @@
 #pragma once
 // The program's calibration holder: the calibration the processing uses
-// (active), the one set aside while a survey file brings its own (pending),
-// and the folder of the calibrations of all tools on this computer.
+// (active) and the folder of the calibrations of all tools on this computer.
 //
 // The active record is published to the processing (TCalItem::MakeActive) and
 // replaced only under the processing lock. While a survey file's calibration
-// stands in for the tool's (between its activation by ReadJson inside
-// BeginTemporary/EndTemporary and EndTemporary), the thread that switched it
-// in keeps holding the processing lock, so a station measured meanwhile waits
-// and is then processed with the tool's own calibration, never with the
+// stands in for the tool's (the life of a TTemporaryScope), the thread that
+// switched it in holds the processing lock, so a station measured meanwhile
+// waits and is then processed with the tool's own calibration, never with the
 // file's and never with none. The user is asked which calibration to use
 // before the lock is taken.
+#include <cstddef>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "DataModels/CalibrationCache.h"
 #include "Processing/CalItem.h"
 #include "common/JsonHelper.h"
+#include "common/MXLock.h"
 
 class TQVCalibration : public TCalibrationCache {
 public:
@@ -50,34 +50,44 @@ public:
     // when the document has none that can be used.
     bool ReadJson(const TJson& document);
 
-    // Around reading a survey file; both on the same thread. EndTemporary puts
-    // back what was active before and releases the processing lock.
-    void BeginTemporary();
-    void EndTemporary();
-
-    // BeginTemporary for a scope; EndTemporary even when the scope is left by
-    // an exception.
+    // A survey file's calibration in use for the life of one scope on the
+    // thread that made it. The construction reads the document's calibration
+    // (asking the user, when asked, before anything is locked); when one is
+    // taken, the calibration in use is set aside and the scope holds the
+    // processing lock until it ends. The end puts back what was set aside
+    // (when something was active; otherwise the file's stays) and releases
+    // the lock, also when the scope is left by an exception. A scope can be
+    // neither copied, moved nor allocated, so it always ends on the thread
+    // that took the lock.
     class TTemporaryScope {
     public:
-        explicit TTemporaryScope(TQVCalibration& holder) : holder_(holder) { holder_.BeginTemporary(); }
-        ~TTemporaryScope() { holder_.EndTemporary(); }
+        TTemporaryScope(TQVCalibration& holder, const TJson& document);
+        ~TTemporaryScope();
         TTemporaryScope(const TTemporaryScope&) = delete;
         TTemporaryScope& operator=(const TTemporaryScope&) = delete;
+        static void* operator new(std::size_t) = delete;
+        static void* operator new[](std::size_t) = delete;
+
+        // False, with nothing changed and nothing locked, when the document
+        // has no calibration that can be used.
+        bool Taken() const { return lock_.owns_lock(); }
 
     private:
         TQVCalibration& holder_;
+        TCalItem setAside_;
+        std::unique_lock<TMutex> lock_;
     };
 
 private:
     // The document's calibration, or this computer's copy, or the user's
     // choice between them; false when neither can be used.
     bool SelectFromJson(const TJson& document, TCalItem& chosen) const;
-    void ReleaseTemporaryLock();
+    // The two ends of a TTemporaryScope. BeginTemporary takes the processing
+    // lock into `lock` only when it switches a calibration in; EndTemporary
+    // runs with that lock still held.
+    void BeginTemporary(const TJson& document, TCalItem& setAside, std::unique_lock<TMutex>& lock);
+    void EndTemporary(const TCalItem& setAside) noexcept;
 
     std::string folder_;
-    TCalItem pending_;
     TCalItem active_;
-    bool temporary_ = false;
-    bool holdingLock_ = false;
-    std::thread::id lockHolder_;
 };

@@ -248,10 +248,8 @@ void TRawStations::ShowStationOnCompass(std::int32_t number)
     TRawStation station;
     if (!GetStation(number, station))
         return;
-    TCompassStation& compass = TCompassStation::Instance();
-    compass.SetAccelResult(station.GetInclination(), settings_.GetInclinationOffset(), station.GetGravityToolFace(),
-                           settings_.GetToolFaceOffset(), station.GetTemperature());
-    compass.SetGyroResult(station.GetAzimuth(), station.GetAzimuthOffset(), station.GetGyroToolFace());
+    TCompassStation::Instance().ShowStation(station, settings_.GetInclinationOffset(), settings_.GetToolFaceOffset(),
+                                            station.GetTemperature());
 }
 
 bool TRawStations::WriteJson(TJson& document) const

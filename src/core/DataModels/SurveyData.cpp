@@ -171,8 +171,8 @@ void TSurveyData::LoadFromJson(const TJson& document)
     UpdateSurveyLogDistances();
 
     {
-        TQVCalibration::TTemporaryScope swap(calibration_);
-        if (!calibration_.ReadJson(document))
+        const TQVCalibration::TTemporaryScope swap(calibration_, document);
+        if (!swap.Taken())
             log_.Warn("Could Not Load Calibration", LogSource, __LINE__);
     }
 
@@ -251,8 +251,8 @@ bool TSurveyData::ImportFromFile(const std::string& path)
     bool calibrationTaken = false;
     bool reprocessed = false;
     {
-        TQVCalibration::TTemporaryScope swap(calibration_);
-        calibrationTaken = calibration_.ReadJson(document);
+        const TQVCalibration::TTemporaryScope swap(calibration_, document);
+        calibrationTaken = swap.Taken();
         if (calibrationTaken)
             reprocessed = rawStations_->ReprocessFromJson(rawStations);
     }

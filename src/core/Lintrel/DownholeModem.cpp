@@ -4,14 +4,18 @@
 
 TDownholeModem::TDownholeModem() { Reset(); }
 
-TDownholeModem::TDownholeModem(const TDownholeModem& source) : TModem(source)
+TDownholeModem::TDownholeModem(const TDownholeModem& source)
+    : TDownholeModem(source, TMXLock(source.DownholeMutex))
 {
-    auto& src = const_cast<TDownholeModem&>(source);
-    TMXLock lock(src.DownholeMutex);
-    MinimumVoltage = src.MinimumVoltage;
-    ToolPowered = src.ToolPowered;
-    ModemPowersTool = src.ModemPowersTool;
-    ToolPowerVoltage = src.ToolPowerVoltage;
+}
+
+TDownholeModem::TDownholeModem(const TDownholeModem& source, const TMXLock&)
+    : TModem(source),
+      MinimumVoltage(source.MinimumVoltage),
+      ToolPowered(source.ToolPowered),
+      ModemPowersTool(source.ModemPowersTool),
+      ToolPowerVoltage(source.ToolPowerVoltage)
+{
 }
 
 void TDownholeModem::Reset()

@@ -15,6 +15,8 @@ public:
     static constexpr double LowLevelVoltage = 20.0;
 
     TDownholeModem();
+    // The whole record in one section: the source's DownholeMutex is held
+    // while its base part (under its Mutex) and its own fields are read.
     TDownholeModem(const TDownholeModem& source);
     TDownholeModem& operator=(const TDownholeModem&) = delete;
     ~TDownholeModem() = default;
@@ -43,7 +45,9 @@ private:
     bool bReadToolPowered(std::string_view line);
     bool bReadToolPowerVoltage(std::string_view line);
 
-    TMutex DownholeMutex;
+    TDownholeModem(const TDownholeModem& source, const TMXLock& held);
+
+    mutable TMutex DownholeMutex;
     double MinimumVoltage = Unset;
     bool ToolPowered = false;
     bool ModemPowersTool = true;

@@ -15,19 +15,20 @@ bool TModem::IsUnset(double value) { return std::fabs(value - Unset) < 0.00001; 
 
 TModem::TModem() { Reset(); }
 
-TModem::TModem(const TModem& source) : Attenuation_(source.Attenuation_)
+TModem::TModem(const TModem& source) : TModem(source, TMXLock(source.Mutex)) {}
+
+TModem::TModem(const TModem& source, const TMXLock&)
+    : Temperature(source.Temperature),
+      Voltage(source.Voltage),
+      Firmware(source.Firmware),
+      Hardware(source.Hardware),
+      SerialNumber(source.SerialNumber),
+      Noise(source.Noise),
+      Uptime(source.Uptime),
+      StatusValid(source.StatusValid),
+      BootloadCode(source.BootloadCode),
+      Attenuation_(source.Attenuation_)
 {
-    auto& src = const_cast<TModem&>(source);
-    TMXLock lock(src.Mutex);
-    Temperature = src.Temperature;
-    Voltage = src.Voltage;
-    Firmware = src.Firmware;
-    Hardware = src.Hardware;
-    SerialNumber = src.SerialNumber;
-    Noise = src.Noise;
-    Uptime = src.Uptime;
-    StatusValid = src.StatusValid;
-    BootloadCode = src.BootloadCode;
 }
 
 void TModem::Reset()

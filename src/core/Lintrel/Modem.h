@@ -22,6 +22,8 @@ public:
     static bool IsUnset(double value);
 
     TModem();
+    // Every field, the attenuation's included, read in one section under the
+    // source's Mutex.
     TModem(const TModem& source);
     TModem& operator=(const TModem&) = delete;
     ~TModem() = default;
@@ -80,9 +82,12 @@ protected:
     bool bReadSerialNumber(std::string_view line);
     bool bReadBootloadCode(std::string_view line);
 
-    TMutex Mutex;
+    mutable TMutex Mutex;
 
 private:
+    // The copy itself; the source's Mutex is held by `held`.
+    TModem(const TModem& source, const TMXLock& held);
+
     double Temperature = Unset;
     double Voltage = Unset;
     double Firmware = Unset;

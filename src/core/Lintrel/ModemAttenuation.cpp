@@ -6,10 +6,9 @@ TModemAttenuation::TModemAttenuation() { Reset(); }
 
 TModemAttenuation::TModemAttenuation(const TModemAttenuation& source)
 {
-    auto& src = const_cast<TModemAttenuation&>(source);
-    TMXLock lock(src.Mutex);
-    Level = src.Level;
-    Mode = src.Mode;
+    TMXLock lock(source.Mutex);
+    Level = source.Level;
+    Mode = source.Mode;
 }
 
 void TModemAttenuation::Reset()

@@ -26,7 +26,7 @@ public:
     bool bParseStatusLine(std::string_view line);
 
 private:
-    TMutex Mutex;
+    mutable TMutex Mutex;
     std::int32_t Level = -1;
     std::int32_t Mode = -1;
 };

@@ -8,12 +8,11 @@ const std::array<const char*, 9> TUpholeModem::UpholeLineStateNames = {
 
 TUpholeModem::TUpholeModem() { Reset(); }
 
-TUpholeModem::TUpholeModem(const TUpholeModem& source) : TModem(source)
+TUpholeModem::TUpholeModem(const TUpholeModem& source) : TUpholeModem(source, TMXLock(source.UpholeMutex)) {}
+
+TUpholeModem::TUpholeModem(const TUpholeModem& source, const TMXLock&)
+    : TModem(source), LineState(source.LineState), Modulation(source.Modulation)
 {
-    auto& src = const_cast<TUpholeModem&>(source);
-    TMXLock lock(src.UpholeMutex);
-    LineState = src.LineState;
-    Modulation = src.Modulation;
 }
 
 void TUpholeModem::Reset()

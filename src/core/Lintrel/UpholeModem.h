@@ -24,6 +24,8 @@ public:
     static const std::array<const char*, 9> UpholeLineStateNames;
 
     TUpholeModem();
+    // The whole record in one section: the source's UpholeMutex is held
+    // while its base part (under its Mutex) and its own fields are read.
     TUpholeModem(const TUpholeModem& source);
     TUpholeModem& operator=(const TUpholeModem&) = delete;
     ~TUpholeModem() = default;
@@ -50,7 +52,9 @@ private:
     bool bReadLineState(std::string_view line);
     bool bReadModulation(std::string_view line);
 
-    TMutex UpholeMutex;
+    TUpholeModem(const TUpholeModem& source, const TMXLock& held);
+
+    mutable TMutex UpholeMutex;
     std::int32_t LineState = LineNotReported;
     std::string Modulation;
 };

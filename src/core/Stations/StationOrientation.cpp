@@ -106,6 +106,7 @@ void TStationOrientation::SetManualInclination(double inclination)
 
 void TStationOrientation::SetAngles(double inclination, double gravityToolFace, double azimuth, double gyroToolFace)
 {
+    TMXLock guard(orientationLock_);
     SetInclination(inclination);
     SetAzimuth(azimuth);
     SetGravityToolFace(gravityToolFace);
@@ -114,6 +115,7 @@ void TStationOrientation::SetAngles(double inclination, double gravityToolFace, 
 
 void TStationOrientation::SetInclinationAndGravityToolFace(double inclination, double gravityToolFace)
 {
+    TMXLock guard(orientationLock_);
     SetInclination(inclination);
     SetGravityToolFace(gravityToolFace);
 }

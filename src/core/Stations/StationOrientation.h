@@ -69,6 +69,11 @@ public:
     std::string GetCorrectedInclinationText(int digits, bool dipConvention, bool positiveDown,
                                             bool notApplicable) const;
 
+protected:
+    // For a derived update that changes angles and offsets together: held
+    // around the calls, so no reader sees a part of it.
+    TMutex& OrientationLock() const { return orientationLock_; }
+
 private:
     mutable TMutex orientationLock_;
     double manualAzimuth_ = NotSetManual;

@@ -39,9 +39,10 @@ TSurveyLog::TSurveyLog(TColourRef colour, const std::string& name)
     settings_.SetTieIn(origin);
 }
 
-TSurveyLog::TSurveyLog(const TSurveyLog& other) : TDataChangeTracker(other)
+TSurveyLog::TSurveyLog(const TSurveyLog& other) : TSurveyLog(other, TMXLock(other.logLock_)) {}
+
+TSurveyLog::TSurveyLog(const TSurveyLog& other, const TMXLock&) : TDataChangeTracker(other)
 {
-    TMXLock guard(other.logLock_);
     settings_ = other.settings_;
     settings_.TieIn().CopyDistancesFrom(other.settings_.TieIn());
     for (const auto& [key, station] : other.stations_) {
@@ -54,8 +55,8 @@ TSurveyLog& TSurveyLog::operator=(const TSurveyLog& other)
 {
     if (this == &other) return *this;
     TSurveyLog copy(other);
-    TDataChangeTracker::operator=(copy);
     TMXLock guard(logLock_);
+    TDataChangeTracker::operator=(copy);
     settings_ = copy.settings_;
     settings_.TieIn().CopyDistancesFrom(copy.settings_.TieIn());
     stations_ = std::move(copy.stations_);

@@ -11,6 +11,7 @@
 #include "Stations/DataChangeTracker.h"
 #include "Stations/SurveyLogStation.h"
 #include "SurveyLogs/SurveyLogSettings.h"
+#include "common/MXLock.h"
 
 class TSurveyLog : public TDataChangeTracker {
 public:
@@ -18,7 +19,8 @@ public:
 
     // Default settings with the colour and name; the tie-in at depth 0.
     TSurveyLog(TColourRef colour, const std::string& name);
-    // Settings, stations and their distance entries, and the change stamp.
+    // Settings, stations and their distance entries, and the change stamp,
+    // all read under the source's lock: the stamp is the stations' own.
     TSurveyLog(const TSurveyLog& other);
     TSurveyLog& operator=(const TSurveyLog& other);
 
@@ -80,6 +82,7 @@ public:
     std::string GetEndDepthText(bool metric, int digits) const;
 
 private:
+    TSurveyLog(const TSurveyLog& other, const TMXLock& held);
     // Inserts unless the key is taken; false when it is.
     bool InsertNew(int key, TSurveyLogStation station);
     TSurveyLogStation* FindStation(int key);

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,13 @@ protected:
     TQVCalibration holder{data.Path().string()};
     const qvsim::TSynthCalibration calA = proctest::RealisticCalibration();
     const qvsim::TSynthCalibration calB = OtherCalibration();
+
+    // The same tool's calibration made at another time.
+    static qvsim::TSynthCalibration Differing(qvsim::TSynthCalibration cal)
+    {
+        cal.timestamp += 1000;
+        return cal;
+    }
 
     // This computer keeps `cal` in its calibrations folder.
     void KeepOnComputer(const qvsim::TSynthCalibration& cal)
@@ -189,12 +197,13 @@ TEST_F(CalibrationHolder, ChoosesBetweenTheDocumentAndThisComputer)
 TEST_F(CalibrationHolder, TemporarySwapPutsTheToolsCalibrationBack)
 {
     holder.Activate(ItemOf(calA));
-    holder.BeginTemporary();
-    ASSERT_TRUE(holder.ReadJson(DocumentWithCalibration(CalHex(calB), "QV2077")));
-    EXPECT_TRUE(holder.IsActiveForSerial("QV2077"));
-    EXPECT_EQ(GetActiveCalibration(), &holder.GetActiveRecord());
-    EXPECT_FALSE(ProcessingLockIsFree());
-    holder.EndTemporary();
+    {
+        const TQVCalibration::TTemporaryScope swap(holder, DocumentWithCalibration(CalHex(calB), "QV2077"));
+        ASSERT_TRUE(swap.Taken());
+        EXPECT_TRUE(holder.IsActiveForSerial("QV2077"));
+        EXPECT_EQ(GetActiveCalibration(), &holder.GetActiveRecord());
+        EXPECT_FALSE(ProcessingLockIsFree());
+    }
     EXPECT_TRUE(ProcessingLockIsFree());
     EXPECT_TRUE(holder.IsActiveForSerial("QV2041"));
     EXPECT_EQ(holder.GetActiveRecord(), proctest::ToRecord(calA));
@@ -203,9 +212,10 @@ TEST_F(CalibrationHolder, TemporarySwapPutsTheToolsCalibrationBack)
 
 TEST_F(CalibrationHolder, TemporarySwapWithNothingActiveKeepsTheDocumentsCalibration)
 {
-    holder.BeginTemporary();
-    ASSERT_TRUE(holder.ReadJson(DocumentWithCalibration(CalHex(calB), "QV2077")));
-    holder.EndTemporary();
+    {
+        const TQVCalibration::TTemporaryScope swap(holder, DocumentWithCalibration(CalHex(calB), "QV2077"));
+        ASSERT_TRUE(swap.Taken());
+    }
     EXPECT_TRUE(ProcessingLockIsFree());
     EXPECT_TRUE(holder.IsActiveForSerial("QV2077"));
 }
@@ -213,22 +223,87 @@ TEST_F(CalibrationHolder, TemporarySwapWithNothingActiveKeepsTheDocumentsCalibra
 TEST_F(CalibrationHolder, FailedReadInsideASwapKeepsTheToolsCalibrationAndTheLockFree)
 {
     holder.Activate(ItemOf(calA));
-    holder.BeginTemporary();
-    EXPECT_FALSE(holder.ReadJson(DocumentWithCalibration("NULL", "QV2077")));
-    EXPECT_TRUE(ProcessingLockIsFree());
-    holder.EndTemporary();
+    {
+        const TQVCalibration::TTemporaryScope swap(holder, DocumentWithCalibration("NULL", "QV2077"));
+        EXPECT_FALSE(swap.Taken());
+        EXPECT_TRUE(ProcessingLockIsFree());
+    }
     EXPECT_TRUE(holder.IsActiveForSerial("QV2041"));
 }
+
+// The scope lives where it was made and nowhere else: the thread that took
+// the lock is the one that gives it back.
+static_assert(!std::is_copy_constructible_v<TQVCalibration::TTemporaryScope>);
+static_assert(!std::is_move_constructible_v<TQVCalibration::TTemporaryScope>);
+static_assert(!std::is_move_assignable_v<TQVCalibration::TTemporaryScope>);
+template <class TScope>
+concept HeapAllocatable = requires(TQVCalibration& h, const TJson& d) { new TScope(h, d); };
+static_assert(!HeapAllocatable<TQVCalibration::TTemporaryScope>);
 
 TEST_F(CalibrationHolder, TemporaryScopeEndsTheSwapWhenLeftByAnException)
 {
     holder.Activate(ItemOf(calA));
     try {
-        TQVCalibration::TTemporaryScope scope(holder);
-        ASSERT_TRUE(holder.ReadJson(DocumentWithCalibration(CalHex(calB), "QV2077")));
+        const TQVCalibration::TTemporaryScope swap(holder, DocumentWithCalibration(CalHex(calB), "QV2077"));
+        ASSERT_TRUE(swap.Taken());
         throw std::runtime_error("reprocessing failed");
     } catch (const std::runtime_error&) {
     }
+    EXPECT_TRUE(holder.IsActiveForSerial("QV2041"));
+
+    // Another thread takes the processing lock and changes the calibration.
+    std::thread other([this] {
+        if (!ProcessingMutex().try_lock())
+            return;
+        holder.Activate(ItemOf(calB));
+        ProcessingMutex().unlock();
+    });
+    other.join();
+    EXPECT_TRUE(holder.IsActiveForSerial("QV2077"));
+}
+
+TEST_F(CalibrationHolder, QuestionThatThrowsLeavesNothingLockedOrChanged)
+{
+    holder.Activate(ItemOf(calA));
+    KeepOnComputer(Differing(calB));
+    TScriptedUser user;
+    user.Dialogs.Throw("dialog gone");
+    EXPECT_THROW(TQVCalibration::TTemporaryScope(holder, DocumentWithCalibration(CalHex(calB), "QV2077")),
+                 std::runtime_error);
+    EXPECT_EQ(user.Shown().size(), 1u);
     EXPECT_TRUE(ProcessingLockIsFree());
     EXPECT_TRUE(holder.IsActiveForSerial("QV2041"));
+}
+
+namespace {
+
+// Answers Yes and notes whether the processing lock was free while asked.
+class TLockProbingDialogs : public TScriptedDialogs {
+public:
+    std::int32_t MessageBox(const std::string& text, const std::string& caption, std::int32_t flags) override
+    {
+        lockFreeWhileAsked = ProcessingLockIsFree();
+        return TScriptedDialogs::MessageBox(text, caption, flags);
+    }
+    bool lockFreeWhileAsked = false;
+};
+
+}  // namespace
+
+// A station can be processed on another thread while the question is open.
+TEST_F(CalibrationHolder, ProcessingLockIsFreeWhileTheUserIsAsked)
+{
+    holder.Activate(ItemOf(calA));
+    KeepOnComputer(Differing(calB));
+    TFakeUiThread ui;
+    TLockProbingDialogs dialogs;
+    dialogs.Press(qvp::answer::Yes);
+    const qvp::TUiServicesScope services(&ui, &dialogs);
+    {
+        const TQVCalibration::TTemporaryScope swap(holder, DocumentWithCalibration(CalHex(calB), "QV2077"));
+        ASSERT_TRUE(swap.Taken());
+        ASSERT_EQ(dialogs.AskedCount(), 1u);
+        EXPECT_FALSE(ProcessingLockIsFree());
+    }
+    EXPECT_TRUE(dialogs.lockFreeWhileAsked);
 }

@@ -341,8 +341,8 @@ TEST_F(RawStations, ReprocessAllWithAnotherCalibrationThenTheToolsAgain)
     }
     settings.AzimuthOffset = 0.02;
     {
-        TQVCalibration::TTemporaryScope swap(holder);
-        ASSERT_TRUE(holder.ReadJson(DocumentWithCalibration(CalHex(calB), "QV2077")));
+        const TQVCalibration::TTemporaryScope swap(holder, DocumentWithCalibration(CalHex(calB), "QV2077"));
+        ASSERT_TRUE(swap.Taken());
         ASSERT_TRUE(set.ReprocessAll());
     }
     for (int n = 1; n <= 4; ++n) {

@@ -15,15 +15,17 @@ TEST_F(RawStations, LiveStationDuringATemporarySwapGetsTheToolsCalibration)
     const TGyroDataModel live = ModelOf(MakeStation(Poses[4]));
 
     std::atomic<bool> added{false};
-    holder.BeginTemporary();
-    ASSERT_TRUE(holder.ReadJson(DocumentWithCalibration(CalHex(calB), "QV2077")));
-    std::thread measuring([&] {
-        set.AddStation(live, 7, 300.0);
-        added = true;
-    });
-    EXPECT_TRUE(set.ReprocessAll());
-    EXPECT_FALSE(added);
-    holder.EndTemporary();
+    std::thread measuring;
+    {
+        const TQVCalibration::TTemporaryScope swap(holder, DocumentWithCalibration(CalHex(calB), "QV2077"));
+        EXPECT_TRUE(swap.Taken());
+        measuring = std::thread([&] {
+            set.AddStation(live, 7, 300.0);
+            added = true;
+        });
+        EXPECT_TRUE(set.ReprocessAll());
+        EXPECT_FALSE(added);
+    }
     measuring.join();
 
     TRawStation s;

@@ -2,6 +2,7 @@
 
 #include "Lintrel/DownholeModem.h"
 #include "Lintrel/UpholeModem.h"
+#include "TornCopies.h"
 #include "platform/Regional.h"
 
 namespace {
@@ -218,4 +219,44 @@ TEST_F(ModemRecords, CopiesAreIndependentBothWays)
     EXPECT_EQ(downCopy.ToolPowerText(), "On");
     EXPECT_FALSE(downCopy.GetModemPowersTool());
     EXPECT_TRUE(downCopy.IsToolPowerLowLevel());
+}
+
+// A copy is one state of its source: its own fields, its base part and the
+// attenuation are read in one section, while the status reader fills the
+// record from another thread (own field, base field, attenuation, own field).
+TEST_F(ModemRecords, CopiesUnderConcurrentWritesAreWhole)
+{
+    constexpr int Copies = 20000;
+    TUpholeModem up;
+    const auto upCount = CountTornFillCopies<TUpholeModem>(
+        up, [](TUpholeModem& m) { m.Reset(); },
+        {
+            {[](TUpholeModem& m) { m.SetLineState(TUpholeModem::LineLive); },
+             [](TUpholeModem& m) { return m.GetLineState() == TUpholeModem::LineLive; }},
+            {[](TUpholeModem& m) { m.SetTemperature(40.0); },
+             [](TUpholeModem& m) { return !TModem::IsUnset(m.GetTemperature()); }},
+            {[](TUpholeModem& m) { m.Attenuation().Set(0, 5); },
+             [](TUpholeModem& m) { return m.Attenuation().GetMode() == 0; }},
+            {[](TUpholeModem& m) { m.SetModulation("FSK"); },
+             [](TUpholeModem& m) { return m.GetModulation() == "FSK"; }},
+        },
+        Copies);
+    EXPECT_GT(upCount.Copies, 0);
+    EXPECT_EQ(upCount.Torn, 0) << "of " << upCount.Copies;
+
+    TDownholeModem down;
+    const auto downCount = CountTornFillCopies<TDownholeModem>(
+        down, [](TDownholeModem& m) { m.Reset(); },
+        {
+            {[](TDownholeModem& m) { m.SetMinimumVoltage(30.0); },
+             [](TDownholeModem& m) { return !TModem::IsUnset(m.GetMinimumVoltage()); }},
+            {[](TDownholeModem& m) { m.SetVoltage(48.0); },
+             [](TDownholeModem& m) { return !TModem::IsUnset(m.GetVoltage()); }},
+            {[](TDownholeModem& m) { m.Attenuation().Set(1, 9); },
+             [](TDownholeModem& m) { return m.Attenuation().GetMode() == 1; }},
+            {[](TDownholeModem& m) { m.SetToolPowered(true); }, [](TDownholeModem& m) { return m.IsToolPowerOn(); }},
+        },
+        Copies);
+    EXPECT_GT(downCount.Copies, 0);
+    EXPECT_EQ(downCount.Torn, 0) << "of " << downCount.Copies;
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <sstream>
 
 #include "SurveyLogs/SurveyLog.h"
+#include "TornCopies.h"
 #include "platform/Regional.h"
 
 namespace {
@@ -304,4 +306,37 @@ TEST(SurveyLog, AddingAStationRecomputesExactlyTheStationsBelowIt)
             EXPECT_EQ(p, (std::array<double, 3>{1, 2, 99.5}));
         }
     }
+}
+
+// A copy's change stamp is the one its stations were stamped with, however
+// the copy falls between the edits of another thread.
+TEST(SurveyLog, CopyUnderConcurrentEditsCarriesItsStationsStamp)
+{
+    TSurveyLog log(0x0000FF, "Well");
+    log.AddStation(Station(100));
+    const int key = Keys(log).back();
+    // Comment -> stamp of the edit that wrote it; read after the join.
+    std::map<std::string, std::uint64_t> stampOfComment{{"", log.GetLastChangeStamp()}};
+    std::vector<std::pair<std::string, std::uint64_t>> seen;
+    const auto count = CountTornCopies<TSurveyLog>(
+        log,
+        [&](TSurveyLog& l, int n) {
+            l.SetComment(key, std::to_string(n));
+            stampOfComment[std::to_string(n)] = l.GetLastChangeStamp();
+        },
+        [&](TSurveyLog& copy) {
+            TSurveyLogStation station;
+            if (!copy.CopyStation(key, station))
+                return false;
+            seen.emplace_back(station.GetComment(), copy.GetLastChangeStamp());
+            return true;
+        },
+        20000);
+    EXPECT_EQ(count.Torn, 0);
+    int torn = 0;
+    for (const auto& [comment, stamp] : seen) {
+        if (stampOfComment.at(comment) != stamp)
+            ++torn;
+    }
+    EXPECT_EQ(torn, 0) << "of " << seen.size();
 }

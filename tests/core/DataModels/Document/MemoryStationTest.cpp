@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DataModels/MemoryStation.h"
+#include "TornCopies.h"
 
 namespace {
 
@@ -133,3 +134,26 @@ TEST(MemoryStation, CopiesAreIndependent)
 }
 
 }  // namespace
+
+// A new timestamp moves the key and forgets the finds of the old one in one
+// step; a copy taken meanwhile has the key of its own timestamp and only
+// finds made for it.
+TEST(MemoryStation, CopiesUnderConcurrentRetimingAreWhole)
+{
+    TMemoryStation entry(Moment, 45, 3);
+    const auto count = CountTornCopies<TMemoryStation>(
+        entry,
+        [](TMemoryStation& e, int n) {
+            e.SetTimestamp(Moment + n);
+            e.AddFoundStation(n);
+        },
+        [](TMemoryStation& copy) {
+            const std::int32_t n = copy.GetTimestamp() - Moment;
+            const std::vector<std::int32_t> found = copy.GetFoundStations();
+            return copy.GetIndex() == static_cast<std::uint32_t>(copy.GetTimestamp()) &&
+                   (found.empty() || found == std::vector<std::int32_t>{n});
+        },
+        20000);
+    EXPECT_GT(count.Copies, 0);
+    EXPECT_EQ(count.Torn, 0) << "of " << count.Copies;
+}
