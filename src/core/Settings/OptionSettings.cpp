@@ -11,6 +11,7 @@
 #include "ViewFramework/UserResponse.h"
 #include "common/IniFile.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ std::string WithTrailingSlash(std::string folder)
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
-
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
-}
-
-std::string HomeFolder() { return EnvOr("HOME", "/tmp"); }
 
 // An empty survey file is what CanWriteSurveyFile leaves: nothing to lose.
 bool HoldsData(const std::string& path)
@@ -208,12 +201,12 @@ std::string TOptionSettings::TimestampText()
 
 std::string TOptionSettings::DefaultDataDirectory()
 {
-    return WithTrailingSlash(EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share")) + "Velmora/Quovane2D/";
+    return qvp::DataHomeFolder() + "Velmora/Quovane2D/";
 }
 
 std::string TOptionSettings::DocumentsDirectory()
 {
-    return WithTrailingSlash(EnvOr("XDG_DOCUMENTS_DIR", HomeFolder() + "/Documents"));
+    return WithTrailingSlash(qvp::EnvironmentOr("XDG_DOCUMENTS_DIR", qvp::HomeFolder() + "/Documents"));
 }
 
 bool TOptionSettings::CanWriteSurveyFile(bool showDialogs)
