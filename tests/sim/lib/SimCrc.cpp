@@ -20,6 +20,32 @@ std::uint16_t Crc16CcittFalse(const std::vector<std::uint8_t>& data)
     return Crc16CcittFalse(data.data(), data.size());
 }
 
+std::uint32_t Crc32Model(const TSimCrc32Model& model, const std::uint8_t* data, std::size_t length)
+{
+    std::uint32_t reg = model.initial;
+    for (std::size_t i = 0; i < length; ++i) {
+        for (int k = 0; k < 8; ++k) {
+            const int bitIndex = model.reflectInput ? k : 7 - k;
+            const std::uint32_t messageBit = (data[i] >> bitIndex) & 1u;
+            const std::uint32_t feedback = (reg >> 31) ^ messageBit;
+            reg <<= 1;
+            if (feedback) reg ^= model.polynomial;
+        }
+    }
+    if (model.reflectOutput) {
+        std::uint32_t mirrored = 0;
+        for (int k = 0; k < 32; ++k)
+            if (reg & (1u << k)) mirrored |= 1u << (31 - k);
+        reg = mirrored;
+    }
+    return reg ^ model.finalXor;
+}
+
+std::uint32_t Crc32Model(const TSimCrc32Model& model, const std::string& bytes)
+{
+    return Crc32Model(model, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
 void AppendCrc(std::vector<std::uint8_t>& bytes, ECrcOrder order)
 {
     const std::uint16_t crc = Crc16CcittFalse(bytes);

@@ -1,0 +1,11 @@
+#include "DataFolder.h"
+
+#include "platform/UserFolders.h"
+
+namespace Telvinar {
+
+std::string DataFolder() { return qvp::DataHomeFolder() + "Velmora/Lintrel/"; }
+
+std::string SettingsFilePath() { return DataFolder() + SettingsFileName; }
+
+}  // namespace Telvinar
