@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/Convert.h"
+
 TDownholeModem::TDownholeModem() { Reset(); }
 
 TDownholeModem::TDownholeModem(const TDownholeModem& source)
@@ -101,6 +103,20 @@ std::string TDownholeModem::ToolPowerText()
     TMXLock lock(DownholeMutex);
     if (IsUnset(MinimumVoltage)) return "-";
     return ToolPowered ? "On" : "Off";
+}
+
+std::string TDownholeModem::GetMinVoltageText()
+{
+    TMXLock lock(DownholeMutex);
+    return IsUnset(MinimumVoltage) ? "-" : FloatFixedText(MinimumVoltage, 1, 7);
+}
+
+std::string TDownholeModem::GetToolPowerVoltageText(int decimals)
+{
+    TMXLock lock(DownholeMutex);
+    if (std::fabs(ToolPowerVoltage - InvalidToolPowerVoltage) < 0.00001) return "INVALID";
+    if (IsUnset(ToolPowerVoltage)) return "-";
+    return FloatFixedText(ToolPowerVoltage, decimals, 7);
 }
 
 bool TDownholeModem::bReadMinimumVoltage(std::string_view line)

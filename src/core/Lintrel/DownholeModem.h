@@ -37,6 +37,9 @@ public:
     void SetToolPowerVoltage(double value);
 
     std::string ToolPowerText();
+    std::string GetMinVoltageText();
+    // "INVALID" when the modem said so.
+    std::string GetToolPowerVoltageText(int decimals);
 
     bool bParseStatusLine(std::string_view line);
 

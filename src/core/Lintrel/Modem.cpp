@@ -157,6 +157,53 @@ std::string TModem::SummaryText()
            " " + Attenuation_.LevelText() + "][" + NoiseText() + "][" + UptimeText() + "][" + BootloadCodeText() + "]";
 }
 
+std::string TModem::GetVoltageText()
+{
+    TMXLock lock(Mutex);
+    if (IsUnset(Voltage)) return "-";
+    if (Hardware <= 2.0) return "N/A";
+    return Fixed(Voltage, 1);
+}
+
+bool TModem::IsBootloaderSuccess()
+{
+    TMXLock lock(Mutex);
+    return BootloadCode == 0;  // the unset code is not 0 either
+}
+
+std::string TModem::GetBootloaderResultText()
+{
+    TMXLock lock(Mutex);
+    switch (BootloadCode) {
+        case UnsetInt: return "Code Not Set";
+        case 0: return "Success";
+        case 1: return "Hex Cs Error Mem Erased";
+        case 2: return "Hex Cs Error Mem Ok";
+        case 4: return "Hex Record Type Unknown";
+        case 8: return "Hex Record Length Exceeded";
+        case 16: return "Hex Not Ascii";
+        case 32: return "Hex Line Too Long";
+        case 64: return "Gbl Line Too Long";
+        case 128: return "Not Ascii";
+        default: return "Default";
+    }
+}
+
+std::int32_t TModem::GetAttenuationLevel()
+{
+    TMXLock lock(Mutex);  // record before attenuation
+    return Attenuation_.GetLevel();
+}
+
+std::string TModem::GetAttenuationText()
+{
+    TMXLock lock(Mutex);
+    if (IsUnset(Hardware)) return "-";
+    return Attenuation_.GetSettingText();
+}
+
+bool TModem::HasSerialNumber() { return SerialNumberText().size() > 2; }
+
 // ---- status-line value rules ----
 
 std::optional<double> TModem::NumberBeforeBlank(std::string_view line)

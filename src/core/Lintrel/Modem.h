@@ -61,6 +61,14 @@ public:
     std::string BootloadCodeText();
     std::string SummaryText();
 
+    // Texts and tests of the modem utility.
+    std::string GetVoltageText();
+    bool IsBootloaderSuccess();
+    std::string GetBootloaderResultText();
+    std::int32_t GetAttenuationLevel();
+    std::string GetAttenuationText();
+    bool HasSerialNumber();
+
 protected:
     // Value rules of a status line; an empty result means "not taken".
     // The number between the first TAB and the first blank.

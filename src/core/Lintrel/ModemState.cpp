@@ -1,8 +1,10 @@
 #include "Lintrel/ModemState.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "Lintrel/Rev1Modem.h"
+#include "common/Convert.h"
 
 TModemState::TModemState() { Reset(); }
 
@@ -149,3 +151,87 @@ std::string TModemState::LinePowerText()
 }
 
 std::string TModemState::SummaryText() { return Uphole.SummaryText() + "/" + Downhole.SummaryText(); }
+
+std::string TModemState::GetUHTemperatureText(bool celsius)
+{
+    return UnderLock([&] { return Uphole.TemperatureText(celsius); });
+}
+
+std::string TModemState::GetDHTemperatureText(bool celsius)
+{
+    return UnderLock([&] { return Downhole.TemperatureText(celsius); });
+}
+
+std::string TModemState::GetUHVoltageText() { return UnderLock([&] { return Uphole.GetVoltageText(); }); }
+std::string TModemState::GetDHVoltageText() { return UnderLock([&] { return Downhole.GetVoltageText(); }); }
+std::string TModemState::GetDHMinVoltageText() { return UnderLock([&] { return Downhole.GetMinVoltageText(); }); }
+// The record's lock alone is enough for one value.
+std::string TModemState::GetDHToolPowerVoltageText() { return Downhole.GetToolPowerVoltageText(1); }
+std::string TModemState::GetUHModTypeText() { return UnderLock([&] { return Uphole.GetModTypeText(); }); }
+std::string TModemState::GetUHNoiseText() { return UnderLock([&] { return Uphole.NoiseText(); }); }
+std::string TModemState::GetDHNoiseText() { return UnderLock([&] { return Downhole.NoiseText(); }); }
+std::string TModemState::GetUHUptimeText() { return UnderLock([&] { return Uphole.UptimeText(); }); }
+std::string TModemState::GetDHUptimeText() { return UnderLock([&] { return Downhole.UptimeText(); }); }
+
+std::string TModemState::GetUHBootloaderResultText()
+{
+    return UnderLock([&] { return Uphole.GetBootloaderResultText() + " " + Uphole.BootloadCodeText(); });
+}
+
+std::string TModemState::GetDHBootloaderResultText()
+{
+    return UnderLock([&] { return Downhole.GetBootloaderResultText() + " " + Downhole.BootloadCodeText(); });
+}
+
+bool TModemState::IsUHBootloaderSuccess() { return UnderLock([&] { return Uphole.IsBootloaderSuccess(); }); }
+bool TModemState::IsDHBootloaderSuccess() { return UnderLock([&] { return Downhole.IsBootloaderSuccess(); }); }
+std::int32_t TModemState::GetUHAttenuationLevel() { return UnderLock([&] { return Uphole.GetAttenuationLevel(); }); }
+std::int32_t TModemState::GetDHAttenuationLevel() { return UnderLock([&] { return Downhole.GetAttenuationLevel(); }); }
+std::string TModemState::GetUHAttenuationText() { return UnderLock([&] { return Uphole.GetAttenuationText(); }); }
+std::string TModemState::GetDHAttenuationText() { return UnderLock([&] { return Downhole.GetAttenuationText(); }); }
+
+void TModemState::FillUHAttenuationLevels(std::vector<std::string>& list)
+{
+    UnderLock([&] { TModemAttenuation::FillLevelList(list, Uphole.HardwareText()); });
+}
+
+void TModemState::FillDHAttenuationLevels(std::vector<std::string>& list)
+{
+    UnderLock([&] { TModemAttenuation::FillLevelList(list, Downhole.HardwareText()); });
+}
+
+bool TModemState::CanBootload(std::string& reason)
+{
+    TMXLock lock(Mutex);
+    if (!Uphole.IsStatusValid() || !Downhole.IsStatusValid()) {
+        reason = "Modems must be live and communicating.";
+        return false;
+    }
+    if (!Uphole.HasSerialNumber() || !Downhole.HasSerialNumber()) {
+        reason = "Modems must be communicating. Update status.";
+        return false;
+    }
+    const double lowest = MinimumBootloadFirmware - FirmwareTolerance;
+    if (Uphole.GetFirmware() < lowest || Downhole.GetFirmware() < lowest) {
+        reason = "Bootloading not available below firmware version " + FloatFixedText(MinimumBootloadFirmware, 3, 7) +
+                 ".";
+        return false;
+    }
+    return true;
+}
+
+bool TModemState::IsModemPair(std::string& reason)
+{
+    TMXLock lock(Mutex);
+    // Only characters 4 to 8 of the two serials have to match.
+    const auto pairPart = [](const std::string& serial) { return serial.size() > 3 ? serial.substr(3, 5) : ""; };
+    if (pairPart(Uphole.SerialNumberText()) != pairPart(Downhole.SerialNumberText())) {
+        reason = "Serial Numbers are not equal. Modems are not a pair.";
+        return false;
+    }
+    if (std::fabs(Uphole.GetFirmware() - Downhole.GetFirmware()) > FirmwareTolerance) {
+        reason = "Firmware versions are not equal.";
+        return false;
+    }
+    return true;
+}

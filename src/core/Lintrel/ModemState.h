@@ -4,6 +4,7 @@
 // tool-power questions, restart detection and the snapshot history.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Lintrel/DownholeModem.h"
 #include "Lintrel/ModemStates.h"
@@ -56,10 +57,53 @@ public:
     std::string LinePowerText();
     std::string SummaryText();
 
+    // The modem utility's texts of one modem (UH uphole, DH downhole).
+    std::string GetUHTemperatureText(bool celsius);
+    std::string GetDHTemperatureText(bool celsius);
+    std::string GetUHVoltageText();
+    std::string GetDHVoltageText();
+    std::string GetDHMinVoltageText();
+    std::string GetDHToolPowerVoltageText();
+    std::string GetUHModTypeText();
+    std::string GetUHNoiseText();
+    std::string GetDHNoiseText();
+    std::string GetUHUptimeText();
+    std::string GetDHUptimeText();
+    // "Success 0", "Code Not Set -".
+    std::string GetUHBootloaderResultText();
+    std::string GetDHBootloaderResultText();
+    bool IsUHBootloaderSuccess();
+    bool IsDHBootloaderSuccess();
+    std::int32_t GetUHAttenuationLevel();
+    std::int32_t GetDHAttenuationLevel();
+    std::string GetUHAttenuationText();
+    std::string GetDHAttenuationText();
+    void FillUHAttenuationLevels(std::vector<std::string>& list);
+    void FillDHAttenuationLevels(std::vector<std::string>& list);
+
+    // Whether a firmware update may start; when not, the reason says why
+    // (and is left alone otherwise).
+    bool CanBootload(std::string& reason);
+    // Whether the two modems belong together: the same serial from its
+    // fourth character on and the same firmware.
+    bool IsModemPair(std::string& reason);
+
+    // The oldest firmware the bootloader runs on.
+    static constexpr double MinimumBootloadFirmware = 2.0;
+    static constexpr double FirmwareTolerance = 0.0001;
+
     TUpholeModem Uphole;
     TDownholeModem Downhole;
     TModemStates History;
 
 private:
+    // The call under the state's lock (taken before any record's own).
+    template <class F>
+    auto UnderLock(F&& call)
+    {
+        TMXLock lock(Mutex);
+        return call();
+    }
+
     TMutex Mutex;
 };

@@ -60,6 +60,12 @@ std::string TUpholeModem::LineStateText()
     return UpholeLineStateNames[static_cast<std::size_t>(state)];
 }
 
+std::string TUpholeModem::GetModTypeText()
+{
+    TMXLock lock(UpholeMutex);
+    return Modulation.empty() ? "-" : Modulation;
+}
+
 std::string TUpholeModem::LinePowerText(double downholeVoltage)
 {
     TMXLock upholeLock(UpholeMutex);

@@ -43,6 +43,7 @@ public:
     void SetModulation(const std::string& modulation);
 
     std::string LineStateText();
+    std::string GetModTypeText();
     // Line power in percent of the uphole voltage, without a unit.
     std::string LinePowerText(double downholeVoltage);
 

@@ -1,0 +1,5 @@
+#include "Lintrel/LineStatusText.h"
+
+#include "Lintrel/ModemState.h"
+
+std::string LineStatusText(TModemState& modemState) { return modemState.Uphole.LineStateText(); }
