@@ -32,4 +32,6 @@ void IConnection::SetLastReceivedText(std::string text)
     LastReceived = std::move(text);
 }
 
+void IConnection::DisableLogging() { CommLog.DisableLogging(); }
+
 void IConnection::ResumeLogging() { CommLog.ResumeLogging(); }

@@ -31,6 +31,7 @@ public:
     std::string TypeText();
     std::string KindText() const { return Kind; }
     std::string LastReceivedText();
+    void DisableLogging();
     void ResumeLogging();
 
     TConnectionState& ConnectionState() { return State; }

@@ -56,8 +56,10 @@ void TLogFile::Open(const std::string& path)
     BasePath = base.string();
     Extension = p.extension().string();
     {
+        // The start marker goes first, before any marker written directly.
         TMXLock lock(FileMutex);
         FileName = BasePath + Extension;
+        AppendToFile("+\r\n");
     }
     stopRequested_ = false;
     thread_ = std::thread([this] { Execute(); });
@@ -114,9 +116,13 @@ void TLogFile::ResumeLogging()
     Suspended = false;
 }
 
-void TLogFile::SuspendLogging()
+void TLogFile::DisableLogging()
 {
     TMXLock lock(SettingsMutex);
+    if (!Suspended) {
+        TMXLock fileLock(FileMutex);
+        AppendToFile("====== LOGGING DISABLED ======\r\n");
+    }
     Suspended = true;
 }
 
@@ -166,10 +172,6 @@ void TLogFile::WriteRecord(const TLogFileLine& record)
 
 void TLogFile::Execute()
 {
-    {
-        TMXLock fileLock(FileMutex);
-        AppendToFile("+\r\n");
-    }
     auto writeOne = [this]() -> bool {
         const TLogFileLine record = PeekLine();
         if (record.Level == LogEmptyMarker) return false;

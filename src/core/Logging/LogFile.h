@@ -47,8 +47,9 @@ public:
     std::uint16_t GetLevel();
     std::string GetFolder();
     std::string GetFileName();
+    // A suspended log drops its lines; the two markers frame the gap.
+    void DisableLogging();
     void ResumeLogging();
-    void SuspendLogging();
     bool IsSuspended();
     void SetSizeLimit(std::uint64_t limit);  // tests
     std::size_t QueuedCount();
@@ -70,7 +71,7 @@ private:
     std::deque<TLogFileLine> Queue;
     TMutex QueueMutex;
     TMutex SettingsMutex;
-    TMutex FileMutex;  // the writer and ResumeLogging append to the same file
+    TMutex FileMutex;  // the writer and the two markers append to the same file
     std::uint16_t Level = LogInformation;
     std::uint64_t SizeLimit = DefaultSizeLimit;
     bool Suspended = false;

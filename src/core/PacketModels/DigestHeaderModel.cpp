@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "PacketModels/PacketModelException.h"
+#include "common/Convert.h"
 #include "common/PacketBytes.h"
 #include "platform/Clock.h"
 
@@ -51,6 +54,15 @@ double TDigestHeaderModel::GetRevisionNumber() const
 {
     return ReadLe16(&Record[RevisionWord]);
 }
+
+std::string TDigestHeaderModel::GetFirmwareVersionText() const { return FormatFixed(GetVersionNumber(), 3); }
+
+std::string TDigestHeaderModel::GetHardwareVersionText() const
+{
+    return fmt::format("{:02}", ReadLe16(&Record[RevisionWord]));
+}
+
+std::string TDigestHeaderModel::FormatFixed(double value, int decimals) { return FloatFixedText(value, decimals, 7); }
 
 double TDigestHeaderModel::GetMemoryUsage() const
 {

@@ -21,6 +21,12 @@ public:
     std::string GetSerialNumber() const;
     double GetVersionNumber() const;
     double GetRevisionNumber() const;
+    // The modem utility's texts: version word / 1000 with 3 decimals ("2.105"),
+    // and the hardware revision word with at least two digits ("07").
+    std::string GetFirmwareVersionText() const;
+    std::string GetHardwareVersionText() const;
+    // Fixed decimals after rounding to 7 significant digits ("10007.540").
+    static std::string FormatFixed(double value, int decimals);
     // Memory used / memory size; UnknownMemoryUsage when the size is 0.
     double GetMemoryUsage() const;
     std::uint32_t GetToolTime() const;

@@ -58,6 +58,16 @@ void TDigestHeaderPacket::ReadPacket(ICommunicator& communicator, std::uint8_t* 
 std::string TDigestHeaderPacket::GetSerialNumber() const { return Digest ? Digest->GetSerialNumber() : ""; }
 double TDigestHeaderPacket::GetVersionNumber() const { return Digest ? Digest->GetVersionNumber() : 0.0; }
 double TDigestHeaderPacket::GetRevisionNumber() const { return Digest ? Digest->GetRevisionNumber() : 0.0; }
+std::string TDigestHeaderPacket::GetFirmwareVersionText() const
+{
+    return Digest ? Digest->GetFirmwareVersionText() : std::string();
+}
+
+std::string TDigestHeaderPacket::GetHardwareVersionText() const
+{
+    return Digest ? Digest->GetHardwareVersionText() : std::string();
+}
+
 double TDigestHeaderPacket::GetMemoryUsage() const { return Digest ? Digest->GetMemoryUsage() : 0.0; }
 
 double TDigestHeaderPacket::GetMemoryUsagePercent() const

@@ -28,6 +28,9 @@ public:
     std::string GetSerialNumber() const;
     double GetVersionNumber() const;
     double GetRevisionNumber() const;
+    // The model's texts; empty before a packet was decoded.
+    std::string GetFirmwareVersionText() const;
+    std::string GetHardwareVersionText() const;
     // Used / size as the model gives it (a fraction), or the model's unknown value.
     double GetMemoryUsage() const;
     // The same in percent, as the tool record keeps it; unknown stays unknown.

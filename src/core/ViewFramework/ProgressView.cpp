@@ -122,14 +122,14 @@ void TProgressView::AddLabel(const std::string& name, std::shared_ptr<qvp::ILabe
     AddView(name, TUpdateView{nullptr, std::move(label), nullptr});
 }
 
-void TProgressView::AddBarAndLabel(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
-                                   std::shared_ptr<qvp::ILabelSink> label)
+void TProgressView::RegisterView(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
+                                 std::shared_ptr<qvp::ILabelSink> label)
 {
     AddView(name, TUpdateView{std::move(bar), std::move(label), nullptr});
 }
 
-void TProgressView::AddBarAndList(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
-                                  std::shared_ptr<qvp::IListSink> list)
+void TProgressView::RegisterView(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
+                                 std::shared_ptr<qvp::IListSink> list)
 {
     AddView(name, TUpdateView{std::move(bar), nullptr, std::move(list)});
 }

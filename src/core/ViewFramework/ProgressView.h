@@ -52,10 +52,11 @@ public:
 
     // A name already registered keeps its first view.
     void AddLabel(const std::string& name, std::shared_ptr<qvp::ILabelSink> label);
-    void AddBarAndLabel(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
-                        std::shared_ptr<qvp::ILabelSink> label);
-    void AddBarAndList(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
-                       std::shared_ptr<qvp::IListSink> list);
+    // A bar with a label (no list), or a bar with a list (no label).
+    void RegisterView(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
+                      std::shared_ptr<qvp::ILabelSink> label);
+    void RegisterView(const std::string& name, std::shared_ptr<qvp::IProgressBarSink> bar,
+                      std::shared_ptr<qvp::IListSink> list);
 
     // User-interface thread: applies the oldest queued line to every view.
     void ApplyNext();

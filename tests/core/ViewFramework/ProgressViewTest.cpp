@@ -44,7 +44,7 @@ TEST_F(ProgressViewFixture, FourWorkersPostingFiftyLinesEachAreAppliedInOrderOnT
     constexpr int VisibleLines = 30;
     auto list = std::make_shared<TRecordingList>(VisibleLines);
     auto label = std::make_shared<TRecordingLabel>();
-    view.AddBarAndList("list", std::make_shared<TRecordingBar>(), list);
+    view.RegisterView("list", std::make_shared<TRecordingBar>(), list);
     view.AddLabel("label", label);
 
     std::atomic<int> returnedEarly{0};
@@ -126,8 +126,8 @@ TEST_F(ProgressViewFixture, EmptyTextKeepsTheLabelButMovesTheBarAndAddsAnEmptyLi
     auto label = std::make_shared<TRecordingLabel>();
     auto bar = std::make_shared<TRecordingBar>(0, 100);
     auto list = std::make_shared<TRecordingList>(10);
-    view.AddBarAndLabel("a", bar, label);
-    view.AddBarAndList("b", std::make_shared<TRecordingBar>(), list);
+    view.RegisterView("a", bar, label);
+    view.RegisterView("b", std::make_shared<TRecordingBar>(), list);
 
     std::thread([&] {
         view.Progress(40, "Reading.");
@@ -142,7 +142,7 @@ TEST_F(ProgressViewFixture, EmptyTextKeepsTheLabelButMovesTheBarAndAddsAnEmptyLi
 TEST_F(ProgressViewFixture, BarFollowsStartProgressFinishAndMarquee)
 {
     auto bar = std::make_shared<TRecordingBar>(0, 250);
-    view.AddBarAndLabel("bar", bar, nullptr);
+    view.RegisterView("bar", bar, std::shared_ptr<qvp::ILabelSink>());
     std::thread([&] {
         view.Progress(70, "x");
         EXPECT_EQ(bar->Position(), 70);
@@ -160,7 +160,7 @@ TEST_F(ProgressViewFixture, BarFollowsStartProgressFinishAndMarquee)
 TEST_F(ProgressViewFixture, FullListLosesItsFirstLineSoTheNewestIsLast)
 {
     auto list = std::make_shared<TRecordingList>(4);
-    view.AddBarAndList("list", nullptr, list);
+    view.RegisterView("list", nullptr, list);
     std::thread([&] {
         for (const char* t : {"1", "2", "3", "4", "5"}) view.Finish(t);
     }).join();
@@ -170,7 +170,7 @@ TEST_F(ProgressViewFixture, FullListLosesItsFirstLineSoTheNewestIsLast)
 TEST_F(ProgressViewFixture, ListShorterThanOneLineShowsTheNewestLineOnly)
 {
     auto list = std::make_shared<TRecordingList>(0);
-    view.AddBarAndList("list", nullptr, list);
+    view.RegisterView("list", nullptr, list);
     std::thread([&] {
         view.Finish("a");
         view.Finish("b");

@@ -266,7 +266,7 @@ TEST(LogFile, ResumeLoggingWritesItsMarkerOnlyWhenSuspended)
     TLogFile log;
     log.Open(dir / "s.txt");
     log.ResumeLogging();
-    log.SuspendLogging();
+    log.DisableLogging();
     log.Raw("dropped while suspended");
     while (log.QueuedCount() > 0) std::this_thread::yield();
     log.ResumeLogging();
@@ -274,6 +274,6 @@ TEST(LogFile, ResumeLoggingWritesItsMarkerOnlyWhenSuspended)
     log.Stop();
     const std::string text = ReadFileBytes(dir / "s.txt");
     EXPECT_EQ(text.find("dropped"), std::string::npos);
-    EXPECT_EQ(text, "+\r\n====== LOGGING  ENABLED ======\r\nafter\r\n-");
+    EXPECT_EQ(text, "+\r\n====== LOGGING DISABLED ======\r\n====== LOGGING  ENABLED ======\r\nafter\r\n-");
     EXPECT_EQ(log.GetFolder(), dir.Path().string());
 }

@@ -118,9 +118,9 @@ TEST(QtUiDispatcher, ProgressLinesFromWorkersReachTheWidgets)
     ASSERT_EQ(list->viewport()->height() / itemHeight, 4);
 
     TProgressView progress;
-    progress.AddBarAndLabel("A", std::make_shared<qvp::TQtProgressBarSink>(bar),
+    progress.RegisterView("A", std::make_shared<qvp::TQtProgressBarSink>(bar),
                             std::make_shared<qvp::TQtLabelSink>(label));
-    progress.AddBarAndList("B", std::make_shared<qvp::TQtProgressBarSink>(bar),
+    progress.RegisterView("B", std::make_shared<qvp::TQtProgressBarSink>(bar),
                            std::make_shared<qvp::TQtListSink>(list));
 
     RunWorker([&] {
