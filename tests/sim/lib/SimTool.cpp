@@ -458,6 +458,12 @@ void TSimTool::Prompt(int state, std::size_t width, bool raw, bool question)
         input_ = EInput::Ready;
         return;
     }
+    if (const auto lasting = lastingReplacements_.find(state); lasting != lastingReplacements_.end()) {
+        Reply(lasting->second);
+        surveyArg_ = 0;
+        input_ = EInput::Ready;
+        return;
+    }
     Reply(StatePrompt(state, question));
     surveyArg_ = 0;
     valueState_ = state;
@@ -504,6 +510,12 @@ void TSimTool::QueryPrompt()
 void TSimTool::ValueByte(std::uint8_t b)
 {
     value_.push_back(static_cast<char>(b));
+    if (!surveyArg_ && shortEchoState_ && *shortEchoState_ == valueState_ && value_.size() >= valueWidth_) {
+        // The last byte is lost: no echo, no next prompt.
+        value_.clear();
+        input_ = EInput::Ready;
+        return;
+    }
     Reply(std::string(1, static_cast<char>(b)));
     const bool endQuery = valueState_ == 204 && value_ == "!";
     if (value_.size() < valueWidth_ && !endQuery) return;
@@ -634,6 +646,7 @@ void TSimTool::ValueDone(int state, const std::string& text)
 
 void TSimTool::SurveyArgDone(char command, const std::string& text)
 {
+    if (ignoredSettingsCommands_.find(command) != std::string::npos) return;
     switch (command) {
     case 's':
         if (Digits(text) >= 0) surveySettings_.filterCode = static_cast<std::uint16_t>(Digits(text));
@@ -860,6 +873,9 @@ void TSimTool::ClearFaults()
     mutedSwitchAcks_.clear();
     challengeBefore_.reset();
     promptReplacements_.clear();
+    lastingReplacements_.clear();
+    shortEchoState_.reset();
+    ignoredSettingsCommands_.clear();
 }
 void TSimTool::ArmAccessChallenge(int beforeState, int first, int second)
 {
@@ -883,6 +899,17 @@ void TSimTool::ReplaceNextPrompt(int state, const std::string& text)
 {
     std::lock_guard l(mutex_);
     promptReplacements_[state] = text;
+}
+void TSimTool::ReplacePrompt(int state, const std::string& text)
+{
+    std::lock_guard l(mutex_);
+    lastingReplacements_[state] = text;
+}
+void TSimTool::ShortEchoAtPrompt(int state) { std::lock_guard l(mutex_); shortEchoState_ = state; }
+void TSimTool::IgnoreSettingsCommand(char command)
+{
+    std::lock_guard l(mutex_);
+    ignoredSettingsCommands_.push_back(command);
 }
 void TSimTool::SetTimeReply(ESimTimeReply r) { std::lock_guard l(mutex_); timeReply_ = r; }
 void TSimTool::SetCalibrationWriteReply(ESimCalibrationWrite r) { std::lock_guard l(mutex_); calibrationWriteReply_ = r; }

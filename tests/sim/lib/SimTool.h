@@ -141,6 +141,14 @@ public:
     // instead (another state, a broken or cut-off prompt) and waits at its
     // ready input, as a tool that went somewhere else would.
     void ReplaceNextPrompt(int state, const std::string& text);
+    // The same on every attempt until ClearFaults, not only the next time.
+    void ReplacePrompt(int state, const std::string& text);
+    // At this state the last byte of the value is not echoed and the tool
+    // goes back to its ready input without a prompt, as if the byte was lost.
+    void ShortEchoAtPrompt(int state);
+    // The tool echoes this survey command's argument ('s', 'b', 'l', 'c')
+    // but keeps what it held, so the settings it reports differ.
+    void IgnoreSettingsCommand(char command);
     void SetTimeReply(ESimTimeReply reply);
     void SetCalibrationWriteReply(ESimCalibrationWrite reply);
     void SetRefusedClearLetters(const std::string& letters);
@@ -234,6 +242,9 @@ private:
     int armedFirst_ = 0, armedSecond_ = 0;
     std::string armedChallengeText_;
     std::map<int, std::string> promptReplacements_;
+    std::map<int, std::string> lastingReplacements_;
+    std::optional<int> shortEchoState_;
+    std::string ignoredSettingsCommands_;
     TAccessRule accessRule_;
 
     // Contents.
