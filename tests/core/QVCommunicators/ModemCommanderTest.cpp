@@ -1,0 +1,218 @@
+// The modem commander end to end against the simulated modems: over the fake
+// USB wireline interface on the manual clock, and over a pseudo-terminal on
+// the scaled clock.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "Connections/ActiveConnection.h"
+#include "Connections/ModemCommunicator.h"
+#include "FakeD2XXDriver.h"
+#include "FakeUiThread.h"
+#include "QVCommunicators/ModemCommander.h"
+#include "RecordingSinks.h"
+#include "ScriptedDialogs.h"
+#include "SimD2XXDevice.h"
+#include "SimModems.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "ViewFramework/ProgressView.h"
+#include "WaitUntil.h"
+#include "platform/Clock.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+using TTexts = std::vector<std::string>;
+
+std::string Text(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+struct TProgressRecorder {
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    TProgressView view;
+    std::shared_ptr<TRecordingLabel> label = std::make_shared<TRecordingLabel>();
+    TProgressRecorder() { view.AddLabel("modem", label); }
+    TTexts Texts() const { return label->History(); }
+};
+
+const TTexts StatusTexts = {"Status command sent.", "Waiting for UH status.", "UH status received.",
+                            "Waiting for DH status.", "DH status received."};
+
+class ModemCommands : public ::testing::Test {
+protected:
+    qvp::TManualClock clock{100000};
+    qvp::TClockOverride useClock{clock};
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems{tool};
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    TCapturedLog software, comm;
+    std::unique_ptr<TActiveConnection> active;
+    TProgressRecorder progress;
+
+    void SetUp() override { Plug(modems); }
+    void Plug(qvsim::ISimEndpoint& endpoint)
+    {
+        active.reset();
+        usb.reset();
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint,
+                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
+        active = std::make_unique<TActiveConnection>(comm, software);
+        ASSERT_TRUE(active->bConnect());
+    }
+    ICommunicator& Link() { return active->GetCommunicator(); }
+    TModemCommunicator& Modem() { return active->ConnectionState().ModemCommunicator(); }
+    // The modems' report read, then a clean slate for the routine under test.
+    void ReadReport()
+    {
+        TProgressRecorder quiet;
+        ASSERT_TRUE(GetModemStatus(Link(), quiet.view));
+        usb->ClearHostBytes();
+    }
+    std::uint64_t WriteTick(const std::string& bytes) const
+    {
+        for (const auto& w : usb->HostWrites())
+            if (Text(w.Bytes) == bytes) return w.TickMs;
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(ModemCommands, StatusReadsBothListings)
+{
+    EXPECT_TRUE(GetModemStatus(Link(), progress.view));
+    EXPECT_EQ(progress.Texts(), StatusTexts);
+    EXPECT_EQ(modems.Commands(), "S");
+    EXPECT_TRUE(active->ConnectionState().IsModem());
+}
+
+TEST_F(ModemCommands, AnUnpoweredToolIsPoweredAndSetToTheLowLevel)
+{
+    Link().SetReadAscii();
+    ASSERT_TRUE(Modem().bToolPowerOff(Link()));
+    ReadReport();
+    ASSERT_FALSE(Modem().IsToolPowerOn());
+
+    EXPECT_TRUE(UpdateModemPower(Link(), true, true, progress.view));
+    EXPECT_EQ(Text(usb->HostBytes()), "+++O+++g");
+    EXPECT_EQ(progress.Texts(), (TTexts{"Validating modem power settings.", "Turning on power to tool.",
+                                        "Waiting for power setting to update.", "Waiting: 2 seconds.",
+                                        "Waiting: 1 second.", "Modem power to tool updated.",
+                                        "Updating power level to tool.", "Power settings updated."}));
+    // The countdown's three seconds lie between the two commands.
+    const std::uint64_t on = WriteTick("O");
+    const std::uint64_t level = WriteTick("g");
+    ASSERT_GT(on, 0u);
+    EXPECT_GE(level - on, 3000u);
+    EXPECT_TRUE(modems.IsToolPowerOn());
+    EXPECT_TRUE(modems.IsLowPowerLevel());
+    EXPECT_TRUE(tool.IsPowered());
+}
+
+TEST_F(ModemCommands, AWishEqualToTheReportSendsNoModemCommand)
+{
+    struct TCase {
+        const char* name;
+        bool reportOn;
+        bool wishOn;
+        bool wishLow;
+    };
+    for (const TCase& c : {TCase{"on at 26.5 V", true, true, false}, TCase{"off", false, false, false},
+                           TCase{"off, level wished low", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        Link().SetReadAscii();
+        if (!c.reportOn) ASSERT_TRUE(Modem().bToolPowerOff(Link()));
+        ReadReport();
+        TProgressRecorder recorder;
+        EXPECT_TRUE(UpdateModemPower(Link(), c.wishOn, c.wishLow, recorder.view));
+        EXPECT_EQ(recorder.Texts(), (TTexts{"Validating modem power settings.", "Modem power setting correct.",
+                                            "Power settings updated."}));
+        EXPECT_TRUE(usb->HostBytes().empty());
+        if (!c.reportOn) ASSERT_TRUE(Modem().bToolPowerOn(Link()));
+    }
+}
+
+TEST_F(ModemCommands, OnlyTheLevelChangesWhenThePowerIsAlreadyOn)
+{
+    ReadReport();
+    ASSERT_TRUE(Modem().IsToolPowerOn());
+    ASSERT_FALSE(Modem().IsToolPowerLowLevel());
+    EXPECT_TRUE(UpdateModemPower(Link(), true, true, progress.view));
+    EXPECT_EQ(Text(usb->HostBytes()), "+++g");
+    EXPECT_EQ(progress.Texts(), (TTexts{"Validating modem power settings.", "Modem power setting correct.",
+                                        "Updating power level to tool.", "Power settings updated."}));
+}
+
+TEST_F(ModemCommands, AFailedPowerCommandEndsWithoutAClosingLine)
+{
+    ReadReport();
+    driver.FailCall(qvp::TD2XXCall::Write, qvp::TD2XXStatus::IoError);
+    EXPECT_FALSE(UpdateModemPower(Link(), false, false, progress.view));
+    EXPECT_EQ(progress.Texts(), (TTexts{"Validating modem power settings.", "Turning off power to tool."}));
+}
+
+TEST_F(ModemCommands, AResetAnsweredByTheToolEndsBeforeTheModemSleeps)
+{
+    Plug(tool);  // no modem in the line: the tool itself answers
+    EXPECT_FALSE(ResetModem(Link(), progress.view));
+    EXPECT_EQ(progress.Texts(), (TTexts{"Putting modem to sleep", "Waiting for response."}));
+    EXPECT_EQ(Text(usb->HostBytes()), "+++Z");
+}
+
+TEST_F(ModemCommands, AResetNobodyAnswersMarksTheUpholeModem)
+{
+    modems.SetSilent(true);
+    EXPECT_FALSE(ResetModem(Link(), progress.view));
+    EXPECT_EQ(Modem().Uphole.LineStateText(), "NO RESPONSE");
+    EXPECT_FALSE(modems.IsAsleep());
+}
+
+TEST_F(ModemCommands, AResetSleepsWakesAndReadsTheStatus)
+{
+    EXPECT_TRUE(ResetModem(Link(), progress.view));
+    EXPECT_EQ(modems.Commands(), "ZRS");
+    TTexts expected = {"Putting modem to sleep", "Waiting for response.", "Modem sleeping.",
+                       "Waiting for modem to turn off.", "Sending wakeup command.", "Waiting for modem to turn on."};
+    expected.insert(expected.end(), StatusTexts.begin(), StatusTexts.end());
+    EXPECT_EQ(progress.Texts(), expected);
+}
+
+TEST(ModemCommandsOverPty, AnUnpoweredToolIsPoweredAndSetToTheLowLevel)
+{
+    struct TScale {
+        TScale() { qvp::SteadyClock().SetScale(0.05); }
+        ~TScale() { qvp::SteadyClock().SetScale(1.0); }
+    } fast;
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems(tool);
+    // The pty's reading thread sees each byte a little after the program sent
+    // it; a shorter guard on the modems' side keeps the escapes escapes.
+    modems.SetGuardMs(1500);
+    qvsim::TSimPtyServer server(modems);
+    server.Start();
+    TCapturedLog software, comm;
+    TActiveConnection active{comm, software};
+    active.UseSerialPort(server.SlavePath());
+    ASSERT_TRUE(active.bConnect());
+    ICommunicator& link = active.GetCommunicator();
+    TProgressRecorder progress;
+    link.SetReadAscii();
+    ASSERT_TRUE(active.ConnectionState().ModemCommunicator().bToolPowerOff(link));
+    ASSERT_TRUE(GetModemStatus(link, progress.view)) << ::testing::PrintToString(progress.Texts()) << comm.Text();
+
+    EXPECT_TRUE(UpdateModemPower(link, true, true, progress.view));
+    // The last command has no answer: wait for the server's thread to take it.
+    EXPECT_TRUE(WaitUntil([&] { return modems.IsLowPowerLevel(); }));
+    EXPECT_EQ(Text(server.HostBytes()), "+++o+++S+++O+++g");
+    EXPECT_TRUE(modems.IsToolPowerOn());
+    EXPECT_EQ(progress.Texts().back(), "Power settings updated.");
+    server.Stop();
+}
