@@ -202,12 +202,16 @@ TEST_P(ToolLink, FaultsInTheMenuRestoreTheModesAndSendNothingMore)
          "Survey Name Refused: Please set a survey name", 1, ""},
         {"closed link", nullptr, "Could Not Send: " + std::string("North Pad 7") + std::string(21, ' '), 1, ""},
     };
+    // Snapshots of callers further out: a second restore would take one of them.
+    Link().SaveModes();
+    Link().SaveModes();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sim.ClearFaults();
         ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("North Pad 7"));
         if (c.arrange) c.arrange(*this);
         const TModes before = Modes();
+        const std::size_t snapshots = Link().Modes().SnapshotDepth();
         const std::size_t startAt = HostBytes().size();
         ASSERT_TRUE(SendSurveyStartCommand(Link(), true));
         HostBytesAtLeast(startAt + 4);
@@ -230,6 +234,7 @@ TEST_P(ToolLink, FaultsInTheMenuRestoreTheModesAndSendNothingMore)
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(call, c.failingPrompt);
         EXPECT_EQ(Modes(), before);
+        EXPECT_EQ(Link().Modes().SnapshotDepth(), snapshots) << "restored once, not twice";
         const TBytes wire = HostBytes();
         EXPECT_EQ(TBytes(wire.begin() + static_cast<std::ptrdiff_t>(sentBefore), wire.end()), Oc(c.sentThere));
         // A fresh tool for the next case (the menu may wait for a name).
