@@ -27,6 +27,7 @@
 #include "TempDir.h"
 #include "ToolState/QVState.h"
 #include "WaitUntil.h"
+#include "WireBytes.h"
 #include "platform/Clock.h"
 
 namespace fs = std::filesystem;
@@ -65,16 +66,6 @@ std::map<std::pair<int, int>, int> TestRuleTable()
         for (int second = 0; second < 10; ++second)
             table[{first, second}] = qvsim::MadeUpTestAccessRule(first, second);
     return table;
-}
-
-Bytes Oc(const std::string& text)
-{
-    Bytes out;
-    for (unsigned char c : text) {
-        out.push_back(static_cast<std::uint8_t>(~c));
-        out.push_back(c);
-    }
-    return out;
 }
 
 bool HasSequence(const Bytes& haystack, const Bytes& needle)

@@ -8,7 +8,7 @@
 #include "Connections/ActiveConnection.h"
 #include "FakeUiThread.h"
 #include "Connections/ModemCommunicator.h"
-#include "RecordingSinks.h"
+#include "ProgressRecorder.h"
 #include "ScriptedDialogs.h"
 #include "SimD2XXDevice.h"
 #include "SimModems.h"
@@ -23,17 +23,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// The program's progress lines, as a label shows them one after the other.
-struct TProgressRecorder {
-    TFakeUiThread ui;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&ui, &dialogs};
-    TProgressView view;
-    std::shared_ptr<TRecordingLabel> label = std::make_shared<TRecordingLabel>();
-    TProgressRecorder() { view.AddLabel("modem", label); }
-    std::vector<std::string> Texts() const { return label->History(); }
-};
 
 const std::vector<std::string> GoodStatusTexts = {"Status command sent.", "Waiting for UH status.",
                                                   "UH status received.", "Waiting for DH status.",

@@ -13,7 +13,7 @@
 #include "FakeD2XXDriver.h"
 #include "FakeUiThread.h"
 #include "QVCommunicators/ModemCommander.h"
-#include "RecordingSinks.h"
+#include "ProgressRecorder.h"
 #include "ScriptedDialogs.h"
 #include "SimD2XXDevice.h"
 #include "SimModems.h"
@@ -30,16 +30,6 @@ using TBytes = std::vector<std::uint8_t>;
 using TTexts = std::vector<std::string>;
 
 std::string Text(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-struct TProgressRecorder {
-    TFakeUiThread ui;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&ui, &dialogs};
-    TProgressView view;
-    std::shared_ptr<TRecordingLabel> label = std::make_shared<TRecordingLabel>();
-    TProgressRecorder() { view.AddLabel("modem", label); }
-    TTexts Texts() const { return label->History(); }
-};
 
 const TTexts StatusTexts = {"Status command sent.", "Waiting for UH status.", "UH status received.",
                             "Waiting for DH status.", "DH status received."};

@@ -29,6 +29,7 @@
 #include "TempDir.h"
 #include "ToolState/QVToolInfo.h"
 #include "WaitUntil.h"
+#include "WireBytes.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -38,17 +39,6 @@ using TBytes = std::vector<std::uint8_t>;
 enum class ELink { Pty, Usb };
 
 void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
-
-// Each byte behind its ones' complement, as the tool expects framed bytes.
-TBytes Oc(const std::string& text)
-{
-    TBytes out;
-    for (unsigned char c : text) {
-        out.push_back(static_cast<std::uint8_t>(~c));
-        out.push_back(c);
-    }
-    return out;
-}
 
 TBytes Raw(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
