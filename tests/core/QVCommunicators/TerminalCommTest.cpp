@@ -131,6 +131,34 @@ public:  // the fault table's arrangements reach in
     }
 };
 
+// Passes the host's bytes on to the tool; once `trigger` has gone by, the
+// host's next write fails: a command that cannot be sent at a chosen point.
+class TFailNextWriteAfter : public qvsim::ISimEndpoint {
+public:
+    TFailNextWriteAfter(qvsim::ISimEndpoint& inner, qvp::TFakeD2XXDriver& driver, TBytes trigger)
+        : inner_(inner), driver_(driver), trigger_(std::move(trigger))
+    {
+    }
+    void Feed(const std::uint8_t* bytes, std::size_t count) override
+    {
+        inner_.Feed(bytes, count);
+        seen_.insert(seen_.end(), bytes, bytes + count);
+        if (!armed_ && HasSequence(seen_, trigger_)) {
+            armed_ = true;
+            driver_.FailCall(qvp::TD2XXCall::Write, qvp::TD2XXStatus::IoError, 1);
+        }
+    }
+    void Poll() override { inner_.Poll(); }
+    qvsim::TSimOutput& Output() override { return inner_.Output(); }
+
+private:
+    qvsim::ISimEndpoint& inner_;
+    qvp::TFakeD2XXDriver& driver_;
+    TBytes trigger_;
+    TBytes seen_;
+    bool armed_ = false;
+};
+
 INSTANTIATE_TEST_SUITE_P(Links, ToolLink, ::testing::Values(ELink::Pty, ELink::Usb),
                          [](const auto& info) { return info.param == ELink::Pty ? "Pty" : "Usb"; });
 
@@ -378,4 +406,28 @@ TEST_P(ToolLink, TheFirstFailingCommandEndsTheUpdate)
     EXPECT_FALSE(updater.SendSurveySettings(Link(), settings));
     EXPECT_EQ(HostBytesAtLeast(6), Oc("1s" + settings.GetFilterCodeText()));
     EXPECT_EQ(settings.GetToolMeasurementSettings().GetFlipCount(), before);
+}
+
+TEST_P(ToolLink, ADebugSwitchThatCannotBeSentStillCountsAsSent)
+{
+    if (GetParam() == ELink::Pty) GTEST_SKIP() << "a failing write needs the fake USB driver";
+    // The same tool behind an endpoint that fails the write after the flip count.
+    TFailNextWriteAfter failing(sim, driver, Oc("1c" + settings.FlipCountText()));
+    active->bDisconnect();
+    usb.reset();
+    usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, failing, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
+    ASSERT_TRUE(active->bConnect());
+    active->ConnectionState().SetDirect();
+    Surveying();
+    TTestingSettings& expert = settings.GetTestingSettings();
+    expert.Set(false, false, false, false, false, false, false, false, false, true, "000", false, "3", true, "");
+
+    TSettingsUpdater updater;
+    EXPECT_TRUE(updater.SendSurveySettings(Link(), settings));
+    EXPECT_TRUE(settings.ToolGyroDebug);
+    EXPECT_FALSE(settings.ToolMotionDetection);
+    const auto survey = SurveyCommands();
+    EXPECT_EQ(std::find(survey.begin(), survey.end(), "d"), survey.end()) << "the switch never reached the tool";
+    EXPECT_EQ(survey.back(), "e") << "the update went on";
+    usb.reset();  // before the endpoint it refers to
 }
