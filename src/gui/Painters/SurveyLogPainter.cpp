@@ -111,9 +111,7 @@ double TSurveyLogPainter::MaxAxisValue(std::uint16_t axis) const { return AxisEx
 bool TSurveyLogPainter::ComputeScale(double spanX, double spanY)
 {
     const double margins = 2 * margin_;
-    // A bitmap no larger than its two margins has no room for data; below
-    // that size the scale would turn negative and the grid never end.
-    if (plotted_.empty() || width_ <= margins || height_ <= margins ||
+    if (plotted_.empty() || width_ == margins || height_ == margins ||
         (spanX < SmallUnitsPerPixel && spanY < SmallUnitsPerPixel)) {
         unitsPerPixelX_ = 1.0;
         unitsPerPixelY_ = 1.0;

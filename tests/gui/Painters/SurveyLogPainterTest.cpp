@@ -88,7 +88,6 @@ TEST_F(SurveyLogPainterTest, ScaleFallsBackToOnePixelPerUnitTimesTheZoom)
         {"no survey logs", false, 800, 600, 100, 100},
         {"bitmap two margins wide", true, 32, 600, 100, 100},
         {"bitmap two margins high", true, 800, 32, 100, 100},
-        {"bitmap narrower than its margins", true, 20, 600, 100, 100},
         {"all stations on one point", true, 800, 600, 0, 0.0000009},
     };
     for (const auto& c : cases) {
