@@ -421,6 +421,14 @@ double TSurveyLog::GetMinDistanceThreshold() const
     return settings_.GetMinDistanceThresholds().totalDistance;
 }
 
+void TSurveyLog::VisitStations(
+    const std::function<void(const TSurveyLogStation& station, int key, bool isTieIn)>& visit) const
+{
+    TMXLock guard(logLock_);
+    visit(settings_.TieIn(), 0, true);
+    for (const auto& [key, station] : stations_) visit(station, key, false);
+}
+
 TSurveyLogTieIn TSurveyLog::CopyTieInStation() const
 {
     TMXLock guard(logLock_);

@@ -3,6 +3,7 @@
 // station's position computed from the tie-in downwards.
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -48,6 +49,10 @@ public:
     // Copy of the station with the key (key 0: the tie-in); false when absent.
     bool CopyStation(int key, TSurveyLogStation& station) const;
     std::vector<TSurveyLogStation> CopyStations() const;
+    // Calls `visit` for the tie-in (key 0), then for each station in key
+    // order, distance entries included, all under the log's lock; meant for
+    // a snapshot's copy, which no other thread holds.
+    void VisitStations(const std::function<void(const TSurveyLogStation& station, int key, bool isTieIn)>& visit) const;
 
     void SetSettings(const TSurveyLogStation& tieInSource, double verticalSectionPlane, std::uint16_t method,
                      std::uint16_t logType, double minimumDistanceThreshold, double holeRadius, TColourRef colour);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Stations/DepthKey.h"
+#include "common/ChangeStamp.h"
 
 TColourRef DefaultSurveyColour(int n)
 {
@@ -96,6 +97,16 @@ bool TSurveyLogs::CopyActiveSurveyLog(TSurveyLog& log) const
     return CopySurveyLog(activeName_, log);
 }
 
+void TSurveyLogs::CopySurveyLogs(TSurveyLogsSnapshot& snapshot) const
+{
+    TMXLock guard(logsLock_);
+    // Every change marks its stamp under this lock, so one taken here is
+    // later than all the copy holds and earlier than anything it misses.
+    snapshot.stamp = NextChangeStamp();
+    snapshot.activeName = activeName_;
+    snapshot.logs = logs_;
+}
+
 bool TSurveyLogs::EditSurveyLog(const std::string& name, const std::function<void(TSurveyLog&)>& edit)
 {
     TMXLock guard(logsLock_);
@@ -152,6 +163,7 @@ void TSurveyLogs::Clear()
     TMXLock guard(logsLock_);
     logs_.clear();
     activeName_.clear();
+    clearStamp_ = NextChangeStamp();
 }
 
 bool TSurveyLogs::ChangedSince(std::int32_t time) const
@@ -161,6 +173,10 @@ bool TSurveyLogs::ChangedSince(std::int32_t time) const
 
 bool TSurveyLogs::ChangedSinceStamp(std::uint64_t stamp) const
 {
+    {
+        TMXLock guard(logsLock_);
+        if (clearStamp_ > stamp) return true;
+    }
     return AnyChanged([stamp](const TDataChangeTracker& t) { return t.ChangedSinceStamp(stamp); });
 }
 

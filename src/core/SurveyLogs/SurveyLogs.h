@@ -15,6 +15,7 @@
 
 #include "Stations/DataChangeTracker.h"
 #include "SurveyLogs/SurveyLog.h"
+#include "SurveyLogs/SurveyLogsSnapshot.h"
 
 // Colour of the n-th log added (n from 0).
 TColourRef DefaultSurveyColour(int n);
@@ -36,6 +37,10 @@ public:
     bool HasSurveyLog(const std::string& name) const;
     bool CopySurveyLog(const std::string& name, TSurveyLog& log) const;
     bool CopyActiveSurveyLog(TSurveyLog& log) const;
+    // Every log (settings, tie-in, stations with their distance entries) and
+    // the active name in one step, stamped; a later change makes
+    // ChangedSinceStamp(snapshot.stamp) true.
+    void CopySurveyLogs(TSurveyLogsSnapshot& snapshot) const;
     // Runs `edit` on the named log in place, under the collection's lock.
     bool EditSurveyLog(const std::string& name, const std::function<void(TSurveyLog&)>& edit);
     void GetSurveyLogNames(std::vector<std::string>& names) const;
@@ -47,6 +52,8 @@ public:
     // collection a "SurveyLog" is added first.
     TSurveyLogSettings GetSurveyLog(const std::string& name);
     bool IsEmpty() const;
+    // Leaves the change time as it was; the change stamp moves, so views
+    // drawn from a snapshot do not keep showing the removed logs.
     void Clear();
     bool ChangedSince(std::int32_t time) const;
     // The collection or any of its logs changed after the stamp.
@@ -84,5 +91,6 @@ private:
 
     mutable TMutex logsLock_;
     std::string activeName_;
+    std::uint64_t clearStamp_ = 0;
     std::map<std::string, TSurveyLog> logs_;
 };

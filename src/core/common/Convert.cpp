@@ -43,6 +43,44 @@ std::string FloatFixedText(double value, int digits, int precision)
     return text;
 }
 
+std::string FloatGeneralText(double value)
+{
+    if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    if (value == 0) return "0";
+    // Rounded to 15 significant digits first: the rounding may carry into
+    // the next power of ten, and the exponent decides the notation.
+    const std::string e = fmt::format("{:.14e}", value);
+    const std::size_t ePos = e.find('e');
+    const int exponent = std::stoi(e.substr(ePos + 1));
+    const bool negative = e[0] == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < ePos; ++i)
+        if (e[i] != '.') digits += e[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const char separator = qvp::DecimalSeparator();
+
+    std::string text = negative ? "-" : "";
+    if (exponent < -5 || exponent >= 15) {
+        text += digits[0];
+        if (digits.size() > 1) text += separator + digits.substr(1);
+        text += fmt::format("E{}{:02}", exponent < 0 ? '-' : '+', std::abs(exponent));
+    } else if (exponent < 0) {
+        text += "0";
+        text += separator;
+        text += std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto whole = static_cast<std::size_t>(exponent + 1);
+        if (digits.size() <= whole) {
+            text += digits + std::string(whole - digits.size(), '0');
+        } else {
+            text += digits.substr(0, whole);
+            text += separator;
+            text += digits.substr(whole);
+        }
+    }
+    return text;
+}
+
 std::string LengthText(double metres, int digits, bool metric, bool withUnit, int precision)
 {
     std::string text = FloatFixedText(FromMetres(metres, metric), digits, precision);

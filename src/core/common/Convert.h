@@ -30,6 +30,10 @@ std::string RadToDegText(double radians, int digits, int precision);
 // Fixed-point text: `digits` decimals, at most `precision` significant digits,
 // regional separator; scientific when the integer part needs more digits.
 std::string FloatFixedText(double value, int digits, int precision);
+// General text: 15 significant digits, trailing zeros dropped, regional
+// separator; fixed notation unless the magnitude is below 0.00001 or needs
+// more than 15 integer digits, then d.dddE+XX.
+std::string FloatGeneralText(double value);
 // Nearest multiple of 10^-n; an exact half goes toward minus infinity.
 double RoundToDecimals(double value, int n);
 // Equality with the relative tolerance max(min(|a|, |b|) * 1e-12, 1e-12); the

@@ -64,8 +64,8 @@ void TCommIndicator::Tick()
 {
     if (!ReplyLamp_ || !SendLamp_ || !Countdown_) return;
     const TLook look = Look(Tracker);
-    ReplyLamp_->SetColour(PanelColours::ToQColor(look.Reply));
-    SendLamp_->SetColour(PanelColours::ToQColor(look.Send));
+    ReplyLamp_->SetColour(ToQColor(look.Reply));
+    SendLamp_->SetColour(ToQColor(look.Send));
     const QString text = QString::fromStdString(look.Countdown);
     if (Countdown_->text() != text) Countdown_->setText(text);
 }

@@ -87,7 +87,7 @@ TLinkBar* TConnectionPainter::AddLinkBar(QWidget* inner, bool portrait)
 
 void TConnectionPainter::SetBoxColour(QWidget* inner, std::uint32_t colour)
 {
-    if (inner && inner->parentWidget()) Paint(inner->parentWidget(), PanelColours::ToQColor(colour));
+    if (inner && inner->parentWidget()) Paint(inner->parentWidget(), ToQColor(colour));
 }
 
 std::uint32_t TConnectionPainter::BoxColour(QWidget* inner)

@@ -14,7 +14,7 @@ void TDirectTypePresenter::UpdateColours()
     if (!Bar_) return;
     ICommunicator& comm = Active.GetCommunicator();
     const bool good = comm.bIsConnected() && comm.ConnectionState().IsHealthy();
-    Bar_->SetColour(PanelColours::ToQColor(StateColour(good)));
+    Bar_->SetColour(ToQColor(StateColour(good)));
 }
 
 bool TDirectTypePresenter::Accepts(ICommunicator& comm) { return comm.ConnectionState().IsDirect(); }

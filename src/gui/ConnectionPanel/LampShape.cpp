@@ -6,7 +6,7 @@
 
 #include "ConnectionPanel/PanelColours.h"
 
-TLampShape::TLampShape(QWidget* parent) : QWidget(parent), Colour_(PanelColours::ToQColor(PanelColours::Idle))
+TLampShape::TLampShape(QWidget* parent) : QWidget(parent), Colour_(ToQColor(PanelColours::Idle))
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }

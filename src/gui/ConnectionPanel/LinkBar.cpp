@@ -5,7 +5,7 @@
 #include "ConnectionPanel/PanelColours.h"
 
 TLinkBar::TLinkBar(QWidget* parent, bool portrait)
-    : QWidget(parent), Portrait(portrait), Colour_(PanelColours::ToQColor(PanelColours::Red))
+    : QWidget(parent), Portrait(portrait), Colour_(ToQColor(PanelColours::Red))
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }

@@ -17,7 +17,7 @@ void TModemTypePresenter::Build(QWidget* grid, bool portrait)
     DownholeCaption = caption;
     DownholeList_ = list;
     Bar_ = AddLinkBar(WirelineBox, portrait);
-    Bar_->SetCaption("Wireline", PanelColours::ToQColor(PanelColours::White));
+    Bar_->SetCaption("Wireline", ToQColor(PanelColours::White));
 }
 
 void TModemTypePresenter::UpdateLists()
@@ -35,7 +35,7 @@ void TModemTypePresenter::UpdateColours()
     const bool both = uphole && modem.Downhole.IsStatusValid();
     SetBoxColour(UpholeBox_, StateColour(uphole));
     SetBoxColour(DownholeBox_, StateColour(both));
-    if (Bar_) Bar_->SetColour(PanelColours::ToQColor(StateColour(both)));
+    if (Bar_) Bar_->SetColour(ToQColor(StateColour(both)));
 }
 
 bool TModemTypePresenter::Accepts(ICommunicator& comm) { return comm.ConnectionState().IsModem(); }

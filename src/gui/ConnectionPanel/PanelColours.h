@@ -2,7 +2,7 @@
 // The panel's colours, as 32-bit colour values with red in the lowest byte.
 #include <cstdint>
 
-#include <QColor>
+#include "QtPlatform/Colours.h"
 
 namespace PanelColours {
 inline constexpr std::uint32_t Green = 0x41961A;
@@ -10,10 +10,4 @@ inline constexpr std::uint32_t Red = 0x1C19D7;
 inline constexpr std::uint32_t Waiting = 0xBFFFFF;
 inline constexpr std::uint32_t Idle = 0x6F6F6F;
 inline constexpr std::uint32_t White = 0xFFFFFF;
-
-inline QColor ToQColor(std::uint32_t value)
-{
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
 }  // namespace PanelColours

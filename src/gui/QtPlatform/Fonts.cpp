@@ -1,5 +1,11 @@
 #include "QtPlatform/Fonts.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include <QFontMetrics>
 #include <QStringList>
 
 namespace {
@@ -25,5 +31,50 @@ QFont UiFontPx(int pixels)
 {
     QFont font = Family();
     font.setPixelSize(pixels);
+    return font;
+}
+
+QString SubstituteFontFamily(const QString& face)
+{
+    static const std::pair<const char*, const char*> table[] = {
+        {"Tahoma", "DejaVu Sans"},
+        {"Segoe UI", "DejaVu Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Lucida Console", "DejaVu Sans Mono"},
+    };
+    for (const auto& [designed, standIn] : table)
+        if (face.compare(QLatin1String(designed), Qt::CaseInsensitive) == 0) return QString::fromLatin1(standIn);
+    return face;
+}
+
+QFont CellHeightFont(const QString& face, int cellHeight, int weight)
+{
+    QFont font(SubstituteFontFamily(face));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+    if (cellHeight < 1) cellHeight = 1;
+
+    // Painters ask for the same few fonts on every paint: measure each once.
+    static std::mutex cacheLock;
+    static std::map<std::tuple<QString, int, int>, int> pixelSizes;
+    const auto key = std::make_tuple(font.family(), cellHeight, weight);
+    {
+        std::lock_guard<std::mutex> guard(cacheLock);
+        const auto it = pixelSizes.find(key);
+        if (it != pixelSizes.end()) {
+            font.setPixelSize(it->second);
+            return font;
+        }
+    }
+    int size = 1;
+    for (int candidate = cellHeight; candidate >= 1; --candidate) {
+        font.setPixelSize(candidate);
+        if (QFontMetrics(font).height() <= cellHeight) {
+            size = candidate;
+            break;
+        }
+    }
+    font.setPixelSize(size);
+    std::lock_guard<std::mutex> guard(cacheLock);
+    pixelSizes.emplace(key, size);
     return font;
 }

@@ -3,8 +3,19 @@
 // (both packaged with the program's dependencies), wherever a window was
 // designed for the platform's small sans-serif dialog font.
 #include <QFont>
+#include <QString>
 
 // The dialog font at a point size (8 for dialogs).
 QFont UiFont(int pointSize = 8);
 // The same family at a pixel size, for the larger headings of dialogs.
 QFont UiFontPx(int pixels);
+
+// The family standing in for a face the windows, plots and reports were
+// designed with: Tahoma and Segoe UI become DejaVu Sans, Arial Liberation
+// Sans, Lucida Console DejaVu Sans Mono; any other face stays as it is.
+QString SubstituteFontFamily(const QString& face);
+// The stand-in of `face` at the pixel size whose line height
+// (QFontMetrics::height()) is `cellHeight`, the largest below it when no size
+// matches exactly; `weight` on the 100 (thin) to 900 (black) scale, 400
+// regular, 700 bold.
+QFont CellHeightFont(const QString& face, int cellHeight, int weight);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -346,4 +347,77 @@ TEST(SurveyLogs, ChangeStampSeesChangesOfTheCollectionAndOfEachLog)
     shown = NextChangeStamp();
     logs.RenameSurveyLog("A", "C");
     EXPECT_TRUE(logs.ChangedSinceStamp(shown));
+}
+
+TEST(SurveyLogs, SnapshotHoldsEveryLogWithItsDistancesAndTheActiveName)
+{
+    TSurveyLogs logs;
+    MakeFixture(logs);
+    logs.UpdateDistances();
+    ASSERT_TRUE(logs.SetActiveSurveyLog("Active"));
+    TSurveyLogsSnapshot snapshot;
+    EXPECT_FALSE(snapshot.IsTaken());
+    logs.CopySurveyLogs(snapshot);
+    EXPECT_TRUE(snapshot.IsTaken());
+    EXPECT_EQ(snapshot.activeName, "Active");
+    ASSERT_EQ(snapshot.logs.size(), 3u);
+    EXPECT_EQ(snapshot.Find("Missing"), nullptr);
+
+    for (const auto& [name, copy] : snapshot.logs) {
+        TSurveyLog live(0, "");
+        ASSERT_TRUE(logs.CopySurveyLog(name, live));
+        const std::vector<TSurveyLogStation> stations = live.CopyStations();
+        // The tie-in first, then the stations by depth, each with its entries.
+        std::vector<int> keys;
+        std::size_t entries = 0;
+        copy.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
+            EXPECT_EQ(isTieIn, keys.empty()) << name;
+            if (isTieIn) {
+                EXPECT_EQ(key, 0);
+                EXPECT_DOUBLE_EQ(station.GetEastWest(), live.CopyTieInStation().GetEastWest()) << name;
+            } else {
+                const TSurveyLogStation& same = stations.at(keys.size() - 1);
+                EXPECT_EQ(key, static_cast<int>(same.GetIndex())) << name;
+                EXPECT_DOUBLE_EQ(station.GetNorthSouth(), same.GetNorthSouth()) << name << " " << key;
+                const auto mine = station.GetCollisionDistances();
+                const auto theirs = same.GetCollisionDistances();
+                ASSERT_EQ(mine.size(), theirs.size()) << name << " " << key;
+                for (auto a = mine.begin(), b = theirs.begin(); a != mine.end(); ++a, ++b) {
+                    EXPECT_EQ(a->second.surveyName, b->second.surveyName);
+                    EXPECT_EQ(a->second.stationKey, b->second.stationKey);
+                    EXPECT_DOUBLE_EQ(a->second.ratio, b->second.ratio);
+                }
+                entries += mine.size();
+            }
+            keys.push_back(key);
+        });
+        EXPECT_EQ(keys.size(), stations.size() + 1) << name;
+        EXPECT_TRUE(std::is_sorted(keys.begin() + 1, keys.end())) << name;
+        if (name == "Active") {
+            EXPECT_EQ(entries, 2 * stations.size()) << "one entry per collision log";
+        }
+    }
+
+    // The copy is its own: later changes reach the live logs only.
+    EXPECT_FALSE(logs.ChangedSinceStamp(snapshot.stamp));
+    logs.EditSurveyLog("Offset B", [](TSurveyLog& log) { log.RemoveStation(DepthKey(37.5)); });
+    EXPECT_TRUE(logs.ChangedSinceStamp(snapshot.stamp));
+    EXPECT_EQ(snapshot.Find("Offset B")->GetStationCount(), 40);
+}
+
+TEST(SurveyLogs, ClearMovesTheChangeStampButNotTheChangeTime)
+{
+    TSurveyLogs logs;
+    logs.AddSurveyLog("A");
+    TSurveyLogsSnapshot snapshot;
+    logs.CopySurveyLogs(snapshot);
+    const std::int32_t at = logs.GetLastChangeTime();
+    logs.Clear();
+    EXPECT_EQ(logs.GetLastChangeTime(), at);
+    // Views drawn from a snapshot must not keep showing the removed logs.
+    EXPECT_TRUE(logs.ChangedSinceStamp(snapshot.stamp));
+    logs.CopySurveyLogs(snapshot);
+    EXPECT_TRUE(snapshot.logs.empty());
+    EXPECT_EQ(snapshot.activeName, "");
+    EXPECT_FALSE(logs.ChangedSinceStamp(snapshot.stamp));
 }

@@ -54,6 +54,28 @@ TEST_P(ConvertTexts, FollowTheRegionalSeparator)
 
 INSTANTIATE_TEST_SUITE_P(Separators, ConvertTexts, ::testing::Values('.', ','));
 
+TEST_P(ConvertTexts, GeneralTextKeepsFifteenDigitsAndGoesScientificOnlyAtTheEnds)
+{
+    const char sep = GetParam();
+    qvp::TDecimalSeparatorOverride guard(sep);
+    struct Case {
+        double value;
+        const char* want;
+    } const cases[] = {
+        {0, "0"},
+        {-300, "-300"},
+        {1234.5678, "1234.5678"},
+        {0.1 + 0.2, "0.3"},  // 15 digits hide the binary error
+        {-0.00075, "-0.00075"},
+        {0.00001, "0.00001"},  // the smallest magnitude still fixed
+        {0.0000099, "9.9E-06"},
+        {999999999999999.0, "999999999999999"},
+        {9999999999999999.0, "1E+16"},  // rounding carries into a sixteenth digit
+        {-1.5e20, "-1.5E+20"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FloatGeneralText(c.value), Sep(c.want, sep)) << c.value;
+}
+
 TEST(Convert, RoundToDecimalsSendsHalvesTowardMinusInfinity)
 {
     struct Case {

@@ -22,8 +22,8 @@
 
 namespace {
 
-const QColor Green = PanelColours::ToQColor(PanelColours::Green);
-const QColor Red = PanelColours::ToQColor(PanelColours::Red);
+const QColor Green = ToQColor(PanelColours::Green);
+const QColor Red = ToQColor(PanelColours::Red);
 
 class TFakeToolInfo : public IToolInfo {
 public:
@@ -228,7 +228,7 @@ TEST_F(ConnectionPanel, TickPaintsTheLampsAndTheCountdown)
     state.SetReplyDeadline(clock.TickMs() + 5000);
     state.RecordTx();
     panel.Indicator().Tick();
-    EXPECT_EQ(panel.Indicator().ReplyLamp()->Colour(), PanelColours::ToQColor(PanelColours::Waiting));
+    EXPECT_EQ(panel.Indicator().ReplyLamp()->Colour(), ToQColor(PanelColours::Waiting));
     EXPECT_EQ(panel.Indicator().SendLamp()->Colour(), Green);
     EXPECT_EQ(Text(panel.Indicator().CountdownLabel()), "5.0");
     const QImage image = host.grab().toImage();

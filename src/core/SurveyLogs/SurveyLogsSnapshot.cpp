@@ -1,0 +1,7 @@
+#include "SurveyLogs/SurveyLogsSnapshot.h"
+
+const TSurveyLog* TSurveyLogsSnapshot::Find(const std::string& name) const
+{
+    const auto it = logs.find(name);
+    return it == logs.end() ? nullptr : &it->second;
+}

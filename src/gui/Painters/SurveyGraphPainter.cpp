@@ -1,0 +1,479 @@
+#include "Painters/SurveyGraphPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QPen>
+
+#include "QtPlatform/Colours.h"
+#include "Settings/DisplaySettings.h"
+#include "Stations/StationDistance.h"
+#include "Stations/SurveyLogStation.h"
+#include "SurveyLogs/SurveyLogSettings.h"
+#include "common/Convert.h"
+
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFF;
+constexpr std::uint32_t Black = 0x000000;
+constexpr std::uint32_t MinorLine = 0xBDBDBD;
+constexpr std::uint32_t MiddleMinorLine = 0x969696;
+constexpr std::uint32_t MajorLine = 0x737373;
+constexpr std::uint32_t DarkText = 0x252525;
+constexpr std::uint32_t LabelText = 0x737373;
+constexpr int FrameInset = 5;
+constexpr int TitleWeight = 700;
+constexpr int LabelWeight = 400;
+constexpr int MaxBezierDepth = 25;
+constexpr int SelectedCollisionLinks = 3;
+constexpr int LabelCharacters = 8;
+// More grid or label steps than this across a bitmap cannot be told apart.
+constexpr int MaxSteps = 100000;
+
+void SetPen(QPainter& canvas, std::uint32_t colour, int width)
+{
+    QPen pen(ToQColor(colour));
+    pen.setWidth(width);
+    // Wide pens end and join round; thin lines leave out their last pixel.
+    pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    canvas.setPen(pen);
+}
+
+void SetBrush(QPainter& canvas, std::uint32_t colour) { canvas.setBrush(ToQColor(colour)); }
+
+// The figure with corners (left, top) and (right, bottom), right and bottom
+// outside it, as QPainter outlines it.
+QRect Figure(int left, int top, int right, int bottom) { return QRect(left, top, right - left - 1, bottom - top - 1); }
+
+// The grid and the labels step from the origin to the first position at or
+// before `limit` pixels, then on across the bitmap. Walked one step at a
+// time, a plot far from the origin (a well kilometres from its reference
+// with steps of centimetres) would take millions of steps to get there, so
+// the count k of steps is worked out at once: scale * (origin + k * step) is
+// at most `limit` and one more step passes it. False when no such count fits
+// in the arithmetic: then nothing is drawn along that axis.
+bool FirstStep(double scale, double origin, double step, double limit, long long& k)
+{
+    const double perStep = scale * step;
+    const double steps = (limit - scale * origin) / perStep;
+    if (!(perStep > 0) || !std::isfinite(steps) || std::fabs(steps) > 1e15) return false;
+    k = static_cast<long long>(std::floor(steps));
+    if (scale * (origin + k * step) > limit)
+        --k;
+    else if (scale * (origin + (k + 1) * step) <= limit)
+        ++k;
+    return true;
+}
+
+// The first `count` entries of a distance map, nearest first.
+template <typename Map, typename Visit>
+void ForFirst(const Map& map, int count, Visit visit)
+{
+    int n = 0;
+    for (const auto& [key, entry] : map) {
+        if (n++ >= count) break;
+        visit(entry);
+    }
+}
+
+}  // namespace
+
+TSurveyGraphPainter::TSurveyGraphPainter(TSurveyLogs& logs, TDisplaySettings& display) : TSurveyLogPainter(logs, display)
+{
+    // White parts of the plot stay opaque when it is copied onto another picture.
+    SetTransparent(false);
+    SetAxes(AxisVerticalSection, AxisTrueVerticalDepth);
+    majorDivisions_ = 10;
+    SetView(GetZoom(), 0, 0);
+}
+
+void TSurveyGraphPainter::Paint(int width, int height, QPainter& target, std::uint16_t horizontalAxis,
+                                std::uint16_t verticalAxis, int majorDivisions, int minorLines,
+                                const std::optional<TStationIdentity>& selected)
+{
+    SetAxes(horizontalAxis, verticalAxis);
+    majorDivisions_ = majorDivisions;
+    minorLines_ = minorLines;
+    RefreshSnapshot();
+    SetSize(width, height);
+    Layout();
+    tickLabels_[0].clear();
+    tickLabels_[1].clear();
+    if (Canvas().isNull()) return;
+
+    QPainter canvas(&Canvas());
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.fillRect(Canvas().rect(), ToQColor(White));
+    DrawGrid(canvas);
+    DrawPaths(canvas);
+    if (Display().GetDisplayGraphStations()) DrawMarkers(canvas, selected);
+    DrawAllLinks(canvas);
+    if (selected) DrawSelectedLinks(canvas, *selected);
+    DrawMargins(canvas);
+    DrawFrame(canvas);
+    canvas.end();
+    DrawBitmap(target);
+}
+
+void TSurveyGraphPainter::Layout()
+{
+    const double minX = MinAxisValue(HorizontalAxis());
+    const double maxX = MaxAxisValue(HorizontalAxis());
+    const double minY = MinAxisValue(VerticalAxis());
+    const double maxY = MaxAxisValue(VerticalAxis());
+    const double spanX = maxX - minX;
+    const double spanY = maxY - minY;
+    if (!ComputeScale(spanX, spanY)) {
+        tickX_ = 10;
+        tickY_ = 10;
+        return;
+    }
+    CenterOn(maxX, maxY, minX, minY);
+    // One margin right and up: the data's centre lands near the frame's.
+    SetOrigin(static_cast<float>(OriginX() + Margin() / GetScale(0)),
+              static_cast<float>(OriginY() - Margin() / GetScale(1)));
+    const double steps = static_cast<double>(minorLines_ + 1) * majorDivisions_;
+    tickX_ = spanX / steps;
+    tickY_ = spanY / steps;
+    RoundTickStep(tickX_);
+    RoundTickStep(tickY_);
+}
+
+double TSurveyGraphPainter::TickStep(int direction) const
+{
+    if (IsEqualScale()) return std::max(tickX_, tickY_);
+    if (direction == 1) return tickY_ > 1e-6 ? tickY_ : tickX_;
+    return tickX_;
+}
+
+void TSurveyGraphPainter::DrawGrid(QPainter& canvas)
+{
+    const double m = Margin();
+    const double bottom = Height() - 2 * m;
+    for (int direction = 0; direction < 2; ++direction) {
+        const double scale = GetScale(direction);
+        const double tick = TickStep(direction);
+        const double major = tick * (minorLines_ + 1);
+        // The horizontal direction starts left of the frame, the vertical above the bitmap.
+        const double start = direction == 0 ? 2 * m : 0;
+        const double end = direction == 0 ? Width() : bottom;
+        const double origin = direction == 0 ? OriginX() : OriginY();
+        long long k = 0;
+        if (!FirstStep(scale, origin, major, start, k)) continue;
+        double v = origin + k * major;
+        for (int n = 0; n < MaxSteps && end > scale * v; ++n) GridStep(canvas, direction, v, tick);
+    }
+    SetPen(canvas, DarkText, 2);
+    GridLine(canvas, 0, OriginX());
+    GridLine(canvas, 1, OriginY());
+}
+
+void TSurveyGraphPainter::GridStep(QPainter& canvas, int direction, double& v, double tick)
+{
+    for (int i = 0; i < minorLines_; ++i) {
+        SetPen(canvas, i == minorLines_ / 2 ? MiddleMinorLine : MinorLine, 1);
+        v += tick;
+        GridLine(canvas, direction, v);
+    }
+    SetPen(canvas, MajorLine, 2);
+    v += tick;
+    GridLine(canvas, direction, v);
+}
+
+void TSurveyGraphPainter::GridLine(QPainter& canvas, int direction, double v)
+{
+    const double m = Margin();
+    if (direction == 0) {
+        const int x = TruncPixel(GetScale(0) * v);
+        canvas.drawLine(x, 0, x, TruncPixel(Height() - 2 * m));
+    } else {
+        const int y = TruncPixel(GetScale(1) * v);
+        canvas.drawLine(TruncPixel(2 * m), y, TruncPixel(Width()), y);
+    }
+}
+
+void TSurveyGraphPainter::LineTo(QPainter& canvas, QPoint point)
+{
+    canvas.drawLine(penPosition_, point);
+    penPosition_ = point;
+}
+
+void TSurveyGraphPainter::DrawPaths(QPainter& canvas)
+{
+    for (const TPlottedLog& log : PlottedLogs()) {
+        SetPen(canvas, log.colour, 3);
+        // The tie-in comes first: a log with stations runs from it through them.
+        for (std::size_t i = 1; i < log.stations.size(); ++i)
+            DrawSegment(canvas, *log.stations[i - 1].station, *log.stations[i].station);
+    }
+}
+
+void TSurveyGraphPainter::DrawSegment(QPainter& canvas, const TSurveyLogStation& a, const TSurveyLogStation& b)
+{
+    const double sx = GetScale(0);
+    const double sy = GetScale(1);
+    const TDisplaySettings& display = Display();
+    const int ax = TruncPixel(sx * (OriginX() + display.AxisValue(View(), HorizontalAxis(), a)));
+    const int ay = TruncPixel(sy * (OriginY() + display.AxisValue(View(), VerticalAxis(), a)));
+    const int bx = TruncPixel(sx * (OriginX() + display.AxisValue(View(), HorizontalAxis(), b)));
+    const int by = TruncPixel(sy * (OriginY() + display.AxisValue(View(), VerticalAxis(), b)));
+    const double dx = std::abs(static_cast<double>(bx) - ax);
+    const double dy = std::abs(static_cast<double>(by) - ay);
+    const double chord = std::sqrt(dx * dx + dy * dy);
+    const double arm = CurveFactor * chord;
+    double angleA = 0;
+    double angleB = 0;
+    display.ViewAnglePair(View(), a, b, angleA, angleB);
+    const int c1x = TruncPixel(std::cos(angleA) * arm + ax);
+    const int c1y = TruncPixel(std::sin(angleA) * arm + ay);
+    const int c2x = TruncPixel(bx - std::cos(angleB) * arm);
+    const int c2y = TruncPixel(by - std::sin(angleB) * arm);
+
+    MoveTo(QPoint(ax, ay));
+    if (chord > MarkerSize) Bezier(canvas, ax, ay, c1x, c1y, c2x, c2y, bx, by, 0);
+    LineTo(canvas, QPoint(bx, by));
+}
+
+void TSurveyGraphPainter::Bezier(QPainter& canvas, double x1, double y1, double x2, double y2, double x3, double y3,
+                                 double x4, double y4, int depth)
+{
+    const double dx = x4 - x1;
+    const double dy = y4 - y1;
+    const double d2 = std::fabs((x2 - x4) * dy - (y2 - y4) * dx);
+    const double d3 = std::fabs((x3 - x4) * dy - (y3 - y4) * dx);
+
+    const double x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
+    const double x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
+    const double x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2;
+    const double x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
+    const double x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
+    const double x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
+
+    if (0.25 * (dx * dx + dy * dy) > (d2 + d3) * (d2 + d3) || depth > MaxBezierDepth) {
+        LineTo(canvas, QPoint(TruncPixel(x1234), TruncPixel(y1234)));
+        return;
+    }
+    Bezier(canvas, x1, y1, x12, y12, x123, y123, x1234, y1234, depth + 1);
+    Bezier(canvas, x1234, y1234, x234, y234, x34, y34, x4, y4, depth + 1);
+}
+
+void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TStationIdentity>& selected)
+{
+    for (const TPlottedLog& log : PlottedLogs()) {
+        SetPen(canvas, log.colour, 3);
+        SetBrush(canvas, log.colour);
+        for (const TPlotted& plotted : log.stations) {
+            const double size = (selected && plotted.id == *selected) ? MarkerSize + 2 : MarkerSize;
+            const QRect square = StationRect(*plotted.station, size);
+            const int left = square.x();
+            const int top = square.y();
+            const int right = left + square.width();
+            const int bottom = top + square.height();
+            // The log that holds the station decides its shape: a renamed
+            // log's stations still carry the name they were measured under.
+            if (log.type == TSurveyLogSettings::CollisionDetectSurvey) {
+                canvas.drawLine(left, top, right, bottom);
+                canvas.drawLine(right, top, left, bottom);
+            } else if (log.type == TSurveyLogSettings::ProposedPlan) {
+                canvas.drawRect(Figure(left, top, right, bottom));
+            } else {
+                canvas.drawEllipse(Figure(left, top, right, bottom));
+            }
+        }
+    }
+}
+
+const TSurveyLogStation* TSurveyGraphPainter::LinkedStation(const TStationDistance& entry) const
+{
+    // An entry of a log deleted or renamed since the distances were computed
+    // finds nothing and is not linked.
+    return FindPlotted(TStationIdentity{entry.surveyName, entry.isTieIn ? 0 : entry.stationKey, entry.isTieIn});
+}
+
+void TSurveyGraphPainter::DrawLink(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry)
+{
+    const TSurveyLogStation* other = LinkedStation(entry);
+    if (!other) return;
+    const QPointF a = StationPoint(station);
+    const QPointF b = StationPoint(*other);
+    canvas.drawLine(TruncPixel(a.x()), TruncPixel(a.y()), TruncPixel(b.x()), TruncPixel(b.y()));
+}
+
+void TSurveyGraphPainter::DrawLabel(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry,
+                                   std::uint32_t colour)
+{
+    const TSurveyLogStation* other = LinkedStation(entry);
+    if (!other) return;
+    const QBrush savedBrush = canvas.brush();
+    SetBrush(canvas, colour);
+    const QPointF a = StationPoint(station);
+    const QPointF b = StationPoint(*other);
+    const double midX = (a.x() + b.x()) / 2;
+    const double midY = (a.y() + b.y()) / 2;
+    const QString text = QString::fromStdString(Display().LengthText(entry.components.totalDistance, true, 1));
+    // The label's own font: the first paint and report pictures have no
+    // earlier paint to inherit one from.
+    SetRotatedFont(canvas, 0, LabelFontHeight, LabelWeight);
+    SetFontColour(DarkText);
+    const QSize extent = TextExtent(canvas, text);
+    const int halfX = extent.width() / 2;
+    const int halfY = extent.height() / 2;
+    canvas.drawRoundedRect(Figure(TruncPixel(midX - halfX - 4), TruncPixel(midY - halfY - 2),
+                                  TruncPixel(midX + halfX + 4), TruncPixel(midY + halfY + 2)),
+                           5, 5);
+    TextOut(canvas, TruncPixel(midX - halfX), TruncPixel(midY - halfY), text);
+    canvas.setBrush(savedBrush);
+}
+
+void TSurveyGraphPainter::DrawAllLinks(QPainter& canvas)
+{
+    canvas.save();
+    const std::uint32_t savedFontColour = FontColour();
+    SetFontColour(DarkText);
+    SetPen(canvas, Black, 1);
+    for (const TPlottedLog& log : PlottedLogs()) {
+        for (const TPlotted& plotted : log.stations) {
+            if (plotted.id.isTieIn) continue;
+            const TSurveyLogStation& station = *plotted.station;
+            // Only threshold violations: inside a collision log's minimum
+            // distance, or at least a plan's threshold away from it.
+            const auto collisions = station.GetCollisionDistances();
+            for (const auto& [key, entry] : collisions)
+                if (entry.ratio <= 1.0) DrawLink(canvas, station, entry);
+            for (const auto& [key, entry] : collisions)
+                if (entry.ratio <= 1.0) DrawLabel(canvas, station, entry, UpperRatioColour(entry.ratio));
+            const auto plans = station.GetPlanDistances();
+            for (const auto& [key, entry] : plans)
+                if (entry.ratio >= 1.0) DrawLink(canvas, station, entry);
+            for (const auto& [key, entry] : plans)
+                if (entry.ratio >= 1.0) DrawLabel(canvas, station, entry, LowerRatioColour(entry.ratio));
+        }
+    }
+    SetFontColour(savedFontColour);
+    canvas.restore();
+}
+
+void TSurveyGraphPainter::DrawSelectedLinks(QPainter& canvas, const TStationIdentity& selected)
+{
+    const TSurveyLogStation* station = FindPlotted(selected);
+    if (!station) return;
+    SetFontColour(DarkText);
+    SetPen(canvas, Black, 1);
+    const auto collisions = station->GetCollisionDistances();
+    const auto plans = station->GetPlanDistances();
+    ForFirst(collisions, SelectedCollisionLinks, [&](const TStationDistance& e) { DrawLink(canvas, *station, e); });
+    ForFirst(plans, 1, [&](const TStationDistance& e) { DrawLink(canvas, *station, e); });
+    ForFirst(collisions, SelectedCollisionLinks,
+             [&](const TStationDistance& e) { DrawLabel(canvas, *station, e, UpperRatioColour(e.ratio)); });
+    ForFirst(plans, 1, [&](const TStationDistance& e) { DrawLabel(canvas, *station, e, LowerRatioColour(e.ratio)); });
+}
+
+void TSurveyGraphPainter::DrawMargins(QPainter& canvas)
+{
+    const int w = TruncPixel(Width());
+    const int h = TruncPixel(Height());
+    const double m = Margin();
+    const int bandBottom = TruncPixel(Height() - 2 * m);
+    const int bandLeft = TruncPixel(2 * m);
+    const QColor white = ToQColor(White);
+    canvas.setBrush(white);
+    // Lines and markers may overflow the frame; the bands outside it hold the labels.
+    canvas.fillRect(QRect(0, bandBottom, w, h - bandBottom), white);
+    canvas.fillRect(QRect(0, 0, bandLeft, h), white);
+    canvas.fillRect(QRect(w - FrameInset, 0, FrameInset, h), white);
+    canvas.fillRect(QRect(0, 0, w, FrameInset), white);
+
+    SetFontColour(DarkText);
+    SetRotatedFont(canvas, 0, TitleFontHeight, TitleWeight);
+    const QString across = QString::fromStdString(Display().AxisTitle(HorizontalAxis()));
+    QSize extent = TextExtent(canvas, across);
+    TextOut(canvas, w / 2 - extent.width() / 2, h - extent.height() - FrameInset, across);
+    SetRotatedFont(canvas, 90, TitleFontHeight, TitleWeight);
+    const QString down = QString::fromStdString(Display().AxisTitle(VerticalAxis()));
+    extent = TextExtent(canvas, down);
+    TextOut(canvas, 0, h / 2 + extent.width() / 2, down);
+
+    SetFontColour(LabelText);
+    SetRotatedFont(canvas, 0, LabelFontHeight, LabelWeight);
+    DrawTickLabels(canvas, 0);
+    DrawTickLabels(canvas, 1);
+    SetRotatedFont(canvas, 0, LabelFontHeight, LabelWeight);
+    QPen pen = canvas.pen();
+    pen.setStyle(Qt::SolidLine);
+    canvas.setPen(pen);
+}
+
+double TSurveyGraphPainter::LabelStep(const QPainter& canvas, int direction) const
+{
+    const double major = TickStep(direction) * (minorLines_ + 1);
+    const QString sample = TickLabelText(-3 * major);
+    const double width = TextExtent(canvas, sample).width();
+    const double pixelsPerMajor = GetScale(direction) * major;
+    if (!(pixelsPerMajor > 0) || !std::isfinite(pixelsPerMajor)) return major;
+    // The smallest whole k >= 1 with k major steps at least as wide as the sample.
+    double k = std::max(1.0, std::ceil(width / pixelsPerMajor));
+    if (k > 1 && pixelsPerMajor * (k - 1) >= width) k -= 1;
+    if (pixelsPerMajor * k < width) k += 1;
+    return k * major;
+}
+
+QString TSurveyGraphPainter::TickLabelText(double value) const
+{
+    return QString::fromStdString(FloatGeneralText(value)).left(LabelCharacters);
+}
+
+void TSurveyGraphPainter::DrawTickLabels(QPainter& canvas, int direction)
+{
+    const double m = Margin();
+    const double scale = GetScale(direction);
+    const double step = LabelStep(canvas, direction);
+    const double origin = direction == 0 ? OriginX() : OriginY();
+    // Labels of the vertical axis read upward, left of the frame.
+    if (direction == 1) SetRotatedFont(canvas, 90, LabelFontHeight, LabelWeight);
+    const double startLimit = direction == 0 ? m : 0;
+    const double endLimit = direction == 0 ? Width() - m : Height() - 2 * m;
+    const double lower = direction == 0 ? 2 * m : 0;
+    const double upper = direction == 0 ? Width() : Height() - 2 * m;
+    // The value at the n-th step from the origin is n steps: counting steps
+    // rather than adding them up keeps rounding noise (1.4E-14 for 0) out of
+    // the texts.
+    long long n = 0;
+    if (!FirstStep(scale, origin, step, startLimit, n)) return;
+    for (int i = 0; i < MaxSteps && endLimit > scale * (origin + n * step); ++i, ++n) {
+        const double p = scale * (origin + n * step);
+        const bool negated = View() == (AxisNorthSouth | AxisEastWest) ||
+                             View() == (AxisTrueVerticalDepth | AxisLeftRight) ||
+                             View() == (AxisLeftRight | AxisMeasuredDepth);
+        const double value = (direction == 1 && negated) ? -(n * step) : n * step;
+        const QString text = TickLabelText(value);
+        const QSize extent = TextExtent(canvas, text);
+        const int half = extent.width() / 2;
+        if (!(lower < p - half && p + half < upper)) continue;
+        if (direction == 0)
+            TextOut(canvas, TruncPixel(p - half), TruncPixel(Height() - 2 * m), text);
+        else
+            TextOut(canvas, TruncPixel(2 * m - extent.height()), TruncPixel(p + half), text);
+        tickLabels_[direction].push_back({p, value, text});
+    }
+}
+
+void TSurveyGraphPainter::DrawFrame(QPainter& canvas)
+{
+    const double m = Margin();
+    canvas.setBrush(Qt::NoBrush);
+    SetPen(canvas, DarkText, 3);
+    canvas.drawRect(Figure(TruncPixel(2 * m), FrameInset, TruncPixel(Width() - FrameInset),
+                           TruncPixel(Height() - 2 * m)));
+}
+
+std::optional<TStationIdentity> TSurveyGraphPainter::StationAt(int x, int y) const
+{
+    return StationHit(QPoint(x, y), std::trunc(MarkerSize * 1.2));
+}
+
+void TSurveyGraphPainter::CopyViewFrom(const TSurveyGraphPainter& other, double widthRatio, double heightRatio)
+{
+    SetView(other.GetZoom(), other.PanX() * widthRatio, other.PanY() * heightRatio);
+}

@@ -1,0 +1,316 @@
+#include "Painters/SurveyLogPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "QtPlatform/Colours.h"
+#include "QtPlatform/Fonts.h"
+#include "Settings/DisplaySettings.h"
+#include "SurveyLogs/SurveyLogs.h"
+
+namespace {
+
+constexpr double ExtentStart = 99999;
+constexpr double SmallUnitsPerPixel = 1e-6;
+constexpr double ZoomStep = 0.02;
+constexpr double ZoomMaximum = 7;
+constexpr double ZoomMinimum = 0.25;
+constexpr double ZoomPanShare = 0.1;
+// The extents are taken in the top-down view, where true vertical depth is negated.
+constexpr int ExtentView = TSurveyLogPainter::AxisNorthSouth | TSurveyLogPainter::AxisEastWest;
+// Beyond this a coordinate lies far off any bitmap; the raster engine's
+// fixed-point arithmetic stays exact well inside it.
+constexpr double PixelLimit = 1 << 22;
+
+}  // namespace
+
+int TruncPixel(double value)
+{
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::trunc(std::clamp(value, -PixelLimit, PixelLimit)));
+}
+
+TSurveyLogPainter::TSurveyLogPainter(TSurveyLogs& logs, TDisplaySettings& display) : logs_(logs), display_(display) {}
+
+TSurveyLogPainter::TSurveyLogPainter(const TSurveyLogPainter& other)
+    : logs_(other.logs_), display_(other.display_), transparent_(false), zoom_(other.zoom_),
+      unitsPerPixelX_(other.unitsPerPixelX_), unitsPerPixelY_(other.unitsPerPixelY_), margin_(other.margin_)
+{
+}
+
+TSurveyLogPainter::~TSurveyLogPainter() = default;
+
+void TSurveyLogPainter::SetSize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (bitmap_.width() != width || bitmap_.height() != height) {
+        bitmap_ = (width > 0 && height > 0) ? QImage(width, height, QImage::Format_RGB32) : QImage();
+    }
+    width_ = static_cast<float>(width);
+    height_ = static_cast<float>(height);
+    halfWidth_ = static_cast<float>(width / 2);
+    halfHeight_ = static_cast<float>(height / 2);
+}
+
+bool TSurveyLogPainter::RefreshSnapshot()
+{
+    if (snapshot_.IsTaken() && !logs_.ChangedSinceStamp(snapshot_.stamp)) return false;
+    logs_.CopySurveyLogs(snapshot_);
+    IndexSnapshot();
+    return true;
+}
+
+void TSurveyLogPainter::IndexSnapshot()
+{
+    plotted_.clear();
+    byIdentity_.clear();
+    for (const auto& [name, log] : snapshot_.logs) {
+        TPlottedLog plotted{name, log.GetSurveyLogType(), log.GetSurveyColour(), {}};
+        log.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
+            TStationIdentity id{name, isTieIn ? 0 : key, isTieIn};
+            byIdentity_.emplace(id, &station);
+            plotted.stations.push_back({std::move(id), &station});
+        });
+        plotted_.push_back(std::move(plotted));
+    }
+}
+
+const TSurveyLogStation* TSurveyLogPainter::FindPlotted(const TStationIdentity& id) const
+{
+    const auto it = byIdentity_.find(id);
+    return it == byIdentity_.end() ? nullptr : it->second;
+}
+
+void TSurveyLogPainter::SetAxes(std::uint16_t horizontal, std::uint16_t vertical)
+{
+    horizontalAxis_ = horizontal;
+    verticalAxis_ = vertical;
+    view_ = static_cast<std::uint16_t>(horizontal | vertical);
+}
+
+double TSurveyLogPainter::AxisExtent(std::uint16_t axis, bool maximum) const
+{
+    double extent = maximum ? -ExtentStart : ExtentStart;
+    for (const TPlottedLog& log : plotted_) {
+        for (const TPlotted& plotted : log.stations) {
+            const double value = display_.AxisValue(ExtentView, axis, *plotted.station);
+            if (maximum ? value > extent : value < extent) extent = value;
+        }
+    }
+    return extent;
+}
+
+double TSurveyLogPainter::MinAxisValue(std::uint16_t axis) const { return AxisExtent(axis, false); }
+
+double TSurveyLogPainter::MaxAxisValue(std::uint16_t axis) const { return AxisExtent(axis, true); }
+
+bool TSurveyLogPainter::ComputeScale(double spanX, double spanY)
+{
+    const double margins = 2 * margin_;
+    if (plotted_.empty() || width_ == margins || height_ == margins ||
+        (spanX < SmallUnitsPerPixel && spanY < SmallUnitsPerPixel)) {
+        unitsPerPixelX_ = 1.0;
+        unitsPerPixelY_ = 1.0;
+        return false;
+    }
+    unitsPerPixelX_ = spanX / (width_ - margins) * 1.2;
+    unitsPerPixelY_ = spanY / (height_ - margins) * 1.2;
+    return true;
+}
+
+bool TSurveyLogPainter::IsEqualScale() const
+{
+    switch (view_) {
+    case AxisNorthSouth | AxisEastWest: return display_.GetEqualScaleNSEW();
+    case AxisTrueVerticalDepth | AxisVerticalSection: return display_.GetEqualScaleTVDVS();
+    case AxisLeftRight | AxisMeasuredDepth: return display_.GetEqualScaleMDLR();
+    default: return false;
+    }
+}
+
+double TSurveyLogPainter::GetScale(int direction) const
+{
+    double x = unitsPerPixelX_;
+    double y = unitsPerPixelY_;
+    const bool smallX = x < SmallUnitsPerPixel;
+    const bool smallY = y < SmallUnitsPerPixel;
+    if (smallX && smallY) return 1.0;
+    // A direction without extent (a vertical well has no vertical section)
+    // takes the other direction's scale rather than one pixel per unit.
+    if (smallX) x = y;
+    if (smallY) y = x;
+    if (IsEqualScale()) return zoom_ / std::max(x, y);
+    return zoom_ / (direction == 0 ? x : y);
+}
+
+void TSurveyLogPainter::CenterOn(double firstX, double firstY, double secondX, double secondY)
+{
+    originX_ = static_cast<float>(width_ / GetScale(0) / 2);
+    originY_ = static_cast<float>(height_ / GetScale(1) / 2);
+    const double cx = (firstX + secondX) / 2;
+    const double cy = (firstY + secondY) / 2;
+    if (horizontalAxis_ == AxisTrueVerticalDepth)
+        originX_ = static_cast<float>(originX_ + (cx - panX_));
+    else
+        originX_ = static_cast<float>(originX_ - (cx + panX_));
+    if (verticalAxis_ == AxisTrueVerticalDepth)
+        originY_ = static_cast<float>(originY_ + (cy - panY_));
+    else
+        originY_ = static_cast<float>(originY_ - (cy + panY_));
+}
+
+void TSurveyLogPainter::CenterOnValue(double x, double y)
+{
+    // Both directions at the horizontal scale: the one view that centres on
+    // a value keeps the two scales equal.
+    originX_ = static_cast<float>(width_ / GetScale(0) / 2 - x);
+    originY_ = static_cast<float>(height_ / GetScale(0) / 2 - y);
+}
+
+QPointF TSurveyLogPainter::ToPixel(double x, double y) const
+{
+    return QPointF(static_cast<float>(GetScale(0) * (originX_ + x)), static_cast<float>(GetScale(1) * (originY_ + y)));
+}
+
+QPointF TSurveyLogPainter::StationPoint(const TSurveyLogStation& station) const
+{
+    return ToPixel(display_.AxisValue(view_, horizontalAxis_, station),
+                   display_.AxisValue(view_, verticalAxis_, station));
+}
+
+QRect TSurveyLogPainter::StationRect(const TSurveyLogStation& station, double size) const
+{
+    const QPointF p = StationPoint(station);
+    const int side = TruncPixel(2 * size);
+    return QRect(TruncPixel(p.x() - size + 0.5), TruncPixel(p.y() - size + 0.5), side, side);
+}
+
+QRect TSurveyLogPainter::PointRect(double x, double y, double size) const
+{
+    const QPointF p = ToPixel(x, y);
+    const int side = TruncPixel(size);
+    return QRect(TruncPixel(p.x() - size / 2 + 0.5), TruncPixel(p.y() - size / 2 + 0.5), side, side);
+}
+
+void TSurveyLogPainter::RoundTickStep(double& step)
+{
+    double v = step;
+    if (v < 0.00001) v = 100;
+    if (v > 1) v = std::floor(v + 0.5);
+    if (v > 10) {
+        v *= 1.2;
+        const double power = std::pow(10.0, std::trunc(std::log10(v)));
+        v = power * std::trunc(v / power);
+    }
+    if (v < 1) {
+        const double scale = std::pow(10.0, std::trunc(std::ceil(std::fabs(std::log10(v)))));
+        v = std::floor(scale * v + 0.5) / scale;
+    }
+    step = v;
+}
+
+void TSurveyLogPainter::ResetView() { SetView(1.0, 0, 0); }
+
+void TSurveyLogPainter::SetView(double zoom, double panX, double panY)
+{
+    zoom_ = zoom;
+    panX_ = panX;
+    panY_ = panY;
+}
+
+void TSurveyLogPainter::ZoomIn()
+{
+    if (zoom_ > ZoomMaximum) return;
+    zoom_ += ZoomStep;
+}
+
+void TSurveyLogPainter::ZoomOut()
+{
+    if (zoom_ < ZoomMinimum) return;
+    zoom_ -= ZoomStep;
+}
+
+void TSurveyLogPainter::ZoomInAt(int x, int y)
+{
+    if (zoom_ > ZoomMaximum) return;
+    Pan(std::trunc((halfWidth_ - x) * ZoomPanShare), std::trunc((halfHeight_ - y) * ZoomPanShare));
+    zoom_ += ZoomStep;
+}
+
+void TSurveyLogPainter::ZoomOutAt(int x, int y)
+{
+    if (zoom_ < ZoomMinimum) return;
+    Pan(std::trunc((x - halfWidth_) * ZoomPanShare), std::trunc((y - halfHeight_) * ZoomPanShare));
+    zoom_ -= ZoomStep;
+}
+
+void TSurveyLogPainter::Pan(double dx, double dy)
+{
+    panX_ -= dx / GetScale(0);
+    panY_ -= dy / GetScale(1);
+}
+
+std::optional<TStationIdentity> TSurveyLogPainter::StationHit(QPoint point, double size) const
+{
+    for (const TPlottedLog& log : plotted_) {
+        for (const TPlotted& plotted : log.stations) {
+            // QRect holds its left and top edges, not left + width or top + height.
+            if (StationRect(*plotted.station, size).contains(point)) return plotted.id;
+        }
+    }
+    return std::nullopt;
+}
+
+std::pair<float, float> TSurveyLogPainter::ValueAt(QPoint point) const
+{
+    const auto vx = static_cast<float>(point.x() / GetScale(0) - originX_);
+    const auto vy = static_cast<float>(originY_ - point.y() / GetScale(1));
+    if (verticalAxis_ == AxisTrueVerticalDepth) return {vx, -vy};
+    if (horizontalAxis_ == AxisTrueVerticalDepth) return {-vx, vy};
+    return {vx, vy};
+}
+
+void TSurveyLogPainter::SetRotatedFont(QPainter& canvas, double angle, int height, int weight)
+{
+    // The angle counts in whole tenths of a degree.
+    fontAngle_ = std::trunc(angle * 10) / 10;
+    canvas.setFont(CellHeightFont(QStringLiteral("Tahoma"), height, weight));
+}
+
+QSize TSurveyLogPainter::TextExtent(const QPainter& canvas, const QString& text) const
+{
+    const QFontMetrics metrics = canvas.fontMetrics();
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void TSurveyLogPainter::TextOut(QPainter& canvas, int x, int y, const QString& text) const
+{
+    canvas.save();
+    canvas.translate(x, y);
+    // Positive Qt angles turn clockwise on the screen, escapements the other way.
+    canvas.rotate(-fontAngle_);
+    canvas.setPen(ToQColor(fontColour_));
+    canvas.drawText(0, canvas.fontMetrics().ascent(), text);
+    canvas.restore();
+}
+
+void TSurveyLogPainter::DrawBitmap(QPainter& target) const
+{
+    if (bitmap_.isNull()) return;
+    if (!transparent_) {
+        target.drawImage(0, 0, bitmap_);
+        return;
+    }
+    QImage keyed = bitmap_.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = keyed.pixel(0, keyed.height() - 1) & RGB_MASK;
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((line[x] & RGB_MASK) == key) line[x] = 0;
+    }
+    target.drawImage(0, 0, keyed);
+}
