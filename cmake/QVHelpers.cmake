@@ -18,9 +18,13 @@ function(qv_add_test)
     set(main qvguitestmain)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestsupport GTest::gmock ${main})
-  gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS "${T_LABEL}"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  # gtest_discover_tests cannot pass a list property through to its tests, so
+  # the labels are set by a script CTest reads after the discovered tests.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  file(WRITE ${labels_file}
+    "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABEL}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 # Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
@@ -36,7 +40,7 @@ endfunction()
 
 # Precompiled headers for what nearly every file of a target parses: the
 # standard library, JSON and {fmt}; GoogleTest for tests; Qt Widgets for GUI.
-option(QV_PCH "Precompile the heavy headers" OFF)
+option(QV_PCH "Precompile the heavy headers" ON)
 function(qv_precompile target)
   cmake_parse_arguments(P "TEST;GUI" "" "" ${ARGN})
   if(NOT QV_PCH)
