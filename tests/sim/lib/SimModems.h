@@ -5,6 +5,8 @@
 // (after at least the guard time of silence) for themselves:
 //   'S' status listings of both modems   'Z' sleep      'R' wake
 //   'O' / 'o' tool power on / off         'G' / 'g' tool power 26.5 V / 12 V
+//   'P' / 'p' ping ("*PING*" / "*ping*")  'L' the uphole modem's log
+//   'A' / 'a' attenuation, followed by the code "A" or "M<digit>"
 // A status listing is a series of lines "*KEY<TAB>VALUE[ unit]*" separated by
 // CR LF; uphole keys are upper case, downhole keys lower case.
 #include <cstdint>
@@ -22,6 +24,12 @@ std::vector<std::string> UpholeListing(double firmware, std::int64_t uptime, con
 std::vector<std::string> DownholeListing(double firmware, std::int64_t uptime, bool toolPowered, bool lowLevel);
 // The listing on the wire: "*line*" separated by CR LF.
 std::string ListingText(const std::vector<std::string>& lines);
+
+// The log sent for 'L': a header holding the modem's seconds counter, and
+// lines "*" + the seconds as six digits + " " + text + "*", each ended by
+// CR LF. The last entry's text should hold "End of Communication Log".
+std::string LogHeaderLine(const std::string& counterText);
+std::string LogEntryLine(std::int64_t seconds, const std::string& text);
 
 class TSimModems : public ISimEndpoint {
 public:
@@ -50,6 +58,24 @@ public:
     // Fixed uptime counters (they no longer advance), for byte-exact listings.
     void FreezeUptimes(std::int64_t uphole, std::int64_t downhole);
 
+    // Replies to 'P' and 'p' as sent (empty: silence; "I": not live).
+    void SetPingReplies(const std::string& uphole, const std::string& downhole);
+    // The bytes sent for 'L' (empty: silence).
+    void SetLogText(const std::string& text);
+    void SetHardware(double uphole, double downhole);
+    // Bytes sent ahead of every reply to the host.
+    void SetNoise(const std::string& noise);
+    // The attenuation codes taken, as "A:M2" / "a:A".
+    std::vector<std::string> AttenuationCodes() const;
+    // Every host byte with the clock time it arrived.
+    struct THostByte {
+        std::uint64_t ms;
+        std::uint8_t byte;
+    };
+    std::vector<THostByte> HostBytes() const;
+    // Escapes that came without the guard's silence before them.
+    int GuardFaults() const;
+
     bool IsToolPowerOn() const;
     bool IsLowPowerLevel() const;
     bool IsAsleep() const;
@@ -61,6 +87,8 @@ private:
     void ToTool(std::uint8_t b);
     void Execute(char letter);
     void SendStatus();
+    void Reply(const std::string& text);
+    void TakeCodeByte(std::uint8_t b);
     std::int64_t Uptime(std::uint64_t bootMs, std::int64_t base) const;
 
     TSimTool& tool_;
@@ -89,6 +117,18 @@ private:
     int plusHeld_ = 0;
     bool awaitingLetter_ = false;
     std::string commands_;
+    std::string upholePing_ = "*PING*";
+    std::string downholePing_ = "*ping*";
+    std::string logText_;
+    std::string noise_;
+    double upholeHardware_ = 3.0, downholeHardware_ = 3.0;
+    std::string upholeAttenuation_ = "A 5", downholeAttenuation_ = "M 3";
+    char codeFor_ = 0;           // 'A' / 'a' while a code is coming
+    std::string code_;
+    std::vector<std::string> codes_;
+    std::vector<THostByte> hostBytes_;
+    int unguardedPlus_ = 0;
+    int guardFaults_ = 0;
 };
 
 }  // namespace qvsim
