@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/Clock.h"
 
@@ -89,6 +90,10 @@ void TSimModems::HostByte(std::uint8_t b, std::uint64_t now)
     lastHostByteMs_ = now;
     hostBytes_.push_back({now, b});
     if (silent_) return;
+    if (receiving_) {
+        BootByte(b);
+        return;
+    }
     if (codeFor_ != 0) {
         TakeCodeByte(b);
         return;
@@ -157,6 +162,16 @@ void TSimModems::Execute(char letter)
     case 'P': Reply(upholePing_); return;
     case 'p': Reply(downholePing_); return;
     case 'L': Reply(logText_); return;
+    case 'B':
+        Reply(bootReply_);
+        if (bootReply_ == "*Bootloader: Ready to receive .gbl file*") {
+            receiving_ = true;
+            lineLength_ = 0;
+            pending_.clear();
+            image_.clear();
+            lines_ = 0;
+        }
+        return;
     case 'A':
     case 'a':
         codeFor_ = letter;
@@ -170,6 +185,35 @@ void TSimModems::Reply(const std::string& text)
 {
     if (text.empty()) return;
     tool_.Output().Send(noise_ + text);
+}
+
+void TSimModems::BootByte(std::uint8_t b)
+{
+    pending_.push_back(static_cast<char>(b));
+    if (pending_.rfind("CRC:", 0) == 0) {
+        if (b != '\n') return;
+        const std::uint32_t got = static_cast<std::uint32_t>(std::strtoul(pending_.substr(4, 8).c_str(), nullptr, 16));
+        crcMatched_ = pending_.size() >= 12 && got == Crc32Model(crcModel_, image_);
+        receiving_ = false;
+        pending_.clear();
+        for (const auto& reply : afterCrc_)
+            Reply(reply == "{OK}" ? (crcMatched_ ? "*File is OK*" : "*File is corrupt*") : reply);
+        return;
+    }
+    const bool lineEnds = lineLength_ == 0 ? b == '\n' : pending_.size() == lineLength_;
+    if (!lineEnds) return;
+    if (lineLength_ == 0) lineLength_ = pending_.size();
+    image_ += pending_;
+    pending_.clear();
+    ++lines_;
+    const auto scripted = lineReplies_.find(lines_);
+    Reply(scripted == lineReplies_.end() ? "*0*" : scripted->second);
+}
+
+std::vector<std::string> TSimModems::DefaultAfterCrcReplies()
+{
+    return {"*Bootloader: File received*", "{OK}", "*Remaining: 1000 bytes*", "*Remaining: 600 bytes*",
+            "*Remaining: 0 bytes*", "*File transfer complete*", "*Match*", "*UH and DH will be programmed now*\n"};
 }
 
 void TSimModems::TakeCodeByte(std::uint8_t b)
@@ -253,6 +297,13 @@ void TSimModems::SetHardware(double up, double down) { std::lock_guard l(mutex_)
 void TSimModems::SetNoise(const std::string& noise) { std::lock_guard l(mutex_); noise_ = noise; }
 std::vector<std::string> TSimModems::AttenuationCodes() const { std::lock_guard l(mutex_); return codes_; }
 std::vector<TSimModems::THostByte> TSimModems::HostBytes() const { std::lock_guard l(mutex_); return hostBytes_; }
+void TSimModems::SetBootloaderReply(const std::string& r) { std::lock_guard l(mutex_); bootReply_ = r; }
+void TSimModems::SetLineReply(int line, const std::string& r) { std::lock_guard l(mutex_); lineReplies_[line] = r; }
+void TSimModems::SetAfterCrcReplies(const std::vector<std::string>& r) { std::lock_guard l(mutex_); afterCrc_ = r; }
+void TSimModems::SetCrcModel(const TSimCrc32Model& m) { std::lock_guard l(mutex_); crcModel_ = m; }
+int TSimModems::ReceivedLines() const { std::lock_guard l(mutex_); return lines_; }
+bool TSimModems::CrcMatched() const { std::lock_guard l(mutex_); return crcMatched_; }
+bool TSimModems::InReceiveMode() const { std::lock_guard l(mutex_); return receiving_; }
 int TSimModems::GuardFaults() const { std::lock_guard l(mutex_); return guardFaults_; }
 bool TSimModems::IsToolPowerOn() const { std::lock_guard l(mutex_); return toolPower_; }
 bool TSimModems::IsLowPowerLevel() const { std::lock_guard l(mutex_); return lowLevel_; }

@@ -7,13 +7,20 @@
 //   'O' / 'o' tool power on / off         'G' / 'g' tool power 26.5 V / 12 V
 //   'P' / 'p' ping ("*PING*" / "*ping*")  'L' the uphole modem's log
 //   'A' / 'a' attenuation, followed by the code "A" or "M<digit>"
+//   'B' the uphole bootloader: its ready text, then receive mode (below)
+// In receive mode every host byte belongs to the bootloader: the first LF
+// gives the line length L, each L bytes are one line answered "*0*", and a
+// line "CRC:xxxxxxxx" CR LF ends the image; its value is checked against the
+// CRC of the lines received, and the replies after the CRC line follow.
 // A status listing is a series of lines "*KEY<TAB>VALUE[ unit]*" separated by
 // CR LF; uphole keys are upper case, downhole keys lower case.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "SimCrc.h"
 #include "SimOutput.h"
 #include "SimTool.h"
 
@@ -76,6 +83,20 @@ public:
     // Escapes that came without the guard's silence before them.
     int GuardFaults() const;
 
+    // The answer to 'B' ("" silence); receive mode starts only after the
+    // ready text "*Bootloader: Ready to receive .gbl file*".
+    void SetBootloaderReply(const std::string& reply);
+    // The answer to line k (from 1) in place of "*0*" ("" silence).
+    void SetLineReply(int line, const std::string& reply);
+    // The replies after the CRC line, in order; "{OK}" becomes "*File is OK*"
+    // when the CRC matched and "*File is corrupt*" when not.
+    void SetAfterCrcReplies(const std::vector<std::string>& replies);
+    void SetCrcModel(const TSimCrc32Model& model);
+    static std::vector<std::string> DefaultAfterCrcReplies();
+    int ReceivedLines() const;
+    bool CrcMatched() const;
+    bool InReceiveMode() const;
+
     bool IsToolPowerOn() const;
     bool IsLowPowerLevel() const;
     bool IsAsleep() const;
@@ -89,6 +110,7 @@ private:
     void SendStatus();
     void Reply(const std::string& text);
     void TakeCodeByte(std::uint8_t b);
+    void BootByte(std::uint8_t b);
     std::int64_t Uptime(std::uint64_t bootMs, std::int64_t base) const;
 
     TSimTool& tool_;
@@ -129,6 +151,16 @@ private:
     std::vector<THostByte> hostBytes_;
     int unguardedPlus_ = 0;
     int guardFaults_ = 0;
+    std::string bootReply_ = "*Bootloader: Ready to receive .gbl file*";
+    std::map<int, std::string> lineReplies_;
+    std::vector<std::string> afterCrc_ = DefaultAfterCrcReplies();
+    TSimCrc32Model crcModel_;
+    bool receiving_ = false;
+    std::size_t lineLength_ = 0;
+    std::string pending_;
+    std::string image_;
+    int lines_ = 0;
+    bool crcMatched_ = false;
 };
 
 }  // namespace qvsim
