@@ -8,7 +8,7 @@
 
 #include "Bootloader/BootloaderExceptions.h"
 #include "Bootloader/Crc32.h"
-#include "CapturedLog.h"
+#include "SimModemLink.h"
 #include "Commander/BootloaderDialogue.h"
 #include "Connections/ActiveConnection.h"
 #include "Connections/ConnectionState.h"
@@ -24,55 +24,18 @@
 
 namespace {
 
-class TBarLines : public qvp::IProgressBarSink, public qvp::ILabelSink {
-public:
-    std::int32_t Minimum() const override { return 0; }
-    std::int32_t Maximum() const override { return 100; }
-    std::int32_t Position() const override { return position_; }
-    void SetMaximum(std::int32_t) override {}
-    void SetPosition(std::int32_t value) override { position_ = value; }
-    void SetMarquee(bool) override {}
-    void SetText(const std::string& text) override { lines.push_back(std::to_string(position_) + " " + text); }
-    std::vector<std::string> lines;
-
-private:
-    std::int32_t position_ = 0;
-};
-
-// Two lines of one length, as the image's lines go out.
+// Image lines of one length, as they go out.
 const std::vector<std::string> ImageLines = {"0123456789ABCDEF\r\n", "FEDCBA9876543210\r\n", "00112233445566AA\r\n"};
 
-class Bootloader : public ::testing::Test {
+class Bootloader : public SimModemLink {
 protected:
-    qvp::TManualClock clock{100000};
-    qvp::TClockOverride useClock{clock};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool tool;
-    qvsim::TSimModems modems{tool};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog software;
-    TCapturedLog comm;
-    std::unique_ptr<TActiveConnection> active;
-    TFakeUiThread ui;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&ui, &dialogs};
-    TProgressView view;
-    std::shared_ptr<TBarLines> bar = std::make_shared<TBarLines>();
-
     void SetUp() override
     {
-        view.RegisterView("boot", bar, std::static_pointer_cast<qvp::ILabelSink>(bar));
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, modems,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
-        active = std::make_unique<TActiveConnection>(comm, software);
-        ASSERT_TRUE(active->bConnect());
-        clock.Advance(3000);
+        SimModemLink::SetUp();
         // The image goes out as it stands.
         Comm().DisableOnesComplement();
     }
 
-    ICommunicator& Comm() { return active->GetCommunicator(); }
 
     void SendText(const std::string& text)
     {
@@ -207,7 +170,7 @@ TEST_F(Bootloader, WholeTransferWithTheCrcOnTheTestsConstants)
     } while (reply != "File transfer complete*" && seen.size() < 10);
     EXPECT_EQ(total, 1000);
     // 1000 fixes the total, then (1000 - 600) * 100 / 1000 and (1000 - 0) * 100 / 1000.
-    EXPECT_EQ(bar->lines, (std::vector<std::string>{"0 Sent 0% of file", "40 Sent 40% of file", "100 Sent 100% of file"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"P0 Sent 0% of file", "P40 Sent 40% of file", "P100 Sent 100% of file"}));
     EXPECT_NO_THROW(Telvinar::ConfirmTransferMatch(Comm()));
 }
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
+#include "SimModemLink.h"
 #include "Connections/ActiveConnection.h"
 #include "Connections/ConnectionState.h"
 #include "Connections/ModemCommunicator.h"
@@ -46,36 +46,14 @@ std::string EntryTime(std::int64_t unixNow, std::int64_t counter, std::int64_t s
     return text;
 }
 
-class ModemUtility : public ::testing::Test {
+class ModemUtility : public SimModemLink {
 protected:
     static constexpr std::int64_t WallStart = 1'800'000'000;  // a whole second
-    qvp::TManualClock clock{100000};
-    qvp::TClockOverride useClock{clock};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool tool;
-    qvsim::TSimModems modems{tool};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog software;
-    TCapturedLog comm;
-    std::unique_ptr<TActiveConnection> active;
-    TTempDir dir;
-
     void SetUp() override
     {
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, modems,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
-        active = std::make_unique<TActiveConnection>(comm, software);
-        ASSERT_TRUE(active->bConnect());
-        // Past the escape guard, at a known calendar second.
-        clock.Advance(3000);
+        SimModemLink::SetUp();
         clock.SetUnixSeconds(WallStart);
-        usb->ClearHostBytes();
     }
-
-    ICommunicator& Comm() { return active->GetCommunicator(); }
-    TConnectionState& State() { return active->ConnectionState(); }
-    TModemCommunicator& Modem() { return State().ModemCommunicator(); }
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include "CapturedLog.h"
 #include "Commander/Modemcommander.h"
+#include "SimModemLink.h"
 #include "Connections/ActiveConnection.h"
 #include "Connections/ConnectionState.h"
 #include "Connections/ModemCommunicator.h"
@@ -32,32 +32,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// Each line as "M text" (marquee), "F text" (finish) or "P<n> text"
-// (position n; a start line is P0).
-class TLineRecorder : public qvp::IProgressBarSink, public qvp::ILabelSink {
-public:
-    std::int32_t Minimum() const override { return 0; }
-    std::int32_t Maximum() const override { return 100; }
-    std::int32_t Position() const override { return position_; }
-    void SetMaximum(std::int32_t) override {}
-    void SetPosition(std::int32_t value) override
-    {
-        position_ = value;
-        kind_ = "P" + std::to_string(value);
-    }
-    void SetMarquee(bool on) override
-    {
-        // A finish line sets the bar full and ends the marquee.
-        kind_ = on ? "M" : "F";
-    }
-    void SetText(const std::string& text) override { lines.push_back(kind_ + " " + text); }
-    std::vector<std::string> lines;
-
-private:
-    std::int32_t position_ = 0;
-    std::string kind_;
-};
-
 const std::vector<std::string> StatusLines = {"M Status command sent.", "M Waiting for UH status.", "M UH status received.",
                                               "M Waiting for DH status.", "M DH status received."};
 
@@ -67,41 +41,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-class Commander : public ::testing::Test {
-protected:
-    qvp::TManualClock clock{100000};
-    qvp::TClockOverride useClock{clock};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool tool;
-    qvsim::TSimModems modems{tool};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog software;
-    TCapturedLog comm;
-    std::unique_ptr<TActiveConnection> active;
-    TFakeUiThread ui;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&ui, &dialogs};
-    TProgressView view;
-    std::shared_ptr<TLineRecorder> recorder = std::make_shared<TLineRecorder>();
-    TTempDir dir;
-
-    void SetUp() override
-    {
-        view.RegisterView("modem", recorder, std::static_pointer_cast<qvp::ILabelSink>(recorder));
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, modems,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
-        active = std::make_unique<TActiveConnection>(comm, software);
-        ASSERT_TRUE(active->bConnect());
-        clock.Advance(3000);
-        usb->ClearHostBytes();
-    }
-
-    ICommunicator& Comm() { return active->GetCommunicator(); }
-    TConnectionState& State() { return active->ConnectionState(); }
-    TModemCommunicator& Modem() { return State().ModemCommunicator(); }
-    const std::vector<std::string>& Lines() { return recorder->lines; }
-};
+using Commander = SimModemLink;
 
 }  // namespace
 
@@ -198,14 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
                        "P0 Tool power switched. Updating status to verify."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Commander, ArchiveNamesNeverReplaceAnEarlierOne)
+// The local date "yy-mm-dd" of a calendar second.
+std::string LocalDate(std::int64_t unixSeconds)
 {
-    const std::int64_t now = 1'800'000'000;
-    const std::time_t t = static_cast<std::time_t>(now);
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm local{};
     localtime_r(&t, &local);
     char date[16];
     std::strftime(date, sizeof date, "%y-%m-%d", &local);
+    return date;
+}
+
+TEST_F(Commander, ArchiveNamesNeverReplaceAnEarlierOne)
+{
+    const std::int64_t now = 1'800'000'000;
+    const std::string date = LocalDate(now);
     const std::string folder = dir.Path().string();
     EXPECT_EQ(Telvinar::ModemLogArchivePath(folder, now), dir / (std::string(date) + "#ModemLogs.zip"));
     std::ofstream(dir / (std::string(date) + "#ModemLogs.zip")) << "first";
@@ -244,11 +191,10 @@ std::string ZipEntry(const std::string& archive, const std::string& name)
 TEST_F(Commander, LogFetchIsArchivedAndASecondFetchGetsItsOwnArchive)
 {
     const std::int64_t wall = 1'800'000'000;
+    const std::string date = LocalDate(wall);
     const std::time_t t = static_cast<std::time_t>(wall);
     std::tm local{};
     localtime_r(&t, &local);
-    char date[16];
-    std::strftime(date, sizeof date, "%y-%m-%d", &local);
     // The entry 100 s before the header's counter of 12345 s.
     const std::time_t entry = static_cast<std::time_t>(wall + local.tm_gmtoff - 100);
     std::tm parts{};
