@@ -239,3 +239,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TCutCase{"OverlongLine", "*000990 " + std::string(600, 'x') + "*\r\n", "No End Of Log Line",
                                "000990 " + std::string(500 - 7, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModemUtility, SimulatorRecordsAnEscapeWithoutTheGuard)
+{
+    ASSERT_TRUE(TModemCommunicator::bSendCommand(Comm(), 'P'));
+    Comm().DisableOnesComplement();
+    const std::string early = "+++p";
+    ASSERT_TRUE(Comm().bTxChars(reinterpret_cast<const std::uint8_t*>(early.data()), early.size()));
+    EXPECT_EQ(modems.GuardFaults(), 1);
+    EXPECT_EQ(modems.Commands(), "P");
+    const auto bytes = modems.HostBytes();
+    ASSERT_EQ(bytes.size(), 8u);
+    EXPECT_EQ(bytes[4].byte, '+');
+    EXPECT_LT(bytes[4].ms - bytes[3].ms, 2500u);
+}

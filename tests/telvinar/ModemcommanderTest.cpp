@@ -244,3 +244,16 @@ TEST_F(Commander, NoFileChosenFetchesNothing)
     EXPECT_FALSE(Telvinar::SaveModemLogToZip(Comm()));
     EXPECT_TRUE(usb->HostBytes().empty());
 }
+
+TEST_F(Commander, AttenuationAndHardwareShowInTheNextListing)
+{
+    modems.SetHardware(2.1, 3.0);
+    ASSERT_TRUE(TModemCommunicator::SetAttenuation(Comm(), "M2", true));
+    clock.Advance(3000);
+    ASSERT_TRUE(TModemCommunicator::SetAttenuation(Comm(), "A", false));
+    ASSERT_TRUE(Telvinar::GetModemStatus(Comm(), view));
+    EXPECT_EQ(Modem().Uphole.GetAttenuationLevel(), 2);
+    EXPECT_DOUBLE_EQ(Modem().Uphole.GetHardware(), 2.1);
+    EXPECT_DOUBLE_EQ(Modem().Downhole.GetHardware(), 3.0);
+    EXPECT_EQ(modems.GuardFaults(), 0);
+}
