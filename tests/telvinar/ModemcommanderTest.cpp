@@ -11,6 +11,7 @@
 
 #include "Commander/Modemcommander.h"
 #include "SimModemLink.h"
+#include "SimPtyServer.h"
 #include "Connections/ActiveConnection.h"
 #include "Connections/ConnectionState.h"
 #include "Connections/ModemCommunicator.h"
@@ -256,4 +257,39 @@ TEST_F(Commander, AttenuationAndHardwareShowInTheNextListing)
     EXPECT_DOUBLE_EQ(Modem().Uphole.GetHardware(), 2.1);
     EXPECT_DOUBLE_EQ(Modem().Downhole.GetHardware(), 3.0);
     EXPECT_EQ(modems.GuardFaults(), 0);
+}
+
+// Each escape and letter of the reset with its clock time, as the modems took them.
+TEST(CommanderOverPty, ResetAndAttenuationBytesAndTheirSpacing)
+{
+    struct TScale {
+        TScale() { qvp::SteadyClock().SetScale(0.02); }
+        ~TScale() { qvp::SteadyClock().SetScale(1.0); }
+    } fast;
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems(tool);
+    qvsim::TSimPtyServer server(modems);
+    server.Start();
+    TCapturedLog software;
+    TCapturedLog comm;
+    TActiveConnection active{comm, software};
+    active.UseSerialPort(server.SlavePath());
+    ASSERT_TRUE(active.bConnect());
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    TProgressView view;
+
+    ASSERT_TRUE(Telvinar::ResetModem(active.GetCommunicator(), view));
+    ASSERT_TRUE(TModemCommunicator::SetAttenuation(active.GetCommunicator(), "M2", true));
+
+    const auto bytes = modems.HostBytes();
+    std::string text;
+    for (const auto& b : bytes) text.push_back(static_cast<char>(b.byte));
+    ASSERT_EQ(text, "+++Z+++R+++S+++AM2");
+    EXPECT_GE(bytes[4].ms - bytes[3].ms, 3000u);   // 'Z' to the wake escape
+    EXPECT_GE(bytes[8].ms - bytes[7].ms, 4000u);   // 'R' to the status escape
+    EXPECT_GE(bytes[12].ms - bytes[11].ms, 2500u);  // the guard before the attenuation
+    EXPECT_EQ(modems.GuardFaults(), 0);
+    EXPECT_EQ(modems.AttenuationCodes(), (std::vector<std::string>{"A:M2"}));
 }
