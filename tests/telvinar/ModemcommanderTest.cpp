@@ -4,7 +4,9 @@
 #include <ctime>
 #include <fstream>
 #include <filesystem>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -282,6 +284,8 @@ TEST(CommanderOverPty, ResetAndAttenuationBytesAndTheirSpacing)
 
     ASSERT_TRUE(Telvinar::ResetModem(active.GetCommunicator(), view));
     ASSERT_TRUE(TModemCommunicator::SetAttenuation(active.GetCommunicator(), "M2", true));
+    // The pseudo-terminal hands the last bytes over on the server's thread.
+    for (int i = 0; i < 1000 && modems.AttenuationCodes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     const auto bytes = modems.HostBytes();
     std::string text;
