@@ -1,6 +1,9 @@
 #include "Connections/ModemCommunicator.h"
 
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "Connections/ActiveConnection.h"
@@ -21,13 +24,73 @@ constexpr std::uint8_t PowerOnLetter = 'O';
 constexpr std::uint8_t PowerOffLetter = 'o';
 constexpr std::uint8_t Power26VLetter = 'G';
 constexpr std::uint8_t Power12VLetter = 'g';
+constexpr std::uint8_t LogLetter = 'L';
 constexpr std::uint8_t LineOpen = '*';
+constexpr std::uint8_t NotLive = 'I';
+constexpr std::uint32_t AfterNotLiveMs = 50;
+constexpr const char* ClockKey = "Current Time(Sec): ";
+constexpr const char* LogEnd = "End of Communication Log";
 constexpr std::uint8_t ToolPrompt = '>';
 constexpr std::uint32_t ModemOffMs = 3000;
 constexpr std::uint32_t ModemOnMs = 4000;
 constexpr std::uint32_t BracketMs = 1000;
 
 TModemCommunicator& Modem(ICommunicator& comm) { return comm.ConnectionState().ModemCommunicator(); }
+
+// Blanks and control characters off both ends.
+std::string Trimmed(std::string_view text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return std::string(text.substr(first, last - first));
+}
+
+// The whole text as a decimal integer (an optional sign, then digits).
+bool ParseInteger(const std::string& text, std::int64_t& value)
+{
+    const bool signed_ = !text.empty() && (text[0] == '-' || text[0] == '+');
+    const bool negative = signed_ && text[0] == '-';
+    std::size_t i = signed_ ? 1 : 0;
+    if (i == text.size() || text.size() - i > 18) return false;
+    std::int64_t n = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        n = n * 10 + (text[i] - '0');
+    }
+    value = negative ? -n : n;
+    return true;
+}
+
+// Seconds from 1970 of the local wall-clock time now (no zone).
+std::int64_t LocalNowSeconds()
+{
+    const std::time_t now = static_cast<std::time_t>(qvp::UnixNow());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<std::int64_t>(now) + local.tm_gmtoff;
+}
+
+// One line of a modem log list: "* " + time + " " + line.
+std::string LogListLine(const std::string& trimmed, std::int64_t offset)
+{
+    return "* " + TModemCommunicator::FormatLogTime(trimmed, offset) + " " + trimmed;
+}
+
+// The bytes stored by a read that ended with or without its terminator.
+std::string Stored(const std::vector<std::uint8_t>& buffer)
+{
+    const char* text = reinterpret_cast<const char*>(buffer.data());
+    return std::string(text, strnlen(text, buffer.size()));
+}
+
+bool SaveLines(const std::vector<std::string>& lines, const std::string& path)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    for (const auto& line : lines) file << line << "\r\n";
+    file.close();
+    return !file.fail();
+}
 
 }  // namespace
 
@@ -217,4 +280,131 @@ bool TModemCommunicator::bStartModemUtility(const std::string& folder, TActiveCo
     // Nothing took the link over: the program keeps its own.
     active.bConnect();
     return false;
+}
+
+bool TModemCommunicator::ReadResponse(ICommunicator& comm, std::string& text, std::uint32_t ms)
+{
+    if (!comm.bRxUntilChar(LineOpen, ms)) return false;
+    std::vector<std::uint8_t> buffer(ReplyBufferSize + 1, 0);
+    if (!comm.bRxUntilChar(LineOpen, buffer.data(), buffer.size(), ms)) return false;
+    text = Stored(buffer);
+    return true;
+}
+
+bool TModemCommunicator::ReadResponse(ICommunicator& comm, std::string& text)
+{
+    return ReadResponse(comm, text, comm.TimeoutUnitMs());
+}
+
+bool TModemCommunicator::PingModem(TModemState& state, ICommunicator& comm, bool uphole)
+{
+    comm.bDrainRx();
+    if (!bSendCommand(comm, uphole ? 'P' : 'p')) return false;
+    std::uint8_t found = 0;
+    if (!comm.bRxUntilAnyCharInUnits(std::string_view("*I", 2), found, 1)) {
+        comm.ConnectionState().SetDirect();
+        return false;
+    }
+    if (found == LineOpen) {
+        comm.ConnectionState().SetModem();
+        if (uphole)
+            state.Uphole.SetStatusValid(true);
+        else
+            state.SetDownholeStatusValid(true);
+        comm.bWaitForCharInUnits(LineOpen, 1);
+        return true;
+    }
+    // 'I': the modem is there but not live. Reported as no answer, so that
+    // the caller does not call the modem active.
+    if (uphole)
+        state.Uphole.SetStatusValid(false);
+    else
+        state.SetDownholeStatusValid(false);
+    comm.ConnectionState().SetDirect();
+    comm.ConnectionState().SoftwareLog().Info("Ping Answered 'I': Modem Not Live", __FILE__, __LINE__);
+    qvp::Clock().SleepMs(AfterNotLiveMs);
+    comm.bDrainRx();
+    return false;
+}
+
+bool TModemCommunicator::ReadLogHeader(ICommunicator& comm, std::vector<std::string>& lines, std::int64_t& offsetSeconds)
+{
+    if (!comm.bWaitForCharInUnits(LineOpen, 1)) return false;
+    std::vector<std::uint8_t> buffer(LogLineBufferSize + 1, 0);
+    if (!comm.bRxUntilCharInUnits(LineOpen, buffer.data(), buffer.size(), 1)) return false;
+    const std::string line = Stored(buffer);
+    lines.push_back("* " + Trimmed(line));
+    const std::size_t key = line.find(ClockKey);
+    if (key == std::string::npos) return false;
+    // Every digit of the counter, however long the modem has been running.
+    std::size_t end = key + std::strlen(ClockKey);
+    const std::size_t begin = end;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    std::int64_t seconds = 0;
+    if (!ParseInteger(line.substr(begin, end - begin), seconds)) return false;
+    offsetSeconds = LocalNowSeconds() - seconds;
+    return true;
+}
+
+std::string TModemCommunicator::FormatLogTime(const std::string& line, std::int64_t offsetSeconds)
+{
+    std::int64_t n = 0;
+    if (!ParseInteger(Trimmed(line.substr(0, 6)), n)) return {};
+    const std::time_t when = static_cast<std::time_t>(n + offsetSeconds);
+    std::tm parts{};
+    if (!gmtime_r(&when, &parts)) return {};
+    char text[32];
+    std::strftime(text, sizeof text, "%y/%m/%d %H:%M:%S", &parts);
+    return text;
+}
+
+bool TModemCommunicator::SaveModemLog(ICommunicator& comm, const std::string& path)
+{
+    TLogFile& log = comm.ConnectionState().SoftwareLog();
+    std::vector<std::string> lines;
+    if (!bSendCommand(comm, LogLetter)) {
+        log.Error("Couldn't Send Modem Command", __FILE__, __LINE__);
+        return false;
+    }
+    std::int64_t offset = 0;
+    if (!ReadLogHeader(comm, lines, offset)) {
+        log.Error("Couldn't Process Log Details Line", __FILE__, __LINE__);
+        offset = 0;
+    }
+    std::vector<std::uint8_t> buffer(LogLineBufferSize + 1, 0);
+    for (;;) {
+        if (!comm.bWaitForCharInUnits(LineOpen, 1)) {
+            SaveLines(lines, path);
+            log.Error("Log Ended Unexpectedly", __FILE__, __LINE__);
+            return false;
+        }
+        std::fill(buffer.begin(), buffer.end(), 0);
+        const bool closed = comm.bRxUntilCharInUnits(LineOpen, buffer.data(), buffer.size(), 1);
+        const std::string line = Trimmed(Stored(buffer));
+        if (!closed) {
+            // What arrived is kept, as for a log cut short between lines.
+            if (!line.empty()) lines.push_back(LogListLine(line, offset));
+            SaveLines(lines, path);
+            log.Error("No End Of Log Line", __FILE__, __LINE__);
+            return false;
+        }
+        lines.push_back(LogListLine(line, offset));
+        if (line.find(LogEnd) != std::string::npos) {
+            log.Info("End Of Modem Log", __FILE__, __LINE__);
+            if (!SaveLines(lines, path)) {
+                log.Error("Couldn't Save Modem Log", __FILE__, __LINE__);
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
+bool TModemCommunicator::SetAttenuation(ICommunicator& comm, const std::string& code, bool uphole)
+{
+    if (code.empty()) return false;
+    if (!bSendCommand(comm, uphole ? 'A' : 'a')) return false;
+    TConnectionStateRestorer restorer(comm);
+    comm.DisableOnesComplement();
+    return comm.bTxAnsiString(code.c_str());
 }

@@ -4,7 +4,9 @@
 // ones' complement or prefix; the modems answer with '*' and with status
 // listings of asterisk-framed lines. Also the start of the modem diagnostic
 // utility, which takes the link over.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Lintrel/ModemState.h"
 
@@ -46,6 +48,29 @@ public:
     bool bToolPowerOff(ICommunicator& comm);
     bool bToolPower26V(ICommunicator& comm);
     bool bToolPower12V(ICommunicator& comm);
+
+    // ---- the modem utility's own commands ----
+    // A reply "...*": bytes before the opening '*' are dropped, the closing
+    // '*' is kept; 1000 bytes at most. False (text untouched) when no whole
+    // reply arrived within `ms` for each of the two waits.
+    static constexpr std::size_t ReplyBufferSize = 1000;
+    static constexpr std::size_t LogLineBufferSize = 500;
+    static bool ReadResponse(ICommunicator& comm, std::string& text, std::uint32_t ms);
+    static bool ReadResponse(ICommunicator& comm, std::string& text);
+    // True when the modem answered its ping; an answer 'I' (not live) and
+    // silence are false.
+    static bool PingModem(TModemState& state, ICommunicator& comm, bool uphole);
+    static bool PingUH(TModemState& state, ICommunicator& comm) { return PingModem(state, comm, true); }
+    static bool PingDH(TModemState& state, ICommunicator& comm) { return PingModem(state, comm, false); }
+    // Fetches the modem's communication log into `path` (lines end CR LF).
+    // A log cut short keeps what arrived in the file and gives false.
+    static bool SaveModemLog(ICommunicator& comm, const std::string& path);
+    // The header line; `offsetSeconds` turns the modem's seconds counter into
+    // local wall-clock seconds (counted from 1970 without a zone).
+    static bool ReadLogHeader(ICommunicator& comm, std::vector<std::string>& lines, std::int64_t& offsetSeconds);
+    static std::string FormatLogTime(const std::string& line, std::int64_t offsetSeconds);
+    // Sends 'A'/'a' and the setting code ("A" or "M<n>"); no reply is read.
+    static bool SetAttenuation(ICommunicator& comm, const std::string& code, bool uphole);
 
 private:
     // Waits for `byte` `times` times, one unit each.

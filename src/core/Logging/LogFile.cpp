@@ -163,6 +163,17 @@ std::size_t TLogFile::PopLine()
     return 0;
 }
 
+bool TLogFile::SetAside(const std::string& asidePath)
+{
+    // Every line goes out whole under this lock, so the rename falls between lines.
+    TMXLock lock(FileMutex);
+    if (FileName.empty()) return false;
+    std::error_code ec;
+    if (!fs::exists(FileName, ec)) return false;
+    fs::rename(FileName, asidePath, ec);
+    return !ec;
+}
+
 void TLogFile::WriteRecord(const TLogFileLine& record)
 {
     if (record.Text.empty() || IsSuspended()) return;

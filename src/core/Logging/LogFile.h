@@ -51,6 +51,10 @@ public:
     void DisableLogging();
     void ResumeLogging();
     bool IsSuspended();
+    // Renames the current file to `asidePath` between two lines; the writer
+    // goes on in a fresh file of the current name. False when there was no
+    // file or it could not be renamed.
+    bool SetAside(const std::string& asidePath);
     void SetSizeLimit(std::uint64_t limit);  // tests
     std::size_t QueuedCount();
 

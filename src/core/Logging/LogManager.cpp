@@ -81,16 +81,30 @@ void TLogManager::StartLogs(const std::string& baseFolder, bool software, bool c
 void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::string& archivePath)
 {
     std::error_code ec;
-    std::vector<fs::path> sources;
+    std::vector<std::pair<fs::path, std::string>> sources;  // file, name in the archive
     std::set<fs::path> seen;
-    auto take = [&](const fs::path& p) {
-        const fs::path key = fs::weakly_canonical(p, ec);
-        if (seen.insert(ec ? p : key).second) sources.push_back(p);
+    auto key = [&](const fs::path& p) {
+        const fs::path k = fs::weakly_canonical(p, ec);
+        return ec ? p : k;
+    };
+    auto take = [&](const fs::path& p, const std::string& name) {
+        if (seen.insert(key(p)).second) sources.emplace_back(p, name);
     };
     const fs::path archive = fs::absolute(archivePath, ec);
-    seen.insert(fs::weakly_canonical(archive, ec));  // never pack the archive into itself
+    seen.insert(key(archive));  // never pack the archive into itself
 
-    for (const auto& f : files) take(f);
+    // The running logs: each file is set aside between two lines and packed
+    // under its own name, while its writer goes on in a fresh file, which the
+    // sweep leaves alone.
+    for (TLogFile* log : {packets_.get(), communication_.get(), software_.get()}) {
+        const std::string live = log->GetFileName();
+        if (live.empty()) continue;
+        seen.insert(key(live));
+        const fs::path aside = live + ".sweep";
+        if (log->SetAside(aside.string())) take(aside, fs::path(live).filename().string());
+    }
+
+    for (const auto& f : files) take(f, fs::path(f).filename().string());
     if (!BaseFolder_.empty()) {
         const fs::path logFolder = fs::path(BaseFolder_) / LogsFolderName;
         std::vector<fs::path> logFiles;
@@ -99,9 +113,9 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
             if (it->path().extension().string().find("zip") != std::string::npos) continue;
             logFiles.push_back(it->path());
         }
-        for (const auto& p : logFiles) take(p);
+        for (const auto& p : logFiles) take(p, p.filename().string());
         const fs::path surveyLog = fs::path(BaseFolder_) / SurveyLogFileName;
-        if (fs::exists(surveyLog, ec)) take(surveyLog);
+        if (fs::exists(surveyLog, ec)) take(surveyLog, surveyLog.filename().string());
     }
 
     auto fail = [&](const std::string& message) {
@@ -113,10 +127,11 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
     qvp::TZipWriter zip;
     if (!zip.Create(archive.string())) fail(zip.Error());
     std::set<std::string> names;
-    for (const auto& src : sources) {
-        std::string name = src.filename().string();
+    for (const auto& [src, entry] : sources) {
+        const fs::path named(entry);
+        std::string name = entry;
         for (int n = 2; !names.insert(name).second; ++n)
-            name = src.stem().string() + "(" + std::to_string(n) + ")" + src.extension().string();
+            name = named.stem().string() + "(" + std::to_string(n) + ")" + named.extension().string();
         if (!zip.AddFile(src.string(), name)) {
             zip.Discard();
             fail(zip.Error());
@@ -125,5 +140,5 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
     if (!zip.Close()) fail(zip.Error());
 
     // Only now that every file is safely in the archive.
-    for (const auto& src : sources) fs::remove(src, ec);
+    for (const auto& [src, entry] : sources) fs::remove(src, ec);
 }

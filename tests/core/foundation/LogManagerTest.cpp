@@ -142,3 +142,45 @@ TEST(LogManager, ZipLogsWithNothingToPackStillWritesAnArchive)
     ASSERT_TRUE(fs::exists(archive));
     EXPECT_TRUE(ZipEntries(archive).empty());
 }
+
+TEST(LogManager, ZipLogsSetsRunningLogsAsideWithoutLosingALine)
+{
+    TTempDir dir;
+    TLogManager m;
+    m.StartLogs(dir.Path().string(), true, false, false);
+    const std::string live = m.SoftwareLog().GetFileName();
+    constexpr int Count = 3000;
+    std::thread writer([&] {
+        for (int i = 0; i < Count; ++i) {
+            // Below the queue's overflow limit, so that no entry is dropped on purpose.
+            while (m.SoftwareLog().QueuedCount() > TLogFile::QueueLimit / 2) std::this_thread::yield();
+            m.SoftwareLog().Info("entry " + std::to_string(i) + ";", "test", 1);
+        }
+    });
+    const std::string first = (dir.Path() / "one.zip").string();
+    const std::string second = (dir.Path() / "two.zip").string();
+    m.ZipLogs({}, first);
+    m.ZipLogs({}, second);
+    writer.join();
+    m.StopLogs();
+
+    const std::string name = fs::path(live).filename().string();
+    std::string all;
+    for (const auto& archive : {first, second})
+        if (ZipEntries(archive).count(name)) all += ZipEntryText(archive, name);
+    EXPECT_TRUE(ZipEntries(first).count(name)) << "the running log is packed";
+    all += ReadFileBytes(live);
+    // Each entry once, whole and in order, across the archives and the fresh file.
+    std::size_t at = 0;
+    int dropped = 0;
+    for (int i = 0; i < Count; ++i) {
+        const std::size_t found = all.find("entry " + std::to_string(i) + ";", at);
+        if (found == std::string::npos) {
+            ++dropped;
+            continue;
+        }
+        at = found;
+    }
+    EXPECT_EQ(dropped, 0);
+    EXPECT_FALSE(fs::exists(live + ".sweep"));
+}

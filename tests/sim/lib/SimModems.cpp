@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/Clock.h"
 
@@ -15,7 +16,29 @@ std::string Fixed(double value, int decimals)
     return text;
 }
 
+// The hardware version and attenuation a test set, in a generated listing.
+void Adjust(std::vector<std::string>& lines, const std::string& hwKey, const std::string& attKey, double hardware,
+            const std::string& attenuation)
+{
+    for (auto& line : lines) {
+        if (line.rfind(hwKey, 0) == 0) line = hwKey + Fixed(hardware, 1);
+        if (line.rfind(attKey, 0) == 0) line = attKey + attenuation;
+    }
+}
+
 }  // namespace
+
+std::string LogHeaderLine(const std::string& counterText)
+{
+    return "*Communication Log Current Time(Sec): " + counterText + " Uphole*\r\n";
+}
+
+std::string LogEntryLine(std::int64_t seconds, const std::string& text)
+{
+    char field[16];
+    std::snprintf(field, sizeof field, "%06lld", static_cast<long long>(seconds));
+    return "*" + std::string(field) + " " + text + "*\r\n";
+}
 
 std::vector<std::string> UpholeListing(double firmware, std::int64_t uptime, const std::string& lineState)
 {
@@ -65,7 +88,16 @@ void TSimModems::HostByte(std::uint8_t b, std::uint64_t now)
     const bool quietBefore = !anyHostByte_ || now - lastHostByteMs_ >= guardMs_;
     anyHostByte_ = true;
     lastHostByteMs_ = now;
+    hostBytes_.push_back({now, b});
     if (silent_) return;
+    if (receiving_) {
+        BootByte(b);
+        return;
+    }
+    if (codeFor_ != 0) {
+        TakeCodeByte(b);
+        return;
+    }
     if (awaitingLetter_) {
         awaitingLetter_ = false;
         Execute(static_cast<char>(b));
@@ -77,6 +109,13 @@ void TSimModems::HostByte(std::uint8_t b, std::uint64_t now)
             awaitingLetter_ = true;
         }
         return;
+    }
+    // "+++" and a letter without the silence first: the modems ignore it,
+    // and the host broke the guard.
+    if (b == '+') {
+        if (++unguardedPlus_ == 3) ++guardFaults_;
+    } else {
+        unguardedPlus_ = 0;
     }
     // Not an escape after all: the held '+' belong to the tool.
     for (; plusHeld_ > 0; --plusHeld_) ToTool('+');
@@ -120,8 +159,71 @@ void TSimModems::Execute(char letter)
         return;
     case 'G': lowLevel_ = false; return;
     case 'g': lowLevel_ = true; return;
+    case 'P': Reply(upholePing_); return;
+    case 'p': Reply(downholePing_); return;
+    case 'L': Reply(logText_); return;
+    case 'B':
+        Reply(bootReply_);
+        if (bootReply_ == "*Bootloader: Ready to receive .gbl file*") {
+            receiving_ = true;
+            lineLength_ = 0;
+            pending_.clear();
+            image_.clear();
+            lines_ = 0;
+        }
+        return;
+    case 'A':
+    case 'a':
+        codeFor_ = letter;
+        code_.clear();
+        return;
     default: return;
     }
+}
+
+void TSimModems::Reply(const std::string& text)
+{
+    if (text.empty()) return;
+    tool_.Output().Send(noise_ + text);
+}
+
+void TSimModems::BootByte(std::uint8_t b)
+{
+    pending_.push_back(static_cast<char>(b));
+    if (pending_.rfind("CRC:", 0) == 0) {
+        if (b != '\n') return;
+        const std::uint32_t got = static_cast<std::uint32_t>(std::strtoul(pending_.substr(4, 8).c_str(), nullptr, 16));
+        crcMatched_ = pending_.size() >= 12 && got == Crc32Model(crcModel_, image_);
+        receiving_ = false;
+        pending_.clear();
+        for (const auto& reply : afterCrc_)
+            Reply(reply == "{OK}" ? (crcMatched_ ? "*File is OK*" : "*File is corrupt*") : reply);
+        return;
+    }
+    const bool lineEnds = lineLength_ == 0 ? b == '\n' : pending_.size() == lineLength_;
+    if (!lineEnds) return;
+    if (lineLength_ == 0) lineLength_ = pending_.size();
+    image_ += pending_;
+    pending_.clear();
+    ++lines_;
+    const auto scripted = lineReplies_.find(lines_);
+    Reply(scripted == lineReplies_.end() ? "*0*" : scripted->second);
+}
+
+std::vector<std::string> TSimModems::DefaultAfterCrcReplies()
+{
+    return {"*Bootloader: File received*", "{OK}", "*Remaining: 1000 bytes*", "*Remaining: 600 bytes*",
+            "*Remaining: 0 bytes*", "*File transfer complete*", "*Match*", "*UH and DH will be programmed now*\n"};
+}
+
+void TSimModems::TakeCodeByte(std::uint8_t b)
+{
+    code_.push_back(static_cast<char>(b));
+    if (code_[0] == 'M' && code_.size() < 2) return;  // its level follows
+    const std::string shown = code_ == "A" ? "A 0" : code_[0] == 'M' ? std::string("M ") + code_[1] : "";
+    if (!shown.empty()) (codeFor_ == 'A' ? upholeAttenuation_ : downholeAttenuation_) = shown;
+    codes_.push_back(std::string(1, codeFor_) + ":" + code_);
+    codeFor_ = 0;
 }
 
 std::int64_t TSimModems::Uptime(std::uint64_t bootMs, std::int64_t base) const
@@ -138,8 +240,9 @@ void TSimModems::SendStatus()
         out.SendAfter(listingPauseMs_, "*v\t36.0 V*\r\n*t\t25.0 C*\r\n");
         return;
     }
-    const auto uphole = upholeLines_.empty() ? UpholeListing(upholeFirmware_, Uptime(upholeBootMs_, upholeUptimeBase_), lineState_)
-                                             : upholeLines_;
+    auto uphole = upholeLines_.empty() ? UpholeListing(upholeFirmware_, Uptime(upholeBootMs_, upholeUptimeBase_), lineState_)
+                                       : upholeLines_;
+    if (upholeLines_.empty()) Adjust(uphole, "HW\t", "A\t", upholeHardware_, upholeAttenuation_);
     if (truncated_ > 0) {
         out.Send(ListingText({uphole.begin(), uphole.begin() + std::min<std::size_t>(truncated_, uphole.size())}));
         return;
@@ -149,9 +252,10 @@ void TSimModems::SendStatus()
         out.SendAfter(listingPauseMs_, "*Rev 1.0*\r\n*v\t36.0 V*\r\n*t\t25.0 C*\r\n");
         return;
     }
-    const auto downhole = downholeLines_.empty()
-                              ? DownholeListing(downholeFirmware_, Uptime(downholeBootMs_, downholeUptimeBase_), toolPower_ && !asleep_, lowLevel_)
-                              : downholeLines_;
+    auto downhole = downholeLines_.empty()
+                        ? DownholeListing(downholeFirmware_, Uptime(downholeBootMs_, downholeUptimeBase_), toolPower_ && !asleep_, lowLevel_)
+                        : downholeLines_;
+    if (downholeLines_.empty()) Adjust(downhole, "hw\t", "a\t", downholeHardware_, downholeAttenuation_);
     out.SendAfter(listingPauseMs_, ListingText(downhole));
 }
 
@@ -182,6 +286,25 @@ void TSimModems::FreezeUptimes(std::int64_t uphole, std::int64_t downhole)
     upholeUptimeBase_ = uphole;
     downholeUptimeBase_ = downhole;
 }
+void TSimModems::SetPingReplies(const std::string& up, const std::string& down)
+{
+    std::lock_guard l(mutex_);
+    upholePing_ = up;
+    downholePing_ = down;
+}
+void TSimModems::SetLogText(const std::string& text) { std::lock_guard l(mutex_); logText_ = text; }
+void TSimModems::SetHardware(double up, double down) { std::lock_guard l(mutex_); upholeHardware_ = up; downholeHardware_ = down; }
+void TSimModems::SetNoise(const std::string& noise) { std::lock_guard l(mutex_); noise_ = noise; }
+std::vector<std::string> TSimModems::AttenuationCodes() const { std::lock_guard l(mutex_); return codes_; }
+std::vector<TSimModems::THostByte> TSimModems::HostBytes() const { std::lock_guard l(mutex_); return hostBytes_; }
+void TSimModems::SetBootloaderReply(const std::string& r) { std::lock_guard l(mutex_); bootReply_ = r; }
+void TSimModems::SetLineReply(int line, const std::string& r) { std::lock_guard l(mutex_); lineReplies_[line] = r; }
+void TSimModems::SetAfterCrcReplies(const std::vector<std::string>& r) { std::lock_guard l(mutex_); afterCrc_ = r; }
+void TSimModems::SetCrcModel(const TSimCrc32Model& m) { std::lock_guard l(mutex_); crcModel_ = m; }
+int TSimModems::ReceivedLines() const { std::lock_guard l(mutex_); return lines_; }
+bool TSimModems::CrcMatched() const { std::lock_guard l(mutex_); return crcMatched_; }
+bool TSimModems::InReceiveMode() const { std::lock_guard l(mutex_); return receiving_; }
+int TSimModems::GuardFaults() const { std::lock_guard l(mutex_); return guardFaults_; }
 bool TSimModems::IsToolPowerOn() const { std::lock_guard l(mutex_); return toolPower_; }
 bool TSimModems::IsLowPowerLevel() const { std::lock_guard l(mutex_); return lowLevel_; }
 bool TSimModems::IsAsleep() const { std::lock_guard l(mutex_); return asleep_; }

@@ -5,13 +5,22 @@
 // (after at least the guard time of silence) for themselves:
 //   'S' status listings of both modems   'Z' sleep      'R' wake
 //   'O' / 'o' tool power on / off         'G' / 'g' tool power 26.5 V / 12 V
+//   'P' / 'p' ping ("*PING*" / "*ping*")  'L' the uphole modem's log
+//   'A' / 'a' attenuation, followed by the code "A" or "M<digit>"
+//   'B' the uphole bootloader: its ready text, then receive mode (below)
+// In receive mode every host byte belongs to the bootloader: the first LF
+// gives the line length L, each L bytes are one line answered "*0*", and a
+// line "CRC:xxxxxxxx" CR LF ends the image; its value is checked against the
+// CRC of the lines received, and the replies after the CRC line follow.
 // A status listing is a series of lines "*KEY<TAB>VALUE[ unit]*" separated by
 // CR LF; uphole keys are upper case, downhole keys lower case.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "SimCrc.h"
 #include "SimOutput.h"
 #include "SimTool.h"
 
@@ -22,6 +31,12 @@ std::vector<std::string> UpholeListing(double firmware, std::int64_t uptime, con
 std::vector<std::string> DownholeListing(double firmware, std::int64_t uptime, bool toolPowered, bool lowLevel);
 // The listing on the wire: "*line*" separated by CR LF.
 std::string ListingText(const std::vector<std::string>& lines);
+
+// The log sent for 'L': a header holding the modem's seconds counter, and
+// lines "*" + the seconds as six digits + " " + text + "*", each ended by
+// CR LF. The last entry's text should hold "End of Communication Log".
+std::string LogHeaderLine(const std::string& counterText);
+std::string LogEntryLine(std::int64_t seconds, const std::string& text);
 
 class TSimModems : public ISimEndpoint {
 public:
@@ -50,6 +65,38 @@ public:
     // Fixed uptime counters (they no longer advance), for byte-exact listings.
     void FreezeUptimes(std::int64_t uphole, std::int64_t downhole);
 
+    // Replies to 'P' and 'p' as sent (empty: silence; "I": not live).
+    void SetPingReplies(const std::string& uphole, const std::string& downhole);
+    // The bytes sent for 'L' (empty: silence).
+    void SetLogText(const std::string& text);
+    void SetHardware(double uphole, double downhole);
+    // Bytes sent ahead of every reply to the host.
+    void SetNoise(const std::string& noise);
+    // The attenuation codes taken, as "A:M2" / "a:A".
+    std::vector<std::string> AttenuationCodes() const;
+    // Every host byte with the clock time it arrived.
+    struct THostByte {
+        std::uint64_t ms;
+        std::uint8_t byte;
+    };
+    std::vector<THostByte> HostBytes() const;
+    // Escapes that came without the guard's silence before them.
+    int GuardFaults() const;
+
+    // The answer to 'B' ("" silence); receive mode starts only after the
+    // ready text "*Bootloader: Ready to receive .gbl file*".
+    void SetBootloaderReply(const std::string& reply);
+    // The answer to line k (from 1) in place of "*0*" ("" silence).
+    void SetLineReply(int line, const std::string& reply);
+    // The replies after the CRC line, in order; "{OK}" becomes "*File is OK*"
+    // when the CRC matched and "*File is corrupt*" when not.
+    void SetAfterCrcReplies(const std::vector<std::string>& replies);
+    void SetCrcModel(const TSimCrc32Model& model);
+    static std::vector<std::string> DefaultAfterCrcReplies();
+    int ReceivedLines() const;
+    bool CrcMatched() const;
+    bool InReceiveMode() const;
+
     bool IsToolPowerOn() const;
     bool IsLowPowerLevel() const;
     bool IsAsleep() const;
@@ -61,6 +108,9 @@ private:
     void ToTool(std::uint8_t b);
     void Execute(char letter);
     void SendStatus();
+    void Reply(const std::string& text);
+    void TakeCodeByte(std::uint8_t b);
+    void BootByte(std::uint8_t b);
     std::int64_t Uptime(std::uint64_t bootMs, std::int64_t base) const;
 
     TSimTool& tool_;
@@ -89,6 +139,28 @@ private:
     int plusHeld_ = 0;
     bool awaitingLetter_ = false;
     std::string commands_;
+    std::string upholePing_ = "*PING*";
+    std::string downholePing_ = "*ping*";
+    std::string logText_;
+    std::string noise_;
+    double upholeHardware_ = 3.0, downholeHardware_ = 3.0;
+    std::string upholeAttenuation_ = "A 5", downholeAttenuation_ = "M 3";
+    char codeFor_ = 0;           // 'A' / 'a' while a code is coming
+    std::string code_;
+    std::vector<std::string> codes_;
+    std::vector<THostByte> hostBytes_;
+    int unguardedPlus_ = 0;
+    int guardFaults_ = 0;
+    std::string bootReply_ = "*Bootloader: Ready to receive .gbl file*";
+    std::map<int, std::string> lineReplies_;
+    std::vector<std::string> afterCrc_ = DefaultAfterCrcReplies();
+    TSimCrc32Model crcModel_;
+    bool receiving_ = false;
+    std::size_t lineLength_ = 0;
+    std::string pending_;
+    std::string image_;
+    int lines_ = 0;
+    bool crcMatched_ = false;
 };
 
 }  // namespace qvsim

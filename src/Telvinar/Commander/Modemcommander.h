@@ -1,0 +1,27 @@
+#pragma once
+// The utility's command sequences against the two wireline modems, each on
+// the link's communicator and reporting its steps as progress lines. They
+// never throw for a silent modem: a failure ends the sequence with false.
+#include <cstdint>
+#include <string>
+
+class ICommunicator;
+class TProgressView;
+
+namespace Telvinar {
+
+bool GetModemStatus(ICommunicator& comm, TProgressView& progress);
+bool ResetModem(ICommunicator& comm, TProgressView& progress);
+bool ToolPowerOff(ICommunicator& comm, TProgressView& progress);
+bool ToolPowerOn(ICommunicator& comm, TProgressView& progress);
+bool SetToolPower26V(ICommunicator& comm, TProgressView& progress);
+bool SetToolPower12V(ICommunicator& comm, TProgressView& progress);
+// Asks for a text file, fetches the modem's log into it and packs it, with
+// the program's logs, into "yy-mm-dd#ModemLogs.zip" beside it.
+bool SaveModemLogToZip(ICommunicator& comm);
+
+// The first archive name of the day not yet taken in `folder`:
+// "yy-mm-dd#ModemLogs.zip", then "yy-mm-dd#ModemLogs(2).zip", ...
+std::string ModemLogArchivePath(const std::string& folder, std::int64_t unixSeconds);
+
+}  // namespace Telvinar

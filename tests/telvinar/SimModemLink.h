@@ -1,0 +1,83 @@
+#pragma once
+// The simulated modems (and the tool behind them) on the fake USB wireline
+// interface, the manual clock past the escape guard, a fake user-interface
+// thread with scripted dialogs, and a progress view whose lines are recorded
+// with their kind: "M text" marquee, "F text" finish, "P<n> text" position n
+// (a start line is P0).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "Connections/ActiveConnection.h"
+#include "Connections/ConnectionState.h"
+#include "Connections/ModemCommunicator.h"
+#include "FakeUiThread.h"
+#include "ScriptedDialogs.h"
+#include "SimD2XXDevice.h"
+#include "SimModems.h"
+#include "SimTool.h"
+#include "TempDir.h"
+#include "ViewFramework/ProgressView.h"
+#include "platform/Clock.h"
+#include "platform/ProgressSinks.h"
+#include "platform/UiServices.h"
+
+class TProgressLineRecorder : public qvp::IProgressBarSink, public qvp::ILabelSink {
+public:
+    std::int32_t Minimum() const override { return 0; }
+    std::int32_t Maximum() const override { return 100; }
+    std::int32_t Position() const override { return position_; }
+    void SetMaximum(std::int32_t) override {}
+    void SetPosition(std::int32_t value) override
+    {
+        position_ = value;
+        kind_ = "P" + std::to_string(value);
+    }
+    // A finish line sets the bar full and ends the marquee.
+    void SetMarquee(bool on) override { kind_ = on ? "M" : "F"; }
+    void SetText(const std::string& text) override { lines.push_back(kind_ + " " + text); }
+    std::vector<std::string> lines;
+
+private:
+    std::int32_t position_ = 0;
+    std::string kind_;
+};
+
+class SimModemLink : public ::testing::Test {
+protected:
+    qvp::TManualClock clock{100000};
+    qvp::TClockOverride useClock{clock};
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems{tool};
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    TCapturedLog software;
+    TCapturedLog comm;
+    std::unique_ptr<TActiveConnection> active;
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    TProgressView view;
+    std::shared_ptr<TProgressLineRecorder> recorder = std::make_shared<TProgressLineRecorder>();
+    TTempDir dir;
+
+    void SetUp() override
+    {
+        view.RegisterView("modem", recorder, std::static_pointer_cast<qvp::ILabelSink>(recorder));
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, modems,
+                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
+        active = std::make_unique<TActiveConnection>(comm, software);
+        ASSERT_TRUE(active->bConnect());
+        clock.Advance(3000);
+        usb->ClearHostBytes();
+    }
+
+    ICommunicator& Comm() { return active->GetCommunicator(); }
+    TConnectionState& State() { return active->ConnectionState(); }
+    TModemCommunicator& Modem() { return State().ModemCommunicator(); }
+    const std::vector<std::string>& Lines() { return recorder->lines; }
+};
