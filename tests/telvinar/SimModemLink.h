@@ -16,6 +16,7 @@
 #include "Connections/ModemCommunicator.h"
 #include "FakeUiThread.h"
 #include "ScriptedDialogs.h"
+#include "SimModemsOverUsb.h"
 #include "SimD2XXDevice.h"
 #include "SimModems.h"
 #include "SimTool.h"
@@ -46,18 +47,8 @@ private:
     std::string kind_;
 };
 
-class SimModemLink : public ::testing::Test {
+class SimModemLink : public TSimModemsOverUsb {
 protected:
-    qvp::TManualClock clock{100000};
-    qvp::TClockOverride useClock{clock};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool tool;
-    qvsim::TSimModems modems{tool};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog software;
-    TCapturedLog comm;
-    std::unique_ptr<TActiveConnection> active;
     TFakeUiThread ui;
     TScriptedDialogs dialogs;
     qvp::TUiServicesScope services{&ui, &dialogs};
@@ -68,16 +59,10 @@ protected:
     void SetUp() override
     {
         view.RegisterView("modem", recorder, std::static_pointer_cast<qvp::ILabelSink>(recorder));
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, modems,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
-        active = std::make_unique<TActiveConnection>(comm, software);
-        ASSERT_TRUE(active->bConnect());
+        TSimModemsOverUsb::SetUp();
         clock.Advance(3000);
         usb->ClearHostBytes();
     }
 
-    ICommunicator& Comm() { return active->GetCommunicator(); }
-    TConnectionState& State() { return active->ConnectionState(); }
-    TModemCommunicator& Modem() { return State().ModemCommunicator(); }
     const std::vector<std::string>& Lines() { return recorder->lines; }
 };

@@ -9,6 +9,7 @@
 #include "FakeUiThread.h"
 #include "Connections/ModemCommunicator.h"
 #include "ProgressRecorder.h"
+#include "SimModemsOverUsb.h"
 #include "ScriptedDialogs.h"
 #include "SimD2XXDevice.h"
 #include "SimModems.h"
@@ -28,33 +29,9 @@ const std::vector<std::string> GoodStatusTexts = {"Status command sent.", "Waiti
                                                   "UH status received.", "Waiting for DH status.",
                                                   "DH status received."};
 
-// The modems (and the tool behind them) on the fake USB wireline interface.
-class ModemOverUsb : public ::testing::Test {
+class ModemOverUsb : public TSimModemsOverUsb {
 protected:
-    qvp::TManualClock clock{100000};
-    qvp::TClockOverride useClock{clock};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool tool;
-    qvsim::TSimModems modems{tool};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog software;
-    TCapturedLog comm;
-    std::unique_ptr<TActiveConnection> active;
     TProgressRecorder progress;
-
-    void SetUp() override { Plug(modems); }
-
-    void Plug(qvsim::ISimEndpoint& endpoint)
-    {
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
-        active = std::make_unique<TActiveConnection>(comm, software);
-        ASSERT_TRUE(active->bConnect());
-    }
-
-    ICommunicator& Comm() { return active->GetCommunicator(); }
-    TModemCommunicator& Modem() { return active->ConnectionState().ModemCommunicator(); }
 };
 
 }  // namespace

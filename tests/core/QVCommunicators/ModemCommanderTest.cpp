@@ -14,6 +14,7 @@
 #include "FakeUiThread.h"
 #include "QVCommunicators/ModemCommander.h"
 #include "ProgressRecorder.h"
+#include "SimModemsOverUsb.h"
 #include "ScriptedDialogs.h"
 #include "SimD2XXDevice.h"
 #include "SimModems.h"
@@ -34,36 +35,15 @@ std::string Text(const TBytes& bytes) { return std::string(bytes.begin(), bytes.
 const TTexts StatusTexts = {"Status command sent.", "Waiting for UH status.", "UH status received.",
                             "Waiting for DH status.", "DH status received."};
 
-class ModemCommands : public ::testing::Test {
+class ModemCommands : public TSimModemsOverUsb {
 protected:
-    qvp::TManualClock clock{100000};
-    qvp::TClockOverride useClock{clock};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool tool;
-    qvsim::TSimModems modems{tool};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog software, comm;
-    std::unique_ptr<TActiveConnection> active;
     TProgressRecorder progress;
 
-    void SetUp() override { Plug(modems); }
-    void Plug(qvsim::ISimEndpoint& endpoint)
-    {
-        active.reset();
-        usb.reset();
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
-        active = std::make_unique<TActiveConnection>(comm, software);
-        ASSERT_TRUE(active->bConnect());
-    }
-    ICommunicator& Link() { return active->GetCommunicator(); }
-    TModemCommunicator& Modem() { return active->ConnectionState().ModemCommunicator(); }
     // The modems' report read, then a clean slate for the routine under test.
     void ReadReport()
     {
         TProgressRecorder quiet;
-        ASSERT_TRUE(GetModemStatus(Link(), quiet.view));
+        ASSERT_TRUE(GetModemStatus(Comm(), quiet.view));
         usb->ClearHostBytes();
     }
     std::uint64_t WriteTick(const std::string& bytes) const
@@ -78,7 +58,7 @@ protected:
 
 TEST_F(ModemCommands, StatusReadsBothListings)
 {
-    EXPECT_TRUE(GetModemStatus(Link(), progress.view));
+    EXPECT_TRUE(GetModemStatus(Comm(), progress.view));
     EXPECT_EQ(progress.Texts(), StatusTexts);
     EXPECT_EQ(modems.Commands(), "S");
     EXPECT_TRUE(active->ConnectionState().IsModem());
@@ -86,12 +66,12 @@ TEST_F(ModemCommands, StatusReadsBothListings)
 
 TEST_F(ModemCommands, AnUnpoweredToolIsPoweredAndSetToTheLowLevel)
 {
-    Link().SetReadAscii();
-    ASSERT_TRUE(Modem().bToolPowerOff(Link()));
+    Comm().SetReadAscii();
+    ASSERT_TRUE(Modem().bToolPowerOff(Comm()));
     ReadReport();
     ASSERT_FALSE(Modem().IsToolPowerOn());
 
-    EXPECT_TRUE(UpdateModemPower(Link(), true, true, progress.view));
+    EXPECT_TRUE(UpdateModemPower(Comm(), true, true, progress.view));
     EXPECT_EQ(Text(usb->HostBytes()), "+++O+++g");
     EXPECT_EQ(progress.Texts(), (TTexts{"Validating modem power settings.", "Turning on power to tool.",
                                         "Waiting for power setting to update.", "Waiting: 2 seconds.",
@@ -118,15 +98,15 @@ TEST_F(ModemCommands, AWishEqualToTheReportSendsNoModemCommand)
     for (const TCase& c : {TCase{"on at 26.5 V", true, true, false}, TCase{"off", false, false, false},
                            TCase{"off, level wished low", false, false, true}}) {
         SCOPED_TRACE(c.name);
-        Link().SetReadAscii();
-        if (!c.reportOn) ASSERT_TRUE(Modem().bToolPowerOff(Link()));
+        Comm().SetReadAscii();
+        if (!c.reportOn) ASSERT_TRUE(Modem().bToolPowerOff(Comm()));
         ReadReport();
         TProgressRecorder recorder;
-        EXPECT_TRUE(UpdateModemPower(Link(), c.wishOn, c.wishLow, recorder.view));
+        EXPECT_TRUE(UpdateModemPower(Comm(), c.wishOn, c.wishLow, recorder.view));
         EXPECT_EQ(recorder.Texts(), (TTexts{"Validating modem power settings.", "Modem power setting correct.",
                                             "Power settings updated."}));
         EXPECT_TRUE(usb->HostBytes().empty());
-        if (!c.reportOn) ASSERT_TRUE(Modem().bToolPowerOn(Link()));
+        if (!c.reportOn) ASSERT_TRUE(Modem().bToolPowerOn(Comm()));
     }
 }
 
@@ -135,7 +115,7 @@ TEST_F(ModemCommands, OnlyTheLevelChangesWhenThePowerIsAlreadyOn)
     ReadReport();
     ASSERT_TRUE(Modem().IsToolPowerOn());
     ASSERT_FALSE(Modem().IsToolPowerLowLevel());
-    EXPECT_TRUE(UpdateModemPower(Link(), true, true, progress.view));
+    EXPECT_TRUE(UpdateModemPower(Comm(), true, true, progress.view));
     EXPECT_EQ(Text(usb->HostBytes()), "+++g");
     EXPECT_EQ(progress.Texts(), (TTexts{"Validating modem power settings.", "Modem power setting correct.",
                                         "Updating power level to tool.", "Power settings updated."}));
@@ -145,14 +125,14 @@ TEST_F(ModemCommands, AFailedPowerCommandEndsWithoutAClosingLine)
 {
     ReadReport();
     driver.FailCall(qvp::TD2XXCall::Write, qvp::TD2XXStatus::IoError);
-    EXPECT_FALSE(UpdateModemPower(Link(), false, false, progress.view));
+    EXPECT_FALSE(UpdateModemPower(Comm(), false, false, progress.view));
     EXPECT_EQ(progress.Texts(), (TTexts{"Validating modem power settings.", "Turning off power to tool."}));
 }
 
 TEST_F(ModemCommands, AResetAnsweredByTheToolEndsBeforeTheModemSleeps)
 {
     Plug(tool);  // no modem in the line: the tool itself answers
-    EXPECT_FALSE(ResetModem(Link(), progress.view));
+    EXPECT_FALSE(ResetModem(Comm(), progress.view));
     EXPECT_EQ(progress.Texts(), (TTexts{"Putting modem to sleep", "Waiting for response."}));
     EXPECT_EQ(Text(usb->HostBytes()), "+++Z");
 }
@@ -160,14 +140,14 @@ TEST_F(ModemCommands, AResetAnsweredByTheToolEndsBeforeTheModemSleeps)
 TEST_F(ModemCommands, AResetNobodyAnswersMarksTheUpholeModem)
 {
     modems.SetSilent(true);
-    EXPECT_FALSE(ResetModem(Link(), progress.view));
+    EXPECT_FALSE(ResetModem(Comm(), progress.view));
     EXPECT_EQ(Modem().Uphole.LineStateText(), "NO RESPONSE");
     EXPECT_FALSE(modems.IsAsleep());
 }
 
 TEST_F(ModemCommands, AResetSleepsWakesAndReadsTheStatus)
 {
-    EXPECT_TRUE(ResetModem(Link(), progress.view));
+    EXPECT_TRUE(ResetModem(Comm(), progress.view));
     EXPECT_EQ(modems.Commands(), "ZRS");
     TTexts expected = {"Putting modem to sleep", "Waiting for response.", "Modem sleeping.",
                        "Waiting for modem to turn off.", "Sending wakeup command.", "Waiting for modem to turn on."};
