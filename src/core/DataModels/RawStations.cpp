@@ -340,8 +340,8 @@ void TRawStations::ExportQualityControlCsv(const std::string& path) const
     text += "Gt," + settings_.ExpectedGtText() + ",g m/s2" + LineEnd;
     text += "Horizontal Earth Rotation," + survey.HorizontalEarthRateText(2) + ",Deg./Hr" + LineEnd;
     text += "Earth Rotation," + TSurveySettings::EarthRateText(2) + ",Deg./Hr" + LineEnd;
-    text += std::string("Depth,Accel X,Accel Y,Accel Z,Gyro X,Gyro Y,Gyro Z,Gt,HER,Delta Gt,Delta HER,Inc,Azi") +
-            LineEnd;
+    text += "Depth,Accel X,Accel Y,Accel Z,Gyro X,Gyro Y,Gyro Z,Gt,HER,Delta Gt,Delta HER,Inc,Azi";
+    text += LineEnd;
 
     const bool metric = display.IsMetric();
     const bool dip = display.IsDipConvention();
