@@ -40,7 +40,7 @@ endfunction()
 
 # Precompiled headers for what nearly every file of a target parses: the
 # standard library, JSON and {fmt}; GoogleTest for tests; Qt Widgets for GUI.
-option(QV_PCH "Precompile the heavy headers" ON)
+option(QV_PCH "Precompile the heavy headers (GCC 12 then reports false array bounds in inlined string copies)" OFF)
 function(qv_precompile target)
   cmake_parse_arguments(P "TEST;GUI" "" "" ${ARGN})
   if(NOT QV_PCH)
