@@ -99,14 +99,18 @@ TEST_F(ModemCommands, AWishEqualToTheReportSendsNoModemCommand)
                            TCase{"off, level wished low", false, false, true}}) {
         SCOPED_TRACE(c.name);
         Comm().SetReadAscii();
-        if (!c.reportOn) ASSERT_TRUE(Modem().bToolPowerOff(Comm()));
+        if (!c.reportOn) {
+            ASSERT_TRUE(Modem().bToolPowerOff(Comm()));
+        }
         ReadReport();
         TProgressRecorder recorder;
         EXPECT_TRUE(UpdateModemPower(Comm(), c.wishOn, c.wishLow, recorder.view));
         EXPECT_EQ(recorder.Texts(), (TTexts{"Validating modem power settings.", "Modem power setting correct.",
                                             "Power settings updated."}));
         EXPECT_TRUE(usb->HostBytes().empty());
-        if (!c.reportOn) ASSERT_TRUE(Modem().bToolPowerOn(Comm()));
+        if (!c.reportOn) {
+            ASSERT_TRUE(Modem().bToolPowerOn(Comm()));
+        }
     }
 }
 

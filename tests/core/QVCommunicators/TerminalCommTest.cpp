@@ -275,7 +275,9 @@ TEST(SurveyName, OnlyASetAndSafeNameGoesToTheTool)
         SCOPED_TRACE(c.name);
         const std::string refusal = SurveyNameRefusal(c.name);
         EXPECT_EQ(!refusal.empty(), c.refused);
-        if (c.refused) EXPECT_EQ(refusal.rfind("Survey Name Refused: ", 0), 0u) << refusal;
+        if (c.refused) {
+            EXPECT_EQ(refusal.rfind("Survey Name Refused: ", 0), 0u) << refusal;
+        }
     }
 }
 
