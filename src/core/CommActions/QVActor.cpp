@@ -17,7 +17,9 @@ TQVActor::~TQVActor() = default;
 
 bool TQVActor::operator==(const TQVActor& other) const
 {
-    return typeid(*Action) == typeid(*other.Action);
+    const auto& mine = *Action;
+    const auto& theirs = *other.Action;
+    return typeid(mine) == typeid(theirs);
 }
 
 bool TQVActor::Run()

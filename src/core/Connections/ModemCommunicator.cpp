@@ -26,7 +26,6 @@ constexpr std::uint8_t Power26VLetter = 'G';
 constexpr std::uint8_t Power12VLetter = 'g';
 constexpr std::uint8_t LogLetter = 'L';
 constexpr std::uint8_t LineOpen = '*';
-constexpr std::uint8_t NotLive = 'I';
 constexpr std::uint32_t AfterNotLiveMs = 50;
 constexpr const char* ClockKey = "Current Time(Sec): ";
 constexpr const char* LogEnd = "End of Communication Log";
