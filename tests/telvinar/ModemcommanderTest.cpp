@@ -265,7 +265,7 @@ TEST_F(Commander, AttenuationAndHardwareShowInTheNextListing)
 TEST(CommanderOverPty, ResetAndAttenuationBytesAndTheirSpacing)
 {
     struct TScale {
-        TScale() { qvp::SteadyClock().SetScale(0.02); }
+        TScale() { qvp::SteadyClock().SetScale(0.1); }
         ~TScale() { qvp::SteadyClock().SetScale(1.0); }
     } fast;
     qvsim::TSimTool tool;
