@@ -1,5 +1,9 @@
 #include "platform/Thread.h"
 
+#include <pthread.h>
+
+#include <string>
+
 namespace qvp {
 
 TThread::~TThread()
@@ -55,6 +59,13 @@ std::exception_ptr TThread::FatalException() const
 {
     std::lock_guard lock(mutex_);
     return fatal_;
+}
+
+void SetCurrentThreadName(const char* name)
+{
+    // The kernel keeps 15 characters and the terminating NUL.
+    const std::string kept = std::string(name).substr(0, 15);
+    pthread_setname_np(pthread_self(), kept.c_str());
 }
 
 }  // namespace qvp

@@ -54,4 +54,8 @@ private:
     std::atomic<bool> finished_{false};
 };
 
+// Names the calling thread (at most 15 characters are kept), so debuggers,
+// top and the benchmarks can tell the program's threads apart.
+void SetCurrentThreadName(const char* name);
+
 }  // namespace qvp

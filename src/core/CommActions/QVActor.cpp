@@ -1,5 +1,9 @@
 #include "CommActions/QVActor.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -25,4 +29,14 @@ bool TQVActor::operator==(const TQVActor& other) const
 bool TQVActor::Run()
 {
     return Action->Run();
+}
+
+std::string TQVActor::ActionTypeName() const
+{
+    const auto& action = *Action;
+    const char* mangled = typeid(action).name();
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                        std::free);
+    return status == 0 && plain ? std::string(plain.get()) : std::string(mangled);
 }

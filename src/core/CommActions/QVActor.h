@@ -4,6 +4,7 @@
 // equal when their actions have the same dynamic type; contents are not
 // compared.
 #include <memory>
+#include <string>
 
 class ICommAction;
 
@@ -18,6 +19,8 @@ public:
     bool operator==(const TQVActor& other) const;
     // The held action's Run.
     bool Run();
+    // The class name of the held action ("TToolResetAction"), for log lines.
+    std::string ActionTypeName() const;
 
 private:
     std::unique_ptr<ICommAction> Action;

@@ -1,0 +1,238 @@
+#include "QVCommunicators/ConnectionManager.h"
+
+#include "Commands/ToolDialogue.h"
+#include "Connections/Communicator.h"
+#include "Logging/LogManager.h"
+#include "MainServices/MainDialogs.h"
+#include "Packets/DigestHeaderPacket.h"
+#include "Packets/StatusPacket.h"
+#include "QVCommunicators/ModemCommander.h"
+#include "QVCommunicators/QVSystemUpdate.h"
+#include "Tool/QVTool.h"
+#include "ViewFramework/ProgressView.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/Process.h"
+#include "platform/UiServices.h"
+
+TConnectionManager::TConnectionManager(TProgressView& progress, TQVTool& tool, IMainDialogs& dialogs)
+    : TConnectionManager(progress, tool, dialogs, TLogManager::Instance().SoftwareLog(),
+                         TLogManager::Instance().PacketsLog(), TLogManager::Instance().CommunicationLog())
+{
+}
+
+TConnectionManager::TConnectionManager(TProgressView& progress, TQVTool& tool, IMainDialogs& dialogs,
+                                       TLogFile& softwareLog, TLogFile& packetsLog, TLogFile& communicationLog)
+    : Dialogs(dialogs), Active(std::make_unique<TActiveConnection>(communicationLog, softwareLog)),
+      SoftwareLog(softwareLog), PacketsLog(packetsLog), Progress(progress), Tool(tool)
+{
+}
+
+TConnectionManager::~TConnectionManager() = default;
+
+ICommunicator& TConnectionManager::GetCommunicator() { return Active->GetCommunicator(); }
+
+std::uint16_t TConnectionManager::ShowOptionsDialog() { return Dialogs.ShowConnectionOptions(*this); }
+
+bool TConnectionManager::RunConnectionCommand(int retries)
+{
+    std::uint16_t code = IMainDialogs::CodeCancel;
+    // A dialog that cannot be shown (the program is closing) counts as Cancel.
+    if (!qvp::RunOnUiThread([&] { code = ShowOptionsDialog(); })) code = IMainDialogs::CodeCancel;
+    // After the dialog: it may have switched the link.
+    ICommunicator& communicator = GetCommunicator();
+    switch (code) {
+    case IMainDialogs::CodeCancel:
+        Progress.Finish("Connection options cancelled.");
+        SoftwareLog.Info("Connection Options Cancel", LogSource, __LINE__);
+        return false;
+    case IMainDialogs::CodeDisconnect:
+        Disconnect();
+        return true;
+    case IMainDialogs::CodeResynchronize:
+        SoftwareLog.Info("Resynching With Tool", LogSource, __LINE__);
+        if (Resynchronize(communicator)) {
+            SoftwareLog.Info("Resynch With Tool Successful", LogSource, __LINE__);
+            Progress.Finish("Resynchronized with tool.");
+        } else {
+            SoftwareLog.Error("Resynch With Tool Failed", LogSource, __LINE__);
+            Progress.Finish("Could not resynchronize with tool.");
+        }
+        return true;
+    case IMainDialogs::CodeToolDigest: GetToolDigest(communicator, retries); return true;
+    case IMainDialogs::CodeSystemInfo: GetSystemInfo(communicator); return true;
+    case IMainDialogs::CodeModemStatus: GetModemState(communicator); return true;
+    case IMainDialogs::CodeModemReset: ResetModems(communicator); return true;
+    case IMainDialogs::CodeDiagnostics:
+        if (!qvp::RunOnUiThread([this] { RunModemUtility(); })) {
+            SoftwareLog.Info("Could Not Run Telvinar", LogSource, __LINE__);
+            Progress.Finish("Could not run telvinar.");
+        }
+        return true;
+    case IMainDialogs::CodeUpdatePower:
+        SoftwareLog.Warn("Updating Modem Power Settings", LogSource, __LINE__);
+        Progress.Finish("Updating modem power settings.");
+        UpdateModemPower(communicator, GetWantedPower(), GetWantedLowPower(), Progress);
+        return true;
+    default:
+        SoftwareLog.Warn("Default - Cannot Change Connection", LogSource, __LINE__);
+        Progress.Finish("Cannot change connection.");
+        return false;
+    }
+}
+
+void TConnectionManager::GetToolDigest(ICommunicator& communicator, int retries)
+{
+    SoftwareLog.Info("Getting Tool Digest", LogSource, __LINE__);
+    TDigestHeaderPacket digest(SoftwareLog, PacketsLog);
+    const bool received = digest.Request(communicator, retries);
+    // Stored in both outcomes: without a packet the values are empty and 0,
+    // so the tool's information counts as incomplete.
+    Tool.SetDigest(digest.GetSerialNumber(), digest.GetVersionNumber(), digest.GetRevisionNumber(),
+                   digest.GetMemoryUsagePercent(), digest.GetCalibrationChecksum(), digest.GetSystemFlags(),
+                   digest.GetToolTimeOffset());
+    if (received) {
+        SoftwareLog.Info("Tool Digest Received", LogSource, __LINE__);
+        Progress.Finish("Tool digest received.");
+    } else {
+        SoftwareLog.Info("Could Not Get Tool Digest", LogSource, __LINE__);
+        Progress.Finish("Could not get tool digest.");
+    }
+}
+
+void TConnectionManager::GetSystemInfo(ICommunicator& communicator)
+{
+    SoftwareLog.Info("Getting Tool System Info", LogSource, __LINE__);
+    TQVSystemUpdate update(SoftwareLog, PacketsLog);
+    if (update.UpdateToolInfo(communicator, Tool, SystemInfoTries)) {
+        SoftwareLog.Info("System Info Updated", LogSource, __LINE__);
+        Progress.Finish("System info updated.");
+    } else {
+        SoftwareLog.Error("System Info Update Failed", LogSource, __LINE__);
+        Progress.Finish("Could not update system info.");
+    }
+}
+
+void TConnectionManager::GetModemState(ICommunicator& communicator)
+{
+    SoftwareLog.Info("Updating Modem Details", LogSource, __LINE__);
+    Progress.Finish("Updating modem details.");
+    if (GetModemStatus(communicator, Progress)) {
+        SoftwareLog.Info(communicator.ConnectionState().ModemCommunicator().SummaryText(), LogSource, __LINE__);
+        Progress.Finish("Updated modem details.");
+    } else {
+        SoftwareLog.Error("Could Not Get Modem State", LogSource, __LINE__);
+        Progress.Finish("Could not get modem state.");
+    }
+}
+
+void TConnectionManager::ResetModems(ICommunicator& communicator)
+{
+    SoftwareLog.Info("Reset Modem", LogSource, __LINE__);
+    Progress.Finish("Resetting modem.");
+    if (ResetModem(communicator, Progress)) {
+        SoftwareLog.Info(communicator.ConnectionState().ModemCommunicator().SummaryText(), LogSource, __LINE__);
+        Progress.Finish("Modem reset.");
+    } else {
+        SoftwareLog.Error("Could Not Reset Modem", LogSource, __LINE__);
+        Progress.Finish("Could not reset modem.");
+    }
+}
+
+bool TConnectionManager::Disconnect()
+{
+    if (Active->bDisconnect()) {
+        SoftwareLog.Info("Disconnected From Tool", LogSource, __LINE__);
+        Progress.Finish("Disconnected from tool.");
+        return true;
+    }
+    SoftwareLog.Error("Could Not Disconnect From Tool", LogSource, __LINE__);
+    Progress.Finish("Could not disconnected from tool.");
+    return false;
+}
+
+bool TConnectionManager::Reconnect()
+{
+    SoftwareLog.Info("Reconnect Tool", LogSource, __LINE__);
+    if (!GetCommunicator().bIsConnected()) return Active->bConnect();
+    SoftwareLog.Verbose("Tool Already Connected", LogSource, __LINE__);
+    return true;
+}
+
+bool TConnectionManager::RequestStatus(ICommunicator& communicator, TStatusPacket& status)
+{
+    if (status.Request(communicator, StatusTries)) return true;
+    SoftwareLog.Error("No Status Packet From Tool", LogSource, __LINE__);
+    return false;
+}
+
+bool TConnectionManager::Resynchronize(ICommunicator& communicator)
+{
+    Progress.Start("Synchronizing communication. Waiting for response.");
+    SoftwareLog.Verbose("Getting Tool Communication State And Synchronizing", LogSource, __LINE__);
+    TStatusPacket status(SoftwareLog);
+    if (!RequestStatus(communicator, status)) {
+        // A survey in progress on the tool answers its status only after '!'.
+        communicator.bTxCommand('!', ControlByte);
+        if (!RequestStatus(communicator, status)) return false;
+    }
+    AdoptToolModes(communicator, status);
+    if (!status.IsTerminalMode() && !Tool.IsInSurvey()) {
+        communicator.bTxCommand('!', ControlByte);
+        CheckOkPrompt(communicator);
+    }
+    if (status.IsTerminalMode() && Tool.IsInSurvey()) {
+        Tool.EndSurvey();
+        Tool.TQVState::Reset();
+    }
+    communicator.bSwitchPrefixedOn();
+    communicator.bSwitchOnesComplementOn();
+    SoftwareLog.Verbose("Communication Synchronized", LogSource, __LINE__);
+    return true;
+}
+
+void TConnectionManager::RunModemUtility()
+{
+    if (TModemCommunicator::bStartModemUtility(qvp::ExecutableFolder(), *Active)) {
+        SoftwareLog.Info("Running Telvinar", LogSource, __LINE__);
+        Progress.Finish("Running telvinar.");
+    } else {
+        SoftwareLog.Info("Could Not Run Telvinar", LogSource, __LINE__);
+        Progress.Finish("Could not run telvinar.");
+    }
+}
+
+void TConnectionManager::AskStartModemUtility(const std::string& text)
+{
+    TUserResponse question;
+    if (question.Ask("Start Telvinar?", text + "\r\n\r\nDo you want to start the Telvinar?",
+                     qvp::mb::YesNo | qvp::mb::IconQuestion) == qvp::answer::Yes)
+        (void)qvp::RunOnUiThread([this] { RunModemUtility(); });
+}
+
+bool TConnectionManager::IsSurveyActive() { return Tool.IsInSurvey(); }
+
+void TConnectionManager::CancelCurrentOperation() { Active->Stop(); }
+
+void TConnectionManager::UseD2XXConnection() { Active->UseD2XX(); }
+
+void TConnectionManager::UseSerialConnection(const std::string& portName) { Active->UseSerialPort(portName); }
+
+bool TConnectionManager::GetWantedPower()
+{
+    TMXLock lock(PowerMutex);
+    return WantedPower;
+}
+
+bool TConnectionManager::GetWantedLowPower()
+{
+    TMXLock lock(PowerMutex);
+    return WantedLowPower;
+}
+
+void TConnectionManager::SetWantedPower(bool power, bool lowPower)
+{
+    TMXLock lock(PowerMutex);
+    WantedPower = power;
+    WantedLowPower = lowPower;
+}

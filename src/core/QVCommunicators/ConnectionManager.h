@@ -1,0 +1,80 @@
+#pragma once
+// The tool thread's owner of the link to the tool: the active connection
+// (USB at start), the current communicator every action takes, and the
+// commands of the connection options dialog run on the tool thread after
+// the dialog closed on the user-interface thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Connections/ActiveConnection.h"
+#include "MainServices/ConnectionOptionsTarget.h"
+
+class ICommunicator;
+class IMainDialogs;
+class TLogFile;
+class TProgressView;
+class TQVTool;
+class TStatusPacket;
+
+class TConnectionManager : public IConnectionOptionsTarget {
+public:
+    static constexpr const char* LogSource = "QVCommunicators\\ConnectionManager";
+    static constexpr int StatusTries = 5;
+    static constexpr int SystemInfoTries = 3;
+
+    // On the log manager's software, packets and communication logs.
+    TConnectionManager(TProgressView& progress, TQVTool& tool, IMainDialogs& dialogs);
+    TConnectionManager(TProgressView& progress, TQVTool& tool, IMainDialogs& dialogs, TLogFile& softwareLog,
+                       TLogFile& packetsLog, TLogFile& communicationLog);
+    ~TConnectionManager() override;
+    TConnectionManager(const TConnectionManager&) = delete;
+    TConnectionManager& operator=(const TConnectionManager&) = delete;
+
+    // The active connection's current communicator; replaced when the link
+    // changes, so take it afresh for each use.
+    ICommunicator& GetCommunicator();
+    TActiveConnection& GetActiveConnection() { return *Active; }
+
+    // Tool thread: the options dialog on the user-interface thread, then the
+    // command of the button that closed it with `retries` tries where the
+    // command takes them. False for Cancel and for a code without a command.
+    // Throws nothing.
+    bool RunConnectionCommand(int retries);
+    // User-interface thread; the command code of the closing button.
+    std::uint16_t ShowOptionsDialog();
+    bool Disconnect();
+    bool Reconnect();
+    // Brings the framing modes and the survey state of program and tool in line.
+    bool Resynchronize(ICommunicator& communicator);
+    // User-interface thread: hands the link over to the modem utility.
+    void RunModemUtility();
+    // Offers the modem utility after `text`; starts it on Yes.
+    void AskStartModemUtility(const std::string& text);
+    bool IsSurveyActive();
+    // Any thread: pending reads of the running action give up.
+    void CancelCurrentOperation();
+
+    void UseD2XXConnection() override;
+    void UseSerialConnection(const std::string& portName) override;
+    bool GetWantedPower() override;
+    bool GetWantedLowPower() override;
+    void SetWantedPower(bool power, bool lowPower) override;
+
+private:
+    void GetToolDigest(ICommunicator& communicator, int retries);
+    void GetSystemInfo(ICommunicator& communicator);
+    void GetModemState(ICommunicator& communicator);
+    void ResetModems(ICommunicator& communicator);
+    bool RequestStatus(ICommunicator& communicator, TStatusPacket& status);
+
+    IMainDialogs& Dialogs;
+    std::unique_ptr<TActiveConnection> Active;
+    TLogFile& SoftwareLog;
+    TLogFile& PacketsLog;
+    TProgressView& Progress;
+    TQVTool& Tool;
+    TMutex PowerMutex;
+    bool WantedPower = true;
+    bool WantedLowPower = false;  // 12 V when set, else 26.5 V
+};

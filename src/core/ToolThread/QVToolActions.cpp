@@ -1,0 +1,81 @@
+#include "ToolThread/QVToolActions.h"
+
+#include <exception>
+
+#include "Connections/Communicator.h"
+#include "Logging/LogManager.h"
+#include "MainServices/MainPresenter.h"
+#include "ViewFramework/ProgressView.h"
+#include "platform/Clock.h"
+#include "platform/UiServices.h"
+
+namespace {
+constexpr const char* LogSource = "QVToolThread";
+}
+
+TQVToolActions::TQVToolActions(IMainPresenter& main)
+    : TQVToolActions(main, TLogManager::Instance().PacketsLog(), TLogManager::Instance().CommunicationLog())
+{
+}
+
+TQVToolActions::TQVToolActions(IMainPresenter& main, TLogFile& packetsLog, TLogFile& communicationLog)
+    : ICommActionsQueue(&main.GetTool(), &main.GetProgressView()), SurveyData(main.GetSurveyData()),
+      MainPresenter(main), SettingsManager(main.GetSettingsManager()), SoftwareLog(main.GetSoftwareLog()),
+      Manager(std::make_unique<TConnectionManager>(main.GetProgressView(), main.GetTool(), main.GetDialogs(),
+                                                   main.GetSoftwareLog(), packetsLog, communicationLog))
+{
+}
+
+TQVToolActions::~TQVToolActions()
+{
+    // The body uses the manager: it must have ended before the manager goes.
+    Terminate();
+    WaitFor();
+}
+
+void TQVToolActions::ProcessNext()
+{
+    if (!HasItems()) {
+        qvp::Clock().SleepMs(IdleSleepMs);
+        return;
+    }
+    // The element stays at the front while its clone runs, so a request of
+    // the same type counts as queued meanwhile.
+    TQVActor running = Front();
+    try {
+        running.Run();
+    } catch (const std::exception& e) {
+        ReportFailure(running.ActionTypeName(), e.what());
+    } catch (...) {
+        ReportFailure(running.ActionTypeName(), "unknown exception");
+    }
+    PopFront();
+    MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
+}
+
+void TQVToolActions::ReportFailure(const std::string& what, const std::string& message)
+{
+    SoftwareLog.Error("Exception In " + what + ": " + message, LogSource, __LINE__);
+    QueueProgressView()->Finish("ERROR: " + message);
+}
+
+bool TQVToolActions::IsConnected() { return Manager->GetCommunicator().bIsConnected(); }
+
+std::string TQVToolActions::GetConnectionDescription() { return Manager->GetCommunicator().Description(); }
+
+void TQVToolActions::EnableOnesComplement() { Manager->GetCommunicator().EnableOnesComplement(); }
+
+void TQVToolActions::DisableOnesComplement() { Manager->GetCommunicator().DisableOnesComplement(); }
+
+void TQVToolActions::SetAsciiReadMode() { Manager->GetCommunicator().SetReadAscii(); }
+
+void TQVToolActions::SetBinaryReadMode() { Manager->GetCommunicator().SetReadBinary(); }
+
+bool TQVToolActions::IsAsciiReadMode() { return Manager->GetCommunicator().IsReadAscii(); }
+
+void TQVToolActions::CancelCurrentAction() { Manager->CancelCurrentOperation(); }
+
+void TQVToolActions::RefreshConnectionViews()
+{
+    (void)qvp::RunOnUiThread([this] { MainPresenter.RefreshViewsForced(); });
+}

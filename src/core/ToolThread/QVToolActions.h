@@ -1,0 +1,61 @@
+#pragma once
+// The program's queue of tool actions: owns the connection manager, holds
+// what every action is built with, and runs one queued action per step.
+// The thread body comes from TQVToolThread.
+#include <memory>
+#include <string>
+
+#include "CommActions/CommActionsQueue.h"
+#include "QVCommunicators/ConnectionManager.h"
+
+class IMainPresenter;
+class TLogFile;
+class TSettingsManager;
+class TSurveyData;
+
+class TQVToolActions : public ICommActionsQueue {
+public:
+    static constexpr std::uint64_t IdleSleepMs = 2;
+
+    // Takes the survey document, settings, tool, progress view and software
+    // log from the main presenter. The connection manager uses the log
+    // manager's packets and communication logs.
+    explicit TQVToolActions(IMainPresenter& main);
+    // The same with logs of the caller's.
+    TQVToolActions(IMainPresenter& main, TLogFile& packetsLog, TLogFile& communicationLog);
+    ~TQVToolActions() override;
+
+    // One step of the loop: runs a clone of the front action, then pops it
+    // and posts the refresh event; sleeps 2 ms when nothing is queued. An
+    // exception that leaves the action is reported (log and progress line)
+    // and the element popped as after any other end.
+    void ProcessNext();
+
+    bool IsConnected();
+    // "NOT CONNECTED", or type, kind and port, for the status bar.
+    std::string GetConnectionDescription();
+    // Framing switches of the terminal window: flags only, nothing is sent,
+    // outside the queue.
+    void EnableOnesComplement();
+    void DisableOnesComplement();
+    void SetAsciiReadMode();
+    void SetBinaryReadMode();
+    bool IsAsciiReadMode();
+    // Any thread: the running action's reads and command sends give up.
+    void CancelCurrentAction();
+    // The survey views refreshed on the user-interface thread; the caller waits.
+    void RefreshConnectionViews();
+
+    TConnectionManager& ConnectionManager() { return *Manager; }
+
+protected:
+    // An error line naming what failed and the message, and one finish line
+    // for the operator.
+    void ReportFailure(const std::string& what, const std::string& message);
+
+    TSurveyData& SurveyData;
+    IMainPresenter& MainPresenter;
+    TSettingsManager& SettingsManager;
+    TLogFile& SoftwareLog;
+    std::unique_ptr<TConnectionManager> Manager;
+};

@@ -1,0 +1,214 @@
+#include "ToolThread/QVToolThread.h"
+
+#include <exception>
+#include <vector>
+
+#include "Commands/ToolDialogue.h"
+#include "Connections/Communicator.h"
+#include "DataModels/SurveyData.h"
+#include "DataModels/SurveyFileError.h"
+#include "Logging/LogFile.h"
+#include "MainServices/DepthPresenter.h"
+#include "MainServices/MainDialogs.h"
+#include "MainServices/MainPresenter.h"
+#include "MainServices/TerminalSink.h"
+#include "QVCommunicators/QVSurveyComm.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveySettings.h"
+#include "Settings/TimerSettings.h"
+#include "Tool/QVTool.h"
+#include "ViewFramework/ProgressView.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/Beep.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/Thread.h"
+#include "platform/UiServices.h"
+
+namespace {
+constexpr const char* LogSource = "QVToolThread";
+}
+
+TQVToolThread::TQVToolThread(IMainPresenter& main, ITerminalSink* terminal) : TQVToolActions(main), Terminal(terminal)
+{
+    Construct();
+}
+
+TQVToolThread::TQVToolThread(IMainPresenter& main, ITerminalSink* terminal, TLogFile& packetsLog,
+                             TLogFile& communicationLog)
+    : TQVToolActions(main, packetsLog, communicationLog), Terminal(terminal)
+{
+    Construct();
+}
+
+void TQVToolThread::Construct()
+{
+    TStatusWindowSources sources;
+    sources.SettingsFolder = SettingsManager.GetOptionSettings().GetSettingsFolder();
+    sources.DisplaySettings = &SettingsManager.GetDisplaySettings();
+    sources.Connection = &Manager->GetActiveConnection();
+    sources.Tool = QueueTool();
+    sources.Modems = &Manager->GetActiveConnection().ConnectionState().ModemCommunicator();
+    sources.OffsetSettings = &SettingsManager.GetOffsetSettings();
+    (void)qvp::RunOnUiThread([&] { MainPresenter.GetDialogs().CreateStatusWindow(sources); });
+    Start();
+}
+
+TQVToolThread::~TQVToolThread()
+{
+    // The body uses this object's members.
+    Terminate();
+    WaitFor();
+}
+
+void TQVToolThread::Execute()
+{
+    qvp::SetCurrentThreadName(ThreadName);
+    while (!Terminated()) {
+        // Whatever escapes a turn (a survey file that cannot be written, a
+        // broken packet handler) is reported; the thread goes on, and a
+        // running measurement keeps its time-out.
+        try {
+            Turn();
+        } catch (const std::exception& e) {
+            ReportFailure("Measurement Data", e.what());
+            MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
+        } catch (...) {
+            ReportFailure("Measurement Data", "unknown exception");
+            MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
+        }
+    }
+    try {
+        OnExit();
+    } catch (const std::exception& e) {
+        SoftwareLog.Error(std::string("Exception On Exit: ") + e.what(), LogSource, __LINE__);
+    }
+}
+
+void TQVToolThread::Turn()
+{
+    // A stop requested during the previous action ends that action only.
+    Manager->GetActiveConnection().ConnectionState().SetOverrideCancel(false);
+    ProcessNext();
+    // Taken after the action, which may have switched the link.
+    ICommunicator& communicator = Manager->GetCommunicator();
+    TQVTool& tool = *QueueTool();
+    if (tool.IsIdle() || tool.IsSurveying()) {
+        PumpTerminalText(communicator);
+    } else if (tool.IsMeasuring()) {
+        CheckMeasurementTimeout(communicator, tool, MainPresenter);
+        ProcessMeasurementData(communicator, tool, MainPresenter);
+    } else {
+        tool.TQVState::Reset();
+    }
+}
+
+void TQVToolThread::PumpTerminalText(ICommunicator& communicator)
+{
+    if (communicator.iRxQueueCount() == 0) return;
+    // Let the rest of a burst arrive, so it is read at once.
+    qvp::Clock().SleepMs(BurstWaitMs);
+    std::vector<std::uint8_t> buffer(ICommunicator::DrainBufferSize);
+    const std::size_t count = communicator.iRxInput(buffer.data(), buffer.size());
+    if (count == 0) return;
+    const std::string text = communicator.IsReadAscii()
+                                 ? std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count))
+                                 : communicator.LastReceivedText();
+    (void)qvp::RunOnUiThread([&] { AppendTerminalText(text); });
+}
+
+void TQVToolThread::AppendTerminalText(const std::string& text)
+{
+    if (Terminal) Terminal->AppendToolText(text);
+}
+
+void TQVToolThread::CheckMeasurementTimeout(ICommunicator& communicator, TQVTool& tool, IMainPresenter& main)
+{
+    if (!tool.IsMeasurementTimeUp() || !tool.IsWirelineMeasurementRunning()) return;
+    // The program stops waiting; the tool is only asked for what it may
+    // have sent unseen.
+    tool.StopMeasurement();
+    main.PostEvent(IMainPresenter::EventRefreshViews);
+    RequestLastGyroPacket(communicator, main);
+    main.PostEvent(IMainPresenter::EventRefreshViews);
+}
+
+void TQVToolThread::ProcessMeasurementData(ICommunicator& communicator, TQVTool& tool, IMainPresenter& main)
+{
+    if (communicator.iRxQueueCount() == 0) return;
+    if (!ProcessSurveyGyroPacket(communicator, main)) return;
+    tool.SetAwaitingPacket(false);
+    tool.ClearAll();
+    main.PostEvent(IMainPresenter::EventRefreshViews);
+    if (tool.IsStopAfterPacket()) EndMeasurement(main);
+    qvp::Beep(BeepFrequencyHz, BeepDurationMs);
+}
+
+void TQVToolThread::ShowStatusWindow()
+{
+    (void)qvp::RunOnUiThread([this] { MainPresenter.GetDialogs().ShowStatusWindow(); });
+}
+
+void TQVToolThread::StartMemoryMeasurement()
+{
+    QueueTool()->StartMemoryMeasurement(SettingsManager.MemoryMeasurementTimeout());
+    SoftwareLog.Info("Starting Memory Measurement", LogSource, __LINE__);
+    QueueProgressView()->Finish("Starting memory measurement.");
+    MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
+}
+
+void TQVToolThread::FinishMemoryMeasurement()
+{
+    TQVTool& tool = *QueueTool();
+    const std::int64_t rest = SettingsManager.GetSurveySettings().GetRestTime();
+    const std::int64_t start = tool.GetMeasurementStartTime();
+    const double depth = MainPresenter.GetDepthPresenter().GetCurrentDepth();
+    const std::int64_t elapsed = tool.GetMeasurementElapsed();
+    // The tool takes its reading once it has rested.
+    SurveyData.AddTimeDepthEntry(static_cast<std::int32_t>(start + rest), static_cast<std::int32_t>(elapsed), depth);
+    tool.StopMeasurement();
+    WriteTimeDepthLog();
+    SoftwareLog.Info("Memory Measurement Timestamps Added To Survey", LogSource, __LINE__);
+    QueueProgressView()->Finish("Memory Measurement added to survey.");
+    MainPresenter.GetDepthPresenter().StepDepth();
+    if (SettingsManager.GetTimerSettings().IsContinuous()) {
+        SoftwareLog.Info("Continuous Mode Starting New Measurement", LogSource, __LINE__);
+        StartMemoryMeasurement();
+    }
+    MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
+}
+
+void TQVToolThread::WriteTimeDepthLog()
+{
+    const TOptionSettings& options = SettingsManager.GetOptionSettings();
+    const std::string name = options.GetSurveyName();
+    // The name becomes part of the path: only a set, safe name in a set folder.
+    std::string refused = name.empty() ? std::string("No Survey Name") : TOptionSettings::SurveyNameSafetyError(name);
+    if (refused.empty() && options.GetSurveyDataDirectory().empty()) refused = "No Survey Data Folder";
+    if (!refused.empty()) {
+        SoftwareLog.Error("Time/Depth Log Not Saved: " + refused, LogSource, __LINE__);
+        return;
+    }
+    try {
+        SurveyData.ExportTimeDepthLog(options.SurveyFilePathWithExtension(TSurveyData::TimeDepthLogSuffix));
+    } catch (const ESurveyFileError& e) {
+        // The entry stays in the document and goes out with the next save.
+        SoftwareLog.Error(std::string("Time/Depth Log Not Saved: ") + e.what(), LogSource, __LINE__);
+    }
+}
+
+void TQVToolThread::OnExit()
+{
+    TQVTool& tool = *QueueTool();
+    if (tool.IsInSurvey() && IsConnected()) {
+        TUserResponse question;
+        if (question.Ask("Reset Tool?",
+                         "Click 'Yes' to reset the tool back into terminal mode before exiting. This will stop the "
+                         "survey which may take several seconds to complete.",
+                         qvp::mb::YesNo | qvp::mb::IconQuestion) == qvp::answer::Yes)
+            EscapeToTerminal(Manager->GetCommunicator());
+    }
+    (void)qvp::RunOnUiThread([this] { MainPresenter.GetDialogs().ReleaseStatusWindow(); });
+    SoftwareLog.Info("Exited ZarnDolvikTool", LogSource, __LINE__);
+}

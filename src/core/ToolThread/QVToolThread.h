@@ -1,0 +1,57 @@
+#pragma once
+// The one thread that talks to the tool outside the long operations. Each
+// turn of its loop clears the stop flag, runs at most one queued action, and
+// then, by the tool's survey state, shows what the tool sends on its own in
+// the terminal, or watches a running wireline measurement: its time-out and
+// the gyro packets that arrive. It also records memory measurements (called
+// on the user-interface thread) and offers to reset a surveying tool when
+// the program closes.
+//
+// Shutdown: the owner calls Terminate on the user-interface thread and keeps
+// serving user-interface calls until IsFinished, so the closing question can
+// be shown; only then the dispatcher shuts down and the thread is freed.
+#include <cstdint>
+#include <string>
+
+#include "ToolThread/QVToolActions.h"
+
+class ICommunicator;
+class ITerminalSink;
+class TQVTool;
+
+class TQVToolThread : public TQVToolActions {
+public:
+    static constexpr const char* ThreadName = "QVToolThread";
+    static constexpr std::uint64_t BurstWaitMs = 50;
+    static constexpr int BeepFrequencyHz = 432;
+    static constexpr int BeepDurationMs = 500;
+
+    // Built on the user-interface thread; the loop starts before the
+    // constructor returns. `terminal` (may be absent) receives the tool's
+    // text on the user-interface thread and must outlive the thread.
+    TQVToolThread(IMainPresenter& main, ITerminalSink* terminal);
+    TQVToolThread(IMainPresenter& main, ITerminalSink* terminal, TLogFile& packetsLog, TLogFile& communicationLog);
+    ~TQVToolThread() override;
+
+    // Synchronised call: the status window shown (not modal).
+    void ShowStatusWindow();
+    // User-interface thread: the program notes when a memory measurement
+    // starts and finishes; nothing is sent to the tool.
+    void StartMemoryMeasurement();
+    void FinishMemoryMeasurement();
+
+protected:
+    void Execute() override;
+
+private:
+    void Construct();
+    void Turn();
+    void PumpTerminalText(ICommunicator& communicator);
+    void AppendTerminalText(const std::string& text);
+    void CheckMeasurementTimeout(ICommunicator& communicator, TQVTool& tool, IMainPresenter& main);
+    void ProcessMeasurementData(ICommunicator& communicator, TQVTool& tool, IMainPresenter& main);
+    void WriteTimeDepthLog();
+    void OnExit();
+
+    ITerminalSink* Terminal;
+};

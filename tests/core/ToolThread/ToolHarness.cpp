@@ -1,0 +1,108 @@
+#include "ToolHarness.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Settings/OptionSettings.h"
+#include "platform/Beep.h"
+
+std::size_t FindSequence(const TBytes& haystack, const TBytes& needle, std::size_t from)
+{
+    if (from >= haystack.size()) return haystack.size();
+    const auto at = std::search(haystack.begin() + static_cast<std::ptrdiff_t>(from), haystack.end(),
+                                needle.begin(), needle.end());
+    return static_cast<std::size_t>(at - haystack.begin());
+}
+
+bool HasSequence(const TBytes& haystack, const TBytes& needle, std::size_t from)
+{
+    return FindSequence(haystack, needle, from) < haystack.size();
+}
+
+TBeepCounter::TBeepCounter()
+{
+    qvp::SetBeepHook([this](int frequency, int duration) {
+        std::lock_guard lock(mutex_);
+        beeps_.emplace_back(frequency, duration);
+    });
+}
+
+TBeepCounter::~TBeepCounter() { qvp::SetBeepHook(nullptr); }
+
+std::vector<std::pair<int, int>> TBeepCounter::Beeps() const
+{
+    std::lock_guard lock(mutex_);
+    return beeps_;
+}
+
+void TRecordingTerminal::AppendToolText(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    text_ += text;
+    threads_.push_back(std::this_thread::get_id());
+}
+
+std::string TRecordingTerminal::Text() const
+{
+    std::lock_guard lock(mutex_);
+    return text_;
+}
+
+std::vector<std::thread::id> TRecordingTerminal::Threads() const
+{
+    std::lock_guard lock(mutex_);
+    return threads_;
+}
+
+TToolHarness::TToolHarness()
+{
+    settings.GetOptionSettings().SetSurveyDataDirectory((folder.Path() / "surveys").string());
+    settings.GetOptionSettings().SetSurveyName("North Pad 7");
+    main.SurveyData = &survey;
+    main.SettingsManager = &settings;
+    main.Tool = &tool;
+    main.ProgressView = &progress.view;
+    main.DepthPresenter = &depth;
+    main.SoftwareLog = &log.Log();
+    main.Dialogs = &mainDialogs;
+}
+
+TToolHarness::~TToolHarness() = default;
+
+std::string TToolHarness::SurveyFile() const { return (folder.Path() / "surveys" / "North Pad 7.qvd").string(); }
+
+std::string TToolHarness::TimeDepthFile() const
+{
+    return (folder.Path() / "surveys" / "North Pad 7-memory.tdlg").string();
+}
+
+std::size_t TToolHarness::CountEvents(std::int32_t code) const
+{
+    const auto codes = main.EventCodes();
+    return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code));
+}
+
+bool TToolHarness::ProgressHas(const std::string& text) const
+{
+    const auto texts = progress.Texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TSimLink::TSimLink(ELink link)
+{
+    if (link == ELink::Pty) {
+        pty = std::make_unique<qvsim::TSimPtyServer>(sim);
+        pty->Start();
+    } else {
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
+    }
+}
+
+TSimLink::~TSimLink()
+{
+    if (pty) pty->Stop();
+}
+
+std::string TSimLink::PortName() const { return pty ? pty->SlavePath() : std::string(); }
+
+TBytes TSimLink::HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }

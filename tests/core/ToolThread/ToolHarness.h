@@ -1,0 +1,118 @@
+#pragma once
+// What the tool thread, the connection manager and the survey communicator
+// are built with in these tests: a fake user-interface thread with scripted
+// questions, settings and a survey in a temporary data folder, the tool
+// object, a recording main presenter with its depth and dialogs, captured
+// logs, a beep counter, and the simulated tool behind the USB device or a
+// pseudo-terminal.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "CapturedLog.h"
+#include "CommActions/CommAction.h"
+#include "DataModels/SurveyData.h"
+#include "FakeD2XXDriver.h"
+#include "MainServices/TerminalSink.h"
+#include "ProgressRecorder.h"
+#include "RecordingDepthPresenter.h"
+#include "RecordingMainPresenter.h"
+#include "ScriptedMainDialogs.h"
+#include "Settings/SettingsManager.h"
+#include "SimD2XXDevice.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "TempDir.h"
+#include "Tool/QVTool.h"
+
+enum class ELink { Pty, Usb };
+inline void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
+
+using TBytes = std::vector<std::uint8_t>;
+
+bool HasSequence(const TBytes& haystack, const TBytes& needle, std::size_t from = 0);
+// Where `needle` starts at or after `from`, or haystack.size().
+std::size_t FindSequence(const TBytes& haystack, const TBytes& needle, std::size_t from = 0);
+
+// Counts the beeps the program gives while it lives.
+class TBeepCounter {
+public:
+    TBeepCounter();
+    ~TBeepCounter();
+    std::vector<std::pair<int, int>> Beeps() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<int, int>> beeps_;
+};
+
+// The terminal window's part: what it was given, and on which thread.
+class TRecordingTerminal : public ITerminalSink {
+public:
+    void AppendToolText(const std::string& text) override;
+    std::string Text() const;
+    std::vector<std::thread::id> Threads() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+    std::vector<std::thread::id> threads_;
+};
+
+// Runs a function of the test as an action on the tool thread; a clone
+// shares the function.
+class TTestAction : public ICommAction {
+public:
+    explicit TTestAction(std::function<bool()> work) : ICommAction(nullptr, nullptr, nullptr), work_(std::move(work)) {}
+    bool Execute() override { return work_(); }
+    bool CanExecute(TQVTool*, TProgressView*) override { return true; }
+    ICommAction* Clone() const override { return new TTestAction(*this); }
+
+private:
+    std::function<bool()> work_;
+};
+
+struct TToolHarness {
+    TToolHarness();
+    ~TToolHarness();
+
+    TProgressRecorder progress;  // the user-interface thread, the scripted questions, the progress view
+    TTempDir folder;
+    TCapturedLog log, packetsLog, commLog;
+    TSettingsManager settings{folder.Path().string()};
+    TQVTool tool{(folder.Path() / "data").string()};
+    TSurveyData survey{settings, tool.Calibration(), log};
+    TRecordingDepthPresenter depth{100.0, 10.0};
+    TScriptedMainDialogs mainDialogs;
+    TRecordingMainPresenter main;
+    TBeepCounter beeps;
+
+    std::string SurveyFile() const;
+    std::string TimeDepthFile() const;
+    std::vector<std::int32_t> EventCodes() const { return main.EventCodes(); }
+    std::size_t CountEvents(std::int32_t code) const;
+    std::vector<std::string> ProgressTexts() const { return progress.Texts(); }
+    bool ProgressHas(const std::string& text) const;
+};
+
+// The simulated tool behind the program's USB link or a pseudo-terminal.
+struct TSimLink {
+    explicit TSimLink(ELink link);
+    ~TSimLink();
+
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool sim;
+    std::unique_ptr<qvsim::TSimPtyServer> pty;
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+
+    // The serial port to choose, or "" for the USB link the program starts on.
+    std::string PortName() const;
+    TBytes HostBytes() const;
+};

@@ -1,0 +1,418 @@
+// The tool thread end to end: its loop against the simulated tool, over the
+// fake USB device on the manual clock and over a pseudo-terminal on a scaled
+// clock; memory measurements on a gated clock that parks the loop.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Commands/SurveyCommands.h"
+#include "Connections/Communicator.h"
+#include "DataModels/MemoryStation.h"
+#include "DataModels/RawStations.h"
+#include "DataModels/SurveyFileError.h"
+#include "DataModels/TimeDepthLog.h"
+#include "GatedClock.h"
+#include "Settings/MeasurementSettings.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SurveySettings.h"
+#include "SimPackets.h"
+#include "ToolHarness.h"
+#include "ToolThread/QVToolThread.h"
+#include "WaitUntil.h"
+#include "WireBytes.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxCodes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An intermediate packet after 2 of the measurement's 3 flips, then the final one.
+class TTwoOfThreeFlips : public qvsim::ISimGyroSource {
+public:
+    qvsim::TSimGyro Flip(const qvsim::TSimMeasurement& m, int, bool final) override
+    {
+        qvsim::TSimGyro g;
+        g.type = final ? 'N' : 'n';
+        g.station = m.station;
+        g.timestamp = m.startTime;
+        g.flipCount = final ? 3 : 2;
+        g.resultFlipCount = g.flipCount;
+        return g;
+    }
+};
+
+qvsim::TSimGyro Intermediate(std::uint16_t station)
+{
+    qvsim::TSimGyro g;
+    g.type = 'n';
+    g.station = station;
+    g.flipCount = 2;
+    g.resultFlipCount = 2;
+    return g;
+}
+
+class ToolThreadBase : public ::testing::Test {
+protected:
+    qvp::TManualClock manual;
+    std::unique_ptr<qvp::TClockOverride> useManual;
+    TToolHarness h;
+    TRecordingTerminal terminal;
+    std::unique_ptr<TSimLink> link;
+    std::unique_ptr<TQVToolThread> thread;
+
+    void Open(ELink kind)
+    {
+        if (kind == ELink::Usb) useManual = std::make_unique<qvp::TClockOverride>(manual);
+        else qvp::SteadyClock().SetScale(0.05);
+        link = std::make_unique<TSimLink>(kind);
+        h.settings.GetSurveySettings().GetMeasurementSettings().SetFlipCount(3);
+        thread = std::make_unique<TQVToolThread>(h.main, &terminal, h.packetsLog, h.commLog);
+        // The link is switched and opened on the tool thread, as the connection dialog does it.
+        const std::string port = link->PortName();
+        OnToolThread([this, port] {
+            TConnectionManager& manager = thread->ConnectionManager();
+            if (!port.empty()) manager.UseSerialConnection(port);
+            ASSERT_TRUE(manager.Reconnect());
+            manager.GetActiveConnection().ConnectionState().SetDirect();
+            manager.GetCommunicator().EnablePrefixedCommands();
+            manager.GetCommunicator().EnableOnesComplement();
+        });
+    }
+    void TearDown() override
+    {
+        // Closing while the tool surveys asks whether to reset it: no.
+        if (thread && h.tool.IsInSurvey()) h.progress.dialogs.Press(qvp::answer::No);
+        thread.reset();
+        if (link) {
+            EXPECT_TRUE(link->sim.FramingErrors().empty()) << link->sim.FramingErrors().front();
+        }
+        link.reset();
+        qvp::SteadyClock().SetScale(1.0);
+    }
+
+    // Runs `work` as a queued action and waits until it has run and been
+    // popped (the refresh event follows the pop).
+    void OnToolThread(const std::function<void()>& work)
+    {
+        const std::size_t refreshes = h.CountEvents(IMainPresenter::EventRefreshViews);
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        thread->Push(std::make_unique<TTestAction>([work, done] {
+            work();
+            done->set_value();
+            return true;
+        }));
+        ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        ASSERT_TRUE(WaitUntil([&] { return h.CountEvents(IMainPresenter::EventRefreshViews) > refreshes; }));
+    }
+    ICommunicator& Link() { return thread->ConnectionManager().GetCommunicator(); }
+    // A wireline survey with a measurement of `seconds` started on the tool.
+    void StartMeasurement(std::int32_t seconds)
+    {
+        OnToolThread([this, seconds] {
+            h.tool.StartSurvey(true);
+            Link().SetReadBinary();
+            ASSERT_TRUE(StartWirelineMeasurement(Link(), true));
+            h.tool.StartWirelineMeasurement(seconds);
+        });
+    }
+    std::int32_t StationsInFile()
+    {
+        if (!fs::exists(h.SurveyFile())) return 0;
+        TSurveyData reread(h.settings, h.tool.Calibration(), h.log);
+        EXPECT_TRUE(reread.LoadFromFile(h.SurveyFile())) << reread.LoadError();
+        return reread.GetRawStations()->GetCount();
+    }
+};
+
+class ToolThread : public ToolThreadBase, public ::testing::WithParamInterface<ELink> {
+protected:
+    void SetUp() override { Open(GetParam()); }
+};
+
+TEST_P(ToolThread, AWirelineMeasurementBecomesStationsOfTheSavedSurvey)
+{
+    link->sim.SetTerminalMode(false);
+    link->sim.SetGyroSource(std::make_shared<TTwoOfThreeFlips>());
+    link->sim.SetMeasurement(2, 2000);
+
+    StartMeasurement(600);
+    ASSERT_TRUE(WaitUntil([&] { return h.beeps.Beeps().size() == 2; }));
+
+    EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 2);
+    EXPECT_EQ(StationsInFile(), 2);
+    // The final packet's own number: the simulator's first station.
+    EXPECT_EQ(h.tool.GetLastStationNumber(), 1);
+    EXPECT_TRUE(h.tool.IsSurveying());
+    EXPECT_TRUE(h.tool.IsWirelineSurvey());
+    ASSERT_EQ(h.depth.Steps().size(), 1u);
+    EXPECT_EQ(h.depth.Steps()[0], h.progress.ui.ThreadId());
+    EXPECT_EQ(h.beeps.Beeps(), (std::vector<std::pair<int, int>>{{432, 500}, {432, 500}}));
+    // One refresh per action run (connect, start) and one per packet.
+    EXPECT_EQ(h.CountEvents(IMainPresenter::EventRefreshViews), 4u);
+    const auto texts = h.ProgressTexts();
+    const auto added = std::find(texts.begin(), texts.end(), "Data processed. Station added.");
+    ASSERT_NE(added, texts.end());
+    const auto finished = std::find(added, texts.end(), "Finished processing gyro data.");
+    ASSERT_NE(finished, texts.end());
+    EXPECT_NE(std::find(finished, texts.end(), "Measurement stopped."), texts.end());
+    EXPECT_TRUE(terminal.Text().empty());
+}
+
+TEST_P(ToolThread, TextTheToolSendsWhileIdleReachesTheTerminal)
+{
+    OnToolThread([this] { Link().SetReadAscii(); });
+    const std::string text = "Temp 25\xB0" "C\r\n>[000]";
+    link->sim.Output().Send(text);
+
+    ASSERT_TRUE(WaitUntil([&] { return terminal.Text().size() >= text.size(); }));
+    EXPECT_EQ(terminal.Text(), text);
+    for (const auto& id : terminal.Threads()) EXPECT_EQ(id, h.progress.ui.ThreadId());
+    EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 0);
+}
+
+TEST_P(ToolThread, TextDuringAMeasurementIsReadAsPacketsNotShown)
+{
+    link->sim.SetTerminalMode(false);
+    link->sim.SetMeasurement(3, 1000000000);
+    StartMeasurement(600);
+    link->sim.Output().Send(std::string("Tool ready\r\n"));
+
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Could not update gyro data. Check communication."); }));
+    EXPECT_TRUE(terminal.Text().empty());
+    EXPECT_TRUE(h.tool.IsMeasuring());
+    EXPECT_TRUE(h.beeps.Beeps().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ToolThread, ::testing::Values(ELink::Usb, ELink::Pty));
+
+class ToolThreadUsb : public ToolThreadBase {
+protected:
+    void SetUp() override { Open(ELink::Usb); }
+};
+
+TEST_F(ToolThreadUsb, ASaveThatThrowsIsReportedAndTheLoopGoesOn)
+{
+    link->sim.SetTerminalMode(false);
+    h.survey.SetBeforeReplaceHook([] { throw ESurveyFileError("Disk Full: North Pad 7.qvd"); });
+    StartMeasurement(600);
+    const std::size_t refreshes = h.CountEvents(IMainPresenter::EventRefreshViews);
+    link->sim.Output().Send(qvsim::GyroPacket(Intermediate(4)));
+
+    const std::string failure = "Cannot write " + h.SurveyFile() + "; the file is as it was before.";
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("ERROR: " + failure); }));
+    ASSERT_TRUE(WaitUntil([&] { return h.CountEvents(IMainPresenter::EventRefreshViews) > refreshes; }));
+    // The station was added before the save; the measurement keeps its time-out.
+    EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1);
+    EXPECT_TRUE(h.tool.IsWirelineMeasurementRunning());
+    EXPECT_EQ(h.tool.GetMeasurementDuration(), 600);
+    EXPECT_TRUE(h.beeps.Beeps().empty());
+
+    bool ran = false;
+    OnToolThread([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    h.progress.dialogs.Press(qvp::answer::No);
+    thread.reset();
+    EXPECT_NE(h.log.Text().find("Exception In Measurement Data: " + failure), std::string::npos);
+}
+
+TEST_F(ToolThreadUsb, AnActionThatThrowsIsReportedPoppedAndTheNextRuns)
+{
+    const std::size_t refreshes = h.CountEvents(IMainPresenter::EventRefreshViews);
+    thread->Push(std::make_unique<TTestAction>([]() -> bool {
+        throw std::runtime_error("Cannot convert generic Tool to Quovane Tool.");
+    }));
+    bool ran = false;
+    OnToolThread([&] { ran = true; });
+
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(thread->HasItems());
+    EXPECT_EQ(h.CountEvents(IMainPresenter::EventRefreshViews), refreshes + 2);
+    EXPECT_TRUE(h.ProgressHas("ERROR: Cannot convert generic Tool to Quovane Tool."));
+    thread.reset();
+    const std::string log = h.log.Text();
+    const auto line = log.find("Exception In ");
+    ASSERT_NE(line, std::string::npos);
+    const std::string rest = log.substr(line, log.find('\n', line) - line);
+    EXPECT_NE(rest.find("TTestAction: Cannot convert generic Tool to Quovane Tool."), std::string::npos) << rest;
+}
+
+TEST_F(ToolThreadUsb, ASilentToolIsAskedForTheLastStationAndTheNextWhenTimeIsUp)
+{
+    link->sim.SetTerminalMode(false);
+    link->sim.SetSilent(true);
+    std::uint64_t started = 0;
+    OnToolThread([&] {
+        h.tool.StartSurvey(true);
+        h.tool.SetLastStationNumber(42);
+        Link().SetReadBinary();
+        started = qvp::Clock().TickMs();
+        h.tool.StartWirelineMeasurement(10);
+    });
+
+    const TBytes q = Oc("1q");
+    ASSERT_TRUE(WaitUntil([&] { return HasSequence(link->HostBytes(), Oc("00043")); }));
+    ASSERT_TRUE(WaitUntil([&] { return h.CountEvents(IMainPresenter::EventRefreshViews) >= 4; }));
+
+    const TBytes wire = link->HostBytes();
+    const std::size_t first = FindSequence(wire, q);
+    ASSERT_LT(first, wire.size());
+    const std::size_t last = FindSequence(wire, Oc("00042"), first);
+    ASSERT_LT(last, wire.size());
+    const std::size_t second = FindSequence(wire, q, last);
+    ASSERT_LT(second, wire.size());
+    EXPECT_EQ(FindSequence(wire, Oc("00043"), second), second + q.size());
+    EXPECT_EQ(last, first + q.size());
+    EXPECT_TRUE(h.tool.IsSurveying());
+    // Nothing was asked before the measurement's 10 s were up.
+    for (const auto& write : link->usb->HostWrites())
+        if (HasSequence(write.Bytes, q)) {
+            EXPECT_GE(write.TickMs, started + 9000);
+            EXPECT_LE(write.TickMs, started + 11000);
+            break;
+        }
+    EXPECT_TRUE(h.ProgressHas("Requesting last gyro data packet."));
+}
+
+// Closing the program while the tool surveys: the question, and what each answer sends.
+struct TExitCase {
+    std::int32_t answer;
+    bool escapeSent;
+};
+
+class ToolThreadExit : public ToolThreadBase, public ::testing::WithParamInterface<TExitCase> {
+protected:
+    void SetUp() override { Open(ELink::Usb); }
+};
+
+TEST_P(ToolThreadExit, ClosingDuringASurveyAsksResetTool)
+{
+    link->sim.SetTerminalMode(false);
+    OnToolThread([this] {
+        h.tool.StartSurvey(true);
+        Link().SetReadBinary();
+    });
+    const std::size_t before = link->HostBytes().size();
+    h.progress.dialogs.Press(GetParam().answer);
+
+    // The owner's way out: end the loop while still serving the user interface.
+    ASSERT_TRUE(h.progress.ui.Run([this] {
+        thread->Terminate();
+        h.progress.ui.RunModalUntil([this] { return thread->IsFinished(); });
+    }));
+
+    const auto asked = h.progress.dialogs.Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Caption, "Reset Tool?");
+    EXPECT_EQ(asked[0].Flags, qvp::mb::YesNo | qvp::mb::IconQuestion);
+    const TBytes all = link->HostBytes();
+    const TBytes after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    EXPECT_EQ(HasSequence(after, Oc("!!")), GetParam().escapeSent);
+    if (!GetParam().escapeSent) {
+        EXPECT_TRUE(after.empty());
+    }
+    EXPECT_EQ(link->sim.IsTerminalMode(), GetParam().escapeSent);
+    const auto shown = h.mainDialogs.Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().Kind, TScriptedMainDialogs::EKind::ReleaseStatusWindow);
+    thread.reset();
+    EXPECT_NE(h.log.Text().find("Exited ZarnDolvikTool"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ToolThreadExit,
+                         ::testing::Values(TExitCase{qvp::answer::No, false}, TExitCase{qvp::answer::Yes, true}));
+
+// Memory measurements on the user-interface thread, with the loop parked in
+// its first sleep so the clock moves only when the test moves it.
+class MemoryMeasurement : public ::testing::Test {
+protected:
+    TGatedClock clock;
+    qvp::TClockOverride useClock{clock};
+    TToolHarness h;
+    std::unique_ptr<TQVToolThread> thread;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(h.settings.GetSurveySettings().SetRestTime(12));
+        clock.SetUnixSeconds(1700000000);
+        clock.HoldNextSleeper();
+        thread = std::make_unique<TQVToolThread>(h.main, nullptr, h.packetsLog, h.commLog);
+        ASSERT_TRUE(clock.WaitForHeldSleeper());
+        h.tool.StartSurvey(false);
+    }
+    void TearDown() override
+    {
+        clock.Release();
+        thread.reset();
+    }
+    void OnUi(const std::function<void()>& call) { ASSERT_TRUE(h.progress.ui.Run(call)); }
+    std::size_t EntriesInFile()
+    {
+        std::ifstream in(h.TimeDepthFile());
+        const auto json = nlohmann::json::parse(in);
+        return json.at("Memory Stations").size();
+    }
+};
+
+TEST_F(MemoryMeasurement, EachEntryIsStampedAfterTheRestAndTheLogFileRewritten)
+{
+    OnUi([this] { thread->StartMemoryMeasurement(); });
+    const std::int64_t t1 = h.tool.GetMeasurementStartTime();
+    EXPECT_EQ(t1, 1700000000);
+    EXPECT_TRUE(h.tool.IsMemoryMeasurementRunning());
+    clock.Advance(37000);
+    h.depth.SetDepth(250.5);
+    OnUi([this] { thread->FinishMemoryMeasurement(); });
+
+    TMemoryStation entry;
+    ASSERT_TRUE(h.survey.GetTimeDepthLog()->GetEntry(static_cast<std::int32_t>(t1 + 12), entry));
+    EXPECT_EQ(entry.GetDuration(), 37);
+    EXPECT_DOUBLE_EQ(entry.GetDepth(), 250.5);
+    EXPECT_FALSE(h.tool.IsMemoryMeasurementRunning());
+    EXPECT_TRUE(h.tool.IsSurveying());
+    ASSERT_TRUE(fs::exists(h.TimeDepthFile()));
+    EXPECT_EQ(EntriesInFile(), 1u);
+    // The depth steps on the user-interface thread itself, inline.
+    ASSERT_EQ(h.depth.Steps().size(), 1u);
+    EXPECT_EQ(h.depth.Steps()[0], h.progress.ui.ThreadId());
+
+    clock.Advance(5000);
+    OnUi([this] { thread->StartMemoryMeasurement(); });
+    const std::int64_t t2 = h.tool.GetMeasurementStartTime();
+    clock.Advance(41000);
+    OnUi([this] { thread->FinishMemoryMeasurement(); });
+
+    ASSERT_TRUE(h.survey.GetTimeDepthLog()->GetEntry(static_cast<std::int32_t>(t2 + 12), entry));
+    EXPECT_EQ(entry.GetDuration(), 41);
+    EXPECT_DOUBLE_EQ(entry.GetDepth(), 260.5);
+    EXPECT_EQ(EntriesInFile(), 2u);
+    const auto texts = h.ProgressTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Starting memory measurement."), 2);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Memory Measurement added to survey."), 2);
+    EXPECT_EQ(h.CountEvents(IMainPresenter::EventRefreshViews), 4u);
+}
+
+TEST_F(MemoryMeasurement, WithoutASurveyNameNoFileIsWrittenAndTheEntryStays)
+{
+    ASSERT_TRUE(h.settings.GetOptionSettings().SetSurveyName(""));
+    OnUi([this] { thread->StartMemoryMeasurement(); });
+    clock.Advance(20000);
+    OnUi([this] { thread->FinishMemoryMeasurement(); });
+
+    EXPECT_EQ(h.survey.GetTimeDepthLog()->GetCount(), 1);
+    EXPECT_FALSE(fs::exists(h.folder.Path() / "surveys"));
+    clock.Release();
+    thread.reset();
+    EXPECT_NE(h.log.Text().find("Time/Depth Log Not Saved: No Survey Name"), std::string::npos);
+}
+
+}  // namespace
