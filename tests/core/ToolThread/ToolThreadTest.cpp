@@ -62,6 +62,10 @@ qvsim::TSimGyro Intermediate(std::uint16_t station)
 
 class ToolThreadBase : public ::testing::Test {
 protected:
+    // The idle loop moves the manual clock by its sleeps; a measurement that
+    // must not run out while the test looks lasts far longer than any test.
+    static constexpr std::int32_t LongMeasurementSeconds = 1000000;
+
     qvp::TManualClock manual;
     std::unique_ptr<qvp::TClockOverride> useManual;
     TToolHarness h;
@@ -145,7 +149,7 @@ TEST_P(ToolThread, AWirelineMeasurementBecomesStationsOfTheSavedSurvey)
     link->sim.SetGyroSource(std::make_shared<TTwoOfThreeFlips>());
     link->sim.SetMeasurement(2, 2000);
 
-    StartMeasurement(600);
+    StartMeasurement(LongMeasurementSeconds);
     ASSERT_TRUE(WaitUntil([&] { return h.beeps.Beeps().size() == 2; }));
 
     EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 2);
@@ -184,7 +188,7 @@ TEST_P(ToolThread, TextDuringAMeasurementIsReadAsPacketsNotShown)
 {
     link->sim.SetTerminalMode(false);
     link->sim.SetMeasurement(3, 1000000000);
-    StartMeasurement(600);
+    StartMeasurement(LongMeasurementSeconds);
     link->sim.Output().Send(std::string("Tool ready\r\n"));
 
     ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Could not update gyro data. Check communication."); }));
@@ -204,7 +208,7 @@ TEST_F(ToolThreadUsb, ASaveThatThrowsIsReportedAndTheLoopGoesOn)
 {
     link->sim.SetTerminalMode(false);
     h.survey.SetBeforeReplaceHook([] { throw ESurveyFileError("Disk Full: North Pad 7.qvd"); });
-    StartMeasurement(600);
+    StartMeasurement(LongMeasurementSeconds);
     const std::size_t refreshes = h.CountEvents(IMainPresenter::EventRefreshViews);
     link->sim.Output().Send(qvsim::GyroPacket(Intermediate(4)));
 
@@ -214,7 +218,7 @@ TEST_F(ToolThreadUsb, ASaveThatThrowsIsReportedAndTheLoopGoesOn)
     // The station was added before the save; the measurement keeps its time-out.
     EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1);
     EXPECT_TRUE(h.tool.IsWirelineMeasurementRunning());
-    EXPECT_EQ(h.tool.GetMeasurementDuration(), 600);
+    EXPECT_EQ(h.tool.GetMeasurementDuration(), LongMeasurementSeconds);
     EXPECT_TRUE(h.beeps.Beeps().empty());
 
     bool ran = false;
@@ -235,8 +239,9 @@ TEST_F(ToolThreadUsb, AnActionThatThrowsIsReportedPoppedAndTheNextRuns)
     OnToolThread([&] { ran = true; });
 
     EXPECT_TRUE(ran);
+    // Both popped, each followed by its refresh.
+    ASSERT_TRUE(WaitUntil([&] { return h.CountEvents(IMainPresenter::EventRefreshViews) == refreshes + 2; }));
     EXPECT_FALSE(thread->HasItems());
-    EXPECT_EQ(h.CountEvents(IMainPresenter::EventRefreshViews), refreshes + 2);
     EXPECT_TRUE(h.ProgressHas("ERROR: Cannot convert generic Tool to Quovane Tool."));
     thread.reset();
     const std::string log = h.log.Text();
