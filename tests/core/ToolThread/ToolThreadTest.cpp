@@ -207,6 +207,8 @@ protected:
 TEST_F(ToolThreadUsb, ASaveThatThrowsIsReportedAndTheLoopGoesOn)
 {
     link->sim.SetTerminalMode(false);
+    // The packet comes from the test alone.
+    link->sim.SetMeasurement(3, 1000000000);
     h.survey.SetBeforeReplaceHook([] { throw ESurveyFileError("Disk Full: North Pad 7.qvd"); });
     StartMeasurement(LongMeasurementSeconds);
     const std::size_t refreshes = h.CountEvents(IMainPresenter::EventRefreshViews);

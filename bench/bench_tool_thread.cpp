@@ -1,0 +1,160 @@
+// The tool thread while the link is open and nothing is queued: its own CPU
+// time over a span of real time, over the USB link (fake device) and over a
+// pseudo-terminal to the simulated tool. The counter "core_percent" is the
+// share of one core the thread used; the loop should stay far below 1 %.
+//
+//   build/default/bench/bench_tool_thread
+#include <dirent.h>
+#include <sys/types.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include "CommActions/CommAction.h"
+#include "Connections/ActiveConnection.h"
+#include "DataModels/SurveyData.h"
+#include "FakeD2XXDriver.h"
+#include "FakeUiThread.h"
+#include "RecordingDepthPresenter.h"
+#include "RecordingMainPresenter.h"
+#include "ScriptedDialogs.h"
+#include "ScriptedMainDialogs.h"
+#include "Settings/SettingsManager.h"
+#include "SimD2XXDevice.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "TempDir.h"
+#include "Tool/QVTool.h"
+#include "ToolThread/QVToolThread.h"
+#include "ViewFramework/ProgressView.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+// Opens the link on the tool thread, where the link may be switched.
+class TConnectAction : public ICommAction {
+public:
+    TConnectAction(TConnectionManager& manager, std::string port, std::promise<bool>& opened)
+        : ICommAction(nullptr, nullptr, nullptr), manager_(manager), port_(std::move(port)), opened_(opened) {}
+    bool Execute() override
+    {
+        if (!port_.empty()) manager_.UseSerialConnection(port_);
+        const bool open = manager_.Reconnect();
+        opened_.set_value(open);
+        return open;
+    }
+    bool CanExecute(TQVTool*, TProgressView*) override { return true; }
+    ICommAction* Clone() const override { return new TConnectAction(*this); }
+
+private:
+    TConnectionManager& manager_;
+    std::string port_;
+    std::promise<bool>& opened_;
+};
+
+// The kernel thread id of the thread named `name` in this process, or -1.
+pid_t ThreadNamed(const std::string& name)
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    pid_t found = -1;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string text;
+        std::getline(comm, text);
+        if (text == name) found = static_cast<pid_t>(std::stol(entry->d_name));
+    }
+    closedir(tasks);
+    return found;
+}
+
+// CPU time of one thread of this process, in nanoseconds (the kernel's
+// per-thread scheduler clock).
+std::int64_t ThreadCpuNs(pid_t tid)
+{
+    const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6);
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0) return -1;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void IdleToolThread(benchmark::State& state, bool overPty)
+{
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool sim;
+    std::unique_ptr<qvsim::TSimPtyServer> pty;
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    if (overPty) {
+        pty = std::make_unique<qvsim::TSimPtyServer>(sim);
+        pty->Start();
+    } else {
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
+    }
+    TTempDir folder;
+    TProgressView progress;
+    TSettingsManager settings{folder.Path().string()};
+    TQVTool tool{folder.Path().string()};
+    TSurveyData survey{settings, tool.Calibration()};
+    TRecordingDepthPresenter depth;
+    TScriptedMainDialogs mainDialogs;
+    TRecordingMainPresenter main;
+    main.SurveyData = &survey;
+    main.SettingsManager = &settings;
+    main.Tool = &tool;
+    main.ProgressView = &progress;
+    main.DepthPresenter = &depth;
+    main.Dialogs = &mainDialogs;
+
+    TQVToolThread thread(main, nullptr);
+    std::promise<bool> opened;
+    thread.Push(std::make_unique<TConnectAction>(thread.ConnectionManager(), pty ? pty->SlavePath() : "", opened));
+    if (!opened.get_future().get()) {
+        state.SkipWithError("the link did not open");
+        return;
+    }
+    // The thread names itself when its body starts.
+    pid_t tid = -1;
+    for (int i = 0; i < 100 && tid < 0; ++i) {
+        tid = ThreadNamed(TQVToolThread::ThreadName);
+        if (tid < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (tid < 0) {
+        state.SkipWithError("the tool thread was not found");
+        return;
+    }
+    double cpuNs = 0, realNs = 0;
+    for (auto _ : state) {
+        const auto startReal = std::chrono::steady_clock::now();
+        const std::int64_t startCpu = ThreadCpuNs(tid);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double used = static_cast<double>(ThreadCpuNs(tid) - startCpu);
+        const double span = static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - startReal).count());
+        cpuNs += used;
+        realNs += span;
+        state.SetIterationTime(span / 1e9);
+    }
+    state.counters["core_percent"] = realNs > 0 ? 100.0 * cpuNs / realNs : 0.0;
+    if (pty) pty->Stop();
+}
+
+void BM_IdleToolThreadUsb(benchmark::State& state) { IdleToolThread(state, false); }
+void BM_IdleToolThreadPty(benchmark::State& state) { IdleToolThread(state, true); }
+
+BENCHMARK(BM_IdleToolThreadUsb)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleToolThreadPty)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
