@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "Actions/ConnectionActions/SendCharAction.h"
 #include "Connections/Communicator.h"
 #include "Logging/LogManager.h"
 #include "MainServices/MainPresenter.h"
@@ -72,6 +73,11 @@ void TQVToolActions::SetAsciiReadMode() { Manager->GetCommunicator().SetReadAsci
 void TQVToolActions::SetBinaryReadMode() { Manager->GetCommunicator().SetReadBinary(); }
 
 bool TQVToolActions::IsAsciiReadMode() { return Manager->GetCommunicator().IsReadAscii(); }
+
+void TQVToolActions::QueueSendChar(std::uint8_t byte)
+{
+    Push(std::make_unique<TSendCharAction>(&Manager->GetCommunicator(), QueueProgressView(), byte, QueueTool()));
+}
 
 void TQVToolActions::CancelCurrentAction() { Manager->CancelCurrentOperation(); }
 

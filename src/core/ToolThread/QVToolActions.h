@@ -2,6 +2,7 @@
 // The program's queue of tool actions: owns the connection manager, holds
 // what every action is built with, and runs one queued action per step.
 // The thread body comes from TQVToolThread.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,8 @@ public:
     void SetAsciiReadMode();
     void SetBinaryReadMode();
     bool IsAsciiReadMode();
+    // One raw byte through the current link, queued.
+    void QueueSendChar(std::uint8_t byte);
     // Any thread: the running action's reads and command sends give up.
     void CancelCurrentAction();
     // The survey views refreshed on the user-interface thread; the caller waits.

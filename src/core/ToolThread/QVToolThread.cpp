@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "Actions/ConnectionActions/ConnectionFormAction.h"
 #include "Commands/ToolDialogue.h"
 #include "Connections/Communicator.h"
 #include "DataModels/SurveyData.h"
@@ -16,6 +17,7 @@
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
 #include "Settings/SurveySettings.h"
+#include "Settings/TestingSettings.h"
 #include "Settings/TimerSettings.h"
 #include "Tool/QVTool.h"
 #include "ViewFramework/ProgressView.h"
@@ -144,6 +146,14 @@ void TQVToolThread::ProcessMeasurementData(ICommunicator& communicator, TQVTool&
     if (tool.IsStopAfterPacket()) EndMeasurement(main);
     qvp::Beep(BeepFrequencyHz, BeepDurationMs);
 }
+
+void TQVToolThread::QueueConnectionCommand()
+{
+    const int retries = SettingsManager.GetTestingSettings().GetRetryCount();
+    Push(std::make_unique<TConnectionFormAction>(*Manager, QueueTool(), retries, QueueProgressView()));
+}
+
+void TQVToolThread::SendKey(std::uint8_t byte) { QueueSendChar(byte); }
 
 void TQVToolThread::ShowStatusWindow()
 {

@@ -33,6 +33,11 @@ public:
     TQVToolThread(IMainPresenter& main, ITerminalSink* terminal, TLogFile& packetsLog, TLogFile& communicationLog);
     ~TQVToolThread() override;
 
+    // The connection options dialog and its command, queued (main presenter
+    // event 3); the command gets the expert settings' number of tries.
+    void QueueConnectionCommand();
+    // A key typed in the terminal window, sent raw through the queue.
+    void SendKey(std::uint8_t byte);
     // Synchronised call: the status window shown (not modal).
     void ShowStatusWindow();
     // User-interface thread: the program notes when a memory measurement

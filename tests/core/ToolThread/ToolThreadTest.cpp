@@ -20,9 +20,11 @@
 #include "DataModels/SurveyFileError.h"
 #include "DataModels/TimeDepthLog.h"
 #include "GatedClock.h"
+#include "MainServices/MainDialogs.h"
 #include "Settings/MeasurementSettings.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SurveySettings.h"
+#include "Settings/TestingSettings.h"
 #include "SimPackets.h"
 #include "ToolHarness.h"
 #include "ToolThread/QVToolThread.h"
@@ -288,6 +290,48 @@ TEST_F(ToolThreadUsb, ASilentToolIsAskedForTheLastStationAndTheNextWhenTimeIsUp)
             break;
         }
     EXPECT_TRUE(h.ProgressHas("Requesting last gyro data packet."));
+}
+
+TEST_F(ToolThreadUsb, AKeyTypedInTheTerminalGoesOutRawThroughTheQueue)
+{
+    const std::size_t before = link->HostBytes().size();
+    // A carriage return, which the tool takes without a prefix at its ready input.
+    thread->SendKey('\r');
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Sent char."); }));
+    const TBytes all = link->HostBytes();
+    EXPECT_EQ(TBytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), Oc("\r"));
+    const auto commands = link->sim.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "plain CR"), commands.end());
+
+    OnToolThread([this] { thread->ConnectionManager().Disconnect(); });
+    thread->SendKey('B');
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Failed to send char. Make sure connected."); }));
+    EXPECT_EQ(link->HostBytes().size(), all.size());
+    EXPECT_FALSE(thread->IsConnected());
+    EXPECT_EQ(thread->GetConnectionDescription(), "NOT CONNECTED");
+}
+
+TEST_F(ToolThreadUsb, TheConnectionDialogRunsItsCommandWithTheConfiguredTries)
+{
+    link->sim.SetSilent(true);
+    const std::size_t before = link->HostBytes().size();
+    h.mainDialogs.AnswerConnectionOptions(IMainDialogs::CodeToolDigest);
+    thread->QueueConnectionCommand();
+
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Could not get tool digest."); }));
+    const auto shown = h.mainDialogs.Shown();
+    const auto dialog = std::find_if(shown.begin(), shown.end(), [](const auto& s) {
+        return s.Kind == TScriptedMainDialogs::EKind::ConnectionOptions;
+    });
+    ASSERT_NE(dialog, shown.end());
+    EXPECT_EQ(dialog->Thread, h.progress.ui.ThreadId());
+    // One digest request per try.
+    const TBytes all = link->HostBytes();
+    const TBytes wire(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    std::size_t requests = 0;
+    for (std::size_t at = FindSequence(wire, Oc("*")); at < wire.size(); at = FindSequence(wire, Oc("*"), at + 1))
+        ++requests;
+    EXPECT_EQ(requests, static_cast<std::size_t>(h.settings.GetTestingSettings().GetRetryCount()));
 }
 
 // Closing the program while the tool surveys: the question, and what each answer sends.
