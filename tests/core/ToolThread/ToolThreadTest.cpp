@@ -2,6 +2,7 @@
 // fake USB device on the manual clock and over a pseudo-terminal on a scaled
 // clock; memory measurements on a gated clock that parks the loop.
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -15,6 +16,7 @@
 
 #include "Commands/SurveyCommands.h"
 #include "Connections/Communicator.h"
+#include "Connections/ConnectionState.h"
 #include "DataModels/MemoryStation.h"
 #include "DataModels/RawStations.h"
 #include "DataModels/SurveyFileError.h"
@@ -290,6 +292,27 @@ TEST_F(ToolThreadUsb, ASilentToolIsAskedForTheLastStationAndTheNextWhenTimeIsUp)
             break;
         }
     EXPECT_TRUE(h.ProgressHas("Requesting last gyro data packet."));
+}
+
+TEST_F(ToolThreadUsb, AStopEndsTheRunningReadAndTheNextActionStartsWithTheFlagCleared)
+{
+    link->sim.SetSilent(true);
+    std::promise<void> reading;
+    std::atomic<bool> answered{true}, stoppedSeen{false}, clearedAtNext{false};
+    thread->Push(std::make_unique<TTestAction>([&] {
+        reading.set_value();
+        // Far longer than the test: only the stop ends it.
+        answered = Link().bWaitForCharInUnits('>', 60000);
+        stoppedSeen = Link().ConnectionState().IsOverrideCancel();
+        return true;
+    }));
+    reading.get_future().wait();
+    thread->CancelCurrentAction();
+    OnToolThread([&] { clearedAtNext = !Link().ConnectionState().IsOverrideCancel(); });
+
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(stoppedSeen);
+    EXPECT_TRUE(clearedAtNext);
 }
 
 TEST_F(ToolThreadUsb, AKeyTypedInTheTerminalGoesOutRawThroughTheQueue)
