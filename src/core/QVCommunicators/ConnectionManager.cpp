@@ -115,27 +115,29 @@ void TConnectionManager::GetSystemInfo(ICommunicator& communicator)
 
 void TConnectionManager::GetModemState(ICommunicator& communicator)
 {
-    SoftwareLog.Info("Updating Modem Details", LogSource, __LINE__);
-    Progress.Finish("Updating modem details.");
-    if (GetModemStatus(communicator, Progress)) {
-        SoftwareLog.Info(communicator.ConnectionState().ModemCommunicator().SummaryText(), LogSource, __LINE__);
-        Progress.Finish("Updated modem details.");
-    } else {
-        SoftwareLog.Error("Could Not Get Modem State", LogSource, __LINE__);
-        Progress.Finish("Could not get modem state.");
-    }
+    RunModemCommand(communicator, GetModemStatus,
+                    {"Updating Modem Details", "Updating modem details.", "Updated modem details.",
+                     "Could Not Get Modem State", "Could not get modem state."});
 }
 
 void TConnectionManager::ResetModems(ICommunicator& communicator)
 {
-    SoftwareLog.Info("Reset Modem", LogSource, __LINE__);
-    Progress.Finish("Resetting modem.");
-    if (ResetModem(communicator, Progress)) {
+    RunModemCommand(communicator, ResetModem,
+                    {"Reset Modem", "Resetting modem.", "Modem reset.", "Could Not Reset Modem",
+                     "Could not reset modem."});
+}
+
+void TConnectionManager::RunModemCommand(ICommunicator& communicator,
+                                         bool (*command)(ICommunicator&, TProgressView&), const TModemTexts& texts)
+{
+    SoftwareLog.Info(texts.StartLog, LogSource, __LINE__);
+    Progress.Finish(texts.StartLine);
+    if (command(communicator, Progress)) {
         SoftwareLog.Info(communicator.ConnectionState().ModemCommunicator().SummaryText(), LogSource, __LINE__);
-        Progress.Finish("Modem reset.");
+        Progress.Finish(texts.DoneLine);
     } else {
-        SoftwareLog.Error("Could Not Reset Modem", LogSource, __LINE__);
-        Progress.Finish("Could not reset modem.");
+        SoftwareLog.Error(texts.FailedLog, LogSource, __LINE__);
+        Progress.Finish(texts.FailedLine);
     }
 }
 

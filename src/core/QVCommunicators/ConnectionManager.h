@@ -64,6 +64,15 @@ public:
 private:
     void GetToolDigest(ICommunicator& communicator, int retries);
     void GetSystemInfo(ICommunicator& communicator);
+    struct TModemTexts {
+        const char* StartLog;
+        const char* StartLine;
+        const char* DoneLine;  // after the modems' summary in the log
+        const char* FailedLog;
+        const char* FailedLine;
+    };
+    void RunModemCommand(ICommunicator& communicator, bool (*command)(ICommunicator&, TProgressView&),
+                         const TModemTexts& texts);
     void GetModemState(ICommunicator& communicator);
     void ResetModems(ICommunicator& communicator);
     bool RequestStatus(ICommunicator& communicator, TStatusPacket& status);

@@ -19,16 +19,14 @@ namespace {
 
 class ConnectionManagerBase : public ::testing::Test {
 protected:
-    qvp::TManualClock manual;
-    std::unique_ptr<qvp::TClockOverride> useManual;
+    std::unique_ptr<TLinkClock> clock;
     TToolHarness h;
     std::unique_ptr<TSimLink> link;
     std::unique_ptr<TConnectionManager> manager;
 
     void Open(ELink kind)
     {
-        if (kind == ELink::Usb) useManual = std::make_unique<qvp::TClockOverride>(manual);
-        else qvp::SteadyClock().SetScale(0.05);
+        clock = std::make_unique<TLinkClock>(kind);
         link = std::make_unique<TSimLink>(kind);
         manager = std::make_unique<TConnectionManager>(h.progress.view, h.tool, h.mainDialogs, h.log, h.packetsLog,
                                                        h.commLog);
@@ -43,7 +41,7 @@ protected:
         }
         manager.reset();
         link.reset();
-        qvp::SteadyClock().SetScale(1.0);
+        clock.reset();
         EXPECT_EQ(h.mainDialogs.UnusedAnswers(), 0u);
     }
     bool Run(std::uint16_t code)

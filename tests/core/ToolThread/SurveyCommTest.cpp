@@ -27,16 +27,14 @@ namespace {
 
 class SurveyCommBase : public ::testing::Test {
 protected:
-    qvp::TManualClock manual;
-    std::unique_ptr<qvp::TClockOverride> useManual;
+    std::unique_ptr<TLinkClock> clock;
     TToolHarness h;
     std::unique_ptr<TSimLink> link;
     std::unique_ptr<TActiveConnection> active;
 
     void Open(ELink kind)
     {
-        if (kind == ELink::Usb) useManual = std::make_unique<qvp::TClockOverride>(manual);
-        else qvp::SteadyClock().SetScale(0.05);
+        clock = std::make_unique<TLinkClock>(kind);
         link = std::make_unique<TSimLink>(kind);
         active = std::make_unique<TActiveConnection>(h.commLog, h.log);
         if (kind == ELink::Pty) active->UseSerialPort(link->PortName());
@@ -58,18 +56,11 @@ protected:
         if (active) active->bDisconnect();
         active.reset();
         link.reset();
-        qvp::SteadyClock().SetScale(1.0);
+        clock.reset();
     }
 
     ICommunicator& Link() { return active->GetCommunicator(); }
     bool Process() { return ProcessGyroDataPacket(Link(), h.survey, h.depth, h.tool, h.progress.view, 3, h.log); }
-    std::int32_t StationsInFile()
-    {
-        if (!fs::exists(h.SurveyFile())) return 0;
-        TSurveyData reread(h.settings, h.tool.Calibration(), h.log);
-        EXPECT_TRUE(reread.LoadFromFile(h.SurveyFile())) << reread.LoadError();
-        return reread.GetRawStations()->GetCount();
-    }
 };
 
 class SurveyComm : public SurveyCommBase, public ::testing::WithParamInterface<ELink> {
@@ -136,7 +127,7 @@ TEST_P(SurveyCommPackets, EachPacketKindAsTheMeasurementExpectsIt)
     EXPECT_EQ(Process(), c.added);
 
     EXPECT_EQ(h.survey.GetRawStations()->GetCount(), c.added ? 1 : 0);
-    EXPECT_EQ(StationsInFile(), c.added ? 1 : 0);
+    EXPECT_EQ(h.StationsInFile(), c.added ? 1 : 0);
     EXPECT_EQ(h.tool.GetLastStationNumber(), c.lastStation);
     EXPECT_EQ(h.tool.IsMeasuring(), c.stillMeasuring);
     EXPECT_TRUE(h.tool.IsInSurvey());

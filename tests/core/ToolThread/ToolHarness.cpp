@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
+#include "DataModels/RawStations.h"
 #include "Settings/OptionSettings.h"
 #include "platform/Beep.h"
 
@@ -82,10 +85,33 @@ std::size_t TToolHarness::CountEvents(std::int32_t code) const
     return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code));
 }
 
+std::int32_t TToolHarness::StationsInFile()
+{
+    if (!std::filesystem::exists(SurveyFile())) return 0;
+    TSurveyData reread(settings, tool.Calibration(), log);
+    if (!reread.LoadFromFile(SurveyFile())) {
+        ADD_FAILURE() << reread.LoadError();
+        return -1;
+    }
+    return reread.GetRawStations()->GetCount();
+}
+
 bool TToolHarness::ProgressHas(const std::string& text) const
 {
     const auto texts = progress.Texts();
     return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TLinkClock::TLinkClock(ELink link)
+{
+    if (link == ELink::Usb) useManual_ = std::make_unique<qvp::TClockOverride>(manual_);
+    else qvp::SteadyClock().SetScale(0.05);
+}
+
+TLinkClock::~TLinkClock()
+{
+    useManual_.reset();
+    qvp::SteadyClock().SetScale(1.0);
 }
 
 TSimLink::TSimLink(ELink link)

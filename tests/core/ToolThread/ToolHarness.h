@@ -30,6 +30,7 @@
 #include "SimTool.h"
 #include "TempDir.h"
 #include "Tool/QVTool.h"
+#include "platform/Clock.h"
 
 enum class ELink { Pty, Usb };
 inline void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
@@ -98,7 +99,23 @@ struct TToolHarness {
     std::vector<std::int32_t> EventCodes() const { return main.EventCodes(); }
     std::size_t CountEvents(std::int32_t code) const;
     std::vector<std::string> ProgressTexts() const { return progress.Texts(); }
+    // Raw stations in the survey file on disk (0 without one), read into a document of its own.
+    std::int32_t StationsInFile();
     bool ProgressHas(const std::string& text) const;
+};
+
+// The clock of a link's tests: the manual clock over USB (exact waits), the
+// steady clock scaled over a pseudo-terminal, whose bytes take real time.
+class TLinkClock {
+public:
+    explicit TLinkClock(ELink link);
+    ~TLinkClock();
+    TLinkClock(const TLinkClock&) = delete;
+    TLinkClock& operator=(const TLinkClock&) = delete;
+
+private:
+    qvp::TManualClock manual_;
+    std::unique_ptr<qvp::TClockOverride> useManual_;
 };
 
 // The simulated tool behind the program's USB link or a pseudo-terminal.

@@ -70,8 +70,7 @@ protected:
     // must not run out while the test looks lasts far longer than any test.
     static constexpr std::int32_t LongMeasurementSeconds = 1000000;
 
-    qvp::TManualClock manual;
-    std::unique_ptr<qvp::TClockOverride> useManual;
+    std::unique_ptr<TLinkClock> clock;
     TToolHarness h;
     TRecordingTerminal terminal;
     std::unique_ptr<TSimLink> link;
@@ -79,8 +78,7 @@ protected:
 
     void Open(ELink kind)
     {
-        if (kind == ELink::Usb) useManual = std::make_unique<qvp::TClockOverride>(manual);
-        else qvp::SteadyClock().SetScale(0.05);
+        clock = std::make_unique<TLinkClock>(kind);
         link = std::make_unique<TSimLink>(kind);
         h.settings.GetSurveySettings().GetMeasurementSettings().SetFlipCount(3);
         thread = std::make_unique<TQVToolThread>(h.main, &terminal, h.packetsLog, h.commLog);
@@ -104,7 +102,7 @@ protected:
             EXPECT_TRUE(link->sim.FramingErrors().empty()) << link->sim.FramingErrors().front();
         }
         link.reset();
-        qvp::SteadyClock().SetScale(1.0);
+        clock.reset();
     }
 
     // Runs `work` as a queued action and waits until it has run and been
@@ -133,13 +131,6 @@ protected:
             h.tool.StartWirelineMeasurement(seconds);
         });
     }
-    std::int32_t StationsInFile()
-    {
-        if (!fs::exists(h.SurveyFile())) return 0;
-        TSurveyData reread(h.settings, h.tool.Calibration(), h.log);
-        EXPECT_TRUE(reread.LoadFromFile(h.SurveyFile())) << reread.LoadError();
-        return reread.GetRawStations()->GetCount();
-    }
 };
 
 class ToolThread : public ToolThreadBase, public ::testing::WithParamInterface<ELink> {
@@ -157,7 +148,7 @@ TEST_P(ToolThread, AWirelineMeasurementBecomesStationsOfTheSavedSurvey)
     ASSERT_TRUE(WaitUntil([&] { return h.beeps.Beeps().size() == 2; }));
 
     EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 2);
-    EXPECT_EQ(StationsInFile(), 2);
+    EXPECT_EQ(h.StationsInFile(), 2);
     // The final packet's own number: the simulator's first station.
     EXPECT_EQ(h.tool.GetLastStationNumber(), 1);
     EXPECT_TRUE(h.tool.IsSurveying());
