@@ -14,6 +14,7 @@
 #include "ToolHarness.h"
 #include "WireBytes.h"
 #include "platform/Clock.h"
+#include "platform/MessageBoxCodes.h"
 
 namespace {
 
@@ -152,6 +153,36 @@ TEST_F(ConnectionManagerUsb, AResynchronizationWithASilentToolFailsButTheCommand
 
     EXPECT_EQ(LastLine(), "Could not resynchronize with tool.");
 }
+
+struct TUtilityOffer {
+    std::int32_t answer;
+    std::vector<std::string> lines;
+};
+
+class ConnectionUtilityOffer : public ConnectionManagerBase, public ::testing::WithParamInterface<TUtilityOffer> {
+protected:
+    void SetUp() override { Open(ELink::Usb); }
+};
+
+TEST_P(ConnectionUtilityOffer, TheUtilityStartsOnlyOnYes)
+{
+    h.progress.dialogs.Press(GetParam().answer);
+
+    manager->AskStartModemUtility("Line is open.");
+
+    const auto asked = h.progress.dialogs.Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Caption, "Start Telvinar?");
+    EXPECT_EQ(asked[0].Text, "Line is open.\r\n\r\nDo you want to start the Telvinar?");
+    EXPECT_EQ(asked[0].Flags, qvp::mb::YesNo | qvp::mb::IconQuestion);
+    // No utility beside the test program: the start fails and the link stays.
+    EXPECT_EQ(h.ProgressTexts(), GetParam().lines);
+    EXPECT_TRUE(manager->GetCommunicator().bIsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConnectionUtilityOffer,
+                         ::testing::Values(TUtilityOffer{qvp::answer::No, {}},
+                                           TUtilityOffer{qvp::answer::Yes, {"Could not run telvinar."}}));
 
 class ConnectionResync : public ConnectionManagerBase, public ::testing::WithParamInterface<ELink> {
 protected:

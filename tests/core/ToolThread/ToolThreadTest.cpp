@@ -306,6 +306,52 @@ TEST_F(ToolThreadUsb, AStopEndsTheRunningReadAndTheNextActionStartsWithTheFlagCl
     EXPECT_TRUE(clearedAtNext);
 }
 
+TEST_F(ToolThreadUsb, TheStatusWindowAndTheViewsAreReachedOnTheUserInterfaceThread)
+{
+    const auto sources = h.mainDialogs.StatusWindowSources();
+    ASSERT_TRUE(sources.has_value());
+    EXPECT_EQ(sources->Connection, &thread->ConnectionManager().GetActiveConnection());
+    EXPECT_EQ(sources->Tool, &h.tool);
+    EXPECT_EQ(sources->Modems, &thread->ConnectionManager().GetActiveConnection().ConnectionState().ModemCommunicator());
+    EXPECT_EQ(sources->OffsetSettings, &h.settings.GetOffsetSettings());
+
+    thread->ShowStatusWindow();
+    thread->RefreshConnectionViews();
+
+    const auto shown = h.mainDialogs.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Kind, TScriptedMainDialogs::EKind::CreateStatusWindow);
+    EXPECT_EQ(shown[1].Kind, TScriptedMainDialogs::EKind::ShowStatusWindow);
+    for (const auto& s : shown) EXPECT_EQ(s.Thread, h.progress.ui.ThreadId());
+    EXPECT_EQ(h.main.Refreshes(), std::vector<std::thread::id>{h.progress.ui.ThreadId()});
+    EXPECT_TRUE(thread->IsConnected());
+    EXPECT_NE(thread->GetConnectionDescription(), "NOT CONNECTED");
+}
+
+TEST_F(ToolThreadUsb, TheTerminalWindowsModeButtonsOnlyChangeTheLinksFlags)
+{
+    const std::size_t before = link->HostBytes().size();
+    thread->SetAsciiReadMode();
+    EXPECT_TRUE(thread->IsAsciiReadMode());
+    thread->SetBinaryReadMode();
+    EXPECT_FALSE(thread->IsAsciiReadMode());
+    thread->DisableOnesComplement();
+    EXPECT_FALSE(Link().Modes().IsOnesComplement());
+    thread->EnableOnesComplement();
+    EXPECT_TRUE(Link().Modes().IsOnesComplement());
+    EXPECT_EQ(link->HostBytes().size(), before);
+}
+
+TEST_F(ToolThreadUsb, AStateTheLoopDoesNotKnowIsReset)
+{
+    h.tool.StartSurvey(true);
+    h.tool.SetLastStationNumber(3);
+    h.tool.SetSurveyState(7);
+
+    ASSERT_TRUE(WaitUntil([&] { return h.tool.IsIdle(); }));
+    EXPECT_FALSE(h.tool.HasLastStation());
+}
+
 TEST_F(ToolThreadUsb, AKeyTypedInTheTerminalGoesOutRawThroughTheQueue)
 {
     const std::size_t before = link->HostBytes().size();
