@@ -180,6 +180,12 @@ bool TSurveyLogs::ChangedSinceStamp(std::uint64_t stamp) const
     return AnyChanged([stamp](const TDataChangeTracker& t) { return t.ChangedSinceStamp(stamp); });
 }
 
+bool TSurveyLogs::ClearedSinceStamp(std::uint64_t stamp) const
+{
+    TMXLock guard(logsLock_);
+    return clearStamp_ > stamp;
+}
+
 bool TSurveyLogs::AnyChanged(const std::function<bool(const TDataChangeTracker&)>& changed) const
 {
     if (changed(*this)) return true;
@@ -313,7 +319,11 @@ void TSurveyLogs::GetStationsNearDepth(double depth, double tolerance, std::vect
     TMXLock guard(logsLock_);
     for (const auto& [name, log] : logs_) {
         TSurveyLogStation station;
-        if (log.GetStationNearDepth(depth, tolerance, station)) stations.push_back(station);
+        if (!log.GetStationNearDepth(depth, tolerance, station)) continue;
+        // Stations keep the name they were measured under; a renamed log's
+        // station must still lead the views to its log.
+        station.SetSurveyName(name);
+        stations.push_back(station);
     }
 }
 

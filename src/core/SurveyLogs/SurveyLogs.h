@@ -58,6 +58,8 @@ public:
     bool ChangedSince(std::int32_t time) const;
     // The collection or any of its logs changed after the stamp.
     bool ChangedSinceStamp(std::uint64_t stamp) const;
+    // The collection was emptied (a new document begins) after the stamp.
+    bool ClearedSinceStamp(std::uint64_t stamp) const;
 
     bool WriteJson(TJson& parent) const;
     bool ReadJson(const TJson* parent, std::int32_t firstFreeNumber);
@@ -74,6 +76,9 @@ public:
     double GetFirstStationDepth() const;
     double GetNextStationDepth(double depth) const;
     double GetPreviousStationDepth(double depth) const;
+    // For each log in name order, a copy of its station (tie-in included)
+    // nearest the depth when within the tolerance, named after the log that
+    // holds it now.
     void GetStationsNearDepth(double depth, double tolerance, std::vector<TSurveyLogStation>& stations) const;
 
     bool UpdateSurveyLog(const std::string& name);

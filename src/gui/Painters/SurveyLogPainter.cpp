@@ -8,6 +8,7 @@
 
 #include "QtPlatform/Colours.h"
 #include "QtPlatform/Fonts.h"
+#include "QtPlatform/KeyedTransparency.h"
 #include "Settings/DisplaySettings.h"
 #include "SurveyLogs/SurveyLogs.h"
 
@@ -305,12 +306,5 @@ void TSurveyLogPainter::DrawBitmap(QPainter& target) const
         target.drawImage(0, 0, bitmap_);
         return;
     }
-    QImage keyed = bitmap_.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = keyed.pixel(0, keyed.height() - 1) & RGB_MASK;
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x)
-            if ((line[x] & RGB_MASK) == key) line[x] = 0;
-    }
-    target.drawImage(0, 0, keyed);
+    DrawKeyedImage(target, 0, 0, bitmap_);
 }

@@ -98,6 +98,9 @@ public:
     std::optional<TStationIdentity> StationHit(QPoint point, double size) const;
     // Axis values under a pixel, north and depths positive.
     std::pair<float, float> ValueAt(QPoint point) const;
+    // The station of the last snapshot with this identity; null when it is
+    // gone (deleted, its log renamed or removed). Valid until the next paint.
+    const TSurveyLogStation* FindPlotted(const TStationIdentity& id) const;
 
     // Font for the next texts: the stand-in of Tahoma with the given cell
     // height and weight, turned counter-clockwise by the angle in degrees.
@@ -107,6 +110,9 @@ public:
     std::uint16_t HorizontalAxis() const { return horizontalAxis_; }
     std::uint16_t VerticalAxis() const { return verticalAxis_; }
     std::uint16_t View() const { return view_; }
+    double Margin() const { return margin_; }
+    // Change stamp of the snapshot the last paint drew; 0 before the first.
+    std::uint64_t SnapshotStamp() const { return snapshot_.stamp; }
 
 protected:
     // Whether the current view draws both directions at one scale.
@@ -118,7 +124,14 @@ protected:
     void SetTransparent(bool transparent) { transparent_ = transparent; }
 
     const std::vector<TPlottedLog>& PlottedLogs() const { return plotted_; }
-    const TSurveyLogStation* FindPlotted(const TStationIdentity& id) const;
+    // The named log of the last snapshot, or null.
+    const TSurveyLog* SnapshotLog(const std::string& name) const { return snapshot_.Find(name); }
+    // One fitted scale for both directions, in axis units per pixel.
+    void SetUnitsPerPixel(double unitsPerPixel)
+    {
+        unitsPerPixelX_ = unitsPerPixel;
+        unitsPerPixelY_ = unitsPerPixel;
+    }
     TDisplaySettings& Display() const { return display_; }
 
     // Text at (x, y), the top-left corner of its cell, turned by the font's
@@ -137,7 +150,6 @@ protected:
         originX_ = x;
         originY_ = y;
     }
-    double Margin() const { return margin_; }
     void SetView(double zoom, double panX, double panY);
 
 private:

@@ -78,3 +78,12 @@ QFont CellHeightFont(const QString& face, int cellHeight, int weight)
     pixelSizes.emplace(key, size);
     return font;
 }
+
+QFont PointSizeFont(const QString& face, int points, int weight)
+{
+    QFont font(SubstituteFontFamily(face));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+    // Rounded half away from zero, as the em height of a point-size font.
+    font.setPixelSize(std::max(1, (points * 96 + 36) / 72));
+    return font;
+}

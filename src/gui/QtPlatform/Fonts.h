@@ -19,3 +19,6 @@ QString SubstituteFontFamily(const QString& face);
 // matches exactly; `weight` on the 100 (thin) to 900 (black) scale, 400
 // regular, 700 bold.
 QFont CellHeightFont(const QString& face, int cellHeight, int weight);
+// The stand-in of `face` at a point size as the plots were designed: points
+// at 96 pixels per inch, rounded to whole pixels (7 points are 9 pixels).
+QFont PointSizeFont(const QString& face, int points, int weight = 400);

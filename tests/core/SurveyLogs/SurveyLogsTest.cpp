@@ -421,3 +421,31 @@ TEST(SurveyLogs, ClearMovesTheChangeStampButNotTheChangeTime)
     EXPECT_EQ(snapshot.activeName, "");
     EXPECT_FALSE(logs.ChangedSinceStamp(snapshot.stamp));
 }
+
+TEST(SurveyLogs, ClearedSinceStampSeesOnlyAClear)
+{
+    TSurveyLogs logs;
+    logs.AddSurveyLog("A");
+    const std::uint64_t before = NextChangeStamp();
+    logs.AddSurveyLog("B");
+    logs.RenameSurveyLog("B", "C");
+    EXPECT_FALSE(logs.ClearedSinceStamp(before)) << "adding and renaming are not a new document";
+    logs.Clear();
+    EXPECT_TRUE(logs.ClearedSinceStamp(before));
+    EXPECT_FALSE(logs.ClearedSinceStamp(NextChangeStamp()));
+}
+
+// A renamed log's stations were measured under its old name; the station
+// near a depth still names the log that holds it.
+TEST(SurveyLogs, StationsNearADepthNameTheirLogAfterARename)
+{
+    TSurveyLogs logs;
+    MakeFixture(logs);
+    ASSERT_TRUE(logs.RenameSurveyLog("Active", "Renamed"));
+    std::vector<TSurveyLogStation> near;
+    logs.GetStationsNearDepth(301, 2, near);
+    ASSERT_EQ(near.size(), 2u);
+    EXPECT_EQ(near[0].GetSurveyName(), "Offset A");
+    EXPECT_EQ(near[1].GetSurveyName(), "Renamed");
+    EXPECT_DOUBLE_EQ(near[1].GetDepth(), 300);
+}

@@ -1,0 +1,126 @@
+#include "Painters/SurveyInfoBoxPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+
+#include "QtPlatform/Colours.h"
+#include "QtPlatform/Fonts.h"
+#include "Settings/DisplaySettings.h"
+#include "Stations/SurveyLogStation.h"
+#include "common/Convert.h"
+
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFF;
+constexpr std::uint32_t Black = 0x000000;
+const QString Face = QStringLiteral("Tahoma");
+// The widest coordinate line the box is made for.
+const QString WidthSample = QStringLiteral("NS:99999.99 EW:99999.99");
+const QString Title = QStringLiteral("Station Info");
+constexpr int FirstTop = 5;
+constexpr int LineGap = 3;
+// Below the last line: the frame and a row of key colour, which the
+// bottom-left pixel must be.
+constexpr int BelowLines = 6;
+
+// True when a box ending at `contentHeight` leaves key colour at the bottom.
+bool BoxFits(int contentHeight, int height) { return contentHeight + 1 < height; }
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TSurveyInfoBoxPainter::TSurveyInfoBoxPainter(TDisplaySettings& display) : display_(display) {}
+
+std::vector<QString> TSurveyInfoBoxPainter::StationLines(const TSurveyLogStation& station) const
+{
+    const bool metric = display_.IsMetric();
+    // Inclination as dip whatever the zero convention: the box reads the
+    // hole's attitude against the horizontal, as the planning view shows it.
+    return {
+        QStringLiteral("Station ") + QString::number(station.GetStationNumber()),
+        QStringLiteral("MD: ") + Q(station.GetDepthText(2, metric, true)),
+        QStringLiteral("N/S: ") + Q(station.GetNorthSouthText(2, metric, true)) + QStringLiteral(" E/W: ") +
+            Q(station.GetEastWestText(2, metric, true)),
+        QStringLiteral("L/R: ") + Q(station.GetLeftRightText(2, metric, true)),
+        QStringLiteral("TVD: ") + Q(station.GetTrueVerticalDepthText(2, metric, true)),
+        QStringLiteral("VS: ") + Q(station.GetVerticalSectionText(2, metric, true)),
+        QStringLiteral("Az: ") + Q(station.GetAzimuthText(2, false)) + QStringLiteral(" Inc: ") +
+            Q(station.GetInclinationText(2, true, display_.IsPositiveDown(), false)),
+        QStringLiteral("ClosDir: ") + Q(station.GetClosureDirectionText(2)),
+    };
+}
+
+void TSurveyInfoBoxPainter::Paint(int width, int height, QPainter& target, const TSurveyLogStation* station)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (bitmap_.width() != width || bitmap_.height() != height) bitmap_ = QImage(width, height, QImage::Format_RGB32);
+    written_.clear();
+    const QColor white = ToQColor(White);
+    if (!BoxFits(FirstTop + BelowLines, height)) {
+        // Too low for its frame and a row of key colour: nothing is shown.
+        bitmap_.fill(ToQColor(KeyColour));
+        reportedWidth_ = 0;
+        reportedHeight_ = 0;
+        target.drawImage(0, 0, bitmap_);
+        return;
+    }
+    bitmap_.fill(white);
+    QPainter canvas(&bitmap_);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    const int border = static_cast<int>(Border);
+    canvas.fillRect(QRect(border, border, width - 2 * border, height - 2 * border), white);
+
+    canvas.setPen(ToQColor(TextColour));
+    canvas.setBrush(white);
+    canvas.setFont(PointSizeFont(Face, FontSize));
+    const int boxWidth = static_cast<int>(std::trunc(canvas.fontMetrics().horizontalAdvance(WidthSample) + 7.5));
+    canvas.setFont(PointSizeFont(Face, TitleFontSize));
+    const int lineHeight = canvas.fontMetrics().height();
+
+    std::vector<QString> lines;
+    if (station) {
+        lines = StationLines(*station);
+    } else {
+        lines = {Title, QStringLiteral("Select a station"), QStringLiteral("for details. Drag"),
+                 QStringLiteral("items to rearrange."),
+                 QStringLiteral("X: ") + Q(FloatFixedText(cursorX, 3, 7)),
+                 QStringLiteral("Y: ") + Q(FloatFixedText(cursorY, 3, 7))};
+    }
+    int top = FirstTop;
+    int lastBottom = FirstTop;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // Only lines that leave room for the frame and the key below them.
+        if (!BoxFits(top + lineHeight + BelowLines, height)) break;
+        // The help's title at its own size, every other line small.
+        const bool title = !station && i == 0;
+        canvas.setFont(PointSizeFont(Face, title ? TitleFontSize : FontSize));
+        canvas.drawText(QRect(0, top, boxWidth, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                        lines[i]);
+        written_.push_back(lines[i]);
+        lastBottom = top + lineHeight;
+        top += lineHeight + LineGap;
+    }
+
+    const int h = lastBottom + BelowLines;
+    QPen pen(ToQColor(Black));
+    pen.setWidth(2);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    const QPoint frame[] = {{3, 3}, {boxWidth - 2, 3}, {boxWidth - 3, h - 2}, {3, h - 2}, {3, 2}};
+    canvas.drawPolyline(frame, 5);
+    const QColor key = ToQColor(KeyColour);
+    canvas.fillRect(QRect(0, h + 1, width, height - (h + 1)), key);
+    canvas.fillRect(QRect(boxWidth + 1, 0, width - (boxWidth + 1), height), key);
+    canvas.end();
+    reportedWidth_ = boxWidth - 3;
+    reportedHeight_ = h - 3;
+    target.drawImage(0, 0, bitmap_);
+}
