@@ -133,6 +133,7 @@ protected:
         unitsPerPixelY_ = unitsPerPixel;
     }
     TDisplaySettings& Display() const { return display_; }
+    TSurveyLogs& Logs() const { return logs_; }
 
     // Text at (x, y), the top-left corner of its cell, turned by the font's
     // angle about that corner, in the font colour.

@@ -1,0 +1,62 @@
+#pragma once
+// The panel of the top-down view: the details of one station under a header
+// with its log's marker, in one centred column when the panel is tall enough
+// and in columns across a flat one; or a hint when no station is listed.
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+class TDisplaySettings;
+class TSurveyLogSettings;
+class TSurveyLogStation;
+
+class TTopDownStationInfoPainter {
+public:
+    static constexpr std::uint32_t FrameColour = 0x969696;
+    static constexpr double Border = 3.0;
+    static constexpr int FontSize = 7;
+    static constexpr int TitleFontSize = 9;
+
+    // Cells of the header and of each line; empty when not even one line fits.
+    struct TLayout {
+        QRect header;
+        std::vector<QRect> lines;
+    };
+
+    explicit TTopDownStationInfoPainter(TDisplaySettings& display);
+    TTopDownStationInfoPainter(const TTopDownStationInfoPainter&) = delete;
+    TTopDownStationInfoPainter& operator=(const TTopDownStationInfoPainter&) = delete;
+
+    // The station and its log's settings; null settings for a log that is
+    // gone draw the marker as a black X.
+    void Paint(int width, int height, QPainter& target, const TSurveyLogStation& station,
+               const TSurveyLogSettings* settings);
+    void PaintEmpty(int width, int height, QPainter& target);
+
+    // The content rectangle of the last paint (right and bottom outside it).
+    QRect Content() const { return content_; }
+    const std::vector<QString>& WrittenLines() const { return written_; }
+
+    // Header and `lineCount` lines of `lineWidth` x `lineHeight` in the
+    // content rectangle: one column when all fit, else columns of the
+    // longest line's width from left to right.
+    static TLayout LayoutLines(const QRect& content, int lineCount, int lineWidth, int lineHeight);
+
+    static const QString EmptyText;
+
+private:
+    void Frame(int width, int height, QPainter& canvas);
+    void PaintHeader(QPainter& canvas, const QRect& cell, const QString& text, std::uint32_t colour,
+                     bool collision, bool plan);
+
+    TDisplaySettings& display_;
+    QImage bitmap_;
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+    QRect content_;
+    std::vector<QString> written_;
+};
