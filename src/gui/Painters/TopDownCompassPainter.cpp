@@ -21,8 +21,11 @@ constexpr std::uint32_t Black = 0x000000;
 constexpr double Widening = 10;
 constexpr int DirectionFontHeight = 16;
 constexpr int DirectionFontWeight = 500;
-constexpr int RingFontHeight = 8;
-constexpr int RingFontWeight = 100;
+// The rose was designed with ring labels of an 8-pixel cell in a thin face;
+// the stand-in font cannot be read at that size, so they take the smallest
+// readable cell at regular weight.
+constexpr int RingFontHeight = 11;
+constexpr int RingFontWeight = 400;
 constexpr double OriginSize = 5;
 // Mirrored spokes closer than this in sine or cosine are one spoke.
 constexpr double SameSpoke = 0.001;
