@@ -202,38 +202,49 @@ void TSurveyGraphPainter::LineTo(QPainter& canvas, QPoint point)
 
 void TSurveyGraphPainter::DrawPaths(QPainter& canvas)
 {
-    for (const TPlottedLog& log : PlottedLogs()) {
-        SetPen(canvas, log.colour, 3);
-        // The tie-in comes first: a log with stations runs from it through them.
-        for (std::size_t i = 1; i < log.stations.size(); ++i)
-            DrawSegment(canvas, *log.stations[i - 1].station, *log.stations[i].station);
-    }
-}
-
-void TSurveyGraphPainter::DrawSegment(QPainter& canvas, const TSurveyLogStation& a, const TSurveyLogStation& b)
-{
     const double sx = GetScale(0);
     const double sy = GetScale(1);
     const TDisplaySettings& display = Display();
-    const int ax = TruncPixel(sx * (OriginX() + display.AxisValue(View(), HorizontalAxis(), a)));
-    const int ay = TruncPixel(sy * (OriginY() + display.AxisValue(View(), VerticalAxis(), a)));
-    const int bx = TruncPixel(sx * (OriginX() + display.AxisValue(View(), HorizontalAxis(), b)));
-    const int by = TruncPixel(sy * (OriginY() + display.AxisValue(View(), VerticalAxis(), b)));
+    std::vector<QPoint> points;
+    for (const TPlottedLog& log : PlottedLogs()) {
+        SetPen(canvas, log.colour, 3);
+        // Each station's pixel once; the tie-in comes first, so a log with
+        // stations runs from it through them.
+        points.clear();
+        for (const TPlotted& plotted : log.stations) {
+            const TSurveyLogStation& station = *plotted.station;
+            points.emplace_back(TruncPixel(sx * (OriginX() + display.AxisValue(View(), HorizontalAxis(), station))),
+                                TruncPixel(sy * (OriginY() + display.AxisValue(View(), VerticalAxis(), station))));
+        }
+        for (std::size_t i = 1; i < log.stations.size(); ++i) {
+            // Two stations on one pixel add nothing: the wide round pen has
+            // drawn that pixel's dot with the segment before.
+            if (points[i] == points[i - 1] && i > 1) continue;
+            DrawSegment(canvas, points[i - 1], points[i], *log.stations[i - 1].station, *log.stations[i].station);
+        }
+    }
+}
+
+void TSurveyGraphPainter::DrawSegment(QPainter& canvas, QPoint a, QPoint b, const TSurveyLogStation& stationA,
+                                      const TSurveyLogStation& stationB)
+{
+    const int ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
     const double dx = std::abs(static_cast<double>(bx) - ax);
     const double dy = std::abs(static_cast<double>(by) - ay);
     const double chord = std::sqrt(dx * dx + dy * dy);
-    const double arm = CurveFactor * chord;
-    double angleA = 0;
-    double angleB = 0;
-    display.ViewAnglePair(View(), a, b, angleA, angleB);
-    const int c1x = TruncPixel(std::cos(angleA) * arm + ax);
-    const int c1y = TruncPixel(std::sin(angleA) * arm + ay);
-    const int c2x = TruncPixel(bx - std::cos(angleB) * arm);
-    const int c2y = TruncPixel(by - std::sin(angleB) * arm);
-
-    MoveTo(QPoint(ax, ay));
-    if (chord > MarkerSize) Bezier(canvas, ax, ay, c1x, c1y, c2x, c2y, bx, by, 0);
-    LineTo(canvas, QPoint(bx, by));
+    MoveTo(a);
+    if (chord > MarkerSize) {
+        const double arm = CurveFactor * chord;
+        double angleA = 0;
+        double angleB = 0;
+        Display().ViewAnglePair(View(), stationA, stationB, angleA, angleB);
+        const int c1x = TruncPixel(std::cos(angleA) * arm + ax);
+        const int c1y = TruncPixel(std::sin(angleA) * arm + ay);
+        const int c2x = TruncPixel(bx - std::cos(angleB) * arm);
+        const int c2y = TruncPixel(by - std::sin(angleB) * arm);
+        Bezier(canvas, ax, ay, c1x, c1y, c2x, c2y, bx, by, 0);
+    }
+    LineTo(canvas, b);
 }
 
 void TSurveyGraphPainter::Bezier(QPainter& canvas, double x1, double y1, double x2, double y2, double x3, double y3,
@@ -264,9 +275,14 @@ void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TSta
     for (const TPlottedLog& log : PlottedLogs()) {
         SetPen(canvas, log.colour, 3);
         SetBrush(canvas, log.colour);
+        // Dense stations fall on the same pixels: a marker that repeats the
+        // one just drawn of the same log would draw exactly the same pixels.
+        QRect previous;
         for (const TPlotted& plotted : log.stations) {
             const double size = (selected && plotted.id == *selected) ? MarkerSize + 2 : MarkerSize;
             const QRect square = StationRect(*plotted.station, size);
+            if (square == previous) continue;
+            previous = square;
             const int left = square.x();
             const int top = square.y();
             const int right = left + square.width();

@@ -51,7 +51,9 @@ private:
     void GridStep(QPainter& canvas, int direction, double& v, double tick);
     void GridLine(QPainter& canvas, int direction, double v);
     void DrawPaths(QPainter& canvas);
-    void DrawSegment(QPainter& canvas, const TSurveyLogStation& a, const TSurveyLogStation& b);
+    // The well path between two stations at pixels a and b.
+    void DrawSegment(QPainter& canvas, QPoint a, QPoint b, const TSurveyLogStation& stationA,
+                     const TSurveyLogStation& stationB);
     void Bezier(QPainter& canvas, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                 double y4, int depth);
     void DrawMarkers(QPainter& canvas, const std::optional<TStationIdentity>& selected);
