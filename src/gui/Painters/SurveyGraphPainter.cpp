@@ -204,18 +204,14 @@ void TSurveyGraphPainter::DrawPaths(QPainter& canvas)
 {
     const double sx = GetScale(0);
     const double sy = GetScale(1);
-    const TDisplaySettings& display = Display();
     std::vector<QPoint> points;
-    for (const TPlottedLog& log : PlottedLogs()) {
+    for (const TPlottedLog& log : PlottedValues()) {
         SetPen(canvas, log.colour, 3);
         // Each station's pixel once; the tie-in comes first, so a log with
         // stations runs from it through them.
         points.clear();
-        for (const TPlotted& plotted : log.stations) {
-            const TSurveyLogStation& station = *plotted.station;
-            points.emplace_back(TruncPixel(sx * (OriginX() + display.AxisValue(View(), HorizontalAxis(), station))),
-                                TruncPixel(sy * (OriginY() + display.AxisValue(View(), VerticalAxis(), station))));
-        }
+        for (const TPlotted& plotted : log.stations)
+            points.emplace_back(TruncPixel(sx * (OriginX() + plotted.x)), TruncPixel(sy * (OriginY() + plotted.y)));
         for (std::size_t i = 1; i < log.stations.size(); ++i) {
             // Two stations on one pixel add nothing: the wide round pen has
             // drawn that pixel's dot with the segment before.
@@ -272,7 +268,7 @@ void TSurveyGraphPainter::Bezier(QPainter& canvas, double x1, double y1, double 
 
 void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TStationIdentity>& selected)
 {
-    for (const TPlottedLog& log : PlottedLogs()) {
+    for (const TPlottedLog& log : PlottedValues()) {
         SetPen(canvas, log.colour, 3);
         SetBrush(canvas, log.colour);
         // Dense stations fall on the same pixels: a marker that repeats the
@@ -280,7 +276,7 @@ void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TSta
         QRect previous;
         for (const TPlotted& plotted : log.stations) {
             const double size = (selected && plotted.id == *selected) ? MarkerSize + 2 : MarkerSize;
-            const QRect square = StationRect(*plotted.station, size);
+            const QRect square = PlottedRect(plotted, size);
             if (square == previous) continue;
             previous = square;
             const int left = square.x();

@@ -95,14 +95,49 @@ void TSurveyLogPainter::SetAxes(std::uint16_t horizontal, std::uint16_t vertical
 
 double TSurveyLogPainter::AxisExtent(std::uint16_t axis, bool maximum) const
 {
-    double extent = maximum ? -ExtentStart : ExtentStart;
-    for (const TPlottedLog& log : plotted_) {
-        for (const TPlotted& plotted : log.stations) {
-            const double value = display_.AxisValue(ExtentView, axis, *plotted.station);
-            if (maximum ? value > extent : value < extent) extent = value;
-        }
+    // The extents of a snapshot change only with the display units.
+    const TValuesKey key{snapshot_.stamp, ExtentView, display_.IsMetric()};
+    if (!(extentsKey_ == key)) {
+        extents_.clear();
+        extentsKey_ = key;
     }
-    return extent;
+    auto it = extents_.find(axis);
+    if (it == extents_.end()) {
+        double low = ExtentStart;
+        double high = -ExtentStart;
+        for (const TPlottedLog& log : plotted_) {
+            for (const TPlotted& plotted : log.stations) {
+                const double value = display_.AxisValue(ExtentView, axis, *plotted.station);
+                if (value < low) low = value;
+                if (value > high) high = value;
+            }
+        }
+        it = extents_.emplace(axis, std::make_pair(low, high)).first;
+    }
+    return maximum ? it->second.second : it->second.first;
+}
+
+const std::vector<TSurveyLogPainter::TPlottedLog>& TSurveyLogPainter::PlottedValues() const
+{
+    const TValuesKey key{snapshot_.stamp, static_cast<std::uint16_t>(view_ | (horizontalAxis_ << 8)),
+                         display_.IsMetric()};
+    if (!(valuesKey_ == key)) {
+        for (TPlottedLog& log : plotted_) {
+            for (TPlotted& plotted : log.stations) {
+                plotted.x = display_.AxisValue(view_, horizontalAxis_, *plotted.station);
+                plotted.y = display_.AxisValue(view_, verticalAxis_, *plotted.station);
+            }
+        }
+        valuesKey_ = key;
+    }
+    return plotted_;
+}
+
+QRect TSurveyLogPainter::PlottedRect(const TPlotted& plotted, double size) const
+{
+    const QPointF p = PlottedPoint(plotted);
+    const int side = TruncPixel(2 * size);
+    return QRect(TruncPixel(p.x() - size + 0.5), TruncPixel(p.y() - size + 0.5), side, side);
 }
 
 double TSurveyLogPainter::MinAxisValue(std::uint16_t axis) const { return AxisExtent(axis, false); }
@@ -257,10 +292,10 @@ void TSurveyLogPainter::Pan(double dx, double dy)
 
 std::optional<TStationIdentity> TSurveyLogPainter::StationHit(QPoint point, double size) const
 {
-    for (const TPlottedLog& log : plotted_) {
+    for (const TPlottedLog& log : PlottedValues()) {
         for (const TPlotted& plotted : log.stations) {
             // QRect holds its left and top edges, not left + width or top + height.
-            if (StationRect(*plotted.station, size).contains(point)) return plotted.id;
+            if (PlottedRect(plotted, size).contains(point)) return plotted.id;
         }
     }
     return std::nullopt;

@@ -42,10 +42,13 @@ public:
     static constexpr std::uint16_t AxisLeftRight = 16;
     static constexpr std::uint16_t AxisMeasuredDepth = 32;
 
-    // A plotted station of the snapshot, valid until the snapshot is taken again.
+    // A plotted station of the snapshot, valid until the snapshot is taken
+    // again, with its values on the view's two axes (display units).
     struct TPlotted {
         TStationIdentity id;
         const TSurveyLogStation* station;
+        double x = 0;
+        double y = 0;
     };
     // One log of the snapshot: its tie-in first, then its stations by depth.
     struct TPlottedLog {
@@ -124,6 +127,11 @@ protected:
     void SetTransparent(bool transparent) { transparent_ = transparent; }
 
     const std::vector<TPlottedLog>& PlottedLogs() const { return plotted_; }
+    // The same with each station's axis values worked out for the current
+    // view and units; they are kept until the snapshot, axes or units change.
+    const std::vector<TPlottedLog>& PlottedValues() const;
+    QPointF PlottedPoint(const TPlotted& plotted) const { return ToPixel(plotted.x, plotted.y); }
+    QRect PlottedRect(const TPlotted& plotted, double size) const;
     // The named log of the last snapshot, or null.
     const TSurveyLog* SnapshotLog(const std::string& name) const { return snapshot_.Find(name); }
     // One fitted scale for both directions, in axis units per pixel.
@@ -181,7 +189,17 @@ private:
     std::uint32_t fontColour_ = 0;
 
     TSurveyLogsSnapshot snapshot_;
-    std::vector<TPlottedLog> plotted_;
+    mutable std::vector<TPlottedLog> plotted_;
+    // What the plotted values and the extents were worked out for.
+    struct TValuesKey {
+        std::uint64_t stamp = 0;
+        std::uint16_t view = 0;
+        bool metric = true;
+        bool operator==(const TValuesKey&) const = default;
+    };
+    mutable TValuesKey valuesKey_;
+    mutable TValuesKey extentsKey_;
+    mutable std::map<std::uint16_t, std::pair<double, double>> extents_;
     std::map<TStationIdentity, const TSurveyLogStation*> byIdentity_;
 };
 
