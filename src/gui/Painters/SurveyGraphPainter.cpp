@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <QPainter>
 #include <QPen>
@@ -266,33 +267,56 @@ void TSurveyGraphPainter::Bezier(QPainter& canvas, double x1, double y1, double 
     Bezier(canvas, x1234, y1234, x234, y234, x34, y34, x4, y4, depth + 1);
 }
 
+void TSurveyGraphPainter::DrawMarker(QPainter& canvas, std::uint16_t type, int left, int top, int right,
+                                     int bottom)
+{
+    // The log that holds the station decides its shape: a renamed log's
+    // stations still carry the name they were measured under.
+    if (type == TSurveyLogSettings::CollisionDetectSurvey) {
+        canvas.drawLine(left, top, right, bottom);
+        canvas.drawLine(right, top, left, bottom);
+    } else if (type == TSurveyLogSettings::ProposedPlan) {
+        canvas.drawRect(Figure(left, top, right, bottom));
+    } else {
+        canvas.drawEllipse(Figure(left, top, right, bottom));
+    }
+}
+
 void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TStationIdentity>& selected)
 {
+    const double sx = GetScale(0);
+    const double sy = GetScale(1);
+    // Room around a marker's square for the wide pen.
+    constexpr int Pad = 3;
     for (const TPlottedLog& log : PlottedValues()) {
-        SetPen(canvas, log.colour, 3);
-        SetBrush(canvas, log.colour);
+        // One log's markers differ only in place and size: each size is drawn
+        // once into a picture that is then copied to every place, which gives
+        // the same pixels as drawing it there (no antialiasing, whole pixels).
+        std::map<int, QImage> sprites;
+        const auto sprite = [&](int side) -> const QImage& {
+            auto it = sprites.find(side);
+            if (it != sprites.end()) return it->second;
+            QImage image(side + 2 * Pad, side + 2 * Pad, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter marker(&image);
+            marker.setRenderHint(QPainter::Antialiasing, false);
+            SetPen(marker, log.colour, 3);
+            SetBrush(marker, log.colour);
+            DrawMarker(marker, log.type, Pad, Pad, Pad + side, Pad + side);
+            marker.end();
+            return sprites.emplace(side, std::move(image)).first->second;
+        };
         // Dense stations fall on the same pixels: a marker that repeats the
         // one just drawn of the same log would draw exactly the same pixels.
         QRect previous;
         for (const TPlotted& plotted : log.stations) {
             const double size = (selected && plotted.id == *selected) ? MarkerSize + 2 : MarkerSize;
-            const QRect square = PlottedRect(plotted, size);
+            const int side = TruncPixel(2 * size);
+            const QRect square(TruncPixel(static_cast<float>(sx * (OriginX() + plotted.x)) - size + 0.5),
+                               TruncPixel(static_cast<float>(sy * (OriginY() + plotted.y)) - size + 0.5), side, side);
             if (square == previous) continue;
             previous = square;
-            const int left = square.x();
-            const int top = square.y();
-            const int right = left + square.width();
-            const int bottom = top + square.height();
-            // The log that holds the station decides its shape: a renamed
-            // log's stations still carry the name they were measured under.
-            if (log.type == TSurveyLogSettings::CollisionDetectSurvey) {
-                canvas.drawLine(left, top, right, bottom);
-                canvas.drawLine(right, top, left, bottom);
-            } else if (log.type == TSurveyLogSettings::ProposedPlan) {
-                canvas.drawRect(Figure(left, top, right, bottom));
-            } else {
-                canvas.drawEllipse(Figure(left, top, right, bottom));
-            }
+            canvas.drawImage(square.x() - Pad, square.y() - Pad, sprite(side));
         }
     }
 }
