@@ -472,3 +472,21 @@ TEST_F(PlanningPainterTest, SelectionFollowsTheLogsAcrossThreadsDeletesAndNewDoc
     Render(painter);
     EXPECT_FALSE(painter.SelectedStation());
 }
+
+TEST(PlanningEmpty, WithoutLogsTheLegendInvitesAndTheInfoBoxHelps)
+{
+    PinPlotFonts();
+    TSurveyLogs logs;
+    TDisplaySettings display;
+    TPlanningPainter painter(logs, display);
+    const QImage image = Render(painter);
+    SaveArtefact(image, "PlanningEmpty");
+    // "Create a Survey..." in one row: the box ends 10 below the row's height.
+    EXPECT_EQ(painter.LegendRect().height(), Trunc(LegendRowHeight() + 10.0));
+    EXPECT_EQ(painter.LegendRect().x(), W - 240);
+    const auto& lines = painter.InfoBox().WrittenLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1].toStdString(), "Select a station");
+    EXPECT_EQ(lines[2].toStdString(), "for details. Drag");
+    EXPECT_EQ(CountKeyPixels(image), 0);
+}
