@@ -78,35 +78,12 @@ TPlots& Plots()
     return plots;
 }
 
-void PlanningRepaint(benchmark::State& state)
+// Repaints after a first paint; with argument 1 a station is measured
+// (untimed) before each.
+template <typename Paint>
+void Repaint(benchmark::State& state, TPlots& plots, Paint paint)
 {
-    TPlots& plots = Plots();
     const bool measure = state.range(0) != 0;
-    TPlanningPainter painter(plots.logs, plots.display);
-    QImage target(1000, 600, QImage::Format_RGB32);
-    QPainter canvas(&target);
-    painter.Paint(1000, 600, canvas, true, true, true);
-    for (auto _ : state) {
-        if (measure) {
-            state.PauseTiming();
-            plots.Measure();
-            state.ResumeTiming();
-        }
-        painter.Paint(1000, 600, canvas, true, true, true);
-    }
-}
-
-void GraphRepaint(benchmark::State& state)
-{
-    TPlots& plots = Plots();
-    const bool measure = state.range(0) != 0;
-    TSurveyGraphPainter painter(plots.logs, plots.display);
-    QImage target(800, 600, QImage::Format_RGB32);
-    QPainter canvas(&target);
-    const auto paint = [&] {
-        painter.Paint(800, 600, canvas, TSurveyLogPainter::AxisVerticalSection, TSurveyLogPainter::AxisTrueVerticalDepth,
-                      4, 9, std::nullopt);
-    };
     paint();
     for (auto _ : state) {
         if (measure) {
@@ -116,6 +93,27 @@ void GraphRepaint(benchmark::State& state)
         }
         paint();
     }
+}
+
+void PlanningRepaint(benchmark::State& state)
+{
+    TPlots& plots = Plots();
+    TPlanningPainter painter(plots.logs, plots.display);
+    QImage target(1000, 600, QImage::Format_RGB32);
+    QPainter canvas(&target);
+    Repaint(state, plots, [&] { painter.Paint(1000, 600, canvas, true, true, true); });
+}
+
+void GraphRepaint(benchmark::State& state)
+{
+    TPlots& plots = Plots();
+    TSurveyGraphPainter painter(plots.logs, plots.display);
+    QImage target(800, 600, QImage::Format_RGB32);
+    QPainter canvas(&target);
+    Repaint(state, plots, [&] {
+        painter.Paint(800, 600, canvas, TSurveyLogPainter::AxisVerticalSection, TSurveyLogPainter::AxisTrueVerticalDepth,
+                      4, 9, std::nullopt);
+    });
 }
 
 }  // namespace

@@ -228,23 +228,18 @@ void TPlanningPainter::Move(int& x, int& y, int width, int height, int dx, int d
     if (MoveAllowed(y, dy, 0, lastHeight_ - height)) y += dy;
 }
 
-void TPlanningPainter::ZoomInAt(int x, int y)
+void TPlanningPainter::ZoomAt(int x, int y, void (TSurveyLogPainter::*zoom)(int, int))
 {
     const int region = HitTest(x, y);
     if (region == RegionInsetPlot)
-        insetGraph_.ZoomInAt(x - insetX_, y - insetY_);
+        (insetGraph_.*zoom)(x - insetX_, y - insetY_);
     else if (region == RegionMainGraph)
-        mainGraph_.ZoomInAt(x, y);
+        (mainGraph_.*zoom)(x, y);
 }
 
-void TPlanningPainter::ZoomOutAt(int x, int y)
-{
-    const int region = HitTest(x, y);
-    if (region == RegionInsetPlot)
-        insetGraph_.ZoomOutAt(x - insetX_, y - insetY_);
-    else if (region == RegionMainGraph)
-        mainGraph_.ZoomOutAt(x, y);
-}
+void TPlanningPainter::ZoomInAt(int x, int y) { ZoomAt(x, y, &TSurveyLogPainter::ZoomInAt); }
+
+void TPlanningPainter::ZoomOutAt(int x, int y) { ZoomAt(x, y, &TSurveyLogPainter::ZoomOutAt); }
 
 void TPlanningPainter::ResetView()
 {

@@ -71,6 +71,8 @@ public:
 private:
     // The legend's square side for a picture of this size.
     static int LegendSide(int width, int height);
+    // A wheel step of the graph under the point, if any.
+    void ZoomAt(int x, int y, void (TSurveyLogPainter::*zoom)(int, int));
     void Drag(int dx, int dy);
     void Move(int& x, int& y, int width, int height, int dx, int dy) const;
     QImage& Scratch(int width, int height);

@@ -44,10 +44,6 @@ void SetPen(QPainter& canvas, std::uint32_t colour, int width)
 
 void SetBrush(QPainter& canvas, std::uint32_t colour) { canvas.setBrush(ToQColor(colour)); }
 
-// The figure with corners (left, top) and (right, bottom), right and bottom
-// outside it, as QPainter outlines it.
-QRect Figure(int left, int top, int right, int bottom) { return QRect(left, top, right - left - 1, bottom - top - 1); }
-
 // The grid and the labels step from the origin to the first position at or
 // before `limit` pixels, then on across the bitmap. Walked one step at a
 // time, a plot far from the origin (a well kilometres from its reference
@@ -267,21 +263,6 @@ void TSurveyGraphPainter::Bezier(QPainter& canvas, double x1, double y1, double 
     Bezier(canvas, x1234, y1234, x234, y234, x34, y34, x4, y4, depth + 1);
 }
 
-void TSurveyGraphPainter::DrawMarker(QPainter& canvas, std::uint16_t type, int left, int top, int right,
-                                     int bottom)
-{
-    // The log that holds the station decides its shape: a renamed log's
-    // stations still carry the name they were measured under.
-    if (type == TSurveyLogSettings::CollisionDetectSurvey) {
-        canvas.drawLine(left, top, right, bottom);
-        canvas.drawLine(right, top, left, bottom);
-    } else if (type == TSurveyLogSettings::ProposedPlan) {
-        canvas.drawRect(Figure(left, top, right, bottom));
-    } else {
-        canvas.drawEllipse(Figure(left, top, right, bottom));
-    }
-}
-
 void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TStationIdentity>& selected)
 {
     const double sx = GetScale(0);
@@ -302,7 +283,9 @@ void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TSta
             marker.setRenderHint(QPainter::Antialiasing, false);
             SetPen(marker, log.colour, 3);
             SetBrush(marker, log.colour);
-            DrawMarker(marker, log.type, Pad, Pad, Pad + side, Pad + side);
+            // The log that holds the station decides its shape: a renamed
+            // log's stations still carry the name they were measured under.
+            DrawMarkerShape(marker, log.type, Pad, Pad, Pad + side, Pad + side);
             marker.end();
             return sprites.emplace(side, std::move(image)).first->second;
         };

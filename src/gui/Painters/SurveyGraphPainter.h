@@ -57,7 +57,6 @@ private:
     void Bezier(QPainter& canvas, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                 double y4, int depth);
     void DrawMarkers(QPainter& canvas, const std::optional<TStationIdentity>& selected);
-    static void DrawMarker(QPainter& canvas, std::uint16_t type, int left, int top, int right, int bottom);
     void DrawAllLinks(QPainter& canvas);
     void DrawSelectedLinks(QPainter& canvas, const TStationIdentity& selected);
     void DrawLink(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry);

@@ -10,6 +10,7 @@
 
 #include "QtPlatform/Colours.h"
 #include "QtPlatform/Fonts.h"
+#include "Painters/SurveyLogPainter.h"
 #include "Settings/DisplaySettings.h"
 #include "SurveyLogs/SurveyLogSettings.h"
 #include "SurveyLogs/SurveyLogs.h"
@@ -35,9 +36,6 @@ void SetPen(QPainter& canvas, std::uint32_t colour, int width)
     pen.setJoinStyle(Qt::MiterJoin);
     canvas.setPen(pen);
 }
-
-// A shape with corners (left, top) and (right, bottom), right and bottom outside it.
-QRect Figure(int left, int top, int right, int bottom) { return QRect(left, top, right - left - 1, bottom - top - 1); }
 
 // True when a box ending at `contentHeight` leaves key colour at the bottom.
 bool BoxFits(int contentHeight, int height) { return contentHeight + BelowBox < height; }
@@ -174,14 +172,7 @@ void TSurveyLegendPainter::PaintEntry(QPainter& canvas, const TSurveyDisplay& en
     const int mx = left + markerColumn / 2;
     const int my = top + r / 2;
     // The shapes of the station markers in the graphs.
-    if (entry.type == TSurveyLogSettings::CollisionDetectSurvey) {
-        canvas.drawLine(mx - c, my - c, mx + c, my + c);
-        canvas.drawLine(mx + c, my - c, mx - c, my + c);
-    } else if (entry.type == TSurveyLogSettings::ProposedPlan) {
-        canvas.drawRect(Figure(mx - c, my - c, mx + c, my + c));
-    } else {
-        canvas.drawEllipse(Figure(mx - c, my - c, mx + c, my + c));
-    }
+    DrawMarkerShape(canvas, entry.type, mx - c, my - c, mx + c, my + c);
     canvas.setBrush(ToQColor(White));
     canvas.setPen(ToQColor(Black));
     canvas.drawText(QRect(left + markerColumn, top, right - left - markerColumn, bottom - top),

@@ -10,6 +10,7 @@
 #include "QtPlatform/Fonts.h"
 #include "QtPlatform/KeyedTransparency.h"
 #include "Settings/DisplaySettings.h"
+#include "SurveyLogs/SurveyLogSettings.h"
 #include "SurveyLogs/SurveyLogs.h"
 
 namespace {
@@ -33,6 +34,21 @@ int TruncPixel(double value)
     if (std::isnan(value)) return 0;
     return static_cast<int>(std::trunc(std::clamp(value, -PixelLimit, PixelLimit)));
 }
+
+void DrawMarkerShape(QPainter& canvas, std::uint16_t logType, int left, int top, int right, int bottom)
+{
+    if (logType == TSurveyLogSettings::CollisionDetectSurvey) {
+        canvas.drawLine(left, top, right, bottom);
+        canvas.drawLine(right, top, left, bottom);
+        return;
+    }
+    if (logType == TSurveyLogSettings::ProposedPlan)
+        canvas.drawRect(Figure(left, top, right, bottom));
+    else
+        canvas.drawEllipse(Figure(left, top, right, bottom));
+}
+
+QRect Figure(int left, int top, int right, int bottom) { return QRect(left, top, right - left - 1, bottom - top - 1); }
 
 TSurveyLogPainter::TSurveyLogPainter(TSurveyLogs& logs, TDisplaySettings& display) : logs_(logs), display_(display) {}
 

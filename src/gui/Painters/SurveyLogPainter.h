@@ -207,3 +207,12 @@ private:
 // kept within a range the raster engine draws (far off any bitmap) so a
 // station far outside the view cannot overflow the integer.
 int TruncPixel(double value);
+
+// The shape with corners (left, top) and (right, bottom), right and bottom
+// outside it, as QPainter outlines it (one pixel wider and higher than the rectangle).
+QRect Figure(int left, int top, int right, int bottom);
+
+// A station marker in the square with corners (left, top) and (right, bottom),
+// right and bottom outside it, in the canvas's pen and brush: an X for a
+// collision-detect log, a square for a proposed plan, a circle otherwise.
+void DrawMarkerShape(QPainter& canvas, std::uint16_t logType, int left, int top, int right, int bottom);

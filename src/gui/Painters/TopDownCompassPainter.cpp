@@ -32,7 +32,6 @@ constexpr double SameSpoke = 0.001;
 
 int Trunc(double value) { return TruncPixel(value); }
 
-QRect Figure(int left, int top, int right, int bottom) { return QRect(left, top, right - left - 1, bottom - top - 1); }
 
 void SetPen(QPainter& canvas, std::uint32_t colour)
 {
@@ -265,14 +264,7 @@ void TTopDownCompassPainter::DrawMarkers(QPainter& canvas, const std::vector<TSu
             right += grow;
             bottom += grow;
         }
-        if (type == TSurveyLogSettings::CollisionDetectSurvey) {
-            canvas.drawLine(left, top, right, bottom);
-            canvas.drawLine(right, top, left, bottom);
-        } else if (type == TSurveyLogSettings::ProposedPlan) {
-            canvas.drawRect(Figure(left, top, right, bottom));
-        } else {
-            canvas.drawEllipse(Figure(left, top, right, bottom));
-        }
+        DrawMarkerShape(canvas, type, left, top, right, bottom);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "QtPlatform/Colours.h"
 #include "QtPlatform/Fonts.h"
+#include "Painters/SurveyLogPainter.h"
 #include "Settings/DisplaySettings.h"
 #include "Stations/SurveyLogStation.h"
 #include "SurveyLogs/SurveyLogSettings.h"
@@ -23,7 +24,6 @@ constexpr int LineGap = 3;
 constexpr int TitleTop = 5;
 const QString Face = QStringLiteral("Tahoma");
 
-QRect Figure(int left, int top, int right, int bottom) { return QRect(left, top, right - left - 1, bottom - top - 1); }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -82,14 +82,19 @@ void TTopDownStationInfoPainter::Frame(int width, int height, QPainter& canvas)
     content_ = QRect(inset, top, width - 2 * inset, height - inset - top);
 }
 
-void TTopDownStationInfoPainter::PaintEmpty(int width, int height, QPainter& target)
+QImage& TTopDownStationInfoPainter::Begin(int width, int height)
 {
     written_.clear();
     lastWidth_ = std::max(width, 1);
     lastHeight_ = std::max(height, 1);
     if (bitmap_.width() != lastWidth_ || bitmap_.height() != lastHeight_)
         bitmap_ = QImage(lastWidth_, lastHeight_, QImage::Format_RGB32);
-    QPainter canvas(&bitmap_);
+    return bitmap_;
+}
+
+void TTopDownStationInfoPainter::PaintEmpty(int width, int height, QPainter& target)
+{
+    QPainter canvas(&Begin(width, height));
     Frame(lastWidth_, lastHeight_, canvas);
     if (content_.width() > 0 && content_.height() > 0) {
         canvas.drawText(content_, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, EmptyText);
@@ -102,12 +107,7 @@ void TTopDownStationInfoPainter::PaintEmpty(int width, int height, QPainter& tar
 void TTopDownStationInfoPainter::Paint(int width, int height, QPainter& target, const TSurveyLogStation& station,
                                        const TSurveyLogSettings* settings)
 {
-    written_.clear();
-    lastWidth_ = std::max(width, 1);
-    lastHeight_ = std::max(height, 1);
-    if (bitmap_.width() != lastWidth_ || bitmap_.height() != lastHeight_)
-        bitmap_ = QImage(lastWidth_, lastHeight_, QImage::Format_RGB32);
-    QPainter canvas(&bitmap_);
+    QPainter canvas(&Begin(width, height));
     Frame(lastWidth_, lastHeight_, canvas);
 
     const bool metric = display_.IsMetric();
@@ -129,10 +129,11 @@ void TTopDownStationInfoPainter::Paint(int width, int height, QPainter& target, 
     const TLayout layout = LayoutLines(content_, static_cast<int>(lines.size()), lineWidth, lineHeight);
     if (!layout.header.isNull()) {
         const std::uint32_t colour = settings ? settings->GetSurveyColour() : Black;
-        const bool collision = !settings || settings->IsCollisionDetectSurvey();
-        const bool plan = settings && settings->IsProposedPlan();
+        // A log gone since the list was made is drawn as one no log bears.
+        const std::uint16_t logType =
+            settings ? settings->GetSurveyLogType() : TSurveyLogSettings::CollisionDetectSurvey;
         const QString header = QStringLiteral("Station ") + QString::number(station.GetStationNumber());
-        PaintHeader(canvas, layout.header, header, colour, collision, plan);
+        PaintHeader(canvas, layout.header, header, colour, logType);
         written_.push_back(header);
         for (std::size_t i = 0; i < layout.lines.size(); ++i) {
             canvas.drawText(layout.lines[i], Qt::AlignCenter | Qt::TextSingleLine, lines[i]);
@@ -144,7 +145,7 @@ void TTopDownStationInfoPainter::Paint(int width, int height, QPainter& target, 
 }
 
 void TTopDownStationInfoPainter::PaintHeader(QPainter& canvas, const QRect& cell, const QString& text,
-                                             std::uint32_t colour, bool collision, bool plan)
+                                             std::uint32_t colour, std::uint16_t logType)
 {
     const int side = std::min(cell.width(), cell.height()) - 2;
     const int textWidth = canvas.fontMetrics().horizontalAdvance(text);
@@ -159,13 +160,6 @@ void TTopDownStationInfoPainter::PaintHeader(QPainter& canvas, const QRect& cell
     pen.setWidth(1);
     canvas.setPen(pen);
     canvas.setBrush(ToQColor(White));
-    if (collision) {
-        canvas.drawLine(left, top, right, bottom);
-        canvas.drawLine(right, top, left, bottom);
-    } else if (plan) {
-        canvas.drawRect(Figure(left, top, right, bottom));
-    } else {
-        canvas.drawEllipse(Figure(left, top, right, bottom));
-    }
+    DrawMarkerShape(canvas, logType, left, top, right, bottom);
     canvas.setPen(textPen);
 }

@@ -49,9 +49,11 @@ public:
     static const QString EmptyText;
 
 private:
+    // The bitmap sized for a paint, the lines of the last one forgotten.
+    QImage& Begin(int width, int height);
     void Frame(int width, int height, QPainter& canvas);
     void PaintHeader(QPainter& canvas, const QRect& cell, const QString& text, std::uint32_t colour,
-                     bool collision, bool plan);
+                     std::uint16_t logType);
 
     TDisplaySettings& display_;
     QImage bitmap_;

@@ -39,6 +39,15 @@ void AddLog(TSurveyLogs& logs, const TLogSpec& spec)
     });
 }
 
+void PadWells::Add(TSurveyLogs& logs)
+{
+    AddLog(logs, {"Active", TSurveyLogSettings::ActiveSurvey, ActiveColour, 10, {0, 0, 0, 0},
+                  {{100, 0, 0}, {200, 30, 0}, {300, 50, 0}, {400, 60, 0}, {500, 60, 0}}});
+    AddLog(logs, {"Offset", TSurveyLogSettings::CollisionDetectSurvey, OffsetColour, 80, {0, 0, 0, 0},
+                  {{30, 0, 180}, {130, 90, 180}, {230, 90, 180}, {330, 90, 180}}});
+    logs.UpdateDistances();
+}
+
 std::uint32_t PixelColour(const QImage& image, int x, int y)
 {
     const QRgb p = image.pixel(x, y);

@@ -28,6 +28,16 @@ struct TLogSpec {
 // Adds the log with its settings and stations, computed from its tie-in.
 void AddLog(TSurveyLogs& logs, const TLogSpec& spec);
 
+// Two wells from one pad. The active well drops vertically to 100 m, then
+// builds north; the offset well (a collision log, threshold 80 m) turns
+// south at once and runs level at about 94 m, so only the active station at
+// 100 m lies inside the threshold: 64 m from the offset's 130 m, ratio 0.8.
+namespace PadWells {
+constexpr std::uint32_t ActiveColour = 0xB4641E;
+constexpr std::uint32_t OffsetColour = 0x1E8C28;
+void Add(TSurveyLogs& logs);
+}  // namespace PadWells
+
 // A pixel of an image as a 0xBBGGRR value, the way the plots name colours.
 std::uint32_t PixelColour(const QImage& image, int x, int y);
 

@@ -29,19 +29,10 @@ constexpr int W = 1000;
 constexpr int H = 600;
 constexpr int M = 16;
 constexpr std::uint32_t Key = 0x000038;
-constexpr std::uint32_t ActiveColour = 0xB4641E;
-constexpr std::uint32_t OffsetColour = 0x1E8C28;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
-void MakeFixture(TSurveyLogs& logs)
-{
-    AddLog(logs, {"Active", TSurveyLogSettings::ActiveSurvey, ActiveColour, 10, {0, 0, 0, 0},
-                  {{100, 0, 0}, {200, 30, 0}, {300, 50, 0}, {400, 60, 0}, {500, 60, 0}}});
-    AddLog(logs, {"Offset", TSurveyLogSettings::CollisionDetectSurvey, OffsetColour, 80, {0, 0, 0, 0},
-                  {{30, 0, 180}, {130, 90, 180}, {230, 90, 180}, {330, 90, 180}}});
-    logs.UpdateDistances();
-}
+void MakeFixture(TSurveyLogs& logs) { PadWells::Add(logs); }
 
 QImage Render(TPlanningPainter& painter, int w = W, int h = H, bool inset = true, bool legend = true,
               bool info = true)

@@ -25,25 +25,14 @@ using P = TSurveyLogPainter;
 constexpr int W = 800;
 constexpr int H = 600;
 constexpr double M = 16;  // the plot margin
-constexpr std::uint32_t ActiveColour = 0xB4641E;
-constexpr std::uint32_t OffsetColour = 0x1E8C28;
+constexpr std::uint32_t ActiveColour = PadWells::ActiveColour;
+constexpr std::uint32_t OffsetColour = PadWells::OffsetColour;
 constexpr std::uint32_t FrameColour = 0x252525;
 constexpr std::uint32_t MajorColour = 0x737373;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
-// Two wells from one pad. The active well drops vertically to 100 m, then
-// builds north; the offset well (a collision log, threshold 80 m) turns
-// south at once and runs level at about 94 m, so only the active station at
-// 100 m lies inside the threshold: 64 m from the offset's 130 m, ratio 0.8.
-void MakeFixture(TSurveyLogs& logs)
-{
-    AddLog(logs, {"Active", TSurveyLogSettings::ActiveSurvey, ActiveColour, 10, {0, 0, 0, 0},
-                  {{100, 0, 0}, {200, 30, 0}, {300, 50, 0}, {400, 60, 0}, {500, 60, 0}}});
-    AddLog(logs, {"Offset", TSurveyLogSettings::CollisionDetectSurvey, OffsetColour, 80, {0, 0, 0, 0},
-                  {{30, 0, 180}, {130, 90, 180}, {230, 90, 180}, {330, 90, 180}}});
-    logs.UpdateDistances();
-}
+void MakeFixture(TSurveyLogs& logs) { PadWells::Add(logs); }
 
 struct TStationCopy {
     TSurveyLogStation station;
