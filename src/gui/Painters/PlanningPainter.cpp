@@ -93,7 +93,9 @@ void TPlanningPainter::Paint(int width, int height, QPainter& target, bool withI
         insetHeight_ = Trunc(height * SizeFactor);
         Clamp(insetX_, Trunc(2 * m), width - insetWidth_);
         Clamp(insetY_, 0, Trunc(height - insetHeight_ - 2 * m));
-        // The inset is opaque: its graph draws straight onto the picture.
+        // The inset is opaque: its graph draws straight onto the picture,
+        // from the logs as the main graph just took them.
+        insetGraph_.ShareSnapshot(mainGraph_);
         canvas.save();
         canvas.translate(insetX_, insetY_);
         insetGraph_.Paint(insetWidth_, insetHeight_, canvas, insetHorizontalAxis, insetVerticalAxis, InsetDivisions,

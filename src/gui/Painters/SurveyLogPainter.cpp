@@ -75,31 +75,40 @@ void TSurveyLogPainter::SetSize(int width, int height)
 
 bool TSurveyLogPainter::RefreshSnapshot()
 {
-    if (snapshot_.IsTaken() && !logs_.ChangedSinceStamp(snapshot_.stamp)) return false;
-    logs_.CopySurveyLogs(snapshot_);
-    IndexSnapshot();
+    if (indexed_ && !logs_.ChangedSinceStamp(indexed_->snapshot.stamp)) return false;
+    auto fresh = std::make_shared<TIndexedSnapshot>();
+    logs_.CopySurveyLogs(fresh->snapshot);
+    IndexSnapshot(*fresh);
+    indexed_ = std::move(fresh);
+    plotted_ = indexed_->plotted;
     return true;
 }
 
-void TSurveyLogPainter::IndexSnapshot()
+void TSurveyLogPainter::ShareSnapshot(const TSurveyLogPainter& other)
 {
-    plotted_.clear();
-    byIdentity_.clear();
-    for (const auto& [name, log] : snapshot_.logs) {
+    if (&other.logs_ != &logs_ || !other.indexed_ || other.indexed_ == indexed_) return;
+    indexed_ = other.indexed_;
+    plotted_ = indexed_->plotted;
+}
+
+void TSurveyLogPainter::IndexSnapshot(TIndexedSnapshot& indexed)
+{
+    for (const auto& [name, log] : indexed.snapshot.logs) {
         TPlottedLog plotted{name, log.GetSurveyLogType(), log.GetSurveyColour(), {}};
         log.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
             TStationIdentity id{name, isTieIn ? 0 : key, isTieIn};
-            byIdentity_.emplace(id, &station);
+            indexed.byIdentity.emplace(id, &station);
             plotted.stations.push_back({std::move(id), &station});
         });
-        plotted_.push_back(std::move(plotted));
+        indexed.plotted.push_back(std::move(plotted));
     }
 }
 
 const TSurveyLogStation* TSurveyLogPainter::FindPlotted(const TStationIdentity& id) const
 {
-    const auto it = byIdentity_.find(id);
-    return it == byIdentity_.end() ? nullptr : it->second;
+    if (!indexed_) return nullptr;
+    const auto it = indexed_->byIdentity.find(id);
+    return it == indexed_->byIdentity.end() ? nullptr : it->second;
 }
 
 void TSurveyLogPainter::SetAxes(std::uint16_t horizontal, std::uint16_t vertical)
@@ -112,7 +121,7 @@ void TSurveyLogPainter::SetAxes(std::uint16_t horizontal, std::uint16_t vertical
 double TSurveyLogPainter::AxisExtent(std::uint16_t axis, bool maximum) const
 {
     // The extents of a snapshot change only with the display units.
-    const TValuesKey key{snapshot_.stamp, ExtentView, display_.IsMetric()};
+    const TValuesKey key{SnapshotStamp(), ExtentView, display_.IsMetric()};
     if (!(extentsKey_ == key)) {
         extents_.clear();
         extentsKey_ = key;
@@ -135,7 +144,7 @@ double TSurveyLogPainter::AxisExtent(std::uint16_t axis, bool maximum) const
 
 const std::vector<TSurveyLogPainter::TPlottedLog>& TSurveyLogPainter::PlottedValues() const
 {
-    const TValuesKey key{snapshot_.stamp, static_cast<std::uint16_t>(view_ | (horizontalAxis_ << 8)),
+    const TValuesKey key{SnapshotStamp(), static_cast<std::uint16_t>(view_ | (horizontalAxis_ << 8)),
                          display_.IsMetric()};
     if (!(valuesKey_ == key)) {
         for (TPlottedLog& log : plotted_) {

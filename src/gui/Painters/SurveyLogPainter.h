@@ -12,6 +12,7 @@
 // get and give stations as identities.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -115,7 +116,10 @@ public:
     std::uint16_t View() const { return view_; }
     double Margin() const { return margin_; }
     // Change stamp of the snapshot the last paint drew; 0 before the first.
-    std::uint64_t SnapshotStamp() const { return snapshot_.stamp; }
+    std::uint64_t SnapshotStamp() const { return indexed_ ? indexed_->snapshot.stamp : 0; }
+    // Draws from another painter's snapshot of the same logs until they
+    // change again, instead of copying the logs once more.
+    void ShareSnapshot(const TSurveyLogPainter& other);
 
 protected:
     // Whether the current view draws both directions at one scale.
@@ -133,7 +137,10 @@ protected:
     QPointF PlottedPoint(const TPlotted& plotted) const { return ToPixel(plotted.x, plotted.y); }
     QRect PlottedRect(const TPlotted& plotted, double size) const;
     // The named log of the last snapshot, or null.
-    const TSurveyLog* SnapshotLog(const std::string& name) const { return snapshot_.Find(name); }
+    const TSurveyLog* SnapshotLog(const std::string& name) const
+    {
+        return indexed_ ? indexed_->snapshot.Find(name) : nullptr;
+    }
     // One fitted scale for both directions, in axis units per pixel.
     void SetUnitsPerPixel(double unitsPerPixel)
     {
@@ -163,7 +170,6 @@ protected:
 
 private:
     double AxisExtent(std::uint16_t axis, bool maximum) const;
-    void IndexSnapshot();
 
     TSurveyLogs& logs_;
     TDisplaySettings& display_;
@@ -188,7 +194,15 @@ private:
     double fontAngle_ = 0;
     std::uint32_t fontColour_ = 0;
 
-    TSurveyLogsSnapshot snapshot_;
+    // A snapshot with its stations listed and indexed by identity; painters
+    // of one view may share it, each keeping its own plotted values.
+    struct TIndexedSnapshot {
+        TSurveyLogsSnapshot snapshot;
+        std::vector<TPlottedLog> plotted;
+        std::map<TStationIdentity, const TSurveyLogStation*> byIdentity;
+    };
+    static void IndexSnapshot(TIndexedSnapshot& indexed);
+    std::shared_ptr<const TIndexedSnapshot> indexed_;
     mutable std::vector<TPlottedLog> plotted_;
     // What the plotted values and the extents were worked out for.
     struct TValuesKey {
@@ -200,7 +214,6 @@ private:
     mutable TValuesKey valuesKey_;
     mutable TValuesKey extentsKey_;
     mutable std::map<std::uint16_t, std::pair<double, double>> extents_;
-    std::map<TStationIdentity, const TSurveyLogStation*> byIdentity_;
 };
 
 // Float to pixel: truncated toward zero, as every conversion of the plots;

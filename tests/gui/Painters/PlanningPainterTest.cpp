@@ -100,6 +100,8 @@ TEST_F(PlanningPainterTest, FirstPaintPutsTheOverlaysInTheirCorners)
     for (int y = 0; y < ih; ++y)
         for (int x = 0; x < iw; ++x) differing += image.pixel(32 + x, 328 + y) != inset.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0) << "the inset is the inset graph, opaque, at (32, 328)";
+    EXPECT_EQ(painter.InsetGraph().SnapshotStamp(), painter.MainGraph().SnapshotStamp())
+        << "both graphs draw one copy of the logs";
 
     // The legend: a square of 0.4 x 600 = 240; two short names share one row
     // starting at y 7, so the box ends at 7 + row + 2; it sits at the right
