@@ -20,6 +20,8 @@ TActiveConnection::~TActiveConnection()
 {
     CommLog.Info("----- CONNECTION EXIT -----", __FILE__, __LINE__);
     // The link first: closing it still switches the state's connection type.
+    // Someone may still hold a share of it; it is closed all the same.
+    Communicator->bDisconnect();
     Communicator.reset();
     State.reset();
 }
@@ -44,6 +46,12 @@ ICommunicator& TActiveConnection::GetCommunicator()
     return *Communicator;
 }
 
+std::shared_ptr<ICommunicator> TActiveConnection::SharedCommunicator()
+{
+    TMXLock lock(Mutex);
+    return Communicator;
+}
+
 // Locked as well: another thread may be switching the link.
 bool TActiveConnection::IsD2XX()
 {
@@ -57,11 +65,13 @@ bool TActiveConnection::IsSerial()
     return Communicator && Communicator->bIsSerial();
 }
 
-void TActiveConnection::Replace(std::unique_ptr<ICommunicator> next)
+void TActiveConnection::Replace(std::shared_ptr<ICommunicator> next)
 {
     TMXLock lock(Mutex);
-    // The old link's destructor closes it (a USB link logs and sets the
-    // disconnected type), so it goes before the new one is in place.
+    // The old link is closed (a USB link logs and sets the disconnected
+    // type) before the new one is in place; a holder of a share keeps it
+    // closed until it lets go.
+    if (Communicator) Communicator->bDisconnect();
     Communicator.reset();
     Communicator = std::move(next);
     Communicator->PurgeRx();

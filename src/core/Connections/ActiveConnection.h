@@ -22,8 +22,12 @@ public:
     // Opens the current link; on success its receive side is purged.
     bool bConnect();
     bool bDisconnect();
-    // Stays owned here; a switch of link deletes it, so do not keep it across one.
+    // Stays owned here; a switch of link may delete it, so do not keep it across one.
     ICommunicator& GetCommunicator();
+    // The current communicator as a share of its ownership: it stays alive
+    // for the holder after a switch of link, closed, so that a holder then
+    // only sees failed reads and writes.
+    std::shared_ptr<ICommunicator> SharedCommunicator();
     bool IsD2XX();
     bool IsSerial();
     // A USB link in place of the current one; nothing changes when the
@@ -38,10 +42,10 @@ public:
     TConnectionState& ConnectionState() { return *State; }
 
 private:
-    void Replace(std::unique_ptr<ICommunicator> next);
+    void Replace(std::shared_ptr<ICommunicator> next);
 
     TMutex Mutex;
     TLogFile& CommLog;
     std::unique_ptr<TConnectionState> State;
-    std::unique_ptr<ICommunicator> Communicator;
+    std::shared_ptr<ICommunicator> Communicator;
 };

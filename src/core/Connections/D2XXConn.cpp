@@ -21,7 +21,9 @@ TD2XXConn::TD2XXConn(TLogFile& communicationLog, TConnectionState& state, qvp::I
 
 TD2XXConn::~TD2XXConn()
 {
-    bDisconnect();
+    // A link closed before (and replaced since) must not touch the state
+    // its successor now uses.
+    if (Handle != 0) bDisconnect();
     Handle = 0;
 }
 

@@ -1,0 +1,18 @@
+#include "ModemThread/CommAction.h"
+
+#include "ViewFramework/ProgressView.h"
+
+namespace Telvinar {
+
+ICommAction::ICommAction(std::shared_ptr<ICommunicator> communicator, TProgressView& progressView)
+    : ::ICommAction(communicator.get(), &progressView, nullptr), Shared(std::move(communicator))
+{
+}
+
+bool ICommAction::CanExecute(TQVTool*, TProgressView*) { return true; }
+
+void ICommAction::StartLine(const char* text) const { Progress().Start(text); }
+
+void ICommAction::FinishLine(const char* text) const { Progress().Finish(text); }
+
+}  // namespace Telvinar

@@ -1,0 +1,169 @@
+#include "ModemThread/Lintrel.h"
+
+#include <algorithm>
+
+#include "Actions/DeviceAddedAction.h"
+#include "Connections/ConnectionState.h"
+#include "DataFolder.h"
+#include "ModemThread/PresenterRequests.h"
+#include "ViewFramework/ProgressView.h"
+#include "platform/Clock.h"
+
+namespace Telvinar {
+
+namespace {
+constexpr const char* Source = "Lintrel";
+constexpr std::uint64_t IdleSleepMs = 2;
+}  // namespace
+
+TLintrel::TLintrel(const std::string& dataFolder, IPresenterRequests& presenter, TProgressView& progressView,
+                   std::unique_ptr<qvp::IDeviceWatcher> watcher, std::string portArgument, TLogFile& softwareLog,
+                   TLogFile& communicationLog)
+    : ICommActionsQueue(nullptr, &progressView), Requests(presenter), ProgressView(progressView),
+      SoftwareLog(softwareLog), PortArgument(std::move(portArgument)), Watcher(std::move(watcher))
+{
+    Links = std::make_unique<TConnections>(communicationLog, softwareLog, *Watcher, dataFolder + SettingsFileName);
+    Tool = std::make_unique<TToolDetails>();
+    RefreshKnownPorts();
+    Subscription = Watcher->Subscribe([this](qvp::EDeviceChange change, const std::string& path) {
+        if (change == qvp::EDeviceChange::Arrival)
+            ComPortDeviceArrival(path);
+        else
+            ComPortDeviceRemoved(path);
+    });
+    SoftwareLog.Info("Wireline Modem Created", Source, __LINE__);
+}
+
+TLintrel::~TLintrel()
+{
+    Watcher->Unsubscribe(Subscription);
+    Terminate();
+    WaitFor();
+    // Ending the watcher lets a notification already on its way finish
+    // while everything it may touch is still there.
+    Watcher.reset();
+    while (HasItems()) PopFront();
+    Tool.reset();
+    Links.reset();
+}
+
+void TLintrel::Push(std::unique_ptr<ICommAction> action) { ICommActionsQueue::Push(std::move(action)); }
+
+void TLintrel::Execute()
+{
+    std::string refusal;
+    const bool connected = Links->Connect(PortArgument, refusal);
+    TakeLinkSnapshot();
+    if (!refusal.empty()) ProgressView.Finish(refusal);
+    ProgressView.Finish(connected ? "Connected to modem." : "Could not connect to modem.");
+    Requests.PostRequest(IPresenterRequests::RefreshRequest);
+    while (!Terminated()) {
+        DisconnectIfAsked();
+        ProcessNext();
+        TakeLinkSnapshot();
+        DrainStrayBytes();
+    }
+}
+
+void TLintrel::ProcessNext()
+{
+    if (!HasItems()) {
+        qvp::Clock().SleepMs(IdleSleepMs);
+        return;
+    }
+    Links->ActiveConnection().ConnectionState().SetOverrideCancel(false);
+    {
+        // A clone runs; the front element stays queued until it has run.
+        TLintrelAction running = Front();
+        running.Run();
+    }
+    Requests.PostRequest(IPresenterRequests::RefreshRequest);
+    PopFront();
+}
+
+void TLintrel::DisconnectIfAsked()
+{
+    if (!DisconnectAsked.exchange(false)) return;
+    ProgressView.Finish("Disconnected");
+    Links->Disconnect();
+    TakeLinkSnapshot();
+}
+
+void TLintrel::DrainStrayBytes()
+{
+    const std::shared_ptr<ICommunicator> comm = Links->GetCommunicator();
+    if (comm->iRxQueueCount() > 0) comm->bDrainRx();
+}
+
+void TLintrel::TakeLinkSnapshot()
+{
+    const std::shared_ptr<ICommunicator> comm = Links->GetCommunicator();
+    TLinkSnapshot now;
+    now.Connected = comm->bIsConnected();
+    now.Kind = comm->KindText();
+    now.Port = comm->PortName();
+    TMXLock lock(SnapshotMutex);
+    Snapshot = std::move(now);
+}
+
+TLintrel::TLinkSnapshot TLintrel::LinkSnapshot()
+{
+    TMXLock lock(SnapshotMutex);
+    return Snapshot;
+}
+
+void TLintrel::RefreshKnownPorts()
+{
+    std::vector<std::string> ports = Links->SerialPorts();
+    TMXLock lock(PortsMutex);
+    KnownPorts = std::move(ports);
+}
+
+bool TLintrel::IsKnownPort(const std::string& devicePath)
+{
+    TMXLock lock(PortsMutex);
+    return std::find(KnownPorts.begin(), KnownPorts.end(), devicePath) != KnownPorts.end();
+}
+
+void TLintrel::ComPortDeviceArrival(const std::string& devicePath)
+{
+    RefreshKnownPorts();
+    if (!IsKnownPort(devicePath)) {
+        ProgressView.Finish("Device Added");
+        return;
+    }
+    if (!LinkSnapshot().Connected) Push(std::make_unique<TDeviceAddedAction>(*Links, ProgressView));
+}
+
+void TLintrel::ComPortDeviceRemoved(const std::string& devicePath)
+{
+    // Judged by the list as it was before the device went.
+    const bool known = IsKnownPort(devicePath);
+    RefreshKnownPorts();
+    if (!known) return;
+    ProgressView.Finish("Device Removed");
+    const TLinkSnapshot link = LinkSnapshot();
+    if (!link.Connected || link.Port != devicePath) return;
+    // The running command gives up at its next read; the modem thread
+    // closes the link before it runs another.
+    Links->ActiveConnection().ConnectionState().SetOverrideCancel(true);
+    DisconnectAsked = true;
+}
+
+std::vector<std::string> TLintrel::GetComputerDetails()
+{
+    const TLinkSnapshot link = LinkSnapshot();
+    if (!link.Connected) return {"Not Connected"};
+    TConnectionState& state = Links->ActiveConnection().ConnectionState();
+    const char* type = state.IsDirect() ? "Direct" : state.IsModem() ? "Modem" : "Unknown";
+    return {"Connection Type: " + link.Kind, std::string("Connected By: ") + type, "Port: " + link.Port};
+}
+
+std::vector<std::string> TLintrel::GetToolDetails()
+{
+    if (!Tool->IsActive()) return {"Not Active"};
+    return {"Active", "Serial: " + Tool->GetSerialNumber(), "Firmware: " + Tool->GetFirmware(),
+            "Hardware: " + Tool->GetHardware()};
+}
+
+}  // namespace Telvinar

@@ -1,0 +1,95 @@
+#pragma once
+// The utility's modem thread: all link traffic of the main window. It opens
+// the link at start (the serial port named on the command line, or the USB
+// device search), then runs the queued commands one at a time, drops bytes
+// that arrive between commands, and follows serial devices being plugged in
+// and pulled out.
+//
+// The link is used only on this thread (and by the dialogs its commands
+// open while it waits). A pulled-out device therefore only raises the stop
+// flag and asks this thread to close the link before its next command.
+//
+// The most-derived class starts the thread when its construction is done
+// and ends it in its destructor. Commands still queued then are freed unrun.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommActions/CommActionsQueue.h"
+#include "Connection/Connections.h"
+#include "Logging/LogFile.h"
+#include "ModemThread/CommAction.h"
+#include "ModemThread/LintrelAction.h"
+#include "common/MXLock.h"
+#include "platform/DeviceWatcher.h"
+#include "presenters/ToolDetails.h"
+
+class TProgressView;
+
+namespace Telvinar {
+
+class IPresenterRequests;
+
+class TLintrel : public ICommActionsQueue {
+public:
+    // `portArgument`: the program's first argument (empty when none).
+    // Extra serial devices come from the settings file in `dataFolder`.
+    TLintrel(const std::string& dataFolder, IPresenterRequests& presenter, TProgressView& progressView,
+             std::unique_ptr<qvp::IDeviceWatcher> watcher, std::string portArgument, TLogFile& softwareLog,
+             TLogFile& communicationLog);
+    ~TLintrel() override;
+
+    // Takes the command; the queue keeps a clone. Any thread; equal
+    // commands are never merged.
+    void Push(std::unique_ptr<ICommAction> action);
+    // One turn of the command loop.
+    void ProcessNext();
+
+    // The device notifications, on the user-interface thread.
+    void ComPortDeviceArrival(const std::string& devicePath);
+    void ComPortDeviceRemoved(const std::string& devicePath);
+
+    // The Computer box: kind, connection type and port of an open link, else
+    // "Not Connected". Safe on any thread.
+    std::vector<std::string> GetComputerDetails();
+    std::vector<std::string> GetToolDetails();
+
+    TConnections& Connections() { return *Links; }
+    TToolDetails& ToolDetails() { return *Tool; }
+
+protected:
+    void Execute() override;
+    TProgressView& Progress() { return ProgressView; }
+    IPresenterRequests& Presenter() { return Requests; }
+
+private:
+    // What other threads may read of the link, as the modem thread last saw it.
+    struct TLinkSnapshot {
+        bool Connected = false;
+        std::string Kind;
+        std::string Port;
+    };
+    void TakeLinkSnapshot();
+    TLinkSnapshot LinkSnapshot();
+    void DisconnectIfAsked();
+    void DrainStrayBytes();
+    bool IsKnownPort(const std::string& devicePath);
+    void RefreshKnownPorts();
+
+    IPresenterRequests& Requests;
+    TProgressView& ProgressView;
+    TLogFile& SoftwareLog;
+    std::string PortArgument;
+    std::unique_ptr<qvp::IDeviceWatcher> Watcher;
+    std::unique_ptr<TConnections> Links;
+    std::unique_ptr<TToolDetails> Tool;
+    int Subscription = 0;
+    std::atomic<bool> DisconnectAsked{false};
+    TMutex SnapshotMutex;
+    TLinkSnapshot Snapshot;
+    TMutex PortsMutex;
+    std::vector<std::string> KnownPorts;
+};
+
+}  // namespace Telvinar
