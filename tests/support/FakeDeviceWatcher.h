@@ -16,6 +16,8 @@ public:
     void Arrive(const std::string& path);
     // Takes the path off the list, then reports it.
     void Remove(const std::string& path);
+    // Reports a change of a device that is no serial port; the list stays.
+    void Announce(qvp::EDeviceChange change, const std::string& path) { Notify(change, path); }
 
 private:
     std::mutex mutex_;

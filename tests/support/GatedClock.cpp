@@ -7,7 +7,9 @@ void TGatedClock::SleepMs(std::uint64_t ms)
         if (holding_) {
             held_ = true;
             changed_.notify_all();
-            changed_.wait(lock, [this] { return !holding_; });
+            // Its own release, even when the next hold came before it woke.
+            const std::uint64_t release = releases_;
+            changed_.wait(lock, [this, release] { return releases_ != release; });
         }
     }
     TManualClock::SleepMs(ms);
@@ -32,6 +34,7 @@ void TGatedClock::Release()
     {
         std::lock_guard lock(mutex_);
         holding_ = false;
+        ++releases_;
     }
     changed_.notify_all();
 }

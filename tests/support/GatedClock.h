@@ -28,7 +28,8 @@ public:
     void HoldNextSleeper();
     // Blocks until a thread is held (true) or Release() came first (false).
     bool WaitForHeldSleeper();
-    // Lets a held thread go on; later sleepers are not stopped.
+    // Lets a held thread go on; later sleepers are not stopped until the
+    // next HoldNextSleeper, which may come at once.
     void Release();
 
 private:
@@ -36,4 +37,5 @@ private:
     std::condition_variable changed_;
     bool holding_ = false;
     bool held_ = false;
+    std::uint64_t releases_ = 0;
 };

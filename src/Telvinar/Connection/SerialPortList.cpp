@@ -55,7 +55,9 @@ std::vector<std::string> SerialPortList(qvp::IDeviceWatcher& watcher, const std:
     std::istringstream extra(ini.ReadString(PortsSection, ExtraDevicesKey, ""));
     for (std::string path; std::getline(extra, path, ';');) {
         path = Trim(path);
-        if (!path.empty() && std::find(ports.begin(), ports.end(), path) == ports.end()) ports.push_back(path);
+        // Only terminals: the list is what the utility may open and write to.
+        if (path.empty() || !IsTerminalDevice(Resolved(path))) continue;
+        if (std::find(ports.begin(), ports.end(), path) == ports.end()) ports.push_back(path);
     }
     return ports;
 }

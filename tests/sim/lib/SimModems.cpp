@@ -295,6 +295,7 @@ void TSimModems::SetPingReplies(const std::string& up, const std::string& down)
 void TSimModems::SetLogText(const std::string& text) { std::lock_guard l(mutex_); logText_ = text; }
 void TSimModems::SetHardware(double up, double down) { std::lock_guard l(mutex_); upholeHardware_ = up; downholeHardware_ = down; }
 void TSimModems::SetNoise(const std::string& noise) { std::lock_guard l(mutex_); noise_ = noise; }
+void TSimModems::SendUnsolicited(const std::string& bytes) { tool_.Output().Send(bytes); }
 std::vector<std::string> TSimModems::AttenuationCodes() const { std::lock_guard l(mutex_); return codes_; }
 std::vector<TSimModems::THostByte> TSimModems::HostBytes() const { std::lock_guard l(mutex_); return hostBytes_; }
 void TSimModems::SetBootloaderReply(const std::string& r) { std::lock_guard l(mutex_); bootReply_ = r; }

@@ -72,6 +72,9 @@ public:
     void SetHardware(double uphole, double downhole);
     // Bytes sent ahead of every reply to the host.
     void SetNoise(const std::string& noise);
+    // Bytes the modems send of their own accord, asked or not (line noise,
+    // a late reply), at once.
+    void SendUnsolicited(const std::string& bytes);
     // The attenuation codes taken, as "A:M2" / "a:A".
     std::vector<std::string> AttenuationCodes() const;
     // Every host byte with the clock time it arrived.
