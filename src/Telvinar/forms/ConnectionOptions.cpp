@@ -39,17 +39,18 @@ TConnectionOptions::TConnectionOptions(QWidget* owner, TConnections& connections
     ComPortSelect->setInsertPolicy(QComboBox::NoInsert);
     ComPortSelect->setGeometry(8, 78, ClientWidth - 16, 26);
 
+    // The bottom row in equal thirds, each edge rounded to the nearest pixel.
     const int top = ClientHeight - ButtonRowHeight;
-    const int third = ClientWidth / 3;
-    const auto button = [&](const char* name, const char* caption, int left, int width) {
+    const auto edge = [](int i) { return (i * ClientWidth + 1) / 3; };
+    const auto button = [&](const char* name, const char* caption, int column) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
-        b->setGeometry(left, top, width, ButtonRowHeight);
+        b->setGeometry(edge(column), top, edge(column + 1) - edge(column), ButtonRowHeight);
         return b;
     };
-    ConnectBtn = button("ConnectBtn", "Connect", 0, third);
-    DisconnectBtn = button("DisconnectBtn", "Disconnect", third, third);
-    CancelBtn = button("CancelBtn", "Cancel", 2 * third, ClientWidth - 2 * third);
+    ConnectBtn = button("ConnectBtn", "Connect", 0);
+    DisconnectBtn = button("DisconnectBtn", "Disconnect", 1);
+    CancelBtn = button("CancelBtn", "Cancel", 2);
     connect(ConnectBtn, &QPushButton::clicked, this, [this] { ConnectBtnClick(); });
     connect(DisconnectBtn, &QPushButton::clicked, this, [this] { DisconnectBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
