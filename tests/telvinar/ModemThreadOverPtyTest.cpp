@@ -141,7 +141,8 @@ TEST_F(ModemThreadOverPty, PullingOutThePortInUseWhileIdleClosesTheLink)
     watcher->Remove(server.SlavePath());
     ASSERT_TRUE(WaitForLine("F Disconnected"));
     EXPECT_EQ(lines->TextsFrom("F Device Removed"), (std::vector<std::string>{"F Device Removed", "F Disconnected"}));
-    ASSERT_TRUE(WaitUntil([&] { return !Links().GetCommunicator()->bIsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return lintrel->GetComputerDetails().size() == 1; }));
+    EXPECT_EQ(lintrel->GetComputerDetails(), std::vector<std::string>{"Not Connected"});
 }
 
 TEST_F(ModemThreadOverPty, ACommandQueuedBeforeTheDialogReplacedTheLinkRunsOnTheClosedOldOne)
