@@ -96,7 +96,7 @@ TEST_F(ModemThreadOverPty, ACommandLinePortThatIsNoListedSerialPortIsNeitherOpen
         ASSERT_TRUE(WaitForLine("F No response from UH Modem."));
         EXPECT_EQ(lintrel->GetComputerDetails(), std::vector<std::string>{"Not Connected"});
         lintrel.reset();
-        lines = std::make_shared<TStampedLines>();
+        lines = std::make_shared<TProgressLineRecorder>();
         view.RegisterView(path, lines, std::static_pointer_cast<qvp::ILabelSink>(lines));
     }
     EXPECT_EQ(ReadFileBytes(file), "keep me");

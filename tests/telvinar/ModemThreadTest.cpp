@@ -229,10 +229,11 @@ TEST_F(ModemThreadOverUsb, ArrivalWhileDisconnectedCountsDownOnTheClockThenSearc
         "F Waiting: 2 seconds.",           "F Waiting: 1 second.",  "F Connected.",
     };
     EXPECT_EQ(lines->TextsFrom(expected[0]), expected);
-    const auto all = lines->Lines();
-    const std::size_t first = all.size() - expected.size();
-    for (std::size_t i = first + 1; i < first + 5; ++i) EXPECT_EQ(all[i].Ms - all[i - 1].Ms, 1000u) << all[i].Text;
-    EXPECT_GE(all[first + 5].Ms - all[first + 4].Ms, 1000u);
+    const auto texts = lines->Texts();
+    const auto stamps = lines->Stamps();
+    const std::size_t first = texts.size() - expected.size();
+    for (std::size_t i = first + 1; i < first + 5; ++i) EXPECT_EQ(stamps[i] - stamps[i - 1], 1000u) << texts[i];
+    EXPECT_GE(stamps[first + 5] - stamps[first + 4], 1000u);
     ASSERT_TRUE(WaitUntil([&] { return lintrel->GetComputerDetails().size() == 3; }));
     EXPECT_EQ(lintrel->GetComputerDetails()[0], "Connection Type: D2XX");
 

@@ -15,6 +15,7 @@
 #include "Connections/ConnectionState.h"
 #include "Connections/ModemCommunicator.h"
 #include "FakeUiThread.h"
+#include "ProgressLineRecorder.h"
 #include "ScriptedDialogs.h"
 #include "SimModemsOverUsb.h"
 #include "SimD2XXDevice.h"
@@ -23,29 +24,7 @@
 #include "TempDir.h"
 #include "ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
-#include "platform/ProgressSinks.h"
 #include "platform/UiServices.h"
-
-class TProgressLineRecorder : public qvp::IProgressBarSink, public qvp::ILabelSink {
-public:
-    std::int32_t Minimum() const override { return 0; }
-    std::int32_t Maximum() const override { return 100; }
-    std::int32_t Position() const override { return position_; }
-    void SetMaximum(std::int32_t) override {}
-    void SetPosition(std::int32_t value) override
-    {
-        position_ = value;
-        kind_ = "P" + std::to_string(value);
-    }
-    // A finish line sets the bar full and ends the marquee.
-    void SetMarquee(bool on) override { kind_ = on ? "M" : "F"; }
-    void SetText(const std::string& text) override { lines.push_back(kind_ + " " + text); }
-    std::vector<std::string> lines;
-
-private:
-    std::int32_t position_ = 0;
-    std::string kind_;
-};
 
 class SimModemLink : public TSimModemsOverUsb {
 protected:

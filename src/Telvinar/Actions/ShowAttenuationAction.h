@@ -1,24 +1,13 @@
 #pragma once
-// The attenuation dialog, shown modally on the user-interface thread while the modem
-// thread waits, so no other command touches the link meanwhile. No
-// progress line of its own.
-#include "ModemThread/CommAction.h"
+// The attenuation dialog, shown modally from the modem thread.
+#include "Actions/ShowDialogAction.h"
 
 namespace Telvinar {
 
-class TConnections;
-
-class TShowAttenuationAction : public ICommAction {
+class TShowAttenuationAction : public TShowDialogAction {
 public:
     TShowAttenuationAction(TConnections& connections, TProgressView& progressView);
-    bool Execute() override { return ShowDialog(); }
     ICommAction* Clone() const override { return new TShowAttenuationAction(*this); }
-
-    // False when the window could not be shown (none installed, or closing).
-    bool ShowDialog();
-
-private:
-    TConnections& Connections;
 };
 
 }  // namespace Telvinar

@@ -52,47 +52,20 @@ void TLintrelActor::QueueModemLogs()
     Push(std::make_unique<TModemLogsAction>(Connections().GetCommunicator(), Progress()));
 }
 
-void TLintrelActor::QueueToolPowerOn()
+template <class TAction>
+void TLintrelActor::QueueChoice(void (TAction::*choose)())
 {
-    auto action = std::make_unique<TModemPowerToolAction>(Connections().GetCommunicator(), Progress());
-    action->SelectOn();
+    auto action = std::make_unique<TAction>(Connections().GetCommunicator(), Progress());
+    ((*action).*choose)();
     Push(std::move(action));
 }
 
-void TLintrelActor::QueueToolPowerOff()
-{
-    auto action = std::make_unique<TModemPowerToolAction>(Connections().GetCommunicator(), Progress());
-    action->SelectOff();
-    Push(std::move(action));
-}
-
-void TLintrelActor::QueueToolPower12V()
-{
-    auto action = std::make_unique<TModemPowerLevelAction>(Connections().GetCommunicator(), Progress());
-    action->Select12V();
-    Push(std::move(action));
-}
-
-void TLintrelActor::QueueToolPower26V()
-{
-    auto action = std::make_unique<TModemPowerLevelAction>(Connections().GetCommunicator(), Progress());
-    action->Select26V();
-    Push(std::move(action));
-}
-
-void TLintrelActor::QueuePingUH()
-{
-    auto action = std::make_unique<TPingModemAction>(Connections().GetCommunicator(), Progress());
-    action->SelectUH();
-    Push(std::move(action));
-}
-
-void TLintrelActor::QueuePingDH()
-{
-    auto action = std::make_unique<TPingModemAction>(Connections().GetCommunicator(), Progress());
-    action->SelectDH();
-    Push(std::move(action));
-}
+void TLintrelActor::QueueToolPowerOn() { QueueChoice(&TModemPowerToolAction::SelectOn); }
+void TLintrelActor::QueueToolPowerOff() { QueueChoice(&TModemPowerToolAction::SelectOff); }
+void TLintrelActor::QueueToolPower12V() { QueueChoice(&TModemPowerLevelAction::Select12V); }
+void TLintrelActor::QueueToolPower26V() { QueueChoice(&TModemPowerLevelAction::Select26V); }
+void TLintrelActor::QueuePingUH() { QueueChoice(&TPingModemAction::SelectUH); }
+void TLintrelActor::QueuePingDH() { QueueChoice(&TPingModemAction::SelectDH); }
 
 void TLintrelActor::QueueToolDigest()
 {

@@ -27,6 +27,11 @@ public:
     void QueuePingUH();
     void QueuePingDH();
     void QueueToolDigest();
+
+private:
+    // A command on the current communicator, its choice made, queued.
+    template <class TAction>
+    void QueueChoice(void (TAction::*choose)());
 };
 
 }  // namespace Telvinar

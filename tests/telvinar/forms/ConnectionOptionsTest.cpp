@@ -78,7 +78,7 @@ QStringList Items(const QComboBox& combo)
     return items;
 }
 
-class ConnectionOptions : public ::testing::Test {
+class ConnectionOptions : public ModemThreadWith<qvp::TQtUiDispatcher>, public ::testing::Test {
 protected:
     qvp::TManualClock clock{100000};
     qvp::TClockOverride useClock{clock};
@@ -87,27 +87,12 @@ protected:
     qvsim::TSimTool tool;
     qvsim::TSimModems modems{tool};
     qvsim::TSimPtyServer server{modems};
-    qvp::TQtUiDispatcher dispatcher;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&dispatcher, &dialogs};
-    TProgressView view;
-    std::shared_ptr<TStampedLines> lines = std::make_shared<TStampedLines>();
-    TRecordedRequests requests;
-    TCapturedLog software;
-    TCapturedLog comm;
-    TTempDir data;
-    TFakeDeviceWatcher* watcher = nullptr;
-    std::unique_ptr<Telvinar::TLintrelActor> lintrel;
 
     ConnectionOptions()
     {
         server.Start();
-        view.RegisterView("Main", lines, std::static_pointer_cast<qvp::ILabelSink>(lines));
         TConnectionOptions::Install();
-        auto fake = std::make_unique<TFakeDeviceWatcher>();
-        watcher = fake.get();
-        lintrel = std::make_unique<Telvinar::TLintrelActor>(data.Path().string() + "/", requests, view,
-                                                             std::move(fake), "", software, comm);
+        StartModemThread("");
         EXPECT_TRUE(RunUntil([&] { return lines->Has("F Could not connect to modem."); }));
     }
     ~ConnectionOptions() override
