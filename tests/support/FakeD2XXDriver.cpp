@@ -40,6 +40,7 @@ void TFakeD2XXDriver::FailCall(TD2XXCall call, TD2XXStatus status, int times)
 
 void TFakeD2XXDriver::SetPeer(const std::string& serialNumber, ID2XXPeer* peer)
 {
+    std::lock_guard calls(peerMutex_);
     std::lock_guard lock(mutex_);
     if (TDeviceState* d = BySerial(serialNumber)) d->Peer = peer;
 }
@@ -136,6 +137,7 @@ TD2XXStatus TFakeD2XXDriver::Open(TD2XXHandle handle, TDeviceState*& device)
 
 void TFakeD2XXDriver::PumpPeer(TD2XXHandle handle)
 {
+    std::lock_guard calls(peerMutex_);
     ID2XXPeer* peer = nullptr;
     {
         std::lock_guard lock(mutex_);
@@ -314,6 +316,7 @@ TD2XXStatus TFakeD2XXDriver::Write(TD2XXHandle handle, const std::uint8_t* buffe
                                    std::uint32_t& written)
 {
     written = 0;
+    std::lock_guard calls(peerMutex_);
     ID2XXPeer* peer = nullptr;
     {
         std::lock_guard lock(mutex_);

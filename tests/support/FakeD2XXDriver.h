@@ -133,6 +133,9 @@ private:
     void PumpPeer(TD2XXHandle handle);
 
     std::recursive_mutex mutex_;
+    // Held while a peer is called, so that taking a peer away waits for a
+    // call on another thread to finish (a device pulled out mid-read).
+    std::mutex peerMutex_;
     std::vector<TDeviceState> devices_;
     std::vector<TD2XXDeviceInfo> snapshot_;
     std::map<TD2XXCall, TFailure> failures_;
