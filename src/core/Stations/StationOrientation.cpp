@@ -182,6 +182,13 @@ bool TStationOrientation::HasAzimuthOffset() const
     return std::fabs(azimuthOffset_) > OffsetTolerance;
 }
 
+std::array<double, 2> TStationOrientation::GetSurveyAngles() const
+{
+    TMXLock guard(orientationLock_);
+    return {HasInclinationOffset() ? GetCorrectedInclination() : GetInclination(),
+            HasAzimuthOffset() ? GetCorrectedAzimuth() : GetAzimuth()};
+}
+
 bool TStationOrientation::HasInclinationOffset() const
 {
     TMXLock guard(orientationLock_);

@@ -2,6 +2,7 @@
 // Orientation of the tool at one station: measured angles, the operator's
 // offsets and optional manual overrides of azimuth and inclination.
 // Angles in radians; azimuth and tool faces kept in [0, 2pi), inclination in [0, pi).
+#include <array>
 #include <string>
 
 #include "common/JsonHelper.h"
@@ -39,6 +40,9 @@ public:
     double GetCorrectedGyroToolFace() const;
     double GetCorrectedGravityToolFace() const;
     bool HasAzimuthOffset() const;
+    // Inclination and azimuth as the survey calculation takes them: corrected
+    // where an offset counts, else the effective ones; read under one lock.
+    std::array<double, 2> GetSurveyAngles() const;
     bool HasInclinationOffset() const;
     bool HasToolFaceOffset() const;
 

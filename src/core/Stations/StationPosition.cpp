@@ -9,40 +9,11 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double TwoPi = 2.0 * std::numbers::pi;
-constexpr double FourPi = 4.0 * std::numbers::pi;
 constexpr double EqualTolerance = 0.00001;
-constexpr double MinimumCurvatureStraight = 0.0001;
-constexpr double RadiusOfCurvatureStraight = 0.00001;
-constexpr double SmallestDogLegAngle = 1e-10;
-constexpr double DogLegCourse = 30.0;
 
 bool Near(double a, double b) { return std::fabs(a - b) <= EqualTolerance; }
 
-// sin(x)/x, 1 at 0.
-double Sinc(double x) { return std::fabs(x) < 1e-8 ? 1.0 - x * x / 6.0 : std::sin(x) / x; }
-
-// Azimuth change the short way round, in (-pi, pi]: a course from 359 deg to
-// 1 deg turns 2 deg through north, not 358 deg the other way.
-double AzimuthChange(double a1, double a2)
-{
-    double d = std::fmod(a2 - a1, TwoPi);
-    if (d > Pi) d -= TwoPi;
-    if (d <= -Pi) d += TwoPi;
-    return d;
-}
-
 }  // namespace
-
-struct TStationPosition::TCourse {
-    double md = 0;  // course length
-    double i1 = 0, i2 = 0, a1 = 0, a2 = 0;
-    double n1 = 0, e1 = 0, v1 = 0;
-    double beta = 0;  // dog-leg angle of the course
-
-    double DogLeg() const { return md < MinimumCourse ? MinimumCourse : beta * DogLegCourse / md; }
-};
 
 TStationPosition::TStationPosition() = default;
 
@@ -129,102 +100,57 @@ void TStationPosition::SetCoordinates(double northSouth, double eastWest, double
 void TStationPosition::SetPosition(double northSouth, double eastWest, double trueVerticalDepth, double dogLeg,
                                    double verticalSectionPlane)
 {
+    SetCalculated(northSouth, eastWest, trueVerticalDepth, dogLeg,
+                  SurveyCourse::Closure(northSouth, eastWest, verticalSectionPlane));
+}
+
+void TStationPosition::SetCalculated(double northSouth, double eastWest, double trueVerticalDepth, double dogLeg,
+                                     const SurveyCourse::TClosure& closure)
+{
     TMXLock guard(positionLock_);
     SetCoordinates(northSouth, eastWest, trueVerticalDepth);
     dogLeg_ = dogLeg;
-    // A point on the axis still gets a direction: north, just off the origin.
-    const double north = std::fabs(northSouth) < MinimumClosure ? MinimumClosure : northSouth;
-    closureDirection_ = std::fmod(std::atan2(eastWest, north) + FourPi, TwoPi);
-    closureDistance_ = std::sqrt(north * north + eastWest * eastWest);
-    verticalSection_ = std::cos(verticalSectionPlane - closureDirection_) * closureDistance_;
-    leftRight_ = -std::sin(verticalSectionPlane - closureDirection_) * closureDistance_;
+    closureDirection_ = closure.direction;
+    closureDistance_ = closure.distance;
+    verticalSection_ = closure.section;
+    leftRight_ = closure.leftRight;
 }
 
-double TStationPosition::GetSurveyAzimuth() const
-{
-    return HasAzimuthOffset() ? GetCorrectedAzimuth() : TStationOrientation::GetAzimuth();
-}
+double TStationPosition::GetSurveyAzimuth() const { return GetSurveyAngles()[1]; }
 
-double TStationPosition::GetSurveyInclination() const
-{
-    return HasInclinationOffset() ? GetCorrectedInclination() : TStationOrientation::GetInclination();
-}
+double TStationPosition::GetSurveyInclination() const { return GetSurveyAngles()[0]; }
 
-TStationPosition::TCourse TStationPosition::ReadCourse(const TStationPosition& previous) const
+bool TStationPosition::Calculate(SurveyCourse::EMethod method, double verticalSectionPlane,
+                                 const TStationPosition& previous)
 {
-    TCourse c;
-    c.md = GetDepth() - previous.GetDepth();
-    c.i1 = previous.GetSurveyInclination();
-    c.i2 = GetSurveyInclination();
-    c.a1 = previous.GetSurveyAzimuth();
-    c.a2 = GetSurveyAzimuth();
-    c.n1 = previous.GetNorthSouth();
-    c.e1 = previous.GetEastWest();
-    c.v1 = previous.GetTrueVerticalDepth();
-    // Rounding can push the cosine just past 1 for nearly parallel stations.
-    const double cosBeta =
-        std::cos(c.i2 - c.i1) - std::sin(c.i1) * std::sin(c.i2) * (1.0 - std::cos(c.a2 - c.a1));
-    c.beta = std::acos(std::clamp(cosBeta, -1.0, 1.0));
-    return c;
-}
-
-void TStationPosition::Finish(const TCourse& course, double dNorth, double dEast, double dVertical, double plane)
-{
-    SetPosition(course.n1 + dNorth, course.e1 + dEast, course.v1 + dVertical, course.DogLeg(), plane);
+    const double md = GetDepth() - previous.GetDepth();
+    const std::array<double, 2> before = previous.GetSurveyAngles();
+    const std::array<double, 2> here = GetSurveyAngles();
+    const std::array<double, 3> from = previous.GetCoordinates();
+    const SurveyCourse::TStep step = SurveyCourse::Step(method, md, SurveyCourse::TAngles::Of(before[0], before[1]),
+                                                        SurveyCourse::TAngles::Of(here[0], here[1]));
+    SetPosition(from[0] + step.north, from[1] + step.east, from[2] + step.vertical, step.dogLeg, verticalSectionPlane);
+    return true;
 }
 
 bool TStationPosition::CalcMinimumCurvature(double verticalSectionPlane, const TStationPosition& previous)
 {
-    TCourse c = ReadCourse(previous);
-    if (std::fabs(c.i2 - c.i1) <= MinimumCurvatureStraight && std::fabs(c.a2 - c.a1) <= MinimumCurvatureStraight)
-        return CalcBalancedTangential(verticalSectionPlane, previous);
-    if (std::fabs(c.beta) <= SmallestDogLegAngle) c.beta = SmallestDogLegAngle;
-    const double rf = std::tan(c.beta / 2.0) * (2.0 / c.beta);
-    const double half = c.md / 2.0 * rf;
-    Finish(c, (std::sin(c.i1) * std::cos(c.a1) + std::sin(c.i2) * std::cos(c.a2)) * half,
-           (std::sin(c.i1) * std::sin(c.a1) + std::sin(c.i2) * std::sin(c.a2)) * half,
-           (std::cos(c.i1) + std::cos(c.i2)) * half, verticalSectionPlane);
-    return true;
+    return Calculate(SurveyCourse::EMethod::MinimumCurvature, verticalSectionPlane, previous);
 }
 
 bool TStationPosition::CalcRadiusOfCurvature(double verticalSectionPlane, const TStationPosition& previous)
 {
-    const TCourse c = ReadCourse(previous);
-    if (std::fabs(c.i2 - c.i1) <= RadiusOfCurvatureStraight && std::fabs(c.a2 - c.a1) <= RadiusOfCurvatureStraight)
-        return CalcBalancedTangential(verticalSectionPlane, previous);
-    // The arc formulas (cos I1 - cos I2)(sin A2 - sin A1)/(dI dA) and so on,
-    // rewritten with half-angle products so they stay exact as dI or dA
-    // tends to 0 (a hold or a pure build) instead of dividing 0 by 0.
-    const double dI = c.i2 - c.i1;
-    const double dA = AzimuthChange(c.a1, c.a2);
-    const double meanI = c.i1 + dI / 2.0;
-    const double meanA = c.a1 + dA / 2.0;
-    const double horizontal = c.md * std::sin(meanI) * Sinc(dI / 2.0);  // md (cos I1 - cos I2) / dI
-    const double turn = Sinc(dA / 2.0);
-    Finish(c, horizontal * std::cos(meanA) * turn, horizontal * std::sin(meanA) * turn,
-           c.md * std::cos(meanI) * Sinc(dI / 2.0), verticalSectionPlane);
-    return true;
+    return Calculate(SurveyCourse::EMethod::RadiusOfCurvature, verticalSectionPlane, previous);
 }
 
 bool TStationPosition::CalcBalancedTangential(double verticalSectionPlane, const TStationPosition& previous)
 {
-    const TCourse c = ReadCourse(previous);
-    const double half = c.md / 2.0;
-    Finish(c, (std::sin(c.i1) * std::cos(c.a1) + std::sin(c.i2) * std::cos(c.a2)) * half,
-           (std::sin(c.i1) * std::sin(c.a1) + std::sin(c.i2) * std::sin(c.a2)) * half,
-           (std::cos(c.i1) + std::cos(c.i2)) * half, verticalSectionPlane);
-    return true;
+    return Calculate(SurveyCourse::EMethod::BalancedTangential, verticalSectionPlane, previous);
 }
 
 bool TStationPosition::CalcAverageAngle(double verticalSectionPlane, const TStationPosition& previous)
 {
-    const TCourse c = ReadCourse(previous);
-    const double meanI = (c.i1 + c.i2) / 2.0;
-    // Mean direction the short way round: 359 deg and 1 deg average to north.
-    const double meanA = c.a1 + AzimuthChange(c.a1, c.a2) / 2.0;
-    Finish(c, std::sin(meanI) * c.md * std::cos(meanA), std::sin(meanI) * c.md * std::sin(meanA),
-           std::cos(meanI) * c.md, verticalSectionPlane);
-    return true;
+    return Calculate(SurveyCourse::EMethod::AverageAngle, verticalSectionPlane, previous);
 }
 
 bool TStationPosition::operator==(const TStationPosition& other) const

@@ -7,13 +7,14 @@
 
 #include "Stations/BaseStation.h"
 #include "Stations/StationOrientation.h"
+#include "Stations/SurveyCourse.h"
 
 class TStationPosition : public TStationOrientation, public TBaseStation {
 public:
     // Positions, closures and sections closer than this count as one point.
-    static constexpr double MinimumClosure = 0.00001;
+    static constexpr double MinimumClosure = SurveyCourse::MinimumClosure;
     // Dog leg stored for a course shorter than MinimumCourse.
-    static constexpr double MinimumCourse = 0.0001;
+    static constexpr double MinimumCourse = SurveyCourse::MinimumCourse;
 
     TStationPosition();
     TStationPosition(const TJson& object, std::int32_t stationNumber, std::uint32_t index);
@@ -36,6 +37,9 @@ public:
     void SetCoordinates(double northSouth, double eastWest, double trueVerticalDepth);
     void SetPosition(double northSouth, double eastWest, double trueVerticalDepth, double dogLeg,
                      double verticalSectionPlane);
+    // The eight values of a calculation done elsewhere, under one lock.
+    void SetCalculated(double northSouth, double eastWest, double trueVerticalDepth, double dogLeg,
+                       const SurveyCourse::TClosure& closure);
 
     // Corrected angles where the operator's offset counts, else the effective ones.
     double GetSurveyAzimuth() const;
@@ -62,9 +66,7 @@ public:
     std::string GetDogLegText(int digits, bool metric, bool withUnit) const;
 
 private:
-    struct TCourse;
-    TCourse ReadCourse(const TStationPosition& previous) const;
-    void Finish(const TCourse& course, double dNorth, double dEast, double dVertical, double plane);
+    bool Calculate(SurveyCourse::EMethod method, double verticalSectionPlane, const TStationPosition& previous);
     void ReadPositionJson(const TJson& object);
 
     mutable TMutex positionLock_;

@@ -135,16 +135,27 @@ void TSurveyLogStation::WriteExportLine(std::ostream& out, bool metric) const
         << fmt::format("{:g}", RadToDegRounded(TStationOrientation::GetInclination(), 3) + 0.0) << '\r';
 }
 
+SurveyCourse::EMethod TSurveyLogStation::MethodOf(std::uint16_t method)
+{
+    switch (method) {
+    case RadiusOfCurvature: return SurveyCourse::EMethod::RadiusOfCurvature;
+    case BalancedTangential: return SurveyCourse::EMethod::BalancedTangential;
+    case AverageAngle: return SurveyCourse::EMethod::AverageAngle;
+    default: return SurveyCourse::EMethod::MinimumCurvature;
+    }
+}
+
 bool TSurveyLogStation::CalculatePosition(double verticalSectionPlane, const TSurveyLogStation& previous,
                                           std::uint16_t method)
 {
     SetCourseLength(GetDepth() - previous.GetDepth());
-    switch (method) {
-    case RadiusOfCurvature: return CalcRadiusOfCurvature(verticalSectionPlane, previous);
-    case BalancedTangential: return CalcBalancedTangential(verticalSectionPlane, previous);
-    case AverageAngle: return CalcAverageAngle(verticalSectionPlane, previous);
-    default: return CalcMinimumCurvature(verticalSectionPlane, previous);
+    switch (MethodOf(method)) {
+    case SurveyCourse::EMethod::RadiusOfCurvature: return CalcRadiusOfCurvature(verticalSectionPlane, previous);
+    case SurveyCourse::EMethod::BalancedTangential: return CalcBalancedTangential(verticalSectionPlane, previous);
+    case SurveyCourse::EMethod::AverageAngle: return CalcAverageAngle(verticalSectionPlane, previous);
+    case SurveyCourse::EMethod::MinimumCurvature: break;
     }
+    return CalcMinimumCurvature(verticalSectionPlane, previous);
 }
 
 TDistanceComponents TSurveyLogStation::GetDistanceTo(const TSurveyLogStation& other) const

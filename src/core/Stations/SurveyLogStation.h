@@ -19,6 +19,7 @@ public:
     static constexpr std::uint16_t BalancedTangential = 2;
     static constexpr std::uint16_t AverageAngle = 3;
     using TDistanceMap = std::multimap<int, TStationDistance>;
+    static SurveyCourse::EMethod MethodOf(std::uint16_t method);
 
     TSurveyLogStation();
     // A measured station copied into a log, keyed by its depth.

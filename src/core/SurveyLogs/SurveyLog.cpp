@@ -324,12 +324,33 @@ bool TSurveyLog::Recalculate(int fromKey)
 {
     TMXLock guard(logLock_);
     const double plane = settings_.GetVerticalSectionPlane();
-    const std::uint16_t method = settings_.GetCalculationMethod();
-    auto it = stations_.lower_bound(fromKey);
-    const TSurveyLogStation* previous = it == stations_.begin() ? &settings_.TieIn() : &std::prev(it)->second;
-    for (; it != stations_.end(); ++it) {
-        it->second.CalculatePosition(plane, *previous, method);
-        previous = &it->second;
+    const SurveyCourse::EMethod method = TSurveyLogStation::MethodOf(settings_.GetCalculationMethod());
+    const auto first = stations_.lower_bound(fromKey);
+    const TSurveyLogStation& start = first == stations_.begin() ? settings_.TieIn() : std::prev(first)->second;
+
+    // The whole run at once: each station read once, the arithmetic over
+    // plain arrays, each station written once.
+    std::vector<TSurveyLogStation*> run;
+    for (auto it = first; it != stations_.end(); ++it) run.push_back(&it->second);
+    SurveyCourse::TRun arrays;
+    arrays.Resize(run.size() + 1);
+    const auto read = [&arrays](std::size_t k, const TSurveyLogStation& station) {
+        arrays.depth[k] = station.GetDepth();
+        const std::array<double, 2> angles = station.GetSurveyAngles();
+        arrays.inclination[k] = angles[0];
+        arrays.azimuth[k] = angles[1];
+    };
+    read(0, start);
+    const std::array<double, 3> origin = start.GetCoordinates();
+    arrays.startNorth = origin[0];
+    arrays.startEast = origin[1];
+    arrays.startVertical = origin[2];
+    for (std::size_t k = 0; k < run.size(); ++k) read(k + 1, *run[k]);
+    arrays.Calculate(method, plane);
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        run[k]->SetCourseLength(arrays.course[k]);
+        run[k]->SetCalculated(arrays.north[k], arrays.east[k], arrays.vertical[k], arrays.dogLeg[k],
+                              arrays.closure[k]);
     }
     MarkChanged();
     return true;

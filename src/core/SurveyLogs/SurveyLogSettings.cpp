@@ -64,6 +64,7 @@ void TSurveyLogSettings::ReadJson(const TJson& object)
     holeRadius_ = JsonReadDouble("Hole Radius", &object);
     if (const TJson* tieIn = ObjectMember(object, "Tie In Station"))
         tieIn_ = TSurveyLogTieIn(*tieIn, GetSurveyName(), 0, 0u);
+    UpdateTieInClosure();
 }
 
 void TSurveyLogSettings::WriteJson(TJson& object) const
@@ -108,6 +109,15 @@ void TSurveyLogSettings::SetTieIn(const TSurveyLogStation& station)
     const double depth = station.GetDepth();
     tieIn_.SetDepthAndCourseLength(depth, depth);
     tieIn_.SetSurveyName(GetSurveyName());
+    UpdateTieInClosure();
+}
+
+void TSurveyLogSettings::UpdateTieInClosure()
+{
+    // The views read the tie-in's closure and section like any station's, and
+    // both depend on its coordinates and on the plane.
+    const std::array<double, 3> at = tieIn_.GetCoordinates();
+    tieIn_.SetPosition(at[0], at[1], at[2], tieIn_.GetDogLeg(), verticalSectionPlane_);
 }
 
 void TSurveyLogSettings::SetSurveyName(const std::string& name)

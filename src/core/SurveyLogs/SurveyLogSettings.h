@@ -49,6 +49,10 @@ public:
     const TSurveyLogTieIn& TieIn() const { return tieIn_; }
 
 private:
+    // Closure, its direction, vertical section and left/right of the tie-in
+    // from its coordinates and the plane.
+    void UpdateTieInClosure();
+
     mutable TMutex settingsLock_;
     double verticalSectionPlane_ = 0;
     std::uint16_t calculationMethod_ = 0;

@@ -340,3 +340,50 @@ TEST(SurveyLog, CopyUnderConcurrentEditsCarriesItsStationsStamp)
     }
     EXPECT_EQ(torn, 0) << "of " << seen.size();
 }
+
+// The tie-in's closure, worked out by hand for N 0.42 m, E -0.31 m, plane 305 deg:
+//   closure   = sqrt(0.42^2 + 0.31^2) = sqrt(0.2725)                 = 0.5220153 m
+//   direction = 360 deg - atan(0.31 / 0.42) = 360 - 36.4308581        = 323.5691419 deg
+//   section   = 0.5220153 * cos(305 - 323.5691419 deg) = * 0.9479494  = 0.4948392 m
+//   left/right = -0.5220153 * sin(-18.5691419 deg) = * 0.3184488       = 0.1662352 m (right of the plane)
+TEST(SurveyLog, TieInClosureFollowsItsCoordinatesAndThePlane)
+{
+    struct TExpected {
+        double closure, directionDeg, section, leftRight;
+    };
+    const auto check = [](const TSurveyLogStation& t, const TExpected& e) {
+        EXPECT_NEAR(t.GetClosureDistance(), e.closure, 1e-7);
+        EXPECT_NEAR(t.GetClosureDirection() / Deg, e.directionDeg, 1e-7);
+        EXPECT_NEAR(t.GetVerticalSection(), e.section, 1e-7);
+        EXPECT_NEAR(t.GetLeftRight(), e.leftRight, 1e-7);
+    };
+    const TExpected atPlane305{0.5220153, 323.5691419, 0.4948392, 0.1662352};
+
+    TSurveyLog log(0xFF, "Main");
+    TSurveyLogStation source(120, 0.2, 1.0);
+    source.SetCoordinates(0.42, -0.31, 119.5);
+    log.SetSettings(source, 305 * Deg, 0, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+    {
+        SCOPED_TRACE("settings");
+        check(log.CopyTieInStation(), atPlane305);
+        EXPECT_EQ(log.CopyTieInStation().GetClosureDistanceText(3, true, true), "0.522 m");
+        TSurveyLogStation copy;
+        ASSERT_TRUE(log.CopyStation(0, copy));
+        check(copy, atPlane305);
+    }
+    {
+        SCOPED_TRACE("read back from the log's file object");
+        TJson object = TJson::object();
+        log.WriteJson(object);
+        TSurveyLog back(0xFF, "Main");
+        ASSERT_TRUE(back.ReadJson(object, 1));
+        check(back.CopyTieInStation(), atPlane305);
+    }
+    {
+        SCOPED_TRACE("plane moved to 0: same closure, section and left/right from north");
+        log.SetSettings(source, 0, 0, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+        // With the plane at north the section is the north-south offset and
+        // left/right the east-west one.
+        check(log.CopyTieInStation(), {0.5220153, 323.5691419, 0.42, -0.31});
+    }
+}
