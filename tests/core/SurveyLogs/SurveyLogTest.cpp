@@ -5,6 +5,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "Stations/DepthKey.h"
 #include "SurveyLogs/SurveyLog.h"
 #include "TornCopies.h"
 #include "platform/Regional.h"
@@ -385,5 +386,40 @@ TEST(SurveyLog, TieInClosureFollowsItsCoordinatesAndThePlane)
         // With the plane at north the section is the north-south offset and
         // left/right the east-west one.
         check(log.CopyTieInStation(), {0.5220153, 323.5691419, 0.42, -0.31});
+    }
+}
+
+TEST(SurveyLog, RecalculationGivesTheBitsOfTheStationByStationSteps)
+{
+    for (std::uint16_t method = 0; method < 5; ++method) {
+        SCOPED_TRACE(method);
+        TSurveyLog log(0xFF, "Main");
+        TSurveyLogStation tieIn(50, 0.05, 0.3);
+        tieIn.SetCoordinates(1.5, -2.0, 49.9);
+        log.SetSettings(tieIn, 305 * Deg, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+        for (int k = 1; k <= 200; ++k) {
+            TSurveyLogStation s(50 + 9.5 * k, std::min(0.7 * k, 95.0) * Deg, std::fmod(350 + 1.3 * k, 360) * Deg);
+            if (k % 7 == 0) s.SetOffsets(0.4 * Deg, 2 * Deg, 0);
+            log.AddStation(s);
+        }
+        ASSERT_TRUE(log.SetManualAzimuth(DepthKey(50 + 9.5 * 20), 1.0));
+        log.Recalculate();
+        const std::vector<TSurveyLogStation> stations = log.CopyStations();
+        TSurveyLogStation previous = log.CopyTieInStation();
+        for (const TSurveyLogStation& s : stations) {
+            TSurveyLogStation expected(s);
+            expected.CalculatePosition(305 * Deg, previous, method);
+            for (const auto& [got, want] : {std::pair{s.GetNorthSouth(), expected.GetNorthSouth()},
+                                            {s.GetEastWest(), expected.GetEastWest()},
+                                            {s.GetTrueVerticalDepth(), expected.GetTrueVerticalDepth()},
+                                            {s.GetDogLeg(), expected.GetDogLeg()},
+                                            {s.GetClosureDistance(), expected.GetClosureDistance()},
+                                            {s.GetClosureDirection(), expected.GetClosureDirection()},
+                                            {s.GetVerticalSection(), expected.GetVerticalSection()},
+                                            {s.GetLeftRight(), expected.GetLeftRight()},
+                                            {s.GetCourseLength(), expected.GetCourseLength()}})
+                ASSERT_EQ(got, want) << s.GetIndex();
+            previous = s;
+        }
     }
 }
