@@ -6,6 +6,7 @@
 
 #include "Stations/DepthKey.h"
 #include "Stations/RatioColours.h"
+#include "Stations/StationIndex.h"
 #include "common/Convert.h"
 #include "common/JsonText.h"
 #include "platform/Regional.h"
@@ -214,11 +215,33 @@ TSurveyLogStation::TNearest TSurveyLogStation::FindNearest(const std::string& lo
     return nearest;
 }
 
+TSurveyLogStation::TNearest TSurveyLogStation::FindNearest(const std::string& logName, const TStationIndex& index,
+                                                           double thresholdTotal) const
+{
+    const TStationIndex::TNearest found = index.Nearest(GetCoordinates());
+    const TStationIndex::TPoint& point = index.Point(found.order);
+    TNearest nearest;
+    nearest.found = true;
+    nearest.key = found.key;
+    nearest.entry = DistanceEntry(logName, *point.station, point.isTieIn, GetDistanceTo(*point.station), thresholdTotal);
+    return nearest;
+}
+
 void TSurveyLogStation::AddNearestCollisionDistance(const std::string& logName,
                                                     const std::map<int, TSurveyLogStation>& stations,
                                                     const TSurveyLogStation& tieIn, double thresholdTotal)
 {
-    TNearest nearest = FindNearest(logName, stations, tieIn, thresholdTotal);
+    RecordCollision(FindNearest(logName, stations, tieIn, thresholdTotal));
+}
+
+void TSurveyLogStation::AddNearestCollisionDistance(const std::string& logName, const TStationIndex& index,
+                                                    double thresholdTotal)
+{
+    RecordCollision(FindNearest(logName, index, thresholdTotal));
+}
+
+void TSurveyLogStation::RecordCollision(TNearest nearest)
+{
     TMXLock guard(stationLock_);
     planDistances_.clear();
     collisionDistances_.emplace(nearest.key, std::move(nearest.entry));
@@ -228,7 +251,20 @@ void TSurveyLogStation::AddNearestPlanDistance(const std::string& ownLogName, co
                                                std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
                                                double thresholdTotal) const
 {
-    const TNearest nearest = FindNearest(logName, stations, tieIn, thresholdTotal);
+    RecordPlan(ownLogName, FindNearest(logName, stations, tieIn, thresholdTotal), stations, tieIn, thresholdTotal);
+}
+
+void TSurveyLogStation::AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
+                                               std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                               const TStationIndex& index, double thresholdTotal) const
+{
+    RecordPlan(ownLogName, FindNearest(logName, index, thresholdTotal), stations, tieIn, thresholdTotal);
+}
+
+void TSurveyLogStation::RecordPlan(const std::string& ownLogName, const TNearest& nearest,
+                                   std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                   double thresholdTotal) const
+{
     {
         TMXLock guard(stationLock_);
         planDistances_.clear();

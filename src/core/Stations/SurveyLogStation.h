@@ -11,6 +11,8 @@
 #include "Stations/StationDistance.h"
 #include "Stations/StationPosition.h"
 
+class TStationIndex;
+
 class TSurveyLogStation : public TStationPosition, public TQualityControl {
 public:
     // Calculation methods by number; any other number is minimum curvature.
@@ -60,6 +62,12 @@ public:
     void AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
                                 std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
                                 double thresholdTotal) const;
+    // The same two through an index of the other log's stations (its tie-in
+    // last), with the same outcome as the plain search of every station above.
+    void AddNearestCollisionDistance(const std::string& logName, const TStationIndex& index, double thresholdTotal);
+    void AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
+                                std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                const TStationIndex& index, double thresholdTotal) const;
     void ClearDistances();
     void ClearCollisionDistances();
     // Drops the plan entries that record stations of `logName` from `fromKey` down.
@@ -81,6 +89,11 @@ private:
                          const TSurveyLogStation& tieIn, double thresholdTotal) const;
     TStationDistance DistanceEntry(const std::string& logName, const TSurveyLogStation& other, bool isTieIn,
                                    const TDistanceComponents& distance, double thresholdTotal) const;
+    TNearest FindNearest(const std::string& logName, const TStationIndex& index, double thresholdTotal) const;
+    void RecordCollision(TNearest nearest);
+    void RecordPlan(const std::string& ownLogName, const TNearest& nearest,
+                    std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                    double thresholdTotal) const;
 
     mutable TMutex stationLock_;
     std::string surveyName_;

@@ -60,6 +60,7 @@ TSurveyLog& TSurveyLog::operator=(const TSurveyLog& other)
     settings_ = copy.settings_;
     settings_.TieIn().CopyDistancesFrom(copy.settings_.TieIn());
     stations_ = std::move(copy.stations_);
+    index_.reset();
     return *this;
 }
 
@@ -362,8 +363,9 @@ void TSurveyLog::ComputeCollisionDistances(const TSurveyLog& other, int fromKey)
     TMXLock otherGuard(other.logLock_);
     const std::string name = other.settings_.GetSurveyName();
     const double threshold = other.GetMinDistanceThreshold();
+    const TStationIndex& index = other.StationIndex();
     for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
-        it->second.AddNearestCollisionDistance(name, other.stations_, other.settings_.TieIn(), threshold);
+        it->second.AddNearestCollisionDistance(name, index, threshold);
     MarkChanged();
 }
 
@@ -374,9 +376,32 @@ void TSurveyLog::ComputePlanDistances(TSurveyLog& other, int fromKey)
     const std::string ownName = settings_.GetSurveyName();
     const std::string name = other.settings_.GetSurveyName();
     const double threshold = other.GetMinDistanceThreshold();
+    const TStationIndex& index = other.StationIndex();
     for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
-        it->second.AddNearestPlanDistance(ownName, name, other.stations_, other.settings_.TieIn(), threshold);
+        it->second.AddNearestPlanDistance(ownName, name, other.stations_, other.settings_.TieIn(), index, threshold);
     MarkChanged();
+}
+
+void TSurveyLog::MarkChanged()
+{
+    {
+        TMXLock guard(logLock_);
+        index_.reset();
+    }
+    TDataChangeTracker::MarkChanged();
+}
+
+const TStationIndex& TSurveyLog::StationIndex() const
+{
+    TMXLock guard(logLock_);
+    if (!index_) {
+        std::vector<TStationIndex::TPoint> points;
+        points.reserve(stations_.size() + 1);
+        for (const auto& [key, station] : stations_) points.push_back({station.GetCoordinates(), &station, false});
+        points.push_back({settings_.TieIn().GetCoordinates(), &settings_.TieIn(), true});
+        index_ = std::make_shared<const TStationIndex>(std::move(points));
+    }
+    return *index_;
 }
 
 void TSurveyLog::ClearDistances()

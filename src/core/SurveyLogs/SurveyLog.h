@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Stations/DataChangeTracker.h"
+#include "Stations/StationIndex.h"
 #include "Stations/SurveyLogStation.h"
 #include "SurveyLogs/SurveyLogSettings.h"
 #include "common/MXLock.h"
@@ -86,8 +88,14 @@ public:
     std::string GetStartDepthText(bool metric, int digits) const;
     std::string GetEndDepthText(bool metric, int digits) const;
 
+    // Also drops the station index, which no longer matches the stations.
+    void MarkChanged();
+
 private:
     TSurveyLog(const TSurveyLog& other, const TMXLock& held);
+    // Index of the stations and the tie-in, built when first asked for after
+    // a change; under the log's lock.
+    const TStationIndex& StationIndex() const;
     // Inserts unless the key is taken; false when it is.
     bool InsertNew(int key, TSurveyLogStation station);
     TSurveyLogStation* FindStation(int key);
@@ -95,4 +103,5 @@ private:
     mutable TMutex logLock_;
     TSurveyLogSettings settings_;
     TStationMap stations_;
+    mutable std::shared_ptr<const TStationIndex> index_;
 };

@@ -423,3 +423,34 @@ TEST(SurveyLog, RecalculationGivesTheBitsOfTheStationByStationSteps)
         }
     }
 }
+
+TEST(SurveyLog, DistancesFollowEveryChangeOfTheOtherLog)
+{
+    TSurveyLog active(0xFF, "Active"), offset(0xFF, "Offset");
+    active.AddStation(Station(100, 0, 0));
+    active.Recalculate();
+    TSurveyLogStation far(0, 0, 0);
+    far.SetCoordinates(0, 50, 0);
+    offset.SetSettings(far, 0, 0, TSurveyLogSettings::CollisionDetectSurvey, 10, 0, 0xFF);
+    const auto nearest = [&] {
+        active.ClearDistances();
+        active.ComputeCollisionDistances(offset);
+        const auto entries = active.CopyStations().front().GetCollisionDistances();
+        return entries.begin()->second;
+    };
+    EXPECT_TRUE(nearest().isTieIn);
+    EXPECT_NEAR(nearest().components.totalDistance, std::hypot(50.0, 100.0), 1e-9);
+    // A station straight down from the tie-in, 100 m deep: 50 m away.
+    offset.AddStation(Station(100, 0, 0));
+    offset.Recalculate();
+    EXPECT_FALSE(nearest().isTieIn);
+    EXPECT_NEAR(nearest().components.totalDistance, 50, 1e-9);
+    // The tie-in moved close by.
+    far.SetCoordinates(0, 1, 100);
+    offset.SetSettings(far, 0, 0, TSurveyLogSettings::CollisionDetectSurvey, 10, 0, 0xFF);
+    EXPECT_TRUE(nearest().isTieIn);
+    EXPECT_NEAR(nearest().components.totalDistance, 1, 1e-9);
+    offset.RemoveStation(100000);
+    EXPECT_EQ(offset.GetStationCount(), 0);
+    EXPECT_TRUE(nearest().isTieIn);
+}
