@@ -19,6 +19,21 @@ double Square(const std::array<double, 3>& here, const std::array<double, 3>& th
 
 }  // namespace
 
+// Squared distance from `here` to the box of a subtree: no station in it is
+// nearer, in floating point as well, since rounding keeps the order of
+// differences and of sums of squares.
+double TStationIndex::BoxSquare(const std::array<double, 3>& here, std::size_t node) const
+{
+    double sum = 0;
+    for (int a = 0; a < 3; ++a) {
+        double gap = 0;
+        if (here[a] < boxes_[node].low[a]) gap = boxes_[node].low[a] - here[a];
+        else if (here[a] > boxes_[node].high[a]) gap = here[a] - boxes_[node].high[a];
+        sum += gap * gap;
+    }
+    return sum;
+}
+
 TStationIndex::TStationIndex(std::vector<TPoint> points) : points_(std::move(points))
 {
     for (const TPoint& p : points_)
@@ -26,12 +41,13 @@ TStationIndex::TStationIndex(std::vector<TPoint> points) : points_(std::move(poi
     tree_.resize(points_.size());
     std::iota(tree_.begin(), tree_.end(), std::size_t{0});
     axis_.assign(points_.size(), 0);
+    boxes_.resize(points_.size());
     if (finite_) Build(0, tree_.size());
 }
 
 void TStationIndex::Build(std::size_t lo, std::size_t hi)
 {
-    if (hi - lo <= 1) return;
+    if (lo >= hi) return;
     // Split along the widest extent: a well is long and thin.
     std::array<double, 3> low, high;
     low.fill(std::numeric_limits<double>::infinity());
@@ -41,10 +57,12 @@ void TStationIndex::Build(std::size_t lo, std::size_t hi)
             low[a] = std::min(low[a], points_[tree_[k]].at[a]);
             high[a] = std::max(high[a], points_[tree_[k]].at[a]);
         }
+    const std::size_t mid = lo + (hi - lo) / 2;
+    boxes_[mid] = {low, high};
+    if (hi - lo == 1) return;
     int axis = 0;
     for (int a = 1; a < 3; ++a)
         if (high[a] - low[a] > high[axis] - low[axis]) axis = a;
-    const std::size_t mid = lo + (hi - lo) / 2;
     std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(lo), tree_.begin() + static_cast<std::ptrdiff_t>(mid),
                      tree_.begin() + static_cast<std::ptrdiff_t>(hi), [&](std::size_t a, std::size_t b) {
                          return points_[a].at[axis] < points_[b].at[axis];
@@ -54,22 +72,20 @@ void TStationIndex::Build(std::size_t lo, std::size_t hi)
     Build(mid + 1, hi);
 }
 
-// The smallest squared distance. A subtree beyond the splitting plane is left
-// out only when the plane is farther than the best: every station there is at
-// least that far along the axis, in floating point as well, since rounding
-// keeps the order of differences and of sums of squares.
+// The smallest squared distance; subtrees whose box is farther than the best
+// so far are left out.
 void TStationIndex::Closest(const std::array<double, 3>& here, std::size_t lo, std::size_t hi, double& best) const
 {
     if (lo >= hi) return;
     const std::size_t mid = lo + (hi - lo) / 2;
+    if (BoxSquare(here, mid) > best) return;
     const TPoint& p = points_[tree_[mid]];
     best = std::min(best, Square(here, p.at));
     if (hi - lo == 1) return;
     const int axis = axis_[mid];
-    const double across = p.at[axis] - here[axis];
-    const bool leftFirst = across >= 0;  // here lies on the low side
-    Closest(here, leftFirst ? lo : mid + 1, leftFirst ? mid : hi, best);
-    if (across * across <= best) Closest(here, leftFirst ? mid + 1 : lo, leftFirst ? hi : mid, best);
+    const bool lowFirst = p.at[axis] >= here[axis];  // here lies on the low side
+    Closest(here, lowFirst ? lo : mid + 1, lowFirst ? mid : hi, best);
+    Closest(here, lowFirst ? mid + 1 : lo, lowFirst ? hi : mid, best);
 }
 
 // The earliest station whose distance has `key`; all of them lie within
@@ -79,14 +95,12 @@ void TStationIndex::Earliest(const std::array<double, 3>& here, std::size_t lo, 
 {
     if (lo >= hi) return;
     const std::size_t mid = lo + (hi - lo) / 2;
+    if (BoxSquare(here, mid) > bound) return;
     const std::size_t order = tree_[mid];
     const double square = Square(here, points_[order].at);
     if (square <= bound && order < found.order && DepthKey(std::sqrt(square)) == key) found.order = order;
-    if (hi - lo == 1) return;
-    const int axis = axis_[mid];
-    const double across = points_[order].at[axis] - here[axis];
-    if (across >= 0 || across * across <= bound) Earliest(here, lo, mid, bound, key, found);
-    if (across <= 0 || across * across <= bound) Earliest(here, mid + 1, hi, bound, key, found);
+    Earliest(here, lo, mid, bound, key, found);
+    Earliest(here, mid + 1, hi, bound, key, found);
 }
 
 TStationIndex::TNearest TStationIndex::Scan(const std::array<double, 3>& here) const

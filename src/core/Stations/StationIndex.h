@@ -34,11 +34,18 @@ private:
     void Earliest(const std::array<double, 3>& here, std::size_t lo, std::size_t hi, double bound, int key,
                   TNearest& found) const;
     TNearest Scan(const std::array<double, 3>& here) const;
+    double BoxSquare(const std::array<double, 3>& here, std::size_t node) const;
+
+    struct TBox {
+        std::array<double, 3> low, high;
+    };
 
     std::vector<TPoint> points_;
     // The tree: positions into points_, each node the median of its range
     // along the axis in axis_ at the same place.
     std::vector<std::size_t> tree_;
     std::vector<unsigned char> axis_;
+    // Bounds of the subtree under each node.
+    std::vector<TBox> boxes_;
     bool finite_ = true;
 };
