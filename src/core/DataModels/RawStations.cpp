@@ -1,6 +1,12 @@
 #include "DataModels/RawStations.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "DataModels/CompassStation.h"
 #include "DataModels/QVCalibration.h"
@@ -87,9 +93,15 @@ bool TRawStations::ProcessStation(const TGyroDataModel& model, TRawStation& stat
     double preferredAzimuth = 0.0;
     const bool usePreferred = GetPreferredAzimuth(preferredAzimuth);
     const double latitude = settings_.GetSurveySettings().GetLatitude();
-
-    TResultType result;
     const TQVDataProcessor processor(calibration_.GetActiveRecord());
+    Solve(processor, model, station, latitude, usePreferred, preferredAzimuth);
+    return true;
+}
+
+void TRawStations::Solve(const TQVDataProcessor& processor, const TGyroDataModel& model, TRawStation& station,
+                         double latitude, bool usePreferred, double preferredAzimuth)
+{
+    TResultType result;
     if (processor.Process(model, result, latitude, usePreferred, preferredAzimuth)) {
         station.SetAngles(result.GetInclination(), result.GetGravityToolFace(), result.GetAzimuth(),
                           result.GetGyroToolFace());
@@ -105,7 +117,6 @@ bool TRawStations::ProcessStation(const TGyroDataModel& model, TRawStation& stat
         station.SetAccel({0.0, 0.0, 0.0});
         station.SetGyro({0.0, 0.0, 0.0});
     }
-    return true;
 }
 
 bool TRawStations::GetPreferredAzimuth(double& azimuth)
@@ -154,14 +165,85 @@ bool TRawStations::ReprocessStation(std::int32_t number)
     return processed;
 }
 
+void TRawStations::SetProcessingThreads(unsigned threads)
+{
+    TMXLock lock(modelLock_);
+    processingThreads_ = threads;
+}
+
 bool TRawStations::ReprocessAll()
 {
     TMXLock processing(ProcessingMutex());
     TMXLock lock(modelLock_);
-    for (const auto& entry : stations_)
-        ReprocessStation(entry.first);
+    if (calibration_.IsActiveValid()) {
+        // Station by station, every station takes its preferred azimuth from
+        // the highest-numbered one whose packet has a result: as it was before
+        // the pass up to that station, as it is afterwards beyond it. So the
+        // stations up to it are solved together first, the rest after.
+        auto split = stations_.end();
+        for (auto it = stations_.rbegin(); it != stations_.rend(); ++it) {
+            if (it->second.HasResult()) {
+                split = it.base();
+                break;
+            }
+        }
+        SolveTogether(stations_.begin(), split);
+        SolveTogether(split, stations_.end());
+        for (auto& entry : stations_)
+            ApplyCurrentOffsets(entry.second);
+    }
     MarkChanged();
     return true;
+}
+
+void TRawStations::SolveTogether(TStationMap::iterator first, TStationMap::iterator last)
+{
+    struct TJob {
+        TRawStation* station;
+        TGyroDataModel model;
+        bool usePreferred;
+        double preferredAzimuth;
+    };
+    std::vector<TJob> jobs;
+    for (auto it = first; it != last; ++it) {
+        TJob job{&it->second, it->second.GetGyroDataModel(), false, 0.0};
+        job.usePreferred = GetPreferredAzimuth(job.preferredAzimuth);
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty())
+        return;
+    const double latitude = settings_.GetSurveySettings().GetLatitude();
+    // The helpers cannot take the processing lock this thread holds; they
+    // read a copy made under it.
+    const CalibrationRecord calibration = calibration_.GetActiveRecord();
+    const TQVDataProcessor processor(calibration, TQVDataProcessor::TPrivateCopy{});
+    // Each solve depends on its own station alone, so the order of the
+    // solves changes no result.
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+        try {
+            for (std::size_t k = next++; k < jobs.size(); k = next++)
+                Solve(processor, jobs[k].model, *jobs[k].station, latitude, jobs[k].usePreferred,
+                      jobs[k].preferredAzimuth);
+        } catch (...) {
+            const std::lock_guard<std::mutex> guard(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            next = jobs.size();
+        }
+    };
+    unsigned threads = processingThreads_ != 0 ? processingThreads_ : std::thread::hardware_concurrency();
+    threads = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), jobs.size()));
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool TRawStations::RemoveStation(std::int32_t number)

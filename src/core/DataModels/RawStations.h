@@ -21,6 +21,7 @@
 
 class IStationSettings;
 class TQVCalibration;
+class TQVDataProcessor;
 
 class TRawStations : public TDataChangeTracker {
 public:
@@ -43,8 +44,11 @@ public:
     // True when the solve is to be given a preferred azimuth (radians).
     bool GetPreferredAzimuth(double& azimuth);
     void InsertStation(TRawStation station);
-    // Every station again from its packet, with the current offsets.
+    // Every station again from its packet, with the current offsets; the
+    // solves spread over the processing threads.
     bool ReprocessAll();
+    // Threads for the solves of ReprocessAll; 0, the default, is one per core.
+    void SetProcessingThreads(unsigned threads);
     // One station again; false when it is absent or no calibration is active.
     bool ReprocessStation(std::int32_t number);
 
@@ -74,6 +78,12 @@ public:
     void ExportPacketsLog(const std::string& path) const;
 
 private:
+    static void Solve(const TQVDataProcessor& processor, const TGyroDataModel& model, TRawStation& station,
+                      double latitude, bool usePreferred, double preferredAzimuth);
+    // Under the processing and model locks: the stations of the range solved
+    // on the processing threads, each with the preferred azimuth as it stands
+    // before the range.
+    void SolveTogether(TStationMap::iterator first, TStationMap::iterator last);
     // Under the model lock: the first free number from the next one on.
     std::int32_t TakeNextFreeNumber();
     // `depth` minus the depth of the highest-numbered station below `number`;
@@ -85,6 +95,7 @@ private:
     TStationMap stations_;
     mutable TMutex modelLock_;
     std::int32_t nextStationNumber_ = 1;
+    unsigned processingThreads_ = 0;
     TLogFile& log_;
     IStationSettings& settings_;
     TQVCalibration& calibration_;

@@ -42,6 +42,10 @@ bool Refuse(TResultType& result, std::string reason)
 
 bool TQVDataProcessor::TakeCalibration(CalibrationRecord& copy, TResultType& result) const
 {
+    if (Calibration && PrivateCopy) {
+        copy = *Calibration;
+        return true;
+    }
     if (Calibration) {
         SnapshotCalibration(*Calibration, copy);
         return true;

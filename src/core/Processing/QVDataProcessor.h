@@ -27,6 +27,11 @@ public:
     // Reads `calibration` (usually the holder's active record) at each call;
     // it must outlive the processor.
     explicit TQVDataProcessor(const CalibrationRecord& calibration) : Calibration(&calibration) {}
+    // Reads `snapshot`, a copy no one changes while the processor lives, so
+    // without the processing lock: for solves on helper threads while the
+    // thread that made the copy holds that lock.
+    struct TPrivateCopy {};
+    TQVDataProcessor(const CalibrationRecord& snapshot, TPrivateCopy) : Calibration(&snapshot), PrivateCopy(true) {}
 
     // Counts are taken as unsigned 32-bit, the temperature word as unsigned
     // 16-bit. False, with the reason in the result and its outputs at 0, when
@@ -48,4 +53,5 @@ private:
                        std::int16_t temperature, TResultType& result) const;
 
     const CalibrationRecord* Calibration = nullptr;
+    bool PrivateCopy = false;
 };

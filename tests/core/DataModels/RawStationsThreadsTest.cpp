@@ -1,4 +1,6 @@
 #include <atomic>
+#include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "RawStationsFixture.h"
@@ -73,4 +75,78 @@ TEST_F(RawStations, StationsAddedFromTwoThreadsStayConsistent)
         previousDepth = station.GetDepth();
     }
     EXPECT_EQ(set.GetNextStationNumber(), 2 * PerThread + 1);
+}
+
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameBits(const TRawStation& got, const TRawStation& want)
+{
+    const double gotValues[] = {got.GetMeasuredAzimuth(), got.GetMeasuredInclination(), got.GetGyroToolFace(),
+                                got.GetGravityToolFace(), got.GetTemperature(), got.GetResultFit(),
+                                got.GetAzimuthOffset()};
+    const double wantValues[] = {want.GetMeasuredAzimuth(), want.GetMeasuredInclination(), want.GetGyroToolFace(),
+                                 want.GetGravityToolFace(), want.GetTemperature(), want.GetResultFit(),
+                                 want.GetAzimuthOffset()};
+    for (std::size_t k = 0; k < std::size(gotValues); ++k)
+        EXPECT_TRUE(SameBits(gotValues[k], wantValues[k])) << k << ": " << gotValues[k] << " vs " << wantValues[k];
+    const TQualityControl::TVector ga = got.GetAccel(), wa = want.GetAccel(), gg = got.GetGyro(), wg = want.GetGyro();
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_TRUE(SameBits(ga[k], wa[k])) << k;
+        EXPECT_TRUE(SameBits(gg[k], wg[k])) << k;
+    }
+}
+
+}  // namespace
+
+// The solves of a reprocess run on every core and give the bits of one
+// station after the other, with the preferred azimuth taken from the last
+// station with a result as it stood before it and after it.
+TEST_F(RawStations, ReprocessingOnManyThreadsEqualsStationByStation)
+{
+    holder.Activate(ItemOf(calA));
+    settings.AlwaysUsePreferredAzimuth = true;
+    settings.FromLastStation = true;
+    TCapturedLog otherLog;
+    TRawStations serial(settings, holder, otherLog.Log());
+    serial.SetProcessingThreads(1);
+    set.SetProcessingThreads(8);
+    qvsim::TSynthRandom rng(31);
+    for (int i = 0; i < 40; ++i) {
+        // Packets that never solve; the last ones hold no result at all, so
+        // the last station with a result lies inside the set.
+        qvsim::TSimGyro unsolvable;
+        unsolvable.station = static_cast<std::uint16_t>(i + 1);
+        unsolvable.flipCount = i < 36 ? 4 : 0;
+        const bool solvable = i % 9 != 4 && i < 36;
+        const TGyroDataModel model =
+            solvable ? ModelOf(MakeStation({80 * rng.Uniform(), 360 * rng.Uniform(), 360 * rng.Uniform()}),
+                               static_cast<std::uint16_t>(i + 1))
+                     : ModelOf(unsolvable);
+        serial.AddStation(model, i, 100.0 + 3 * i);
+        set.AddStation(model, i, 100.0 + 3 * i);
+    }
+    TRawStation last;
+    ASSERT_TRUE(set.GetLastStationWithResult(last));
+    EXPECT_LT(last.GetStationNumber(), 40);
+    EXPECT_GT(last.GetStationNumber(), 20);
+    settings.AzimuthOffset = 0.03;
+    holder.Activate(ItemOf(calB));
+    for (std::int32_t n = 1; n <= serial.GetCount(); ++n)
+        ASSERT_TRUE(serial.ReprocessStation(n));
+    ASSERT_TRUE(set.ReprocessAll());
+
+    TRawStations::TStationMap one, many;
+    serial.CopyStations(one);
+    set.CopyStations(many);
+    ASSERT_EQ(one.size(), 40u);
+    ASSERT_EQ(many.size(), 40u);
+    int solved = 0;
+    for (const auto& [number, station] : one) {
+        SCOPED_TRACE(number);
+        ExpectSameBits(many.at(number), station);
+        solved += station.HasResult() && station.GetResultFit() != 0 ? 1 : 0;
+    }
+    EXPECT_GT(solved, 25);
 }
