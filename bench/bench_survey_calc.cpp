@@ -1,13 +1,21 @@
 // Survey calculation of a 100,000-station log by each method; the
-// items_per_second figure is stations per second.
+// items_per_second figure is stations per second. SurveyCalculation steps
+// station by station; WholeLog recalculates a survey log at once (locks,
+// reads and writes included); Arrays is the arithmetic of that pass alone.
+// With QV_BENCH_STATIONS=<file> the stations are also written to the file as
+// "depth,inclination,azimuth" lines (radians) for bench/survey_calc_numpy.py.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "Stations/SurveyCourse.h"
 #include "Stations/SurveyLogStation.h"
+#include "SurveyLogs/SurveyLog.h"
 
 namespace {
 
@@ -39,8 +47,61 @@ void SurveyCalculation(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (StationCount - 1));
 }
 
+const struct TStationsFile {
+    TStationsFile()
+    {
+        const char* path = std::getenv("QV_BENCH_STATIONS");
+        if (!path) return;
+        std::FILE* out = std::fopen(path, "w");
+        if (!out) return;
+        for (const TSurveyLogStation& s : MakeLog())
+            std::fprintf(out, "%.17g,%.17g,%.17g\n", s.GetDepth(), s.GetSurveyInclination(), s.GetSurveyAzimuth());
+        std::fclose(out);
+    }
+} StationsFile;
+
+void WholeLog(benchmark::State& state)
+{
+    const auto method = static_cast<std::uint16_t>(state.range(0));
+    TSurveyLog log(0xFF, "Bench");
+    TSurveyLogStation tieIn(0, 0, 0);
+    log.SetSettings(tieIn, 0.5, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+    // The first station lies at depth 0 like the tie-in: the same courses as above.
+    for (const TSurveyLogStation& s : MakeLog()) log.AddStation(s);
+    for (auto _ : state) {
+        log.Recalculate();
+        benchmark::DoNotOptimize(log.GetStationCount());
+    }
+    state.SetItemsProcessed(state.iterations() * (StationCount - 1));
+}
+
+void Arrays(benchmark::State& state)
+{
+    const auto method = TSurveyLogStation::MethodOf(static_cast<std::uint16_t>(state.range(0)));
+    const std::vector<TSurveyLogStation> log = MakeLog();
+    SurveyCourse::TRun run;
+    run.Resize(log.size());
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        run.depth[k] = log[k].GetDepth();
+        run.inclination[k] = log[k].GetSurveyInclination();
+        run.azimuth[k] = log[k].GetSurveyAzimuth();
+    }
+    for (auto _ : state) {
+        run.Calculate(method, 0.5);
+        benchmark::DoNotOptimize(run.north.back());
+    }
+    state.SetItemsProcessed(state.iterations() * (StationCount - 1));
+}
+
 }  // namespace
 
+BENCHMARK(WholeLog)
+    ->Arg(TSurveyLogStation::MinimumCurvature)
+    ->Arg(TSurveyLogStation::RadiusOfCurvature)
+    ->Arg(TSurveyLogStation::BalancedTangential)
+    ->Arg(TSurveyLogStation::AverageAngle)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Arrays)->Arg(TSurveyLogStation::MinimumCurvature)->Unit(benchmark::kMillisecond);
 BENCHMARK(SurveyCalculation)
     ->Arg(TSurveyLogStation::MinimumCurvature)
     ->Arg(TSurveyLogStation::RadiusOfCurvature)

@@ -136,6 +136,19 @@ void BM_LoadDocument(benchmark::State& state)
 }
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// Every raw station solved again, on the given number of threads.
+void BM_ReprocessAll(benchmark::State& state)
+{
+    TFixture& f = Fixture();
+    TRawStations* stations = f.source->doc.GetRawStations();
+    stations->SetProcessingThreads(static_cast<unsigned>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stations->ReprocessAll());
+    stations->SetProcessingThreads(0);
+    state.SetItemsProcessed(state.iterations() * StationCount);
+}
+BENCHMARK(BM_ReprocessAll)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The file read and parsed by the JSON library alone.
 void BM_ParseFileOnly(benchmark::State& state)
 {
