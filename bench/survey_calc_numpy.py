@@ -1,8 +1,8 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Minimum curvature of the bench_survey_calc stations, vectorised with numpy,
 side by side with the C++ whole-log pass: prints both times and their ratio.
 
-    python3 bench/survey_calc_numpy.py [build/default/bench/bench_survey_calc]
+    /usr/bin/python3 bench/survey_calc_numpy.py [build/default/bench/bench_survey_calc]
 
 The numpy version does the same work as the log's pass: the dog leg from the
 half chord, the ratio factor, the positions, closure, vertical section and

@@ -27,6 +27,16 @@ double ReadManual(const TJson& object, const std::string& key, double measured)
     return JsonReadDouble(key, &object);
 }
 
+double CorrectAzimuth(double azimuth, double offset) { return std::fmod(azimuth - offset + FourPi, TwoPi); }
+
+double CorrectInclination(double inclination, double offset)
+{
+    double v = inclination + offset;
+    if (v < 0) v = -v;
+    if (v > Pi) v = TwoPi - v;
+    return v;
+}
+
 }  // namespace
 
 double TStationOrientation::WrapFullTurn(double radians) { return std::fmod(radians + FourPi, TwoPi); }
@@ -152,16 +162,13 @@ double TStationOrientation::GetInclination() const
 double TStationOrientation::GetCorrectedAzimuth() const
 {
     TMXLock guard(orientationLock_);
-    return std::fmod(GetAzimuth() - azimuthOffset_ + FourPi, TwoPi);
+    return CorrectAzimuth(GetAzimuth(), azimuthOffset_);
 }
 
 double TStationOrientation::GetCorrectedInclination() const
 {
     TMXLock guard(orientationLock_);
-    double v = GetInclination() + inclinationOffset_;
-    if (v < 0) v = -v;
-    if (v > Pi) v = TwoPi - v;
-    return v;
+    return CorrectInclination(GetInclination(), inclinationOffset_);
 }
 
 double TStationOrientation::GetCorrectedGyroToolFace() const
@@ -184,9 +191,14 @@ bool TStationOrientation::HasAzimuthOffset() const
 
 std::array<double, 2> TStationOrientation::GetSurveyAngles() const
 {
+    // The fields themselves under one lock: the survey calculation reads
+    // every station this way.
     TMXLock guard(orientationLock_);
-    return {HasInclinationOffset() ? GetCorrectedInclination() : GetInclination(),
-            HasAzimuthOffset() ? GetCorrectedAzimuth() : GetAzimuth()};
+    const double inclination = manualInclination_ != NotSetManual ? manualInclination_ : inclination_;
+    const double azimuth = manualAzimuth_ != NotSetManual ? manualAzimuth_ : azimuth_;
+    return {std::fabs(inclinationOffset_) > OffsetTolerance ? CorrectInclination(inclination, inclinationOffset_)
+                                                             : inclination,
+            std::fabs(azimuthOffset_) > OffsetTolerance ? CorrectAzimuth(azimuth, azimuthOffset_) : azimuth};
 }
 
 bool TStationOrientation::HasInclinationOffset() const

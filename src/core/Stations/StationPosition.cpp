@@ -108,7 +108,9 @@ void TStationPosition::SetCalculated(double northSouth, double eastWest, double 
                                      const SurveyCourse::TClosure& closure)
 {
     TMXLock guard(positionLock_);
-    SetCoordinates(northSouth, eastWest, trueVerticalDepth);
+    northSouth_ = northSouth;
+    eastWest_ = eastWest;
+    trueVerticalDepth_ = trueVerticalDepth;
     dogLeg_ = dogLeg;
     closureDirection_ = closure.direction;
     closureDistance_ = closure.distance;
