@@ -113,6 +113,14 @@ void TBaseStation::SetCourseLength(double courseLength)
     courseLength_ = courseLength;
 }
 
+double TBaseStation::SetCourseFrom(double previousDepth)
+{
+    TMXLock guard(baseLock_);
+    const double depth = IsLengthSet(depth_) ? depth_ : 0.0;
+    courseLength_ = depth - previousDepth;
+    return depth;
+}
+
 void TBaseStation::SetDepthAndCourseLength(double depth, double courseLength)
 {
     TMXLock guard(baseLock_);

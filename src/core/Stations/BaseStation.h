@@ -29,6 +29,9 @@ public:
     double GetCourseLength() const;
     bool IsCourseLengthSet() const;
     void SetCourseLength(double courseLength);
+    // Stores the course from a station at `previousDepth` down to this one
+    // and answers this station's depth, both under one lock.
+    double SetCourseFrom(double previousDepth);
     void SetDepthAndCourseLength(double depth, double courseLength);
     std::int32_t GetTimestamp() const;
     void SetTimestamp(std::int32_t timestamp);

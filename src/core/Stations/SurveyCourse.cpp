@@ -7,6 +7,7 @@ void TRun::Resize(std::size_t stations)
     depth.resize(stations);
     inclination.resize(stations);
     azimuth.resize(stations);
+    angles.resize(stations);
     const std::size_t courses = stations == 0 ? 0 : stations - 1;
     course.resize(courses);
     north.resize(courses);
@@ -20,8 +21,9 @@ namespace {
 
 // One loop per method, so the method is not asked again for every course.
 template <EMethod Method>
-void Courses(const std::vector<TAngles>& angles, TRun& run)
+void Courses(TRun& run)
 {
+    const std::vector<TAngles>& angles = run.angles;
     const std::size_t courses = run.course.size();
     for (std::size_t k = 0; k < courses; ++k) {
         const double md = run.depth[k + 1] - run.depth[k];
@@ -42,13 +44,12 @@ void TRun::Calculate(EMethod method, double plane)
     if (stations < 2) return;
     // Every station's sines and cosines once; each serves the course above
     // the station and the one below it.
-    std::vector<TAngles> angles(stations);
     for (std::size_t k = 0; k < stations; ++k) angles[k] = TAngles::Of(inclination[k], azimuth[k]);
     switch (method) {
-    case EMethod::MinimumCurvature: Courses<EMethod::MinimumCurvature>(angles, *this); break;
-    case EMethod::RadiusOfCurvature: Courses<EMethod::RadiusOfCurvature>(angles, *this); break;
-    case EMethod::BalancedTangential: Courses<EMethod::BalancedTangential>(angles, *this); break;
-    case EMethod::AverageAngle: Courses<EMethod::AverageAngle>(angles, *this); break;
+    case EMethod::MinimumCurvature: Courses<EMethod::MinimumCurvature>(*this); break;
+    case EMethod::RadiusOfCurvature: Courses<EMethod::RadiusOfCurvature>(*this); break;
+    case EMethod::BalancedTangential: Courses<EMethod::BalancedTangential>(*this); break;
+    case EMethod::AverageAngle: Courses<EMethod::AverageAngle>(*this); break;
     }
     // Positions add up from the start in order, as station by station.
     double n = startNorth, e = startEast, v = startVertical;

@@ -183,6 +183,8 @@ struct TRun {
     // Results, one element per station after the first.
     std::vector<double> course, north, east, vertical, dogLeg;
     std::vector<TClosure> closure;
+    // Working space: every station's sines and cosines.
+    std::vector<TAngles> angles;
 
     void Resize(std::size_t stations);
     // Courses, positions and closures of every station after the first.

@@ -1,5 +1,6 @@
 #include "SurveyLogs/SurveyLog.h"
 
+#include <array>
 #include <cmath>
 
 #include "Stations/DepthKey.h"
@@ -329,29 +330,46 @@ bool TSurveyLog::Recalculate(int fromKey)
     const auto first = stations_.lower_bound(fromKey);
     const TSurveyLogStation& start = first == stations_.begin() ? settings_.TieIn() : std::prev(first)->second;
 
-    // The whole run at once: each station read once, the arithmetic over
-    // plain arrays, each station written once.
-    std::vector<TSurveyLogStation*> run;
-    for (auto it = first; it != stations_.end(); ++it) run.push_back(&it->second);
+    // The run in blocks of stations: each block read into plain arrays,
+    // calculated, and written back while its stations are still in the
+    // cache; the arrays are small enough to stay there too. Each station is
+    // read under its locks once and written under them once.
+    constexpr std::size_t Block = 256;
+    std::array<TSurveyLogStation*, Block> block{};
     SurveyCourse::TRun arrays;
-    arrays.Resize(run.size() + 1);
-    const auto read = [&arrays](std::size_t k, const TSurveyLogStation& station) {
-        arrays.depth[k] = station.GetDepth();
+    arrays.Resize(Block + 1);
+    const auto readAngles = [&arrays](std::size_t k, const TSurveyLogStation& station) {
         const std::array<double, 2> angles = station.GetSurveyAngles();
         arrays.inclination[k] = angles[0];
         arrays.azimuth[k] = angles[1];
     };
-    read(0, start);
+    arrays.depth[0] = start.GetDepth();
+    readAngles(0, start);
     const std::array<double, 3> origin = start.GetCoordinates();
     arrays.startNorth = origin[0];
     arrays.startEast = origin[1];
     arrays.startVertical = origin[2];
-    for (std::size_t k = 0; k < run.size(); ++k) read(k + 1, *run[k]);
-    arrays.Calculate(method, plane);
-    for (std::size_t k = 0; k < run.size(); ++k) {
-        run[k]->SetCourseLength(arrays.course[k]);
-        run[k]->SetCalculated(arrays.north[k], arrays.east[k], arrays.vertical[k], arrays.dogLeg[k],
-                              arrays.closure[k]);
+    for (auto it = first; it != stations_.end();) {
+        std::size_t count = 0;
+        for (; it != stations_.end() && count < Block; ++it, ++count) {
+            TSurveyLogStation& station = it->second;
+            block[count] = &station;
+            arrays.depth[count + 1] = station.SetCourseFrom(arrays.depth[count]);
+            readAngles(count + 1, station);
+        }
+        arrays.Resize(count + 1);
+        arrays.Calculate(method, plane);
+        for (std::size_t k = 0; k < count; ++k)
+            block[k]->SetCalculated(arrays.north[k], arrays.east[k], arrays.vertical[k], arrays.dogLeg[k],
+                                    arrays.closure[k]);
+        // The block's last station starts the next block.
+        arrays.depth[0] = arrays.depth[count];
+        arrays.inclination[0] = arrays.inclination[count];
+        arrays.azimuth[0] = arrays.azimuth[count];
+        arrays.startNorth = arrays.north[count - 1];
+        arrays.startEast = arrays.east[count - 1];
+        arrays.startVertical = arrays.vertical[count - 1];
+        arrays.Resize(Block + 1);
     }
     MarkChanged();
     return true;

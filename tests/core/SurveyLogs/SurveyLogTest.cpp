@@ -397,13 +397,17 @@ TEST(SurveyLog, RecalculationGivesTheBitsOfTheStationByStationSteps)
         TSurveyLogStation tieIn(50, 0.05, 0.3);
         tieIn.SetCoordinates(1.5, -2.0, 49.9);
         log.SetSettings(tieIn, 305 * Deg, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
-        for (int k = 1; k <= 200; ++k) {
-            TSurveyLogStation s(50 + 9.5 * k, std::min(0.7 * k, 95.0) * Deg, std::fmod(350 + 1.3 * k, 360) * Deg);
+        // Enough stations for the pass to work through them in several parts.
+        for (int k = 1; k <= 700; ++k) {
+            const double inclination = std::min(0.7 * k, 95.0 + 20 * std::sin(k / 15.0));
+            TSurveyLogStation s(50 + 9.5 * k, inclination * Deg, std::fmod(350 + 1.3 * k, 360) * Deg);
             if (k % 7 == 0) s.SetOffsets(0.4 * Deg, 2 * Deg, 0);
             log.AddStation(s);
         }
-        ASSERT_TRUE(log.SetManualAzimuth(DepthKey(50 + 9.5 * 20), 1.0));
         log.Recalculate();
+        // A later edit recomputes from the changed station down only.
+        ASSERT_TRUE(log.SetManualAzimuth(DepthKey(50 + 9.5 * 300), 1.0));
+        log.Recalculate(DepthKey(50 + 9.5 * 300));
         const std::vector<TSurveyLogStation> stations = log.CopyStations();
         TSurveyLogStation previous = log.CopyTieInStation();
         for (const TSurveyLogStation& s : stations) {
