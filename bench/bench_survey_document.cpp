@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 
@@ -149,12 +150,14 @@ void BM_ReprocessAll(benchmark::State& state)
 }
 BENCHMARK(BM_ReprocessAll)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The file read and parsed by the JSON library alone.
+// The file read and parsed by the JSON library alone, from a view of its
+// bytes as the load parses it.
 void BM_ParseFileOnly(benchmark::State& state)
 {
     TFixture& f = Fixture();
     for (auto _ : state) {
-        const TJson json = TJson::parse(TSurveyFile::ReadBytes(f.path));
+        const std::string bytes = TSurveyFile::ReadBytes(f.path);
+        const TJson json = TJson::parse(std::string_view(bytes));
         benchmark::DoNotOptimize(json.size());
     }
     state.SetItemsProcessed(state.iterations() * StationCount);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -349,20 +350,34 @@ bool TRawStations::WriteJson(TJson& document) const
     return true;
 }
 
-bool TRawStations::ReadJson(const TJson& document)
+bool TRawStations::ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take)
 {
     const TJson* array = JsonFindMember(RawStationsKey, &document);
     if (!array)
         return false;
     if (array->is_array()) {
         TMXLock lock(modelLock_);
+        std::optional<std::int32_t> last;
         for (const TJson& element : *array) {
             if (!element.is_object()) {
                 log_.Warn("Raw Station Not An Object: Skipped", LogSource, __LINE__);
                 continue;
             }
-            InsertStation(TRawStation(element, TakeNextFreeNumber()));
+            // Built in place at its free number: a station is too large to
+            // copy thousands of times.
+            const std::int32_t number = TakeNextFreeNumber();
+            const auto placed = stations_.try_emplace(number, element, number).first;
+            if (take && !take(placed->second)) {
+                stations_.erase(placed);
+                continue;
+            }
+            nextStationNumber_ = number + 1;
+            last = number;
         }
+        // Each station shown would replace the one before: the compass ends
+        // showing the last.
+        if (last)
+            ShowStationOnCompass(*last);
     } else {
         log_.Warn("Raw Stations Not An Array: Nothing Read", LogSource, __LINE__);
     }

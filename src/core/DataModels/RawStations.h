@@ -9,6 +9,7 @@
 // Lock order: the processing lock, then the model lock, then a station's
 // lock, then the compass or a settings group; never the reverse.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -65,8 +66,9 @@ public:
     void ShowStationOnCompass(std::int32_t number);
 
     bool WriteJson(TJson& document) const;
-    // Stations as stored, appended under the next free numbers.
-    bool ReadJson(const TJson& document);
+    // Stations as stored, appended under the next free numbers; a station
+    // that `take` answers false for is left out and uses no number.
+    bool ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take = {});
     // Stations rebuilt from their stored packets and processed again with the
     // active calibration; elements that cannot be read are skipped.
     bool ReprocessFromJson(const TJson& document);

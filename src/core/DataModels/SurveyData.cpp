@@ -35,6 +35,16 @@ std::string StationKey(const TRawStation& station)
     return "S" + stored.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
+std::unordered_set<std::string> StationKeys(const TRawStations& set)
+{
+    TRawStations::TStationMap held;
+    set.CopyStations(held);
+    std::unordered_set<std::string> keys;
+    for (const auto& entry : held)
+        keys.insert(StationKey(entry.second));
+    return keys;
+}
+
 }  // namespace
 
 TSurveyData::TSurveyData(TSettingsManager& settings, TQVCalibration& calibration, TLogFile& log)
@@ -137,11 +147,7 @@ const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage
     if (!stored || rawStations_->GetCount() == 0)
         return document;
 
-    TRawStations::TStationMap held;
-    rawStations_->CopyStations(held);
-    std::unordered_set<std::string> keys;
-    for (const auto& entry : held)
-        keys.insert(StationKey(entry.second));
+    const std::unordered_set<std::string> keys = StationKeys(*rawStations_);
 
     storage = TJson::object();
     TJson& array = storage[RawStationsKey] = TJson::array();
@@ -154,6 +160,24 @@ const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage
     if (skipped > 0)
         log_.Info("Raw Stations Already Loaded: " + std::to_string(skipped) + " Skipped", LogSource, __LINE__);
     return storage;
+}
+
+bool TSurveyData::ReadRawStations(const TJson& document)
+{
+    if (!JsonFindMember(RawStationsKey, &document) || rawStations_->GetCount() == 0)
+        return rawStations_->ReadJson(document);
+
+    const std::unordered_set<std::string> keys = StationKeys(*rawStations_);
+    std::size_t skipped = 0;
+    const bool read = rawStations_->ReadJson(document, [&](const TRawStation& station) {
+        if (keys.count(StationKey(station)) == 0)
+            return true;
+        ++skipped;
+        return false;
+    });
+    if (skipped > 0)
+        log_.Info("Raw Stations Already Loaded: " + std::to_string(skipped) + " Skipped", LogSource, __LINE__);
+    return read;
 }
 
 void TSurveyData::LoadFromJson(const TJson& document)
@@ -177,9 +201,7 @@ void TSurveyData::LoadFromJson(const TJson& document)
     }
 
     // Loading a file twice must not list its measurements twice.
-    TJson storage;
-    std::size_t skipped = 0;
-    if (!rawStations_->ReadJson(RawStationsToAdd(document, storage, skipped)))
+    if (!ReadRawStations(document))
         log_.Warn("Could Not Load Raw Stations", LogSource, __LINE__);
 
     if (!timeDepthLog_->ReadJson(document))

@@ -104,6 +104,9 @@ private:
     // `document`, or, when the set already holds some of its raw stations,
     // `storage` filled with its "Raw Stations" less those; `skipped` counts them.
     const TJson& RawStationsToAdd(const TJson& document, TJson& storage, std::size_t& skipped) const;
+    // Reads the file's raw stations, leaving out those the set already holds,
+    // each element read once.
+    bool ReadRawStations(const TJson& document);
     bool Refuse(const std::string& why);
     // Message box and error line of a failed import; false.
     bool ImportFailed(const std::string& message, const std::string& logText);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "DataModels/SurveyFileError.h"
@@ -58,69 +59,80 @@ std::string TypeName(const TJson& value)
     }
 }
 
-[[noreturn]] void Refuse(const std::string& where, const TJson& value, const std::string& expected)
+// Where a member sits in the file, put into words only when it is refused:
+// the check visits every member of every station and must not build a text
+// for each.
+struct TPlace {
+    const TPlace* parent = nullptr;
+    std::string_view key;
+    std::size_t element = 0;
+    bool isElement = false;
+
+    TPlace Member(std::string_view name) const { return {this, name, 0, false}; }
+    TPlace Element(std::size_t i) const { return {this, {}, i, true}; }
+
+    std::string Text() const
+    {
+        if (!parent) return {};
+        std::string text = parent->Text();
+        if (!text.empty()) text += ", ";
+        return isElement ? text + "element " + std::to_string(element + 1) : text + "\"" + std::string(key) + "\"";
+    }
+};
+
+[[noreturn]] void Refuse(const TPlace& where, const TJson& value, const std::string& expected)
 {
-    throw EShapeError(where + " is " + TypeName(value) + " where " + expected + " is expected.");
+    throw EShapeError(where.Text() + " is " + TypeName(value) + " where " + expected + " is expected.");
 }
 
-std::string Member(const std::string& where, const std::string& key)
-{
-    return where.empty() ? "\"" + key + "\"" : where + ", \"" + key + "\"";
-}
-
-std::string Element(const std::string& where, std::size_t i)
-{
-    return where + ", element " + std::to_string(i + 1);
-}
-
-void RequireObject(const TJson& value, const std::string& where)
+void RequireObject(const TJson& value, const TPlace& where)
 {
     if (!value.is_object())
         Refuse(where, value, "an object");
 }
 
-void CheckNumbers(const TJson& value, const std::string& where)
+void CheckNumbers(const TJson& value, const TPlace& where)
 {
     if (!value.is_array())
         Refuse(where, value, "a list of numbers");
     for (std::size_t i = 0; i < value.size(); ++i) {
         // A vector component that was not a number is written as null.
         if (!value[i].is_number() && !value[i].is_null())
-            Refuse(Element(where, i), value[i], "a number");
+            Refuse(where.Element(i), value[i], "a number");
     }
 }
 
-void CheckText(const TJson& value, const std::string& where)
+void CheckText(const TJson& value, const TPlace& where)
 {
     if (!value.is_string())
         Refuse(where, value, "a text");
 }
 
 // An object of texts; the quality-control vectors where stations carry them.
-void CheckTexts(const TJson& object, const std::string& where, bool station = false)
+void CheckTexts(const TJson& object, const TPlace& where, bool station = false)
 {
     RequireObject(object, where);
     for (const auto& [key, value] : object.items()) {
         if (station && (key == "Raw Accel" || key == "Raw Gyro"))
-            CheckNumbers(value, Member(where, key));
-        else
-            CheckText(value, Member(where, key));
+            CheckNumbers(value, where.Member(key));
+        else if (!value.is_string())
+            Refuse(where.Member(key), value, "a text");
     }
 }
 
-void CheckStations(const TJson& array, const std::string& where)
+void CheckStations(const TJson& array, const TPlace& where)
 {
     if (!array.is_array())
         Refuse(where, array, "a list of stations");
     for (std::size_t i = 0; i < array.size(); ++i)
-        CheckTexts(array[i], Element(where, i), true);
+        CheckTexts(array[i], where.Element(i), true);
 }
 
-void CheckSurveyLog(const TJson& log, const std::string& where)
+void CheckSurveyLog(const TJson& log, const TPlace& where)
 {
     RequireObject(log, where);
     for (const auto& [key, value] : log.items()) {
-        const std::string at = Member(where, key);
+        const TPlace at = where.Member(key);
         if (key == "Selected Stations")
             CheckStations(value, at);
         else if (key == "Min Distance Thresholds" || key == "Max Distance Thresholds" || key == "Tie In Station")
@@ -134,24 +146,37 @@ void CheckDocument(const TJson& document)
 {
     if (!document.is_object())
         throw EShapeError("The file holds " + TypeName(document) + " where an object is expected.");
+    const TPlace file;
     for (const auto& [key, value] : document.items()) {
-        const std::string at = Member("", key);
+        const TPlace at = file.Member(key);
         if (key == "Raw Stations") {
             CheckStations(value, at);
         } else if (key == "Memory Stations") {
             if (!value.is_array())
                 Refuse(at, value, "a list of time/depth entries");
             for (std::size_t i = 0; i < value.size(); ++i)
-                CheckTexts(value[i], Element(at, i));
+                CheckTexts(value[i], at.Element(i));
         } else if (key == "Survey Logs") {
             RequireObject(value, at);
             for (const auto& [name, log] : value.items())
-                CheckSurveyLog(log, Member(at, name));
+                CheckSurveyLog(log, at.Member(name));
         } else if (key == "Settings" || key == "Survey Parameters" || key == "Calibration") {
             CheckTexts(value, at);
         }
         // Members of the time/depth log file and anything else: read by name, unchecked here.
     }
+}
+
+// The file's text as UTF-8: a view of the bytes themselves when they are
+// UTF-8 already (the usual case, and no copy of a large file), else decoded
+// into `decoded`.
+std::string_view Utf8Text(const std::string& bytes, std::string& decoded)
+{
+    const std::string_view text(bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) return text.substr(3);
+    if (!text.starts_with("\xFF\xFE") && !text.starts_with("\xFE\xFF") && IsUtf8(text)) return text;
+    decoded = TSurveyFile::DecodeText(bytes);
+    return decoded;
 }
 
 }  // namespace
@@ -199,7 +224,8 @@ TSurveyFile::EParse TSurveyFile::Parse(const std::string& bytes, TJson& document
 {
     error.clear();
     try {
-        document = TJson::parse(DecodeText(bytes));
+        std::string decoded;
+        document = TJson::parse(Utf8Text(bytes, decoded));
     } catch (const TJson::exception& e) {
         // Syntax errors, and numbers too large for a double.
         // Without the library's "[json.exception...] " prefix: "parse error at line 3, column 7: ...".

@@ -78,8 +78,14 @@ bool IsUtf8(std::string_view text)
 {
     std::size_t pos = 0;
     std::uint32_t codePoint = 0;
-    while (pos < text.size())
+    while (pos < text.size()) {
+        // Plain ASCII, nearly all of a survey file, needs no decoding.
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         if (!NextCodePoint(text, pos, codePoint)) return false;
+    }
     return true;
 }
 
