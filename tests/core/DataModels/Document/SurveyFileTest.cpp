@@ -102,6 +102,23 @@ TEST(SurveyFile, EncodingsOfTheText)
     std::string error;
     ASSERT_EQ(TSurveyFile::Parse("{\"Settings\":{\"Name\":\"Puits \xE9t\xE9\"}}", document, error), EParse::Done);
     EXPECT_EQ(document["Settings"]["Name"], "Puits \xC3\xA9t\xC3\xA9");
+
+    // The parse reads every encoding as the decoding does.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"UTF-8", "{\"N\":\"\xC2\xB0\"}"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF{\"N\":\"\xC2\xB0\"}"},
+        {"UTF-16 little-endian", std::string("\xFF\xFE{\0\"\0N\0\"\0:\0\"\0\xB0\0\"\0}\0", 20)},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0{\0\"\0N\0\"\0:\0\"\0\xB0\0\"\0}", 20)},
+        {"Windows-1252", "{\"N\":\"\xB0\"}"},
+    };
+    for (const auto& f : files) {
+        ASSERT_EQ(TSurveyFile::Parse(f.bytes, document, error), EParse::Done) << f.name << ": " << error;
+        EXPECT_EQ(document, TJson::parse(TSurveyFile::DecodeText(f.bytes))) << f.name;
+        EXPECT_EQ(document["N"], "\xC2\xB0") << f.name;
+    }
 }
 
 TEST(SurveyFile, WriteCreatesFoldersAndReplacesOnlyWhenComplete)
