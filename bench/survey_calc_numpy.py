@@ -7,6 +7,12 @@ side by side with the C++ whole-log pass: prints both times and their ratio.
 The numpy version does the same work as the log's pass: the dog leg from the
 half chord, the ratio factor, the positions, closure, vertical section and
 left/right for every station (plane 0.5 rad, as in the benchmark).
+
+numpy makes a fresh array for every intermediate; with glibc's defaults each
+one is mapped and faulted in anew, which on some machines (virtual ones
+especially) costs numpy many times its arithmetic. Both sides therefore run
+with the allocator told to keep freed memory (GLIBC_TUNABLES, set here unless
+already given), so numpy is timed at its best.
 """
 import json
 import os
@@ -45,7 +51,12 @@ def minimum_curvature(md, inc, azi, plane):
     return north, east, tvd, dog_leg, closure, direction, section, left_right
 
 
+KEEP_MEMORY = "glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=1073741824"
+
+
 def main():
+    if "GLIBC_TUNABLES" not in os.environ:
+        os.execve(sys.executable, [sys.executable] + sys.argv, dict(os.environ, GLIBC_TUNABLES=KEEP_MEMORY))
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/default/bench/bench_survey_calc"
     with tempfile.TemporaryDirectory() as folder:
         stations = os.path.join(folder, "stations.csv")
@@ -55,7 +66,7 @@ def main():
              "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
             env=env, check=True, capture_output=True, text=True)
         data = np.loadtxt(stations, delimiter=",")
-    md, inc, azi = data[:, 0], data[:, 1], data[:, 2]
+    md, inc, azi = (np.ascontiguousarray(data[:, k]) for k in range(3))
     times = []
     for _ in range(30):
         start = time.perf_counter()
@@ -66,7 +77,7 @@ def main():
     for bench in json.loads(run.stdout)["benchmarks"]:
         if bench.get("aggregate_name") == "median":
             cpp[bench["run_name"]] = bench["real_time"]  # milliseconds
-    print(f"stations: {len(md)}")
+    print(f"stations: {len(md)}   GLIBC_TUNABLES={os.environ['GLIBC_TUNABLES']}")
     print(f"numpy minimum curvature (median of 30): {numpy_ms:.2f} ms")
     for name in ("WholeLog/0", "Arrays/0", "SurveyCalculation/0"):
         if name in cpp:
