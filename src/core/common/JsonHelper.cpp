@@ -1,5 +1,7 @@
 #include "common/JsonHelper.h"
 
+#include <string_view>
+
 #include "platform/Regional.h"
 
 namespace {
@@ -74,18 +76,32 @@ std::string JsonPairNameText(const std::string* name)
     return text.substr(1, text.size() - 2);
 }
 
+namespace {
+
+// The text a number is read from. A text member is read as it stands, without
+// the copies of its pair text: quoting only escapes '"', which makes no number
+// either way.
+template <class T, class Parse>
+T ReadNumber(const std::string& key, const TJson* object, Parse parse)
+{
+    const TJson* member = JsonFindMember(key, object);
+    T v = 0;
+    if (member && member->is_string())
+        return parse(member->get_ref<const std::string&>(), v) ? v : T{0};
+    return parse(JsonPairValueText(member), v) ? v : T{0};
+}
+
+}  // namespace
+
 double JsonReadDouble(const std::string& key, const TJson* object)
 {
-    const std::string text = JsonPairValueText(JsonFindMember(key, object));
-    double v = 0;
-    return qvp::TryParseDouble(text, v) ? v : 0.0;
+    return ReadNumber<double>(key, object, [](std::string_view t, double& v) { return qvp::TryParseDouble(t, v); });
 }
 
 std::int32_t JsonReadInt(const std::string& key, const TJson* object)
 {
-    const std::string text = JsonPairValueText(JsonFindMember(key, object));
-    std::int32_t v = 0;
-    return qvp::TryParseInt(text, v) ? v : 0;
+    return ReadNumber<std::int32_t>(key, object,
+                                    [](std::string_view t, std::int32_t& v) { return qvp::TryParseInt(t, v); });
 }
 
 std::string JsonReadString(const std::string& key, const TJson* object)
