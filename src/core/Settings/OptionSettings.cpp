@@ -170,6 +170,8 @@ bool TOptionSettings::GetOverwriteAccepted() const
     return overwriteAccepted_;
 }
 
+void TOptionSettings::SetOverwriteAccepted(bool accepted) { WriteLocked(mutex_, overwriteAccepted_, accepted); }
+
 void TOptionSettings::SetAccessRuleFile(const std::string& path)
 {
     WriteLocked(mutex_, accessRuleFile_, path);

@@ -60,6 +60,8 @@ public:
     std::string IniFilePath() const;
     std::string GetSettingsFolder() const;
     bool GetOverwriteAccepted() const;
+    // A survey just started under this name: its file is written without the overwrite question.
+    void SetOverwriteAccepted(bool accepted);
 
     // The file holding the tool's access rule, as the INI file names it
     // (empty: none). The rule is the tool maker's and never part of the

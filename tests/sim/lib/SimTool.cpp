@@ -540,9 +540,16 @@ void TSimTool::ValueDone(int state, const std::string& text)
             Prompt(state + 1, MenuWidth(state + 1), false);
             return;
         }
+        if (endlessMenu_) {
+            // A tool that never reaches the end: round again from prompt 2.
+            Prompt(2, MenuWidth(2), false);
+            return;
+        }
         Reply(StatePrompt(99, true));
         if (!FindSurvey(currentSurvey_)) surveys_.push_back({currentSurvey_, {}});
         terminal_ = false;
+        // Entering survey mode the tool reports the survey parameters it holds, unasked.
+        SendPacket(ESimPacket::SurveySettings, SurveySettingsPacket(surveySettings_), false);
         return;
     }
     switch (state) {
@@ -874,6 +881,7 @@ void TSimTool::ClearFaults()
     challengeBefore_.reset();
     promptReplacements_.clear();
     lastingReplacements_.clear();
+    endlessMenu_ = false;
     shortEchoState_.reset();
     ignoredSettingsCommands_.clear();
 }
@@ -906,6 +914,7 @@ void TSimTool::ReplacePrompt(int state, const std::string& text)
     lastingReplacements_[state] = text;
 }
 void TSimTool::ShortEchoAtPrompt(int state) { std::lock_guard l(mutex_); shortEchoState_ = state; }
+void TSimTool::SetEndlessStartMenu(bool endless) { std::lock_guard l(mutex_); endlessMenu_ = endless; }
 void TSimTool::IgnoreSettingsCommand(char command)
 {
     std::lock_guard l(mutex_);

@@ -146,6 +146,9 @@ public:
     // At this state the last byte of the value is not echoed and the tool
     // goes back to its ready input without a prompt, as if the byte was lost.
     void ShortEchoAtPrompt(int state);
+    // The survey start menu never ends: after prompt 14 it asks prompt 2
+    // again, and so on, never "?[099]".
+    void SetEndlessStartMenu(bool endless);
     // The tool echoes this survey command's argument ('s', 'b', 'l', 'c')
     // but keeps what it held, so the settings it reports differ.
     void IgnoreSettingsCommand(char command);
@@ -244,6 +247,7 @@ private:
     std::map<int, std::string> promptReplacements_;
     std::map<int, std::string> lastingReplacements_;
     std::optional<int> shortEchoState_;
+    bool endlessMenu_ = false;
     std::string ignoredSettingsCommands_;
     TAccessRule accessRule_;
 

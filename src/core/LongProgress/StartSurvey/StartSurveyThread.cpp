@@ -1,0 +1,209 @@
+#include "LongProgress/StartSurvey/StartSurveyThread.h"
+
+#include <exception>
+
+#include "Commands/QV2DException.h"
+#include "Commands/TerminalCommands.h"
+#include "Commands/ToolDialogue.h"
+#include "Connections/Communicator.h"
+#include "Connections/ConnectionState.h"
+#include "Logging/LogFile.h"
+#include "LongProgress/StartSurvey/StartSurveyForm.h"
+#include "Packets/DigestHeaderPacket.h"
+#include "QVCommunicators/QVTerminalComm.h"
+#include "QVCommunicators/SettingsUpdater.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/TestingSettings.h"
+#include "Tool/QVTool.h"
+#include "platform/Clock.h"
+
+TStartSurveyThread::TStartSurveyThread(TStartSurveyForm& window)
+    : Window(window), SoftwareLog(window.SoftwareLogFile())
+{
+    Start();
+}
+
+TStartSurveyThread::~TStartSurveyThread()
+{
+    Terminate();
+    WaitFor();
+}
+
+int TStartSurveyThread::RetryCount() { return Window.Settings().GetTestingSettings().GetRetryCount(); }
+
+void TStartSurveyThread::Execute()
+{
+    qvp::SetCurrentThreadName("StartSurvey");
+    ICommunicator& communicator = Window.Communicator();
+    try {
+        communicator.bFlushRx();
+        if (Terminated() || communicator.ConnectionState().IsOverrideCancel()) return;
+        StartSurvey();
+    } catch (const std::exception& e) {
+        Window.AddFailure(std::string("Unexpected Error Occured: ") + e.what());
+    }
+}
+
+bool TStartSurveyThread::StartSurvey()
+{
+    ICommunicator& communicator = Window.Communicator();
+    TQVTool& tool = Window.Tool();
+    TSettingsManager& settings = Window.Settings();
+    SoftwareLog.Info("Preparing For Survey", LogSource, __LINE__);
+    // The name goes out raw into the tool's menu: refused before anything is sent.
+    const std::string refusal = SurveyNameRefusal(settings.GetOptionSettings().GetSurveyName());
+    if (!refusal.empty()) {
+        SoftwareLog.Warn(refusal, LogSource, __LINE__);
+        Window.AddFailure(refusal);
+        return false;
+    }
+    if (!CheckTool()) return false;
+
+    Window.AddProgress("Starting survey. Sending parameters.");
+    SoftwareLog.Verbose("Entering Binary Survey Mode", LogSource, __LINE__);
+    bool sent = false;
+    for (int attempt = 0; attempt <= RetryCount() && !sent; ++attempt) sent = SendStartParameters();
+    if (!sent) {
+        Window.AddWarning("Could not start survey. Invalid survey parameters used.");
+        SoftwareLog.Warn("Could Not Start Survey. Invalid Parameters", LogSource, __LINE__);
+        return false;
+    }
+
+    // Started only once the tool has said so with its survey parameters.
+    communicator.SetReadBinary();
+    TSettingsUpdater updater(SoftwareLog, Window.PacketsLogFile());
+    if (!updater.ReadOnce(communicator)) {
+        communicator.SetReadAscii();
+        Window.AddFailure("Tool did not switch to survey mode.");
+        SoftwareLog.Error("Tool Did Not Switch To Survey Mode", LogSource, __LINE__);
+        EscapeToReady();
+        return false;
+    }
+    tool.StartSurvey(Window.IsWireline());
+    Window.AddSuccess("Survey started.");
+    if (Window.IsWireline()) {
+        TLogFile& packets = Window.PacketsLogFile();
+        packets.Raw("===== Wireline Survey Started =====");
+        packets.Raw(tool.GetIdentityText());
+        packets.Raw(";" + tool.Calibration().GetActiveHexText());
+    }
+    Window.AddProgress("Updating survey parameters.", SettingsSeconds);
+    // Kept as the tool's later reports show it; a refused setting does not undo the start.
+    (void)updater.SendSurveySettings(communicator, settings);
+    SoftwareLog.Info("===== Survey Started =====", LogSource, __LINE__);
+    settings.GetOptionSettings().SetOverwriteAccepted(true);
+    return true;
+}
+
+bool TStartSurveyThread::CheckTool()
+{
+    ICommunicator& communicator = Window.Communicator();
+    TQVTool& tool = Window.Tool();
+    SoftwareLog.Verbose("Updating Tool Information", LogSource, __LINE__);
+    Window.AddProgress("Update tool details.", DigestProgressSeconds);
+    TDigestHeaderPacket digest(SoftwareLog, Window.PacketsLogFile());
+    if (!digest.Request(communicator, RetryCount())) {
+        SoftwareLog.Error("Could Not Get Tool Information", LogSource, __LINE__);
+        Window.AddFailure("Could not communicate with tool.");
+        return false;
+    }
+    tool.SetDigest(digest);
+    Window.AddSuccess("Tool details updated.");
+    Window.AddProgress(tool.GetIdentityText());
+
+    SoftwareLog.Verbose("Checking System Flags", LogSource, __LINE__);
+    if (!tool.ConfirmContinueWithFlags()) {
+        SoftwareLog.Warn("Fatal Flags Set. Aborting Survey Start", LogSource, __LINE__);
+        Window.AddFailure("Fatal flags are set. Tool might not operate correctly.");
+        Window.AddFailure("Aborting start survey.");
+        return false;
+    }
+    SoftwareLog.Verbose("Checking Tool Memory", LogSource, __LINE__);
+    if (tool.IsMemoryFull()) {
+        SoftwareLog.Warn("Tool Memory Full", LogSource, __LINE__);
+        Window.AddFailure("Tool memory full. Please clear memory.");
+        return false;
+    }
+    SoftwareLog.Verbose("Setting Tools Time", LogSource, __LINE__);
+    Window.AddProgress("Setting tools time", ToolTimeSeconds);
+    if (!SetToolTimeWithRetries(communicator, RetryCount())) {
+        Window.AddFailure("Could not set tool's time. Check communication.");
+        SoftwareLog.Error("Could Not Set Tools Time", LogSource, __LINE__);
+        return false;
+    }
+    Window.AddSuccess("Time set");
+    if (!LoadCalibration()) return false;
+
+    Window.AddProgress("Checking for survey name on tool.", NameCheckSeconds);
+    SoftwareLog.Verbose("Checking Survey Name", LogSource, __LINE__);
+    try {
+        if (IsSurveyOnTool(communicator, Window.Settings().SurveyNameText())) {
+            Window.AddFailure("Survey name already exists on tool. Clear memory or enter a new name.");
+            SoftwareLog.Info("Survey Name Already Exists Aborting Start Survey", LogSource, __LINE__);
+            return false;
+        }
+    } catch (const EQVCommException& e) {
+        SoftwareLog.Error("Survey Name Check Failed: " + e.Message(), LogSource, __LINE__);
+        Window.AddFailure(e.Message());
+        return false;
+    }
+    Window.AddSuccess("Survey name used.");
+    return true;
+}
+
+bool TStartSurveyThread::LoadCalibration()
+{
+    TQVTool& tool = Window.Tool();
+    if (tool.HasCalibrationForSerial()) {
+        Window.AddSuccess("Calibration already active.");
+        SoftwareLog.Verbose("Calibration Already Active", LogSource, __LINE__);
+        return true;
+    }
+    SoftwareLog.Verbose("Getting Tool Calibration", LogSource, __LINE__);
+    Window.AddProgress("Getting tool calibration which may take a while.", CalibrationSeconds);
+    tool.LoadCalibration(Window.Communicator());
+    if (!tool.HasCalibrationForSerial()) {
+        SoftwareLog.Error("Could Not Get Calibration", LogSource, __LINE__);
+        Window.AddFailure("Could not load calibration.");
+        return false;
+    }
+    Window.AddSuccess("Calibration loaded successfully");
+    SoftwareLog.Info("Calibration Loaded Successfully", LogSource, __LINE__);
+    return true;
+}
+
+void TStartSurveyThread::EscapeToReady()
+{
+    ICommunicator& communicator = Window.Communicator();
+    for (int i = 0; i < 2; ++i) {
+        communicator.bTxCommand('!', ControlByte);
+        CheckOkPrompt(communicator);
+    }
+}
+
+bool TStartSurveyThread::SendStartParameters()
+{
+    ICommunicator& communicator = Window.Communicator();
+    (void)SendSurveyStartCommand(communicator, Window.IsWireline());
+    SoftwareLog.Info("Sending Starting Parameters", LogSource, __LINE__);
+    Window.SetCounterLine("Sending starting parameters.", 0);
+    int prompt = 1;
+    try {
+        // The 25th answered prompt counts as the end of the menu.
+        for (; prompt <= MaxPrompts; ++prompt) {
+            if (!AnswerSurveyPrompt(communicator, Window.Settings())) break;
+            Window.SetCounterValue(prompt);
+        }
+    } catch (const EQVCommException& e) {
+        EscapeToReady();
+        Window.AddFailure("Failed to send parameter " + std::to_string(prompt));
+        Window.AddFailure(e.Message());
+        SoftwareLog.Error(e.Message(), LogSource, __LINE__);
+        return false;
+    }
+    Window.AddSuccess("Parameters sent.");
+    Window.AddSuccess("Waiting for tool to switch to survey mode.", SwitchSeconds);
+    qvp::Clock().SleepMs(SurveySwitchWaitMs);
+    return true;
+}
