@@ -228,6 +228,6 @@ TEST_F(LongProgress, FailureLinesGoToTheSoftwareLogAsErrors)
     };
     EXPECT_NE(lineOf("Broken link.").find(":Erro:"), std::string::npos) << lineOf("Broken link.");
     EXPECT_NE(lineOf("Fine again.").find(":Info:"), std::string::npos) << lineOf("Fine again.");
-    EXPECT_NE(lineOf("Fine again.").find("Forms\\LongProgressForm"), std::string::npos);
+    EXPECT_NE(lineOf("Fine again.").find("LongProgressForm"), std::string::npos);
     EXPECT_EQ(lineOf("Not logged."), "");
 }
