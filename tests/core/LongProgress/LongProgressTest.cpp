@@ -13,44 +13,13 @@
 #include "LongProgress/LongProgress.h"
 #include "RecordingLongProgressSink.h"
 #include "ScriptedDialogs.h"
+#include "ScriptedLongOperation.h"
 #include "platform/Clock.h"
-#include "platform/Thread.h"
 #include "platform/UiServices.h"
 
 namespace {
 
-class TFunctionThread : public qvp::TThread {
-public:
-    explicit TFunctionThread(std::function<void()> body) : body_(std::move(body)) { Start(); }
-    ~TFunctionThread() override { WaitFor(); }
-
-protected:
-    void Execute() override { body_(); }
-
-private:
-    std::function<void()> body_;
-};
-
-// An operation whose worker runs the test's script.
-class TScriptedOperation : public TLongProgress {
-public:
-    explicit TScriptedOperation(TLogFile& log) : TLongProgress(log) {}
-    std::function<void(TScriptedOperation&)> Work = [](TScriptedOperation&) {};
-    bool Succeeds = true;
-    std::atomic<int> WorkersStarted{0};
-    std::atomic<int> Stops{0};
-
-    bool Run() override
-    {
-        return RunWorker(
-            [this] {
-                ++WorkersStarted;
-                return std::make_unique<TFunctionThread>([this] { Work(*this); });
-            },
-            [this] { return Succeeds; }, "It worked.", "It did not work.");
-    }
-    void Stop() override { ++Stops; }
-};
+using TScriptedOperation = TScriptedLongOperation;
 
 class LongProgress : public ::testing::Test {
 protected:

@@ -249,14 +249,25 @@ TEST_F(SimToolTest, SurveyStartMenuSurveyCommandsAndMeasurement)
     std::string value[] = {"RUN1" + std::string(28, ' '), "0100", "0100", "003", "05", "0083886", "0083886",
                            "0083886", "0083886", "0067110", "0005593", "0033554", "0002796", "10"};
     EXPECT_EQ(Exchange(tool_, Oc(std::string("0\x01"))), "?[001]");
+    std::string announced;
     for (int i = 0; i < 14; ++i) {
         const bool raw = i == 0;  // the name goes without complements
         const std::string reply = Exchange(tool_, raw ? Raw(value[i]) : Oc(value[i]));
         char next[8];
         std::snprintf(next, sizeof next, "?[%03d]", i == 13 ? 99 : i + 2);
-        EXPECT_EQ(reply, value[i] + next) << "prompt " << i + 1;
+        if (i < 13) {
+            EXPECT_EQ(reply, value[i] + next) << "prompt " << i + 1;
+            continue;
+        }
+        // Entering survey mode the tool announces the survey parameters it holds.
+        const std::string end = value[i] + next;
+        ASSERT_GT(reply.size(), end.size());
+        EXPECT_EQ(reply.substr(0, end.size()), end);
+        announced = reply.substr(end.size());
     }
     EXPECT_FALSE(tool_.IsTerminalMode());
+    EXPECT_EQ(announced[0], 'm');
+    EXPECT_EQ(Exchange(tool_, Oc("1e")), announced) << "the packet an 'e' asks for";
 
     EXPECT_EQ(Exchange(tool_, Oc("1s")), "");
     EXPECT_EQ(Exchange(tool_, Oc("10")), "10");

@@ -1,0 +1,310 @@
+// The long-operation window offscreen: its controls where the design puts
+// them, the coloured kind blocks found by pixel probes, the number box on
+// the manual clock, and the window closing by itself or after a button.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "Forms/LongProgressForm.h"
+#include "QtPlatform/QtUiDispatcher.h"
+#include "ScriptedDialogs.h"
+#include "ScriptedLongOperation.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+constexpr int Width = 454;
+constexpr int Height = 408;
+// From the bottom up while running: Stop 40, bar 40, number panel 41; the
+// list takes the rest. Finished: the button row 41 in place of Stop.
+const QRect RunningCancel(0, Height - 40, Width, 40);
+const QRect RunningBar(0, Height - 80, Width, 40);
+const QRect RunningPanel(0, Height - 121, Width, 41);
+const QRect FinishedButtons(0, Height - 41, Width, 41);
+const QRect FinishedBar(0, Height - 81, Width, 40);
+
+std::filesystem::path ArtefactDir()
+{
+    std::filesystem::path dir(QV_ARTEFACT_DIR);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Serves the event loop until `done` holds; real time only as a safety net.
+bool SpinUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Runs `act` once, on the user-interface thread, as soon as `ready` holds.
+void When(QObject* context, std::function<bool()> ready, std::function<void()> act)
+{
+    auto* timer = new QTimer(context);
+    timer->setInterval(2);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, ready = std::move(ready), act = std::move(act)] {
+        if (!ready()) return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
+}
+
+QRect InDialog(const QWidget& dialog, const QWidget* child)
+{
+    return QRect(child->mapTo(&dialog, QPoint(0, 0)), child->size());
+}
+
+class LongProgressForm : public ::testing::Test {
+protected:
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+    TCapturedLog log;
+    TScriptedLongOperation operation{log.Log()};
+
+    static QListWidget* List(QDialog& d) { return d.findChild<QListWidget*>("ProgressListBox"); }
+    static QProgressBar* Bar(QDialog& d) { return d.findChild<QProgressBar*>("ProgressBar"); }
+    static QPushButton* ButtonNamed(QDialog& d, const char* name) { return d.findChild<QPushButton*>(name); }
+    static QLabel* Label(QDialog& d, const char* name) { return d.findChild<QLabel*>(name); }
+    static bool ShowsErrorBar(QDialog& d) { return Bar(d)->maximum() > 0 && Bar(d)->value() == Bar(d)->maximum(); }
+    static QStringList ListTexts(QDialog& d)
+    {
+        QStringList texts;
+        for (int i = 0; i < List(d)->count(); ++i) texts << List(d)->item(i)->text();
+        return texts;
+    }
+};
+
+}  // namespace
+
+TEST_F(LongProgressForm, RunningItShowsItsControlsWhereTheyBelong)
+{
+    QImage running;
+    QRect cancel, bar, panel, list, edit;
+    bool buttonsHidden = false;
+    TLongProgressForm form(operation);
+    operation.Work = [&](TScriptedLongOperation& o) {
+        o.AddSuccess("Tool details updated.");
+        o.AddWarning("Tool clock was 3 s off.");
+        o.AddFailure("Could not load calibration.");
+        o.AddProgress("Checking for survey name on tool.", 20);
+        (void)qvp::RunOnUiThread([&] {
+            running = form.grab().toImage();
+            running.save(QString::fromStdString((ArtefactDir() / "LongProgress-Running.png").string()));
+            cancel = InDialog(form, ButtonNamed(form, "CancelBtn"));
+            bar = InDialog(form, Bar(form));
+            panel = InDialog(form, form.findChild<QWidget*>("CountdownPanel"));
+            list = InDialog(form, List(form));
+            edit = InDialog(form, Label(form, "CountdownEdit"));
+            buttonsHidden = !form.findChild<QWidget*>("BtnGridPanel")->isVisible();
+        });
+    };
+    EXPECT_EQ(form.exec(), QDialog::Accepted) << "a successful run closes without a click";
+    EXPECT_EQ(form.windowTitle(), "Long Progress");
+    EXPECT_EQ(form.size(), QSize(Width, Height));
+    EXPECT_EQ(cancel, RunningCancel);
+    EXPECT_EQ(bar, RunningBar);
+    EXPECT_EQ(panel, RunningPanel);
+    EXPECT_EQ(list, QRect(0, 0, Width, Height - 121));
+    EXPECT_EQ(edit.width(), 39);
+    EXPECT_TRUE(buttonsHidden);
+    EXPECT_EQ(ButtonNamed(form, "CancelBtn")->text(), "Stop Connecting");
+    EXPECT_EQ(Label(form, "CountdownLabel")->text(), "");
+    EXPECT_EQ(ListTexts(form), (QStringList{"STool details updated.", "WTool clock was 3 s off.",
+                                            "FCould not load calibration.", "NChecking for survey name on tool.",
+                                            "SIt worked.", "SFinished."}));
+    ASSERT_FALSE(running.isNull());
+    // The text of the current line and of the number box fit their boxes.
+    const QFontMetrics big(form.findChild<QWidget*>("CountdownPanel")->font());
+    EXPECT_LE(big.horizontalAdvance("-20"), 39);
+    EXPECT_LE(big.height(), 41);
+    EXPECT_EQ(QFontInfo(form.findChild<QWidget*>("CountdownPanel")->font()).family(), "DejaVu Sans");
+}
+
+TEST_F(LongProgressForm, KindBlocksAreFifteenPixelsOfTheirColour)
+{
+    operation.Succeeds = false;
+    operation.Work = [](TScriptedLongOperation& o) {
+        o.AddSuccess("Time set");
+        o.AddWarning("Could not start survey. Invalid survey parameters used.");
+        o.AddFailure("Failed to send parameter 3");
+        o.AddProgress("Waiting.");
+    };
+    TLongProgressForm form(operation);
+    QImage failed;
+    bool buttonsShown = false, cancelHidden = false;
+    When(&form, [&] { return ShowsErrorBar(form); }, [&] {
+        buttonsShown = form.findChild<QWidget*>("BtnGridPanel")->isVisible();
+        cancelHidden = !ButtonNamed(form, "CancelBtn")->isVisible();
+        failed = form.grab().toImage();
+        failed.save(QString::fromStdString((ArtefactDir() / "LongProgress-Failed.png").string()));
+        form.reject();
+    });
+    form.exec();
+    ASSERT_FALSE(failed.isNull());
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    struct TProbe {
+        int row;
+        QColor block;  // over x 0..14
+    };
+    const std::vector<TProbe> probes = {
+        {0, QColor(34, 127, 34)}, {1, QColor(127, 127, 34)}, {2, QColor(127, 34, 34)}, {3, face},
+        {4, QColor(127, 34, 34)}, {5, QColor(127, 34, 34)},
+    };
+    ASSERT_EQ(List(form)->count(), 6);
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.row);
+        const QRect item = List(form)->visualItemRect(List(form)->item(p.row));
+        ASSERT_GT(item.height(), 2);
+        for (const int y : {item.top(), item.center().y(), item.bottom()}) {
+            for (const int x : {0, 7, 14}) EXPECT_EQ(failed.pixelColor(x, y), p.block) << x << "," << y;
+            for (const int x : {15, 17, 19}) EXPECT_EQ(failed.pixelColor(x, y), face) << x << "," << y;
+        }
+    }
+    // Finished: the bar full and red, the buttons in the bottom row.
+    EXPECT_EQ(InDialog(form, Bar(form)), FinishedBar);
+    EXPECT_EQ(InDialog(form, form.findChild<QWidget*>("BtnGridPanel")), FinishedButtons);
+    for (const int x : {FinishedBar.left() + 10, FinishedBar.center().x(), FinishedBar.right() - 10}) {
+        const QColor c = failed.pixelColor(x, FinishedBar.center().y());
+        EXPECT_GT(c.red(), 200) << x;
+        EXPECT_LT(c.green(), 80) << x;
+        EXPECT_LT(c.blue(), 80) << x;
+    }
+    for (const char* name : {"CopyBtn", "RestartBtn", "DoneBtn"}) {
+        QPushButton* b = ButtonNamed(form, name);
+        EXPECT_TRUE(buttonsShown) << name;
+        EXPECT_GE(b->width(), b->sizeHint().width()) << name;
+        EXPECT_NEAR(b->width(), Width / 3, 1) << name;
+    }
+    EXPECT_TRUE(cancelHidden);
+}
+
+TEST_F(LongProgressForm, FiftyOneLinesLeaveFiftyAndAnEmptyOneNone)
+{
+    operation.Succeeds = false;
+    operation.Work = [](TScriptedLongOperation& o) {
+        for (int i = 1; i <= 51; ++i) o.AddProgress("line " + std::to_string(i));
+        o.AddProgress("");
+    };
+    TLongProgressForm form(operation);
+    QStringList atEnd;
+    When(&form, [&] { return ShowsErrorBar(form); }, [&] {
+        atEnd = ListTexts(form);
+        form.reject();
+    });
+    form.exec();
+    ASSERT_EQ(atEnd.size(), 50);
+    EXPECT_EQ(atEnd.front(), "Nline 4");
+    EXPECT_EQ(atEnd[47], "Nline 51");
+    EXPECT_EQ(atEnd[48], "FIt did not work.");
+    EXPECT_EQ(atEnd.back(), "FFinished.");
+}
+
+TEST_F(LongProgressForm, TheCountdownStepsOnTheProgramClockBelowZero)
+{
+    qvp::TManualClock clock;
+    qvp::TClockOverride useClock(clock);
+    TLongProgressForm form(operation);
+    QLabel* number = Label(form, "CountdownEdit");
+    operation.AddProgress("Waiting for tool to switch to survey mode.", 3);
+    QStringList shown{number->text()};
+    for (int i = 0; i < 4; ++i) {
+        const QString before = number->text();
+        clock.Advance(1000);
+        ASSERT_TRUE(SpinUntil([&] { return number->text() != before; }));
+        shown << number->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"3", "2", "1", "0", "-1"}));
+    EXPECT_EQ(Label(form, "CountdownLabel")->text(), "Waiting for tool to switch to survey mode.");
+    operation.SetCounterLine("Sending starting parameters.", 0);
+    operation.SetCounterValue(5);
+    clock.Advance(3000);
+    // A counter stands still: the timer has ticked, the text is unchanged.
+    std::atomic<int> ticks{0};
+    QTimer after;
+    QObject::connect(&after, &QTimer::timeout, [&] { ++ticks; });
+    after.start(TLongProgressForm::CountdownPollMs * 2);
+    ASSERT_TRUE(SpinUntil([&] { return ticks >= 2; }));
+    EXPECT_EQ(number->text(), "5");
+}
+
+TEST_F(LongProgressForm, CopyGivesTheFailedLinesAndCloses)
+{
+    operation.Succeeds = false;
+    operation.Work = [](TScriptedLongOperation& o) { o.AddFailure("Could not communicate with tool."); };
+    TLongProgressForm form(operation);
+    When(&form, [&] { return ShowsErrorBar(form); }, [&] { ButtonNamed(form, "CopyBtn")->click(); });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "FCould not communicate with tool.\nFIt did not work.\nFFinished.");
+}
+
+TEST_F(LongProgressForm, RestartRunsAgainWithAnEmptyList)
+{
+    operation.Succeeds = false;
+    operation.Work = [](TScriptedLongOperation& o) { o.AddFailure("First go failed."); };
+    TLongProgressForm form(operation);
+    When(&form, [&] { return ShowsErrorBar(form); }, [&] {
+        operation.Succeeds = true;
+        operation.Work = [](TScriptedLongOperation& again) { again.AddSuccess("Second go."); };
+        ButtonNamed(form, "RestartBtn")->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(operation.WorkersStarted, 2);
+    EXPECT_EQ(ListTexts(form), (QStringList{"SSecond go.", "SIt worked.", "SFinished."}));
+    EXPECT_FALSE(ShowsErrorBar(form));
+}
+
+TEST_F(LongProgressForm, DoneStopsAndCloses)
+{
+    operation.Succeeds = false;
+    TLongProgressForm form(operation);
+    When(&form, [&] { return ShowsErrorBar(form); }, [&] { ButtonNamed(form, "DoneBtn")->click(); });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(operation.Stops, 1);
+    EXPECT_TRUE(operation.IsDone());
+}
+
+TEST_F(LongProgressForm, AQuestionClosedDuringARunLeavesOneWorker)
+{
+    dialogs.Press(qvp::answer::Ok);
+    TLongProgressForm form(operation);
+    operation.Work = [&](TScriptedLongOperation& o) {
+        o.ShowMessageText("Tool flags were cleared.");
+        // The box has closed: the window is active again.
+        (void)qvp::RunOnUiThread([&] {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&form, &activate);
+        });
+        o.AddSuccess("Carried on.");
+    };
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(operation.WorkersStarted, 1);
+    EXPECT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(ListTexts(form).front(), "SCarried on.");
+}
