@@ -218,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Links, StartSurvey, ::testing::Values(ELink::Pty, ELink
 TEST_P(StartSurvey, AWirelineStartWalksTheToolIntoSurveyMode)
 {
     ASSERT_TRUE(Start(true));
+    EXPECT_TRUE(tool.IsSurveying());
     EXPECT_TRUE(tool.IsWirelineSurvey());
     EXPECT_EQ(window.CloseRequests(), 1) << "a successful start closes its window";
     EXPECT_EQ(window.ErrorBars(), 0);
