@@ -308,4 +308,16 @@ std::vector<std::uint8_t> SyntheticGyroPacket(const TSynthStation& station, std:
     return bytes;
 }
 
+TSynthCalibration ExampleToolCalibration()
+{
+    TSynthCalibration cal;
+    cal.serial = "QV7731";
+    cal.timestamp = 1705000000;
+    cal.matrix = {{{1.0213, 0.0041, -0.0027}, {-0.0033, 0.9871, 0.0052}, {0.0019, -0.0046, 1.0112}}};
+    cal.offsets = {1.5031, 1.4962, 1.5108};
+    cal.temperatureScale = 98.7;
+    cal.gyroScale = {1.213e7, 0.987e7};
+    return cal;
+}
+
 }  // namespace qvsim

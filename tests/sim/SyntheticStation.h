@@ -49,6 +49,10 @@ struct TSynthCalibration {
     std::vector<std::uint8_t> RecordBytes() const;
 };
 
+// A tool's calibration with realistic numbers, serial "QV7731"; the digest
+// checksum of its record has letters in it.
+TSynthCalibration ExampleToolCalibration();
+
 struct TSynthPose {
     double inclinationDeg = 0.0;
     double azimuthDeg = 0.0;  // of the tool axis; for a vertical tool, of the high-side reference

@@ -26,6 +26,7 @@
 #include "SimD2XXDevice.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
+#include "StartMenuTexts.h"
 #include "SyntheticStation.h"
 #include "TempDir.h"
 #include "Tool/QVTool.h"
@@ -38,18 +39,6 @@ namespace {
 enum class ELink { Pty, Usb };
 
 void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
-
-qvsim::TSynthCalibration ToolCalibration()
-{
-    qvsim::TSynthCalibration cal;
-    cal.serial = "QV7731";
-    cal.timestamp = 1705000000;
-    cal.matrix = {{{1.0213, 0.0041, -0.0027}, {-0.0033, 0.9871, 0.0052}, {0.0019, -0.0046, 1.0112}}};
-    cal.offsets = {1.5031, 1.4962, 1.5108};
-    cal.temperatureScale = 98.7;
-    cal.gyroScale = {1.213e7, 0.987e7};
-    return cal;
-}
 
 qvsim::TSimPacketFault Silent()
 {
@@ -80,7 +69,7 @@ protected:
     qvp::TUiServicesScope services{&ui, &user};
     TSettingsManager settings{folder.Path().string()};
     TQVTool tool{(folder.Path() / "data").string()};
-    const qvsim::TSynthCalibration cal = ToolCalibration();
+    const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
     TRecordingLongProgressSink window{ui};
 
     void SetUp() override
@@ -185,23 +174,7 @@ protected:
         EXPECT_EQ(entries.back(), "FFinished.");
         EXPECT_FALSE(settings.GetOptionSettings().GetOverwriteAccepted());
     }
-    std::vector<std::string> MenuTexts()
-    {
-        return {settings.GetOptionSettings().SurveyNameToolText(),
-                "0100",
-                "0100",
-                settings.FlipCountText(),
-                settings.RestTimeText(),
-                settings.ZAccelMeanText(),
-                settings.XYAccelMeanText(),
-                settings.ZGyroMeanText(),
-                settings.ZHGyroMeanText(),
-                settings.ZAccelVarianceText(),
-                settings.XYAccelVarianceText(),
-                settings.ZGyroVarianceText(),
-                settings.ZHGyroVarianceText(),
-                settings.MaxRestReadingsText()};
-    }
+    std::vector<std::string> MenuTexts() { return StartMenuTexts(settings); }
     std::size_t StartBytes() const
     {
         const auto c = sim.Commands();

@@ -26,6 +26,7 @@
 #include "SimD2XXDevice.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
+#include "StartMenuTexts.h"
 #include "TempDir.h"
 #include "ToolState/QVToolInfo.h"
 #include "WaitUntil.h"
@@ -99,23 +100,7 @@ public:  // the fault table's arrangements reach in
     {
         return {Link().Modes().IsOnesComplement(), Link().Modes().IsPrefixed(), Link().IsReadAscii()};
     }
-    std::vector<std::string> MenuTexts()
-    {
-        return {settings.GetOptionSettings().SurveyNameToolText(),
-                "0100",
-                "0100",
-                settings.FlipCountText(),
-                settings.RestTimeText(),
-                settings.ZAccelMeanText(),
-                settings.XYAccelMeanText(),
-                settings.ZGyroMeanText(),
-                settings.ZHGyroMeanText(),
-                settings.ZAccelVarianceText(),
-                settings.XYAccelVarianceText(),
-                settings.ZGyroVarianceText(),
-                settings.ZHGyroVarianceText(),
-                settings.MaxRestReadingsText()};
-    }
+    std::vector<std::string> MenuTexts() { return StartMenuTexts(settings); }
     // The tool in survey mode, the link reading binary packets.
     void Surveying()
     {

@@ -43,20 +43,6 @@ void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty
 
 constexpr std::int32_t QuestionFlags = qvp::mb::YesNo | qvp::mb::IconQuestion;
 
-// The tool's calibration; its checksum has letters, so a lower-case copy of
-// it differs.
-qvsim::TSynthCalibration ToolCalibration()
-{
-    qvsim::TSynthCalibration cal;
-    cal.serial = "QV7731";
-    cal.timestamp = 1705000000;
-    cal.matrix = {{{1.0213, 0.0041, -0.0027}, {-0.0033, 0.9871, 0.0052}, {0.0019, -0.0046, 1.0112}}};
-    cal.offsets = {1.5031, 1.4962, 1.5108};
-    cal.temperatureScale = 98.7;
-    cal.gyroScale = {1.213e7, 0.987e7};
-    return cal;
-}
-
 std::string ChecksumText(const TBytes& record)
 {
     char text[16];
@@ -92,7 +78,7 @@ protected:
     TFakeUiThread ui;
     TScriptedDialogs user;
     qvp::TUiServicesScope uiScope{&ui, &user};
-    const qvsim::TSynthCalibration cal = ToolCalibration();
+    const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
     const TBytes toolRecord = cal.RecordBytes();
     const fs::path calibrationFile = data.Path() / "Calibrations" / "QV7731.calb";
     const fs::path cacheFile = data.Path() / "Cache" / "QV7731.cache";
