@@ -44,7 +44,8 @@ public:
     TLongProgress(const TLongProgress&) = delete;
     TLongProgress& operator=(const TLongProgress&) = delete;
 
-    // The window that shows this operation (user-interface thread); nullptr detaches it.
+    // The window that shows this operation (user-interface thread); nullptr
+    // detaches it. Run needs one: its wait serves the worker's calls.
     void SetSink(ILongProgressSink* sink);
     const std::string& Caption() const { return CaptionText; }
 
