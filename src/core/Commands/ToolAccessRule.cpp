@@ -33,27 +33,42 @@ bool TToolAccessRule::LoadFile(const std::string& path, std::string& error)
         error = "Access Rule File Not Readable: " + path;
         return false;
     }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     std::map<std::pair<int, int>, int> table;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        int first = 0, second = 0, answer = 0;
-        if (!(fields >> first)) continue;  // blank or comment line
-        std::string rest;
-        if (!(fields >> second >> answer) || (fields >> rest) || first < 0 || first > 99 || second < 0 ||
-            second > 9 || answer < 0 || answer > 999 || !table.emplace(std::pair{first, second}, answer).second) {
-            error = "Access Rule File Line " + std::to_string(number) + " Invalid";
-            return false;
-        }
-    }
+    if (!ParseTable(text, table, error)) return false;
     if (table.empty()) {
         error = "Access Rule File Empty: " + path;
         return false;
     }
     SetTable(std::move(table));
+    return true;
+}
+
+bool TToolAccessRule::ParseTable(const std::string& text, std::map<std::pair<int, int>, int>& table,
+                                 std::string& error)
+{
+    table.clear();
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        // Only blank and comment lines are passed over: a mistyped line that
+        // were skipped would only show up when the tool asks for it.
+        if (line.find_first_not_of(" \t\r\v\f") == std::string::npos) continue;
+        std::istringstream fields(line);
+        int first = 0, second = 0, answer = 0;
+        std::string rest;
+        if (!(fields >> first >> second >> answer) || (fields >> rest) || first < 0 || first > 99 || second < 0 ||
+            second > 9 || answer < 0 || answer > 999 || !table.emplace(std::pair{first, second}, answer).second) {
+            error = "Access Rule File Line " + std::to_string(number) + " Invalid";
+            table.clear();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -24,6 +24,11 @@ public:
     // regular file, too large, a bad or repeated line) the rule is left
     // unconfigured and `error` says why.
     bool LoadFile(const std::string& path, std::string& error);
+    // The table of a rule file's text. Blank lines and '#' comments are
+    // passed over; any other line that is not three numbers in range, or
+    // repeats a pair, refuses the whole text ("Access Rule File Line N
+    // Invalid") and leaves `table` empty. An empty table is not refused here.
+    static bool ParseTable(const std::string& text, std::map<std::pair<int, int>, int>& table, std::string& error);
     void SetTable(std::map<std::pair<int, int>, int> table);
     void Clear();
     bool IsConfigured();
