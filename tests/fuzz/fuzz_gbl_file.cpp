@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "Bootloader/BootloaderExceptions.h"
 #include "Bootloader/Crc32.h"
 #include "Bootloader/ModemGblFile.h"
+#include "FuzzFolder.h"
 #include "Logging/LogManager.h"
 
 namespace {
@@ -69,10 +68,8 @@ void Check(const std::string& bytes, const TCrc32Parameters& parameters)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     TLogManager::Instance().SoftwareLog().SetLevel(LogError);
-    char folder[] = "/tmp/qvfuzz-XXXXXX";
-    if (!::mkdtemp(folder))
-        std::abort();
-    path = std::string(folder) + "/Fuzz MODA.gbl";
+    const std::string folder = MakeFuzzFolder();
+    path = folder + "/Fuzz MODA.gbl";
     return 0;
 }
 

@@ -1,15 +1,18 @@
 // Fuzz target: the survey-file reader, from the file's bytes to the open
 // document. Whatever the bytes, a load either is refused with a message and
 // leaves the document empty, or is taken; and what it took saves as a file
-// the reader takes again.
+// the reader takes again. Each input gets a fresh document, settings and
+// calibration folder, so a finding reproduces from its one file.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "DataModels/QVCalibration.h"
 #include "DataModels/SurveyData.h"
 #include "DataModels/SurveyFile.h"
+#include "FuzzFolder.h"
 #include "Logging/LogManager.h"
 #include "Settings/SettingsManager.h"
 
@@ -22,7 +25,7 @@ struct TFuzzDocument {
     TSurveyData doc{settings, holder};
 };
 
-std::unique_ptr<TFuzzDocument> document;
+std::string folder;
 
 }  // namespace
 
@@ -30,17 +33,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Nothing drains the log queues here; keep them from growing.
     TLogManager::Instance().SoftwareLog().SetLevel(LogError);
-    char folder[] = "/tmp/qvfuzz-XXXXXX";
-    if (!::mkdtemp(folder))
-        std::abort();
-    document = std::make_unique<TFuzzDocument>(folder);
+    folder = MakeFuzzFolder();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    std::filesystem::remove_all(folder + "/Settings");
+    std::filesystem::remove_all(folder + "/Data");
+    const auto document = std::make_unique<TFuzzDocument>(folder);
     TSurveyData& doc = document->doc;
-    doc.ClearAll();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (!doc.LoadFromBytes(bytes)) {
         if (doc.LoadError().empty() || doc.HasData())

@@ -1,0 +1,80 @@
+// Fuzz target: the import of a raw survey file (".zdrw") after its parse:
+// the file's settings and calibration are taken and its raw stations
+// computed again with them. Each input gets a fresh document, settings and
+// calibration folder. Whatever the file, the import ends, adds at most one
+// raw station per element of its "Raw Stations", and a document it filled
+// saves as a file the reader takes again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "DataModels/QVCalibration.h"
+#include "DataModels/RawStations.h"
+#include "DataModels/SurveyData.h"
+#include "DataModels/SurveyFile.h"
+#include "FuzzCheck.h"
+#include "FuzzFolder.h"
+#include "Logging/LogManager.h"
+#include "Settings/SettingsManager.h"
+
+namespace {
+
+std::string folder;
+
+struct TFuzzDocument {
+    TSettingsManager settings{folder + "/Settings"};
+    TQVCalibration holder{folder + "/Data"};
+    TSurveyData doc{settings, holder};
+};
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
+        FuzzFail("the input is written to a file");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Nothing drains the log queues here; keep them from growing.
+    TLogManager::Instance().SoftwareLog().SetLevel(LogError);
+    folder = MakeFuzzFolder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::filesystem::remove_all(folder + "/Settings");
+    std::filesystem::remove_all(folder + "/Data");
+    const std::string path = folder + "/import.zdrw";
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    WriteFile(path, bytes);
+
+    const auto document = std::make_unique<TFuzzDocument>();
+    TSurveyData& doc = document->doc;
+    const bool imported = doc.ImportFromFile(path);
+
+    TJson parsed;
+    std::string error;
+    std::size_t elements = 0;
+    if (TSurveyFile::Parse(bytes, parsed, error) == TSurveyFile::EParse::Done)
+        if (const TJson* raw = JsonFindMember("Raw Stations", &parsed); raw && raw->is_array())
+            elements = raw->size();
+    if (static_cast<std::size_t>(doc.GetRawStations()->GetCount()) > elements)
+        FuzzFail("at most one raw station per element");
+    if (!imported)
+        return 0;
+
+    TJson saved = TJson::object();
+    doc.WriteJson(saved);
+    TJson again;
+    if (TSurveyFile::Parse(TSurveyFile::Text(saved), again, error) != TSurveyFile::EParse::Done)
+        FuzzFail("the imported document saves as a file the reader takes");
+    return 0;
+}

@@ -1,0 +1,100 @@
+// Fuzz target: INI files as the program reads them. The bytes are the
+// settings file "ZD4KSettings.ini": first every section and key is read the
+// way the window placement ("FormStates.ini") and the grid column layouts
+// ([StringGridColumns]) read theirs, then a settings manager loads the file
+// (with the access rule file it may name) and saves it. Whatever the bytes:
+// a file that cannot be read as INI is refused on save and left as it was;
+// otherwise the save keeps every section and key of the file, and loading
+// and saving that file again writes the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Commands/ToolAccessRule.h"
+#include "FuzzFolder.h"
+#include "Logging/LogManager.h"
+#include "Settings/SettingsManager.h"
+#include "common/IniFile.h"
+
+namespace {
+
+std::string folder;
+std::string path;
+
+void WriteFile(const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
+        std::abort();
+}
+
+std::string ReadFile()
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Each read parses the whole file again; a bounded number keeps an input cheap.
+constexpr int MaxReads = 64;
+
+std::set<std::pair<std::string, std::string>> ReadEverything(const TIniFile& ini)
+{
+    std::set<std::pair<std::string, std::string>> names;
+    int reads = 0;
+    for (const std::string& section : ini.ReadSections()) {
+        names.emplace(section, std::string());
+        for (const std::string& key : ini.ReadSection(section)) {
+            names.emplace(section, key);
+            if (++reads > MaxReads)
+                continue;
+            (void)ini.ReadString(section, key, "-");
+            (void)ini.ReadInteger(section, key, -1);
+            (void)ini.ReadFloat(section, key, -1.0);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TLogManager::Instance().SoftwareLog().SetLevel(LogError);
+    folder = MakeFuzzFolder();
+    path = TSettingsManager(folder).IniFilePath();
+    InstallAccessRuleLoading();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    WriteFile(bytes);
+    const TIniFile ini(path);
+    const auto names = ReadEverything(ini);
+
+    TSettingsManager settings(folder);
+    try {
+        settings.SaveIni();
+    } catch (const EIniFileError& e) {
+        if (std::string(e.what()).empty() || ReadFile() != bytes)
+            std::abort();  // a file that is not read is not written either
+        return 0;
+    }
+    const TIniFile saved(path);
+    for (const auto& [section, key] : names)
+        if (key.empty() ? !saved.SectionExists(section) : !saved.ValueExists(section, key))
+            std::abort();
+    const std::string once = ReadFile();
+    TSettingsManager again(folder);
+    again.SaveIni();
+    if (ReadFile() != once)
+        std::abort();
+    return 0;
+}
