@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "Commands/ToolAccessRule.h"
+#include "FuzzCheck.h"
 #include "FuzzFolder.h"
 #include "Logging/LogManager.h"
 #include "Settings/SettingsManager.h"
@@ -84,17 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.SaveIni();
     } catch (const EIniFileError& e) {
         if (std::string(e.what()).empty() || ReadFile() != bytes)
-            std::abort();  // a file that is not read is not written either
+            FuzzFail("a file that cannot be read is refused with a message and left as it was");
         return 0;
     }
     const TIniFile saved(path);
     for (const auto& [section, key] : names)
-        if (key.empty() ? !saved.SectionExists(section) : !saved.ValueExists(section, key))
-            std::abort();
+        if (key.empty() ? !saved.SectionExists(section) : !saved.ValueExists(section, key)) {
+            std::fprintf(stderr, "lost [%s] %s\n", section.c_str(), key.c_str());
+            FuzzFail("saving the settings keeps every section and key of the file");
+        }
     const std::string once = ReadFile();
     TSettingsManager again(folder);
     again.SaveIni();
     if (ReadFile() != once)
-        std::abort();
+        FuzzFail("loading and saving the saved file again writes the same bytes");
     return 0;
 }

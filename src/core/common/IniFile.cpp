@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -41,6 +42,34 @@ void Configure(CSimpleIniA& ini)
     ini.SetQuotes(true);
 }
 
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// A line that opens a section but never closes it names no section, and the
+// parser passes over it; left in, it would file the keys after it under a
+// section named by the broken line and the next key, where no reader finds
+// them and a save writes them out mangled. Taken out, those keys stay in the
+// section above it.
+std::string WithoutBrokenSectionLines(std::string data)
+{
+    std::string kept;
+    kept.reserve(data.size());
+    for (std::size_t at = 0; at < data.size();) {
+        std::size_t end = at;
+        while (end < data.size() && !IsLineEnd(data[end])) ++end;
+        while (end < data.size() && IsLineEnd(data[end])) ++end;
+        const std::string_view line(data.data() + at, end - at);
+        const std::size_t first = line.find_first_not_of(" \t");
+        const bool broken = first != std::string_view::npos && line[first] == '[' &&
+                            line.find(']', first) == std::string_view::npos;
+        if (!broken) kept.append(line);
+        at = end;
+    }
+    return kept;
+}
+
 // Settings and placement files are a few kilobytes; anything far larger is
 // not one of ours and is not read into memory.
 constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
@@ -62,7 +91,7 @@ bool Load(const std::string& path, CSimpleIniA& ini)
     std::string data(static_cast<std::size_t>(size), '\0');
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
     data.resize(static_cast<std::size_t>(in.gcount()));
-    return ini.LoadData(data) >= 0;
+    return ini.LoadData(WithoutBrokenSectionLines(std::move(data))) >= 0;
 }
 
 void Store(const std::string& path, CSimpleIniA& ini, const std::function<void()>& beforeReplace)

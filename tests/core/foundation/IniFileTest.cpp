@@ -201,3 +201,31 @@ TEST(IniFile, HugeFileIsNotReadIntoMemoryAndIsNotOverwritten)
     EXPECT_THROW(ini.WriteInteger("A", "B", 2), EIniFileError);
     EXPECT_EQ(fs::file_size(path), 64ull * 1024 * 1024);
 }
+
+// A section line that is never closed names nothing: the keys after it stay
+// in the section above it, for reading and through a write.
+TEST(IniFile, AnUnclosedSectionLineLeavesTheKeysAfterItWhereTheyWere)
+{
+    struct TCase {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<TCase> cases = {
+        {"a name cut short", "[Display]\nPrecision=2\n[MovlScaleNSEW=1\nEqualScale=1\n[Timers]\nGyroTimer=75\n"},
+        {"an opening bracket alone", "[Display]\nPrecision=2\n  [\r\nEqualScale=1\r\n[Timers]\r\nGyroTimer=75\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string path = dir / "ZD4KSettings.ini";
+        WriteFileBytes(path, c.text);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Display", "Timers"}));
+        EXPECT_EQ(ini.ReadInteger("Display", "EqualScale", 0), 1);
+        ini.WriteInteger("Timers", "AccelTimer", 1);
+        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Display", "Timers"}));
+        EXPECT_EQ(ini.ReadSection("Display"), (std::vector<std::string>{"Precision", "EqualScale"}));
+        EXPECT_EQ(ini.ReadInteger("Display", "EqualScale", 0), 1);
+        EXPECT_EQ(ini.ReadInteger("Timers", "GyroTimer", 0), 75);
+    }
+}
