@@ -1,7 +1,6 @@
 #include "QtPlatform/DataGrid.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include <QApplication>
@@ -16,13 +15,12 @@
 #include <QWheelEvent>
 
 #include "QtPlatform/Fonts.h"
+#include "ViewFramework/GridColumnLayout.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
 
 constexpr int ProgressRole = Qt::UserRole + 1;
-constexpr int MaxColumnWidth = 100000;
-constexpr const char* ColumnStatesTag = "v1";
 
 QString ToQ(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -360,62 +358,25 @@ void TDataGrid::AutoSizeColumns(int extra)
 
 std::string TDataGrid::ColumnStatesToString() const
 {
-    // "v1;<columns>;<data column>,<width>,<visible>;..." in display order.
-    std::string text = std::string(ColumnStatesTag) + ";" + std::to_string(columnCount());
+    std::vector<TGridColumnLayout::TColumn> columns;
     for (int p = 0; p < columnCount(); ++p) {
         const int column = DataColumnAt(p);
         const bool visible = IsColumnVisible(column);
         const auto at = static_cast<std::size_t>(column);
         const int width = visible ? columnWidth(column) : at < hiddenWidths_.size() ? hiddenWidths_[at] : 0;
-        text += ";" + std::to_string(column) + "," + std::to_string(width) + "," + (visible ? "1" : "0");
+        columns.push_back({column, width, visible});
     }
-    return text;
+    return TGridColumnLayout::ToText(columns);
 }
 
 bool TDataGrid::StringToColumnStates(const std::string& text)
 {
-    struct TState {
-        int Column, Width;
-        bool Visible;
-    };
-    std::vector<std::string> parts;
-    for (std::size_t from = 0;;) {
-        const std::size_t to = text.find(';', from);
-        parts.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
-        if (to == std::string::npos) break;
-        from = to + 1;
-    }
     const int count = columnCount();
-    if (parts.size() != static_cast<std::size_t>(count) + 2 || parts[0] != ColumnStatesTag ||
-        parts[1] != std::to_string(count))
-        return false;
-
-    std::vector<TState> states;
-    std::vector<bool> seen(static_cast<std::size_t>(count), false);
-    for (std::size_t i = 2; i < parts.size(); ++i) {
-        int column = -1, width = -1, visible = -1;
-        // from_chars, not sscanf: a hand-edited number out of range is refused, not undefined.
-        const char* at = parts[i].data();
-        const char* const end = at + parts[i].size();
-        bool ok = true;
-        for (int* field : {&column, &width, &visible}) {
-            const auto [next, error] = std::from_chars(at, end, *field);
-            ok = ok && error == std::errc() && next != at;
-            at = next;
-            if (field != &visible) ok = ok && at < end && *at++ == ',';
-            if (!ok) break;
-        }
-        if (!ok || at != end) return false;
-        if (column < 0 || column >= count || seen[static_cast<std::size_t>(column)] || width < 0 ||
-            width > MaxColumnWidth || (visible != 0 && visible != 1))
-            return false;
-        seen[static_cast<std::size_t>(column)] = true;
-        states.push_back({column, width, visible == 1});
-    }
-
+    std::vector<TGridColumnLayout::TColumn> columns;
+    if (!TGridColumnLayout::FromText(text, count, columns)) return false;
     QHeaderView* header = horizontalHeader();
     for (int p = 0; p < count; ++p) {
-        const TState& s = states[static_cast<std::size_t>(p)];
+        const TGridColumnLayout::TColumn& s = columns[static_cast<std::size_t>(p)];
         SetColumnVisible(s.Column, true);
         header->moveSection(header->visualIndex(s.Column), p);
         setColumnWidth(s.Column, s.Width);
