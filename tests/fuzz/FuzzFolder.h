@@ -2,6 +2,7 @@
 // A fresh folder for the files a target writes, in memory where the system
 // offers it: a target that writes a file for every input is then not held
 // up by the disk.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,4 +16,12 @@ inline std::string MakeFuzzFolder()
             return pattern;
     }
     std::abort();
+}
+
+// The input as a file, for the readers that take a path.
+inline void WriteFuzzFile(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
+        std::abort();
 }

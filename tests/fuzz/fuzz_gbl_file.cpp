@@ -20,13 +20,6 @@ namespace {
 
 std::string path;
 
-void WriteImage(const std::string& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
-        std::abort();
-}
-
 std::uint32_t CrcOf(const std::string& bytes, std::size_t count, const TCrc32Parameters& parameters)
 {
     return Crc32(reinterpret_cast<const std::uint8_t*>(bytes.data()), count, parameters);
@@ -34,7 +27,7 @@ std::uint32_t CrcOf(const std::string& bytes, std::size_t count, const TCrc32Par
 
 void Check(const std::string& bytes, const TCrc32Parameters& parameters)
 {
-    WriteImage(bytes);
+    WriteFuzzFile(path, bytes);
     TModemGblFile image{TGblCrcSettings(parameters)};
     try {
         image.Load(path);

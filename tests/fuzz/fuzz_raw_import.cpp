@@ -6,37 +6,21 @@
 // saves as a file the reader takes again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "DataModels/QVCalibration.h"
 #include "DataModels/RawStations.h"
 #include "DataModels/SurveyData.h"
 #include "DataModels/SurveyFile.h"
 #include "FuzzCheck.h"
+#include "FuzzDocument.h"
 #include "FuzzFolder.h"
 #include "Logging/LogManager.h"
-#include "Settings/SettingsManager.h"
 
 namespace {
 
 std::string folder;
-
-struct TFuzzDocument {
-    TSettingsManager settings{folder + "/Settings"};
-    TQVCalibration holder{folder + "/Data"};
-    TSurveyData doc{settings, holder};
-};
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
-        FuzzFail("the input is written to a file");
-}
 
 }  // namespace
 
@@ -50,13 +34,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::filesystem::remove_all(folder + "/Settings");
-    std::filesystem::remove_all(folder + "/Data");
     const std::string path = folder + "/import.zdrw";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    WriteFile(path, bytes);
+    WriteFuzzFile(path, bytes);
 
-    const auto document = std::make_unique<TFuzzDocument>();
+    const auto document = std::make_unique<TFuzzDocument>(folder);
     TSurveyData& doc = document->doc;
     const bool imported = doc.ImportFromFile(path);
 

@@ -28,13 +28,6 @@ namespace {
 std::string folder;
 std::string path;
 
-void WriteFile(const std::string& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
-        std::abort();
-}
-
 std::string ReadFile()
 {
     std::ifstream in(path, std::ios::binary);
@@ -76,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    WriteFile(bytes);
+    WriteFuzzFile(path, bytes);
     const TIniFile ini(path);
     const auto names = ReadEverything(ini);
 

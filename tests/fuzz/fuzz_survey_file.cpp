@@ -5,25 +5,16 @@
 // calibration folder, so a finding reproduces from its one file.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "DataModels/QVCalibration.h"
 #include "DataModels/SurveyData.h"
 #include "DataModels/SurveyFile.h"
+#include "FuzzDocument.h"
 #include "FuzzFolder.h"
 #include "Logging/LogManager.h"
-#include "Settings/SettingsManager.h"
 
 namespace {
-
-struct TFuzzDocument {
-    explicit TFuzzDocument(const std::string& folder) : settings(folder + "/Settings"), holder(folder + "/Data") {}
-    TSettingsManager settings;
-    TQVCalibration holder;
-    TSurveyData doc{settings, holder};
-};
 
 std::string folder;
 
@@ -39,8 +30,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::filesystem::remove_all(folder + "/Settings");
-    std::filesystem::remove_all(folder + "/Data");
     const auto document = std::make_unique<TFuzzDocument>(folder);
     TSurveyData& doc = document->doc;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
