@@ -161,35 +161,39 @@ bool TConnectionManager::Reconnect()
     return true;
 }
 
-bool TConnectionManager::RequestStatus(ICommunicator& communicator, TStatusPacket& status)
-{
-    if (status.Request(communicator, StatusTries)) return true;
-    SoftwareLog.Error("No Status Packet From Tool", LogSource, __LINE__);
-    return false;
-}
-
 bool TConnectionManager::Resynchronize(ICommunicator& communicator)
 {
-    Progress.Start("Synchronizing communication. Waiting for response.");
-    SoftwareLog.Verbose("Getting Tool Communication State And Synchronizing", LogSource, __LINE__);
-    TStatusPacket status(SoftwareLog);
-    if (!RequestStatus(communicator, status)) {
+    return Resynchronize(communicator, Tool, Progress, SoftwareLog, LogSource);
+}
+
+bool TConnectionManager::Resynchronize(ICommunicator& communicator, TQVTool& tool, TProgressView& progress,
+                                       TLogFile& log, const char* logSource)
+{
+    progress.Start("Synchronizing communication. Waiting for response.");
+    log.Verbose("Getting Tool Communication State And Synchronizing", logSource, __LINE__);
+    TStatusPacket status(log);
+    auto requestStatus = [&] {
+        if (status.Request(communicator, StatusTries)) return true;
+        log.Error("No Status Packet From Tool", logSource, __LINE__);
+        return false;
+    };
+    if (!requestStatus()) {
         // A survey in progress on the tool answers its status only after '!'.
         communicator.bTxCommand('!', ControlByte);
-        if (!RequestStatus(communicator, status)) return false;
+        if (!requestStatus()) return false;
     }
     AdoptToolModes(communicator, status);
-    if (!status.IsTerminalMode() && !Tool.IsInSurvey()) {
+    if (!status.IsTerminalMode() && !tool.IsInSurvey()) {
         communicator.bTxCommand('!', ControlByte);
         CheckOkPrompt(communicator);
     }
-    if (status.IsTerminalMode() && Tool.IsInSurvey()) {
-        Tool.EndSurvey();
-        Tool.TQVState::Reset();
+    if (status.IsTerminalMode() && tool.IsInSurvey()) {
+        tool.EndSurvey();
+        tool.TQVState::Reset();
     }
     communicator.bSwitchPrefixedOn();
     communicator.bSwitchOnesComplementOn();
-    SoftwareLog.Verbose("Communication Synchronized", LogSource, __LINE__);
+    log.Verbose("Communication Synchronized", logSource, __LINE__);
     return true;
 }
 

@@ -47,6 +47,9 @@ public:
     bool Reconnect();
     // Brings the framing modes and the survey state of program and tool in line.
     bool Resynchronize(ICommunicator& communicator);
+    // The same for the tool actions, with their log and its source path.
+    static bool Resynchronize(ICommunicator& communicator, TQVTool& tool, TProgressView& progress, TLogFile& log,
+                              const char* logSource);
     // User-interface thread: hands the link over to the modem utility.
     void RunModemUtility();
     // Offers the modem utility after `text`; starts it on Yes.
@@ -75,7 +78,6 @@ private:
                          const TModemTexts& texts);
     void GetModemState(ICommunicator& communicator);
     void ResetModems(ICommunicator& communicator);
-    bool RequestStatus(ICommunicator& communicator, TStatusPacket& status);
 
     IMainDialogs& Dialogs;
     std::unique_ptr<TActiveConnection> Active;

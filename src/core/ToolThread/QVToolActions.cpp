@@ -3,6 +3,14 @@
 #include <exception>
 
 #include "Actions/ConnectionActions/SendCharAction.h"
+#include "Actions/ToolActions/ToolClearFlagsAction.h"
+#include "Actions/ToolActions/ToolClearMemoryAction.h"
+#include "Actions/ToolActions/ToolDigestAction.h"
+#include "Actions/ToolActions/ToolLogAction.h"
+#include "Actions/ToolActions/ToolResetAction.h"
+#include "Actions/ToolActions/ToolResyncAction.h"
+#include "Actions/ToolActions/ToolSendMCProgramAction.h"
+#include "Actions/ToolActions/ToolSystemInfoAction.h"
 #include "Connections/Communicator.h"
 #include "Logging/LogManager.h"
 #include "MainServices/MainPresenter.h"
@@ -78,6 +86,21 @@ void TQVToolActions::QueueSendChar(std::uint8_t byte)
 {
     Push(std::make_unique<TSendCharAction>(&Manager->GetCommunicator(), QueueProgressView(), byte, QueueTool()));
 }
+
+template <class TAction>
+void TQVToolActions::QueueToolAction()
+{
+    Push(std::make_unique<TAction>(&Manager->GetCommunicator(), QueueProgressView(), QueueTool()));
+}
+
+void TQVToolActions::QueueToolReset() { QueueToolAction<TToolResetAction>(); }
+void TQVToolActions::QueueToolResync() { QueueToolAction<TToolResyncAction>(); }
+void TQVToolActions::QueueToolDigest() { QueueToolAction<TToolDigestAction>(); }
+void TQVToolActions::QueueToolSystemInfo() { QueueToolAction<TToolSystemInfoAction>(); }
+void TQVToolActions::QueueClearToolFlags() { QueueToolAction<TToolClearFlagsAction>(); }
+void TQVToolActions::QueueClearToolMemory() { QueueToolAction<TToolClearMemoryAction>(); }
+void TQVToolActions::QueueToolLog() { QueueToolAction<TToolLogAction>(); }
+void TQVToolActions::QueueSendMCProgram() { QueueToolAction<TToolSendMCProgramAction>(); }
 
 void TQVToolActions::CancelCurrentAction() { Manager->CancelCurrentOperation(); }
 

@@ -49,6 +49,15 @@ public:
     bool IsAsciiReadMode();
     // One raw byte through the current link, queued.
     void QueueSendChar(std::uint8_t byte);
+    // The tool's state and maintenance actions, queued on the current link.
+    void QueueToolReset();
+    void QueueToolResync();
+    void QueueToolDigest();
+    void QueueToolSystemInfo();
+    void QueueClearToolFlags();
+    void QueueClearToolMemory();
+    void QueueToolLog();
+    void QueueSendMCProgram();
     // Any thread: the running action's reads and command sends give up.
     void CancelCurrentAction();
     // The survey views refreshed on the user-interface thread; the caller waits.
@@ -60,6 +69,8 @@ protected:
     // An error line naming what failed and the message, and one finish line
     // for the operator.
     void ReportFailure(const std::string& what, const std::string& message);
+    template <class TAction>
+    void QueueToolAction();
 
     TSurveyData& SurveyData;
     IMainPresenter& MainPresenter;

@@ -1,0 +1,60 @@
+#include "Actions/ToolActions/ToolLogAction.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "Commands/TerminalCommands.h"
+#include "Logging/LogManager.h"
+#include "Tool/QVTool.h"
+#include "ViewFramework/ProgressView.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/Clock.h"
+
+TToolLogAction::TToolLogAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)
+    : ICommAction(communicator, progressView, tool)
+{
+}
+
+TToolLogAction::TToolLogAction(const TToolLogAction& other) = default;
+
+TToolLogAction::~TToolLogAction() = default;
+
+ICommAction* TToolLogAction::Clone() const { return new TToolLogAction(*this); }
+
+bool TToolLogAction::CanExecute(TQVTool* tool, TProgressView* progressView)
+{
+    if (!tool || !!tool->IsIdle()) return true;
+    if (progressView) progressView->Finish("Log not available during a survey.");
+    return false;
+}
+
+bool TToolLogAction::Execute()
+{
+    if (!Communicator() || !ProgressView()) return false;
+    std::string fileName;
+    if (!SaveToolLog(*Communicator(), fileName)) {
+        ProgressView()->Finish("Failed to get tool log.");
+        return false;
+    }
+    TLogManager::Instance().ZipLogs({fileName}, ArchivePath(fileName, qvp::UnixNow()));
+    ProgressView()->Finish("Got tool log.");
+    return true;
+}
+
+bool TToolLogAction::SaveToolLog(ICommunicator& communicator, std::string& fileName)
+{
+    TUserResponse response;
+    if (!response.AskSaveFile("Tool Log", "Text File (*.txt)|*.txt", ".txt")) return false;
+    fileName = response.FileName;
+    return ReadToolLog(communicator, fileName);
+}
+
+std::string TToolLogAction::ArchivePath(const std::string& chosenFile, std::int64_t unixSeconds)
+{
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%y-%m-%d", &local);
+    return (std::filesystem::path(chosenFile).parent_path() / (std::string("AllLogs#") + date + ".zip")).string();
+}
