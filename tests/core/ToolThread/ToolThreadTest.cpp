@@ -29,6 +29,7 @@
 #include "Settings/TestingSettings.h"
 #include "SimPackets.h"
 #include "ToolHarness.h"
+#include "ToolThreadFixture.h"
 #include "ToolThread/QVToolThread.h"
 #include "WaitUntil.h"
 #include "WireBytes.h"
@@ -64,74 +65,6 @@ qvsim::TSimGyro Intermediate(std::uint16_t station)
     return g;
 }
 
-class ToolThreadBase : public ::testing::Test {
-protected:
-    // The idle loop moves the manual clock by its sleeps; a measurement that
-    // must not run out while the test looks lasts far longer than any test.
-    static constexpr std::int32_t LongMeasurementSeconds = 1000000;
-
-    std::unique_ptr<TLinkClock> clock;
-    TToolHarness h;
-    TRecordingTerminal terminal;
-    std::unique_ptr<TSimLink> link;
-    std::unique_ptr<TQVToolThread> thread;
-
-    void Open(ELink kind)
-    {
-        clock = std::make_unique<TLinkClock>(kind);
-        link = std::make_unique<TSimLink>(kind);
-        h.settings.GetSurveySettings().GetMeasurementSettings().SetFlipCount(3);
-        thread = std::make_unique<TQVToolThread>(h.main, &terminal, h.packetsLog, h.commLog);
-        // The link is switched and opened on the tool thread, as the connection dialog does it.
-        const std::string port = link->PortName();
-        OnToolThread([this, port] {
-            TConnectionManager& manager = thread->ConnectionManager();
-            if (!port.empty()) manager.UseSerialConnection(port);
-            ASSERT_TRUE(manager.Reconnect());
-            manager.GetActiveConnection().ConnectionState().SetDirect();
-            manager.GetCommunicator().EnablePrefixedCommands();
-            manager.GetCommunicator().EnableOnesComplement();
-        });
-    }
-    void TearDown() override
-    {
-        // Closing while the tool surveys asks whether to reset it: no.
-        if (thread && h.tool.IsInSurvey()) h.progress.dialogs.Press(qvp::answer::No);
-        thread.reset();
-        if (link) {
-            EXPECT_TRUE(link->sim.FramingErrors().empty()) << link->sim.FramingErrors().front();
-        }
-        link.reset();
-        clock.reset();
-    }
-
-    // Runs `work` as a queued action and waits until it has run and been
-    // popped (the refresh event follows the pop).
-    void OnToolThread(const std::function<void()>& work)
-    {
-        const std::size_t refreshes = h.CountEvents(IMainPresenter::EventRefreshViews);
-        auto done = std::make_shared<std::promise<void>>();
-        std::future<void> finished = done->get_future();
-        thread->Push(std::make_unique<TTestAction>([work, done] {
-            work();
-            done->set_value();
-            return true;
-        }));
-        ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-        ASSERT_TRUE(WaitUntil([&] { return h.CountEvents(IMainPresenter::EventRefreshViews) > refreshes; }));
-    }
-    ICommunicator& Link() { return thread->ConnectionManager().GetCommunicator(); }
-    // A wireline survey with a measurement of `seconds` started on the tool.
-    void StartMeasurement(std::int32_t seconds)
-    {
-        OnToolThread([this, seconds] {
-            h.tool.StartSurvey(true);
-            Link().SetReadBinary();
-            ASSERT_TRUE(StartWirelineMeasurement(Link(), true));
-            h.tool.StartWirelineMeasurement(seconds);
-        });
-    }
-};
 
 class ToolThread : public ToolThreadBase, public ::testing::WithParamInterface<ELink> {
 protected:
