@@ -41,6 +41,7 @@ QString SubstituteFontFamily(const QString& face)
         {"Segoe UI", "DejaVu Sans"},
         {"Arial", "Liberation Sans"},
         {"Lucida Console", "DejaVu Sans Mono"},
+        {"Bitstream Vera Sans Mono", "DejaVu Sans Mono"},
     };
     for (const auto& [designed, standIn] : table)
         if (face.compare(QLatin1String(designed), Qt::CaseInsensitive) == 0) return QString::fromLatin1(standIn);

@@ -12,7 +12,8 @@ QFont UiFontPx(int pixels);
 
 // The family standing in for a face the windows, plots and reports were
 // designed with: Tahoma and Segoe UI become DejaVu Sans, Arial Liberation
-// Sans, Lucida Console DejaVu Sans Mono; any other face stays as it is.
+// Sans, Lucida Console and Bitstream Vera Sans Mono DejaVu Sans Mono; any
+// other face stays as it is.
 QString SubstituteFontFamily(const QString& face);
 // The stand-in of `face` at the pixel size whose line height
 // (QFontMetrics::height()) is `cellHeight`, the largest below it when no size
