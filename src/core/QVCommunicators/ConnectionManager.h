@@ -15,7 +15,6 @@ class IMainDialogs;
 class TLogFile;
 class TProgressView;
 class TQVTool;
-class TStatusPacket;
 
 class TConnectionManager : public IConnectionOptionsTarget {
 public:
