@@ -58,6 +58,7 @@ TEST_F(ColoursAndFonts, DesignedFacesMapToPackagedFamilies)
         {"Segoe UI", "DejaVu Sans"},
         {"Arial", "Liberation Sans"},
         {"Lucida Console", "DejaVu Sans Mono"},
+        {"Bitstream Vera Sans Mono", "DejaVu Sans Mono"},
         {"tahoma", "DejaVu Sans"},
         {"DejaVu Serif", "DejaVu Serif"},
     };
