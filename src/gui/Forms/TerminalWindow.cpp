@@ -37,7 +37,8 @@ QString BytesToText(const std::string& bytes)
         bool valid = lead >= 0x80 ? length > 1 && i + length <= n : true;
         for (std::size_t k = 1; valid && k < length; ++k) valid = (b[i + k] & 0xC0) == 0x80;
         if (valid && length > 1) {
-            const QString decoded = QString::fromUtf8(reinterpret_cast<const char*>(b + i), static_cast<qsizetype>(length));
+            const QString decoded =
+                QString::fromUtf8(reinterpret_cast<const char*>(b + i), static_cast<qsizetype>(length));
             if (!decoded.contains(QChar::ReplacementCharacter)) {
                 text += decoded;
                 i += length;

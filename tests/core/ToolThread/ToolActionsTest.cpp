@@ -221,7 +221,8 @@ TEST_P(ToolActionsRefused, SaysWhyAndSendsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolActionsRefused,
     ::testing::Values(
-        TRefusalCase{"Digest", &TQVToolActions::QueueToolDigest, true, "Tool digest not available during a measurement."},
+        TRefusalCase{"Digest", &TQVToolActions::QueueToolDigest, true,
+                     "Tool digest not available during a measurement."},
         TRefusalCase{"SystemInfo", &TQVToolActions::QueueToolSystemInfo, true,
                      "Can't update system info during a measurement."},
         TRefusalCase{"ClearFlags", &TQVToolActions::QueueClearToolFlags, false, "Can't clear flags during a survey."},

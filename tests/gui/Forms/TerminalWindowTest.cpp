@@ -185,6 +185,13 @@ TEST_F(TerminalWindowTest, ReceivedTextIsShownByReadMode)
     EXPECT_GT(CountPixels(Screen(), TextArea(), OtherText), 0);
 }
 
+TEST_F(TerminalWindowTest, BytesThatAreNotUtf8AreEachShownAsACharacter)
+{
+    QTest::mouseClick(window.ReadAsciiBtn, Qt::LeftButton);
+    window.AppendToolText("21\xB0" "C \xC2\xB0 \xE2\x82");
+    EXPECT_EQ(window.Terminal->toPlainText(), QString::fromUtf8("21\u00B0C \u00B0 \u00E2\u0082"));
+}
+
 TEST_F(TerminalWindowTest, TheModeButtonsOnlyChangeTheLinksFlags)
 {
     const std::size_t before = link.HostBytes().size();

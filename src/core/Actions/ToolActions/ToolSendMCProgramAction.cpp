@@ -13,7 +13,8 @@
 #include "ViewFramework/UserResponse.h"
 #include "common/PacketCrc.h"
 
-TToolSendMCProgramAction::TToolSendMCProgramAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)
+TToolSendMCProgramAction::TToolSendMCProgramAction(ICommunicator* communicator, TProgressView* progressView,
+                                                   TQVTool* tool)
     : ICommAction(communicator, progressView, tool)
 {
 }
