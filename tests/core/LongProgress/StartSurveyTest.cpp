@@ -76,7 +76,7 @@ protected:
     {
         // Over USB every wait is exact on the manual clock; a pty's bytes take real time.
         if (GetParam() == ELink::Usb) useManual = std::make_unique<qvp::TClockOverride>(manual);
-        else qvp::SteadyClock().SetScale(0.05);
+        else qvp::SteadyClock().SetScale(0.1);
         sim.SetCalibrationRecord(cal.RecordBytes());
         qvsim::TSimDigest digest;
         digest.serial = cal.serial;

@@ -162,7 +162,7 @@ TEST_F(ModemCommands, AResetSleepsWakesAndReadsTheStatus)
 TEST(ModemCommandsOverPty, AnUnpoweredToolIsPoweredAndSetToTheLowLevel)
 {
     struct TScale {
-        TScale() { qvp::SteadyClock().SetScale(0.05); }
+        TScale() { qvp::SteadyClock().SetScale(0.2); }
         ~TScale() { qvp::SteadyClock().SetScale(1.0); }
     } fast;
     qvsim::TSimTool tool;

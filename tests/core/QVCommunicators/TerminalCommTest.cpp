@@ -67,7 +67,7 @@ public:  // the fault table's arrangements reach in
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.05);
+        qvp::SteadyClock().SetScale(0.2);
         active = std::make_unique<TActiveConnection>(comm, connectionLog);
         if (GetParam() == ELink::Pty) {
             pty = std::make_unique<qvsim::TSimPtyServer>(sim);

@@ -85,7 +85,7 @@ protected:
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.05);
+        qvp::SteadyClock().SetScale(0.2);
         sim.SetCalibrationRecord(toolRecord);
         SetDigestSerial(cal.serial);
         active = std::make_unique<TActiveConnection>(comm, connectionLog);

@@ -105,7 +105,7 @@ bool TToolHarness::ProgressHas(const std::string& text) const
 TLinkClock::TLinkClock(ELink link)
 {
     if (link == ELink::Usb) useManual_ = std::make_unique<qvp::TClockOverride>(manual_);
-    else qvp::SteadyClock().SetScale(0.05);
+    else qvp::SteadyClock().SetScale(0.1);
 }
 
 TLinkClock::~TLinkClock()
