@@ -73,7 +73,6 @@ bool TSurveyLog::InsertNew(int key, TSurveyLogStation station)
 
 TSurveyLogStation* TSurveyLog::FindStation(int key)
 {
-    if (key == 0) return &settings_.TieIn();
     const auto it = stations_.find(key);
     return it == stations_.end() ? nullptr : &it->second;
 }
@@ -190,11 +189,6 @@ bool TSurveyLog::RemoveStation(int key)
 bool TSurveyLog::SetStationDepth(int key, double depth)
 {
     TMXLock guard(logLock_);
-    if (key == 0) {
-        settings_.TieIn().SetDepth(depth);
-        MarkChanged();
-        return true;
-    }
     const auto it = stations_.find(key);
     if (it == stations_.end()) return false;
     it->second.SetDepth(depth);
@@ -276,15 +270,18 @@ bool TSurveyLog::GetStationNearDepth(double depth, double tolerance, TSurveyLogS
 bool TSurveyLog::CopyStation(int key, TSurveyLogStation& station) const
 {
     TMXLock guard(logLock_);
-    if (key == 0) {
-        station = settings_.TieIn();
-        return true;
-    }
     const auto it = stations_.find(key);
     if (it == stations_.end()) return false;
     station = it->second;
     station.CopyDistancesFrom(it->second);
     return true;
+}
+
+void TSurveyLog::EditTieIn(const std::function<void(TSurveyLogTieIn& tieIn)>& edit)
+{
+    TMXLock guard(logLock_);
+    edit(settings_.TieIn());
+    MarkChanged();
 }
 
 std::vector<TSurveyLogStation> TSurveyLog::CopyStations() const

@@ -41,15 +41,18 @@ public:
     // Replaces a station of the same depth key; the station gets the log's name.
     bool AddStation(const TSurveyLogStation& station);
     bool RemoveStation(int key);
-    // Key 0 addresses the tie-in in these four.
+    // A key names a station; key 0 is the station at depth 0, never the
+    // tie-in, which changes only through EditTieIn.
     bool SetStationDepth(int key, double depth);
     bool SetManualAzimuth(int key, double azimuth);
     bool SetManualInclination(int key, double inclination);
     bool SetComment(int key, const std::string& comment);
     int GetStationCount() const;
     bool GetStationNearDepth(double depth, double tolerance, TSurveyLogStation& station) const;
-    // Copy of the station with the key (key 0: the tie-in); false when absent.
+    // Copy of the station with the key; false when absent.
     bool CopyStation(int key, TSurveyLogStation& station) const;
+    // Runs `edit` on the tie-in under the log's lock and marks the log changed.
+    void EditTieIn(const std::function<void(TSurveyLogTieIn& tieIn)>& edit);
     std::vector<TSurveyLogStation> CopyStations() const;
     // Calls `visit` for the tie-in (key 0), then for each station in key
     // order, distance entries included, all under the log's lock; meant for

@@ -257,7 +257,7 @@ bool TSurveyLogs::SetStationDepth(int key, double depth)
     TMXLock guard(logsLock_);
     TSurveyLog* log = Find(activeName_);
     if (!log || !log->SetStationDepth(key, depth)) return false;
-    return UpdateFrom(activeName_, key == 0 ? INT_MIN : std::min(key, DepthKey(depth)));
+    return UpdateFrom(activeName_, std::min(key, DepthKey(depth)));
 }
 
 bool TSurveyLogs::SetManualAzimuth(int key, double azimuth)
@@ -265,7 +265,7 @@ bool TSurveyLogs::SetManualAzimuth(int key, double azimuth)
     TMXLock guard(logsLock_);
     TSurveyLog* log = Find(activeName_);
     if (!log || !log->SetManualAzimuth(key, azimuth)) return false;
-    return UpdateFrom(activeName_, key == 0 ? INT_MIN : key);
+    return UpdateFrom(activeName_, key);
 }
 
 bool TSurveyLogs::SetManualInclination(int key, double inclination)
@@ -273,7 +273,7 @@ bool TSurveyLogs::SetManualInclination(int key, double inclination)
     TMXLock guard(logsLock_);
     TSurveyLog* log = Find(activeName_);
     if (!log || !log->SetManualInclination(key, inclination)) return false;
-    return UpdateFrom(activeName_, key == 0 ? INT_MIN : key);
+    return UpdateFrom(activeName_, key);
 }
 
 bool TSurveyLogs::SetComment(int key, const std::string& comment)

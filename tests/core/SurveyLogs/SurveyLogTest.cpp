@@ -67,19 +67,40 @@ TEST(SurveyLog, MovingAStationReKeysIt)
     ASSERT_EQ(stations.size(), 1u);
     EXPECT_NEAR(stations[0].GetInclination(), 10 * Deg, 1e-12);
     EXPECT_FALSE(log.SetStationDepth(123, 5));
-    EXPECT_TRUE(log.SetStationDepth(0, 7));  // the tie-in
+    EXPECT_FALSE(log.SetStationDepth(0, 7)) << "no station at depth 0";
+    log.EditTieIn([](TSurveyLogTieIn& tieIn) { tieIn.SetDepth(7); });
     EXPECT_DOUBLE_EQ(log.CopyTieInStation().GetDepth(), 7);
 }
 
-TEST(SurveyLog, KeyZeroEditsTheTieIn)
+// The tie-in shares key 0 with a station at depth 0; the key names the station.
+TEST(SurveyLog, KeyZeroIsTheStationAtDepthZeroNeverTheTieIn)
 {
     TSurveyLog log(0, "Main");
+    EXPECT_FALSE(log.SetManualAzimuth(0, 1.0));
+    EXPECT_FALSE(log.SetComment(0, "top"));
+    EXPECT_FALSE(log.CopyTieInStation().IsManualAzimuthSet());
+
+    log.AddStation(Station(0, 10));
     EXPECT_TRUE(log.SetManualAzimuth(0, 1.0));
-    EXPECT_TRUE(log.CopyTieInStation().IsManualAzimuthSet());
-    EXPECT_FALSE(log.SetManualAzimuth(5, 1.0));
-    EXPECT_FALSE(log.SetComment(5, "x"));
+    EXPECT_TRUE(log.SetManualInclination(0, 0.5));
     EXPECT_TRUE(log.SetComment(0, "top"));
-    EXPECT_EQ(log.CopyTieInStation().GetComment(), "top");
+    TSurveyLogStation station;
+    ASSERT_TRUE(log.CopyStation(0, station));
+    EXPECT_TRUE(station.IsManualAzimuthSet());
+    EXPECT_EQ(station.GetComment(), "top");
+    const TSurveyLogTieIn tieIn = log.CopyTieInStation();
+    EXPECT_FALSE(tieIn.IsManualAzimuthSet());
+    EXPECT_FALSE(tieIn.IsManualInclinationSet());
+    EXPECT_EQ(tieIn.GetComment(), "Tie In Station");
+
+    EXPECT_TRUE(log.SetStationDepth(0, 5));
+    EXPECT_EQ(Keys(log), (std::vector<int>{5000}));
+    EXPECT_DOUBLE_EQ(log.CopyTieInStation().GetDepth(), 0);
+
+    log.EditTieIn([](TSurveyLogTieIn& t) { t.SetComment("moved"); });
+    EXPECT_EQ(log.CopyTieInStation().GetComment(), "moved");
+    ASSERT_TRUE(log.CopyStation(5000, station));
+    EXPECT_EQ(station.GetComment(), "top");
 }
 
 TEST(SurveyLog, StationNearADepth)
@@ -107,7 +128,8 @@ TEST(SurveyLog, StationNearADepth)
 TEST(SurveyLog, DepthNavigation)
 {
     TSurveyLog log(0, "Main");
-    log.SetStationDepth(0, 50);  // tie-in at 50 m
+    const auto tieInAt = [&](double depth) { log.EditTieIn([&](TSurveyLogTieIn& t) { t.SetDepth(depth); }); };
+    tieInAt(50);
     EXPECT_DOUBLE_EQ(log.GetNextStationDepth(10), 50);
     log.AddStation(Station(100));
     log.AddStation(Station(110));
@@ -122,7 +144,7 @@ TEST(SurveyLog, DepthNavigation)
     qvp::TDecimalSeparatorOverride dot('.');
     EXPECT_EQ(log.GetStartDepthText(true, 1), "50.0");
     EXPECT_EQ(log.GetEndDepthText(true, 1), "120.0");
-    log.SetStationDepth(0, 200);
+    tieInAt(200);
     EXPECT_EQ(log.GetStartDepthText(true, 1), "100.0");
     EXPECT_EQ(log.GetEndDepthText(false, 1), "656.2");
 }
