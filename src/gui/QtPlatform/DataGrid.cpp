@@ -281,6 +281,29 @@ void TDataGrid::SetCellColour(int column, int row, const QColor& colour)
         it->setData(Qt::BackgroundRole, colour.isValid() ? QVariant(QBrush(colour)) : QVariant());
 }
 
+void TDataGrid::SetCellFontStyle(int column, int row, bool bold, bool italic)
+{
+    if (row < 1) return;
+    QTableWidgetItem* it = Item(column, row);
+    if (!it) return;
+    if (!bold && !italic) {
+        it->setData(Qt::FontRole, QVariant());
+        return;
+    }
+    QFont f = font();
+    f.setBold(bold);
+    f.setItalic(italic);
+    it->setFont(f);
+}
+
+QFont TDataGrid::CellFont(int column, int row) const
+{
+    const QTableWidgetItem* it = Item(column, row);
+    if (!it) return font();
+    const QVariant v = it->data(Qt::FontRole);
+    return v.isValid() ? v.value<QFont>() : font();
+}
+
 void TDataGrid::SetCellProgress(int column, int row, int percent)
 {
     if (row > 0)

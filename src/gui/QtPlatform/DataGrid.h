@@ -88,6 +88,9 @@ public:
     // An invalid colour means none.
     QColor CellColour(int column, int row) const;
     void SetCellColour(int column, int row, const QColor& colour);
+    // Bold and italic of a data cell's text; the grid's font otherwise.
+    void SetCellFontStyle(int column, int row, bool bold, bool italic);
+    QFont CellFont(int column, int row) const;
     // A bar filled to `percent` (0..100) drawn behind the cell's text.
     void SetCellProgress(int column, int row, int percent);
     void RemoveCellProgress(int column, int row);

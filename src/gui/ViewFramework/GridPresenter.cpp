@@ -56,13 +56,14 @@ void TGridPresenter::InstallHandlers()
     if (!grid_) return;
     TDataGrid::THandlers h;
     h.CanEditCell = [this](int row, int column) {
-        if (row == 0) return false;
+        if (row == 0 || !CanEditRow(row)) return false;
         bool editable = false;
         return CanEditColumn(column, editable) && editable;
     };
     h.CanSelectCell = [this](int column, int row) {
         if (row == 0) return false;
         if (grid_->Options() & TDataGrid::RowSelect) return true;
+        if (!CanEditRow(row)) return false;
         bool editable = false;
         CanEditColumn(column, editable);
         return editable;

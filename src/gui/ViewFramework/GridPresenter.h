@@ -79,6 +79,8 @@ protected:
     // Data column: the model's column, wherever the user moved it.
     // False when the column has no editing rule (the cell is then not editable).
     virtual bool CanEditColumn(int column, bool& editable) = 0;
+    // Rows whose cells are never edited, whatever their column (data rows from 1).
+    virtual bool CanEditRow(int /*row*/) const { return true; }
     virtual void GetEditorType(TDataGrid* sender, int column, int row, TDataGrid::EEditorType& editor) = 0;
     virtual void GetEditText(TDataGrid* sender, int column, int row, std::string& text) = 0;
     // True when the model changed since the last fill (GetLastUpdateStamp).
