@@ -1,0 +1,255 @@
+// The active survey log in its grid: rows and their order, the tie-in row,
+// headers in the display's units, editing as the operator types, and
+// deletion. Edits are played through the grid's own editors.
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "PainterFixture.h"
+#include "Presenters/SurveyLogGridPresenter.h"
+#include "QtPlatform/DataGrid.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "SurveyLogs/SurveyLogs.h"
+#include "platform/Regional.h"
+
+namespace {
+
+constexpr double Deg = std::numbers::pi / 180;
+using G = TSurveyLogGridPresenter;
+
+void Press(QWidget* editor, Qt::Key key)
+{
+    QTest::keyClick(editor, key);
+    QApplication::processEvents();
+}
+
+TSurveyLogStation StationOf(TSurveyLogs& logs, int key)
+{
+    TSurveyLog copy(0, "");
+    EXPECT_TRUE(logs.CopyActiveSurveyLog(copy));
+    TSurveyLogStation s;
+    EXPECT_TRUE(copy.CopyStation(key, s)) << key;
+    return s;
+}
+
+class SurveyLogGrid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(1400, 400);
+        window.setCentralWidget(grid);
+    }
+
+    void Make(std::uint16_t type, const std::vector<std::array<double, 3>>& stations)
+    {
+        AddLog(logs, {"Active", type, 0xB4641E, 10, {0, 0, 0, 0}, stations});
+        presenter = std::make_unique<G>(grid, logs, display);
+    }
+
+    QLineEdit* OpenEditor(int column, int row)
+    {
+        const QModelIndex index = grid->model()->index(row - 1, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        return qobject_cast<QLineEdit*>(grid->indexWidget(index));
+    }
+
+    void EditOn()
+    {
+        presenter->BindEditButtons(&on, &off);
+        on.click();
+    }
+
+    qvp::TDecimalSeparatorOverride dot{'.'};
+    QMainWindow window;
+    TDataGrid* grid = new TDataGrid(&window);
+    TSurveyLogs logs;
+    TDisplaySettingsEx display;
+    std::unique_ptr<G> presenter;
+    QToolButton on, off;
+};
+
+}  // namespace
+
+TEST_F(SurveyLogGrid, TieInThenStationsInDepthOrderWithTheTieInRowGrey)
+{
+    Make(TSurveyLogSettings::ActiveSurvey, {{300, 20, 10}, {100, 10, 10}, {200, 15, 10}});
+    ASSERT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(grid->Cell(G::ColDepth, 1), "0.00");
+    EXPECT_EQ(grid->Cell(G::ColComment, 1), "Tie In Station");
+    EXPECT_EQ(grid->Cell(G::ColDepth, 2), "100.00");
+    EXPECT_EQ(grid->Cell(G::ColDepth, 3), "200.00");
+    EXPECT_EQ(grid->Cell(G::ColDepth, 4), "300.00");
+    EXPECT_EQ(grid->Cell(G::ColAzimuth, 2), "10.00");
+    EXPECT_EQ(grid->Cell(G::ColInclination, 4), "20.00");
+    EXPECT_EQ(presenter->ItemIndexOfRow(1), -1) << "the tie-in row names no station";
+    EXPECT_EQ(presenter->ItemIndexOfRow(2), 100000);
+    EXPECT_EQ(grid->Cell(G::ColDistance, 2), "") << "no other log, no distance";
+    EXPECT_FALSE(grid->CellColour(G::ColDistance, 2).isValid());
+
+    window.show();
+    QApplication::processEvents();
+    const QImage shot = grid->grab().toImage();
+    SaveArtefact(shot, "survey_log_grid");
+    const QPoint origin = grid->viewport()->mapTo(grid, QPoint(0, 0));
+    const auto probe = [&](int column, int row) {
+        // A corner of the cell, clear of its text and its borders.
+        const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+        return PixelColour(shot, origin.x() + cell.left() + 2, origin.y() + cell.top() + 2);
+    };
+    for (int column : {1, 5, 20}) EXPECT_EQ(probe(column, 1), G::TieInColour) << column;
+    EXPECT_NE(probe(0, 1), G::TieInColour);
+    EXPECT_NE(probe(1, 3), G::TieInColour);
+}
+
+TEST_F(SurveyLogGrid, ImperialHeadersCarryTheUnitExceptTheDogLeg)
+{
+    Make(TSurveyLogSettings::ActiveSurvey, {{100, 10, 10}, {200, 15, 10}});
+    display.SetMetric(false);
+    presenter->Refresh(true);
+    const std::pair<int, const char*> headers[] = {
+        {0, "Station"},           {1, "Depth (ft)"},           {2, "Course Length (ft)"}, {3, "True Azimuth"},
+        {5, "Inclination"},       {11, "N[+]/S[-] (ft)"},      {12, "E[+]/W[-] (ft)"},
+        {13, "Vertical Section (ft)"}, {14, "R[+]/L[-] (ft)"}, {15, "True Vert Depth (ft)"}, {16, "Dog Leg"},
+        {17, "Closure Distance (ft)"}, {18, "Closure Direction"}, {19, "Distance (ft)"},  {20, "Comment"}};
+    for (const auto& [column, title] : headers) EXPECT_EQ(grid->Cell(column, 0), title) << column;
+    EXPECT_EQ(grid->Cell(G::ColDepth, 2), "328.08");
+    const std::string dogLeg = grid->Cell(16, 3);
+    EXPECT_EQ(dogLeg.substr(dogLeg.size() - 7), "/100 ft") << dogLeg;
+}
+
+TEST_F(SurveyLogGrid, TypedDepthIsReadInDisplayUnitsAndNonsenseChangesNothing)
+{
+    Make(TSurveyLogSettings::ActiveSurvey, {{50, 10, 10}, {200, 15, 10}});
+    display.SetMetric(false);
+    presenter->Refresh(true);
+    EditOn();
+
+    QLineEdit* editor = OpenEditor(G::ColDepth, 2);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "164.04");
+    editor->clear();
+    QTest::keyClicks(editor, "100");
+    Press(editor, Qt::Key_Return);
+    EXPECT_EQ(logs.GetActiveStationCount(), 2);
+    EXPECT_NEAR(StationOf(logs, 30480).GetDepth(), 30.48, 1e-9);
+    EXPECT_EQ(grid->Cell(G::ColDepth, 2), "100.00");
+
+    editor = OpenEditor(G::ColDepth, 3);
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("abc"));
+    Press(editor, Qt::Key_Return);
+    EXPECT_NEAR(StationOf(logs, 200000).GetDepth(), 200, 1e-9);
+    EXPECT_EQ(grid->Cell(G::ColDepth, 3), "656.17");
+
+    // A comma is a decimal separator too, whatever the locale.
+    editor = OpenEditor(G::ColDepth, 3);
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("700,5"));
+    Press(editor, Qt::Key_Return);
+    EXPECT_NEAR(logs.GetNextStationDepth(30.48), 700.5 / 3.2808398950132, 1e-9);
+}
+
+TEST_F(SurveyLogGrid, InclinationIsTypedAsTheZeroConventionShowsIt)
+{
+    struct Case {
+        const char* name;
+        bool oilGas, positiveDown;
+        double typed, inclinationDeg;
+    };
+    const Case cases[] = {{"oil and gas", true, false, 12, 12},
+                          {"mining", false, false, -70, 20},
+                          {"reverse", false, true, 70, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSurveyLogs fresh;
+        AddLog(fresh, {"Active", TSurveyLogSettings::ActiveSurvey, 0, 10, {0, 0, 0, 0}, {{100, 33.333, 10}}});
+        display.SetZeroConvention(c.oilGas, c.positiveDown);
+        presenter.reset();
+        presenter = std::make_unique<G>(grid, fresh, display);
+        EditOn();
+
+        // Confirming the cell as shown keeps the station where it was,
+        // within the display's two decimals.
+        QLineEdit* editor = OpenEditor(G::ColInclination, 2);
+        ASSERT_NE(editor, nullptr);
+        Press(editor, Qt::Key_Return);
+        EXPECT_NEAR(StationOf(fresh, 100000).GetInclination(), 33.333 * Deg, 0.005 * Deg);
+        EXPECT_TRUE(grid->CellFont(G::ColInclination, 2).bold());
+
+        editor = OpenEditor(G::ColInclination, 2);
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::number(c.typed));
+        Press(editor, Qt::Key_Return);
+        EXPECT_NEAR(StationOf(fresh, 100000).GetInclination(), c.inclinationDeg * Deg, 1e-9);
+        const QFont inc = grid->CellFont(G::ColInclination, 2);
+        const QFont offset = grid->CellFont(G::ColOffsetInclination, 2);
+        EXPECT_TRUE(inc.bold() && !inc.italic());
+        EXPECT_TRUE(offset.bold() && offset.italic());
+        EXPECT_FALSE(grid->CellFont(G::ColAzimuth, 2).bold()) << "the azimuth was not touched";
+        presenter.reset();
+    }
+}
+
+TEST_F(SurveyLogGrid, ACollisionLogShowsNotApplicableDistances)
+{
+    Make(TSurveyLogSettings::CollisionDetectSurvey, {{100, 10, 10}, {200, 15, 10}, {300, 15, 10}});
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(grid->Cell(G::ColDistance, row), "N/A") << row;
+        EXPECT_FALSE(grid->CellColour(G::ColDistance, row).isValid());
+    }
+}
+
+TEST_F(SurveyLogGrid, TheTieInRowIsNeverTheStationAtDepthZero)
+{
+    Make(TSurveyLogSettings::ActiveSurvey, {{0, 0, 0}, {100, 10, 10}});
+    QAction remove, removeAll;
+    presenter->BindDeleteActions(&remove, &removeAll);
+    EXPECT_EQ(remove.text(), "&Delete Station");
+    EXPECT_EQ(removeAll.text(), "Delete &All Stations");
+    ASSERT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(presenter->ItemIndexOfRow(2), 0);
+
+    // Row 1 takes neither an edit nor a deletion.
+    EXPECT_FALSE(grid->Handlers().CanEditCell(1, G::ColDepth));
+    EXPECT_TRUE(grid->Handlers().CanEditCell(2, G::ColDepth));
+    std::string text = "55";
+    bool valid = true;
+    grid->Handlers().CellValidate(G::ColDepth, 1, text, valid);
+    EXPECT_FALSE(valid);
+    grid->SetSelectedRow(1);
+    remove.trigger();
+    EXPECT_EQ(logs.GetActiveStationCount(), 2);
+
+    // The depth-0 station is edited and deleted through its own row.
+    EditOn();
+    QLineEdit* editor = OpenEditor(G::ColComment, 2);
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("collar"));
+    Press(editor, Qt::Key_Return);
+    EXPECT_EQ(StationOf(logs, 0).GetComment(), "collar");
+    off.click();
+    grid->SetSelectedRow(2);
+    remove.trigger();
+    EXPECT_EQ(logs.GetActiveStationCount(), 1);
+    EXPECT_EQ(logs.GetFirstStationDepth(), 100);
+    TSurveyLog copy(0, "");
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(copy));
+    EXPECT_EQ(copy.CopyTieInStation().GetComment(), "Tie In Station");
+    EXPECT_EQ(grid->RowCount(), 3);
+
+    removeAll.trigger();
+    EXPECT_EQ(logs.GetActiveStationCount(), 0);
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_FALSE(remove.isEnabled());
+    EXPECT_FALSE(removeAll.isEnabled());
+    EXPECT_FALSE(grid->Handlers().CanEditCell(1, G::ColComment));
+}
