@@ -10,8 +10,8 @@
 #include <QWheelEvent>
 
 // Sees the wheel events of every widget of one window. A turn that a child
-// leaves unhandled is offered to its parents as the same event, so each
-// event is acted on once.
+// leaves unhandled is offered to its parents as well, so a turn counts only
+// where it landed: at the widget under the pointer.
 class TPlanningPresenter::TWheelFilter : public QObject {
 public:
     TWheelFilter(TPlanningPresenter& owner, QWidget* window) : owner_(owner), window_(window)
@@ -29,18 +29,16 @@ public:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || (widget != window_ && !window_->isAncestorOf(widget))) return false;
         auto* wheel = static_cast<QWheelEvent*>(event);
-        if (wheel == last_ && wheel->timestamp() == lastTimestamp_) return false;
-        last_ = wheel;
-        lastTimestamp_ = wheel->timestamp();
-        owner_.Wheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y());
+        const QPoint global = wheel->globalPosition().toPoint();
+        QWidget* under = window_->childAt(window_->mapFromGlobal(global));
+        if (widget != (under ? under : window_.data())) return false;
+        owner_.Wheel(global, wheel->angleDelta().y());
         return false;  // the window's own wheel handling goes on
     }
 
 private:
     TPlanningPresenter& owner_;
     QPointer<QWidget> window_;
-    const QEvent* last_ = nullptr;
-    quint64 lastTimestamp_ = 0;
 };
 
 TPlanningPresenter::TPlanningPresenter(TPaintBox* paintBox, TSurveyLogs& logs, TDisplaySettings& display)

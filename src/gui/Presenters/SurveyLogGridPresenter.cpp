@@ -124,6 +124,10 @@ void TSurveyLogGridPresenter::UpdateGrid()
         FillRow(station, options, row++);
     });
     grid->SetFixedCols(1);
+    if (!fitted_) {
+        grid->AutoSizeColumns(ColumnMargin);
+        fitted_ = true;
+    }
     grid->setUpdatesEnabled(true);
 }
 
@@ -179,9 +183,16 @@ void TSurveyLogGridPresenter::UpdateHeaders()
     TDataGrid* grid = Grid();
     if (!grid) return;
     const std::string unit = display_.LengthUnitText();
+    bool changed = false;
     for (int column : LengthColumns) {
         const std::string header = HeaderWithUnit(Titles()[static_cast<std::size_t>(column)], unit);
-        if (grid->Cell(column, 0) != header) grid->SetCell(column, 0, header);
+        if (grid->Cell(column, 0) == header) continue;
+        grid->SetCell(column, 0, header);
+        changed = true;
+    }
+    if (changed) {
+        grid->AutoSizeColumns(ColumnMargin);
+        fitted_ = false;
     }
 }
 

@@ -72,5 +72,7 @@ private:
     TDisplaySettingsEx& display_;
     QPointer<QAction> deleteAction_;
     QPointer<QAction> deleteAllAction_;
+    // Columns are fitted to the texts once rows are shown, and again when the units change.
+    bool fitted_ = false;
     QObject context_;
 };

@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QToolButton>
@@ -96,6 +98,7 @@ TEST_F(SurveyLogGrid, TieInThenStationsInDepthOrderWithTheTieInRowGrey)
     EXPECT_FALSE(grid->CellColour(G::ColDistance, 2).isValid());
 
     window.show();
+    grid->SetSelectedRow(-1);  // the selection colour would mix in
     QApplication::processEvents();
     const QImage shot = grid->grab().toImage();
     SaveArtefact(shot, "survey_log_grid");
@@ -105,9 +108,15 @@ TEST_F(SurveyLogGrid, TieInThenStationsInDepthOrderWithTheTieInRowGrey)
         const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
         return PixelColour(shot, origin.x() + cell.left() + 2, origin.y() + cell.top() + 2);
     };
-    for (int column : {1, 5, 20}) EXPECT_EQ(probe(column, 1), G::TieInColour) << column;
+    for (int column : {1, 5, 10}) EXPECT_EQ(probe(column, 1), G::TieInColour) << column;
     EXPECT_NE(probe(0, 1), G::TieInColour);
     EXPECT_NE(probe(1, 3), G::TieInColour);
+    // Every header and cell fits its column.
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int column : {1, 11, 15, 16})
+        EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(QString::fromStdString(grid->Cell(column, 0))))
+            << column;
+    EXPECT_GE(grid->columnWidth(16), grid->fontMetrics().horizontalAdvance(QString::fromStdString(grid->Cell(16, 3))));
 }
 
 TEST_F(SurveyLogGrid, ImperialHeadersCarryTheUnitExceptTheDogLeg)
