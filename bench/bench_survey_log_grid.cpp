@@ -1,0 +1,60 @@
+// A forced refresh of the survey-log grid for a long active log: the copy of
+// the log, every cell text of every row and the grid's items, offscreen.
+#include <algorithm>
+#include <numbers>
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <benchmark/benchmark.h>
+
+#include "Presenters/SurveyLogGridPresenter.h"
+#include "QtPlatform/DataGrid.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "SurveyLogs/SurveyLogs.h"
+
+namespace {
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_survey_log_grid";
+    static char* argv[] = {name, nullptr};
+    // Lives to the end of the process: destroyed among the exit handlers it
+    // would outlast the statics it still uses.
+    static QApplication* app = nullptr;
+    if (app) return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = new QApplication(argc, argv);
+}
+
+void BM_ForcedRefresh(benchmark::State& state)
+{
+    EnsureApplication();
+    constexpr double Deg = std::numbers::pi / 180;
+    const int count = static_cast<int>(state.range(0));
+    TSurveyLogs logs;
+    logs.AddSurveyLog("Active");
+    logs.EditSurveyLog("Active", [&](TSurveyLog& log) {
+        for (int k = 1; k <= count; ++k)
+            log.AddStation(TSurveyLogStation(k * 0.5, std::min(0.01 * k, 60.0) * Deg, 30 * Deg));
+        log.Recalculate();
+    });
+    TDisplaySettingsEx display;
+    QMainWindow window;
+    auto* grid = new TDataGrid(&window);
+    window.setCentralWidget(grid);
+    window.resize(1200, 600);
+    window.show();
+    TSurveyLogGridPresenter presenter(grid, logs, display);
+    for (auto _ : state) {
+        presenter.Refresh(true);
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = grid->RowCount();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ForcedRefresh)->Arg(10000)->Unit(benchmark::kMillisecond);
+
