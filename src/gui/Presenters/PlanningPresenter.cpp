@@ -119,12 +119,7 @@ void TPlanningPresenter::BindViewActions(QAction* northEast, QAction* leftMd)
 
 void TPlanningPresenter::BindMoreActionsButton(QAbstractButton* button, QMenu* menu)
 {
-    if (!button) return;
-    button->setText(QStringLiteral("More Actions..."));
-    QPointer<QMenu> popup(menu);
-    QObject::connect(button, &QAbstractButton::clicked, &context_, [button, popup] {
-        if (popup) popup->popup(button->mapToGlobal(QPoint(0, 0)));
-    });
+    BindMoreActionsMenu(button, menu, &context_);
 }
 
 void TPlanningPresenter::ZoomIn()

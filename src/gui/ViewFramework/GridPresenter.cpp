@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "Logging/LogManager.h"
+#include "QtPlatform/ActionBinding.h"
 #include "ViewFramework/FileSelect.h"
 #include "ViewFramework/UserResponse.h"
 #include "common/ChangeStamp.h"
@@ -255,12 +256,7 @@ void TGridPresenter::BindEditButtons(QAbstractButton* editOn, QAbstractButton* e
 
 void TGridPresenter::BindMoreActionsButton(QAbstractButton* button, QMenu* menu)
 {
-    if (!button) return;
-    button->setText(QStringLiteral("More Actions..."));
-    QPointer<QMenu> popup(menu);
-    QObject::connect(button, &QAbstractButton::clicked, &context_, [button, popup] {
-        if (popup) popup->popup(button->mapToGlobal(QPoint(0, 0)));
-    });
+    BindMoreActionsMenu(button, menu, &context_);
 }
 
 void TGridPresenter::ShowExportError(const std::string& title, const std::exception& error)

@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "Presenters/SurveyLogDataPresenter.h"
 #include "Presenters/SurveyLogGridPresenter.h"
 #include "QtPlatform/DataGrid.h"
+#include "QtPlatform/PaintBox.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "SurveyLogs/SurveyLogs.h"
@@ -126,4 +129,35 @@ TEST_F(SurveyLogRegistry, APlainRefreshRefillsOnlyAfterAChange)
     EXPECT_EQ(grid->Cell(G::ColComment, 2), "sentinel");
     registry.RefreshViewsForced();
     EXPECT_EQ(grid->Cell(G::ColComment, 2), "");
+}
+
+// A window hands over what it has; a missing action is passed as null.
+TEST_F(SurveyLogRegistry, PlotBindingsSkipNullActions)
+{
+    QAction next, zoomIn, leftMd;
+    registry.BindTopDownStationActions("MainWindow", &next, nullptr);
+    EXPECT_EQ(next.text(), "") << "no top-down view yet";
+    auto* topDown = new TPaintBox(&window);
+    auto* planning = new TPaintBox(&window);
+    registry.AddTopDownView("MainWindow", topDown);
+    registry.AddPlanningView("MainWindow", planning);
+    registry.BindTopDownStationActions("MainWindow", &next, nullptr);
+    registry.BindTopDownCenterActions("MainWindow", nullptr, nullptr);
+    registry.BindPlanningZoomActions("MainWindow", &window, &zoomIn, nullptr, nullptr, nullptr);
+    registry.BindPlanningViewActions("MainWindow", nullptr, &leftMd);
+    EXPECT_EQ(next.text(), "Next Station");
+    EXPECT_EQ(zoomIn.text(), "Zoom &In");
+    EXPECT_EQ(leftMd.text(), "View &Left vs MD");
+    next.trigger();  // no logs: nothing selected
+    EXPECT_FALSE(display.HasStationDepth());
+
+    QPushButton more(&window);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Zoom"));
+    registry.BindPlanningMoreActionsButton("MainWindow", &more, &menu);
+    EXPECT_EQ(more.text(), "More Actions...");
+    window.show();
+    more.click();
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }
