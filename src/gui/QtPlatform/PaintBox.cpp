@@ -34,7 +34,8 @@ void TPaintBox::paintEvent(QPaintEvent*)
 
 void TPaintBox::mousePressEvent(QMouseEvent* event)
 {
-    pressed_ = true;
+    // Only the left button clicks, as everywhere else.
+    pressed_ = event->button() == Qt::LeftButton;
     if (handlers_.MouseDown) handlers_.MouseDown(event->position().toPoint(), event->buttons());
 }
 
@@ -46,7 +47,7 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event)
 void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    const bool click = pressed_ && rect().contains(at);
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(at);
     pressed_ = false;
     // A click is reported before the release, as the pointer is let go over the box.
     if (click && handlers_.Click) handlers_.Click(at);

@@ -38,6 +38,6 @@ protected:
 private:
     const void* owner_ = nullptr;
     THandlers handlers_;
-    // A press and release on the box without a double click between is a click.
+    // A left press and release on the box without a double click between is a click.
     bool pressed_ = false;
 };

@@ -97,6 +97,8 @@ TEST_F(PlotPresenters, AClickOnAStationSelectsItAndDrawsItsLargerMarker)
     const QPoint at(static_cast<int>(std::trunc(p.x())), static_cast<int>(std::trunc(p.y())));
 
     const QImage before = box->grab().toImage();
+    QTest::mouseClick(box, Qt::RightButton, {}, at);
+    EXPECT_FALSE(presenter.Painter().SelectedStation()) << "only the left button clicks";
     QTest::mouseClick(box, Qt::LeftButton, {}, at);
     EXPECT_EQ(presenter.Painter().SelectedStation(), second);
     const QImage after = box->grab().toImage();
