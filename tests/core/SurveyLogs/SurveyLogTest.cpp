@@ -390,8 +390,10 @@ TEST(SurveyLog, TieInClosureFollowsItsCoordinatesAndThePlane)
         SCOPED_TRACE("settings");
         check(log.CopyTieInStation(), atPlane305);
         EXPECT_EQ(log.CopyTieInStation().GetClosureDistanceText(3, true, true), "0.522 m");
+        // Key 0 names a station at depth 0, never the tie-in: the tie-in comes through its own copy.
         TSurveyLogStation copy;
-        ASSERT_TRUE(log.CopyStation(0, copy));
+        EXPECT_FALSE(log.CopyStation(0, copy));
+        copy = log.CopyTieInStation();
         check(copy, atPlane305);
     }
     {
