@@ -159,8 +159,12 @@ void TSimModems::Execute(char letter)
         return;
     case 'G': lowLevel_ = false; return;
     case 'g': lowLevel_ = true; return;
-    case 'P': Reply(upholePing_); return;
-    case 'p': Reply(downholePing_); return;
+    case 'P':
+        if (!programmed_ || Awake(upholeRestartMs_, upholeIgnored_)) Reply(upholePing_);
+        return;
+    case 'p':
+        if (!programmed_ || Awake(downholeRestartMs_, downholeIgnored_)) Reply(downholePing_);
+        return;
     case 'L': Reply(logText_); return;
     case 'B':
         Reply(bootReply_);
@@ -195,9 +199,15 @@ void TSimModems::BootByte(std::uint8_t b)
         const std::uint32_t got = static_cast<std::uint32_t>(std::strtoul(pending_.substr(4, 8).c_str(), nullptr, 16));
         crcMatched_ = pending_.size() >= 12 && got == Crc32Model(crcModel_, image_);
         receiving_ = false;
+        crcLine_ = pending_;
         pending_.clear();
-        for (const auto& reply : afterCrc_)
+        for (const auto& reply : afterCrc_) {
             Reply(reply == "{OK}" ? (crcMatched_ ? "*File is OK*" : "*File is corrupt*") : reply);
+            if (reply.find("will be programmed now") != std::string::npos) {
+                programmed_ = true;
+                programmedMs_ = qvp::Clock().TickMs();
+            }
+        }
         return;
     }
     const bool lineEnds = lineLength_ == 0 ? b == '\n' : pending_.size() == lineLength_;
@@ -232,9 +242,30 @@ std::int64_t TSimModems::Uptime(std::uint64_t bootMs, std::int64_t base) const
     return base + static_cast<std::int64_t>((qvp::Clock().TickMs() - bootMs) / 1000);
 }
 
+bool TSimModems::Awake(std::uint64_t restartMs, int& ignoredPings) const
+{
+    if (restartMs == NeverMs || qvp::Clock().TickMs() - programmedMs_ < restartMs) return false;
+    if (ignoredPings == 0) return true;
+    --ignoredPings;
+    return false;
+}
+
+void TSimModems::UpdateListing(std::vector<std::string>& lines, bool uphole) const
+{
+    const std::string sw = uphole ? "SW\t" : "sw\t", b = uphole ? "B\t" : "b\t", sn = uphole ? "SN\t" : "sn\t";
+    for (auto& line : lines) {
+        if (readyPair_ && line.rfind(sn, 0) == 0) line = sn + (uphole ? "WUH-2468" : "WDH-2468");
+        if (uphole && line.rfind("MOD\t", 0) == 0) line = "MOD\t" + modType_;
+        if (!programmed_) continue;
+        if (line.rfind(sw, 0) == 0) line = sw + Fixed(uphole ? newUpholeFirmware_ : newDownholeFirmware_, 3);
+        if (line.rfind(b, 0) == 0) line = b + std::to_string(uphole ? upholeCode_ : downholeCode_) + " x";
+    }
+}
+
 void TSimModems::SendStatus()
 {
     TSimOutput& out = tool_.Output();
+    if (programmed_ && !statusAfterUpdate_) return;
     if (rev1Uphole_) {
         out.Send("*Rev 1.0*\r\n*V\t48.0 V*\r\n*T\t23.5 C*\r\n*C\t1 s*\r\n");
         out.SendAfter(listingPauseMs_, "*v\t36.0 V*\r\n*t\t25.0 C*\r\n");
@@ -243,6 +274,7 @@ void TSimModems::SendStatus()
     auto uphole = upholeLines_.empty() ? UpholeListing(upholeFirmware_, Uptime(upholeBootMs_, upholeUptimeBase_), lineState_)
                                        : upholeLines_;
     if (upholeLines_.empty()) Adjust(uphole, "HW\t", "A\t", upholeHardware_, upholeAttenuation_);
+    if (upholeLines_.empty()) UpdateListing(uphole, true);
     if (truncated_ > 0) {
         out.Send(ListingText({uphole.begin(), uphole.begin() + std::min<std::size_t>(truncated_, uphole.size())}));
         return;
@@ -256,6 +288,7 @@ void TSimModems::SendStatus()
                         ? DownholeListing(downholeFirmware_, Uptime(downholeBootMs_, downholeUptimeBase_), toolPower_ && !asleep_, lowLevel_)
                         : downholeLines_;
     if (downholeLines_.empty()) Adjust(downhole, "hw\t", "a\t", downholeHardware_, downholeAttenuation_);
+    if (downholeLines_.empty()) UpdateListing(downhole, false);
     out.SendAfter(listingPauseMs_, ListingText(downhole));
 }
 
@@ -265,6 +298,39 @@ void TSimModems::SetFirmware(double uphole, double downhole)
     upholeFirmware_ = uphole;
     downholeFirmware_ = downhole;
 }
+void TSimModems::SetRestartMs(std::uint64_t uphole, std::uint64_t downhole)
+{
+    std::lock_guard l(mutex_);
+    upholeRestartMs_ = uphole;
+    downholeRestartMs_ = downhole;
+}
+void TSimModems::SetIgnoredPings(int uphole, int downhole)
+{
+    std::lock_guard l(mutex_);
+    upholeIgnored_ = uphole;
+    downholeIgnored_ = downhole;
+}
+void TSimModems::SetUpdateOutcome(double upholeFirmware, double downholeFirmware, int upholeCode, int downholeCode,
+                                  bool statusAnswered)
+{
+    std::lock_guard l(mutex_);
+    newUpholeFirmware_ = upholeFirmware;
+    newDownholeFirmware_ = downholeFirmware;
+    upholeCode_ = upholeCode;
+    downholeCode_ = downholeCode;
+    statusAfterUpdate_ = statusAnswered;
+}
+void TSimModems::SetReadyPair(const std::string& modType)
+{
+    std::lock_guard l(mutex_);
+    readyPair_ = true;
+    modType_ = modType;
+    if (upholeFirmware_ < 2.0) upholeFirmware_ = 2.0;
+    if (downholeFirmware_ < 2.0) downholeFirmware_ = 2.0;
+}
+bool TSimModems::Programmed() const { std::lock_guard l(mutex_); return programmed_; }
+std::string TSimModems::ReceivedImage() const { std::lock_guard l(mutex_); return image_; }
+std::string TSimModems::ReceivedCrcLine() const { std::lock_guard l(mutex_); return crcLine_; }
 void TSimModems::SetLineState(const std::string& s) { std::lock_guard l(mutex_); lineState_ = s; }
 void TSimModems::SetListings(const std::vector<std::string>& up, const std::vector<std::string>& down)
 {

@@ -97,6 +97,25 @@ public:
     void SetCrcModel(const TSimCrc32Model& model);
     static std::vector<std::string> DefaultAfterCrcReplies();
     int ReceivedLines() const;
+    // After the programming announcement each modem ignores its wake-up ping
+    // ('P' / 'p') for this long from the announcement, then answers it
+    // (NeverMs: never). The answers are the ping replies above.
+    static constexpr std::uint64_t NeverMs = ~std::uint64_t{0};
+    void SetRestartMs(std::uint64_t uphole, std::uint64_t downhole);
+    // Besides, each modem leaves this many wake-up pings unanswered.
+    void SetIgnoredPings(int uphole, int downhole);
+    // What the listings report once the modems were programmed: the new
+    // firmware and each modem's bootloader result code ("B" / "b");
+    // `statusAnswered` false: 'S' is not answered after the update.
+    void SetUpdateOutcome(double upholeFirmware, double downholeFirmware, int upholeCode, int downholeCode,
+                          bool statusAnswered = true);
+    // Listings of a pair ready for an update: serials alike in characters 4
+    // to 8, firmware 2.000 (unless set otherwise) and "MOD" of `modType`.
+    void SetReadyPair(const std::string& modType);
+    bool Programmed() const;
+    // The image lines received, in order, and the CRC line as it came.
+    std::string ReceivedImage() const;
+    std::string ReceivedCrcLine() const;
     bool CrcMatched() const;
     bool InReceiveMode() const;
 
@@ -111,6 +130,8 @@ private:
     void ToTool(std::uint8_t b);
     void Execute(char letter);
     void SendStatus();
+    bool Awake(std::uint64_t restartMs, int& ignoredPings) const;
+    void UpdateListing(std::vector<std::string>& lines, bool uphole) const;
     void Reply(const std::string& text);
     void TakeCodeByte(std::uint8_t b);
     void BootByte(std::uint8_t b);
@@ -164,6 +185,16 @@ private:
     std::string image_;
     int lines_ = 0;
     bool crcMatched_ = false;
+    std::string crcLine_;
+    bool programmed_ = false;
+    std::uint64_t programmedMs_ = 0;
+    std::uint64_t upholeRestartMs_ = 0, downholeRestartMs_ = 0;
+    double newUpholeFirmware_ = 2.001, newDownholeFirmware_ = 2.001;
+    int upholeCode_ = 0, downholeCode_ = 0;
+    bool statusAfterUpdate_ = true;
+    int upholeIgnored_ = 0, downholeIgnored_ = 0;
+    bool readyPair_ = false;
+    std::string modType_ = "FSK";
 };
 
 }  // namespace qvsim
