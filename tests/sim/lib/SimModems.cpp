@@ -328,6 +328,7 @@ void TSimModems::SetReadyPair(const std::string& modType)
     if (upholeFirmware_ < 2.0) upholeFirmware_ = 2.0;
     if (downholeFirmware_ < 2.0) downholeFirmware_ = 2.0;
 }
+void TSimModems::SetModType(const std::string& modType) { std::lock_guard l(mutex_); modType_ = modType; }
 bool TSimModems::Programmed() const { std::lock_guard l(mutex_); return programmed_; }
 std::string TSimModems::ReceivedImage() const { std::lock_guard l(mutex_); return image_; }
 std::string TSimModems::ReceivedCrcLine() const { std::lock_guard l(mutex_); return crcLine_; }

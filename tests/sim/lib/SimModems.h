@@ -112,6 +112,8 @@ public:
     // Listings of a pair ready for an update: serials alike in characters 4
     // to 8, firmware 2.000 (unless set otherwise) and "MOD" of `modType`.
     void SetReadyPair(const std::string& modType);
+    // The uphole modem's "MOD" value (FSK unless set).
+    void SetModType(const std::string& modType);
     bool Programmed() const;
     // The image lines received, in order, and the CRC line as it came.
     std::string ReceivedImage() const;

@@ -1,0 +1,287 @@
+// The firmware window offscreen, opened by the show-bootloader command from
+// the modem thread against the simulated modems on the fake USB device: the
+// readiness verdicts with their colours, a full update ending on the result
+// page, and a failed one on the progress page.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "../ModemThreadFixture.h"
+#include "Bootloader/Crc32.h"
+#include "Connection/UtilityDialogs.h"
+#include "FakeD2XXDriver.h"
+#include "QtPlatform/QtUiDispatcher.h"
+#include "SimD2XXDevice.h"
+#include "SimModems.h"
+#include "SimTool.h"
+#include "forms/Bootloader.h"
+#include "platform/MessageBoxCodes.h"
+
+using Telvinar::TBootloader;
+
+namespace {
+
+bool RunUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    check.start(2);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+std::filesystem::path ArtefactDir()
+{
+    std::filesystem::path dir(QV_ARTEFACT_DIR);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// The colour at a point of the window as drawn.
+QColor Probe(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+void ExpectColour(const QColor& got, int r, int g, int b, const char* what)
+{
+    EXPECT_EQ(got, QColor(r, g, b)) << what << ": " << got.red() << "," << got.green() << "," << got.blue();
+}
+
+// Layout of the Part: file input 33 high on top, buttons 42 at the bottom,
+// the pages between; on the setup page an information grid 65 high, then
+// the message label.
+constexpr int PageTop = 33;
+constexpr int PageHeight = 213 - 33 - 42;
+const QPoint MessageCorner{4, PageTop + 65 + 3};
+
+class BootloaderWindow : public ModemThreadWith<qvp::TQtUiDispatcher>, public ::testing::Test {
+protected:
+    qvp::TManualClock clock{100000};
+    qvp::TClockOverride useClock{clock};
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems{tool};
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    TTempDir images;
+
+    BootloaderWindow()
+    {
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, modems,
+                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
+        TBootloader::Install();
+        StartModemThread("");
+        EXPECT_TRUE(RunUntil([&] { return lines->Has("F Connected to modem."); }));
+    }
+    ~BootloaderWindow() override
+    {
+        lintrel.reset();
+        Telvinar::TUtilityDialogs::InstallBootloader(nullptr);
+    }
+
+    void ReadStatus()
+    {
+        const std::size_t before = lines->Count("F DH status processed.");
+        lintrel->QueueModemStatus();
+        ASSERT_TRUE(RunUntil([&] { return lines->Count("F DH status processed.") > before && !lintrel->HasItems(); }));
+    }
+
+    // Opens the window through the modem thread and runs `script` on it;
+    // the script must close it.
+    void WithWindow(const std::function<void(TBootloader&)>& script)
+    {
+        bool ran = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* window = dynamic_cast<TBootloader*>(QApplication::activeModalWidget());
+            if (!window || ran) return;
+            ran = true;
+            script(*window);
+            if (window->isVisible()) QTest::mouseClick(window->CancelCloseButton, Qt::LeftButton);
+        });
+        poll.start(5);
+        lintrel->QueueShowBootloader();
+        ASSERT_TRUE(RunUntil([&] { return ran && !lintrel->HasItems(); }));
+    }
+
+    // A good image for modulation `mod`, 9 data lines after the header.
+    std::string WriteImage(const std::string& mod)
+    {
+        std::string body = "0123456789ABCDEF\r\n";
+        for (unsigned i = 0; i < 9; ++i) {
+            char line[24];
+            std::snprintf(line, sizeof line, "%016X\r\n", 0x2000u + i * 0x1111u);
+            body += line;
+        }
+        char crc[24];
+        std::snprintf(crc, sizeof crc, "CRC:%08X\r\n",
+                      Crc32(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), TCrc32Parameters()));
+        const std::string path = images / ("Firmware MOD" + mod + ".gbl");
+        WriteFileBytes(path, body + crc);
+        return path;
+    }
+
+    void Browse(TBootloader& w, const std::string& path)
+    {
+        dialogs.Choose(path);
+        QTest::mouseClick(w.FileBrowseBtn, Qt::LeftButton);
+    }
+
+    static QImage Shot(TBootloader& w, const char* name)
+    {
+        QImage image = w.grab().toImage();
+        image.save(QString::fromStdString((ArtefactDir() / name).string()));
+        return image;
+    }
+};
+
+}  // namespace
+
+TEST_F(BootloaderWindow, ReadyPairAsksForAnImageInGreenThenAcceptsOne)
+{
+    modems.SetReadyPair("FSK");
+    ReadStatus();
+    const std::string image = WriteImage("FSK");
+    WithWindow([&](TBootloader& w) {
+        EXPECT_EQ(w.windowTitle(), "Bootloader");
+        EXPECT_EQ(w.size(), QSize(486, 213));
+        EXPECT_EQ(w.MainPageControl->currentWidget(), w.SetupTab);
+        EXPECT_EQ(w.UHFirmwarePanel->text(), "2.000");
+        EXPECT_EQ(w.UHSerialNumberPanel->text(), "WUH-2468");
+        EXPECT_EQ(w.DHSerialNumberPanel->text(), "WDH-2468");
+        EXPECT_EQ(w.ErrorLabel->text(), "Modems ready to bootload.\r\nSelect a .gbl file to continue.");
+        ExpectColour(Probe(w.grab().toImage(), MessageCorner.x(), MessageCorner.y()), 96, 255, 72, "no image");
+        EXPECT_FALSE(w.SendButton->isEnabled());
+        EXPECT_EQ(w.CancelCloseButton->text(), "Close");
+
+        Browse(w, image);
+        EXPECT_EQ(w.FirmwareFileEdit->text().toStdString(), image);
+        EXPECT_EQ(w.ErrorLabel->text(), "Ready to bootload modems.");
+        const QImage shot = Shot(w, "BootloaderSetup.png");
+        ExpectColour(Probe(shot, MessageCorner.x(), MessageCorner.y()), 96, 255, 72, "accepted image");
+        EXPECT_TRUE(w.SendButton->isEnabled());
+        EXPECT_FALSE(w.ConfirmContinueCheckBox->isVisible());
+    });
+    ASSERT_EQ(dialogs.Asked().size(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].File.Filter, "Firmware (*.gbl)|*.gbl|All Files (*)|*");
+    EXPECT_EQ(dialogs.Asked()[0].File.DefaultExtension, "gbl");
+}
+
+TEST_F(BootloaderWindow, NotAPairIsAmberAndTheTickedBoxStillNeedsAnImageOfTheModemsType)
+{
+    modems.SetFirmware(2.0, 2.0);  // serials differ in the simulator's default listings
+    ReadStatus();
+    const std::string image = WriteImage("PSK");
+    const std::string amber = "Bootloading not recommended.\r\nSerial Numbers are not equal. Modems are not a pair.";
+    WithWindow([&](TBootloader& w) {
+        EXPECT_EQ(w.ErrorLabel->text().toStdString(), amber);
+        ExpectColour(Probe(w.grab().toImage(), MessageCorner.x(), MessageCorner.y()), 255, 212, 87, "not a pair");
+        EXPECT_TRUE(w.ConfirmContinueCheckBox->isVisible());
+        Browse(w, image);
+        EXPECT_EQ(w.ErrorLabel->text().toStdString(), amber);
+        EXPECT_FALSE(w.ConfirmContinueCheckBox->isChecked());
+        QTest::mouseClick(w.ConfirmContinueCheckBox, Qt::LeftButton);
+        EXPECT_EQ(w.ErrorLabel->text().toStdString(),
+                  "Unable To Bootload Gbl File: Firmware MODPSK.gbl\r\nGbl Mod Type does not match modem Mod Type.");
+        ExpectColour(Probe(w.grab().toImage(), MessageCorner.x(), MessageCorner.y()), 255, 88, 75, "other type");
+        EXPECT_FALSE(w.SendButton->isEnabled());
+    });
+
+    modems.SetModType("PSK");
+    ReadStatus();
+    WithWindow([&](TBootloader& w) {
+        Browse(w, image);
+        QTest::mouseClick(w.ConfirmContinueCheckBox, Qt::LeftButton);
+        EXPECT_EQ(w.ErrorLabel->text().toStdString(), amber);
+        EXPECT_TRUE(w.SendButton->isEnabled());
+    });
+}
+
+TEST_F(BootloaderWindow, FullUpdateEndsOnTheResultPageWithBothModemsGreen)
+{
+    modems.SetReadyPair("FSK");
+    modems.SetUpdateOutcome(2.105, 2.105, 0, 0);
+    ReadStatus();
+    const std::string image = WriteImage("FSK");
+    WithWindow([&](TBootloader& w) {
+        Browse(w, image);
+        ASSERT_TRUE(w.SendButton->isEnabled());
+        QTest::mouseClick(w.SendButton, Qt::LeftButton);
+        EXPECT_EQ(w.MainPageControl->currentWidget(), w.ResultTab);
+        EXPECT_EQ(w.OldUHLabel->text(), "2.000");
+        EXPECT_EQ(w.OldDHLabel->text(), "2.000");
+        EXPECT_EQ(w.NewUHLabel->text(), "2.105");
+        EXPECT_EQ(w.NewDHLabel->text(), "2.105");
+        EXPECT_EQ(w.StatusUHLabel->text(), "Success 0");
+        EXPECT_EQ(w.StatusDHLabel->text(), "Success 0");
+        EXPECT_EQ(w.CancelCloseButton->text(), "Done");
+        EXPECT_FALSE(w.SendButton->isEnabled());
+        const QImage shot = Shot(w, "BootloaderResult.png");
+        // Status column: the last of four equal columns; rows 2 and 3 of four equal rows.
+        const int x = 486 * 3 / 4 + 3;
+        ExpectColour(Probe(shot, x, PageTop + PageHeight * 2 / 4 + 3), 96, 255, 72, "uphole status");
+        ExpectColour(Probe(shot, x, PageTop + PageHeight * 3 / 4 + 3), 96, 255, 72, "downhole status");
+    });
+    EXPECT_TRUE(modems.Programmed());
+    EXPECT_TRUE(modems.CrcMatched());
+    EXPECT_EQ(dialogs.Asked().size(), 1u);  // the file dialog only: no version warning
+}
+
+TEST_F(BootloaderWindow, BothSucceededWithUnequalFirmwareWarns)
+{
+    modems.SetReadyPair("FSK");
+    modems.SetUpdateOutcome(2.105, 2.104, 0, 0);
+    ReadStatus();
+    const std::string image = WriteImage("FSK");
+    WithWindow([&](TBootloader& w) {
+        Browse(w, image);
+        dialogs.Press(qvp::mb::Ok);
+        QTest::mouseClick(w.SendButton, Qt::LeftButton);
+        EXPECT_EQ(w.MainPageControl->currentWidget(), w.ResultTab);
+    });
+    ASSERT_EQ(dialogs.Asked().size(), 2u);
+    EXPECT_EQ(dialogs.Asked()[1].Text,
+              "Bootloading reported successful, but new firmware versions are not equal.\r\nPlease check firmware "
+              "versions.");
+}
+
+TEST_F(BootloaderWindow, RefusedLineShowsTheFailureOnTheProgressPageWithARedBar)
+{
+    modems.SetReadyPair("FSK");
+    modems.SetLineReply(5, "*64*");
+    ReadStatus();
+    const std::string image = WriteImage("FSK");
+    WithWindow([&](TBootloader& w) {
+        Browse(w, image);
+        QTest::mouseClick(w.SendButton, Qt::LeftButton);
+        EXPECT_EQ(w.MainPageControl->currentWidget(), w.ProgressTab);
+        EXPECT_EQ(w.ProgressTitleLabel->text(), "Failed To Load Firmware");
+        EXPECT_EQ(w.BootloadProgressLabel->text(),
+                  "Failure In Gbl File On Line 5.\r\nGbl File Corrupted. Error Code: 64");
+        EXPECT_EQ(w.CancelCloseButton->text(), "Done");
+        EXPECT_FALSE(w.SendButton->isEnabled());
+        const QImage shot = Shot(w, "BootloaderFailure.png");
+        // The bar sits in the middle of the second row (25 % to 60 % of the page), full and red.
+        const int y = PageTop + (PageHeight * 25 / 100 + PageHeight * 60 / 100) / 2;
+        ExpectColour(Probe(shot, 486 / 2, y), 255, 0, 0, "error bar");
+    });
+    EXPECT_EQ(modems.ReceivedLines(), 5);
+}
