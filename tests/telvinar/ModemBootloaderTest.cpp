@@ -2,7 +2,6 @@
 // the fake USB device and the manual clock: the bytes the uphole bootloader
 // received, the progress positions of every step, and each step's failures.
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,30 +12,11 @@
 #include "Bootloader/Crc32.h"
 #include "Bootloader/ModemBootloader.h"
 #include "Lintrel/ModemException.h"
+#include "FirmwareImages.h"
 #include "SimModemLink.h"
 #include "SimCrc.h"
 
 namespace {
-
-const std::string Header = "0123456789ABCDEF\r\n";
-
-// Data line i of the test image, as long as the header.
-std::string DataLine(int i)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%016X\r\n", 0x1000u + static_cast<unsigned>(i) * 0x1111u);
-    return text;
-}
-
-std::string CrcLineOf(const std::string& body)
-{
-    const TCrc32Parameters parameters;
-    char text[24];
-    // Upper-case digits, as the images are written; they must reach the modem as stored.
-    std::snprintf(text, sizeof text, "CRC:%08X\r\n",
-                  Crc32(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), parameters));
-    return text;
-}
 
 // A host-side view of the link: the simulated modems, and one action run
 // once the uphole bootloader has taken a given number of image lines.
@@ -65,52 +45,19 @@ private:
 class ModemBootloader : public SimModemLink {
 protected:
     static constexpr int DataLines = 9;
-    std::string body;
-    std::string crcLine;
+    const TTestImage image{DataLines};
+    const std::string& body = image.body;
+    const std::string& crcLine = image.crcLine;
     std::string path;
 
     void SetUp() override
     {
         SimModemLink::SetUp();
         modems.SetReadyPair("FSK");
-        body = Header;
-        for (int i = 0; i < DataLines; ++i) body += DataLine(i);
-        crcLine = CrcLineOf(body);
-        path = dir / "Firmware MODFSK.gbl";
-        WriteFileBytes(path, body + crcLine);
+        path = image.Write(dir, "FSK");
     }
 
     TModemBootloader MakeEngine() { return TModemBootloader(Modem(), TGblCrcSettings()); }
-
-    // The progress lines expected from step 1 up to its finish.
-    static std::vector<std::string> SendPositions()
-    {
-        std::vector<std::string> lines;
-        const int count = DataLines + 1;
-        for (int n = 1; n <= count; ++n) {
-            const int p = n * 100 / count;
-            lines.push_back("P" + std::to_string(p * 3 / 4) + " " + std::to_string(n) + " Lines / " +
-                            std::to_string(count) + " Lines\r\n" + std::to_string(p) + " %");
-        }
-        for (int i = 0; i < 20; ++i) lines.push_back("P" + std::to_string(75 + i / 2) + " Waiting for modem to confirm.");
-        lines.push_back("F Finished sending firmware file to modem.");
-        return lines;
-    }
-
-    // Step 3 or 4: the fixed wait, then `failedPolls` polls that found the modem asleep.
-    static std::vector<std::string> RestartPositions(bool uphole, int failedPolls)
-    {
-        const std::string name = uphole ? "UH" : "DH";
-        const int base = uphole ? 5 : 50;
-        std::vector<std::string> lines = {"P" + std::to_string(base) + " " + name + " Modem processing firmware."};
-        const auto waiting = [&](int n) {
-            return "P" + std::to_string(base + 45 - n) + " Waiting " + std::to_string(n) + " seconds for " + name +
-                   " modem to restart";
-        };
-        for (int n = 45; n > 20; --n) lines.push_back(waiting(n));
-        for (int poll = 0, n = 20; poll < failedPolls && n >= 0; ++poll, n -= 2) lines.push_back(waiting(n));
-        return lines;
-    }
 
     std::vector<std::string> LinesFrom(std::size_t first) const
     {
@@ -130,7 +77,7 @@ TEST_F(ModemBootloader, FullUpdateSendsTheCheckedImageAndFollowsEveryStep)
     modems.SetUpdateOutcome(2.105, 2.105, 0, 0);
     TModemBootloader engine = MakeEngine();
     ASSERT_NO_THROW(engine.SendFileToUH(Comm(), view, path));
-    EXPECT_EQ(Lines(), SendPositions());
+    EXPECT_EQ(Lines(), SendToUpholeLines(DataLines + 1));
     // The image without its CRC line, then the image's own CRC line byte for byte.
     EXPECT_EQ(modems.ReceivedImage(), body);
     EXPECT_EQ(modems.ReceivedCrcLine(), crcLine);
@@ -138,22 +85,15 @@ TEST_F(ModemBootloader, FullUpdateSendsTheCheckedImageAndFollowsEveryStep)
 
     std::size_t mark = Lines().size();
     ASSERT_NO_THROW(engine.TrackTransferToDH(Comm(), view));
-    EXPECT_EQ(LinesFrom(mark),
-              (std::vector<std::string>{"P0 Tracking file transfer to Downhole Modem.", "P0 Sent 0% of file",
-                                        "P40 Sent 40% of file", "P100 Sent 100% of file", "F File Transferred To DH Modem.",
-                                        "M Confirming File Transferred Correctly"}));
+    EXPECT_EQ(LinesFrom(mark), TransferToDownholeLines());
 
     mark = Lines().size();
     ASSERT_NO_THROW(engine.WaitUHRestart(Comm(), view));
-    auto expected = RestartPositions(true, 0);
-    expected.push_back("P50 UH Modem firmware programmed");
-    EXPECT_EQ(LinesFrom(mark), expected);
+    EXPECT_EQ(LinesFrom(mark), RestartedLines(true, 0));
 
     mark = Lines().size();
     ASSERT_NO_THROW(engine.WaitDHRestart(Comm(), view));
-    expected = RestartPositions(false, 0);
-    expected.push_back("F DH Modem firmware programmed");
-    EXPECT_EQ(LinesFrom(mark), expected);
+    EXPECT_EQ(LinesFrom(mark), RestartedLines(false, 0));
 
     mark = Lines().size();
     ASSERT_NO_THROW(engine.VerifyBootload(Comm(), view));
@@ -177,7 +117,7 @@ TEST_F(ModemBootloader, RefusedLineCarriesItsNumberAndNothingAfterItIsSent)
         EXPECT_STREQ(e.what(), "Gbl File Corrupted. Error Code: 64");
     }
     EXPECT_EQ(modems.ReceivedLines(), 5);
-    EXPECT_EQ(modems.ReceivedImage(), body.substr(0, 5 * Header.size()));
+    EXPECT_EQ(modems.ReceivedImage(), body.substr(0, 5 * image.LineLength()));
     EXPECT_TRUE(modems.ReceivedCrcLine().empty());
 }
 
@@ -216,7 +156,7 @@ TEST_F(ModemBootloader, FileChangedDuringTheTransferSendsNoCrcLine)
     Plug(watched);
     clock.Advance(3000);
     std::string changed = body;
-    changed.replace(6 * Header.size(), Header.size(), DataLine(40));
+    changed.replace(6 * image.LineLength(), image.LineLength(), TTestImage::DataLine(0x5000, 1));
     watched.At(2, [&] { WriteFileBytes(path, changed + crcLine); });
     TModemBootloader engine = MakeEngine();
     try {
@@ -286,10 +226,9 @@ TEST_P(ModemRestart, PollsUntilAwakeOrTimesOutAfterTwelve)
     ASSERT_NO_THROW(engine.TrackTransferToDH(Comm(), view));
     const std::size_t mark = Lines().size();
     const int pingsBefore = Count(modems.Commands(), 'P');
-    auto expected = RestartPositions(true, c.failedPolls);
+    auto expected = c.wakes ? RestartedLines(true, c.failedPolls) : RestartLines(true, c.failedPolls);
     if (c.wakes) {
         EXPECT_NO_THROW(engine.WaitUHRestart(Comm(), view));
-        expected.push_back("P50 UH Modem firmware programmed");
     } else {
         try {
             engine.WaitUHRestart(Comm(), view);

@@ -2,7 +2,6 @@
 // the modem thread against the simulated modems on the fake USB device: the
 // readiness verdicts with their colours, a full update ending on the result
 // page, and a failed one on the progress page.
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../FirmwareImages.h"
 #include "../ModemThreadFixture.h"
-#include "Bootloader/Crc32.h"
 #include "Connection/UtilityDialogs.h"
 #include "FakeD2XXDriver.h"
 #include "QtPlatform/QtUiDispatcher.h"
@@ -122,22 +121,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return ran && !lintrel->HasItems(); }));
     }
 
-    // A good image for modulation `mod`, 9 data lines after the header.
-    std::string WriteImage(const std::string& mod)
-    {
-        std::string body = "0123456789ABCDEF\r\n";
-        for (unsigned i = 0; i < 9; ++i) {
-            char line[24];
-            std::snprintf(line, sizeof line, "%016X\r\n", 0x2000u + i * 0x1111u);
-            body += line;
-        }
-        char crc[24];
-        std::snprintf(crc, sizeof crc, "CRC:%08X\r\n",
-                      Crc32(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), TCrc32Parameters()));
-        const std::string path = images / ("Firmware MOD" + mod + ".gbl");
-        WriteFileBytes(path, body + crc);
-        return path;
-    }
+    std::string WriteImage(const std::string& mod) { return TTestImage(9, 0x2000).Write(images, mod); }
 
     void Browse(TBootloader& w, const std::string& path)
     {

@@ -1,0 +1,86 @@
+// A whole firmware update over a pseudo-terminal to the simulated modems on
+// a scaled clock: the bytes the uphole bootloader took and every progress
+// line of the five steps. The scale leaves each modem reply ample real time.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Bootloader/ModemBootloader.h"
+#include "CapturedLog.h"
+#include "Connections/ActiveConnection.h"
+#include "Connections/ConnectionState.h"
+#include "FakeUiThread.h"
+#include "FirmwareImages.h"
+#include "ProgressLineRecorder.h"
+#include "ScriptedDialogs.h"
+#include "SimModems.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "TempDir.h"
+#include "ViewFramework/ProgressView.h"
+#include "platform/Clock.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+struct TScaledClock {
+    explicit TScaledClock(double scale) { qvp::SteadyClock().SetScale(scale); }
+    ~TScaledClock() { qvp::SteadyClock().SetScale(1.0); }
+};
+
+}  // namespace
+
+TEST(ModemBootloaderOverPty, FullUpdateSendsTheImageThenItsOwnCrcLineAndPostsEveryPosition)
+{
+    // 25 s of restart wait in 1.25 s; a 1600 ms wake-up poll has 80 ms.
+    TScaledClock scaled(0.05);
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    TProgressView view;
+    auto recorder = std::make_shared<TProgressLineRecorder>();
+    view.RegisterView("modem", recorder, std::static_pointer_cast<qvp::ILabelSink>(recorder));
+
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems(tool);
+    modems.SetReadyPair("FSK");
+    modems.SetUpdateOutcome(2.105, 2.106, 0, 0);
+    qvsim::TSimPtyServer server(modems);
+    server.Start();
+
+    TTempDir dir;
+    const TTestImage image(40);
+    const std::string path = image.Write(dir, "FSK");
+
+    TCapturedLog software, comm;
+    TActiveConnection active(comm, software);
+    active.UseSerialPort(server.SlavePath());
+    ASSERT_TRUE(active.bConnect());
+    ICommunicator& link = active.GetCommunicator();
+    TModemState& state = active.ConnectionState().ModemCommunicator();
+
+    TModemBootloader engine(state, TGblCrcSettings());
+    ASSERT_NO_THROW(engine.SendFileToUH(link, view, path));
+    ASSERT_NO_THROW(engine.TrackTransferToDH(link, view));
+    ASSERT_NO_THROW(engine.WaitUHRestart(link, view));
+    ASSERT_NO_THROW(engine.WaitDHRestart(link, view));
+    const std::size_t beforeVerify = recorder->Texts().size();
+    ASSERT_NO_THROW(engine.VerifyBootload(link, view));
+
+    EXPECT_EQ(modems.ReceivedImage(), image.body);
+    EXPECT_EQ(modems.ReceivedCrcLine(), image.crcLine);
+    EXPECT_TRUE(modems.CrcMatched());
+
+    std::vector<std::string> expected = SendToUpholeLines(image.LineCount());
+    for (const auto& part : {TransferToDownholeLines(), RestartedLines(true, 0), RestartedLines(false, 0)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    const auto texts = recorder->Texts();
+    ASSERT_GE(texts.size(), beforeVerify);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(beforeVerify)),
+              expected);
+    EXPECT_EQ(texts[beforeVerify], "M Updating modem status");
+    EXPECT_EQ(state.UpholeFirmwareText(), "2.105");
+    EXPECT_EQ(state.DownholeFirmwareText(), "2.106");
+    EXPECT_EQ(state.GetUHBootloaderResultText(), "Success 0");
+}
