@@ -1,5 +1,7 @@
 #include "SimD2XXDevice.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 
 namespace qvsim {
@@ -18,8 +20,28 @@ TSimD2XXDevice::~TSimD2XXDevice()
     driver_.Unplug(serialNumber_);
 }
 
+void TSimD2XXDevice::SetBaud(std::uint32_t baud)
+{
+    std::lock_guard lock(mutex_);
+    baud_ = baud;
+}
+
 void TSimD2XXDevice::HostWrote(const std::uint8_t* bytes, std::size_t count)
 {
+    std::uint64_t onLineUs = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (baud_ != 0) {
+            const std::uint64_t nowUs = qvp::Clock().TickMs() * 1000;
+            hostLineFreeUs_ = std::max(hostLineFreeUs_, nowUs) + count * 10'000'000ull / baud_;
+            onLineUs = hostLineFreeUs_;
+        }
+    }
+    if (onLineUs != 0) {
+        const std::uint64_t untilMs = (onLineUs + 999) / 1000;
+        const std::uint64_t nowMs = qvp::Clock().TickMs();
+        if (untilMs > nowMs) qvp::Clock().SleepMs(untilMs - nowMs);
+    }
     {
         std::lock_guard lock(mutex_);
         hostWrites_.push_back({qvp::Clock().TickMs(), std::vector<std::uint8_t>(bytes, bytes + count)});
@@ -30,7 +52,21 @@ void TSimD2XXDevice::HostWrote(const std::uint8_t* bytes, std::size_t count)
 std::vector<std::uint8_t> TSimD2XXDevice::DeviceBytes()
 {
     endpoint_.Poll();
-    return endpoint_.Output().TakeDue(qvp::Clock().TickMs());
+    const std::uint64_t nowMs = qvp::Clock().TickMs();
+    std::vector<std::uint8_t> due = endpoint_.Output().TakeDue(nowMs);
+    std::lock_guard lock(mutex_);
+    if (baud_ == 0) return due;
+    const std::uint64_t nowUs = nowMs * 1000;
+    for (const std::uint8_t b : due) {
+        deviceLineFreeUs_ = std::max(deviceLineFreeUs_, nowUs) + 10'000'000ull / baud_;
+        paced_.push_back({deviceLineFreeUs_, b});
+    }
+    std::vector<std::uint8_t> arrived;
+    while (!paced_.empty() && paced_.front().arrivalUs <= nowUs) {
+        arrived.push_back(paced_.front().byte);
+        paced_.pop_front();
+    }
+    return arrived;
 }
 
 std::vector<std::uint8_t> TSimD2XXDevice::HostBytes() const

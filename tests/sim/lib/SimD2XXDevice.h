@@ -11,6 +11,7 @@
 // No thread: what the host writes is fed at once, and the endpoint's due
 // output is collected whenever the host looks for input.
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     // Each write of the host with its time.
     std::vector<THostWrite> HostWrites() const;
     void ClearHostBytes();
+    // Paces every byte both ways at this rate, 10 bits a byte, on
+    // qvp::Clock(): a host write returns once its bytes are on the line, and
+    // the endpoint's output arrives byte by byte (0: no pacing).
+    void SetBaud(std::uint32_t baud);
 
 private:
     qvp::TFakeD2XXDriver& driver_;
@@ -47,6 +52,14 @@ private:
     std::string serialNumber_;
     mutable std::mutex mutex_;
     std::vector<THostWrite> hostWrites_;
+    std::uint32_t baud_ = 0;
+    std::uint64_t hostLineFreeUs_ = 0;
+    std::uint64_t deviceLineFreeUs_ = 0;
+    struct TPacedByte {
+        std::uint64_t arrivalUs;
+        std::uint8_t byte;
+    };
+    std::deque<TPacedByte> paced_;
 };
 
 }  // namespace qvsim
