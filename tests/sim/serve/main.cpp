@@ -21,11 +21,13 @@ void OnSignal(int) { gStop = 1; }
 
 void Usage()
 {
-    std::cout << "usage: qvsim [--direct] [--plain] [--lower-hex] [--survey NAME]\n"
+    std::cout << "usage: qvsim [--direct] [--plain] [--lower-hex] [--survey NAME] [--update-ready MOD]\n"
                  "  --direct     no wireline modems: the tool answers \"+++\" itself\n"
                  "  --plain      the tool starts without prefixed commands and ones' complement\n"
                  "  --lower-hex  hex-text packets in lower case\n"
                  "  --survey N   the tool's memory holds a survey N with three stations\n"
+                 "  --update-ready MOD\n"
+                 "               the modems are a pair ready for a firmware update of type MOD\n"
                  "Prints the pseudo-terminal's path and serves until interrupted.\n";
 }
 
@@ -34,13 +36,14 @@ void Usage()
 int main(int argc, char** argv)
 {
     bool direct = false, plain = false, lower = false;
-    std::string survey;
+    std::string survey, updateReady;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--direct") direct = true;
         else if (arg == "--plain") plain = true;
         else if (arg == "--lower-hex") lower = true;
         else if (arg == "--survey" && i + 1 < argc) survey = argv[++i];
+        else if (arg == "--update-ready" && i + 1 < argc) updateReady = argv[++i];
         else {
             Usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
@@ -63,6 +66,7 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<qvsim::TSimModems> modems;
     if (!direct) modems = std::make_unique<qvsim::TSimModems>(tool);
+    if (modems && !updateReady.empty()) modems->SetReadyPair(updateReady);
     qvsim::ISimEndpoint& endpoint = modems ? static_cast<qvsim::ISimEndpoint&>(*modems) : tool;
 
     qvsim::TSimPtyServer server(endpoint);
