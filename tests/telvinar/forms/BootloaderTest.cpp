@@ -27,6 +27,7 @@
 #include "FakeD2XXDriver.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "SimD2XXDevice.h"
+#include "SimCrc.h"
 #include "SimModems.h"
 #include "SimTool.h"
 #include "forms/Bootloader.h"
@@ -269,3 +270,55 @@ TEST_F(BootloaderWindow, RefusedLineShowsTheFailureOnTheProgressPageWithARedBar)
     });
     EXPECT_EQ(modems.ReceivedLines(), 5);
 }
+
+// Failures of each step as the progress page shows them: error text, then detail.
+struct TFailureCase {
+    const char* name;
+    std::function<void(qvsim::TSimModems&)> script;
+    std::string label;
+};
+
+class BootloaderFailure : public BootloaderWindow, public ::testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(BootloaderFailure, ShowsTheStepsTextsOnTheProgressPage)
+{
+    modems.SetReadyPair("FSK");
+    GetParam().script(modems);
+    ReadStatus();
+    const std::string image = WriteImage("FSK");
+    WithWindow([&](TBootloader& w) {
+        Browse(w, image);
+        QTest::mouseClick(w.SendButton, Qt::LeftButton);
+        EXPECT_EQ(w.MainPageControl->currentWidget(), w.ProgressTab);
+        EXPECT_EQ(w.ProgressTitleLabel->text(), "Failed To Load Firmware");
+        EXPECT_EQ(w.BootloadProgressLabel->text().toStdString(), GetParam().label);
+        EXPECT_EQ(w.CancelCloseButton->text(), "Done");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BootloaderFailure,
+    ::testing::Values(
+        TFailureCase{"SilentLineConfirmation", [](qvsim::TSimModems& m) { m.SetLineReply(3, ""); },
+                     "Failed to send firmware to modem.\r\nBootloader Response not received: Line confirmation"},
+        TFailureCase{"OtherCrcConstants",
+                     [](qvsim::TSimModems& m) {
+                         qvsim::TSimCrc32Model other;
+                         other.polynomial = 0x1EDC6F41;
+                         m.SetCrcModel(other);
+                     },
+                     "Error With Gbl File: Firmware MODFSK.gbl.\r\nFile transfer to UH failed."},
+        TFailureCase{"NoMatch",
+                     [](qvsim::TSimModems& m) {
+                         m.SetAfterCrcReplies({"*Bootloader: File received*", "{OK}", "*File transfer complete*",
+                                               "*No Match*"});
+                     },
+                     "Tracking .gbl transfer to DH failed.\r\nFile transfer to DH Failed."},
+        TFailureCase{"UpholeNeverWakes",
+                     [](qvsim::TSimModems& m) { m.SetRestartMs(qvsim::TSimModems::NeverMs, 0); },
+                     "UH reset couldn't be verified.\r\nTimed out waiting for modem to restart.\r\nCheck "
+                     "communication"},
+        TFailureCase{"StatusNotReadAfterProgramming",
+                     [](qvsim::TSimModems& m) { m.SetUpdateOutcome(2.105, 2.105, 0, 0, false); },
+                     "Bootload confirmation failed.\r\nModem State Not Received"}),
+    [](const ::testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.name); });
