@@ -23,6 +23,7 @@
 
 #include "../FirmwareImages.h"
 #include "../ModemThreadFixture.h"
+#include "FormsTestLoop.h"
 #include "Connection/UtilityDialogs.h"
 #include "FakeD2XXDriver.h"
 #include "QtPlatform/QtUiDispatcher.h"
@@ -36,26 +37,6 @@
 using Telvinar::TBootloader;
 
 namespace {
-
-bool RunUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    check.start(2);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-std::filesystem::path ArtefactDir()
-{
-    std::filesystem::path dir(QV_ARTEFACT_DIR);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 // The colour at a point of the window as drawn.
 QColor Probe(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
@@ -119,7 +100,7 @@ protected:
         });
         poll.start(5);
         lintrel->QueueShowBootloader();
-        ASSERT_TRUE(RunUntil([&] { return ran && !lintrel->HasItems(); }));
+        ASSERT_TRUE(RunUntil([&] { return ran && !lintrel->HasItems(); }, 60000));
     }
 
     std::string WriteImage(const std::string& mod) { return TTestImage(9, 0x2000).Write(images, mod); }
@@ -248,34 +229,12 @@ TEST_F(BootloaderWindow, BothSucceededWithUnequalFirmwareWarns)
               "versions.");
 }
 
-TEST_F(BootloaderWindow, RefusedLineShowsTheFailureOnTheProgressPageWithARedBar)
-{
-    modems.SetReadyPair("FSK");
-    modems.SetLineReply(5, "*64*");
-    ReadStatus();
-    const std::string image = WriteImage("FSK");
-    WithWindow([&](TBootloader& w) {
-        Browse(w, image);
-        QTest::mouseClick(w.SendButton, Qt::LeftButton);
-        EXPECT_EQ(w.MainPageControl->currentWidget(), w.ProgressTab);
-        EXPECT_EQ(w.ProgressTitleLabel->text(), "Failed To Load Firmware");
-        EXPECT_EQ(w.BootloadProgressLabel->text(),
-                  "Failure In Gbl File On Line 5.\r\nGbl File Corrupted. Error Code: 64");
-        EXPECT_EQ(w.CancelCloseButton->text(), "Done");
-        EXPECT_FALSE(w.SendButton->isEnabled());
-        const QImage shot = Shot(w, "BootloaderFailure.png");
-        // The bar sits in the middle of the second row (25 % to 60 % of the page), full and red.
-        const int y = PageTop + (PageHeight * 25 / 100 + PageHeight * 60 / 100) / 2;
-        ExpectColour(Probe(shot, 486 / 2, y), 255, 0, 0, "error bar");
-    });
-    EXPECT_EQ(modems.ReceivedLines(), 5);
-}
-
 // Failures of each step as the progress page shows them: error text, then detail.
 struct TFailureCase {
     const char* name;
     std::function<void(qvsim::TSimModems&)> script;
     std::string label;
+    int linesReceived = -1;  // image lines the uphole modem took, when it matters
 };
 
 class BootloaderFailure : public BootloaderWindow, public ::testing::WithParamInterface<TFailureCase> {};
@@ -293,14 +252,24 @@ TEST_P(BootloaderFailure, ShowsTheStepsTextsOnTheProgressPage)
         EXPECT_EQ(w.ProgressTitleLabel->text(), "Failed To Load Firmware");
         EXPECT_EQ(w.BootloadProgressLabel->text().toStdString(), GetParam().label);
         EXPECT_EQ(w.CancelCloseButton->text(), "Done");
+        EXPECT_FALSE(w.SendButton->isEnabled());
+        const QImage shot = Shot(w, (std::string("BootloaderFailure") + GetParam().name + ".png").c_str());
+        // The bar sits in the middle of the second row (25 % to 60 % of the page), full and red.
+        const int y = PageTop + (PageHeight * 25 / 100 + PageHeight * 60 / 100) / 2;
+        ExpectColour(Probe(shot, 486 / 2, y), 255, 0, 0, "error bar");
     });
+    if (GetParam().linesReceived >= 0) {
+        EXPECT_EQ(modems.ReceivedLines(), GetParam().linesReceived);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, BootloaderFailure,
     ::testing::Values(
+        TFailureCase{"RefusedLine", [](qvsim::TSimModems& m) { m.SetLineReply(5, "*64*"); },
+                     "Failure In Gbl File On Line 5.\r\nGbl File Corrupted. Error Code: 64", 5},
         TFailureCase{"SilentLineConfirmation", [](qvsim::TSimModems& m) { m.SetLineReply(3, ""); },
-                     "Failed to send firmware to modem.\r\nBootloader Response not received: Line confirmation"},
+                     "Failed to send firmware to modem.\r\nBootloader Response not received: Line confirmation", 3},
         TFailureCase{"OtherCrcConstants",
                      [](qvsim::TSimModems& m) {
                          qvsim::TSimCrc32Model other;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../ModemThreadFixture.h"
+#include "FormsTestLoop.h"
 #include "Connection/Connections.h"
 #include "Connection/UtilityDialogs.h"
 #include "FakeD2XXDriver.h"
@@ -57,20 +58,6 @@ private:
     QPointer<TConnectionOptions> last_;
 };
 
-// Runs the event loop until `done` holds; real time only as a safety net.
-bool RunUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    check.start(2);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 QStringList Items(const QComboBox& combo)
 {
     QStringList items;
@@ -106,13 +93,6 @@ protected:
         return RunUntil([&] { return lines->Count("F Done connecting.") >= count && !lintrel->HasItems(); });
     }
 };
-
-std::filesystem::path ArtefactDir()
-{
-    std::filesystem::path dir(QV_ARTEFACT_DIR);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 }  // namespace
 
