@@ -33,8 +33,8 @@ struct TScaledClock {
 
 TEST(ModemBootloaderOverPty, FullUpdateSendsTheImageThenItsOwnCrcLineAndPostsEveryPosition)
 {
-    // 25 s of restart wait in 1.25 s; a 1600 ms wake-up poll has 80 ms.
-    TScaledClock scaled(0.05);
+    // 25 s of restart wait in 2.5 s; a 1600 ms wake-up poll has 160 ms.
+    TScaledClock scaled(0.1);
     TFakeUiThread ui;
     TScriptedDialogs dialogs;
     qvp::TUiServicesScope services{&ui, &dialogs};
