@@ -5,6 +5,7 @@
 #include "Actions/DeviceAddedAction.h"
 #include "Connections/ConnectionState.h"
 #include "DataFolder.h"
+#include "Lintrel/LineStatusText.h"
 #include "ModemThread/PresenterRequests.h"
 #include "ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
@@ -164,6 +165,58 @@ std::vector<std::string> TLintrel::GetToolDetails()
     if (!Tool->IsActive()) return {"Not Active"};
     return {"Active", "Serial: " + Tool->GetSerialNumber(), "Firmware: " + Tool->GetFirmware(),
             "Hardware: " + Tool->GetHardware()};
+}
+
+std::vector<std::string> TLintrel::GetUHModemDetails()
+{
+    TModemState& modems = Links->ActiveConnection().ConnectionState().ModemCommunicator();
+    return {"Serial: " + modems.UpholeSerialText(),
+            "Mod Type: " + modems.GetUHModTypeText(),
+            "Firmware: " + modems.UpholeFirmwareText(),
+            "Hardware: " + modems.UpholeHardwareText(),
+            "Temperature: " + modems.GetUHTemperatureText(true),
+            "Voltage: " + modems.GetUHVoltageText(),
+            "Uptime: " + modems.GetUHUptimeText(),
+            "Noise: " + modems.GetUHNoiseText(),
+            "Attenuation: " + modems.GetUHAttenuationText()};
+}
+
+std::vector<std::string> TLintrel::GetWirelineDetails()
+{
+    TModemState& modems = Links->ActiveConnection().ConnectionState().ModemCommunicator();
+    return {"State: " + LineStatusText(modems), "Line Power: " + modems.LinePowerText()};
+}
+
+std::vector<std::string> TLintrel::GetDHModemDetails()
+{
+    TModemState& modems = Links->ActiveConnection().ConnectionState().ModemCommunicator();
+    return {"Serial: " + modems.DownholeSerialText(),
+            "Firmware: " + modems.DownholeFirmwareText(),
+            "Hardware: " + modems.DownholeHardwareText(),
+            "Temperature: " + modems.GetDHTemperatureText(true),
+            "Voltage: " + modems.GetDHVoltageText(),
+            "Min Voltage: " + modems.GetDHMinVoltageText(),
+            "Tool Powered: " + modems.ToolPowerText(),
+            "Uptime: " + modems.GetDHUptimeText(),
+            "Noise: " + modems.GetDHNoiseText(),
+            "Attenuation: " + modems.GetDHAttenuationText(),
+            "Tool Power Voltage: " + modems.GetDHToolPowerVoltageText()};
+}
+
+TLintrel::TLiveFlags TLintrel::GetLiveFlags()
+{
+    TConnectionState& state = Links->ActiveConnection().ConnectionState();
+    TLiveFlags flags;
+    if (state.IsDirect()) {
+        flags.ToolBackground = Tool->IsActive();
+    } else if (state.IsModem()) {
+        TModemState& modems = state.ModemCommunicator();
+        flags.Uphole = modems.Uphole.IsStatusValid();
+        flags.Downhole = modems.Downhole.IsStatusValid();
+        flags.ToolBackground = Tool->IsActive();
+        flags.ToolArrow = flags.ToolBackground;
+    }
+    return flags;
 }
 
 }  // namespace Telvinar

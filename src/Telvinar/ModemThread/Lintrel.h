@@ -54,6 +54,20 @@ public:
     // "Not Connected". Safe on any thread.
     std::vector<std::string> GetComputerDetails();
     std::vector<std::string> GetToolDetails();
+    // The modem boxes and the wireline between them, read from the modem
+    // records under their own locks. Any thread.
+    std::vector<std::string> GetUHModemDetails();
+    std::vector<std::string> GetWirelineDetails();
+    std::vector<std::string> GetDHModemDetails();
+
+    // Which parts of the chain answered, by the link's connection type.
+    struct TLiveFlags {
+        bool Uphole = false;
+        bool Downhole = false;
+        bool ToolBackground = false;
+        bool ToolArrow = false;
+    };
+    TLiveFlags GetLiveFlags();
 
     TConnections& Connections() { return *Links; }
     TToolDetails& ToolDetails() { return *Tool; }

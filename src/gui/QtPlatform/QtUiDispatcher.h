@@ -16,6 +16,10 @@ public:
 
     // Repaints and the like; user input waits for the event loop.
     void ProcessPendingEvents() override;
+    // Runs the calls that workers queued, and nothing else of the event
+    // loop: for a window that waits on a worker which may itself be
+    // waiting on this thread.
+    std::size_t RunQueuedCalls() { return RunPending(); }
 
 private:
     void Wake() override;

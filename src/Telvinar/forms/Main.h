@@ -1,0 +1,127 @@
+#pragma once
+// The utility's main window "Wireline Modem": the nine command buttons, the
+// progress bar and list with the Stop button, and the status diagram of the
+// link (Computer, Uphole Modem, wireline, Downhole Modem, Tool). Closing it
+// stops the running command, ends the modem thread (which closes the port)
+// and only then hands the tool back to the survey program.
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TCommIndicator;
+class TLogFile;
+
+namespace qvp {
+class IDeviceWatcher;
+}
+
+namespace Telvinar {
+
+class TMainPresenter;
+class TWirelinePresenter;
+
+class TMain : public QMainWindow {
+public:
+    static constexpr int ClientWidth = 648;
+    static constexpr int ClientHeight = 572;
+    static constexpr int CommandsHeight = 165;
+    static constexpr int CommandButtonsWidth = 319;
+    static constexpr int ProgressMargin = 40;
+    static constexpr int DetailItemHeight = 13;
+    static constexpr int MiddleColumnWidth = 150;
+    static constexpr int MiddleRowHeight = 75;
+    static constexpr int BarThickness = 26;
+    static constexpr int VerticalBarLeft = 110;
+    static constexpr int WirelineBarTop = 87;
+    static constexpr int BoxFrame = 5;
+    static constexpr int RefreshMs = 1000;
+    static constexpr const char* Version = "1.0.7.0";
+
+    // The program's form: the data folder from the environment, its logs,
+    // the serial port of the first argument, the system's device watcher.
+    TMain(const std::string& dataFolder, const std::string& portArgument,
+          std::unique_ptr<qvp::IDeviceWatcher> watcher, TLogFile& softwareLog, TLogFile& communicationLog);
+    ~TMain() override;
+
+    static std::string GetDataFolder();
+
+    void BindStatusBoxes(TWirelinePresenter& presenter);
+    void BindActions(TWirelinePresenter& presenter);
+    void UpdateLabelsTimerTimer();
+    // The shutdown order: timers, stop request, presenter and modem thread
+    // (the port closes), then the hand-back message. Runs once.
+    void Shutdown();
+
+    TMainPresenter& Presenter() { return *MainPresenter; }
+    bool IsShutDown() const { return ShutDown; }
+
+    QWidget* ModemStatePanel;
+    QLabel* StatusBarLabel;
+    QProgressBar* ProgressBar;
+    QListWidget* ProgressBarListBox;
+    QPushButton* StopBtn;
+    QPushButton* ConnectButton;
+    QPushButton* BootloaderButton;
+    QPushButton* SetAttenuationBtn;
+    QPushButton* ResetBtn;
+    QPushButton* PowerToolOnBtn;
+    QPushButton* PowerToolOffBtn;
+    QPushButton* ModemLogBtn;
+    QPushButton* SetToolPower26VBtn;
+    QPushButton* SetToolPower12VBtn;
+    QPushButton* UpdateStatusBtn;
+    QPushButton* CheckUHBtn;
+    QPushButton* CheckDHBtn;
+    QPushButton* CheckToolBtn;
+    QWidget* CommIndicatorsPanel;
+    QWidget* ComputerStatusBackgroundPanel;
+    QWidget* UHModemStatusBackgroundPanel;
+    QWidget* DHModemStatusBackgroundPanel;
+    QWidget* ToolStatusBackgroundPanel;
+    QWidget* UHModemArrowPanel;
+    QWidget* DHModemArrowPanel;
+    QWidget* ToolArrowPanel;
+    QListWidget* ComputerDetailsListBox;
+    QListWidget* UHModemDetailsListBox;
+    QListWidget* WirelineDetailsListBox;
+    QListWidget* DHModemDetailsListBox;
+    QListWidget* ToolDetailsListBox;
+    QTimer* UpdateLabelsTimer;
+
+    QAction* ActionConnect;
+    QAction* ActionStop;
+    QAction* ActionUpdateStatus;
+    QAction* ActionResetModem;
+    QAction* ActionGetLogs;
+    QAction* ActionEnableToolPower;
+    QAction* ActionDisableToolPower;
+    QAction* ActionToolPower26V;
+    QAction* ActionToolPower12V;
+    QAction* ActionModemBootloader;
+    QAction* ActionSetAttenuation;
+    QAction* ActionPingUH;
+    QAction* ActionPingDH;
+    QAction* ActionPingTool;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildCommands(QWidget* client);
+    void BuildStatusArea(QWidget* client, int top, int height);
+    QListWidget* MakeDetailsList(QWidget* parent);
+    QAction* MakeAction(const char* name, const char* caption);
+
+    std::unique_ptr<TMainPresenter> MainPresenter;
+    std::unique_ptr<TCommIndicator> Indicator;
+    bool ShutDown = false;
+};
+
+}  // namespace Telvinar

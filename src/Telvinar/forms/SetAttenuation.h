@@ -1,0 +1,61 @@
+#pragma once
+// The attenuation dialog: automatic, or manual at a level from a list that
+// depends on each modem's hardware. Opened modally by the attenuation
+// command while the modem thread waits; it sends its settings itself on
+// this thread (hourglass cursor meanwhile).
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TRadioGroup;
+
+namespace Telvinar {
+
+class TConnections;
+
+class TSetAttenuation : public QDialog {
+public:
+    static constexpr int ClientWidth = 442;
+    static constexpr int ClientHeight = 178;
+    static constexpr int DoneHeight = 40;
+    static constexpr int AutomaticItem = 0;
+    static constexpr int ManualItem = 1;
+
+    TSetAttenuation(QWidget* owner, TConnections& connections);
+
+    // Makes this dialog the one the attenuation command shows.
+    static void Install();
+
+    void FormShow();
+    void AttenuationTypeRadioGroupClick();
+    void SetUHAttenuationBtnClick();
+    void SetDHAttenuationBtnClick();
+    void DisableControls();
+    void FillLevelLists();
+    void SelectCurrentLevels();
+    void ShowAttenuationTypes();
+
+    QLabel* UHAttenuationLabel;
+    QLabel* DHAttenuationLabel;
+    TRadioGroup* UHAttenuationTypeRadioGroup;
+    TRadioGroup* DHAttenuationTypeRadioGroup;
+    QLabel* UHAttenuationLevelLabel;
+    QLabel* DHAttenuationLevelLabel;
+    QComboBox* UHAttenuationLevelComboBox;
+    QComboBox* DHAttenuationLevelComboBox;
+    QPushButton* SetUHAttenuationBtn;
+    QPushButton* SetDHAttenuationBtn;
+    QPushButton* DoneBtn;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SendSetting(bool uphole);
+    void Message(const char* text);
+
+    TConnections& Connections;
+};
+
+}  // namespace Telvinar

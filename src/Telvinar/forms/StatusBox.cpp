@@ -1,0 +1,48 @@
+#include "forms/StatusBox.h"
+
+#include <QListWidget>
+#include <QPalette>
+#include <QWidget>
+
+#include "QtPlatform/Colours.h"
+
+namespace Telvinar {
+
+TStatusBox::TStatusBox(QListWidget* list, QWidget* background, QWidget* arrow)
+    : List(list), Background(background), Arrow(arrow)
+{
+}
+
+void TStatusBox::PaintPanel(QWidget* panel, std::uint32_t bgr)
+{
+    if (!panel) return;
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, ToQColor(bgr));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    panel->update();
+}
+
+void TStatusBox::SetListLines(QListWidget* list, const std::vector<std::string>& lines)
+{
+    if (!list) return;
+    list->clear();
+    for (const std::string& line : lines) list->addItem(QString::fromStdString(line));
+}
+
+void TStatusBox::SetLines(const std::vector<std::string>& lines) { SetListLines(List, lines); }
+
+void TStatusBox::SetArrowColour(bool live) { PaintPanel(Arrow, live ? LiveArrowColour : DeadArrowColour); }
+
+void TStatusBox::SetBackgroundColour(bool live)
+{
+    PaintPanel(Background, live ? LiveBackgroundColour : DeadBackgroundColour);
+}
+
+void TStatusBox::SetLiveColours(bool live)
+{
+    SetArrowColour(live);
+    SetBackgroundColour(live);
+}
+
+}  // namespace Telvinar
