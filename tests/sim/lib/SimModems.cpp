@@ -226,6 +226,13 @@ std::vector<std::string> TSimModems::DefaultAfterCrcReplies()
             "*Remaining: 0 bytes*", "*File transfer complete*", "*Match*", "*UH and DH will be programmed now*\n"};
 }
 
+void TSimModems::SetAttenuation(const std::string& uphole, const std::string& downhole)
+{
+    std::lock_guard l(mutex_);
+    upholeAttenuation_ = uphole;
+    downholeAttenuation_ = downhole;
+}
+
 void TSimModems::TakeCodeByte(std::uint8_t b)
 {
     code_.push_back(static_cast<char>(b));

@@ -70,6 +70,8 @@ public:
     // The bytes sent for 'L' (empty: silence).
     void SetLogText(const std::string& text);
     void SetHardware(double uphole, double downhole);
+    // The attenuation the listings report, as listed ("A 5", "M 2").
+    void SetAttenuation(const std::string& uphole, const std::string& downhole);
     // Bytes sent ahead of every reply to the host.
     void SetNoise(const std::string& noise);
     // Bytes the modems send of their own accord, asked or not (line noise,
