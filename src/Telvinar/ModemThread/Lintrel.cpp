@@ -56,7 +56,10 @@ void TLintrel::Execute()
     const bool connected = Links->Connect(PortArgument, refusal);
     TakeLinkSnapshot();
     if (!refusal.empty()) ProgressView.Finish(refusal);
-    ProgressView.Finish(connected ? "Connected to modem." : "Could not connect to modem.");
+    const char* outcome = connected ? "Connected to modem." : "Could not connect to modem.";
+    // Also in the log: the program may run with nobody watching the window.
+    SoftwareLog.Info(outcome, Source, __LINE__);
+    ProgressView.Finish(outcome);
     Requests.PostRequest(IPresenterRequests::RefreshRequest);
     while (!Terminated()) {
         DisconnectIfAsked();
