@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QImage>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -235,7 +236,14 @@ protected:
                 QPoint(side + 75, bottomTop + 87 + 13),  QPoint(2, bottomTop + 2),
                 QPoint(side + 150 + 2, bottomTop + 2),   QPoint(side + 150 + 2, top + 2)};
     }
-    QColor Pixel(QPoint at) const { return window->grab().toImage().pixelColor(at); }
+    // One pixel as the window paints it (a one-pixel render needs none of
+    // Qt's image-conversion threads).
+    QColor Pixel(QPoint at) const
+    {
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        window->render(&pixel, QPoint(), QRegion(QRect(at, QSize(1, 1))));
+        return pixel.pixelColor(0, 0);
+    }
 };
 
 QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
