@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FormsTestSupport.h"
+
 #include "CapturedLog.h"
 #include "Connection/UtilityDialogs.h"
 #include "EnvironmentOverride.h"
@@ -54,25 +56,7 @@ using Telvinar::TMain;
 
 namespace {
 
-bool RunUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    check.start(2);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
-fs::path ArtefactDir()
-{
-    fs::path dir(QV_ARTEFACT_DIR);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // How many descriptors of this process have `path` open.
 int OpenCount(const std::string& path)
