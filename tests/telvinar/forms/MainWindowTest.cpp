@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -134,7 +135,8 @@ public:
     using TManualClock::TManualClock;
     void SleepMs(std::uint64_t ms) override
     {
-        std::this_thread::sleep_for(std::chrono::microseconds(ms >= 2 ? 1000 : 500));
+        // Short polls at real speed, long pauses (the escape guard) cut short.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint64_t>(ms, 5)));
         TManualClock::SleepMs(ms);
     }
 };
