@@ -56,20 +56,20 @@ TSetAttenuation::TSetAttenuation(QWidget* owner, TConnections& connections)
         label->setGeometry(left + 4, 2, width, 18);
         group = new TRadioGroup("Attenuation Type", {"Automatic", "Manual"}, 2, this);
         group->setObjectName(QString(prefix) + "AttenuationTypeRadioGroup");
-        group->setGeometry(left + 4, 20, width, 40);
+        group->setGeometry(left + 4, 20, width, 50);
         group->OnClick = [this] { AttenuationTypeRadioGroupClick(); };
         levelLabel = new QLabel("Select Attenuation Level:", this);
         levelLabel->setObjectName(QString(prefix) + "AttenuationLevelLabel");
-        levelLabel->setGeometry(left + 4, 62, width, 16);
+        levelLabel->setGeometry(left + 4, 71, width, 16);
         combo = new QComboBox(this);
         combo->setObjectName(QString(prefix) + "AttenuationLevelComboBox");
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
-        combo->setGeometry(left + 4, 79, width, 24);
+        combo->setGeometry(left + 4, 87, width, 24);
         button = new QPushButton(title, this);
         button->setObjectName(QString("Set") + prefix + "AttenuationBtn");
-        button->setGeometry(left + 4, 106, width, 28);
+        button->setGeometry(left + 4, 112, width, 25);
     };
     column(0, "Set UH Attenuation", "UH", UHAttenuationLabel, UHAttenuationTypeRadioGroup, UHAttenuationLevelLabel,
            UHAttenuationLevelComboBox, SetUHAttenuationBtn);

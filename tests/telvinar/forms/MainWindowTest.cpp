@@ -408,7 +408,8 @@ TEST_F(MainWindow, AttenuationDialogShowsTheModemsSettingAndSendsIt)
     dialog.UHAttenuationTypeRadioGroup->SetItemIndex(0);
     EXPECT_FALSE(dialog.UHAttenuationLevelComboBox->isEnabled());
     QTest::mouseClick(dialog.SetUHAttenuationBtn, Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return modems.AttenuationCodes().size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return modems.AttenuationCodes().size() == 2; }))
+        << modems.GuardFaults() << " guard faults; " << dialogs.AskedCount() << " messages";
     EXPECT_EQ(modems.AttenuationCodes().back(), "A:A");
     dialog.accept();
 }
