@@ -15,6 +15,7 @@
 #include "QtPlatform/QtUserDialogs.h"
 #include "forms/ConnectionOptions.h"
 #include "forms/Main.h"
+#include "forms/Bootloader.h"
 #include "forms/SetAttenuation.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/UiServices.h"
@@ -38,6 +39,7 @@ int Run(int argc, char** argv)
     qvp::TUiServicesScope services(&dispatcher, &dialogs);
     Telvinar::TConnectionOptions::Install();
     Telvinar::TSetAttenuation::Install();
+    Telvinar::TBootloader::Install();
 
     const std::string dataFolder = Telvinar::TMain::GetDataFolder();
     TLogManager& logs = TLogManager::Instance();

@@ -31,7 +31,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FormsTestSupport.h"
+#include "FormsTestLoop.h"
 
 #include "CapturedLog.h"
 #include "Connection/UtilityDialogs.h"
@@ -46,6 +46,7 @@
 #include "SimPtyServer.h"
 #include "SimTool.h"
 #include "TempDir.h"
+#include "forms/Bootloader.h"
 #include "forms/Main.h"
 #include "forms/MainPresenter.h"
 #include "forms/SetAttenuation.h"
@@ -164,11 +165,13 @@ protected:
     {
         server.Start();
         Telvinar::TSetAttenuation::Install();
+        Telvinar::TBootloader::Install();
     }
     void TearDown() override
     {
         window.reset();
         Telvinar::TUtilityDialogs::InstallAttenuation(nullptr);
+        Telvinar::TUtilityDialogs::InstallBootloader(nullptr);
     }
 
     std::string SocketFolder() const { return (runtime.Path() / "Quovane").string(); }
@@ -415,3 +418,24 @@ TEST_F(MainWindow, AttenuationDialogShowsTheModemsSettingAndSendsIt)
 }
 
 }  // namespace
+
+TEST_F(MainWindow, ModemBootloaderButtonOpensTheFirmwareWindow)
+{
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    QTest::mouseClick(window->BootloaderButton, Qt::LeftButton);
+    // The window is modal: it is seen, and closed, from inside its own loop.
+    bool seen = false;
+    ASSERT_TRUE(RunUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* firmware = dynamic_cast<Telvinar::TBootloader*>(top);
+            if (firmware != nullptr && firmware->isVisible()) {
+                seen = true;
+                firmware->QDialog::done(QDialog::Rejected);
+            }
+        }
+        return seen && Idle();
+    }));
+    EXPECT_TRUE(seen);
+}
