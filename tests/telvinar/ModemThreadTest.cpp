@@ -101,7 +101,8 @@ TEST_F(ModemThreadOverUsb, UpdateStatusQueuedTwiceRunsTwiceWithTheGuardBetween)
     EXPECT_EQ(modems.GuardFaults(), 0);
     // Half-way and after each run.
     EXPECT_TRUE(WaitUntil([&] { return Refreshes() >= before + 4; }));
-    EXPECT_FALSE(lintrel->HasItems());
+    // The refresh is posted before the command leaves the queue.
+    EXPECT_TRUE(WaitUntil([&] { return !lintrel->HasItems(); }));
 }
 
 TEST_F(ModemThreadOverUsb, UpdateStatusWithSilentModemsFailsEachStepAfterItsOwnWait)
@@ -238,6 +239,7 @@ TEST_F(ModemThreadOverUsb, ArrivalWhileDisconnectedCountsDownOnTheClockThenSearc
     EXPECT_EQ(lintrel->GetComputerDetails()[0], "Connection Type: D2XX");
 
     // Connected: another serial device queues nothing.
+    ASSERT_TRUE(WaitUntil([&] { return !lintrel->HasItems(); }));
     const std::size_t shown = lines->Texts().size();
     watcher->Arrive("/dev/ttyUSB8");
     EXPECT_FALSE(lintrel->HasItems());
@@ -247,6 +249,7 @@ TEST_F(ModemThreadOverUsb, ArrivalWhileDisconnectedCountsDownOnTheClockThenSearc
 TEST_F(ModemThreadOverUsb, DevicesThatAreNoSerialPortsAreOnlyMentioned)
 {
     StartConnected();
+    ASSERT_TRUE(WaitUntil([&] { return !lintrel->HasItems(); }));
     watcher->Announce(qvp::EDeviceChange::Arrival, "/dev/tty5");
     EXPECT_EQ(lines->Texts().back(), "F Device Added");
     const std::size_t shown = lines->Texts().size();
