@@ -25,6 +25,13 @@ function(qv_add_test)
   file(WRITE ${labels_file}
     "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABEL}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  # The ThreadSanitizer run builds only what it runs.
+  if("threads" IN_LIST T_LABEL)
+    if(NOT TARGET qv_thread_tests)
+      add_custom_target(qv_thread_tests)
+    endif()
+    add_dependencies(qv_thread_tests ${T_NAME})
+  endif()
 endfunction()
 
 # Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
