@@ -1,5 +1,6 @@
-// A forced refresh of the survey-log grid for a long active log: the copy of
-// the log, every cell text of every row and the grid's items, offscreen.
+// A forced refresh of the survey-log grid for a long active log after one
+// more station: the copy of the log, every cell text of every row and the
+// grid's items, offscreen.
 #include <algorithm>
 #include <numbers>
 
@@ -47,7 +48,18 @@ void BM_ForcedRefresh(benchmark::State& state)
     window.resize(1200, 600);
     window.show();
     TSurveyLogGridPresenter presenter(grid, logs, display);
+    presenter.Refresh(true);
+    QApplication::processEvents();
+    // As during a survey: one station more, then the forced refresh.
+    int next = count + 1;
     for (auto _ : state) {
+        state.PauseTiming();
+        logs.EditSurveyLog("Active", [&](TSurveyLog& log) {
+            log.AddStation(TSurveyLogStation(next * 0.5, 60.0 * Deg, 30 * Deg));
+            log.Recalculate();
+        });
+        ++next;
+        state.ResumeTiming();
         presenter.Refresh(true);
         QApplication::processEvents();
     }

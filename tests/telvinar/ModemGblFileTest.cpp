@@ -18,6 +18,7 @@
 #include "DataFolder.h"
 #include "EnvironmentOverride.h"
 #include "SimCrc.h"
+#include "SimFirmwareImage.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -246,6 +247,16 @@ TEST_F(ModemGblFile, AcceptedImageGivesItsValuesAndTexts)
         EXPECT_EQ(image.GetProgressText(s.line, percentage), s.text);
         EXPECT_EQ(percentage, s.percentage);
     }
+}
+
+// The demo script's image, written by the simulator, is one the program takes.
+TEST_F(ModemGblFile, TheSimulatorsDemoImageIsAccepted)
+{
+    const std::string path = Write("Demo MODFSK.gbl", qvsim::FirmwareImage(200));
+    TModemGblFile image(path);
+    EXPECT_EQ(image.GetModType(), "FSK");
+    EXPECT_EQ(image.GetLineCountText(), "201");
+    EXPECT_TRUE(image.HasCrcLine());
 }
 
 TEST_F(ModemGblFile, ProgressOfAnImageWithoutLinesIsNoDivisionByZero)

@@ -264,7 +264,11 @@ std::string TDataGrid::Cell(int column, int row) const
 
 void TDataGrid::SetCell(int column, int row, const std::string& text)
 {
-    if (QTableWidgetItem* it = Item(column, row)) it->setText(ToQ(text));
+    // A refresh rewrites every cell; an unchanged text costs no change signal.
+    QTableWidgetItem* it = Item(column, row);
+    if (!it) return;
+    QString q = ToQ(text);
+    if (it->text() != q) it->setText(q);
 }
 
 QColor TDataGrid::CellColour(int column, int row) const
@@ -277,8 +281,14 @@ QColor TDataGrid::CellColour(int column, int row) const
 
 void TDataGrid::SetCellColour(int column, int row, const QColor& colour)
 {
-    if (QTableWidgetItem* it = Item(column, row))
-        it->setData(Qt::BackgroundRole, colour.isValid() ? QVariant(QBrush(colour)) : QVariant());
+    QTableWidgetItem* it = Item(column, row);
+    if (!it) return;
+    const QVariant now = it->data(Qt::BackgroundRole);
+    if (!colour.isValid()) {
+        if (now.isValid()) it->setData(Qt::BackgroundRole, QVariant());
+        return;
+    }
+    if (!now.isValid() || now.value<QBrush>() != QBrush(colour)) it->setData(Qt::BackgroundRole, QBrush(colour));
 }
 
 void TDataGrid::SetCellFontStyle(int column, int row, bool bold, bool italic)
@@ -286,14 +296,15 @@ void TDataGrid::SetCellFontStyle(int column, int row, bool bold, bool italic)
     if (row < 1) return;
     QTableWidgetItem* it = Item(column, row);
     if (!it) return;
+    const QVariant now = it->data(Qt::FontRole);
     if (!bold && !italic) {
-        it->setData(Qt::FontRole, QVariant());
+        if (now.isValid()) it->setData(Qt::FontRole, QVariant());
         return;
     }
     QFont f = font();
     f.setBold(bold);
     f.setItalic(italic);
-    it->setFont(f);
+    if (!now.isValid() || now.value<QFont>() != f) it->setFont(f);
 }
 
 QFont TDataGrid::CellFont(int column, int row) const

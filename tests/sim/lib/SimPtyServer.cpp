@@ -71,9 +71,18 @@ void TSimPtyServer::Run()
                     hostBytes_.insert(hostBytes_.end(), buffer, buffer + n);
                 }
                 endpoint_.Feed(buffer, static_cast<std::size_t>(n));
+                // The client holds the slave side now; its close will be a hang-up.
+                if (reportClose_ && slave_ >= 0) {
+                    close(slave_);
+                    slave_ = -1;
+                }
+            } else if (n < 0 && errno == EIO && reportClose_ && slave_ < 0) {
+                clientClosed_ = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         } else if (ready > 0) {
             // A hang-up without our own slave open; wait for the next client.
+            if (reportClose_ && slave_ < 0) clientClosed_ = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         endpoint_.Poll();

@@ -25,6 +25,11 @@ public:
     void Start();
     void Stop();
     const std::string& SlavePath() const { return slavePath_; }
+    // Before Start: once the client has written, the server lets go of its
+    // own slave descriptor, so the client's close shows as a hang-up.
+    void ReportClientClose() { reportClose_ = true; }
+    // With ReportClientClose: the client closed the port after writing.
+    bool ClientClosed() const { return clientClosed_; }
     // Every byte the client wrote, in order (also bytes the endpoint ignored).
     std::vector<std::uint8_t> HostBytes() const;
     void ClearHostBytes();
@@ -38,6 +43,8 @@ private:
     std::string slavePath_;
     std::thread thread_;
     std::atomic<bool> running_{false};
+    bool reportClose_ = false;
+    std::atomic<bool> clientClosed_{false};
     mutable std::mutex hostMutex_;
     std::vector<std::uint8_t> hostBytes_;
 };

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "SimFirmwareImage.h"
 #include "SimModems.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
@@ -22,12 +24,15 @@ void OnSignal(int) { gStop = 1; }
 void Usage()
 {
     std::cout << "usage: qvsim [--direct] [--plain] [--lower-hex] [--survey NAME] [--update-ready MOD]\n"
+                 "             [--write-image PATH]\n"
                  "  --direct     no wireline modems: the tool answers \"+++\" itself\n"
                  "  --plain      the tool starts without prefixed commands and ones' complement\n"
                  "  --lower-hex  hex-text packets in lower case\n"
                  "  --survey N   the tool's memory holds a survey N with three stations\n"
                  "  --update-ready MOD\n"
                  "               the modems are a pair ready for a firmware update of type MOD\n"
+                 "  --write-image PATH\n"
+                 "               writes a firmware image the simulated modems accept to PATH first\n"
                  "Prints the pseudo-terminal's path and serves until interrupted.\n";
 }
 
@@ -36,7 +41,7 @@ void Usage()
 int main(int argc, char** argv)
 {
     bool direct = false, plain = false, lower = false;
-    std::string survey, updateReady;
+    std::string survey, updateReady, imagePath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--direct") direct = true;
@@ -44,9 +49,19 @@ int main(int argc, char** argv)
         else if (arg == "--lower-hex") lower = true;
         else if (arg == "--survey" && i + 1 < argc) survey = argv[++i];
         else if (arg == "--update-ready" && i + 1 < argc) updateReady = argv[++i];
+        else if (arg == "--write-image" && i + 1 < argc) imagePath = argv[++i];
         else {
             Usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
+        }
+    }
+
+    if (!imagePath.empty()) {
+        std::ofstream image(imagePath, std::ios::binary | std::ios::trunc);
+        image << qvsim::FirmwareImage(200);
+        if (!image.flush()) {
+            std::cerr << "qvsim: cannot write " << imagePath << "\n";
+            return 1;
         }
     }
 

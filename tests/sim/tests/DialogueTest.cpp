@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Reference.h"
 #include "SimModems.h"
@@ -188,6 +189,27 @@ TEST(SimDialogue, StatusDigestSystemInfoTimeAndModemListingsByteForByte)
     EXPECT_EQ(tool.Commands(), (std::vector<std::string>{"plain ESC", "plain *", "survey &", "terminal s"}));
     EXPECT_EQ(modems.Commands(), "S");
     EXPECT_EQ(server.HostBytes().size(), 2u + 2 + 4 + 4 + 34 + 4);
+}
+
+// A program under test must close the port before it tells the survey
+// program to take the tool back; the server can say when the client closed.
+TEST(SimDialogue, AClientsCloseIsReportedOnceTheServerLetGoOfTheSlaveSide)
+{
+    TSimTool tool;
+    TSimPtyServer server(tool);
+    server.ReportClientClose();
+    server.Start();
+    {
+        TPtyClient host(server.SlavePath());
+        ASSERT_TRUE(host.IsOpen());
+        host.Write({0xE4, 0x1B});
+        EXPECT_EQ(host.Read(6).size(), 6u);  // answered: the server has taken the bytes
+        EXPECT_FALSE(server.ClientClosed());
+    }
+    bool closed = false;
+    for (int i = 0; i < 5000 && !(closed = server.ClientClosed()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(closed);
 }
 
 TEST(SimDialogue, TheProgramServesAToolOnThePathItPrints)
