@@ -44,6 +44,10 @@ TEST(ModemBootloaderOverPty, FullUpdateSendsTheImageThenItsOwnCrcLineAndPostsEve
 
     qvsim::TSimTool tool;
     qvsim::TSimModems modems(tool);
+    // The pty hands bytes over late by a few scaled milliseconds: the modems
+    // measure the escape guard with room for that (the exact guard is checked
+    // over USB on the manual clock).
+    modems.SetGuardMs(2000);
     modems.SetReadyPair("FSK");
     modems.SetUpdateOutcome(2.105, 2.106, 0, 0);
     qvsim::TSimPtyServer server(modems);
