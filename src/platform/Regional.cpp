@@ -97,7 +97,11 @@ std::string FormatFixed(double value, int decimals)
 {
     if (decimals < 0) decimals = 0;
     if (decimals > 30) decimals = 30;
-    std::string s = fmt::format("{:.{}f}", value, decimals);
+    // Correctly rounded like any printf-style format, without its parsing:
+    // grids format tens of thousands of these per refresh.
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string s = error == std::errc() ? std::string(buffer, end) : fmt::format("{:.{}f}", value, decimals);
     // A value that rounds to zero is shown without a sign.
     if (!s.empty() && s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return LocaliseNumberText(std::move(s));

@@ -58,6 +58,31 @@ std::string JoinRows(const std::vector<std::vector<std::string>>& rows, char del
     return out;
 }
 
+// A cell that remembers the text the program last gave it, so a refresh
+// that rewrites every cell compares plain strings instead of converting each
+// one. Any other change of the display text (an edit, a paste) drops it.
+class TGridItem : public QTableWidgetItem {
+public:
+    static constexpr int Type = QTableWidgetItem::UserType + 1;
+    TGridItem() : QTableWidgetItem(Type) {}
+
+    void setData(int role, const QVariant& value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) known_ = false;
+        QTableWidgetItem::setData(role, value);
+    }
+    bool Shows(const std::string& text) const { return known_ && text_ == text; }
+    void Remember(const std::string& text)
+    {
+        text_ = text;
+        known_ = true;
+    }
+
+private:
+    std::string text_;
+    bool known_ = false;
+};
+
 }  // namespace
 
 // Draws the cells in the owner's colours and opens the column's editor.
@@ -246,8 +271,12 @@ QTableWidgetItem* TDataGrid::Item(int column, int row)
         if (!horizontalHeaderItem(column)) setHorizontalHeaderItem(column, new QTableWidgetItem());
         return horizontalHeaderItem(column);
     }
-    if (!item(row - 1, column)) setItem(row - 1, column, new QTableWidgetItem());
-    return item(row - 1, column);
+    QTableWidgetItem* it = item(row - 1, column);
+    if (!it) {
+        it = new TGridItem();
+        setItem(row - 1, column, it);
+    }
+    return it;
 }
 
 const QTableWidgetItem* TDataGrid::Item(int column, int row) const
@@ -267,6 +296,14 @@ void TDataGrid::SetCell(int column, int row, const std::string& text)
     // A refresh rewrites every cell; an unchanged text costs no change signal.
     QTableWidgetItem* it = Item(column, row);
     if (!it) return;
+    if (it->type() == TGridItem::Type) {
+        auto* cell = static_cast<TGridItem*>(it);
+        if (cell->Shows(text)) return;
+        const QString q = ToQ(text);
+        if (it->text() != q) it->setText(q);
+        cell->Remember(text);
+        return;
+    }
     QString q = ToQ(text);
     if (it->text() != q) it->setText(q);
 }

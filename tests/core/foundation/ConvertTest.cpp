@@ -48,6 +48,16 @@ TEST_P(ConvertTexts, FollowTheRegionalSeparator)
         {FloatFixedText(123.456, 2, 4), "123.50"},  // four significant digits, padded
         {FloatFixedText(0.5, 0, 15), "0"},
         {FloatFixedText(12345.6, 1, 3), "1.23E+04"},
+        // Correct rounding of the binary value: 2.675 is stored below the
+        // half, 0.125 is an exact tie and goes to the even digit.
+        {qvp::FormatFixed(2.675, 2), "2.67"},
+        {qvp::FormatFixed(0.125, 2), "0.12"},
+        {qvp::FormatFixed(0.375, 2), "0.38"},
+        {qvp::FormatFixed(-0.004, 2), "0.00"},
+        {qvp::FormatFixed(-1.5, 0), "-2"},
+        {qvp::FormatFixed(1e20, 1), "100000000000000000000.0"},
+        {qvp::FormatFixed(-1.7976931348623157e308, 0).substr(0, 6), "-17976"},
+        {qvp::FormatFixed(0.1, 30), "0.100000000000000005551115123126"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, Sep(c.want, sep));
 }

@@ -105,6 +105,21 @@ TEST(DataGrid, HeaderRowIsRowZeroAndDataRowsFollow)
     EXPECT_FALSE(grid->HasCellProgress(2, 1));
 }
 
+TEST(DataGrid, ARefreshRestoresACellTheOperatorChanged)
+{
+    // The grid skips texts it already shows; an edit in between must not
+    // make it skip the program's text afterwards.
+    auto grid = MakeGrid();
+    grid->SetCell(1, 1, "10.00");
+    grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("99"));
+    ASSERT_EQ(grid->Cell(1, 1), "99");
+    grid->SetCell(1, 1, "10.00");
+    EXPECT_EQ(grid->Cell(1, 1), "10.00");
+    grid->item(0, 2)->setText(QStringLiteral("typed"));
+    grid->SetCell(2, 1, "r1c2");
+    EXPECT_EQ(grid->Cell(2, 1), "r1c2");
+}
+
 TEST(DataGrid, CopySelectionCopiesTheSelectedBlockInDisplayOrder)
 {
     auto grid = MakeGrid();
