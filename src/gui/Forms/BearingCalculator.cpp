@@ -1,0 +1,222 @@
+#include "Forms/BearingCalculator.h"
+
+#include <numbers>
+
+#include <QClipboard>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Bearing/LatLongPoint.h"
+#include "Painters/DirectionDial.h"
+#include "QtPlatform/Fonts.h"
+#include "QtPlatform/PaintBox.h"
+#include "ViewFramework/SaveFormState.h"
+#include "platform/Regional.h"
+
+namespace {
+
+constexpr int BtnsPanelHeight = 41;
+constexpr int InputPanelWidth = 286;
+constexpr int PaintBoxSideMargin = 55;
+constexpr int ButtonSideMargin = 40;
+constexpr int DoneSideMargin = 217;
+constexpr int DescriptionSideMargin = 50;
+
+QLabel* Label(const QString& text, int pixels, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(UiFontPx(pixels));
+    return label;
+}
+
+// Two edits side by side, each with its label above it.
+QWidget* EditPair(const char* name, const QString& leftCaption, QLineEdit*& left, const QString& rightCaption,
+                  QLineEdit*& right, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 0, 8, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(1);
+    left = new QLineEdit(panel);
+    right = new QLineEdit(panel);
+    grid->addWidget(new QLabel(leftCaption, panel), 0, 0);
+    grid->addWidget(new QLabel(rightCaption, panel), 0, 1);
+    grid->addWidget(left, 1, 0);
+    grid->addWidget(right, 1, 1);
+    return panel;
+}
+
+QHBoxLayout* WithSideMargins(QWidget* w, int margin)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margin, 0, margin, 0);
+    row->addWidget(w);
+    return row;
+}
+
+}  // namespace
+
+TBearingCalculator::TBearingCalculator(QWidget* owner, const std::string& folder) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("BearingCalculator"));
+    setWindowTitle(QStringLiteral("BearingCalculator"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFont(UiFontPx(11));
+    setFixedSize(ClientWidth, ClientHeight);
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+
+    BearingPanel = new QFrame(this);
+    BearingPanel->setObjectName(QStringLiteral("BearingPanel"));
+    BearingPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    BearingPanel->setLineWidth(1);
+    auto* bearing = new QVBoxLayout(BearingPanel);
+    bearing->setContentsMargins(1, 1, 1, 1);
+    bearing->setSpacing(0);
+
+    BearingLabel = Label(QStringLiteral("Bearing Calculator"), 16, BearingPanel);
+    BearingLabel->setObjectName(QStringLiteral("BearingLabel"));
+    BearingLabel->setAlignment(Qt::AlignCenter);
+    bearing->addWidget(BearingLabel);
+
+    DescriptionLabel =
+        Label(QStringLiteral("Enter a starting and ending latitude and longitude to calculate the bearing and distance "
+                             "between the two points. Enter all values as decimal numbers. Use negative values for "
+                             "South and West."),
+              13, BearingPanel);
+    DescriptionLabel->setObjectName(QStringLiteral("DescriptionLabel"));
+    DescriptionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    DescriptionLabel->setWordWrap(true);
+    auto* description = WithSideMargins(DescriptionLabel, DescriptionSideMargin);
+    description->setContentsMargins(DescriptionSideMargin, 5, DescriptionSideMargin, 0);
+    bearing->addLayout(description);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    bearing->addLayout(body, 1);
+
+    InputPanel = new QWidget(BearingPanel);
+    InputPanel->setObjectName(QStringLiteral("InputPanel"));
+    InputPanel->setFixedWidth(InputPanelWidth);
+    auto* input = new QVBoxLayout(InputPanel);
+    input->setContentsMargins(0, 2, 0, 2);
+    input->setSpacing(2);
+    StartingLabel = Label(QStringLiteral("Starting Point:"), 13, InputPanel);
+    StartingLabel->setObjectName(QStringLiteral("StartingLabel"));
+    input->addWidget(StartingLabel);
+    StartingEditPanel = EditPair("StartingEditPanel", QStringLiteral("Latitude:"), StartingLatitudeEdit,
+                                 QStringLiteral("Longitude:"), StartingLongitudeEdit, InputPanel);
+    StartingLatitudeEdit->setObjectName(QStringLiteral("StartingLatitudeEdit"));
+    StartingLongitudeEdit->setObjectName(QStringLiteral("StartingLongitudeEdit"));
+    input->addWidget(StartingEditPanel);
+    EndingLabel = Label(QStringLiteral("Ending Point:"), 13, InputPanel);
+    EndingLabel->setObjectName(QStringLiteral("EndingLabel"));
+    input->addWidget(EndingLabel);
+    EndingEditPanel = EditPair("EndingEditPanel", QStringLiteral("Latitude:"), EndingLatitudeEdit,
+                               QStringLiteral("Longitude:"), EndingLongitudeEdit, InputPanel);
+    EndingLatitudeEdit->setObjectName(QStringLiteral("EndingLatitudeEdit"));
+    EndingLongitudeEdit->setObjectName(QStringLiteral("EndingLongitudeEdit"));
+    input->addWidget(EndingEditPanel);
+    CalculateBearingBtn = new QPushButton(QStringLiteral("Calculate Bearing"), InputPanel);
+    CalculateBearingBtn->setObjectName(QStringLiteral("CalculateBearingBtn"));
+    input->addLayout(WithSideMargins(CalculateBearingBtn, ButtonSideMargin));
+    FinalResultLabel = Label(QStringLiteral("Result:"), 16, InputPanel);
+    FinalResultLabel->setObjectName(QStringLiteral("FinalResultLabel"));
+    input->addWidget(FinalResultLabel);
+    FinalEditsPanel = EditPair("FinalEditsPanel", QStringLiteral("Bearing:"), FinalBearingEdit,
+                               QStringLiteral("Distance:"), FinalDistanceEdit, InputPanel);
+    FinalBearingEdit->setObjectName(QStringLiteral("FinalBearingEdit"));
+    FinalDistanceEdit->setObjectName(QStringLiteral("FinalDistanceEdit"));
+    FinalBearingEdit->setReadOnly(true);
+    FinalDistanceEdit->setReadOnly(true);
+    input->addWidget(FinalEditsPanel);
+    CopyBearingBtn = new QPushButton(QStringLiteral("Copy Bearing To Clipboard"), InputPanel);
+    CopyBearingBtn->setObjectName(QStringLiteral("CopyBearingBtn"));
+    input->addLayout(WithSideMargins(CopyBearingBtn, ButtonSideMargin));
+    input->addStretch(1);
+    body->addWidget(InputPanel);
+
+    PaintboxPanel = new QWidget(BearingPanel);
+    PaintboxPanel->setObjectName(QStringLiteral("PaintboxPanel"));
+    auto* paintbox = new QVBoxLayout(PaintboxPanel);
+    paintbox->setContentsMargins(PaintBoxSideMargin, 0, PaintBoxSideMargin, 0);
+    BearingPaintBox = new TPaintBox(PaintboxPanel);
+    BearingPaintBox->setObjectName(QStringLiteral("BearingPaintBox"));
+    BearingPaintBox->setFixedSize(PaintBoxWidth, PaintBoxHeight);
+    BearingPaintBox->setCursor(Qt::ArrowCursor);  // nothing to click on the dial
+    paintbox->addWidget(BearingPaintBox, 0, Qt::AlignTop | Qt::AlignHCenter);
+    paintbox->addStretch(1);
+    body->addWidget(PaintboxPanel, 1);
+
+    form->addWidget(BearingPanel, 1);
+
+    BtnsPanel = new QWidget(this);
+    BtnsPanel->setObjectName(QStringLiteral("BtnsPanel"));
+    BtnsPanel->setFixedHeight(BtnsPanelHeight);
+    auto* buttons = new QHBoxLayout(BtnsPanel);
+    buttons->setContentsMargins(DoneSideMargin, 0, DoneSideMargin, 0);
+    DoneBtn = new QPushButton(QStringLiteral("Done"), BtnsPanel);
+    DoneBtn->setObjectName(QStringLiteral("DoneBtn"));
+    DoneBtn->setAutoDefault(false);
+    DoneBtn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    buttons->addWidget(DoneBtn);
+    form->addWidget(BtnsPanel);
+
+    for (QPushButton* b : {CalculateBearingBtn, CopyBearingBtn}) b->setAutoDefault(false);
+    connect(CalculateBearingBtn, &QPushButton::clicked, this, [this] { CalculateBearingBtnClick(); });
+    connect(CopyBearingBtn, &QPushButton::clicked, this, [this] { CopyBearingBtnClick(); });
+    connect(DoneBtn, &QPushButton::clicked, this, [this] { DoneBtnClick(); });
+    TPaintBox::THandlers handlers;
+    handlers.Paint = [this](QPainter& canvas) { BearingPaintBoxPaint(canvas); };
+    BearingPaintBox->SetHandlers(this, std::move(handlers));
+
+    formState_ = std::make_unique<TSaveFormState>(this, folder);
+}
+
+TBearingCalculator::~TBearingCalculator()
+{
+    formState_.reset();
+    BearingPaintBox->ClearHandlers(this);
+}
+
+void TBearingCalculator::CalculateBearingBtnClick()
+{
+    constexpr double radiansPerDegree = std::numbers::pi / 180.0;
+    double latitude = 0, longitude = 0;
+    if (!ParseDegrees(StartingLatitudeEdit->text().toStdString(), latitude) ||
+        !ParseDegrees(StartingLongitudeEdit->text().toStdString(), longitude))
+        return;
+    const TLatLongPoint start(latitude * radiansPerDegree, longitude * radiansPerDegree);
+    if (!ParseDegrees(EndingLatitudeEdit->text().toStdString(), latitude) ||
+        !ParseDegrees(EndingLongitudeEdit->text().toStdString(), longitude))
+        return;
+    const TLatLongPoint end(latitude * radiansPerDegree, longitude * radiansPerDegree);
+    FinalBearingEdit->setText(QString::fromStdString(start.BearingText(end)));
+    FinalDistanceEdit->setText(QString::fromStdString(start.DistanceText(end)));
+    BearingPaintBox->repaint();
+}
+
+void TBearingCalculator::BearingPaintBoxPaint(QPainter& canvas)
+{
+    double bearing = 0, distance = 0;
+    const bool calculated = qvp::TryParseDouble(FinalBearingEdit->text().toStdString(), bearing) &&
+                            qvp::TryParseDouble(FinalDistanceEdit->text().toStdString(), distance);
+    DrawDirectionDial(canvas, *BearingPaintBox, calculated ? bearing * std::numbers::pi / 180.0 : 0.0);
+}
+
+void TBearingCalculator::CopyBearingBtnClick() { QGuiApplication::clipboard()->setText(FinalBearingEdit->text()); }
+
+void TBearingCalculator::DoneBtnClick() { close(); }
