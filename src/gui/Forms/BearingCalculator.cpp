@@ -29,30 +29,35 @@ constexpr int ButtonSideMargin = 40;
 constexpr int DoneSideMargin = 217;
 constexpr int DescriptionSideMargin = 50;
 
-QLabel* Label(const QString& text, int pixels, QWidget* parent)
+QLabel* Label(const char* name, const QString& text, int pixels, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
     label->setFont(UiFontPx(pixels));
     return label;
 }
 
-// Two edits side by side, each with its label above it.
-QWidget* EditPair(const char* name, const QString& leftCaption, QLineEdit*& left, const QString& rightCaption,
-                  QLineEdit*& right, QWidget* parent)
+// An edit with its label above it, in a column of a two-row grid.
+QLineEdit* LabelledEdit(const char* name, const QString& caption, QGridLayout* grid, int column)
 {
-    auto* panel = new QWidget(parent);
+    QWidget* panel = grid->parentWidget();
+    auto* edit = new QLineEdit(panel);
+    edit->setObjectName(QString::fromLatin1(name));
+    grid->addWidget(new QLabel(caption, panel), 0, column);
+    grid->addWidget(edit, 1, column);
+    return edit;
+}
+
+// A panel for two labelled edits side by side.
+QGridLayout* EditPairPanel(const char* name, QWidget*& panel, QWidget* parent)
+{
+    panel = new QWidget(parent);
     panel->setObjectName(QString::fromLatin1(name));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(8, 0, 8, 0);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(1);
-    left = new QLineEdit(panel);
-    right = new QLineEdit(panel);
-    grid->addWidget(new QLabel(leftCaption, panel), 0, 0);
-    grid->addWidget(new QLabel(rightCaption, panel), 0, 1);
-    grid->addWidget(left, 1, 0);
-    grid->addWidget(right, 1, 1);
-    return panel;
+    return grid;
 }
 
 QHBoxLayout* WithSideMargins(QWidget* w, int margin)
@@ -86,17 +91,15 @@ TBearingCalculator::TBearingCalculator(QWidget* owner, const std::string& folder
     bearing->setContentsMargins(1, 1, 1, 1);
     bearing->setSpacing(0);
 
-    BearingLabel = Label(QStringLiteral("Bearing Calculator"), 16, BearingPanel);
-    BearingLabel->setObjectName(QStringLiteral("BearingLabel"));
+    BearingLabel = Label("BearingLabel", QStringLiteral("Bearing Calculator"), 16, BearingPanel);
     BearingLabel->setAlignment(Qt::AlignCenter);
     bearing->addWidget(BearingLabel);
 
     DescriptionLabel =
-        Label(QStringLiteral("Enter a starting and ending latitude and longitude to calculate the bearing and distance "
+        Label("DescriptionLabel", QStringLiteral("Enter a starting and ending latitude and longitude to calculate the bearing and distance "
                              "between the two points. Enter all values as decimal numbers. Use negative values for "
                              "South and West."),
               13, BearingPanel);
-    DescriptionLabel->setObjectName(QStringLiteral("DescriptionLabel"));
     DescriptionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     DescriptionLabel->setWordWrap(true);
     auto* description = WithSideMargins(DescriptionLabel, DescriptionSideMargin);
@@ -114,32 +117,26 @@ TBearingCalculator::TBearingCalculator(QWidget* owner, const std::string& folder
     auto* input = new QVBoxLayout(InputPanel);
     input->setContentsMargins(0, 2, 0, 2);
     input->setSpacing(2);
-    StartingLabel = Label(QStringLiteral("Starting Point:"), 13, InputPanel);
-    StartingLabel->setObjectName(QStringLiteral("StartingLabel"));
+    StartingLabel = Label("StartingLabel", QStringLiteral("Starting Point:"), 13, InputPanel);
     input->addWidget(StartingLabel);
-    StartingEditPanel = EditPair("StartingEditPanel", QStringLiteral("Latitude:"), StartingLatitudeEdit,
-                                 QStringLiteral("Longitude:"), StartingLongitudeEdit, InputPanel);
-    StartingLatitudeEdit->setObjectName(QStringLiteral("StartingLatitudeEdit"));
-    StartingLongitudeEdit->setObjectName(QStringLiteral("StartingLongitudeEdit"));
+    QGridLayout* pair = EditPairPanel("StartingEditPanel", StartingEditPanel, InputPanel);
+    StartingLatitudeEdit = LabelledEdit("StartingLatitudeEdit", QStringLiteral("Latitude:"), pair, 0);
+    StartingLongitudeEdit = LabelledEdit("StartingLongitudeEdit", QStringLiteral("Longitude:"), pair, 1);
     input->addWidget(StartingEditPanel);
-    EndingLabel = Label(QStringLiteral("Ending Point:"), 13, InputPanel);
-    EndingLabel->setObjectName(QStringLiteral("EndingLabel"));
+    EndingLabel = Label("EndingLabel", QStringLiteral("Ending Point:"), 13, InputPanel);
     input->addWidget(EndingLabel);
-    EndingEditPanel = EditPair("EndingEditPanel", QStringLiteral("Latitude:"), EndingLatitudeEdit,
-                               QStringLiteral("Longitude:"), EndingLongitudeEdit, InputPanel);
-    EndingLatitudeEdit->setObjectName(QStringLiteral("EndingLatitudeEdit"));
-    EndingLongitudeEdit->setObjectName(QStringLiteral("EndingLongitudeEdit"));
+    pair = EditPairPanel("EndingEditPanel", EndingEditPanel, InputPanel);
+    EndingLatitudeEdit = LabelledEdit("EndingLatitudeEdit", QStringLiteral("Latitude:"), pair, 0);
+    EndingLongitudeEdit = LabelledEdit("EndingLongitudeEdit", QStringLiteral("Longitude:"), pair, 1);
     input->addWidget(EndingEditPanel);
     CalculateBearingBtn = new QPushButton(QStringLiteral("Calculate Bearing"), InputPanel);
     CalculateBearingBtn->setObjectName(QStringLiteral("CalculateBearingBtn"));
     input->addLayout(WithSideMargins(CalculateBearingBtn, ButtonSideMargin));
-    FinalResultLabel = Label(QStringLiteral("Result:"), 16, InputPanel);
-    FinalResultLabel->setObjectName(QStringLiteral("FinalResultLabel"));
+    FinalResultLabel = Label("FinalResultLabel", QStringLiteral("Result:"), 16, InputPanel);
     input->addWidget(FinalResultLabel);
-    FinalEditsPanel = EditPair("FinalEditsPanel", QStringLiteral("Bearing:"), FinalBearingEdit,
-                               QStringLiteral("Distance:"), FinalDistanceEdit, InputPanel);
-    FinalBearingEdit->setObjectName(QStringLiteral("FinalBearingEdit"));
-    FinalDistanceEdit->setObjectName(QStringLiteral("FinalDistanceEdit"));
+    pair = EditPairPanel("FinalEditsPanel", FinalEditsPanel, InputPanel);
+    FinalBearingEdit = LabelledEdit("FinalBearingEdit", QStringLiteral("Bearing:"), pair, 0);
+    FinalDistanceEdit = LabelledEdit("FinalDistanceEdit", QStringLiteral("Distance:"), pair, 1);
     FinalBearingEdit->setReadOnly(true);
     FinalDistanceEdit->setReadOnly(true);
     input->addWidget(FinalEditsPanel);
