@@ -108,6 +108,8 @@ bool ParseDegrees(std::string_view text, double& degrees)
     static const std::regex secondsForm(R"(^-?[0-9]{1,3} [0-6]?[0-9]'? [0-6]?[0-9][EWNS]?$)");
 
     text = Trim(text);
+    // No form is longer than "-123 45' 67S" or "-123.1234567890S"; a pasted page is not handed to the matcher.
+    if (text.empty() || text.size() > 16) return false;
     const std::string whole(text);
     enum class EForm { Decimal, Minutes, Seconds } form;
     if (std::regex_match(whole, decimalForm))

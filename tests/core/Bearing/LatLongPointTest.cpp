@@ -155,5 +155,16 @@ TEST_P(LatLongPoint, ParsesTheThreeTypedForms)
     }
 }
 
+TEST_P(LatLongPoint, RefusesLongTexts)
+{
+    double degrees = 999.0;
+    EXPECT_FALSE(ParseDegrees("-123.1234567890S", degrees)) << "a sign and a letter together";
+    EXPECT_TRUE(ParseDegrees("123.1234567890S", degrees));
+    EXPECT_NEAR(degrees, -123.123456789, 1e-12);
+    EXPECT_FALSE(ParseDegrees(std::string(100000, '4'), degrees));
+    EXPECT_FALSE(ParseDegrees("45" + std::string(100000, ' ') + "30", degrees));
+    EXPECT_NEAR(degrees, -123.123456789, 1e-12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Separators, LatLongPoint, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });

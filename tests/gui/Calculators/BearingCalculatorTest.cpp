@@ -143,6 +143,8 @@ TEST_F(BearingCalculator, PositionIsKeptUnderItsName)
         EXPECT_EQ(ini.ReadInteger("BearingCalculator", "Width", 0), 627);
         ini.WriteInteger("BearingCalculator", "Left", 140);
         ini.WriteInteger("BearingCalculator", "Top", 95);
+        ini.WriteInteger("BearingCalculator", "Width", 900);  // the border is not resizable
+        ini.WriteInteger("BearingCalculator", "Height", 700);
     }
     TBearingCalculator again(nullptr, dir.Path().string());
     EXPECT_EQ(again.pos(), QPoint(140, 95));
