@@ -342,3 +342,39 @@ TEST_F(CompassPainterTest, NothingIsDrawnOnAnEmptyBox)
     canvas.end();
     EXPECT_EQ(PixelColour(image, 5, 5), 0x000000u);
 }
+
+// A value is written darkened while its offset is set: count the text's
+// pixels of each shade inside the value's line of the box.
+TEST_F(CompassPainterTest, ValuesAreDarkenedWhileTheirOffsetIsSet)
+{
+    struct Case {
+        const char* what;
+        double inclinationOffset, azimuthOffset;
+        bool inclinationDark, azimuthDark;
+    } const cases[] = {
+        {"no offsets", 0, 0, false, false},
+        {"inclination offset", 2 * Deg, 0, true, false},
+        {"azimuth offset", 0, 2 * Deg, false, true},
+    };
+    for (const auto& c : cases) {
+        TCompassStation::TReading station = Station(30, 60);
+        station.Orientation.SetOffsets(c.inclinationOffset, c.azimuthOffset, 0);
+        const TPicture p = Paint(500, 400, &station);
+        if (c.inclinationDark) SaveArtefact(p.image, "compass-station-inclination-offset");
+        const auto count = [&](const TBox& box, std::uint32_t colour) {
+            int n = 0;
+            for (int y = box.top + box.labelHeight - 3; y < box.top + box.labelHeight + box.valueHeight; ++y)
+                for (int x = box.left; x < box.left + box.width; ++x) n += PixelColour(p.image, x, y) == colour;
+            return n;
+        };
+        // The value texts as the offsets make them; their widths only place the box.
+        const TBox inclination =
+            BoxAt(p.layout, 500, 400, true, false, QStringLiteral("INCLIN"), QString::fromUtf8("30.00\u00B0"));
+        const TBox azimuth =
+            BoxAt(p.layout, 500, 400, true, true, QStringLiteral("AZIMUTH"), QString::fromUtf8("60.00\u00B0"));
+        EXPECT_EQ(count(inclination, Darkened(Inclination)) > 0, c.inclinationDark) << c.what;
+        EXPECT_EQ(count(inclination, Inclination) > 0, !c.inclinationDark) << c.what;
+        EXPECT_EQ(count(azimuth, Darkened(Azimuth)) > 0, c.azimuthDark) << c.what;
+        EXPECT_EQ(count(azimuth, Azimuth) > 0, !c.azimuthDark) << c.what;
+    }
+}
