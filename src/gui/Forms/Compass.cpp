@@ -113,14 +113,21 @@ QWidget* DepthBlock(QWidget* parent, const TDepthNames& names, QLineEdit* edit, 
     return block;
 }
 
-// A font of the face whose height is the control's, made smaller only where
-// the text would not fit the control's width.
-QFont ControlHeightFont(const QWidget& control, const QString& text, int widthAllowance)
+// A font of the face as high as the label, made smaller only where one of
+// the texts would not fit inside the label's frame: the stand-in face is
+// wider than the one the window was designed with.
+QFont HeightFittingFont(const QLabel& label, std::initializer_list<QString> texts)
 {
-    const int room = control.width() - widthAllowance;
-    int pixels = control.height();
+    const int room = label.width() - 2 * label.frameWidth();
+    int pixels = label.height();
     QFont font = FacePixels(pixels);
-    while (pixels > 1 && QFontMetrics(font).horizontalAdvance(text) > room) font = FacePixels(--pixels);
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) > room) return false;
+        return true;
+    };
+    while (pixels > 1 && !fits()) font = FacePixels(--pixels);
     return font;
 }
 
@@ -255,16 +262,11 @@ bool TCompass::eventFilter(QObject* watched, QEvent* event)
 
 void TCompass::FitReadouts()
 {
-    // The read-outs take a font as high as the control: the edits scroll
-    // a long text as every edit does; the clock must show whole.
-    constexpr int EditFrame = 2;
-    CurrentDepthEdit->setFont(ControlHeightFont(*CurrentDepthEdit, QString(), EditFrame));
-    DepthIncrementEdit->setFont(ControlHeightFont(*DepthIncrementEdit, QString(), EditFrame));
-    const QString clock =
-        MeasurementTimePanel->text().size() > int(std::char_traits<char>::length(ClockText))
-            ? MeasurementTimePanel->text()
-            : QString::fromLatin1(ClockText);
-    MeasurementTimePanel->setFont(ControlHeightFont(*MeasurementTimePanel, clock, 2 * EditFrame));
+    // The read-outs take a font as high as the control. The edits scroll a
+    // long text as every edit does; the clock must show whole.
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
+    MeasurementTimePanel->setFont(
+        HeightFittingFont(*MeasurementTimePanel, {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
 }
 
 void TCompass::SetDepthUnits(bool metric)

@@ -74,6 +74,12 @@ TEST_F(CompassWindowTest, DesignedAsTheDataWindow)
     EXPECT_EQ(window.CurrentDepthUnitPanel->text(), "m");
     EXPECT_EQ(window.DepthIncrementUnitPanel->text(), "m");
     EXPECT_EQ(window.LogoImage->width(), 0);
+
+    // Its close button only hides it; the main window frees it.
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.testAttribute(Qt::WA_DeleteOnClose));
 }
 
 TEST_F(CompassWindowTest, FontSizeFollowsTheHeight)
@@ -118,7 +124,7 @@ TEST_F(CompassWindowTest, ReadoutsTakeAFontAsHighAsTheControl)
         const QLabel* clock = window.MeasurementTimePanel;
         const QFontMetrics metrics(clock->font());
         EXPECT_LE(clock->font().pixelSize(), clock->height());
-        EXPECT_LE(metrics.horizontalAdvance(clock->text()), clock->width());
+        EXPECT_LE(metrics.horizontalAdvance(clock->text()), clock->width() - 2 * clock->frameWidth());
         EXPECT_GE(clock->font().pixelSize(), clock->height() / 2);
     }
 }
