@@ -220,6 +220,10 @@ bool TConnectionManager::IsSurveyActive() { return Tool.IsInSurvey(); }
 
 void TConnectionManager::CancelCurrentOperation() { Active->Stop(); }
 
+bool TConnectionManager::IsSerialConnection() { return GetCommunicator().bIsSerial(); }
+
+std::string TConnectionManager::ConnectionPortName() { return GetCommunicator().PortName(); }
+
 void TConnectionManager::UseD2XXConnection() { Active->UseD2XX(); }
 
 void TConnectionManager::UseSerialConnection(const std::string& portName) { Active->UseSerialPort(portName); }

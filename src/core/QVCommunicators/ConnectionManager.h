@@ -57,6 +57,8 @@ public:
     // Any thread: pending reads of the running action give up.
     void CancelCurrentOperation();
 
+    bool IsSerialConnection() override;
+    std::string ConnectionPortName() override;
     void UseD2XXConnection() override;
     void UseSerialConnection(const std::string& portName) override;
     bool GetWantedPower() override;
