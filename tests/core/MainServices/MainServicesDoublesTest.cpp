@@ -20,6 +20,8 @@ namespace {
 
 class TTarget : public IConnectionOptionsTarget {
 public:
+    bool IsSerialConnection() override { return false; }
+    std::string ConnectionPortName() override { return {}; }
     void UseD2XXConnection() override { Calls.push_back("usb"); }
     void UseSerialConnection(const std::string& port) override { Calls.push_back("serial " + port); }
     bool GetWantedPower() override { return Power; }
