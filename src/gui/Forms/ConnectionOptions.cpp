@@ -48,18 +48,18 @@ TConnectionOptions::TConnectionOptions(QWidget* owner, IConnectionOptionsTarget&
     // Left: the link.
     ConnectionTypeSelect = new TRadioGroup("Select a connection type", {"USB (FTDI D2XX)", "Serial Port"}, 1, this);
     ConnectionTypeSelect->setObjectName("ConnectionTypeSelect");
-    ConnectionTypeSelect->setGeometry(Margin, 4, LeftWidth - 2 * Margin, 68);
+    ConnectionTypeSelect->setGeometry(Margin, 4, LeftWidth - 2 * Margin, 84);
     ConnectionTypeSelect->SetItemIndex(UsbItem);
     ConnectionTypeSelect->OnClick = [this] { ConnectionTypeSelectClick(); };
 
     ComPortSelectLabel = new QLabel("Select your serial port:", this);
     ComPortSelectLabel->setObjectName("ComPortSelectLabel");
-    ComPortSelectLabel->setGeometry(Margin, 80, LeftWidth - 2 * Margin, CaptionHeight);
+    ComPortSelectLabel->setGeometry(Margin, 96, LeftWidth - 2 * Margin, CaptionHeight);
 
     ComPortSelect = new QComboBox(this);
     ComPortSelect->setObjectName("ComPortSelect");
     ComPortSelect->setEditable(false);
-    ComPortSelect->setGeometry(Margin, 98, LeftWidth - 2 * Margin, 26);
+    ComPortSelect->setGeometry(Margin, 114, LeftWidth - 2 * Margin, 26);
 
     // Right: two command rows of three, the power group and its button.
     const auto row = [&](int top) {

@@ -1,20 +1,9 @@
 #pragma once
-// What the connection dialog and status window tests share: the folder the
-// screenshots are kept in, and the user-interface thread served until a
-// condition holds.
-#include <filesystem>
+// The user-interface thread served until a condition holds.
 #include <functional>
 
 #include <QEventLoop>
 #include <QTimer>
-
-// Screenshots land here for a person to look at.
-inline std::filesystem::path ArtefactDir()
-{
-    std::filesystem::path dir(QV_ARTEFACT_DIR);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 // Serves the user-interface thread (this one) until `condition` holds; real
 // time is only the safety net for what never happens.

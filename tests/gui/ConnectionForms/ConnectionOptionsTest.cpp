@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ConnectionFormsTestSupport.h"
 #include "FakeDeviceWatcher.h"
 #include "Forms/ConnectionOptions.h"
 #include "MainServices/ConnectionOptionsTarget.h"
@@ -24,6 +22,7 @@
 #include "QtPlatform/RadioGroup.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
+#include "WindowChecks.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SerialPort.h"
 #include "platform/UiServices.h"
@@ -153,23 +152,31 @@ TEST_F(ConnectionOptionsDialog, ControlsInTheirPlacesWithCaptionsThatFit)
     }
     EXPECT_EQ(left, TConnectionOptions::ClientWidth);
 
-    // Every caption fits its control (wrapped where the control wraps).
-    for (QLabel* label : d.findChildren<QLabel*>()) {
-        const QRect need = label->fontMetrics().boundingRect(label->text());
-        EXPECT_LE(need.width(), label->contentsRect().width()) << label->text().toStdString();
-    }
-    for (QPushButton* button : d.findChildren<QPushButton*>()) {
-        const QRect room = button->rect().adjusted(4, 4, -4, -4);
-        const QRect need = button->fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, button->text());
-        EXPECT_TRUE(room.contains(need)) << button->text().toStdString();
-    }
+    ExpectReadable(d);
+    // A radio item needs room for its mark besides its text.
     for (TRadioGroup* group : {d.ConnectionTypeSelect, d.ModemPowerLevelRadioGroup}) {
         for (int i = 0; i < group->Count(); ++i) {
             QRadioButton* item = group->Button(i);
             EXPECT_LE(item->sizeHint().width(), item->width()) << item->text().toStdString();
         }
     }
-    d.grab().save(QString::fromStdString((ArtefactDir() / "ConnectionOptions.png").string()));
+    // Probed in the picture: each cell of the command rows and of the bottom
+    // row, worked out from the layout, is covered by a button face, which the
+    // window's own background around them is not.
+    const QImage image = SaveScreenshot(d, "ConnectionOptions");
+    const QColor background = image.pixelColor(right - 3, d.ModemStatusBtn->y() + 5);
+    EXPECT_EQ(background, d.palette().color(QPalette::Window));
+    const auto cellCorner = [](int left, int width, int top) { return QPoint(left + width / 6, top + 6); };
+    for (int column = 0; column < 3; ++column) {
+        const int third = TConnectionOptions::RightWidth / 3;
+        for (const int top : {d.ResyncToolBtn->y(), d.ModemStatusBtn->y()})
+            EXPECT_NE(image.pixelColor(cellCorner(right + column * third, third, top)), background) << column;
+        const int bottomThird = TConnectionOptions::ClientWidth / 3;
+        EXPECT_NE(image.pixelColor(cellCorner(column * bottomThird, bottomThird,
+                                              TConnectionOptions::ClientHeight - TConnectionOptions::ButtonRowHeight)),
+                  background)
+            << column;
+    }
 }
 
 TEST_F(ConnectionOptionsDialog, SerialWithoutAPortAsksForOneAndStaysOpen)

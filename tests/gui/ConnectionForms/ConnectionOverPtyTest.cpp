@@ -41,6 +41,7 @@
 #include "SimPtyServer.h"
 #include "SimTool.h"
 #include "TempDir.h"
+#include "WindowChecks.h"
 #include "Tool/QVTool.h"
 #include "ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
@@ -223,5 +224,5 @@ TEST_F(ConnectionOverPty, ChoosingThePortAndGetStatusAsksTheModemsAndTheStatusWi
     EXPECT_EQ(status.FirmwareValue->text().toStdString(), "1.012/1.011");
     EXPECT_EQ(status.LineStatusValue->text().toStdString(), "LIVE");
     EXPECT_EQ(status.ConnectionPresenter().PcList()->Lines(), (std::vector<std::string>{pty, "Modem", "Serial"}));
-    status.grab().save(QString::fromStdString((ArtefactDir() / "StatusDisplayOverPty.png").string()));
+    SaveScreenshot(status, "StatusDisplayOverPty");
 }

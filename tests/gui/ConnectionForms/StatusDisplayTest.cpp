@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "CapturedLog.h"
-#include "ConnectionFormsTestSupport.h"
 #include "ConnectionPanel/ConnectionPresenter.h"
 #include "Connections/ActiveConnection.h"
 #include "FakeD2XXDriver.h"
@@ -25,6 +24,7 @@
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/OffsetSettings.h"
 #include "TempDir.h"
+#include "WindowChecks.h"
 #include "Tool/QVTool.h"
 #include "platform/UiServices.h"
 
@@ -83,7 +83,7 @@ protected:
     {
         return label->mapTo(label->window(), QPoint(3, label->height() / 2));
     }
-    static int CountNear(const QImage& image, const QLabel* label, const QColor& colour, int tolerance)
+    static int CountNearIn(const QImage& image, const QLabel* label, const QColor& colour, int tolerance)
     {
         const QRect area(label->mapTo(label->window(), QPoint(0, 0)), label->size());
         int count = 0;
@@ -157,9 +157,9 @@ TEST_P(StatusDisplayAlarms, AlarmsAreRedWithWhiteTextOtherwiseTheWindowColours)
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_EQ(image.pixelColor(BesideText(label)), alarm ? AlarmRed : base);
         // The glyphs: white on red, the window's text colour otherwise.
-        EXPECT_GT(CountNear(image, label, alarm ? White : text, 40), 10);
+        EXPECT_GT(CountNearIn(image, label, alarm ? White : text, 40), 10);
         if (alarm) {
-            EXPECT_EQ(CountNear(image, label, text, 40), 0);
+            EXPECT_EQ(CountNearIn(image, label, text, 40), 0);
         }
     }
 }
@@ -298,20 +298,13 @@ TEST_F(StatusDisplay, AllCategoriesOpenWithAnAlarmFitTheWindow)
     FeedListings(modem);
     ASSERT_TRUE(offsets.SetInclinationOffsetText("0.75"));
     TStatusDisplay& w = Open();
-    const QRect client = w.rect();
-    for (TCategoryPanel* category : {w.ConnectionCategory, w.ToolSystemCategory, w.OffsetsCategory, w.ModemCategory}) {
-        EXPECT_TRUE(category->IsExpanded());
-        EXPECT_TRUE(client.contains(QRect(category->mapTo(&w, QPoint(0, 0)), category->size())))
-            << category->CaptionBar()->text().toStdString();
-    }
-    // The value labels, and the connection panel's captions and lines.
-    for (const QLabel* label : w.findChildren<QLabel*>()) {
-        if (!label->isVisible()) continue;
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << Text(label);
-    }
+    for (TCategoryPanel* category : {w.ConnectionCategory, w.ToolSystemCategory, w.OffsetsCategory, w.ModemCategory})
+        EXPECT_TRUE(category->IsExpanded()) << category->CaptionBar()->text().toStdString();
+    // Every control inside the window, in the program's font, with room for its text.
+    ExpectReadable(w);
     for (const TLineList* list : {w.ConnectionPresenter().PcList(), w.ConnectionPresenter().ToolList()}) {
         for (const std::string& line : list->Lines())
             EXPECT_LE(list->fontMetrics().horizontalAdvance(QString::fromStdString(line)), list->width()) << line;
     }
-    Grab().save(QString::fromStdString((ArtefactDir() / "StatusDisplay.png").string()));
+    SaveScreenshot(w, "StatusDisplay");
 }
