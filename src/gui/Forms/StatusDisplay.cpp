@@ -50,6 +50,13 @@ void AddRow(QGridLayout* grid, int row, std::initializer_list<std::pair<const ch
     }
 }
 
+TCategoryPanel* NewCategory(const char* caption, const char* name, QWidget* parent)
+{
+    auto* category = new TCategoryPanel(caption, parent);
+    category->setObjectName(name);
+    return category;
+}
+
 QGridLayout* ContentGrid(TCategoryPanel* category)
 {
     auto* grid = new QGridLayout(category->Content());
@@ -89,8 +96,7 @@ TStatusDisplay::TStatusDisplay(QWidget* owner, const std::string& settingsFolder
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ConnectionCategory = new TCategoryPanel("Connection", this);
-    ConnectionCategory->setObjectName("ConnectionCategory");
+    ConnectionCategory = NewCategory("Connection", "ConnectionCategory", this);
     auto* connectionLayout = new QVBoxLayout(ConnectionCategory->Content());
     connectionLayout->setContentsMargins(0, 0, 0, 0);
     ConnectionPanel = new QWidget(ConnectionCategory->Content());
@@ -98,8 +104,7 @@ TStatusDisplay::TStatusDisplay(QWidget* owner, const std::string& settingsFolder
     ConnectionPanel->setFixedHeight(ConnectionPanelHeight);
     connectionLayout->addWidget(ConnectionPanel);
 
-    ToolSystemCategory = new TCategoryPanel("Tool System", this);
-    ToolSystemCategory->setObjectName("ToolSystemCategory");
+    ToolSystemCategory = NewCategory("Tool System", "ToolSystemCategory", this);
     QWidget* tools = ToolSystemCategory->Content();
     CurrentValue = ValueLabel("CurrentValue", "0.00", tools);
     TemperatureValue = ValueLabel("TemperatureValue", "0.00", tools);
@@ -115,8 +120,7 @@ TStatusDisplay::TStatusDisplay(QWidget* owner, const std::string& settingsFolder
     toolGrid->addWidget(voltages, 2, 0, 1, 3);
     AddRow(toolGrid, 3, {{"System", SystemValue}, {"Battery", BatteryValue}, {"External", ExternalValue}});
 
-    OffsetsCategory = new TCategoryPanel("Offsets", this);
-    OffsetsCategory->setObjectName("OffsetsCategory");
+    OffsetsCategory = NewCategory("Offsets", "OffsetsCategory", this);
     QWidget* offsets = OffsetsCategory->Content();
     ToolFaceValue = ValueLabel("ToolFaceValue", "0.00", offsets);
     GridAzimuthValue = ValueLabel("GridAzimuthValue", "0.00", offsets);
@@ -124,8 +128,7 @@ TStatusDisplay::TStatusDisplay(QWidget* owner, const std::string& settingsFolder
     AddRow(ContentGrid(OffsetsCategory), 0,
            {{"Tool Face", ToolFaceValue}, {"Grid Azimuth", GridAzimuthValue}, {"Inclination", InclinationValue}});
 
-    ModemCategory = new TCategoryPanel("Wireline Modem", this);
-    ModemCategory->setObjectName("ModemCategory");
+    ModemCategory = NewCategory("Wireline Modem", "ModemCategory", this);
     QWidget* modem = ModemCategory->Content();
     FirmwareValue = ValueLabel("FirmwareValue", "-/-", modem);
     HardwareValue = ValueLabel("HardwareValue", "-/-", modem);
