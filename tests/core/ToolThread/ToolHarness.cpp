@@ -114,13 +114,16 @@ TLinkClock::~TLinkClock()
     qvp::SteadyClock().SetScale(1.0);
 }
 
-TSimLink::TSimLink(ELink link)
+TSimLink::TSimLink(ELink link, bool withModems)
 {
+    if (withModems) modems = std::make_unique<qvsim::TSimModems>(sim);
+    qvsim::ISimEndpoint& endpoint = modems ? static_cast<qvsim::ISimEndpoint&>(*modems) : sim;
     if (link == ELink::Pty) {
-        pty = std::make_unique<qvsim::TSimPtyServer>(sim);
+        pty = std::make_unique<qvsim::TSimPtyServer>(endpoint);
         pty->Start();
     } else {
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
+        const char* description = modems ? "KRV Wireline Interface R1" : "KRV 4KZDGyro";
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint, qvp::TFakeD2XXDevice{0, "TL0001", description});
     }
 }
 

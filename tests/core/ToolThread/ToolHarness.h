@@ -26,6 +26,7 @@
 #include "ScriptedMainDialogs.h"
 #include "Settings/SettingsManager.h"
 #include "SimD2XXDevice.h"
+#include "SimModems.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
 #include "TempDir.h"
@@ -118,14 +119,16 @@ private:
     std::unique_ptr<qvp::TClockOverride> useManual_;
 };
 
-// The simulated tool behind the program's USB link or a pseudo-terminal.
+// The simulated tool behind the program's USB link or a pseudo-terminal,
+// directly or behind the simulated wireline modems.
 struct TSimLink {
-    explicit TSimLink(ELink link);
+    explicit TSimLink(ELink link, bool withModems = false);
     ~TSimLink();
 
     qvp::TFakeD2XXDriver driver;
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool sim;
+    std::unique_ptr<qvsim::TSimModems> modems;
     std::unique_ptr<qvsim::TSimPtyServer> pty;
     std::unique_ptr<qvsim::TSimD2XXDevice> usb;
 
