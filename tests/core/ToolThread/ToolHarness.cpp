@@ -22,6 +22,16 @@ bool HasSequence(const TBytes& haystack, const TBytes& needle, std::size_t from)
     return FindSequence(haystack, needle, from) < haystack.size();
 }
 
+qvsim::TSimGyro Intermediate(std::uint16_t station)
+{
+    qvsim::TSimGyro g;
+    g.type = 'n';
+    g.station = station;
+    g.flipCount = 2;
+    g.resultFlipCount = 2;
+    return g;
+}
+
 TBeepCounter::TBeepCounter()
 {
     qvp::SetBeepHook([this](int frequency, int duration) {

@@ -42,6 +42,9 @@ bool HasSequence(const TBytes& haystack, const TBytes& needle, std::size_t from 
 // Where `needle` starts at or after `from`, or haystack.size().
 std::size_t FindSequence(const TBytes& haystack, const TBytes& needle, std::size_t from = 0);
 
+// An intermediate gyro packet's contents: 2 flips done, below the tests' 3.
+qvsim::TSimGyro Intermediate(std::uint16_t station);
+
 // Counts the beeps the program gives while it lives.
 class TBeepCounter {
 public:

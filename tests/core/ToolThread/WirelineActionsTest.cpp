@@ -329,16 +329,6 @@ protected:
     }
 };
 
-qvsim::TSimGyro Intermediate(std::uint16_t station)
-{
-    qvsim::TSimGyro g;
-    g.type = 'n';
-    g.station = station;
-    g.flipCount = 1;
-    g.resultFlipCount = 1;
-    return g;
-}
-
 TEST_F(WirelineStop, YesSendsTheStopAndTheNextPacketEndsTheMeasurement)
 {
     h.progress.dialogs.Press(qvp::answer::Yes);
