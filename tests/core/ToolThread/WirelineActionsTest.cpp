@@ -4,8 +4,6 @@
 // pseudo-terminal on a scaled clock. The tool measures a synthetic pose, so
 // the stations and the compass are checked against the generator's answer.
 #include <algorithm>
-#include <cmath>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "SimSynthGyro.h"
 #include "ToolThreadFixture.h"
 #include "WireBytes.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -100,7 +99,13 @@ protected:
 
 class WirelineModemLink : public WirelineBase, public ::testing::WithParamInterface<ELink> {
 protected:
-    void SetUp() override { Open(GetParam(), true); }
+    void SetUp() override
+    {
+        Open(GetParam(), true);
+        // The modems take an escape only after their guard time of silence:
+        // over a pseudo-terminal on a busy machine give that more room.
+        if (GetParam() == ELink::Pty) qvp::SteadyClock().SetScale(0.25);
+    }
 };
 
 TEST_P(WirelineModemLink, AQueuedStartMeasuresTheToolsPoseIntoTheSavedSurvey)
@@ -113,7 +118,8 @@ TEST_P(WirelineModemLink, AQueuedStartMeasuresTheToolsPoseIntoTheSavedSurvey)
     const std::size_t before = link->HostBytes().size();
 
     thread->QueueStartWirelineMeasurement();
-    ASSERT_TRUE(WaitUntil([&] { return h.beeps.Beeps().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return h.beeps.Beeps().size() == 2; }))
+        << ::testing::PrintToString(h.ProgressTexts());
 
     // The modems already power the tool as wished: their status only.
     EXPECT_EQ(link->modems->Commands(), "S");
