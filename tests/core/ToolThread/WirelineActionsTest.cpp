@@ -315,6 +315,9 @@ TEST_P(WirelineVoltages, DecideWhetherTheMeasurementStarts)
                                                   : (qvp::mb::YesNo | qvp::mb::IconWarning));
     }
     EXPECT_EQ(LinesFrom("Checking tool voltages."), c.lines);
+    // A direct link: no modem is asked anything.
+    EXPECT_FALSE(h.ProgressHas("Updating modem status."));
+    EXPECT_FALSE(HasSequence(link->HostBytes(), TBytes{'+', '+', '+'}));
     EXPECT_EQ(h.tool.IsWirelineMeasurementRunning(), c.started);
     EXPECT_EQ(CountCommand("survey n"), c.started ? 1u : 0u);
     EXPECT_TRUE(h.tool.IsInSurvey());
