@@ -161,6 +161,49 @@ TEST_P(WirelineModemLink, AQueuedStartMeasuresTheToolsPoseIntoTheSavedSurvey)
 
 INSTANTIATE_TEST_SUITE_P(Links, WirelineModemLink, ::testing::Values(ELink::Usb, ELink::Pty));
 
+class WirelineModemUsb : public WirelineBase {
+protected:
+    void SetUp() override
+    {
+        Open(ELink::Usb, true);
+        ToSurvey();
+        link->sim.SetMeasurement(3, 100000000);
+    }
+};
+
+TEST_F(WirelineModemUsb, AnotherWishedPowerLevelIsSwitchedBeforeTheStart)
+{
+    thread->ConnectionManager().SetWantedPower(true, true);
+
+    RunQueued(&TQVToolActions::QueueStartWirelineMeasurement);
+
+    EXPECT_EQ(link->modems->Commands(), "Sg");
+    EXPECT_TRUE(link->modems->IsLowPowerLevel());
+    EXPECT_TRUE(link->modems->IsToolPowerOn());
+    const auto lines = LinesFrom("Modem status updated.");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+              (std::vector<std::string>{"Modem status updated.", "Validating modem power settings.",
+                                        "Modem power setting correct.", "Updating power level to tool.",
+                                        "Power settings updated."}));
+    EXPECT_EQ(LastLine(), "Measurement has started.");
+    EXPECT_TRUE(h.tool.IsWirelineMeasurementRunning());
+}
+
+TEST_F(WirelineModemUsb, SilentModemsStopTheStartBeforeTheTool)
+{
+    link->modems->SetSilent(true);
+
+    RunQueued(&TQVToolActions::QueueStartWirelineMeasurement);
+
+    EXPECT_EQ(LastLine(), "Unable to communicate with modem");
+    EXPECT_FALSE(h.ProgressHas("Modem status updated."));
+    EXPECT_EQ(CountCommand("survey &"), 0u);
+    EXPECT_TRUE(h.tool.IsSurveying());
+    EXPECT_FALSE(h.tool.IsAwaitingPacket());
+    EXPECT_FALSE(h.tool.IsWaitingForStartMeasurement());
+}
+
 class WirelineUsb : public WirelineBase {
 protected:
     void SetUp() override
