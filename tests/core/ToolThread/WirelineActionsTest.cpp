@@ -58,6 +58,14 @@ protected:
         link->sim.SetTerminalMode(false);
         link->sim.SetLastStation(41);
     }
+    // The idle loop moves the manual clock by its sleeps: a measurement the
+    // program starts must not run out while the test looks (a day of gyro bins).
+    void LongMeasurements()
+    {
+        TMeasurementSettings& m = h.settings.GetSurveySettings().GetMeasurementSettings();
+        ASSERT_TRUE(m.SetBinCounts(60000, 60000, 60000, m.GetOptimalBin()));
+        ASSERT_GT(h.settings.WirelineMeasurementTimeout(), 24 * 3600);
+    }
     // The tool's accelerometer phase as the settings give it, in whole seconds.
     void SetAccelPhaseSeconds(std::int32_t seconds)
     {
@@ -167,6 +175,7 @@ protected:
     {
         Open(ELink::Usb, true);
         ToSurvey();
+        LongMeasurements();
         link->sim.SetMeasurement(3, 100000000);
     }
 };
@@ -210,6 +219,7 @@ protected:
     {
         Open(ELink::Usb);
         ToSurvey();
+        LongMeasurements();
         // No flip ends while a test looks at the start.
         link->sim.SetMeasurement(3, 100000000);
     }
