@@ -3,6 +3,10 @@
 #include <exception>
 
 #include "Actions/ConnectionActions/SendCharAction.h"
+#include "Actions/SurveyActions/AccelDataAction.h"
+#include "Actions/SurveyActions/LastGyroDataAction.h"
+#include "Actions/SurveyActions/StartWirelineMeasurementAction.h"
+#include "Actions/SurveyActions/StopWirelineMeasurementAction.h"
 #include "Actions/ToolActions/ToolClearFlagsAction.h"
 #include "Actions/ToolActions/ToolClearMemoryAction.h"
 #include "Actions/ToolActions/ToolDigestAction.h"
@@ -14,6 +18,8 @@
 #include "Connections/Communicator.h"
 #include "Logging/LogManager.h"
 #include "MainServices/MainPresenter.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveySettings.h"
 #include "ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
@@ -101,6 +107,28 @@ void TQVToolActions::QueueClearToolFlags() { QueueToolAction<TToolClearFlagsActi
 void TQVToolActions::QueueClearToolMemory() { QueueToolAction<TToolClearMemoryAction>(); }
 void TQVToolActions::QueueToolLog() { QueueToolAction<TToolLogAction>(); }
 void TQVToolActions::QueueSendMCProgram() { QueueToolAction<TToolSendMCProgramAction>(); }
+
+void TQVToolActions::QueueStartWirelineMeasurement()
+{
+    Push(std::make_unique<TStartWirelineMeasurementAction>(*Manager, QueueTool(), MainPresenter,
+                                                           QueueProgressView()));
+}
+
+void TQVToolActions::QueueStopWirelineMeasurement() { QueueToolAction<TStopWirelineMeasurementAction>(); }
+
+void TQVToolActions::QueueAccelData()
+{
+    auto action = std::make_unique<TAccelDataAction>(&Manager->GetCommunicator(), QueueProgressView(), MainPresenter,
+                                                     QueueTool());
+    action->SetRequestCharacter(SettingsManager.GetSurveySettings().GetAccelTypeSelect() == 1 ? 'a' : 'A');
+    PushUnique(std::move(action));
+}
+
+void TQVToolActions::QueueLastGyroData()
+{
+    Push(std::make_unique<TLastGyroDataAction>(&Manager->GetCommunicator(), QueueTool(), MainPresenter,
+                                               QueueProgressView()));
+}
 
 void TQVToolActions::CancelCurrentAction() { Manager->CancelCurrentOperation(); }
 

@@ -58,6 +58,12 @@ public:
     void QueueClearToolMemory();
     void QueueToolLog();
     void QueueSendMCProgram();
+    // Wireline measurements and live data of a running survey. The
+    // accelerometer request is dropped while one is queued or running.
+    void QueueStartWirelineMeasurement();
+    void QueueStopWirelineMeasurement();
+    void QueueAccelData();
+    void QueueLastGyroData();
     // Any thread: the running action's reads and command sends give up.
     void CancelCurrentAction();
     // The survey views refreshed on the user-interface thread; the caller waits.

@@ -144,6 +144,10 @@ void TQVToolThread::ProcessMeasurementData(ICommunicator& communicator, TQVTool&
     tool.ClearAll();
     main.PostEvent(IMainPresenter::EventRefreshViews);
     if (tool.IsStopAfterPacket()) EndMeasurement(main);
+    if (SettingsManager.GetTimerSettings().IsContinuous() && !tool.IsWirelineMeasurementRunning()) {
+        SoftwareLog.Info("Continuous Mode", LogSource, __LINE__);
+        QueueStartWirelineMeasurement();
+    }
     qvp::Beep(BeepFrequencyHz, BeepDurationMs);
 }
 

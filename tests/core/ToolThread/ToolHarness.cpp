@@ -22,6 +22,16 @@ bool HasSequence(const TBytes& haystack, const TBytes& needle, std::size_t from)
     return FindSequence(haystack, needle, from) < haystack.size();
 }
 
+qvsim::TSimGyro Intermediate(std::uint16_t station)
+{
+    qvsim::TSimGyro g;
+    g.type = 'n';
+    g.station = station;
+    g.flipCount = 2;
+    g.resultFlipCount = 2;
+    return g;
+}
+
 TBeepCounter::TBeepCounter()
 {
     qvp::SetBeepHook([this](int frequency, int duration) {
@@ -114,13 +124,16 @@ TLinkClock::~TLinkClock()
     qvp::SteadyClock().SetScale(1.0);
 }
 
-TSimLink::TSimLink(ELink link)
+TSimLink::TSimLink(ELink link, bool withModems)
 {
+    if (withModems) modems = std::make_unique<qvsim::TSimModems>(sim);
+    qvsim::ISimEndpoint& endpoint = modems ? static_cast<qvsim::ISimEndpoint&>(*modems) : sim;
     if (link == ELink::Pty) {
-        pty = std::make_unique<qvsim::TSimPtyServer>(sim);
+        pty = std::make_unique<qvsim::TSimPtyServer>(endpoint);
         pty->Start();
     } else {
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
+        const char* description = modems ? "KRV Wireline Interface R1" : "KRV 4KZDGyro";
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint, qvp::TFakeD2XXDevice{0, "TL0001", description});
     }
 }
 

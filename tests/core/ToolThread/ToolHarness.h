@@ -26,6 +26,7 @@
 #include "ScriptedMainDialogs.h"
 #include "Settings/SettingsManager.h"
 #include "SimD2XXDevice.h"
+#include "SimModems.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
 #include "TempDir.h"
@@ -40,6 +41,9 @@ using TBytes = std::vector<std::uint8_t>;
 bool HasSequence(const TBytes& haystack, const TBytes& needle, std::size_t from = 0);
 // Where `needle` starts at or after `from`, or haystack.size().
 std::size_t FindSequence(const TBytes& haystack, const TBytes& needle, std::size_t from = 0);
+
+// An intermediate gyro packet's contents: 2 flips done, below the tests' 3.
+qvsim::TSimGyro Intermediate(std::uint16_t station);
 
 // Counts the beeps the program gives while it lives.
 class TBeepCounter {
@@ -118,14 +122,16 @@ private:
     std::unique_ptr<qvp::TClockOverride> useManual_;
 };
 
-// The simulated tool behind the program's USB link or a pseudo-terminal.
+// The simulated tool behind the program's USB link or a pseudo-terminal,
+// directly or behind the simulated wireline modems.
 struct TSimLink {
-    explicit TSimLink(ELink link);
+    explicit TSimLink(ELink link, bool withModems = false);
     ~TSimLink();
 
     qvp::TFakeD2XXDriver driver;
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool sim;
+    std::unique_ptr<qvsim::TSimModems> modems;
     std::unique_ptr<qvsim::TSimPtyServer> pty;
     std::unique_ptr<qvsim::TSimD2XXDevice> usb;
 

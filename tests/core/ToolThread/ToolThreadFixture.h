@@ -31,19 +31,21 @@ protected:
     std::unique_ptr<TSimLink> link;
     std::unique_ptr<TQVToolThread> thread;
 
-    void Open(ELink kind)
+    // `withModems`: the tool behind the simulated wireline modems, the link a modem link.
+    void Open(ELink kind, bool withModems = false)
     {
         clock = std::make_unique<TLinkClock>(kind);
-        link = std::make_unique<TSimLink>(kind);
+        link = std::make_unique<TSimLink>(kind, withModems);
         h.settings.GetSurveySettings().GetMeasurementSettings().SetFlipCount(3);
         thread = std::make_unique<TQVToolThread>(h.main, &terminal, h.packetsLog, h.commLog);
         // The link is switched and opened on the tool thread, as the connection dialog does it.
         const std::string port = link->PortName();
-        OnToolThread([this, port] {
+        OnToolThread([this, port, withModems] {
             TConnectionManager& manager = thread->ConnectionManager();
             if (!port.empty()) manager.UseSerialConnection(port);
             ASSERT_TRUE(manager.Reconnect());
-            manager.GetActiveConnection().ConnectionState().SetDirect();
+            if (withModems) manager.GetActiveConnection().ConnectionState().SetModem();
+            else manager.GetActiveConnection().ConnectionState().SetDirect();
             manager.GetCommunicator().EnablePrefixedCommands();
             manager.GetCommunicator().EnableOnesComplement();
         });

@@ -55,17 +55,6 @@ public:
     }
 };
 
-qvsim::TSimGyro Intermediate(std::uint16_t station)
-{
-    qvsim::TSimGyro g;
-    g.type = 'n';
-    g.station = station;
-    g.flipCount = 2;
-    g.resultFlipCount = 2;
-    return g;
-}
-
-
 class ToolThread : public ToolThreadBase, public ::testing::WithParamInterface<ELink> {
 protected:
     void SetUp() override { Open(GetParam()); }

@@ -258,11 +258,7 @@ void TSimTool::ReadyByte(std::uint8_t b, bool paired)
     plusCount_ = 0;
     if (b == kEsc) {
         Record("plain ESC");
-        TSimStatus status;
-        status.station = lastStation_;
-        status.modeChar = terminal_ ? 'T' : 'S';
-        status.modeFlags = static_cast<std::uint16_t>((prefixed_ ? 2 : 0) | (onesComplement_ ? 4 : 0));
-        SendPacket(ESimPacket::Status, StatusPacket(status), true);
+        SendPacket(ESimPacket::Status, StatusPacket(CurrentStatus()), true);
         return;
     }
     if (b == '*') {
@@ -675,6 +671,10 @@ void TSimTool::SurveyArgDone(char command, const std::string& text)
         return;
     case 'q': {
         const int number = Digits(text);
+        if (std::find(debugAnswers_.begin(), debugAnswers_.end(), number) != debugAnswers_.end()) {
+            SendPacket(ESimPacket::Gyro, RawPacket('?', 1, TBytes(12, '?')), false);
+            return;
+        }
         if (const auto* survey = CurrentSurvey()) {
             for (const auto& station : survey->stations) {
                 if (station.station == number) {
@@ -752,16 +752,37 @@ void TSimTool::SendPacket(ESimPacket kind, const TBytes& packet, bool hex)
 
 // ---------------------------------------------------------------- measurements
 
+TSimStatus TSimTool::CurrentStatus() const
+{
+    TSimStatus status;
+    status.station = lastStation_;
+    status.modeChar = terminal_ ? 'T' : 'S';
+    status.modeFlags = static_cast<std::uint16_t>((prefixed_ ? 2 : 0) | (onesComplement_ ? 4 : 0));
+    return status;
+}
+
 void TSimTool::StartMeasurement(bool optimalPlane)
 {
     if (measuring_) return;
+    // The status names the station recorded last, before this one counts.
+    if (statusAfterStart_) {
+        const TSimStatus status = CurrentStatus();
+        if (statusAfterStartDelayMs_ == 0) {
+            SendPacket(ESimPacket::Status, StatusPacket(status), true);
+        } else {
+            const TSimPacketFault fault = NextFault(ESimPacket::Status);
+            if (!fault.silent)
+                output_->SendAfter(statusAfterStartDelayMs_,
+                                   HexFraming(ApplyPacketFault(StatusPacket(status), fault), fault, hexLower_));
+        }
+    }
     measuring_ = true;
     measurement_.station = ++lastStation_;
     measurement_.startTime = ToolTime();
     measurement_.flipTarget = flipsPerMeasurement_ > 0 ? flipsPerMeasurement_ : 1;
     measurement_.optimalPlane = optimalPlane;
     flipsDone_ = 0;
-    nextFlipMs_ = qvp::Clock().TickMs() + flipIntervalMs_;
+    nextFlipMs_ = qvp::Clock().TickMs() + accelPhaseMs_ + flipIntervalMs_;
 }
 
 void TSimTool::FinishMeasurement()
@@ -804,7 +825,11 @@ std::uint32_t TSimTool::ToolTime() const
 }
 
 void TSimTool::FramingError(const std::string& what) { framingErrors_.push_back(what); }
-void TSimTool::Record(const std::string& command) { commands_.push_back(command); }
+void TSimTool::Record(const std::string& command)
+{
+    commands_.push_back(command);
+    if (commandHook_) commandHook_(command);
+}
 
 // ---------------------------------------------------------------- settings
 
@@ -956,5 +981,25 @@ std::string TSimTool::ClearedLetters() const { std::lock_guard l(mutex_); return
 std::vector<std::string> TSimTool::SurveyMenuValues() const { std::lock_guard l(mutex_); return menuValues_; }
 bool TSimTool::IsMeasuring() const { std::lock_guard l(mutex_); return measuring_; }
 std::uint16_t TSimTool::LastStation() const { std::lock_guard l(mutex_); return lastStation_; }
+TSimMeasurement TSimTool::LastMeasurement() const { std::lock_guard l(mutex_); return measurement_; }
+void TSimTool::SetCurrentSurvey(const std::string& name) { std::lock_guard l(mutex_); currentSurvey_ = name; }
+void TSimTool::SetLastStation(std::uint16_t station) { std::lock_guard l(mutex_); lastStation_ = station; }
+void TSimTool::SetAccelPhase(std::uint64_t ms) { std::lock_guard l(mutex_); accelPhaseMs_ = ms; }
+void TSimTool::SetStatusAfterStart(bool send, std::uint64_t delayMs)
+{
+    std::lock_guard l(mutex_);
+    statusAfterStart_ = send;
+    statusAfterStartDelayMs_ = delayMs;
+}
+void TSimTool::AnswerStationWithDebug(std::uint16_t station)
+{
+    std::lock_guard l(mutex_);
+    debugAnswers_.push_back(station);
+}
+void TSimTool::SetCommandHook(std::function<void(const std::string&)> hook)
+{
+    std::lock_guard l(mutex_);
+    commandHook_ = std::move(hook);
+}
 
 }  // namespace qvsim

@@ -125,6 +125,22 @@ public:
     // Flips per measurement, clock time between packets, layout version.
     void SetMeasurement(int flips, std::uint64_t flipIntervalMs, int gyroVersion = 4);
     void SetAccessRule(TAccessRule rule);
+    // The stored survey the tool is running, as the start menu's name sets it:
+    // finished measurements are kept there and 'q' looks there.
+    void SetCurrentSurvey(const std::string& name);
+    // The number of the last station recorded; the next measurement is the one after.
+    void SetLastStation(std::uint16_t station);
+    // Clock time between the start command and the first flip's packet.
+    void SetAccelPhase(std::uint64_t ms);
+    // After 'n' or 'm' the tool reports its status (the last station recorded)
+    // unasked: `delayMs` after the command, or not at all.
+    void SetStatusAfterStart(bool send, std::uint64_t delayMs = 0);
+    // A request 'q' for this station is answered with a debug packet '?'.
+    void AnswerStationWithDebug(std::uint16_t station);
+    // Called with each command as Commands() records it, on the thread that
+    // fed the byte, with the tool's lock held: a test can act at that point
+    // (e.g. arm a fault of the link), but must not wait for the program.
+    void SetCommandHook(std::function<void(const std::string& command)> hook);
 
     // ---- faults ----
     void SetSilent(bool silent);                                  // answers nothing at all
@@ -177,6 +193,8 @@ public:
     std::vector<std::string> SurveyMenuValues() const;  // values of the survey start menu, in order
     bool IsMeasuring() const;
     std::uint16_t LastStation() const;
+    // The measurement running or run last (its start in tool time).
+    TSimMeasurement LastMeasurement() const;
 
 private:
     enum class EInput {
@@ -206,6 +224,7 @@ private:
     void SendPacket(ESimPacket kind, const TBytes& packet, bool hex);
     TSimPacketFault NextFault(ESimPacket kind);
     void StartMeasurement(bool optimalPlane);
+    TSimStatus CurrentStatus() const;
     void FinishMeasurement();
     TSimStoredSurvey* CurrentSurvey();
     TSimStoredSurvey* FindSurvey(const std::string& name);
@@ -283,6 +302,11 @@ private:
     TSimMeasurement measurement_;
     int flipsDone_ = 0;
     std::uint64_t nextFlipMs_ = 0;
+    std::uint64_t accelPhaseMs_ = 0;
+    bool statusAfterStart_ = true;
+    std::uint64_t statusAfterStartDelayMs_ = 0;
+    std::vector<std::uint16_t> debugAnswers_;
+    std::function<void(const std::string&)> commandHook_;
 
     // Faults.
     bool silent_ = false;

@@ -277,7 +277,13 @@ TEST_F(SimToolTest, SurveyStartMenuSurveyCommandsAndMeasurement)
     EXPECT_EQ(tool_.SurveySettings().filterCode, 10);
     EXPECT_EQ(tool_.SurveySettings().optimalBinCount, 25);
 
-    EXPECT_EQ(Exchange(tool_, Oc("1m")), "");
+    // The start is answered by the status: no station recorded yet, survey mode.
+    const auto status = reference::FromHex(Exchange(tool_, Oc("1m")));
+    ASSERT_TRUE(status.has_value());
+    ASSERT_EQ(status->size(), 18u);
+    EXPECT_EQ((*status)[0], 's');
+    EXPECT_EQ(reference::U(*status, 4, 2), 0u);
+    EXPECT_EQ((*status)[12], 'S');
     clock_.Advance(1000);
     tool_.Poll();
     const std::string first = Take(tool_);

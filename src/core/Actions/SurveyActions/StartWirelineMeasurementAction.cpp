@@ -1,0 +1,142 @@
+#include "Actions/SurveyActions/StartWirelineMeasurementAction.h"
+
+#include "Commands/SurveyCommands.h"
+#include "Connections/Communicator.h"
+#include "Connections/ConnectionState.h"
+#include "Logging/LogFile.h"
+#include "Logging/LogManager.h"
+#include "MainServices/MainPresenter.h"
+#include "Packets/StatusPacket.h"
+#include "QVCommunicators/ConnectionManager.h"
+#include "QVCommunicators/ModemCommander.h"
+#include "QVCommunicators/QVSystemUpdate.h"
+#include "Settings/SettingsManager.h"
+#include "Tool/QVTool.h"
+#include "ToolState/QVWaitingRestore.h"
+#include "ViewFramework/ProgressView.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxCodes.h"
+
+TStartWirelineMeasurementAction::TStartWirelineMeasurementAction(TConnectionManager& manager, TQVTool* tool,
+                                                                 IMainPresenter& main, TProgressView* progressView)
+    : IQVToolCommAction(&manager.GetCommunicator(), progressView, tool), Settings(&main.GetSettingsManager()),
+      Main(&main), Manager(&manager)
+{
+}
+
+TStartWirelineMeasurementAction::TStartWirelineMeasurementAction(const TStartWirelineMeasurementAction& other) =
+    default;
+
+TStartWirelineMeasurementAction::~TStartWirelineMeasurementAction() = default;
+
+ICommAction* TStartWirelineMeasurementAction::Clone() const { return new TStartWirelineMeasurementAction(*this); }
+
+bool TStartWirelineMeasurementAction::CanExecute(TQVTool* tool, TProgressView* progressView)
+{
+    if (!tool) return true;
+    const char* refusal = nullptr;
+    if (tool->IsIdle()) refusal = "Measurements can only be made during a survey.";
+    else if (tool->IsMeasuring()) refusal = "A measurement is already started.";
+    if (!refusal) return true;
+    if (progressView) progressView->Finish(refusal);
+    return false;
+}
+
+bool TStartWirelineMeasurementAction::Execute()
+{
+    if (!Communicator() || !ProgressView()) return false;
+    TQVTool& tool = GetQVTool();
+    TProgressView& progress = *ProgressView();
+    SoftwareLog().Info("Starting Measurement", LogSource, __LINE__);
+    tool.SetWaitingFor(TQVWaitingState::StartMeasurement);
+    TQVWaitingRestore restore(&tool);
+    Main->PostEvent(IMainPresenter::EventRefreshViews);
+
+    if (!CheckModem(*Communicator(), Manager->GetWantedPower(), Manager->GetWantedLowPower(), progress,
+                    SoftwareLog())) {
+        progress.Finish("Unable to communicate with modem");
+        return false;
+    }
+    if (!CheckToolVoltages(*Communicator(), tool, progress, SoftwareLog())) {
+        progress.Finish("Unable to communicate with tool or batteries too low.");
+        return false;
+    }
+    if (!SendStartMeasurement(*Communicator(), tool, progress, SoftwareLog())) return false;
+    progress.Finish("Measurement has started.");
+    return true;
+}
+
+bool TStartWirelineMeasurementAction::CheckModem(ICommunicator& communicator, bool wantedPower, bool wantedLowPower,
+                                                 TProgressView& progressView, TLogFile& /*log*/)
+{
+    if (!communicator.ConnectionState().IsModem()) return true;
+    progressView.Start("Updating modem status.");
+    if (!GetModemStatus(communicator, progressView)) return false;
+    progressView.Finish("Modem status updated.");
+    if (!UpdateModemPower(communicator, wantedPower, wantedLowPower, progressView)) return false;
+    progressView.Finish("Modem state validated. Continuing measurement.");
+    return true;
+}
+
+bool TStartWirelineMeasurementAction::CheckToolVoltages(ICommunicator& communicator, TQVTool& tool,
+                                                        TProgressView& progressView, TLogFile& log)
+{
+    progressView.Progress(25, "Checking tool voltages.");
+    log.Info("Checking Tool Voltages", LogSource, __LINE__);
+    TQVSystemUpdate update(log, TLogManager::Instance().PacketsLog());
+    TUserResponse question;
+    if (!update.UpdateToolInfo(communicator, tool, Tries)) {
+        progressView.Finish("Could not get system voltages from tool. Can't start measurement.");
+        log.Error("Can't Get System Voltages", LogSource, __LINE__);
+        if (question.Ask("Failed To Get Tool Voltages?",
+                         "Unable to update the tool's voltages!\r\rPlease check communications before continuing.",
+                         qvp::mb::YesNo | qvp::mb::IconError) == qvp::answer::Yes)
+            return true;
+        progressView.Finish("Aborting start measurement without system voltages.");
+        return false;
+    }
+    if (!tool.IsLowVoltage()) return true;
+    // Only the system voltage is tested, whatever the question says.
+    if (question.Ask("Voltage on tool is too low!",
+                     "The system voltage and battery voltage are both below operational levels for taking a "
+                     "measurement. Check batteries. Are you sure you want to continue?",
+                     qvp::mb::YesNo | qvp::mb::IconWarning) == qvp::answer::Yes)
+        return true;
+    progressView.Finish("Measurement stopped. Tool voltages are too low.");
+    log.Warn("Measurement Stopped. Tool Voltages Are Too Low.", LogSource, __LINE__);
+    return false;
+}
+
+bool TStartWirelineMeasurementAction::SendStartMeasurement(ICommunicator& communicator, TQVTool& tool,
+                                                           TProgressView& progressView, TLogFile& log)
+{
+    if (!StartWirelineMeasurement(communicator, Settings->IsFlipPlaneOptimal())) {
+        // Nothing was started on the tool: waiting for its status and timing
+        // a measurement would only end in the measurement's time-out.
+        log.Error("Start Measurement Not Sent", LogSource, __LINE__);
+        progressView.Finish("Could not send start measurement command.");
+        return false;
+    }
+    progressView.Progress(50, "Preparing for measurement.");
+    // The tool's accelerometer phase runs from the command on, so the status
+    // read counts towards it.
+    const std::int64_t t0 = qvp::UnixNow();
+    const std::int64_t settle = Settings->AccelMeasurementSeconds();
+    tool.SetAwaitingPacket(true);
+    Main->PostEvent(IMainPresenter::EventRefreshViews);
+
+    log.Verbose("Wait For Status", LogSource, __LINE__);
+    TStatusPacket status(log);
+    if (status.ReadOnce(communicator))
+        tool.SetLastStationNumber(static_cast<std::int32_t>(status.GetStationNumber()) + 1);
+    else
+        log.Error("Unexpected Response From Tool", LogSource, __LINE__);
+
+    while (qvp::UnixNow() < t0 + settle) qvp::Clock().SleepMs(SettleStepMs);
+
+    tool.StartWirelineMeasurement(Settings->WirelineMeasurementTimeout());
+    progressView.Finish("Measurement started. Waiting for data packet from tool");
+    log.Info("Measurement Started", LogSource, __LINE__);
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Starts one wireline measurement of a running survey: on a modem link the
+// modems' status and their power to the tool first, then the tool's voltages
+// (asking the operator when they are missing or low), the start command, the
+// tool's status for the number of the station now measured, the wait through
+// the tool's accelerometer phase, and the program's measurement clock.
+#include <cstdint>
+
+#include "CommActions/QVToolCommAction.h"
+
+class IMainPresenter;
+class TConnectionManager;
+class TSettingsManager;
+
+class TStartWirelineMeasurementAction : public IQVToolCommAction {
+public:
+    static constexpr const char* LogSource = "Actions\\SurveyActions\\StartWirelineMeasurementAction";
+    static constexpr std::uint64_t SettleStepMs = 100;
+
+    // The communicator is the manager's current one.
+    TStartWirelineMeasurementAction(TConnectionManager& manager, TQVTool* tool, IMainPresenter& main,
+                                    TProgressView* progressView);
+    TStartWirelineMeasurementAction(const TStartWirelineMeasurementAction& other);
+    ~TStartWirelineMeasurementAction() override;
+
+    // True when the measurement was started.
+    bool Execute() override;
+    // Refused without a survey and while a measurement runs.
+    bool CanExecute(TQVTool* tool, TProgressView* progressView) override;
+    ICommAction* Clone() const override;
+
+    // True at once on a link without modems.
+    static bool CheckModem(ICommunicator& communicator, bool wantedPower, bool wantedLowPower,
+                           TProgressView& progressView, TLogFile& log);
+    // True when the start may go on.
+    bool CheckToolVoltages(ICommunicator& communicator, TQVTool& tool, TProgressView& progressView, TLogFile& log);
+    // False, with nothing waited for and no measurement clock, when the start
+    // command did not go out.
+    bool SendStartMeasurement(ICommunicator& communicator, TQVTool& tool, TProgressView& progressView, TLogFile& log);
+
+private:
+    TSettingsManager* Settings;
+    IMainPresenter* Main;
+    TConnectionManager* Manager;
+    int Tries = 3;
+};
