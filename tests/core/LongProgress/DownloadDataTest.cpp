@@ -321,6 +321,11 @@ TEST_P(DownloadData, AStopDuringTheQueryFailsAndARestartDownloads)
     EXPECT_EQ(entries[entries.size() - 2], "FCould not download data.");
     EXPECT_TRUE(Shown("FData dump query failed."));
     EXPECT_FALSE(std::filesystem::exists(SurveyFile())) << "saved only after success";
+    // It gave up at once: nothing went out after the lost query, not even the escape from the menu.
+    const auto bytes = HostBytes();
+    const auto query = Oc(QueryTextA);
+    ASSERT_GE(bytes.size(), query.size());
+    EXPECT_TRUE(std::equal(query.begin(), query.end(), bytes.end() - static_cast<std::ptrdiff_t>(query.size())));
 
     // The tool dropped the query; Restart walks it again from the start.
     ASSERT_TRUE(Restart());
