@@ -6,45 +6,22 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/ConnectionState.h"
 #include "DataModels/RawStations.h"
 #include "DataModels/SurveyData.h"
 #include "DataModels/TimeDepthLog.h"
-#include "FakeD2XXDriver.h"
-#include "FakeUiThread.h"
 #include "LongProgress/DownloadData/DownloadDataForm.h"
+#include "OperationOverLink.h"
 #include "RecordingDepthPresenter.h"
-#include "RecordingLongProgressSink.h"
-#include "ScriptedDialogs.h"
-#include "Settings/MemorySettings.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
 #include "Settings/SurveySettings.h"
-#include "SimCalibration.h"
-#include "SimD2XXDevice.h"
-#include "SimPtyServer.h"
-#include "SimTool.h"
 #include "SurveyLogs/SurveyLogs.h"
-#include "SyntheticStation.h"
-#include "TempDir.h"
-#include "Tool/QVTool.h"
 #include "WireBytes.h"
-#include "platform/Clock.h"
-#include "platform/UiServices.h"
 
 namespace {
-
-enum class ELink { Pty, Usb };
-
-void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
 
 // 2023-11-14 22:13:20 UTC and ten minutes later, as the tool is asked for them.
 constexpr std::int32_t TimeA = 1700000000;
@@ -61,73 +38,26 @@ qvsim::TSimGyro StoredStation(std::uint16_t number, std::uint32_t time, bool wit
     return gyro;
 }
 
-std::size_t Count(const std::vector<std::string>& lines, const std::string& line)
-{
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-}
-
-class DownloadData : public ::testing::TestWithParam<ELink> {
+class DownloadData : public OperationOverLink {
 protected:
-    qvp::TManualClock manual;
-    std::unique_ptr<qvp::TClockOverride> useManual;
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool sim;
-    std::unique_ptr<qvsim::TSimPtyServer> pty;
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog comm, software, packets;
-    std::unique_ptr<TActiveConnection> active;
-    TTempDir folder;
-    TFakeUiThread ui;
-    TScriptedDialogs user;
-    qvp::TUiServicesScope services{&ui, &user};
-    TSettingsManager settings{folder.Path().string()};
-    TQVTool tool{(folder.Path() / "data").string()};
     TSurveyData survey{settings, tool.Calibration(), software.Log()};
     TRecordingDepthPresenter depth{100.0, 10.0};
-    const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
-    TRecordingLongProgressSink window{ui};
     std::unique_ptr<TDownloadDataForm> form;
 
     void SetUp() override
     {
-        // Over USB every wait is exact on the manual clock; a pty's bytes take real time.
-        if (GetParam() == ELink::Usb) useManual = std::make_unique<qvp::TClockOverride>(manual);
-        else qvp::SteadyClock().SetScale(0.1);
-        sim.SetCalibrationRecord(cal.RecordBytes());
-        qvsim::TSimDigest digest;
-        digest.serial = cal.serial;
-        sim.SetDigest(digest);
-        active = std::make_unique<TActiveConnection>(comm, software);
-        if (GetParam() == ELink::Pty) {
-            pty = std::make_unique<qvsim::TSimPtyServer>(sim);
-            pty->Start();
-            active->UseSerialPort(pty->SlavePath());
-        } else {
-            usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
-        }
-        ASSERT_TRUE(active->bConnect());
-        active->ConnectionState().SetDirect();
+        OperationOverLink::SetUp();
+        if (HasFatalFailure()) return;
         Link().EnablePrefixedCommands();
         Link().EnableOnesComplement();
-        Link().SetReadAscii();
-        settings.GetOptionSettings().SetSurveyDataDirectory((folder.Path() / "surveys").string());
-        ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("North Pad 7"));
         form = std::make_unique<TDownloadDataForm>(depth, survey, settings, tool, Link(), software.Log(),
                                                    packets.Log());
     }
     void TearDown() override
     {
-        EXPECT_TRUE(sim.FramingErrors().empty()) << sim.FramingErrors().front();
-        EXPECT_TRUE(window.AllOnUiThread());
         form.reset();
-        active->bDisconnect();
-        if (pty) pty->Stop();
-        useManual.reset();
-        qvp::SteadyClock().SetScale(1.0);
+        OperationOverLink::TearDown();
     }
-
-    ICommunicator& Link() { return active->GetCommunicator(); }
 
     // Shows the window and lets it run to its end; true when it closed itself.
     bool Download()
@@ -145,23 +75,6 @@ protected:
         const int closes = window.CloseRequests();
         EXPECT_TRUE(ui.Run([&] { form->RestartBtnClick(); }));
         return window.CloseRequests() > closes;
-    }
-    bool Shown(const std::string& line) const { return Count(window.Lines(), line) > 0; }
-    std::vector<std::uint8_t> HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }
-    std::vector<std::string> PacketsLines()
-    {
-        std::vector<std::string> lines;
-        std::string line;
-        for (const char c : packets.Text()) {
-            if (c == '\r') continue;
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            lines.push_back(line);
-            line.clear();
-        }
-        return lines;
     }
     std::string SurveyFile() const { return (folder.Path() / "surveys" / "North Pad 7.qvd").string(); }
     TRawStation Raw(std::int32_t number)
@@ -197,8 +110,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Links, DownloadData, ::testing::Values(ELink::Pty, ELink::Usb),
-                         [](const auto& info) { return info.param == ELink::Pty ? "Pty" : "Usb"; });
+INSTANTIATE_TEST_SUITE_P(Links, DownloadData, ::testing::Values(ELink::Pty, ELink::Usb), LinkName);
 
 }  // namespace
 

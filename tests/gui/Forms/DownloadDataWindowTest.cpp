@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "CapturedLog.h"
+#include "FormTestTools.h"
 #include "Connections/ActiveConnection.h"
 #include "Connections/ConnectionState.h"
 #include "DataModels/RawStations.h"
@@ -43,27 +44,6 @@ constexpr int Width = 454;
 constexpr int Height = 408;
 // Finished: the button row 41 at the bottom, the bar 40 above it.
 const QRect FinishedBar(0, Height - 81, Width, 40);
-
-std::filesystem::path ArtefactDir()
-{
-    std::filesystem::path dir(QV_ARTEFACT_DIR);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-// Runs `act` once, on the user-interface thread, as soon as `ready` holds.
-void When(QObject* context, std::function<bool()> ready, std::function<void()> act)
-{
-    auto* timer = new QTimer(context);
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, ready = std::move(ready), act = std::move(act)] {
-        if (!ready()) return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start();
-}
 
 class DownloadDataWindow : public ::testing::Test {
 protected:

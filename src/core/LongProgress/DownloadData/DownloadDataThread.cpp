@@ -14,9 +14,9 @@
 #include "DataModels/TimeDepthLog.h"
 #include "Logging/LogFile.h"
 #include "LongProgress/DownloadData/DownloadDataForm.h"
+#include "LongProgress/ToolCheckSteps.h"
 #include "MainServices/DepthPresenter.h"
 #include "PacketModels/GyroDataModel.h"
-#include "Packets/DigestHeaderPacket.h"
 #include "QVCommunicators/QVTerminalComm.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
@@ -118,15 +118,13 @@ bool TDownloadDataThread::CheckToolAndSurvey()
     TQVTool& tool = Window.Tool();
     SoftwareLog.Info("Getting Tool Information", LogSource, __LINE__);
     Window.AddProgress("Getting tool information.", DigestProgressSeconds);
-    TDigestHeaderPacket digest(SoftwareLog, Window.PacketsLogFile());
-    if (!digest.Request(communicator, RetryCount())) {
-        SoftwareLog.Error("Could Not Get Tool Information", LogSource, __LINE__);
-        Window.AddFailure("Could not communicate with tool.");
+    if (!ReadDigestStep(Window, tool, communicator, SoftwareLog, Window.PacketsLogFile(), LogSource, RetryCount()))
         return false;
-    }
-    tool.SetDigest(digest);
     Window.AddSuccess("Tool information received.");
-    if (!LoadCalibration()) return false;
+    if (!LoadCalibrationStep(Window, tool, communicator, SoftwareLog, LogSource,
+                             {"Retrieving tool calibration which may take a while.",
+                              "Calibration loaded successfully.", CalibrationSeconds}))
+        return false;
 
     TSettingsManager& settings = Window.Settings();
     Window.AddProgress("Survey name: " + settings.GetOptionSettings().GetSurveyName());
@@ -144,27 +142,6 @@ bool TDownloadDataThread::CheckToolAndSurvey()
     Window.AddProgress("Survey name not found on tool. Check correct survey name used.");
     SoftwareLog.Info("Survey Name Not Found On Tool", LogSource, __LINE__);
     return false;
-}
-
-bool TDownloadDataThread::LoadCalibration()
-{
-    TQVTool& tool = Window.Tool();
-    if (tool.HasCalibrationForSerial()) {
-        Window.AddSuccess("Calibration already active.");
-        SoftwareLog.Verbose("Calibration Already Active", LogSource, __LINE__);
-        return true;
-    }
-    SoftwareLog.Verbose("Getting Tool Calibration", LogSource, __LINE__);
-    Window.AddProgress("Retrieving tool calibration which may take a while.", CalibrationSeconds);
-    tool.LoadCalibration(Window.Communicator());
-    if (!tool.HasCalibrationForSerial()) {
-        SoftwareLog.Error("Could Not Get Calibration", LogSource, __LINE__);
-        Window.AddFailure("Could not load calibration.");
-        return false;
-    }
-    Window.AddSuccess("Calibration loaded successfully.");
-    SoftwareLog.Info("Calibration Loaded Successfully", LogSource, __LINE__);
-    return true;
 }
 
 bool TDownloadDataThread::FullDataDump()

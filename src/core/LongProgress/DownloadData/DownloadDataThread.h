@@ -32,7 +32,6 @@ protected:
 private:
     bool Download();
     bool CheckToolAndSurvey();
-    bool LoadCalibration();
     bool FullDataDump();
     bool QueryDataDump();
     void AddQueriedStation(std::int32_t timestamp, const std::vector<std::string>& lines);
