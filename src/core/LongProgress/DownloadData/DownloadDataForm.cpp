@@ -1,7 +1,5 @@
 #include "LongProgress/DownloadData/DownloadDataForm.h"
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
 #include "Logging/LogManager.h"
 #include "LongProgress/DownloadData/DownloadDataThread.h"
 
@@ -15,8 +13,7 @@ TDownloadDataForm::TDownloadDataForm(IDepthPresenter& depth, TSurveyData& survey
 TDownloadDataForm::TDownloadDataForm(IDepthPresenter& depth, TSurveyData& survey, TSettingsManager& settings,
                                      TQVTool& tool, ICommunicator& communicator, TLogFile& softwareLog,
                                      TLogFile& packetsLog)
-    : TLongProgress(softwareLog), Comm(communicator), Software(softwareLog), Packets(packetsLog),
-      SettingsManager(settings), QVTool(tool), Survey(survey), Depth(depth)
+    : TToolOperation(settings, tool, communicator, softwareLog, packetsLog), Survey(survey), Depth(depth)
 {
     SetCaption("Download Data");
 }
@@ -27,5 +24,3 @@ bool TDownloadDataForm::Run()
     return RunWorker([this] { return std::make_unique<TDownloadDataThread>(*this); },
                      [this] { return Downloaded.load(); }, "Data downloaded.", "Could not download data.");
 }
-
-void TDownloadDataForm::Stop() { Comm.ConnectionState().SetOverrideCancel(true); }

@@ -5,16 +5,12 @@
 // steps. The survey data dump action creates it for the tool thread's link.
 #include <atomic>
 
-#include "LongProgress/LongProgress.h"
+#include "LongProgress/ToolOperation.h"
 
-class ICommunicator;
 class IDepthPresenter;
-class TLogFile;
-class TQVTool;
-class TSettingsManager;
 class TSurveyData;
 
-class TDownloadDataForm : public TLongProgress {
+class TDownloadDataForm : public TToolOperation {
 public:
     // Logs to the log manager's software and packets logs.
     TDownloadDataForm(IDepthPresenter& depth, TSurveyData& survey, TSettingsManager& settings, TQVTool& tool,
@@ -24,25 +20,13 @@ public:
 
     // Success is what the last worker reported.
     bool Run() override;
-    // Raises the link's stop flag: the worker's pending read gives up.
-    void Stop() override;
 
-    ICommunicator& Communicator() { return Comm; }
-    TLogFile& SoftwareLogFile() { return Software; }
-    TLogFile& PacketsLogFile() { return Packets; }
-    TSettingsManager& Settings() { return SettingsManager; }
-    TQVTool& Tool() { return QVTool; }
     TSurveyData& SurveyData() { return Survey; }
     IDepthPresenter& DepthPresenter() { return Depth; }
     // The worker's outcome, set as it ends.
     void SetDownloaded(bool downloaded) { Downloaded = downloaded; }
 
 private:
-    ICommunicator& Comm;
-    TLogFile& Software;
-    TLogFile& Packets;
-    TSettingsManager& SettingsManager;
-    TQVTool& QVTool;
     TSurveyData& Survey;
     IDepthPresenter& Depth;
     std::atomic<bool> Downloaded{false};
