@@ -272,3 +272,23 @@ TEST_P(SurveyActions, EachRefusalIsOneLineAndSendsNothing)
     EXPECT_TRUE(h.progress.dialogs.Asked().empty());
     OnToolThread([this] { h.tool.TQVState::Reset(); });
 }
+
+TEST_P(SurveyActions, AWirelineStartSaysSoAndAFailedStartSaysItCouldNot)
+{
+    qvsim::TSimPacketFault silent;
+    silent.silent = true;
+    link->sim.SetFault(qvsim::ESimPacket::Digest, silent);
+    RunQueued(&TQVToolActions::QueueStartWirelineSurvey);
+    EXPECT_EQ(LastLine(), "Could not start survey.");
+    EXPECT_TRUE(h.tool.IsIdle());
+    link->sim.ClearFaults();
+
+    RunQueued(&TQVToolActions::QueueStartWirelineSurvey);
+    EXPECT_EQ(LastLine(), "Wireline Survey started. Ready to take measurements.");
+    EXPECT_TRUE(h.tool.IsWirelineSurvey());
+    const auto shown = windows->Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_GE(shown[0].Entries.size(), 2u);
+    EXPECT_EQ(shown[0].Entries[shown[0].Entries.size() - 2], "FSurvey not started.");
+    EXPECT_EQ(shown[1].CloseRequests, 1) << "a successful start closes its window by itself";
+}
