@@ -5,8 +5,12 @@
 #include "Actions/ConnectionActions/SendCharAction.h"
 #include "Actions/SurveyActions/AccelDataAction.h"
 #include "Actions/SurveyActions/LastGyroDataAction.h"
+#include "Actions/SurveyActions/StartSurveyAction.h"
 #include "Actions/SurveyActions/StartWirelineMeasurementAction.h"
+#include "Actions/SurveyActions/StopSurveyAction.h"
 #include "Actions/SurveyActions/StopWirelineMeasurementAction.h"
+#include "Actions/SurveyActions/SurveyDataDumpAction.h"
+#include "Actions/SurveyActions/UpdateSurveySettingsAction.h"
 #include "Actions/ToolActions/ToolClearFlagsAction.h"
 #include "Actions/ToolActions/ToolClearMemoryAction.h"
 #include "Actions/ToolActions/ToolDigestAction.h"
@@ -128,6 +132,41 @@ void TQVToolActions::QueueLastGyroData()
 {
     Push(std::make_unique<TLastGyroDataAction>(&Manager->GetCommunicator(), QueueTool(), MainPresenter,
                                                QueueProgressView()));
+}
+
+void TQVToolActions::QueueStartWirelineSurvey()
+{
+    auto action = std::make_unique<TStartSurveyAction>(&Manager->GetCommunicator(), QueueTool(), &SettingsManager,
+                                                       QueueProgressView());
+    action->SetSurveyKind(TStartSurveyAction::WirelineKind);
+    Push(std::move(action));
+}
+
+void TQVToolActions::QueueStartMemorySurvey()
+{
+    auto action = std::make_unique<TStartSurveyAction>(&Manager->GetCommunicator(), QueueTool(), &SettingsManager,
+                                                       QueueProgressView());
+    action->SetSurveyKind(TStartSurveyAction::MemoryKind);
+    Push(std::move(action));
+}
+
+void TQVToolActions::QueueStopSurvey()
+{
+    Push(std::make_unique<TStopSurveyAction>(&Manager->GetCommunicator(), QueueTool(), &MainPresenter,
+                                             QueueProgressView()));
+}
+
+void TQVToolActions::QueueDownloadSurveyData()
+{
+    Push(std::make_unique<TSurveyDataDumpAction>(&Manager->GetCommunicator(), QueueTool(),
+                                                 &MainPresenter.GetDepthPresenter(), &MainPresenter.GetSurveyData(),
+                                                 &SettingsManager, QueueProgressView()));
+}
+
+void TQVToolActions::QueueUpdateSurveySettings()
+{
+    Push(std::make_unique<TUpdateSurveySettingsAction>(&Manager->GetCommunicator(), QueueTool(), &SettingsManager,
+                                                       QueueProgressView()));
 }
 
 void TQVToolActions::CancelCurrentAction() { Manager->CancelCurrentOperation(); }

@@ -64,6 +64,13 @@ public:
     void QueueStopWirelineMeasurement();
     void QueueAccelData();
     void QueueLastGyroData();
+    // The survey controls, queued on the current link: start (wireline or
+    // memory), stop, memory download and the settings of a running survey.
+    void QueueStartWirelineSurvey();
+    void QueueStartMemorySurvey();
+    void QueueStopSurvey();
+    void QueueDownloadSurveyData();
+    void QueueUpdateSurveySettings();
     // Any thread: the running action's reads and command sends give up.
     void CancelCurrentAction();
     // The survey views refreshed on the user-interface thread; the caller waits.

@@ -2,43 +2,20 @@
 // its worker on the program's link, over a pseudo-terminal and over the
 // fake USB device, to the simulated tool; the clock scaled or manual.
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/ConnectionState.h"
-#include "FakeD2XXDriver.h"
-#include "FakeUiThread.h"
 #include "LongProgress/StartSurvey/StartSurveyForm.h"
+#include "OperationOverLink.h"
 #include "Packets/DigestHeaderPacket.h"
-#include "RecordingLongProgressSink.h"
-#include "ScriptedDialogs.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
 #include "Settings/TestingSettings.h"
 #include "SimCalibration.h"
-#include "SimD2XXDevice.h"
-#include "SimPtyServer.h"
-#include "SimTool.h"
 #include "StartMenuTexts.h"
-#include "SyntheticStation.h"
-#include "TempDir.h"
-#include "Tool/QVTool.h"
-#include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
-#include "platform/UiServices.h"
 
 namespace {
-
-enum class ELink { Pty, Usb };
-
-void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
 
 qvsim::TSimPacketFault Silent()
 {
@@ -47,67 +24,8 @@ qvsim::TSimPacketFault Silent()
     return fault;
 }
 
-std::size_t Count(const std::vector<std::string>& lines, const std::string& line)
-{
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-}
-
-class StartSurvey : public ::testing::TestWithParam<ELink> {
+class StartSurvey : public OperationOverLink {
 protected:
-    qvp::TManualClock manual;
-    std::unique_ptr<qvp::TClockOverride> useManual;
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool sim;
-    std::unique_ptr<qvsim::TSimPtyServer> pty;
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog comm, software, packets;
-    std::unique_ptr<TActiveConnection> active;
-    TTempDir folder;
-    TFakeUiThread ui;
-    TScriptedDialogs user;
-    qvp::TUiServicesScope services{&ui, &user};
-    TSettingsManager settings{folder.Path().string()};
-    TQVTool tool{(folder.Path() / "data").string()};
-    const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
-    TRecordingLongProgressSink window{ui};
-
-    void SetUp() override
-    {
-        // Over USB every wait is exact on the manual clock; a pty's bytes take real time.
-        if (GetParam() == ELink::Usb) useManual = std::make_unique<qvp::TClockOverride>(manual);
-        else qvp::SteadyClock().SetScale(0.1);
-        sim.SetCalibrationRecord(cal.RecordBytes());
-        qvsim::TSimDigest digest;
-        digest.serial = cal.serial;
-        sim.SetDigest(digest);
-        active = std::make_unique<TActiveConnection>(comm, software);
-        if (GetParam() == ELink::Pty) {
-            pty = std::make_unique<qvsim::TSimPtyServer>(sim);
-            pty->Start();
-            active->UseSerialPort(pty->SlavePath());
-        } else {
-            usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
-        }
-        ASSERT_TRUE(active->bConnect());
-        active->ConnectionState().SetDirect();
-        Link().SetReadAscii();
-        settings.GetOptionSettings().SetSurveyDataDirectory((folder.Path() / "surveys").string());
-        ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("North Pad 7"));
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(sim.FramingErrors().empty()) << sim.FramingErrors().front();
-        EXPECT_EQ(user.UnusedAnswers(), 0u);
-        EXPECT_TRUE(window.AllOnUiThread());
-        active->bDisconnect();
-        if (pty) pty->Stop();
-        useManual.reset();
-        qvp::SteadyClock().SetScale(1.0);
-    }
-
-    ICommunicator& Link() { return active->GetCommunicator(); }
-
     // Opens the window for a start and lets it run to its end.
     bool Start(bool wireline)
     {
@@ -120,25 +38,6 @@ protected:
         EXPECT_TRUE(ran);
         return tool.IsInSurvey();
     }
-    std::vector<std::string> Lines() const { return window.Lines(); }
-    bool Shown(const std::string& line) const { return Count(window.Lines(), line) > 0; }
-    std::vector<std::uint8_t> HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }
-    // The packets log's lines, without their line ends.
-    std::vector<std::string> PacketsLines()
-    {
-        std::vector<std::string> lines;
-        std::string line;
-        for (const char c : packets.Text()) {
-            if (c == '\r') continue;
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            lines.push_back(line);
-            line.clear();
-        }
-        return lines;
-    }
     void SetMemoryUse(std::uint32_t used, std::uint32_t size)
     {
         qvsim::TSimDigest digest;
@@ -146,16 +45,6 @@ protected:
         digest.memoryUsed = used;
         digest.memorySize = size;
         sim.SetDigest(digest);
-    }
-    // These lines were shown, in this order, among others.
-    void ExpectLinesInOrder(const std::vector<std::string>& wanted) const
-    {
-        const auto lines = Lines();
-        auto at = lines.begin();
-        for (const auto& line : wanted) {
-            at = std::find(at, lines.end(), line);
-            EXPECT_NE(at, lines.end()) << line;
-        }
     }
     std::size_t CommandCount(const std::string& command) const
     {
@@ -183,8 +72,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Links, StartSurvey, ::testing::Values(ELink::Pty, ELink::Usb),
-                         [](const auto& info) { return info.param == ELink::Pty ? "Pty" : "Usb"; });
+INSTANTIATE_TEST_SUITE_P(Links, StartSurvey, ::testing::Values(ELink::Pty, ELink::Usb), LinkName);
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "CapturedLog.h"
+#include "FormTestTools.h"
 #include "Forms/LongProgressForm.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "ScriptedDialogs.h"
@@ -40,39 +41,6 @@ const QRect RunningBar(0, Height - 80, Width, 40);
 const QRect RunningPanel(0, Height - 121, Width, 41);
 const QRect FinishedButtons(0, Height - 41, Width, 41);
 const QRect FinishedBar(0, Height - 81, Width, 40);
-
-std::filesystem::path ArtefactDir()
-{
-    std::filesystem::path dir(QV_ARTEFACT_DIR);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-// Serves the event loop until `done` holds; real time only as a safety net.
-bool SpinUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-// Runs `act` once, on the user-interface thread, as soon as `ready` holds.
-void When(QObject* context, std::function<bool()> ready, std::function<void()> act)
-{
-    auto* timer = new QTimer(context);
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, ready = std::move(ready), act = std::move(act)] {
-        if (!ready()) return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start();
-}
 
 QRect InDialog(const QWidget& dialog, const QWidget* child)
 {

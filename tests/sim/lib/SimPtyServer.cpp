@@ -6,9 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 #include "platform/Clock.h"
@@ -56,11 +58,25 @@ void TSimPtyServer::ClearHostBytes()
     hostBytes_.clear();
 }
 
+std::uint64_t TSimPtyServer::NextArrivalUs(std::uint64_t& lineFreeUs) const
+{
+    const std::uint64_t nowUs = qvp::Clock().TickMs() * 1000;
+    lineFreeUs = std::max(lineFreeUs, nowUs) + 10'000'000ull / baud_;
+    return lineFreeUs;
+}
+
 void TSimPtyServer::Run()
 {
+    struct TPacedByte {
+        std::uint64_t arrivalUs;
+        std::uint8_t byte;
+    };
+    std::deque<TPacedByte> toEndpoint, toClient;  // bytes still on the line
+    std::uint64_t hostLineFreeUs = 0, deviceLineFreeUs = 0;
     std::vector<std::uint8_t> pending;  // due output the pty did not take yet
     std::uint8_t buffer[4096];
     while (running_) {
+        const bool paced = baud_ != 0;
         pollfd pfd{master_, POLLIN, 0};
         const int ready = poll(&pfd, 1, 1);
         if (ready > 0 && (pfd.revents & POLLIN)) {
@@ -70,7 +86,11 @@ void TSimPtyServer::Run()
                     std::lock_guard lock(hostMutex_);
                     hostBytes_.insert(hostBytes_.end(), buffer, buffer + n);
                 }
-                endpoint_.Feed(buffer, static_cast<std::size_t>(n));
+                if (paced) {
+                    for (ssize_t i = 0; i < n; ++i) toEndpoint.push_back({NextArrivalUs(hostLineFreeUs), buffer[i]});
+                } else {
+                    endpoint_.Feed(buffer, static_cast<std::size_t>(n));
+                }
                 // The client holds the slave side now; its close will be a hang-up.
                 if (reportClose_ && slave_ >= 0) {
                     close(slave_);
@@ -85,9 +105,24 @@ void TSimPtyServer::Run()
             if (reportClose_ && slave_ < 0) clientClosed_ = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        const std::uint64_t nowUs = qvp::Clock().TickMs() * 1000;
+        std::vector<std::uint8_t> arrived;
+        while (!toEndpoint.empty() && toEndpoint.front().arrivalUs <= nowUs) {
+            arrived.push_back(toEndpoint.front().byte);
+            toEndpoint.pop_front();
+        }
+        if (!arrived.empty()) endpoint_.Feed(arrived.data(), arrived.size());
         endpoint_.Poll();
         const auto due = endpoint_.Output().TakeDue(qvp::Clock().TickMs());
-        pending.insert(pending.end(), due.begin(), due.end());
+        if (paced) {
+            for (const std::uint8_t b : due) toClient.push_back({NextArrivalUs(deviceLineFreeUs), b});
+            while (!toClient.empty() && toClient.front().arrivalUs <= nowUs) {
+                pending.push_back(toClient.front().byte);
+                toClient.pop_front();
+            }
+        } else {
+            pending.insert(pending.end(), due.begin(), due.end());
+        }
         while (!pending.empty()) {
             const ssize_t written = write(master_, pending.data(), pending.size());
             if (written <= 0) break;  // full: the client is not reading; try again later

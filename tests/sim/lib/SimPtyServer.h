@@ -33,9 +33,16 @@ public:
     // Every byte the client wrote, in order (also bytes the endpoint ignored).
     std::vector<std::uint8_t> HostBytes() const;
     void ClearHostBytes();
+    // Paces every byte both ways at this rate, 10 bits a byte, on
+    // qvp::Clock(): the endpoint hears a host byte once it would have crossed
+    // the line, and its own output reaches the client byte by byte (0: no
+    // pacing). Before Start, or while nothing is on the way.
+    void SetBaud(std::uint32_t baud) { baud_ = baud; }
 
 private:
     void Run();
+    // The microsecond at which the next byte after `lineFreeUs` has crossed the line.
+    std::uint64_t NextArrivalUs(std::uint64_t& lineFreeUs) const;
 
     ISimEndpoint& endpoint_;
     int master_ = -1;
@@ -47,6 +54,7 @@ private:
     std::atomic<bool> clientClosed_{false};
     mutable std::mutex hostMutex_;
     std::vector<std::uint8_t> hostBytes_;
+    std::atomic<std::uint32_t> baud_{0};
 };
 
 }  // namespace qvsim

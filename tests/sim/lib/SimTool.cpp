@@ -328,6 +328,11 @@ void TSimTool::Control(std::uint8_t c)
 
 void TSimTool::Escape()
 {
+    if (!terminal_ && ignoredStops_ > 0) {
+        --ignoredStops_;
+        input_ = EInput::Ready;
+        return;
+    }
     if (!terminal_) {
         if (measuring_) measuring_ = false;
         terminal_ = true;
@@ -377,6 +382,7 @@ void TSimTool::TerminalCommand(std::uint8_t c)
         return;
     case kCtrlA:
     case 'U':
+        memorySurvey_ = c == 'U';
         menuValues_.clear();
         currentSurvey_.clear();
         Prompt(1, MenuWidth(1), true);
@@ -626,6 +632,10 @@ void TSimTool::ValueDone(int state, const std::string& text)
             Ready();
             return;
         }
+        if (queryHook_ && !queryHook_(text)) {
+            input_ = EInput::Ready;
+            return;
+        }
         // Every station stored within the window around the queried time.
         std::string lines;
         const auto* survey = FindSurvey(queryName_);
@@ -793,10 +803,26 @@ void TSimTool::FinishMeasurement()
     SendPacket(ESimPacket::Gyro, GyroPacket(final, gyroVersion_), false);
 }
 
+void TSimTool::StoreMemoryStations()
+{
+    if (!memorySurvey_ || terminal_) return;
+    const std::uint32_t now = ToolTime();
+    while (!memoryStationTimes_.empty() && memoryStationTimes_.front() <= now) {
+        TSimMeasurement stored;
+        stored.station = ++lastStation_;
+        stored.startTime = memoryStationTimes_.front();
+        stored.flipTarget = flipsPerMeasurement_ > 0 ? flipsPerMeasurement_ : 1;
+        memoryStationTimes_.pop_front();
+        if (auto* survey = CurrentSurvey()) survey->stations.push_back(gyroSource_->Flip(stored, stored.flipTarget, true));
+    }
+}
+
 void TSimTool::Poll()
 {
     std::lock_guard lock(mutex_);
-    if (!measuring_ || silent_ || !powered_) return;
+    if (silent_ || !powered_) return;
+    StoreMemoryStations();
+    if (!measuring_) return;
     const std::uint64_t now = qvp::Clock().TickMs();
     while (measuring_ && now >= nextFlipMs_) {
         ++flipsDone_;
@@ -937,6 +963,17 @@ void TSimTool::ReplacePrompt(int state, const std::string& text)
 {
     std::lock_guard l(mutex_);
     lastingReplacements_[state] = text;
+}
+void TSimTool::SetMemoryStationTimes(const std::vector<std::uint32_t>& toolTimes)
+{
+    std::lock_guard l(mutex_);
+    memoryStationTimes_.assign(toolTimes.begin(), toolTimes.end());
+}
+void TSimTool::IgnoreNextSurveyStops(int count) { std::lock_guard l(mutex_); ignoredStops_ = count; }
+void TSimTool::SetQueryHook(std::function<bool(const std::string&)> hook)
+{
+    std::lock_guard l(mutex_);
+    queryHook_ = std::move(hook);
 }
 void TSimTool::ShortEchoAtPrompt(int state) { std::lock_guard l(mutex_); shortEchoState_ = state; }
 void TSimTool::SetEndlessStartMenu(bool endless) { std::lock_guard l(mutex_); endlessMenu_ = endless; }

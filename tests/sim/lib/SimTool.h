@@ -141,6 +141,10 @@ public:
     // fed the byte, with the tool's lock held: a test can act at that point
     // (e.g. arm a fault of the link), but must not wait for the program.
     void SetCommandHook(std::function<void(const std::string& command)> hook);
+    // A memory survey started through the menu stores one station by itself
+    // when the tool clock (as the time entry set it) reaches each of these
+    // times, stamped with that time; the times go in ascending order.
+    void SetMemoryStationTimes(const std::vector<std::uint32_t>& toolTimes);
 
     // ---- faults ----
     void SetSilent(bool silent);                                  // answers nothing at all
@@ -177,6 +181,13 @@ public:
     // terminal mode takes effect, but its ">[000]" is never sent: the host
     // cannot tell whether the tool switched.
     void MuteNextSwitchAcknowledgement(std::uint8_t control);
+    // Called with the time text of each station query as it arrives (on the
+    // transport's thread); false leaves that query unanswered, the tool back
+    // at its ready input, as a tool that lost the line.
+    // The next `count` escapes ('!') during a survey are lost: no answer,
+    // the tool keeps surveying.
+    void IgnoreNextSurveyStops(int count);
+    void SetQueryHook(std::function<bool(const std::string& timeText)> hook);
 
     // ---- power, as the downhole modem switches it ----
     void PowerOff();
@@ -231,6 +242,7 @@ private:
     std::uint32_t ToolTime() const;
     void FramingError(const std::string& what);
     void Record(const std::string& command);
+    void StoreMemoryStations();
 
     mutable std::recursive_mutex mutex_;
     std::unique_ptr<TSimOutput> output_;
@@ -292,6 +304,10 @@ private:
     std::vector<std::string> menuValues_;
     bool gyroDebug_ = false, motionDebug_ = false;
     int dataAcceptanceLimit_ = 0;
+    bool memorySurvey_ = false;
+    int ignoredStops_ = 0;
+    std::deque<std::uint32_t> memoryStationTimes_;
+    std::function<bool(const std::string&)> queryHook_;
 
     // Measurement.
     std::shared_ptr<ISimGyroSource> gyroSource_;

@@ -1,9 +1,7 @@
 #include "LongProgress/StartSurvey/StartSurveyForm.h"
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "LongProgress/StartSurvey/StartSurveyThread.h"
 #include "Logging/LogManager.h"
+#include "LongProgress/StartSurvey/StartSurveyThread.h"
 #include "Tool/QVTool.h"
 
 TStartSurveyForm::TStartSurveyForm(bool wireline, TSettingsManager& settings, TQVTool& tool,
@@ -15,8 +13,7 @@ TStartSurveyForm::TStartSurveyForm(bool wireline, TSettingsManager& settings, TQ
 
 TStartSurveyForm::TStartSurveyForm(bool wireline, TSettingsManager& settings, TQVTool& tool,
                                    ICommunicator& communicator, TLogFile& softwareLog, TLogFile& packetsLog)
-    : TLongProgress(softwareLog), Comm(communicator), Software(softwareLog), Packets(packetsLog),
-      SettingsManager(settings), QVTool(tool), Wireline(wireline)
+    : TToolOperation(settings, tool, communicator, softwareLog, packetsLog), Wireline(wireline)
 {
     SetCaption("Start Survey");
 }
@@ -24,7 +21,5 @@ TStartSurveyForm::TStartSurveyForm(bool wireline, TSettingsManager& settings, TQ
 bool TStartSurveyForm::Run()
 {
     return RunWorker([this] { return std::make_unique<TStartSurveyThread>(*this); },
-                     [this] { return QVTool.IsInSurvey(); }, "Survey started.", "Survey not started.");
+                     [this] { return Tool().IsInSurvey(); }, "Survey started.", "Survey not started.");
 }
-
-void TStartSurveyForm::Stop() { Comm.ConnectionState().SetOverrideCancel(true); }

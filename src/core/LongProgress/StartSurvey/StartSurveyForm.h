@@ -2,14 +2,9 @@
 // The survey start as a long operation: the worker TStartSurveyThread brings
 // an idle tool into a wireline or memory survey while the window shows its
 // steps. The start-survey action creates it for the tool thread's link.
-#include "LongProgress/LongProgress.h"
+#include "LongProgress/ToolOperation.h"
 
-class ICommunicator;
-class TLogFile;
-class TQVTool;
-class TSettingsManager;
-
-class TStartSurveyForm : public TLongProgress {
+class TStartSurveyForm : public TToolOperation {
 public:
     // Logs to the log manager's software and packets logs.
     TStartSurveyForm(bool wireline, TSettingsManager& settings, TQVTool& tool, ICommunicator& communicator);
@@ -18,21 +13,9 @@ public:
 
     // Success when the program's record of the tool says a survey runs.
     bool Run() override;
-    // Raises the link's stop flag: the worker's reads end empty, its sends are refused.
-    void Stop() override;
 
-    ICommunicator& Communicator() { return Comm; }
-    TLogFile& SoftwareLogFile() { return Software; }
-    TLogFile& PacketsLogFile() { return Packets; }
-    TSettingsManager& Settings() { return SettingsManager; }
-    TQVTool& Tool() { return QVTool; }
     bool IsWireline() const { return Wireline; }
 
 private:
-    ICommunicator& Comm;
-    TLogFile& Software;
-    TLogFile& Packets;
-    TSettingsManager& SettingsManager;
-    TQVTool& QVTool;
     bool Wireline;
 };

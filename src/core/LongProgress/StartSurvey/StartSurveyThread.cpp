@@ -9,7 +9,7 @@
 #include "Connections/ConnectionState.h"
 #include "Logging/LogFile.h"
 #include "LongProgress/StartSurvey/StartSurveyForm.h"
-#include "Packets/DigestHeaderPacket.h"
+#include "LongProgress/ToolCheckSteps.h"
 #include "QVCommunicators/QVTerminalComm.h"
 #include "QVCommunicators/SettingsUpdater.h"
 #include "Settings/OptionSettings.h"
@@ -102,13 +102,8 @@ bool TStartSurveyThread::CheckTool()
     TQVTool& tool = Window.Tool();
     SoftwareLog.Verbose("Updating Tool Information", LogSource, __LINE__);
     Window.AddProgress("Update tool details.", DigestProgressSeconds);
-    TDigestHeaderPacket digest(SoftwareLog, Window.PacketsLogFile());
-    if (!digest.Request(communicator, RetryCount())) {
-        SoftwareLog.Error("Could Not Get Tool Information", LogSource, __LINE__);
-        Window.AddFailure("Could not communicate with tool.");
+    if (!ReadDigestStep(Window, tool, communicator, SoftwareLog, Window.PacketsLogFile(), LogSource, RetryCount()))
         return false;
-    }
-    tool.SetDigest(digest);
     Window.AddSuccess("Tool details updated.");
     Window.AddProgress(tool.GetIdentityText());
 
@@ -154,23 +149,9 @@ bool TStartSurveyThread::CheckTool()
 
 bool TStartSurveyThread::LoadCalibration()
 {
-    TQVTool& tool = Window.Tool();
-    if (tool.HasCalibrationForSerial()) {
-        Window.AddSuccess("Calibration already active.");
-        SoftwareLog.Verbose("Calibration Already Active", LogSource, __LINE__);
-        return true;
-    }
-    SoftwareLog.Verbose("Getting Tool Calibration", LogSource, __LINE__);
-    Window.AddProgress("Getting tool calibration which may take a while.", CalibrationSeconds);
-    tool.LoadCalibration(Window.Communicator());
-    if (!tool.HasCalibrationForSerial()) {
-        SoftwareLog.Error("Could Not Get Calibration", LogSource, __LINE__);
-        Window.AddFailure("Could not load calibration.");
-        return false;
-    }
-    Window.AddSuccess("Calibration loaded successfully");
-    SoftwareLog.Info("Calibration Loaded Successfully", LogSource, __LINE__);
-    return true;
+    return LoadCalibrationStep(Window, Window.Tool(), Window.Communicator(), SoftwareLog, LogSource,
+                               {"Getting tool calibration which may take a while.", "Calibration loaded successfully",
+                                CalibrationSeconds});
 }
 
 void TStartSurveyThread::EscapeToReady()

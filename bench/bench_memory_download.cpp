@@ -1,0 +1,131 @@
+// The memory download over a serial link paced at 9600 baud (a
+// pseudo-terminal to the simulated tool, direct connection, the real clock):
+// N stored stations queried entry by entry, and dumped whole. The line time
+// is every byte that crossed the link, both ways, at 960 bytes a second;
+// "overhead_percent" is how much longer the download took than that.
+//
+//   build/default/bench/bench_memory_download
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "CapturedLog.h"
+#include "Connections/ActiveConnection.h"
+#include "Connections/ConnectionState.h"
+#include "DataModels/SurveyData.h"
+#include "FakeUiThread.h"
+#include "LongProgress/DownloadData/DownloadDataForm.h"
+#include "Packets/DigestHeaderPacket.h"
+#include "RecordingDepthPresenter.h"
+#include "RecordingLongProgressSink.h"
+#include "ScriptedDialogs.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveySettings.h"
+#include "SimCalibration.h"
+#include "SyntheticStation.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "TempDir.h"
+#include "Tool/QVTool.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+constexpr std::uint32_t Baud = 9600;
+constexpr double LineBytesPerSecond = Baud / 10.0;
+constexpr std::int32_t FirstTime = 1700000000;
+// Far more than the search window, so each entry finds its own station.
+constexpr std::int32_t Spacing = 600;
+
+void Download(benchmark::State& state, bool query)
+{
+    const auto stations = static_cast<std::int32_t>(state.range(0));
+    TFakeUiThread ui;
+    TScriptedDialogs user;
+    qvp::TUiServicesScope services{&ui, &user};
+    TTempDir folder;
+    TCapturedLog comm, software, packets;
+    TSettingsManager settings{folder.Path().string()};
+    TQVTool tool{(folder.Path() / "data").string()};
+    settings.GetOptionSettings().SetSurveyDataDirectory((folder.Path() / "surveys").string());
+    settings.GetOptionSettings().SetSurveyName("Bench Pad 1");
+
+    qvsim::TSimTool sim;
+    const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
+    sim.SetCalibrationRecord(cal.RecordBytes());
+    qvsim::TSimDigest digest;
+    digest.serial = cal.serial;
+    sim.SetDigest(digest);
+    qvsim::TSimStoredSurvey stored{"Bench Pad 1", {}};
+    for (std::int32_t i = 0; i < stations; ++i) {
+        qvsim::TSimGyro gyro;
+        gyro.station = static_cast<std::uint16_t>(i + 1);
+        gyro.timestamp = static_cast<std::uint32_t>(FirstTime + i * Spacing);
+        stored.stations.push_back(gyro);
+    }
+    sim.AddSurvey(stored);
+    qvsim::TSimPtyServer pty(sim);
+    pty.SetBaud(Baud);
+    pty.Start();
+
+    TActiveConnection active(comm.Log(), software.Log());
+    active.UseSerialPort(pty.SlavePath());
+    if (!active.bConnect()) {
+        state.SkipWithError("the pty did not open");
+        return;
+    }
+    active.ConnectionState().SetDirect();
+    ICommunicator& link = active.GetCommunicator();
+    link.EnablePrefixedCommands();
+    link.EnableOnesComplement();
+    link.SetReadAscii();
+    // The calibration is loaded once, before the timed downloads.
+    TDigestHeaderPacket header(software.Log(), packets.Log());
+    if (!header.Request(link, 3) || (tool.SetDigest(header), !tool.LoadCalibration(link))) {
+        state.SkipWithError("no calibration from the simulated tool");
+        return;
+    }
+
+    double lineSeconds = 0, elapsedSeconds = 0;
+    for (auto _ : state) {
+        TSurveyData survey{settings, tool.Calibration(), software.Log()};
+        if (query)
+            for (std::int32_t i = 0; i < stations; ++i) survey.AddTimeDepthEntry(FirstTime + i * Spacing, 30, 100.0 + i);
+        TRecordingDepthPresenter depth{100.0, 10.0};
+        TRecordingLongProgressSink window{ui};
+        TDownloadDataForm form(depth, survey, settings, tool, link, software.Log(), packets.Log());
+        const std::size_t hostBefore = pty.HostBytes().size();
+        const std::size_t toolBefore = sim.Output().History().size();
+        const auto start = std::chrono::steady_clock::now();
+        (void)ui.Run([&] {
+            form.SetSink(&window);
+            form.FormActivate();
+        });
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        if (window.CloseRequests() == 0) {
+            state.SkipWithError("the download failed");
+            break;
+        }
+        const std::size_t bytes = pty.HostBytes().size() - hostBefore + sim.Output().History().size() - toolBefore;
+        lineSeconds += static_cast<double>(bytes) / LineBytesPerSecond;
+        elapsedSeconds += elapsed;
+    }
+    state.counters["line_s"] = benchmark::Counter(lineSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["elapsed_s"] = benchmark::Counter(elapsedSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["overhead_percent"] = lineSeconds > 0 ? 100.0 * (elapsedSeconds - lineSeconds) / lineSeconds : 0;
+    active.bDisconnect();
+    pty.Stop();
+}
+
+void BM_QueryDownload(benchmark::State& state) { Download(state, true); }
+void BM_FullDump(benchmark::State& state) { Download(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_QueryDownload)->Arg(50)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FullDump)->Arg(50)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

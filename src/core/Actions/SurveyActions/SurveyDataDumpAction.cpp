@@ -1,0 +1,37 @@
+#include "Actions/SurveyActions/SurveyDataDumpAction.h"
+
+#include "LongProgress/DownloadData/DownloadDataForm.h"
+#include "LongProgress/LongProgressHost.h"
+#include "Tool/QVTool.h"
+#include "ViewFramework/ProgressView.h"
+
+TSurveyDataDumpAction::TSurveyDataDumpAction(ICommunicator* communicator, TQVTool* tool, IDepthPresenter* depth,
+                                             TSurveyData* survey, TSettingsManager* settings,
+                                             TProgressView* progressView)
+    : IQVToolCommAction(communicator, progressView, tool), SettingsManager(settings), Survey(survey), Depth(depth)
+{
+}
+
+TSurveyDataDumpAction::TSurveyDataDumpAction(const TSurveyDataDumpAction& other) = default;
+
+TSurveyDataDumpAction::~TSurveyDataDumpAction() = default;
+
+ICommAction* TSurveyDataDumpAction::Clone() const { return new TSurveyDataDumpAction(*this); }
+
+bool TSurveyDataDumpAction::CanExecute(TQVTool* tool, TProgressView* progressView)
+{
+    if (!tool || tool->IsIdle()) return true;
+    if (progressView) progressView->Finish("Finish survey before dumping data from tool.");
+    return false;
+}
+
+bool TSurveyDataDumpAction::Execute()
+{
+    if (!Communicator() || !ProgressView() || !SettingsManager || !Survey || !Depth) return false;
+    {
+        TDownloadDataForm form(*Depth, *Survey, *SettingsManager, GetQVTool(), *Communicator());
+        (void)ILongProgressHost::Show(form);
+    }
+    ProgressView()->Finish("Finished dumping data.");
+    return true;
+}

@@ -1,0 +1,256 @@
+#include "LongProgress/DownloadData/DownloadDataThread.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+
+#include "Commands/QV2DException.h"
+#include "Commands/TerminalCommands.h"
+#include "Commands/ToolDialogue.h"
+#include "Connections/Communicator.h"
+#include "Connections/ConnectionState.h"
+#include "DataModels/SurveyData.h"
+#include "DataModels/TimeDepthLog.h"
+#include "Logging/LogFile.h"
+#include "LongProgress/DownloadData/DownloadDataForm.h"
+#include "LongProgress/ToolCheckSteps.h"
+#include "MainServices/DepthPresenter.h"
+#include "PacketModels/GyroDataModel.h"
+#include "QVCommunicators/QVTerminalComm.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/TestingSettings.h"
+#include "Tool/QVTool.h"
+
+namespace {
+
+std::string UpperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// Without blanks and control characters at either end.
+std::string Trimmed(const std::string& text)
+{
+    auto blank = [](unsigned char c) { return c <= ' '; };
+    auto first = std::find_if_not(text.begin(), text.end(), blank);
+    auto last = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(first), blank).base();
+    return std::string(first, last);
+}
+
+}  // namespace
+
+TDownloadDataThread::TDownloadDataThread(TDownloadDataForm& window)
+    : Window(window), SoftwareLog(window.SoftwareLogFile())
+{
+    Start();
+}
+
+TDownloadDataThread::~TDownloadDataThread()
+{
+    Terminate();
+    WaitFor();
+}
+
+int TDownloadDataThread::RetryCount() { return Window.Settings().GetTestingSettings().GetRetryCount(); }
+
+void TDownloadDataThread::Execute()
+{
+    qvp::SetCurrentThreadName("DownloadData");
+    Success = false;
+    ICommunicator& communicator = Window.Communicator();
+    // A Stop of an earlier run left the flag raised, and the tool thread
+    // clears it only once the window has closed: without this a Restart
+    // would give up at its first read.
+    communicator.ConnectionState().SetOverrideCancel(false);
+    try {
+        communicator.bFlushRx();
+        Success = Download();
+        Window.AddSuccess("Done downloading data.");
+    } catch (const std::exception& e) {
+        Window.AddFailure("Unexpected error occured.");
+        Window.AddFailure(std::string("ERROR: ") + e.what());
+        Success = false;
+    }
+    Window.SetDownloaded(Success);
+}
+
+bool TDownloadDataThread::Download()
+{
+    // The name goes out raw into the tool's menus and names the survey file:
+    // refused before anything is sent or written.
+    const std::string refusal = SurveyNameRefusal(Window.Settings().GetOptionSettings().GetSurveyName());
+    if (!refusal.empty()) {
+        SoftwareLog.Warn(refusal, LogSource, __LINE__);
+        Window.AddFailure(refusal);
+        return false;
+    }
+    if (!CheckToolAndSurvey()) return false;
+
+    TLogFile& packets = Window.PacketsLogFile();
+    packets.Raw("====== MEMORY DATA DUMP =====");
+    packets.Raw(Window.Tool().GetIdentityText());
+
+    if (Window.SurveyData().UseFullDataDump()) {
+        if (!FullDataDump()) {
+            Window.AddFailure("Full data dump failed.");
+            SoftwareLog.Error("Full Data Dump Failed", LogSource, __LINE__);
+            return false;
+        }
+    } else if (!QueryDataDump()) {
+        Window.AddFailure("Data dump query failed.");
+        SoftwareLog.Error("Data Dump Query Failed", LogSource, __LINE__);
+        return false;
+    }
+    // The survey file under the name checked above.
+    (void)Window.SurveyData().SaveToSurveyFile();
+    Success = true;
+    Window.AddSuccess("Done processing data dump.");
+    return true;
+}
+
+bool TDownloadDataThread::CheckToolAndSurvey()
+{
+    ICommunicator& communicator = Window.Communicator();
+    TQVTool& tool = Window.Tool();
+    SoftwareLog.Info("Getting Tool Information", LogSource, __LINE__);
+    Window.AddProgress("Getting tool information.", DigestProgressSeconds);
+    if (!ReadDigestStep(Window, tool, communicator, SoftwareLog, Window.PacketsLogFile(), LogSource, RetryCount()))
+        return false;
+    Window.AddSuccess("Tool information received.");
+    if (!LoadCalibrationStep(Window, tool, communicator, SoftwareLog, LogSource,
+                             {"Retrieving tool calibration which may take a while.",
+                              "Calibration loaded successfully.", CalibrationSeconds}))
+        return false;
+
+    TSettingsManager& settings = Window.Settings();
+    Window.AddProgress("Survey name: " + settings.GetOptionSettings().GetSurveyName());
+    Window.AddProgress("Checking survey data is on tool.", NameCheckSeconds);
+    try {
+        if (IsSurveyOnTool(communicator, settings.SurveyNameText())) {
+            Window.AddSuccess("Survey name found.");
+            return true;
+        }
+    } catch (const EQVCommException& e) {
+        SoftwareLog.Error("Survey Name Check Failed: " + e.Message(), LogSource, __LINE__);
+        Window.AddFailure(e.Message());
+        return false;
+    }
+    Window.AddProgress("Survey name not found on tool. Check correct survey name used.");
+    SoftwareLog.Info("Survey Name Not Found On Tool", LogSource, __LINE__);
+    return false;
+}
+
+bool TDownloadDataThread::FullDataDump()
+{
+    Window.AddProgress("Requesting data from tool.", DumpSeconds);
+    SoftwareLog.Info("Full Data Dump", LogSource, __LINE__);
+    std::vector<std::string> lines;
+    try {
+        // Whether the dump ended properly does not matter: what came is used.
+        (void)DumpSurveyData(Window.Communicator(), Window.Settings().SurveyNameText(), lines);
+    } catch (const EQVCommException& e) {
+        Window.AddFailure(e.Message());
+        SoftwareLog.Error(e.Message(), LogSource, __LINE__);
+        return false;
+    }
+    Window.AddSuccess("Done receiving data dump from tool.");
+    Window.SetCounterLine("Stations Processed.", 0);
+    SoftwareLog.Info("Done Receiving Data Dump From Tool", LogSource, __LINE__);
+
+    TSurveyData& survey = Window.SurveyData();
+    IDepthPresenter& depth = Window.DepthPresenter();
+    std::int32_t count = 0;
+    for (const std::string& line : lines) {
+        try {
+            const std::string text = UpperCase(line);
+            const TGyroDataModel packet(text);
+            SoftwareLog.Info("Converted To Gyro Packet", LogSource, __LINE__);
+            survey.AddRawStation(packet, 0, depth.GetCurrentDepth());
+            SoftwareLog.Info("Added To Raw Stations", LogSource, __LINE__);
+            Window.PacketsLogFile().Raw(text);
+            depth.StepDepth();
+            Window.SetCounterValue(++count);
+        } catch (const std::exception& e) {
+            // The tool's closing line ends up here too.
+            SoftwareLog.Info(e.what(), LogSource, __LINE__);
+        }
+    }
+    Window.AddSuccess(std::to_string(count) + " Stations processed and added to survey");
+    return true;
+}
+
+bool TDownloadDataThread::QueryDataDump()
+{
+    ICommunicator& communicator = Window.Communicator();
+    TSettingsManager& settings = Window.Settings();
+    Window.AddProgress("Enter data query menu.");
+    try {
+        if (!OpenSurveyQuery(communicator, settings.SurveyNameText(), settings.SearchBackText(),
+                             settings.SearchForwardText())) {
+            Window.AddFailure("No data found for survey.");
+            SoftwareLog.Error("Failed To Enter Query Prompt", LogSource, __LINE__);
+            return false;
+        }
+    } catch (const EQVCommException& e) {
+        Window.AddFailure(e.Message());
+        SoftwareLog.Error(e.Message(), LogSource, __LINE__);
+        return false;
+    }
+    Window.AddSuccess("Query data prompt entered.");
+    SoftwareLog.Info("Query Data Prompt Entered", LogSource, __LINE__);
+
+    TTimeDepthLog& log = *Window.SurveyData().GetTimeDepthLog();
+    log.MarkAllNotFound();
+    std::vector<std::int32_t> timestamps;
+    if (!log.GetTimestamps(timestamps) || timestamps.empty()) return false;
+    std::sort(timestamps.begin(), timestamps.end());
+    for (const std::int32_t timestamp : timestamps) {
+        TMemoryStation entry;
+        if (!log.GetEntry(timestamp, entry)) continue;
+        std::vector<std::string> lines;
+        // A failed query returns at once, still inside the tool's query menu.
+        if (!QueryStoredStation(communicator, entry.GetQueryTimeText(), lines)) return false;
+        // A read that gave up because of Stop has not heard the whole answer.
+        if (communicator.ConnectionState().IsOverrideCancel()) return false;
+        AddQueriedStation(timestamp, lines);
+    }
+    if (!EscapeAndCheckOkPrompt(communicator)) (void)EscapeAndCheckOkPrompt(communicator);
+    Window.AddSuccess("Done receiving data dump from tool. Processing data.");
+    SoftwareLog.Info("Done Receiving Data Dump From Tool", LogSource, __LINE__);
+    return true;
+}
+
+void TDownloadDataThread::AddQueriedStation(std::int32_t timestamp, const std::vector<std::string>& lines)
+{
+    TSurveyData& survey = Window.SurveyData();
+    TTimeDepthLog& log = *survey.GetTimeDepthLog();
+    TMemoryStation entry;
+    if (!survey.GetMemoryStation(timestamp, entry)) entry = TMemoryStation();
+    const double entryDepth = entry.GetDepth();
+    const double depth = std::fabs(entryDepth - UnsetDepth) < UnsetDepthTolerance ? 0.0 : entryDepth;
+
+    std::int32_t withResult = -1;
+    int results = 0;
+    for (const std::string& line : lines) {
+        try {
+            const std::string text = Trimmed(line);
+            const TGyroDataModel packet(text);
+            const std::int32_t number = survey.AddRawStation(packet, entry.GetDuration(), depth);
+            if (packet.HasResult()) {
+                withResult = number;
+                ++results;
+            }
+            Window.PacketsLogFile().Raw(text);
+            log.AddFoundStation(timestamp, number);
+            SoftwareLog.Info("Station " + std::to_string(number) + " Added To Survey", LogSource, __LINE__);
+        } catch (const std::exception& e) {
+            // The tool's closing line of each answer ends up here too.
+            SoftwareLog.Info(e.what(), LogSource, __LINE__);
+        }
+    }
+    if (results == 1) survey.AddStationToSurveyLog(withResult);
+}

@@ -1,0 +1,288 @@
+// The memory download end to end: the window's logic with a recording window,
+// its worker on the program's link, over a pseudo-terminal and over the fake
+// USB device, to the simulated tool holding a stored survey; the clock
+// scaled or manual.
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DataModels/RawStations.h"
+#include "DataModels/SurveyData.h"
+#include "DataModels/TimeDepthLog.h"
+#include "LongProgress/DownloadData/DownloadDataForm.h"
+#include "OperationOverLink.h"
+#include "RecordingDepthPresenter.h"
+#include "Settings/SurveySettings.h"
+#include "SurveyLogs/SurveyLogs.h"
+#include "WireBytes.h"
+
+namespace {
+
+// 2023-11-14 22:13:20 UTC and ten minutes later, as the tool is asked for them.
+constexpr std::int32_t TimeA = 1700000000;
+constexpr std::int32_t TimeB = TimeA + 600;
+constexpr const char* QueryTextA = "231114221320";
+constexpr const char* QueryTextB = "231114222320";
+
+qvsim::TSimGyro StoredStation(std::uint16_t number, std::uint32_t time, bool withResult)
+{
+    qvsim::TSimGyro gyro;
+    gyro.station = number;
+    gyro.timestamp = time;
+    gyro.resultFlipCount = withResult ? 4 : 0;
+    return gyro;
+}
+
+class DownloadData : public OperationOverLink {
+protected:
+    TSurveyData survey{settings, tool.Calibration(), software.Log()};
+    TRecordingDepthPresenter depth{100.0, 10.0};
+    std::unique_ptr<TDownloadDataForm> form;
+
+    void SetUp() override
+    {
+        OperationOverLink::SetUp();
+        if (HasFatalFailure()) return;
+        Link().EnablePrefixedCommands();
+        Link().EnableOnesComplement();
+        form = std::make_unique<TDownloadDataForm>(depth, survey, settings, tool, Link(), software.Log(),
+                                                   packets.Log());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        OperationOverLink::TearDown();
+    }
+
+    // Shows the window and lets it run to its end; true when it closed itself.
+    bool Download()
+    {
+        EXPECT_EQ(form->Caption(), "Download Data");
+        const int closes = window.CloseRequests();
+        EXPECT_TRUE(ui.Run([&] {
+            form->SetSink(&window);
+            form->FormActivate();
+        }));
+        return window.CloseRequests() > closes;
+    }
+    bool Restart()
+    {
+        const int closes = window.CloseRequests();
+        EXPECT_TRUE(ui.Run([&] { form->RestartBtnClick(); }));
+        return window.CloseRequests() > closes;
+    }
+    std::string SurveyFile() const { return (folder.Path() / "surveys" / "North Pad 7.qvd").string(); }
+    TRawStation Raw(std::int32_t number)
+    {
+        TRawStation station;
+        EXPECT_TRUE(survey.GetRawStations()->GetStation(number, station)) << number;
+        return station;
+    }
+    TMemoryStation Entry(std::int32_t timestamp)
+    {
+        TMemoryStation entry;
+        EXPECT_TRUE(survey.GetMemoryStation(timestamp, entry)) << timestamp;
+        return entry;
+    }
+    // The stored survey of the query cases: A holds one station with a
+    // result, B two, both with results, within the search window.
+    void StoreTwoEntrySurvey()
+    {
+        sim.AddSurvey({"North Pad 7",
+                       {StoredStation(1, TimeA, true), StoredStation(2, TimeB - 10, true),
+                        StoredStation(3, TimeB + 10, true)}});
+        ASSERT_TRUE(survey.AddTimeDepthEntry(TimeA, 30, 250.5));
+        ASSERT_TRUE(survey.AddTimeDepthEntry(TimeB, 45, 300.0));
+    }
+    std::size_t Occurrences(const std::vector<std::uint8_t>& needle) const
+    {
+        const auto bytes = HostBytes();
+        std::size_t count = 0;
+        for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), needle.begin(), needle.end())) != bytes.end();
+             ++at)
+            ++count;
+        return count;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, DownloadData, ::testing::Values(ELink::Pty, ELink::Usb), LinkName);
+
+}  // namespace
+
+TEST_P(DownloadData, AQueryFindsEachEntrysStationsAndSavesTheSurvey)
+{
+    StoreTwoEntrySurvey();
+    ASSERT_FALSE(survey.UseFullDataDump());
+    ASSERT_FALSE(std::filesystem::exists(SurveyFile()));
+    ASSERT_TRUE(Download());
+
+    // The tool was asked for each entry by its UTC time text, once each.
+    EXPECT_EQ(Occurrences(Oc(QueryTextA)), 1u);
+    EXPECT_EQ(Occurrences(Oc(QueryTextB)), 1u);
+
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 3);
+    EXPECT_DOUBLE_EQ(Raw(1).GetDepth(), 250.5);
+    EXPECT_EQ(Raw(1).GetMeasurementTime(), 30);
+    for (const std::int32_t n : {2, 3}) {
+        EXPECT_DOUBLE_EQ(Raw(n).GetDepth(), 300.0) << n;
+        EXPECT_EQ(Raw(n).GetMeasurementTime(), 45) << n;
+    }
+    EXPECT_EQ(Entry(TimeA).GetSearchState(), TMemoryStation::FoundOne);
+    EXPECT_EQ(Entry(TimeA).GetFoundStations(), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(Entry(TimeB).GetSearchState(), TMemoryStation::FoundMany);
+    EXPECT_EQ(Entry(TimeB).GetFoundStations(), (std::vector<std::int32_t>{2, 3}));
+    // Only A's single result reached the survey log.
+    EXPECT_EQ(survey.GetSurveyLogs()->GetActiveStationCount(), 1);
+
+    ASSERT_TRUE(std::filesystem::exists(SurveyFile()));
+    TSurveyData reread(settings, tool.Calibration(), software.Log());
+    ASSERT_TRUE(reread.LoadFromFile(SurveyFile())) << reread.LoadError();
+    EXPECT_EQ(reread.GetRawStations()->GetCount(), 3);
+
+    const auto entries = window.Entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2], "SData downloaded.");
+    for (const char* line : {"STool information received.", "SCalibration loaded successfully.",
+                             "NSurvey name: North Pad 7", "SSurvey name found.", "SQuery data prompt entered.",
+                             "SDone receiving data dump from tool. Processing data.", "SDone processing data dump.",
+                             "SDone downloading data."})
+        EXPECT_EQ(Count(window.Lines(), line), 1u) << line;
+    const auto log = PacketsLines();
+    const auto header = std::find(log.begin(), log.end(), "====== MEMORY DATA DUMP =====");
+    ASSERT_NE(header, log.end());
+    ASSERT_LT(header + 4, log.end());
+    EXPECT_EQ(header[1], tool.GetIdentityText());
+    // Then the three stations' packets as the tool sent them.
+    for (int i = 2; i <= 4; ++i) EXPECT_GT(header[i].size(), 100u) << header[i];
+    EXPECT_TRUE(sim.IsTerminalMode());
+    // The query menu was left with an escape, after which nothing was sent.
+    EXPECT_EQ(sim.Commands().back(), "terminal Q");
+    ASSERT_FALSE(HostBytes().empty());
+    EXPECT_EQ(HostBytes().back(), '!');
+}
+
+TEST_P(DownloadData, OneResultAmongTwoPacketsGoesToTheSurveyLogAndAnUnsetDepthIsZero)
+{
+    sim.AddSurvey({"North Pad 7", {StoredStation(1, TimeA - 5, false), StoredStation(2, TimeA + 5, true)}});
+    ASSERT_TRUE(survey.AddTimeDepthEntry(TimeA, 20, 3535.5353));
+    ASSERT_TRUE(Download());
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 2);
+    EXPECT_DOUBLE_EQ(Raw(1).GetDepth(), 0.0);
+    EXPECT_DOUBLE_EQ(Raw(2).GetDepth(), 0.0);
+    EXPECT_EQ(Entry(TimeA).GetSearchState(), TMemoryStation::FoundMany);
+    EXPECT_EQ(survey.GetSurveyLogs()->GetActiveStationCount(), 1);
+}
+
+TEST_P(DownloadData, AFullDumpPlacesStationsAtSteppedDepths)
+{
+    sim.AddSurvey({"North Pad 7",
+                   {StoredStation(1, TimeA, true), StoredStation(2, TimeA + 60, true),
+                    StoredStation(3, TimeA + 120, false)}});
+    sim.SetHexLowerCase(true);  // the dump is upper-cased before it is read
+    ASSERT_TRUE(survey.UseFullDataDump()) << "no time/depth entries";
+    ASSERT_TRUE(Download());
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 3);
+    EXPECT_DOUBLE_EQ(Raw(1).GetDepth(), 100.0);
+    EXPECT_DOUBLE_EQ(Raw(2).GetDepth(), 110.0);
+    EXPECT_DOUBLE_EQ(Raw(3).GetDepth(), 120.0);
+    EXPECT_DOUBLE_EQ(depth.GetCurrentDepth(), 130.0);
+    EXPECT_EQ(depth.Steps().size(), 3u);
+    for (const auto& thread : depth.Steps()) EXPECT_EQ(thread, ui.ThreadId());
+    EXPECT_EQ(survey.GetSurveyLogs()->GetActiveStationCount(), 0);
+    EXPECT_TRUE(Shown("S3 Stations processed and added to survey"));
+    // The counter went 0, 1, 2, 3 as the stations were added.
+    const auto numbers = window.Numbers();
+    const auto zero = std::find(numbers.begin(), numbers.end(), "0");
+    ASSERT_LE(zero + 4, numbers.end());
+    EXPECT_EQ(std::vector<std::string>(zero, zero + 4), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_TRUE(std::filesystem::exists(SurveyFile()));
+    const auto log = PacketsLines();
+    const auto header = std::find(log.begin(), log.end(), "====== MEMORY DATA DUMP =====");
+    ASSERT_LT(header + 2, log.end());
+    EXPECT_EQ(header[2].find_first_of("abcdef"), std::string::npos) << header[2];
+}
+
+TEST_P(DownloadData, TheMemorySettingsCanAskForAFullDump)
+{
+    StoreTwoEntrySurvey();
+    settings.GetSurveySettings().SetIgnoreTimeDepthLog(true);
+    ASSERT_TRUE(Download());
+    EXPECT_EQ(survey.GetRawStations()->GetCount(), 3);
+    EXPECT_EQ(Occurrences(Oc(QueryTextA)), 0u);
+    EXPECT_EQ(Entry(TimeA).GetSearchState(), TMemoryStation::NotSearched);
+}
+
+TEST_P(DownloadData, AStopDuringTheQueryFailsAndARestartDownloads)
+{
+    StoreTwoEntrySurvey();
+    std::atomic<int> queries{0};
+    // The first station query is lost on the line and the operator presses Stop meanwhile.
+    sim.SetQueryHook([&](const std::string&) {
+        if (queries++ > 0) return true;
+        form->Stop();
+        return false;
+    });
+    EXPECT_FALSE(Download());
+    auto entries = window.Entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2], "FCould not download data.");
+    EXPECT_TRUE(Shown("FData dump query failed."));
+    EXPECT_FALSE(std::filesystem::exists(SurveyFile())) << "saved only after success";
+    // It gave up at once: nothing went out after the lost query, not even the escape from the menu.
+    const auto bytes = HostBytes();
+    const auto query = Oc(QueryTextA);
+    ASSERT_GE(bytes.size(), query.size());
+    EXPECT_TRUE(std::equal(query.begin(), query.end(), bytes.end() - static_cast<std::ptrdiff_t>(query.size())));
+
+    // The tool dropped the query; Restart walks it again from the start.
+    ASSERT_TRUE(Restart());
+    entries = window.Entries();
+    EXPECT_EQ(entries[entries.size() - 2], "SData downloaded.");
+    EXPECT_EQ(Entry(TimeA).GetSearchState(), TMemoryStation::FoundOne);
+    EXPECT_EQ(Entry(TimeB).GetSearchState(), TMemoryStation::FoundMany);
+    EXPECT_TRUE(std::filesystem::exists(SurveyFile()));
+}
+
+TEST_P(DownloadData, ASurveyTheToolDoesNotHoldIsNotQueried)
+{
+    sim.AddSurvey({"South Pad 2", {StoredStation(1, TimeA, true)}});
+    ASSERT_TRUE(survey.AddTimeDepthEntry(TimeA, 30, 250.5));
+    EXPECT_FALSE(Download());
+    EXPECT_TRUE(Shown("NSurvey name not found on tool. Check correct survey name used."));
+    EXPECT_EQ(Occurrences(Oc(QueryTextA)), 0u);
+    EXPECT_EQ(survey.GetRawStations()->GetCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(SurveyFile()));
+    EXPECT_EQ(window.Entries()[window.Entries().size() - 2], "FCould not download data.");
+}
+
+TEST_P(DownloadData, ASilentToolFailsAtTheDigest)
+{
+    qvsim::TSimPacketFault silent;
+    silent.silent = true;
+    sim.SetFault(qvsim::ESimPacket::Digest, silent);
+    EXPECT_FALSE(Download());
+    EXPECT_TRUE(Shown("FCould not communicate with tool."));
+    EXPECT_TRUE(Shown("SDone downloading data."));
+    const auto commands = sim.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "terminal Q"), 0);
+}
+
+TEST_P(DownloadData, ANameThatMayNotGoOutSendsAndWritesNothing)
+{
+    // A name the settings would refuse cannot be set; an empty one can.
+    ASSERT_FALSE(settings.GetOptionSettings().SetSurveyName("../North"));
+    ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName(""));
+    ASSERT_TRUE(survey.AddTimeDepthEntry(TimeA, 30, 250.5));
+    EXPECT_FALSE(Download());
+    const auto lines = window.Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("FSurvey Name Refused: ", 0) == 0; }),
+              lines.end());
+    EXPECT_TRUE(HostBytes().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "surveys"));
+}

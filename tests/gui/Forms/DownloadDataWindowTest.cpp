@@ -1,0 +1,157 @@
+// The memory download in the long-operation window, offscreen, shown through
+// the window host as the tool actions open it: the simulated tool behind the
+// fake USB device on the manual clock.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "FormTestTools.h"
+#include "Connections/ActiveConnection.h"
+#include "Connections/ConnectionState.h"
+#include "DataModels/RawStations.h"
+#include "DataModels/SurveyData.h"
+#include "FakeD2XXDriver.h"
+#include "Forms/LongProgressFormHost.h"
+#include "LongProgress/DownloadData/DownloadDataForm.h"
+#include "QtPlatform/QtUiDispatcher.h"
+#include "RecordingDepthPresenter.h"
+#include "ScriptedDialogs.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "SimD2XXDevice.h"
+#include "SimTool.h"
+#include "SyntheticStation.h"
+#include "TempDir.h"
+#include "Tool/QVTool.h"
+#include "platform/Clock.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+constexpr int Width = 454;
+constexpr int Height = 408;
+// Finished: the button row 41 at the bottom, the bar 40 above it.
+const QRect FinishedBar(0, Height - 81, Width, 40);
+
+class DownloadDataWindow : public ::testing::Test {
+protected:
+    qvp::TManualClock manual;
+    qvp::TClockOverride useManual{manual};
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool sim;
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    TCapturedLog comm, software, packets;
+    std::unique_ptr<TActiveConnection> active;
+    TTempDir folder;
+    TSettingsManager settings{folder.Path().string()};
+    TQVTool tool{(folder.Path() / "data").string()};
+    TSurveyData survey{settings, tool.Calibration(), software.Log()};
+    TRecordingDepthPresenter depth{100.0, 10.0};
+    TLongProgressFormHost host;
+
+    void SetUp() override
+    {
+        const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
+        sim.SetCalibrationRecord(cal.RecordBytes());
+        qvsim::TSimDigest digest;
+        digest.serial = cal.serial;
+        sim.SetDigest(digest);
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
+        active = std::make_unique<TActiveConnection>(comm.Log(), software.Log());
+        ASSERT_TRUE(active->bConnect());
+        active->ConnectionState().SetDirect();
+        active->GetCommunicator().EnablePrefixedCommands();
+        active->GetCommunicator().EnableOnesComplement();
+        settings.GetOptionSettings().SetSurveyDataDirectory((folder.Path() / "surveys").string());
+        ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("North Pad 7"));
+        ILongProgressHost::Install(&host);
+    }
+    void TearDown() override
+    {
+        ILongProgressHost::Install(nullptr);
+        active->bDisconnect();
+    }
+    void StoreThreeStations(const std::string& name)
+    {
+        qvsim::TSimStoredSurvey stored{name, {}};
+        for (std::uint16_t i = 1; i <= 3; ++i) {
+            qvsim::TSimGyro gyro;
+            gyro.station = i;
+            gyro.timestamp = 1700000000u + 60u * i;
+            stored.stations.push_back(gyro);
+        }
+        sim.AddSurvey(stored);
+    }
+    std::unique_ptr<TDownloadDataForm> Form()
+    {
+        return std::make_unique<TDownloadDataForm>(depth, survey, settings, tool, active->GetCommunicator(),
+                                                   software.Log(), packets.Log());
+    }
+};
+
+}  // namespace
+
+TEST_F(DownloadDataWindow, ADownloadRunsInTheWindowWhichClosesWhenItSucceeds)
+{
+    StoreThreeStations("North Pad 7");
+    auto form = Form();
+    ASSERT_TRUE(ILongProgressHost::Show(*form));
+    EXPECT_EQ(survey.GetRawStations()->GetCount(), 3);
+    EXPECT_DOUBLE_EQ(depth.GetCurrentDepth(), 130.0);
+    const auto& entries = form->Entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2], "SData downloaded.");
+}
+
+TEST_F(DownloadDataWindow, AFailedDownloadStaysOpenWithItsLines)
+{
+    StoreThreeStations("South Pad 2");
+    auto form = Form();
+    QImage failed;
+    QString title;
+    QStringList texts;
+    QRect lastRow;
+    When(qApp, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* bar = dialog ? dialog->findChild<QProgressBar*>("ProgressBar") : nullptr;
+        return bar && bar->maximum() > 0 && bar->value() == bar->maximum();
+    }, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        title = dialog->windowTitle();
+        auto* list = dialog->findChild<QListWidget*>("ProgressListBox");
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        lastRow = list->visualItemRect(list->item(list->count() - 1));
+        failed = dialog->grab().toImage();
+        failed.save(QString::fromStdString((ArtefactDir() / "DownloadData-Failed.png").string()));
+        dialog->findChild<QPushButton*>("DoneBtn")->click();
+    });
+    ASSERT_TRUE(ILongProgressHost::Show(*form));
+    EXPECT_EQ(title, "Download Data");
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_TRUE(texts.contains("NSurvey name not found on tool. Check correct survey name used."));
+    EXPECT_EQ(texts[texts.size() - 2], "FCould not download data.");
+    EXPECT_EQ(texts.back(), "FFinished.");
+    ASSERT_FALSE(failed.isNull());
+    // The closing rows' kind blocks are red, and so is the full bar.
+    for (const int x : {0, 7, 14}) EXPECT_EQ(failed.pixelColor(x, lastRow.center().y()), QColor(127, 34, 34)) << x;
+    const QColor bar = failed.pixelColor(FinishedBar.center());
+    EXPECT_GT(bar.red(), 200);
+    EXPECT_LT(bar.green(), 80);
+    EXPECT_EQ(survey.GetRawStations()->GetCount(), 0);
+}

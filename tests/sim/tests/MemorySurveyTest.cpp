@@ -1,0 +1,217 @@
+// The simulated tool's memory survey, its lost queries and stops, driven
+// byte in and byte out; and the pseudo-terminal server's line pacing on the
+// manual clock.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Reference.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "WaitUntil.h"
+#include "platform/Clock.h"
+
+using namespace qvsim;
+
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+using reference::Oc;
+
+TBytes Raw(const std::string& text) { return {text.begin(), text.end()}; }
+std::string Exchange(ISimEndpoint& e, const TBytes& bytes)
+{
+    e.Feed(bytes.data(), bytes.size());
+    const TBytes out = e.Output().TakeDue(std::numeric_limits<std::uint64_t>::max());
+    return {out.begin(), out.end()};
+}
+
+// 2023-11-14 22:13:20 UTC.
+constexpr std::uint32_t ToolStart = 1700000000;
+const std::string Name = "MEM-1" + std::string(27, ' ');
+
+class SimMemorySurvey : public ::testing::Test {
+protected:
+    qvp::TManualClock clock_{100000};
+    qvp::TClockOverride clockOverride_{clock_};
+    TSimTool tool_;
+
+    // The tool's clock set through the time entry, then the start menu
+    // answered with `start` ('U' memory, 0x01 wireline).
+    void StartSurvey(char start)
+    {
+        ASSERT_EQ(Exchange(tool_, Oc("0s")), "?[901]");
+        Exchange(tool_, Oc(ToolTimeText(ToolStart)));
+        ASSERT_EQ(Exchange(tool_, Oc(std::string("0") + start)), "?[001]");
+        const std::string values[] = {Name, "0100", "0100", "003", "05", "0083886", "0083886", "0083886",
+                                      "0083886", "0067110", "0005593", "0033554", "0002796", "10"};
+        for (int i = 0; i < 14; ++i) Exchange(tool_, i == 0 ? Raw(values[i]) : Oc(values[i]));
+        ASSERT_FALSE(tool_.IsTerminalMode());
+    }
+    std::vector<TSimGyro> Stored() const
+    {
+        for (const auto& survey : tool_.Surveys())
+            if (survey.name == "MEM-1") return survey.stations;
+        return {};
+    }
+    void Tick(std::uint64_t ms)
+    {
+        clock_.Advance(ms);
+        tool_.Poll();
+    }
+};
+
+}  // namespace
+
+TEST_F(SimMemorySurvey, AMemorySurveyStoresStationsAtTheChosenToolTimes)
+{
+    StartSurvey('U');
+    // Tool time: the time entry's, moved on by the clock since.
+    tool_.SetMemoryStationTimes({ToolStart + 30, ToolStart + 90, ToolStart + 400});
+    Tick(29000);
+    EXPECT_TRUE(Stored().empty());
+    Tick(1000);
+    ASSERT_EQ(Stored().size(), 1u);
+    Tick(60000);
+    ASSERT_EQ(Stored().size(), 2u);
+    EXPECT_EQ(Stored()[0].timestamp, ToolStart + 30);
+    EXPECT_EQ(Stored()[1].timestamp, ToolStart + 90);
+    EXPECT_EQ(Stored()[1].station, Stored()[0].station + 1);
+    EXPECT_GT(Stored()[0].resultFlipCount, 0) << "a finished station carries its result";
+
+    // Stopped, it stores nothing more.
+    EXPECT_EQ(Exchange(tool_, Oc("!!")), ">[000]");
+    Tick(400000);
+    EXPECT_EQ(Stored().size(), 2u);
+
+    // The query finds a stored station by its time.
+    Exchange(tool_, Oc("0Q"));
+    Exchange(tool_, Oc("0040"));
+    Exchange(tool_, Oc("0040"));
+    ASSERT_EQ(Exchange(tool_, Raw(Name)), Name + ".$$[204]");
+    const std::string query = QueryTimeText(ToolStart + 90);
+    EXPECT_EQ(Exchange(tool_, Oc(query)), query + HexText(GyroPacket(Stored()[1])) + "\r\n!\r\n$[204]");
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+TEST_F(SimMemorySurvey, AWirelineSurveyStoresNothingByItself)
+{
+    StartSurvey('\x01');
+    tool_.SetMemoryStationTimes({ToolStart + 30});
+    Tick(60000);
+    EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(SimMemorySurvey, ALostStopLeavesTheToolSurveying)
+{
+    StartSurvey('U');
+    tool_.IgnoreNextSurveyStops(1);
+    EXPECT_EQ(Exchange(tool_, Oc("!!")), "");
+    EXPECT_FALSE(tool_.IsTerminalMode());
+    EXPECT_EQ(Exchange(tool_, Oc("!!")), ">[000]");
+    EXPECT_TRUE(tool_.IsTerminalMode());
+}
+
+TEST_F(SimMemorySurvey, ALostQueryIsNotAnsweredAndTheToolWaitsAtItsReadyInput)
+{
+    TSimGyro gyro;
+    gyro.timestamp = ToolStart;
+    tool_.AddSurvey({"MEM-1", {gyro}});
+    std::vector<std::string> asked;
+    tool_.SetQueryHook([&](const std::string& text) {
+        asked.push_back(text);
+        return asked.size() > 1;
+    });
+    Exchange(tool_, Oc("0Q"));
+    Exchange(tool_, Oc("0040"));
+    Exchange(tool_, Oc("0040"));
+    Exchange(tool_, Raw(Name));
+    const std::string query = QueryTimeText(ToolStart);
+    EXPECT_EQ(Exchange(tool_, Oc(query)), query) << "the echo, nothing after it";
+    // At its ready input the next command is taken as such.
+    EXPECT_EQ(Exchange(tool_, Oc("0Q")), "?[203]");
+    Exchange(tool_, Oc("0040"));
+    Exchange(tool_, Oc("0040"));
+    Exchange(tool_, Raw(Name));
+    EXPECT_EQ(Exchange(tool_, Oc(query)), query + HexText(GyroPacket(gyro)) + "\r\n!\r\n$[204]");
+    EXPECT_EQ(asked, (std::vector<std::string>{query, query}));
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
+namespace {
+
+// Records what reaches it and sends every byte back.
+class TEchoEndpoint : public ISimEndpoint {
+public:
+    void Feed(const std::uint8_t* bytes, std::size_t count) override
+    {
+        std::lock_guard lock(mutex_);
+        fed_.insert(fed_.end(), bytes, bytes + count);
+        output_.Send(TBytes(bytes, bytes + count));
+    }
+    TSimOutput& Output() override { return output_; }
+    std::size_t Fed() const
+    {
+        std::lock_guard lock(mutex_);
+        return fed_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    TBytes fed_;
+    TSimOutput output_;
+};
+
+}  // namespace
+
+TEST(SimPtyPacing, BytesCrossTheLineAtTheChosenRateBothWays)
+{
+    qvp::TManualClock clock(100000);
+    qvp::TClockOverride useClock(clock);
+    TEchoEndpoint echo;
+    TSimPtyServer server(echo);
+    server.SetBaud(9600);  // 1041 microseconds a byte
+    server.Start();
+    const int fd = open(server.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+
+    const TBytes sent = Raw("ABCDEFGHIJ");
+    ASSERT_EQ(write(fd, sent.data(), sent.size()), 10);
+    ASSERT_TRUE(WaitUntil([&] { return server.HostBytes().size() == 10; }));
+    EXPECT_EQ(echo.Fed(), 0u) << "still on the line while the clock stands";
+    // Bytes 1 to 4 have crossed by 4.164 ms, the fifth needs 5.205 ms.
+    clock.Advance(5);
+    ASSERT_TRUE(WaitUntil([&] { return echo.Fed() >= 4; }));
+    EXPECT_EQ(echo.Fed(), 4u);
+    clock.Advance(6);
+    ASSERT_TRUE(WaitUntil([&] { return echo.Fed() == 10; }));
+
+    // The echo comes back at the same rate.
+    std::string got;
+    auto readSome = [&] {
+        char buffer[64];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        return got.size();
+    };
+    clock.Advance(3);
+    ASSERT_TRUE(WaitUntil([&] { return readSome() >= 1; }));
+    EXPECT_LT(got.size(), 10u);
+    clock.Advance(20);
+    ASSERT_TRUE(WaitUntil([&] { return readSome() == 10; }));
+    EXPECT_EQ(got, "ABCDEFGHIJ");
+    close(fd);
+    server.Stop();
+}
