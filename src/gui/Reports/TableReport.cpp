@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,7 +44,7 @@ namespace {
 constexpr const char* Section = "Report";
 constexpr std::uint32_t CurrentMarker = 0x00D937;
 constexpr std::uint32_t OtherMarker = 0x0037D9;
-constexpr int PanelWidth = 380;
+constexpr int PanelWidth = 360;
 const char* const HeaderKeys[4] = {"Unused Headers", "Column One", "Column Two", "Column Three"};
 
 class TPageMarker : public QWidget {
@@ -93,12 +94,13 @@ QFont ListFont()
     return font;
 }
 
+// The label above its edit, so long names and texts both show whole.
 QLineEdit* LabelledEdit(QGridLayout* grid, int row, const QString& label, const QString& text, bool readOnly)
 {
     auto* edit = new QLineEdit(text);
     edit->setReadOnly(readOnly);
-    grid->addWidget(new QLabel(label), row, 0);
-    grid->addWidget(edit, row, 1);
+    grid->addWidget(new QLabel(label), 2 * row, 0);
+    grid->addWidget(edit, 2 * row + 1, 0);
     return edit;
 }
 
@@ -329,7 +331,7 @@ QWidget* TTableReport::BuildFillHeadersPage()
     qcGrid->setRowStretch(3, 1);
     AdditionalTitlesPageControl->addTab(dataTab, QStringLiteral("Data"));
     AdditionalTitlesPageControl->addTab(qcTab, QStringLiteral("QualityControl"));
-    grid->addWidget(AdditionalTitlesPageControl, 2, 0, 1, 2);
+    grid->addWidget(AdditionalTitlesPageControl, 4, 0);
     auto* logoRow = new QHBoxLayout;
     logoRow->addWidget(new QLabel(QStringLiteral("Logo File:")));
     LogoFileLabel = new QLabel;
@@ -341,7 +343,7 @@ QWidget* TTableReport::BuildFillHeadersPage()
     select->setObjectName(QStringLiteral("OpenLogoBtn"));
     connect(select, &QPushButton::clicked, this, &TTableReport::OpenLogoBtnClick);
     logoRow->addWidget(select);
-    grid->addLayout(logoRow, 3, 0, 1, 2);
+    grid->addLayout(logoRow, 5, 0);
     column->addWidget(survey);
 
     const char* headings[3] = {"Heading Column One", "Heading Column Two", "Heading Column Three"};
@@ -530,6 +532,12 @@ void TTableReport::MainPageChange(int page)
             ReportHeaderLabels[c]->setText(Q(HeaderFieldsText(setup.headerPanels[c], true)));
         DataColumnsLabel->setText(Q(JoinListItems(setup.displayedTitles)));
     }
+    // The page shows its new contents at their new sizes at once.
+    QWidget* shown = MainPage->widget(page);
+    for (QWidget* child : shown->findChildren<QWidget*>())
+        if (child->layout()) child->layout()->activate();
+    shown->layout()->activate();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void TTableReport::BuildHeaderEdits(int panel, const std::vector<std::string>& names)
