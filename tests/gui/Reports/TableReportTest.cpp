@@ -380,3 +380,32 @@ TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)
     EXPECT_EQ(dialogs_.Asked()[3].Kind, TScriptedDialogs::EKind::MessageBox);
     EXPECT_NE(dialogs_.Asked()[3].Text.find("/proc/out.las"), std::string::npos) << dialogs_.Asked()[3].Text;
 }
+
+TEST(ReportPreview, PagesAreWalkedZoomedAndSearched)
+{
+    PinPlotFonts();
+    TReportWorld world(120);
+    TReportSetup setup = DataSetup();
+    TReportPreview preview(TableReportDocument(setup, world.logs, world.settings, QImage()));
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    const int pages = preview.PageCount();
+    ASSERT_GT(pages, 2);
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    preview.GoToPage(3);
+    EXPECT_EQ(preview.CurrentPage(), 3);
+    preview.GoToPage(pages + 5);
+    EXPECT_EQ(preview.CurrentPage(), pages);
+    // The last station is on the last page, the title block on the first.
+    preview.GoToPage(1);
+    EXPECT_TRUE(preview.Find(QStringLiteral("s3570")));
+    EXPECT_EQ(preview.CurrentPage(), pages);
+    EXPECT_TRUE(preview.Find(QStringLiteral("ACME Drilling")));
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    EXPECT_FALSE(preview.Find(QStringLiteral("no such text")));
+    const double zoom = preview.Zoom();
+    for (QAction* action : preview.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Zoom In")) action->trigger();
+    EXPECT_GT(preview.Zoom(), zoom);
+    Screenshot(preview, "table-report-preview-zoomed");
+}
