@@ -111,7 +111,7 @@ double ReportPixels(double mm) { return mm / 25.4 * 96; }
 QFont ReportQFont(const TReportFont& font, double dpi)
 {
     QFont f(SubstituteFontFamily(font.face));
-    f.setPointSizeF(font.points * 96 / dpi);
+    f.setPointSizeF(font.points);
     if (font.weight > 0)
         f.setWeight(static_cast<QFont::Weight>(font.weight));
     else
@@ -121,7 +121,7 @@ QFont ReportQFont(const TReportFont& font, double dpi)
     // screen, in a PDF and on paper.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
-    if (font.wordSpacing > 0) f.setWordSpacing(font.wordSpacing * 96 / dpi);
+    if (font.wordSpacing > 0) f.setWordSpacing(font.wordSpacing * dpi / 96);
     return f;
 }
 

@@ -41,8 +41,8 @@ struct TReportLayout {
 
 // Report pixels (1/96 inch) in a millimetre length.
 double ReportPixels(double mm);
-// The font a report font is drawn with on a device of `dpi` dots per inch
-// under a painter scaled by dpi / 96: the designed face's stand-in.
+// The font a report font is drawn with on a device of `dpi` dots per inch,
+// in the device's own pixels: the designed face's stand-in.
 QFont ReportQFont(const TReportFont& font, double dpi = 96);
 // The report's own width of the page header, from which the table's
 // columns take their width when the table sets none.

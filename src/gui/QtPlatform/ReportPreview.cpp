@@ -53,7 +53,7 @@ TReportPreview::TReportPreview(TReportDocument document, QWidget* parent)
     printer_->setDocName(document_.title);
 
     view_ = new QPrintPreviewWidget(printer_, this);
-    connect(view_, &QPrintPreviewWidget::paintRequested, this, &TReportPreview::Paint);
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, &TReportPreview::PrintOn);
     connect(view_, &QPrintPreviewWidget::previewChanged, this, &TReportPreview::UpdatePageLabel);
 
     auto* tools = new QToolBar(this);
@@ -111,7 +111,7 @@ void TReportPreview::UpdatePageLabel()
     pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(view_->currentPage()).arg(PageCount()));
 }
 
-void TReportPreview::Paint(QPrinter* printer)
+void TReportPreview::PrintOn(QPrinter* printer)
 {
     QPainter painter(printer);
     for (std::size_t p = 0; p < layout_.pages.size(); ++p) {
@@ -123,7 +123,7 @@ void TReportPreview::Paint(QPrinter* printer)
 void TReportPreview::Print()
 {
     QPrintDialog dialog(printer_, this);
-    if (dialog.exec() == QDialog::Accepted) Paint(printer_);
+    if (dialog.exec() == QDialog::Accepted) PrintOn(printer_);
 }
 
 void TReportPreview::PageSetup()

@@ -37,9 +37,10 @@ public:
     // text that contains `text`, letter case aside, shown; false when none.
     bool Find(const QString& text);
     void GoToPage(int page);
+    // Prints every page on the printer as it is set up.
+    void PrintOn(QPrinter* printer);
 
 private:
-    void Paint(QPrinter* printer);
     void Print();
     void PageSetup();
     void UpdatePageLabel();

@@ -50,10 +50,18 @@ void RenderReportPage(QPainter& painter, const TReportPage& page, double dpi)
             painter.drawLine(item.rect.bottomLeft(), item.rect.bottomRight());
         }
         if (item.kind == TPlacedItem::Text && !item.text.isEmpty()) {
+            // Text in the device's own pixels, so the glyphs are sized and
+            // spaced at the device's resolution, not scaled up from 96 dpi.
+            const double pad = item.tableRow >= -1 ? 2 : 1;
+            const QRectF box = item.rect.adjusted(pad, pad, -pad, -pad);
+            const double k = dpi / 96;
+            painter.save();
+            painter.scale(1 / k, 1 / k);
             painter.setPen(Qt::black);
             painter.setFont(ReportQFont(item.font, dpi));
-            const double pad = item.tableRow >= -1 ? 2 : 1;
-            painter.drawText(item.rect.adjusted(pad, pad, -pad, -pad), TextFlags(item), item.text);
+            painter.drawText(QRectF(box.x() * k, box.y() * k, box.width() * k, box.height() * k), TextFlags(item),
+                             item.text);
+            painter.restore();
         }
     }
     painter.restore();

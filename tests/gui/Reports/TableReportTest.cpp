@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
@@ -408,4 +411,55 @@ TEST(ReportPreview, PagesAreWalkedZoomedAndSearched)
         if (action->text() == QStringLiteral("Zoom In")) action->trigger();
     EXPECT_GT(preview.Zoom(), zoom);
     Screenshot(preview, "table-report-preview-zoomed");
+}
+
+TEST(ReportPreview, PrintsEveryPageOnThePrinter)
+{
+    PinPlotFonts();
+    TReportWorld world(120);
+    TReportPreview preview(TableReportDocument(DataSetup(), world.logs, world.settings, QImage()));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string path = world.dir / "printed.pdf";
+    printer.setOutputFileName(QString::fromStdString(path));
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF()));
+    preview.PrintOn(&printer);
+    const std::vector<std::string> pages = PdfPages(path);
+    ASSERT_EQ(static_cast<int>(pages.size()), preview.PageCount());
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        EXPECT_NE(pages[p].find(std::to_string(p + 1) + " / " + std::to_string(pages.size())), std::string::npos)
+            << pages[p];
+}
+
+TEST_F(TableReport, NewHeaderNamesJoinTheSortedListAndTheWheelScrollsTheFillPage)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.NewHeaderLabel->text(), QStringLiteral("Enter a new header:"));
+    dialog.AddNewHeaderBtnClick();
+    EXPECT_EQ(dialog.HeadingsToPickListBox->count(), 22);
+    dialog.NewHeaderEdit->setText(QStringLiteral("api number"));
+    dialog.AddNewHeaderBtnClick();
+    const TNames names = Texts(dialog.HeadingsToPickListBox);
+    ASSERT_EQ(names.size(), 23u);
+    EXPECT_EQ(names[0], "api number");  // letter case aside, before "Company"
+    EXPECT_EQ(dialog.NewHeaderLabel->text(), QStringLiteral("Header Added. Enter Another:"));
+    EXPECT_EQ(dialog.NewHeaderEdit->text(), QStringLiteral("api number"));
+
+    IncludeEach(dialog, dialog.HeadingsToPickListBox, 1, {"Company", "Country", "Date", "Grid", "Location", "RKB"});
+    dialog.MainPage->setCurrentIndex(2);
+    QScrollBar* bar = dialog.FillHeadingsScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 12);
+    bar->setValue(0);
+    const QPointF at(200, 300);
+    QWheelEvent down(at, dialog.mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&dialog, &down);
+    EXPECT_EQ(bar->value(), 12);
+    QWheelEvent up(at, dialog.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&dialog, &up);
+    EXPECT_EQ(bar->value(), 6);
 }
