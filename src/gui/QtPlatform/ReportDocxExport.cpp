@@ -188,62 +188,55 @@ void TableRow(QXmlStreamWriter& xml, const std::vector<QString>& cells, int widt
     xml.writeEndElement();
 }
 
+using TAttributes = std::initializer_list<std::pair<const char*, QString>>;
+
+// An element with attributes in no namespace; left open for children.
+void Open(QXmlStreamWriter& xml, const QString& ns, const char* name, TAttributes attributes = {})
+{
+    xml.writeStartElement(ns, QString::fromLatin1(name));
+    for (const auto& [key, value] : attributes) xml.writeAttribute(QString::fromLatin1(key), value);
+}
+
+void Leaf(QXmlStreamWriter& xml, const QString& ns, const char* name, TAttributes attributes = {})
+{
+    Open(xml, ns, name, attributes);
+    xml.writeEndElement();
+}
+
+// The logo as an inline picture of the given size, its bytes the header's
+// relationship "rIdLogo".
 void Drawing(QXmlStreamWriter& xml, const QSizeF& size)
 {
     const QString cx = QString::number(Emu(size.width())), cy = QString::number(Emu(size.height()));
-    xml.writeStartElement(W, QStringLiteral("p"));
-    xml.writeStartElement(W, QStringLiteral("r"));
-    xml.writeStartElement(W, QStringLiteral("drawing"));
-    xml.writeStartElement(WP, QStringLiteral("inline"));
-    xml.writeStartElement(WP, QStringLiteral("extent"));
-    xml.writeAttribute(QStringLiteral("cx"), cx);
-    xml.writeAttribute(QStringLiteral("cy"), cy);
-    xml.writeEndElement();
-    xml.writeStartElement(WP, QStringLiteral("docPr"));
-    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("1"));
-    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("Logo"));
-    xml.writeEndElement();
-    xml.writeStartElement(A, QStringLiteral("graphic"));
-    xml.writeStartElement(A, QStringLiteral("graphicData"));
-    xml.writeAttribute(QStringLiteral("uri"), PIC);
-    xml.writeStartElement(PIC, QStringLiteral("pic"));
-    xml.writeStartElement(PIC, QStringLiteral("nvPicPr"));
-    xml.writeStartElement(PIC, QStringLiteral("cNvPr"));
-    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("0"));
-    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("logo.png"));
-    xml.writeEndElement();
-    xml.writeEmptyElement(PIC, QStringLiteral("cNvPicPr"));
-    xml.writeEndElement();
-    xml.writeStartElement(PIC, QStringLiteral("blipFill"));
-    xml.writeStartElement(A, QStringLiteral("blip"));
+    Open(xml, W, "p");
+    Open(xml, W, "r");
+    Open(xml, W, "drawing");
+    Open(xml, WP, "inline");
+    Leaf(xml, WP, "extent", {{"cx", cx}, {"cy", cy}});
+    Leaf(xml, WP, "docPr", {{"id", QStringLiteral("1")}, {"name", QStringLiteral("Logo")}});
+    Open(xml, A, "graphic");
+    Open(xml, A, "graphicData", {{"uri", PIC}});
+    Open(xml, PIC, "pic");
+    Open(xml, PIC, "nvPicPr");
+    Leaf(xml, PIC, "cNvPr", {{"id", QStringLiteral("0")}, {"name", QStringLiteral("logo.png")}});
+    Leaf(xml, PIC, "cNvPicPr");
+    xml.writeEndElement();  // nvPicPr
+    Open(xml, PIC, "blipFill");
+    Open(xml, A, "blip");
     xml.writeAttribute(R, QStringLiteral("embed"), QStringLiteral("rIdLogo"));
     xml.writeEndElement();
-    xml.writeStartElement(A, QStringLiteral("stretch"));
-    xml.writeEmptyElement(A, QStringLiteral("fillRect"));
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeStartElement(PIC, QStringLiteral("spPr"));
-    xml.writeStartElement(A, QStringLiteral("xfrm"));
-    xml.writeStartElement(A, QStringLiteral("off"));
-    xml.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
-    xml.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
-    xml.writeEndElement();
-    xml.writeStartElement(A, QStringLiteral("ext"));
-    xml.writeAttribute(QStringLiteral("cx"), cx);
-    xml.writeAttribute(QStringLiteral("cy"), cy);
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeStartElement(A, QStringLiteral("prstGeom"));
-    xml.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
-    xml.writeEndElement();
+    Open(xml, A, "stretch");
+    Leaf(xml, A, "fillRect");
+    xml.writeEndElement();  // stretch
+    xml.writeEndElement();  // blipFill
+    Open(xml, PIC, "spPr");
+    Open(xml, A, "xfrm");
+    Leaf(xml, A, "off", {{"x", QStringLiteral("0")}, {"y", QStringLiteral("0")}});
+    Leaf(xml, A, "ext", {{"cx", cx}, {"cy", cy}});
+    xml.writeEndElement();  // xfrm
+    Leaf(xml, A, "prstGeom", {{"prst", QStringLiteral("rect")}});
     xml.writeEndElement();  // spPr
-    xml.writeEndElement();  // pic
-    xml.writeEndElement();  // graphicData
-    xml.writeEndElement();  // graphic
-    xml.writeEndElement();  // inline
-    xml.writeEndElement();  // drawing
-    xml.writeEndElement();  // r
-    xml.writeEndElement();  // p
+    for (int open = 0; open < 7; ++open) xml.writeEndElement();  // pic to p
 }
 
 const TReportPicture* Logo(const TReportDocument& document)
