@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -287,6 +288,7 @@ QWidget* TTableReport::BuildPickHeadersPage()
     NewHeaderLabel = new QLabel(QStringLiteral("Enter a new header title:"));
     NewHeaderEdit = new QLineEdit;
     NewHeaderEdit->setObjectName(QStringLiteral("NewHeaderEdit"));
+    NewHeaderEdit->installEventFilter(this);
     auto* add = new QPushButton(QStringLiteral("Add New Header"));
     add->setObjectName(QStringLiteral("AddNewHeaderBtn"));
     connect(add, &QPushButton::clicked, this, &TTableReport::AddNewHeaderBtnClick);
@@ -787,6 +789,15 @@ int TTableReport::ShowModal()
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
     return result();
+}
+
+bool TTableReport::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the focus event, so a click that entered the edit does not
+    // place the cursor over the selection.
+    if (watched == NewHeaderEdit && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, NewHeaderEdit, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TTableReport::done(int result)

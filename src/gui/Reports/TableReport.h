@@ -93,6 +93,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void done(int result) override;
+    // Entering the new-header edit selects its whole text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct THeaderEdit {

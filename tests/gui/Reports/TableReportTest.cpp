@@ -447,6 +447,14 @@ TEST_F(TableReport, NewHeaderNamesJoinTheSortedListAndTheWheelScrollsTheFillPage
     EXPECT_EQ(names[0], "api number");  // letter case aside, before "Company"
     EXPECT_EQ(dialog.NewHeaderLabel->text(), QStringLiteral("Header Added. Enter Another:"));
     EXPECT_EQ(dialog.NewHeaderEdit->text(), QStringLiteral("api number"));
+    // Entering the edit again selects the whole text, ready to be typed over.
+    dialog.MainPage->setCurrentIndex(1);
+    dialog.activateWindow();
+    dialog.NewHeaderEdit->deselect();
+    dialog.NewHeaderEdit->clearFocus();
+    dialog.NewHeaderEdit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.NewHeaderEdit->selectedText(), QStringLiteral("api number"));
 
     IncludeEach(dialog, dialog.HeadingsToPickListBox, 1, {"Company", "Country", "Date", "Grid", "Location", "RKB"});
     dialog.MainPage->setCurrentIndex(2);
