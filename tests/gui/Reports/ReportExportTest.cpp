@@ -323,3 +323,21 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + (world_.dir / "no folder/out.jpg") + ".");
     }
 }
+
+// Data mode prints the tie-in first; QualityControl mode starts with the
+// shallowest station. Every station is a row, the one at depth 0 as well.
+TEST_F(ReportExport, TheTieInRowIsDataModesOnly)
+{
+    TReportSetup setup = DataSetup();
+    setup.displayedTitles = {"Comment", "Measured Depth"};
+    const auto data = TableReportRows(setup, world_.logs, world_.settings);
+    setup.mode = EReportMode::QualityControl;
+    const auto quality = TableReportRows(setup, world_.logs, world_.settings);
+    using TRows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(data, (TRows{{"Tie In Station", "0.00 m"}, {"S0", "0.00 m"}, {"S30", "30.00 m"}, {"S60", "60.00 m"},
+                           {"S90", "90.00 m"}}));
+    EXPECT_EQ(quality, TRows(data.begin() + 1, data.end()));
+    // Without an active survey log the table is empty.
+    TSurveyLogs none;
+    EXPECT_TRUE(TableReportRows(setup, none, world_.settings).empty());
+}
