@@ -17,6 +17,9 @@ public:
     bool Create(const std::string& archivePath);
     // Adds a file, deflate-compressed, under entryName.
     bool AddFile(const std::string& filePath, const std::string& entryName);
+    // Adds bytes held in memory, deflate-compressed, under entryName; the
+    // writer keeps its own copy until the archive is closed.
+    bool AddBuffer(std::string bytes, const std::string& entryName);
     // Writes the archive. Nothing is on the disk for certain before this is true.
     bool Close();
     // Throws the archive away without writing it.
@@ -25,6 +28,9 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
+    // Adds a libzip source (taken over) under entryName; `what` names it in errors.
+    bool AddSource(void* source, const std::string& entryName, const std::string& what);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string error_;

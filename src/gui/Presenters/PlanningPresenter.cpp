@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "QtPlatform/ActionBinding.h"
+#include "QtPlatform/ReportModel.h"
 #include <QWheelEvent>
 
 // Sees the wheel events of every widget of one window. A turn that a child
@@ -160,6 +161,12 @@ void TPlanningPresenter::ViewLeftMD()
     painter_.insetVerticalAxis = TSurveyLogPainter::AxisMeasuredDepth;
     painter_.ResetView();
     Invalidate();
+}
+
+void TPlanningPresenter::BindReport(TReportDocument& report)
+{
+    for (TReportBand* band : {&report.pageHeader, &report.reportTitle, &report.pageFooter})
+        for (TReportPicture& picture : band->pictures) picture.paint = [this](QImage& image) { PaintReport(image); };
 }
 
 void TPlanningPresenter::PaintReport(QImage& picture)

@@ -17,6 +17,7 @@ class QAbstractButton;
 class QImage;
 class QMenu;
 class QWidget;
+struct TReportDocument;
 class TDisplaySettings;
 class TSurveyLogs;
 
@@ -39,6 +40,9 @@ public:
     // The view as the operator arranged it, scaled to the picture, without
     // the info box.
     void PaintReport(QImage& picture);
+    // Every picture of the report is painted by PaintReport when the report
+    // is laid out. The presenter must outlive the report's layouts.
+    void BindReport(TReportDocument& report);
 
     void ZoomIn();
     void ZoomOut();

@@ -1,0 +1,181 @@
+#include "QtPlatform/ReportPreview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "QtPlatform/ReportDocxExport.h"
+#include "QtPlatform/ReportExportError.h"
+#include "QtPlatform/ReportFileExport.h"
+#include "QtPlatform/ReportRenderer.h"
+#include "QtPlatform/ReportXmlExport.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+struct TExportKind {
+    const char* title;
+    const char* filter;
+    const char* extension;
+};
+
+TExportKind KindOf(TReportPreview::EExport kind)
+{
+    switch (kind) {
+    case TReportPreview::EExport::Pdf: return {"Export to PDF", "PDF File (*.pdf)|*.pdf", "pdf"};
+    case TReportPreview::EExport::Xml: return {"Export to XML Spreadsheet", "XML Spreadsheet (*.xml)|*.xml", "xml"};
+    case TReportPreview::EExport::Jpeg: return {"Export to JPEG", "JPEG Image (*.jpg)|*.jpg", "jpg"};
+    case TReportPreview::EExport::Docx: return {"Export to Word Document", "Word Document (*.docx)|*.docx", "docx"};
+    }
+    return {"Export", "All Files (*.*)|*.*", ""};
+}
+
+}  // namespace
+
+TReportPreview::TReportPreview(TReportDocument document, QWidget* parent)
+    : QDialog(parent), document_(std::move(document)), layout_(LayoutReport(document_))
+{
+    setWindowTitle(QStringLiteral("Preview"));
+    printer_ = new QPrinter(QPrinter::ScreenResolution);
+    printer_->setFullPage(true);
+    const QSizeF mm(layout_.pageSize.width() / 96 * 25.4, layout_.pageSize.height() / 96 * 25.4);
+    const bool landscape = mm.width() > mm.height();
+    printer_->setPageLayout(QPageLayout(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter),
+                                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer_->setDocName(document_.title);
+
+    view_ = new QPrintPreviewWidget(printer_, this);
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, &TReportPreview::PrintOn);
+    connect(view_, &QPrintPreviewWidget::previewChanged, this, &TReportPreview::UpdatePageLabel);
+
+    auto* tools = new QToolBar(this);
+    tools->addAction(QStringLiteral("Print..."), this, &TReportPreview::Print);
+    tools->addAction(QStringLiteral("Page Setup..."), this, &TReportPreview::PageSetup);
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("PDF..."), this, [this] { ExportAs(EExport::Pdf); });
+    tools->addAction(QStringLiteral("XML..."), this, [this] { ExportAs(EExport::Xml); });
+    tools->addAction(QStringLiteral("JPEG..."), this, [this] { ExportAs(EExport::Jpeg); });
+    tools->addAction(QStringLiteral("DOCX..."), this, [this] { ExportAs(EExport::Docx); });
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("Zoom In"), view_, [this] { view_->zoomIn(); });
+    tools->addAction(QStringLiteral("Zoom Out"), view_, [this] { view_->zoomOut(); });
+    tools->addAction(QStringLiteral("Page Width"), view_, &QPrintPreviewWidget::fitToWidth);
+    tools->addAction(QStringLiteral("Whole Page"), view_, &QPrintPreviewWidget::fitInView);
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("|<"), this, [this] { GoToPage(1); });
+    tools->addAction(QStringLiteral("<"), this, [this] { GoToPage(CurrentPage() - 1); });
+    pageLabel_ = new QLabel(this);
+    tools->addWidget(pageLabel_);
+    tools->addAction(QStringLiteral(">"), this, [this] { GoToPage(CurrentPage() + 1); });
+    tools->addAction(QStringLiteral(">|"), this, [this] { GoToPage(PageCount()); });
+    tools->addSeparator();
+    findEdit_ = new QLineEdit(this);
+    findEdit_->setPlaceholderText(QStringLiteral("Find"));
+    findEdit_->setMaximumWidth(140);
+    tools->addWidget(findEdit_);
+    connect(findEdit_, &QLineEdit::returnPressed, this, [this] { Find(findEdit_->text()); });
+    tools->addAction(QStringLiteral("Close"), this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tools);
+    layout->addWidget(view_, 1);
+    resize(1000, 760);
+    view_->fitInView();
+    UpdatePageLabel();
+}
+
+TReportPreview::~TReportPreview() { delete printer_; }
+
+int TReportPreview::CurrentPage() const { return view_->currentPage(); }
+
+double TReportPreview::Zoom() const { return view_->zoomFactor(); }
+
+void TReportPreview::GoToPage(int page)
+{
+    if (PageCount() == 0) return;
+    view_->setCurrentPage(std::clamp(page, 1, PageCount()));
+    UpdatePageLabel();
+}
+
+void TReportPreview::UpdatePageLabel()
+{
+    pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(view_->currentPage()).arg(PageCount()));
+}
+
+void TReportPreview::PrintOn(QPrinter* printer)
+{
+    QPainter painter(printer);
+    for (std::size_t p = 0; p < layout_.pages.size(); ++p) {
+        if (p > 0) printer->newPage();
+        RenderReportPage(painter, layout_.pages[p], printer->resolution());
+    }
+}
+
+void TReportPreview::Print()
+{
+    QPrintDialog dialog(printer_, this);
+    if (dialog.exec() == QDialog::Accepted) PrintOn(printer_);
+}
+
+void TReportPreview::PageSetup()
+{
+    QPageSetupDialog dialog(printer_, this);
+    if (dialog.exec() == QDialog::Accepted) view_->updatePreview();
+}
+
+bool TReportPreview::Find(const QString& text)
+{
+    const int pages = PageCount();
+    if (text.isEmpty() || pages == 0) return false;
+    const int start = std::max(1, CurrentPage());
+    for (int i = 0; i < pages; ++i) {
+        const int page = (start - 1 + i) % pages + 1;
+        for (const TPlacedItem& item : layout_.pages[static_cast<std::size_t>(page - 1)].items)
+            if (item.kind == TPlacedItem::Text && item.text.contains(text, Qt::CaseInsensitive)) {
+                GoToPage(page);
+                return true;
+            }
+    }
+    return false;
+}
+
+void TReportPreview::ExportTo(EExport kind, const std::string& path) const
+{
+    switch (kind) {
+    case EExport::Pdf: ExportReportPdf(layout_, document_.title, path); break;
+    case EExport::Xml: ExportReportXml(document_, path); break;
+    case EExport::Jpeg: ExportReportJpeg(layout_, path); break;
+    case EExport::Docx: ExportReportDocx(document_, path); break;
+    }
+}
+
+bool TReportPreview::ExportAs(EExport kind)
+{
+    qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs();
+    if (!dialogs) return false;
+    const TExportKind what = KindOf(kind);
+    qvp::TFileDialogRequest request;
+    request.Title = what.title;
+    request.Filter = what.filter;
+    request.DefaultExtension = what.extension;
+    // The word-processing export replaces an existing file without asking.
+    request.Options = kind == EExport::Docx ? 0 : qvp::fd::OverwritePrompt;
+    const std::string path = dialogs->SaveFile(request);
+    if (path.empty()) return false;
+    try {
+        ExportTo(kind, path);
+        return true;
+    } catch (const EReportExportError& e) {
+        dialogs->MessageBox(e.what(), "Export", qvp::mb::Ok | qvp::mb::IconError);
+    }
+    return false;
+}

@@ -1,0 +1,343 @@
+// The table report's files read back with tools of their own: pdftotext and
+// pdfinfo for the PDF, QImage for the JPEG pages, Qt's XML reader for the
+// spreadsheet and libzip for the word-processing document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <QImage>
+#include <QXmlStreamReader>
+
+#include "PainterFixture.h"
+#include "QtPlatform/ReportDocxExport.h"
+#include "QtPlatform/ReportExportError.h"
+#include "QtPlatform/ReportFileExport.h"
+#include "QtPlatform/ReportXmlExport.h"
+#include "ReportTestSupport.h"
+#include "Reports/TableReportDocument.h"
+#include "platform/Regional.h"
+
+namespace {
+
+const QDateTime Now(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class ReportExport : public testing::Test {
+protected:
+    explicit ReportExport(int stations = 4) : world_(stations) { PinPlotFonts(); }
+
+    TReportDocument Document(const QImage& logo = QImage()) const
+    {
+        return TableReportDocument(DataSetup(), world_.logs, world_.settings, logo);
+    }
+
+    TReportWorld world_;
+};
+
+class LongReportExport : public ReportExport {
+protected:
+    LongReportExport() : ReportExport(120) {}
+};
+
+// The rows of the table as Qt's XML reader finds them: per row the Data
+// texts, a number marked with a leading '#'.
+std::vector<std::vector<std::string>> SpreadsheetRows(const QByteArray& xml)
+{
+    std::vector<std::vector<std::string>> rows;
+    QXmlStreamReader reader(xml);
+    QString type;
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("Row")) rows.emplace_back();
+        if (reader.isStartElement() && reader.name() == QLatin1String("Cell")) rows.back().emplace_back();
+        if (reader.isStartElement() && reader.name() == QLatin1String("Data")) {
+            type = reader.attributes().value(QLatin1String("ss:Type")).toString();
+            const std::string text = reader.readElementText().toStdString();
+            rows.back().back() = (type == QLatin1String("Number") ? "#" : "") + text;
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return rows;
+}
+
+// The table rows of a WordprocessingML part: per row the texts of its
+// cells, and whether the row repeats as a heading.
+struct TDocxRow {
+    std::vector<std::string> cells;
+    bool heading = false;
+};
+
+std::vector<TDocxRow> DocxRows(const std::string& xml)
+{
+    std::vector<TDocxRow> rows;
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    bool inCell = false;  // texts outside the tables are not rows
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (reader.isEndElement() && reader.qualifiedName() == QLatin1String("w:tc")) inCell = false;
+        if (!reader.isStartElement()) continue;
+        if (reader.qualifiedName() == QLatin1String("w:tr")) rows.emplace_back();
+        if (reader.qualifiedName() == QLatin1String("w:tblHeader")) rows.back().heading = true;
+        if (reader.qualifiedName() == QLatin1String("w:tc")) {
+            rows.back().cells.emplace_back();
+            inCell = true;
+        }
+        if (inCell && reader.qualifiedName() == QLatin1String("w:t"))
+            rows.back().cells.back() += reader.readElementText().toStdString();
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(ReportExport, PdfShowsHeaderTitlesTieInAndEveryStationInDepthOrder)
+{
+    const std::string path = world_.dir / "report.pdf";
+    ExportReportPdf(LayoutReport(Document(), Now), QStringLiteral("Survey Report"), path);
+    KeepArtefact(path, "report-short.pdf");
+    const std::vector<std::string> pages = PdfPages(path);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& text = pages[0];
+    EXPECT_NE(text.find("Company: ACME"), std::string::npos) << text;
+    EXPECT_NE(text.find("Rig Name: R1"), std::string::npos) << text;
+    EXPECT_NE(text.find("ACME Drilling"), std::string::npos) << text;
+    EXPECT_NE(text.find("Vertical Section Reference: Wellhead"), std::string::npos) << text;
+    std::string missing;
+    // The title row in displayed order, the tie-in row, the
+    // station at depth 0 as a row of its own, then the deeper stations.
+    const std::regex tieInRow(R"(\n\s*0\.00 m\s+0\.00\s+0\.00\s+Tie In Station\s*\n)");
+    const std::regex zeroRow(R"(\n\s*0\.00 m\s+1\.00\s+40\.00\s+S0\s*\n)");
+    std::smatch tieIn, zero;
+    ASSERT_TRUE(std::regex_search(text, tieIn, tieInRow)) << text;
+    ASSERT_TRUE(std::regex_search(text, zero, zeroRow)) << text;
+    const std::size_t titles = text.find("Measured Depth");
+    ASSERT_NE(titles, std::string::npos);
+    EXPECT_TRUE(InOrder(text.substr(titles), {"Measured Depth", "Inclin", "Azimuth", "Comment"}, &missing)) << missing;
+    EXPECT_LT(titles, static_cast<std::size_t>(tieIn.position(0)));
+    EXPECT_LT(tieIn.position(0), zero.position(0));
+    EXPECT_TRUE(InOrder(text.substr(static_cast<std::size_t>(zero.position(0))),
+                        {"S0", "30.00 m", "S30", "60.00 m", "S60", "90.00 m", "S90", "1 / 1"}, &missing))
+        << missing << "\n" << text;
+    EXPECT_NE(text.find("04/03/2026 - 05:06:07"), std::string::npos);
+}
+
+TEST_F(LongReportExport, PdfPagesCountThemselvesAndRepeatTheHeaders)
+{
+    const std::string path = world_.dir / "long.pdf";
+    ExportReportPdf(LayoutReport(Document(), Now), QStringLiteral("Survey Report"), path);
+    KeepArtefact(path, "report-long.pdf");
+    const std::vector<std::string> pages = PdfPages(path);
+    const std::size_t n = pages.size();
+    ASSERT_GT(n, 2u);
+    int nextStation = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        EXPECT_NE(pages[p].find("Rig Name: R1"), std::string::npos);
+        std::string missing;
+        EXPECT_TRUE(InOrder(pages[p], {"Measured Depth", "Inclin", "Azimuth", "Comment"}, &missing)) << missing;
+        EXPECT_NE(pages[p].find(std::to_string(p + 1) + " / " + std::to_string(n)), std::string::npos);
+        // The title block only on the first page.
+        EXPECT_EQ(pages[p].find("ACME Drilling") != std::string::npos, p == 0);
+        // Every station once, in order, across the pages.
+        for (std::size_t at = pages[p].find(" S"); at != std::string::npos; at = pages[p].find(" S", at + 1)) {
+            const std::string expected = " S" + std::to_string(30 * nextStation);
+            if (pages[p].compare(at, expected.size(), expected) == 0 &&
+                !std::isdigit(static_cast<unsigned char>(pages[p][at + expected.size()])))
+                ++nextStation;
+        }
+    }
+    EXPECT_EQ(nextStation, 120);
+
+    const std::string info = CommandOutput("pdfinfo '" + path + "'");
+    EXPECT_NE(info.find("Creator:         Quovane Software"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           " + std::to_string(n)), std::string::npos) << info;
+    EXPECT_NE(info.find("792 x 612 pts (letter)"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Encrypted:       yes"), std::string::npos) << info;
+    // The program names itself and nothing else: creator and producer are
+    // its own name, and no author or subject is set.
+    for (const char* key : {"Creator:", "Producer:"}) {
+        const std::size_t line = info.find(key);
+        ASSERT_NE(line, std::string::npos) << key;
+        std::string value = info.substr(line + std::string(key).size(), info.find('\n', line) - line - std::string(key).size());
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(' ') + 1);
+        EXPECT_EQ(value, "Quovane Software") << key;
+    }
+    EXPECT_EQ(info.find("Author:"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Subject:"), std::string::npos) << info;
+}
+
+TEST_F(LongReportExport, JpegPagesAreLetterAt96DpiWithTheFirstRowGrey)
+{
+    const TReportLayout layout = LayoutReport(Document(), Now);
+    const std::vector<std::string> files = ExportReportJpeg(layout, world_.dir / "pages.jpg");
+    ASSERT_EQ(files.size(), layout.pages.size());
+    ASSERT_GT(files.size(), 1u);
+    EXPECT_EQ(files[0], world_.dir / "pages.jpg");
+    EXPECT_EQ(files[1], world_.dir / "pages_2.jpg");
+    for (const std::string& file : files) {
+        const QImage image(QString::fromStdString(file));
+        ASSERT_FALSE(image.isNull()) << file;
+        EXPECT_EQ(image.size(), QSize(1056, 816)) << file;
+    }
+    // A point inside the first data row's first cell, clear of its text.
+    const auto first = std::find_if(layout.pages[0].items.begin(), layout.pages[0].items.end(),
+                                    [](const TPlacedItem& i) { return i.tableRow == 0 && i.tableColumn == 0; });
+    ASSERT_NE(first, layout.pages[0].items.end());
+    const QImage page1(QString::fromStdString(files[0]));
+    const QColor grey = page1.pixelColor(static_cast<int>(first->rect.left()) + 4, static_cast<int>(first->rect.top()) + 3);
+    EXPECT_NEAR(grey.red(), 0xA9, 6);
+    EXPECT_NEAR(grey.green(), 0xA9, 6);
+    EXPECT_NEAR(grey.blue(), 0xA9, 6);
+    // The second row is white at the same place.
+    const QColor white = page1.pixelColor(static_cast<int>(first->rect.left()) + 4,
+                                          static_cast<int>(first->rect.bottom()) + 3);
+    EXPECT_GT(white.lightness(), 245);
+    SaveArtefact(page1, "report-jpeg-page1");
+}
+
+TEST_F(ReportExport, XmlSpreadsheetHoldsTheModelWithNumbersInDots)
+{
+    const char before = qvp::DecimalSeparator();
+    qvp::SetDecimalSeparator(',');
+    const TReportDocument doc = Document();
+    const QByteArray xml = ReportXmlBytes(doc);
+    qvp::SetDecimalSeparator(before);
+
+    const auto rows = SpreadsheetRows(xml);
+    const std::vector<std::string> titles{"Measured Depth", "Inclin", "Azimuth", "Comment"};
+    const auto header = std::find(rows.begin(), rows.end(), titles);
+    ASSERT_NE(header, rows.end());
+    // Above the table: the header fields and the title lines.
+    EXPECT_NE(std::find(rows.begin(), header, std::vector<std::string>{"Rig Name: R1"}), header);
+    EXPECT_NE(std::find(rows.begin(), header, std::vector<std::string>{"ACME Drilling"}), header);
+    const std::vector<std::vector<std::string>> expected{
+        {"0,00 m", "#0.00", "#0.00", "Tie In Station"},
+        {"0,00 m", "#1.00", "#40.00", "S0"},
+        {"30,00 m", "#1.10", "#40.20", "S30"},
+        {"60,00 m", "#1.20", "#40.40", "S60"},
+        {"90,00 m", "#1.30", "#40.60", "S90"},
+    };
+    const std::vector<std::vector<std::string>> table(header + 1, rows.end());
+    EXPECT_EQ(table, expected);
+    // And each equals the model's cell text with the regional separator.
+    ASSERT_EQ(table.size(), doc.table.rows.size());
+    EXPECT_TRUE(xml.contains("ss:StyleID=\"FirstRow\""));
+    EXPECT_TRUE(xml.contains("ss:Color=\"#A9A9A9\""));
+}
+
+TEST_F(ReportExport, XmlKeepsEmptyRows)
+{
+    TReportDocument doc = Document();
+    doc.table.rows.insert(doc.table.rows.begin() + 1, std::vector<QString>(4));
+    const auto rows = SpreadsheetRows(ReportXmlBytes(doc));
+    const auto header = std::find(rows.begin(), rows.end(),
+                                  std::vector<std::string>{"Measured Depth", "Inclin", "Azimuth", "Comment"});
+    ASSERT_NE(header, rows.end());
+    ASSERT_GE(rows.end() - header, 3);
+    EXPECT_EQ(*(header + 2), std::vector<std::string>(4));
+    EXPECT_EQ(rows.end() - header - 1, static_cast<long>(doc.table.rows.size()));
+}
+
+TEST_F(LongReportExport, DocxTableEqualsTheModelWithARepeatingHeaderAndPageFields)
+{
+    QImage logo(200, 60, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    const TReportDocument doc = Document(logo);
+    const std::string path = world_.dir / "report.docx";
+    ExportReportDocx(doc, path, Now);
+
+    const std::vector<TDocxRow> rows = DocxRows(ZipEntry(path, "word/document.xml"));
+    ASSERT_EQ(rows.size(), doc.table.rows.size() + 1);
+    EXPECT_TRUE(rows[0].heading);
+    EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"Measured Depth", "Inclin", "Azimuth", "Comment"}));
+    for (std::size_t r = 0; r < doc.table.rows.size(); ++r) {
+        std::vector<std::string> model;
+        for (const QString& text : doc.table.rows[r]) model.push_back(text.toStdString());
+        EXPECT_EQ(rows[r + 1].cells, model) << "row " << r;
+        EXPECT_FALSE(rows[r + 1].heading);
+    }
+    const std::string document = ZipEntry(path, "word/document.xml");
+    EXPECT_NE(document.find("w:orient=\"landscape\""), std::string::npos);
+    EXPECT_NE(document.find("w:w=\"15840\""), std::string::npos);
+    EXPECT_NE(document.find("w:h=\"12240\""), std::string::npos);
+    EXPECT_NE(document.find("w:fill=\"A9A9A9\""), std::string::npos);
+
+    const std::string footer = ZipEntry(path, "word/footer1.xml");
+    EXPECT_NE(footer.find("w:instr=\" NUMPAGES \""), std::string::npos) << footer;
+    EXPECT_NE(footer.find("w:instr=\" PAGE \""), std::string::npos) << footer;
+    EXPECT_NE(footer.find("04/03/2026 - 05:06:07"), std::string::npos) << footer;
+
+    const std::vector<TDocxRow> header = DocxRows(ZipEntry(path, "word/header1.xml"));
+    ASSERT_EQ(header.size(), 1u);
+    ASSERT_EQ(header[0].cells.size(), 2u);  // the logo and the one header column with fields
+    EXPECT_EQ(header[0].cells[1], "Company: ACMERig Name: R1");
+    const std::string png = ZipEntry(path, "word/media/logo.png");
+    const QImage stored = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+    EXPECT_EQ(stored.size(), logo.size());
+    EXPECT_NE(ZipEntry(path, "[Content_Types].xml").find("/word/document.xml"), std::string::npos);
+}
+
+// Each export to a place that cannot be written: the operator's message
+// with the file name, and whatever was at the path before is left alone.
+TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
+{
+    const TReportDocument doc = Document();
+    const TReportLayout layout = LayoutReport(doc, Now);
+    const std::string existing = "/proc/version";  // exists, and no one creates files beside it
+    const std::string before = ReadBytes(existing);
+    ASSERT_FALSE(before.empty());
+    const std::string missing = world_.dir / "no folder/out.pdf";
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> exports{
+        {"pdf", [&](const std::string& p) { ExportReportPdf(layout, QStringLiteral("R"), p); }},
+        {"xml", [&](const std::string& p) { ExportReportXml(doc, p); }},
+        {"docx", [&](const std::string& p) { ExportReportDocx(doc, p, Now); }},
+    };
+    for (const auto& [name, run] : exports)
+        for (const std::string& path : {existing, missing}) {
+            SCOPED_TRACE(name + " to " + path);
+            try {
+                run(path);
+                ADD_FAILURE() << "no error";
+            } catch (const EReportExportError& e) {
+                EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ".");
+            }
+        }
+    EXPECT_EQ(ReadBytes(existing), before);
+    EXPECT_FALSE(std::filesystem::exists(world_.dir / "no folder"));
+    try {
+        ExportReportJpeg(layout, missing);
+        ADD_FAILURE() << "no error";
+    } catch (const EReportExportError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (world_.dir / "no folder/out.jpg") + ".");
+    }
+}
+
+// Data mode prints the tie-in first; QualityControl mode starts with the
+// shallowest station. Every station is a row, the one at depth 0 as well.
+TEST_F(ReportExport, TheTieInRowIsDataModesOnly)
+{
+    TReportSetup setup = DataSetup();
+    setup.displayedTitles = {"Comment", "Measured Depth"};
+    const auto data = TableReportRows(setup, world_.logs, world_.settings);
+    setup.mode = EReportMode::QualityControl;
+    const auto quality = TableReportRows(setup, world_.logs, world_.settings);
+    using TRows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(data, (TRows{{"Tie In Station", "0.00 m"}, {"S0", "0.00 m"}, {"S30", "30.00 m"}, {"S60", "60.00 m"},
+                           {"S90", "90.00 m"}}));
+    EXPECT_EQ(quality, TRows(data.begin() + 1, data.end()));
+    // Without an active survey log the table is empty.
+    TSurveyLogs none;
+    EXPECT_TRUE(TableReportRows(setup, none, world_.settings).empty());
+}

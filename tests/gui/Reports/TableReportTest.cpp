@@ -1,0 +1,473 @@
+// The "Report Generator" dialog driven as the operator drives it: its pages,
+// lists and header fields, the stored set-up, and the report it prints and
+// exports, with the user's answers scripted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "PainterFixture.h"
+#include "QtPlatform/ReportPreview.h"
+#include "ReportTestSupport.h"
+#include "Reports/ReportListBox.h"
+#include "Reports/TableReport.h"
+#include "Reports/TableReportDocument.h"
+#include "ScriptedDialogs.h"
+#include "common/IniFile.h"
+#include "common/JsonHelper.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+using TNames = std::vector<std::string>;
+
+TNames Texts(const TReportListBox* list)
+{
+    TNames texts;
+    for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->text().toStdString());
+    return texts;
+}
+
+void Select(TReportListBox* list, const TNames& names)
+{
+    list->clearSelection();
+    for (const std::string& name : names) {
+        const auto found = list->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        found.front()->setSelected(true);
+    }
+}
+
+// Moves the names one at a time with ">", so they arrive in this order.
+void IncludeEach(TTableReport& dialog, TReportListBox* from, int tag, const TNames& names)
+{
+    for (const std::string& name : names) {
+        Select(from, {name});
+        dialog.IncludeBtnClick(tag);
+    }
+}
+
+QPushButton* Button(QWidget* page, const QString& name)
+{
+    auto* button = page->findChild<QPushButton*>(name);
+    EXPECT_NE(button, nullptr) << name.toStdString();
+    return button;
+}
+
+QLineEdit* HeaderEdit(TTableReport& dialog, int panel, const QString& label)
+{
+    for (QLabel* l : dialog.FillHeadingPanels[static_cast<std::size_t>(panel)]->findChildren<QLabel*>())
+        if (l->text() == label)
+            for (QLineEdit* e : dialog.FillHeadingPanels[static_cast<std::size_t>(panel)]->findChildren<QLineEdit*>())
+                if (e->x() == l->x() && e->y() > l->y() && e->y() - l->y() <= 23) return e;
+    return nullptr;
+}
+
+std::string Screenshot(QWidget& widget, const std::string& name) { return SaveArtefact(widget.grab().toImage(), name); }
+
+class TableReport : public testing::Test {
+protected:
+    TableReport() : world_(4), scope_(nullptr, &dialogs_) { PinPlotFonts(); }
+
+    std::string IniPath() const { return world_.settings.IniFilePath(); }
+
+    TReportWorld world_;
+    TScriptedDialogs dialogs_;
+    qvp::TUiServicesScope scope_;
+};
+
+}  // namespace
+
+TEST_F(TableReport, DrivenThroughItsPagesItPrintsThePickedColumnsAndHeaderFields)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.size(), QSize(449, 692));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Report Generator"));
+    EXPECT_EQ(dialog.MainPage->currentIndex(), 0);
+    // First use: every Data column available, sorted letter case aside, none displayed.
+    EXPECT_EQ(Texts(dialog.UnusedColumnsListBox).size(), 15u);
+    EXPECT_EQ(Texts(dialog.UnusedColumnsListBox).front(), "Azimuth");
+    EXPECT_TRUE(Texts(dialog.UsedColumnsListBox).empty());
+
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth", "Inclin", "Azimuth", "Comment"});
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Measured Depth", "Inclin", "Azimuth", "Comment"}));
+    Screenshot(dialog, "table-report-page0");
+    // The page markers: the current page's green, the others red (by pixel).
+    const QImage page0 = dialog.grab().toImage();
+    for (int m = 0; m < 4; ++m) {
+        QWidget* marker = dialog.PageMarkers[0][static_cast<std::size_t>(m)];
+        const QPoint centre = marker->mapTo(&dialog, marker->rect().center());
+        EXPECT_EQ(PixelColour(page0, centre.x(), centre.y()), m == 0 ? 0x00D937u : 0x0037D9u) << "marker " << m;
+    }
+
+    QTest::mouseClick(Button(dialog.MainPage->widget(0), QStringLiteral("NextBtn")), Qt::LeftButton);
+    ASSERT_EQ(dialog.MainPage->currentIndex(), 1);
+    EXPECT_EQ(Texts(dialog.HeadingsToPickListBox).size(), 22u);
+    // Sorted letter case aside: "Rig Name" before "RKB".
+    const TNames names = Texts(dialog.HeadingsToPickListBox);
+    EXPECT_LT(std::find(names.begin(), names.end(), "Rig Name"), std::find(names.begin(), names.end(), "RKB"));
+    IncludeEach(dialog, dialog.HeadingsToPickListBox, 1, {"Company", "Rig Name"});
+    EXPECT_EQ(Texts(dialog.PickHeadingListBoxes[0]), (TNames{"Company", "Rig Name"}));
+    Screenshot(dialog, "table-report-page1");
+
+    QTest::mouseClick(Button(dialog.MainPage->widget(1), QStringLiteral("NextBtn")), Qt::LeftButton);
+    ASSERT_EQ(dialog.MainPage->currentIndex(), 2);
+    QLineEdit* company = HeaderEdit(dialog, 0, QStringLiteral("Company"));
+    QLineEdit* rig = HeaderEdit(dialog, 0, QStringLiteral("Rig Name"));
+    ASSERT_NE(company, nullptr);
+    ASSERT_NE(rig, nullptr);
+    // Two to a row: at left 10 and at half the panel's width, top 23.
+    EXPECT_EQ(company->geometry(), QRect(10, 23, 150, 20));
+    EXPECT_EQ(rig->geometry(), QRect(dialog.FillHeadingPanels[0]->width() / 2, 23, 150, 20));
+    EXPECT_EQ(dialog.FillHeadingPanels[0]->height(), 23 + 40 + 3);
+    QTest::keyClicks(company, QStringLiteral("ACME"));
+    QTest::keyClicks(rig, QStringLiteral("R1"));
+    QTest::keyClicks(dialog.CompanyNameEdit, QStringLiteral("ACME Drilling"));
+    QTest::keyClicks(dialog.ReportTitleEdit, QStringLiteral("Survey Report"));
+    EXPECT_EQ(dialog.CalculationMethodEdit->text(), QStringLiteral("Minimum Curvature Method"));
+    Screenshot(dialog, "table-report-page2");
+
+    QTest::mouseClick(Button(dialog.MainPage->widget(2), QStringLiteral("NextBtn")), Qt::LeftButton);
+    ASSERT_EQ(dialog.MainPage->currentIndex(), 3);
+    EXPECT_EQ(dialog.ReportHeaderLabels[0]->text(), QStringLiteral("Company:\n  ACME\r\nRig Name:\n  R1\r\n"));
+    EXPECT_EQ(dialog.DataColumnsLabel->text(),
+              QStringLiteral("|| Measured Depth || Inclin || Azimuth || Comment || "));
+    Screenshot(dialog, "table-report-page3");
+
+    // Create Report: the preview, from which the PDF is exported.
+    const std::string pdf = world_.dir / "dialog.pdf";
+    dialogs_.Choose(pdf);
+    bool previewSeen = false, hiddenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        previewSeen = true;
+        hiddenMeanwhile = !dialog.isVisible();
+        EXPECT_EQ(preview->PageCount(), 1);
+        EXPECT_TRUE(preview->ExportAs(TReportPreview::EExport::Pdf));
+        EXPECT_TRUE(preview->Find(QStringLiteral("rig name")));
+        Screenshot(*preview, "table-report-preview");
+        preview->accept();
+    });
+    QTest::mouseClick(dialog.CreateReportBtn, Qt::LeftButton);
+    EXPECT_TRUE(previewSeen);
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(dialogs_.AskedCount(), 1u);
+    EXPECT_EQ(dialogs_.Asked()[0].File.Filter, "PDF File (*.pdf)|*.pdf");
+
+    const std::vector<std::string> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    std::string missing;
+    EXPECT_TRUE(InOrder(pages[0], {"Company: ACME", "Rig Name: R1", "ACME Drilling", "Measured Depth", "Inclin",
+                                   "Azimuth", "Comment", "Tie In Station", "S0", "S30", "S60", "S90", "1 / 1"},
+                        &missing))
+        << missing << "\n" << pages[0];
+}
+
+TEST_F(TableReport, StoringWritesTheFourKeysAndAModeSwitchRestoresThem)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth", "Comment", "Azimuth"});
+    IncludeEach(dialog, dialog.HeadingsToPickListBox, 3, {"Rig Name", "Date"});
+    dialogs_.Press(qvp::answer::Ok);
+    dialog.SaveCurrentReportSetupBtnClick();
+    dialog.SetQualityControlMode();
+    EXPECT_TRUE(Texts(dialog.UsedColumnsListBox).empty());
+    EXPECT_EQ(Texts(dialog.UnusedColumnsListBox).size(), 13u);
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Gt", "Measured Depth"});
+    dialogs_.Press(qvp::answer::Ok);
+    dialog.SaveCurrentReportSetupBtnClick();
+    ASSERT_EQ(dialogs_.AskedCount(), 2u);
+    EXPECT_EQ(dialogs_.Asked()[1].Text, "Current Title and Column settings saved.");
+    EXPECT_EQ(dialogs_.Asked()[1].Flags & qvp::mb::IconMask, qvp::mb::IconInformation);
+
+    TIniFile ini(IniPath());
+    TNames keys = ini.ReadSection("Report");
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (TNames{"TableColumns.Data", "TableColumns.QualityControl", "TitleHeaders.Data",
+                            "TitleHeaders.QualityControl"}));
+    EXPECT_EQ(TJson::parse(ini.ReadString("Report", "TableColumns.Data", "")),
+              TJson::parse(R"({"Used":["Measured Depth","Comment","Azimuth"]})"));
+    const TJson titles = TJson::parse(ini.ReadString("Report", "TitleHeaders.Data", ""));
+    TNames order;
+    for (const auto& item : titles.items()) order.push_back(item.key());
+    EXPECT_EQ(order, (TNames{"Unused Headers", "Column One", "Column Two", "Column Three"}));
+    EXPECT_EQ(titles["Column Three"], TJson::parse(R"(["Rig Name","Date"])"));
+    EXPECT_EQ(titles["Unused Headers"].size(), 20u);
+    // Raw compact JSON, not quoted or escaped.
+    EXPECT_EQ(ini.ReadString("Report", "TableColumns.QualityControl", ""), R"({"Used":["Gt","Measured Depth"]})");
+
+    dialog.MainPageNextBtnClick();
+    dialog.SetDataMode();
+    EXPECT_EQ(dialog.MainPage->currentIndex(), 0);
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Measured Depth", "Comment", "Azimuth"}));
+    EXPECT_EQ(Texts(dialog.PickHeadingListBoxes[2]), (TNames{"Rig Name", "Date"}));
+    // The same mode again keeps everything, the page included.
+    dialog.MainPageNextBtnClick();
+    Select(dialog.UsedColumnsListBox, {"Comment"});
+    dialog.ExcludeBtnClick(4);
+    dialog.SetDataMode();
+    EXPECT_EQ(dialog.MainPage->currentIndex(), 1);
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Measured Depth", "Azimuth"}));
+    dialog.SetQualityControlMode();
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Gt", "Measured Depth"}));
+}
+
+TEST_F(TableReport, MalformedStoredValuesLeaveTheLists)
+{
+    const struct {
+        const char* columns;
+        const char* titles;
+    } cases[] = {
+        {"{not json", "[1,2]"},
+        {R"({"Used":"Azimuth"})", R"({"Unused Headers":[],"Column One":[],"Column Two":[]})"},
+        {R"(["Azimuth"])", R"({"Unused Headers":[],"Column One":[],"Column Two":[],"Column Three":"x"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        TIniFile ini(IniPath());
+        ini.WriteString("Report", "TableColumns.Data", c.columns);
+        ini.WriteString("Report", "TitleHeaders.Data", c.titles);
+        TTableReport dialog(nullptr, world_.settings, world_.logs);
+        EXPECT_TRUE(Texts(dialog.UsedColumnsListBox).empty());
+        EXPECT_EQ(Texts(dialog.UnusedColumnsListBox).size(), 15u);
+        EXPECT_EQ(Texts(dialog.HeadingsToPickListBox).size(), 22u);
+        for (TReportListBox* list : dialog.PickHeadingListBoxes) EXPECT_EQ(list->count(), 0);
+    }
+}
+
+TEST_F(TableReport, IncludeReversesASelectionWhileDraggingKeepsItsOrder)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    const TNames three{"Azimuth", "Closure Direction", "Closure Distance"};
+    const TNames available = Texts(dialog.UnusedColumnsListBox);
+    ASSERT_EQ(TNames(available.begin(), available.begin() + 3), three);
+    Select(dialog.UnusedColumnsListBox, three);
+    dialog.IncludeBtnClick(4);
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Closure Distance", "Closure Direction", "Azimuth"}));
+    // The source keeps a selection at the first moved item's place.
+    EXPECT_EQ(dialog.UnusedColumnsListBox->SelectedRows(), std::vector<int>{0});
+
+    dialog.ExAllBtnClick(4);
+    EXPECT_TRUE(Texts(dialog.UsedColumnsListBox).empty());
+    Select(dialog.UnusedColumnsListBox, three);
+    dialog.ListBoxDragDrop(dialog.UnusedColumnsListBox, dialog.UsedColumnsListBox, 0);
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), three);
+    // Within one list: taken out and put back in their order at the drop row.
+    Select(dialog.UsedColumnsListBox, {"Azimuth", "Closure Direction"});
+    dialog.ListBoxDragDrop(dialog.UsedColumnsListBox, dialog.UsedColumnsListBox, 3);
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Closure Distance", "Azimuth", "Closure Direction"}));
+    // Header names straight from one column to another; "Up" swaps texts.
+    IncludeEach(dialog, dialog.HeadingsToPickListBox, 1, {"Date", "Grid"});
+    Select(dialog.PickHeadingListBoxes[0], {"Grid"});
+    dialog.ListBoxDragDrop(dialog.PickHeadingListBoxes[0], dialog.PickHeadingListBoxes[2], 0);
+    EXPECT_EQ(Texts(dialog.PickHeadingListBoxes[0]), TNames{"Date"});
+    EXPECT_EQ(Texts(dialog.PickHeadingListBoxes[2]), TNames{"Grid"});
+    Select(dialog.UsedColumnsListBox, {"Azimuth"});
+    dialog.SwapUpBtnClick(dialog.UsedColumnsListBox);
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Azimuth", "Closure Distance", "Closure Direction"}));
+}
+
+TEST_F(TableReport, HeaderValuesSurviveARebuildInTheirPanelOnly)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    dialog.show();
+    IncludeEach(dialog, dialog.HeadingsToPickListBox, 1, {"Rig Name", "Date", "Grid"});
+    dialog.MainPage->setCurrentIndex(2);
+    EXPECT_EQ(dialog.FillHeadingPanels[0]->height(), 106);
+    ASSERT_NE(HeaderEdit(dialog, 0, QStringLiteral("Grid")), nullptr);
+    EXPECT_EQ(HeaderEdit(dialog, 0, QStringLiteral("Grid"))->pos(), QPoint(10, 63));
+    HeaderEdit(dialog, 0, QStringLiteral("Rig Name"))->setText(QStringLiteral("R7"));
+    dialog.MainPage->setCurrentIndex(1);
+    dialog.MainPage->setCurrentIndex(2);
+    EXPECT_EQ(HeaderEdit(dialog, 0, QStringLiteral("Rig Name"))->text(), QStringLiteral("R7"));
+    dialog.MainPage->setCurrentIndex(1);
+    Select(dialog.PickHeadingListBoxes[0], {"Rig Name"});
+    dialog.ListBoxDragDrop(dialog.PickHeadingListBoxes[0], dialog.PickHeadingListBoxes[1], 0);
+    dialog.MainPage->setCurrentIndex(2);
+    ASSERT_NE(HeaderEdit(dialog, 1, QStringLiteral("Rig Name")), nullptr);
+    EXPECT_EQ(HeaderEdit(dialog, 1, QStringLiteral("Rig Name"))->text(), QString());
+}
+
+// A logo that is no picture: the message, then the preview without it,
+// then the dialog again, still in its modal run until "Done".
+TEST_F(TableReport, AnUnreadableLogoIsReportedAndTheDialogComesBack)
+{
+    const std::string logo = world_.dir / "logo.png";
+    std::ofstream(logo) << "no picture";
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    dialogs_.Choose(logo);
+    dialog.OpenLogoBtnClick();
+    EXPECT_EQ(dialog.LogoFileLabel->text().toStdString(), logo);
+    dialogs_.Press(qvp::answer::Ok);
+
+    bool previewSeen = false, stillModal = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(dialog.isVisible());
+        QTimer::singleShot(0, [&] {
+            auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+            ASSERT_NE(preview, nullptr);
+            previewSeen = !dialog.isVisible();
+            preview->reject();
+        });
+        dialog.CreateReportBtnClick();
+        stillModal = dialog.isVisible();
+        dialog.accept();
+    });
+    EXPECT_EQ(dialog.ShowModal(), QDialog::Accepted);
+    EXPECT_TRUE(previewSeen);
+    EXPECT_TRUE(stillModal);
+    ASSERT_EQ(dialogs_.AskedCount(), 2u);
+    EXPECT_EQ(dialogs_.Asked()[1].Text, "Unable to load the logo file " + logo + ".");
+}
+
+TEST_F(TableReport, AFailedExportIsShownWithTheFileAndLeavesItAlone)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth"});
+    TReportPreview preview(TableReportDocument(dialog.CurrentSetup(), world_.logs, world_.settings, QImage()));
+    std::ifstream before("/proc/version");
+    const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    for (auto kind : {TReportPreview::EExport::Pdf, TReportPreview::EExport::Xml, TReportPreview::EExport::Docx}) {
+        dialogs_.Choose("/proc/version");
+        dialogs_.Press(qvp::answer::Ok);
+        EXPECT_FALSE(preview.ExportAs(kind));
+        EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to write to /proc/version.");
+    }
+    std::ifstream after("/proc/version");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
+}
+
+TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Azimuth", "Comment"});
+    const std::string path = world_.dir / "out.las";
+    dialogs_.Choose(path);
+    dialog.CreateLASBtnClick();
+    ASSERT_EQ(dialogs_.AskedCount(), 1u);
+    EXPECT_EQ(dialogs_.Asked()[0].File.Filter, "LAS File (*.las)|*.las");
+    EXPECT_EQ(dialogs_.Asked()[0].File.DefaultExtension, "las");
+    std::ifstream in(path, std::ios::binary);
+    const std::string las((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(las.find("~V"), std::string::npos);
+    std::string missing;
+    EXPECT_TRUE(InOrder(las, {"MD", "AZIM", "~A"}, &missing)) << missing;
+
+    // Cancelled: nothing written, nothing said.
+    std::filesystem::remove(path);
+    dialogs_.Choose("");
+    dialog.CreateLASBtnClick();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // An unwritable place: the writer's error is shown.
+    dialogs_.Choose("/proc/out.las");
+    dialogs_.Press(qvp::answer::Ok);
+    dialog.CreateLASBtnClick();
+    ASSERT_EQ(dialogs_.AskedCount(), 4u);
+    EXPECT_EQ(dialogs_.Asked()[3].Kind, TScriptedDialogs::EKind::MessageBox);
+    EXPECT_NE(dialogs_.Asked()[3].Text.find("/proc/out.las"), std::string::npos) << dialogs_.Asked()[3].Text;
+}
+
+TEST(ReportPreview, PagesAreWalkedZoomedAndSearched)
+{
+    PinPlotFonts();
+    TReportWorld world(120);
+    TReportSetup setup = DataSetup();
+    TReportPreview preview(TableReportDocument(setup, world.logs, world.settings, QImage()));
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    const int pages = preview.PageCount();
+    ASSERT_GT(pages, 2);
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    preview.GoToPage(3);
+    EXPECT_EQ(preview.CurrentPage(), 3);
+    preview.GoToPage(pages + 5);
+    EXPECT_EQ(preview.CurrentPage(), pages);
+    // The last station is on the last page, the title block on the first.
+    preview.GoToPage(1);
+    EXPECT_TRUE(preview.Find(QStringLiteral("s3570")));
+    EXPECT_EQ(preview.CurrentPage(), pages);
+    EXPECT_TRUE(preview.Find(QStringLiteral("ACME Drilling")));
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    EXPECT_FALSE(preview.Find(QStringLiteral("no such text")));
+    const double zoom = preview.Zoom();
+    for (QAction* action : preview.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Zoom In")) action->trigger();
+    EXPECT_GT(preview.Zoom(), zoom);
+    Screenshot(preview, "table-report-preview-zoomed");
+}
+
+TEST(ReportPreview, PrintsEveryPageOnThePrinter)
+{
+    PinPlotFonts();
+    TReportWorld world(120);
+    TReportPreview preview(TableReportDocument(DataSetup(), world.logs, world.settings, QImage()));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string path = world.dir / "printed.pdf";
+    printer.setOutputFileName(QString::fromStdString(path));
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF()));
+    preview.PrintOn(&printer);
+    const std::vector<std::string> pages = PdfPages(path);
+    ASSERT_EQ(static_cast<int>(pages.size()), preview.PageCount());
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        EXPECT_NE(pages[p].find(std::to_string(p + 1) + " / " + std::to_string(pages.size())), std::string::npos)
+            << pages[p];
+}
+
+TEST_F(TableReport, NewHeaderNamesJoinTheSortedListAndTheWheelScrollsTheFillPage)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.NewHeaderLabel->text(), QStringLiteral("Enter a new header:"));
+    dialog.AddNewHeaderBtnClick();
+    EXPECT_EQ(dialog.HeadingsToPickListBox->count(), 22);
+    dialog.NewHeaderEdit->setText(QStringLiteral("api number"));
+    dialog.AddNewHeaderBtnClick();
+    const TNames names = Texts(dialog.HeadingsToPickListBox);
+    ASSERT_EQ(names.size(), 23u);
+    EXPECT_EQ(names[0], "api number");  // letter case aside, before "Company"
+    EXPECT_EQ(dialog.NewHeaderLabel->text(), QStringLiteral("Header Added. Enter Another:"));
+    EXPECT_EQ(dialog.NewHeaderEdit->text(), QStringLiteral("api number"));
+    // Entering the edit again selects the whole text, ready to be typed over.
+    dialog.MainPage->setCurrentIndex(1);
+    dialog.activateWindow();
+    dialog.NewHeaderEdit->deselect();
+    dialog.NewHeaderEdit->clearFocus();
+    dialog.NewHeaderEdit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.NewHeaderEdit->selectedText(), QStringLiteral("api number"));
+
+    IncludeEach(dialog, dialog.HeadingsToPickListBox, 1, {"Company", "Country", "Date", "Grid", "Location", "RKB"});
+    dialog.MainPage->setCurrentIndex(2);
+    QScrollBar* bar = dialog.FillHeadingsScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 12);
+    bar->setValue(0);
+    const QPointF at(200, 300);
+    QWheelEvent down(at, dialog.mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&dialog, &down);
+    EXPECT_EQ(bar->value(), 12);
+    QWheelEvent up(at, dialog.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&dialog, &up);
+    EXPECT_EQ(bar->value(), 6);
+}
