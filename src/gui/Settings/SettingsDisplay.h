@@ -3,6 +3,8 @@
 // precision on the Display page, the planning graphs' options on the
 // Planning page. It edits the display settings directly when saved and
 // writes nothing to disk; whoever opened it saves the settings file.
+#include <memory>
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -12,11 +14,13 @@
 
 #include "QtPlatform/RadioGroup.h"
 
+class TDisplayPages;
 class TDisplaySettingsEx;
 
 class TSettingsDisplay : public QDialog {
 public:
     TSettingsDisplay(QWidget* owner, TDisplaySettingsEx& settings);
+    ~TSettingsDisplay() override;
 
     // Shows page `index` when it exists; otherwise nothing changes.
     void SelectPage(int index);
@@ -56,5 +60,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TDisplaySettingsEx& Settings;
+    std::unique_ptr<TDisplayPages> pages_;
 };

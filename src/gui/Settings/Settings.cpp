@@ -1,0 +1,266 @@
+#include "Settings/Settings.h"
+
+#include <filesystem>
+
+#include <QGridLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "QtPlatform/Fonts.h"
+#include "Settings/BearingPage.h"
+#include "Settings/DisplayPages.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "Settings/OffsetSettings.h"
+#include "Settings/OffsetsPanel.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveyPages.h"
+#include "Settings/SurveySettings.h"
+#include "Settings/TimerSettings.h"
+#include "Settings/TimersPanel.h"
+#include "ViewFramework/UserResponse.h"
+#include "common/IniFile.h"
+#include "platform/MessageBoxCodes.h"
+
+namespace {
+
+constexpr int CombinedGreenSpan = 65;
+constexpr int ButtonPanelHeight = 41;
+
+QWidget* PageHolding(QTabWidget* pages, QWidget* content, const char* name, const QString& caption)
+{
+    auto* page = new QWidget(pages);
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    content->setParent(page);
+    layout->addWidget(content);
+    pages->addTab(page, caption);
+    return page;
+}
+
+}  // namespace
+
+TSettings::TSettings(QWidget* owner, TSettingsManager& manager)
+    : QDialog(owner),
+      manager_(manager),
+      snapshot_({&manager.GetDisplaySettings(), &manager.GetSurveySettings(), &manager.GetOptionSettings(),
+                 &manager.GetTimerSettings(), &manager.GetOffsetSettings()})
+{
+    setObjectName(QStringLiteral("Settings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(UiFont(8));
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    MainPageControl = new QTabWidget(this);
+    MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
+    form->addWidget(MainPageControl, 1);
+
+    Survey = std::make_unique<TSurveyPages>(MainPageControl, manager.GetSurveySettings(), manager.GetOptionSettings(),
+                                            CombinedGreenSpan, QStringLiteral("Memory"));
+    Display = std::make_unique<TDisplayPages>(MainPageControl, manager.GetDisplaySettings());
+    Offsets = new TOffsetsPanel(nullptr, manager.GetOffsetSettings(), false);
+    PageHolding(MainPageControl, Offsets, "Offsets", QStringLiteral("Offsets"));
+    Timers = new TTimersPanel(nullptr, manager.GetTimerSettings());
+    PageHolding(MainPageControl, Timers, "Timers", QStringLiteral("Auto Timers"));
+    Bearing = new TBearingPage(nullptr);
+    PageHolding(MainPageControl, Bearing, "BearingCalculator", QStringLiteral("Bearing"));
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("BtnsGridPanel"));
+    buttons->setFixedHeight(ButtonPanelHeight);
+    auto* grid = new QGridLayout(buttons);
+    grid->setContentsMargins(4, 4, 4, 4);
+    SaveBtn = new QPushButton(QStringLiteral("Save Settings"), buttons);
+    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+    ResetAllBtn = new QPushButton(QStringLiteral("Reset All To Defaults"), buttons);
+    ResetAllBtn->setObjectName(QStringLiteral("ResetAllBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), buttons);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    int column = 0;
+    for (QPushButton* b : {SaveBtn, ResetAllBtn, CancelBtn}) {
+        b->setAutoDefault(false);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        grid->setColumnStretch(column, 1);
+        grid->addWidget(b, 0, column++);
+    }
+    form->addWidget(buttons);
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+    connect(ResetAllBtn, &QPushButton::clicked, this, [this] { ResetAllBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+
+    // Room for the hidden controls too, so showing them never squeezes a page.
+    Display->PositiveDownCheckBox->setVisible(true);
+    Survey->StartingAzimuthPanel->setVisible(true);
+    setFixedSize(sizeHint().expandedTo(QSize(ClientWidth, ClientHeight)));
+    FillPages();
+}
+
+TSettings::~TSettings() = default;
+
+void TSettings::SetPageIndex(int index)
+{
+    if (index >= 0 && index < MainPageControl->count()) MainPageControl->setCurrentIndex(index);
+}
+
+int TSettings::GetPageIndex() const { return MainPageControl->currentIndex(); }
+
+void TSettings::LockSurveyControls()
+{
+    ResetAllBtn->setEnabled(false);
+    Survey->SetSurveyControlsLocked(true);
+}
+
+void TSettings::UnlockSurveyControls()
+{
+    ResetAllBtn->setEnabled(true);
+    Survey->SetSurveyControlsLocked(false);
+}
+
+void TSettings::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) FormShow();
+    QDialog::showEvent(event);
+}
+
+void TSettings::FormShow()
+{
+    resultCode_ = Cancelled;
+    snapshot_.Take();
+    FillPages();
+}
+
+void TSettings::FillPages()
+{
+    TSurveySettings& survey = manager_.GetSurveySettings();
+    TOptionSettings& options = manager_.GetOptionSettings();
+    TSurveyPages& s = *Survey;
+    s.LatitudeEdit->setText(QString::fromStdString(survey.LatitudeText()));
+    s.SurveyNameEdit->setText(QString::fromStdString(options.GetSurveyName()));
+    s.ShowSurveyDirectory(QString::fromStdString(options.GetSurveyDataDirectory()));
+    s.ShowMeasurementTime(survey.GetMeasurementType());
+    s.MinRestTimeUpDown->setValue(survey.GetRestTime());
+    s.MaxRestReadingsUpDown->setValue(survey.GetMaxRestReadings());
+
+    Display->Fill();
+    s.OrientationSelect->SetItemIndex(survey.IsHorizontal() ? 1 : 0);
+    s.LayoutSurveyInputs(survey.IsHorizontal());
+    s.StartingAzimuthEdit->setText(QString::fromStdString(survey.StartingAzimuthText()));
+
+    Offsets->Fill();
+    Timers->Fill();
+    s.FillThresholds();
+    s.IgnoreMemoryStationsCheckbox->setChecked(survey.GetIgnoreTimeDepthLog());
+    s.ShowSearchWindow(survey.GetSearchBack(), survey.GetSearchForward());
+
+    s.SurveyNameErrorLabel->setText(QString::fromStdString(options.SurveyNameError()));
+    s.SurveyDirectoryErrorLabel->setText(QString::fromStdString(options.SurveyDataDirectoryError()));
+    s.LatitudeErrorLabel->setText(QString::fromStdString(survey.LatitudeError()));
+    s.StartingAzimuthErrorLabel->setText(QString::fromStdString(survey.StartingAzimuthError()));
+    s.MinRestTimeErrorLabel->clear();
+    s.MeasurementTimeErrorLabel->clear();
+    FocusFirstError();
+}
+
+void TSettings::FocusFirstError() { Survey->FocusFirstError(); }
+
+bool TSettings::StoreSurvey()
+{
+    TSurveySettings& survey = manager_.GetSurveySettings();
+    TSurveyPages& s = *Survey;
+    survey.SetMeasurementType(s.MeasurementTimeIndex());
+    survey.SetRestTime(s.MinRestTimeUpDown->value());
+    survey.SetMaxRestReadingsText(s.MaxRestReadingsEdit()->text().toStdString());
+    survey.SetHorizontal(s.OrientationSelect->ItemIndex() == 1);
+    survey.SetLatitudeText(s.LatitudeEdit->text().toStdString());
+    survey.SetStartingAzimuthText(s.StartingAzimuthEdit->text().toStdString());
+    return true;
+}
+
+bool TSettings::StoreNames()
+{
+    TOptionSettings& options = manager_.GetOptionSettings();
+    options.SetSurveyDataDirectory(Survey->SurveyDirectoryEdit->text().toStdString());
+    const std::string name = Survey->SurveyNameEdit->text().toStdString();
+    if (options.SetSurveyName(name)) return true;
+    // A refused name must not pass for saved: say why and go back to it.
+    Survey->SurveyNameErrorLabel->setText(QString::fromStdString(TOptionSettings::SurveyNameSafetyError(name)));
+    MainPageControl->setCurrentWidget(Survey->SurveyTabSheet);
+    Survey->SurveyNameEdit->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TSettings::StoreMemory()
+{
+    TSurveySettings& survey = manager_.GetSurveySettings();
+    survey.SetIgnoreTimeDepthLog(Survey->IgnoreMemoryStationsCheckbox->isChecked());
+    survey.SetSearchWindow(Survey->BackwardSeconds(), Survey->ForwardSeconds());
+}
+
+bool TSettings::StoreAll()
+{
+    Display->Store();
+    if (!StoreSurvey()) return false;
+    if (!StoreNames()) return false;
+    Timers->Store();
+    if (!Survey->StoreThresholds()) {
+        FocusFirstError();
+        return false;
+    }
+    Offsets->Store();
+    StoreMemory();
+    return true;
+}
+
+void TSettings::SaveBtnClick()
+{
+    if (!StoreAll()) return;
+    resultCode_ = Saved;
+    accept();
+}
+
+void TSettings::CancelBtnClick() { reject(); }
+
+void TSettings::reject()
+{
+    snapshot_.Restore();
+    resultCode_ = Cancelled;
+    QDialog::reject();
+}
+
+void TSettings::ResetAllBtnClick()
+{
+    TUserResponse question;
+    if (question.Ask("Are you sure?",
+                     "Are you sure you want to restore all default settings? \rThis cannot be undone. Click 'Yes' to "
+                     "continue.",
+                     qvp::mb::YesNo | qvp::mb::IconQuestion) != qvp::answer::Yes)
+        return;
+    TTimerSettings& timers = manager_.GetTimerSettings();
+    TOptionSettings& options = manager_.GetOptionSettings();
+    TDisplaySettingsEx& display = manager_.GetDisplaySettings();
+    TSurveySettings& survey = manager_.GetSurveySettings();
+    timers.ResetDefaults();
+    options.ResetDefaults();
+    display.ResetDefaults();
+    survey.ResetDefaults();
+    // Only the reset groups' keys are written: the file's other sections
+    // (reports, grid columns, the expert retry count, the access rule) stay.
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(manager_.SettingsFolder(), error);
+        TIniFile ini(manager_.IniFilePath());
+        timers.WriteIni(ini);
+        options.WriteIni(ini);
+        display.WriteIni(ini);
+        survey.WriteIni(ini);
+    } catch (const EIniFileError& e) {
+        TUserResponse(std::string("Settings"), e.what(), qvp::mb::Ok | qvp::mb::IconWarning);
+    }
+    snapshot_.Take();
+    FillPages();
+}
