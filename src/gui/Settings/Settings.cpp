@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int CombinedGreenSpan = 65;
-constexpr int ButtonPanelHeight = 41;
 
 QWidget* PageHolding(QTabWidget* pages, QWidget* content, const char* name, const QString& caption)
 {
@@ -70,24 +69,13 @@ TSettings::TSettings(QWidget* owner, TSettingsManager& manager)
     Bearing = new TBearingPage(nullptr);
     PageHolding(MainPageControl, Bearing, "BearingCalculator", QStringLiteral("Bearing"));
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("BtnsGridPanel"));
-    buttons->setFixedHeight(ButtonPanelHeight);
-    auto* grid = new QGridLayout(buttons);
-    grid->setContentsMargins(4, 4, 4, 4);
-    SaveBtn = new QPushButton(QStringLiteral("Save Settings"), buttons);
+    SaveBtn = new QPushButton(QStringLiteral("Save Settings"));
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    ResetAllBtn = new QPushButton(QStringLiteral("Reset All To Defaults"), buttons);
+    ResetAllBtn = new QPushButton(QStringLiteral("Reset All To Defaults"));
     ResetAllBtn->setObjectName(QStringLiteral("ResetAllBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), buttons);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    int column = 0;
-    for (QPushButton* b : {SaveBtn, ResetAllBtn, CancelBtn}) {
-        b->setAutoDefault(false);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        grid->setColumnStretch(column, 1);
-        grid->addWidget(b, 0, column++);
-    }
+    QWidget* buttons = TSurveyPages::ButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn});
     form->addWidget(buttons);
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(ResetAllBtn, &QPushButton::clicked, this, [this] { ResetAllBtnClick(); });
@@ -181,19 +169,6 @@ bool TSettings::StoreSurvey()
     return true;
 }
 
-bool TSettings::StoreNames()
-{
-    TOptionSettings& options = manager_.GetOptionSettings();
-    options.SetSurveyDataDirectory(Survey->SurveyDirectoryEdit->text().toStdString());
-    const std::string name = Survey->SurveyNameEdit->text().toStdString();
-    if (options.SetSurveyName(name)) return true;
-    // A refused name must not pass for saved: say why and go back to it.
-    Survey->SurveyNameErrorLabel->setText(QString::fromStdString(TOptionSettings::SurveyNameSafetyError(name)));
-    MainPageControl->setCurrentWidget(Survey->SurveyTabSheet);
-    Survey->SurveyNameEdit->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
 void TSettings::StoreMemory()
 {
     TSurveySettings& survey = manager_.GetSurveySettings();
@@ -205,7 +180,7 @@ bool TSettings::StoreAll()
 {
     Display->Store();
     if (!StoreSurvey()) return false;
-    if (!StoreNames()) return false;
+    if (!Survey->StoreNames()) return false;
     Timers->Store();
     if (!Survey->StoreThresholds()) {
         FocusFirstError();
@@ -234,12 +209,7 @@ void TSettings::reject()
 
 void TSettings::ResetAllBtnClick()
 {
-    TUserResponse question;
-    if (question.Ask("Are you sure?",
-                     "Are you sure you want to restore all default settings? \rThis cannot be undone. Click 'Yes' to "
-                     "continue.",
-                     qvp::mb::YesNo | qvp::mb::IconQuestion) != qvp::answer::Yes)
-        return;
+    if (!TSurveyPages::ConfirmResetAll()) return;
     TTimerSettings& timers = manager_.GetTimerSettings();
     TOptionSettings& options = manager_.GetOptionSettings();
     TDisplaySettingsEx& display = manager_.GetDisplaySettings();
@@ -250,17 +220,12 @@ void TSettings::ResetAllBtnClick()
     survey.ResetDefaults();
     // Only the reset groups' keys are written: the file's other sections
     // (reports, grid columns, the expert retry count, the access rule) stay.
-    try {
-        std::error_code error;
-        std::filesystem::create_directories(manager_.SettingsFolder(), error);
-        TIniFile ini(manager_.IniFilePath());
+    TSurveyPages::WriteResetGroups(manager_.SettingsFolder(), manager_.IniFilePath(), [&](TIniFile& ini) {
         timers.WriteIni(ini);
         options.WriteIni(ini);
         display.WriteIni(ini);
         survey.WriteIni(ini);
-    } catch (const EIniFileError& e) {
-        TUserResponse(std::string("Settings"), e.what(), qvp::mb::Ok | qvp::mb::IconWarning);
-    }
+    });
     snapshot_.Take();
     FillPages();
 }

@@ -63,7 +63,6 @@ protected:
 
 private:
     bool StoreSurvey();
-    bool StoreNames();
     void StoreMemory();
 
     TSettingsManager& manager_;

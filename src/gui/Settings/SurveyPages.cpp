@@ -1,6 +1,7 @@
 #include "Settings/SurveyPages.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include <QEvent>
@@ -14,6 +15,9 @@
 #include "Settings/MovementThresholdSettings.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SurveySettings.h"
+#include "ViewFramework/UserResponse.h"
+#include "common/IniFile.h"
+#include "platform/MessageBoxCodes.h"
 
 namespace {
 
@@ -479,4 +483,56 @@ void TSurveyPages::SetSurveyControlsLocked(bool locked)
              ZVarianceEdit, XYMeanEdit, XYVarianceEdit, GMeanEdit, GVarianceEdit, GHMeanEdit, GHVarianceEdit,
              ResetThresholdsBtn})
         w->setEnabled(!locked);
+}
+
+bool TSurveyPages::StoreNames()
+{
+    options_.SetSurveyDataDirectory(SurveyDirectoryEdit->text().toStdString());
+    const std::string name = SurveyNameEdit->text().toStdString();
+    if (options_.SetSurveyName(name)) return true;
+    SurveyNameErrorLabel->setText(QString::fromStdString(TOptionSettings::SurveyNameSafetyError(name)));
+    pages_->setCurrentWidget(SurveyTabSheet);
+    SurveyNameEdit->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+QWidget* TSurveyPages::ButtonRow(QWidget* parent, std::initializer_list<QPushButton*> buttons)
+{
+    constexpr int ButtonPanelHeight = 41;
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("BtnsGridPanel"));
+    row->setFixedHeight(ButtonPanelHeight);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(4, 4, 4, 4);
+    int column = 0;
+    for (QPushButton* b : buttons) {
+        b->setParent(row);
+        b->setAutoDefault(false);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        grid->setColumnStretch(column, 1);
+        grid->addWidget(b, 0, column++);
+    }
+    return row;
+}
+
+bool TSurveyPages::ConfirmResetAll()
+{
+    TUserResponse question;
+    return question.Ask("Are you sure?",
+                        "Are you sure you want to restore all default settings? \rThis cannot be undone. Click 'Yes' "
+                        "to continue.",
+                        qvp::mb::YesNo | qvp::mb::IconQuestion) == qvp::answer::Yes;
+}
+
+void TSurveyPages::WriteResetGroups(const std::string& folder, const std::string& iniPath,
+                                    const std::function<void(TIniFile&)>& write)
+{
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        TIniFile ini(iniPath);
+        write(ini);
+    } catch (const EIniFileError& e) {
+        TUserResponse(std::string("Settings"), e.what(), qvp::mb::Ok | qvp::mb::IconWarning);
+    }
 }

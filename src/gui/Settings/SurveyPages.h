@@ -16,6 +16,11 @@
 #include "QtPlatform/RadioGroup.h"
 #include "Settings/RestTimeSpinBox.h"
 
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class TIniFile;
 class TOptionSettings;
 class TSurveySettings;
 
@@ -57,6 +62,17 @@ public:
     // starting; true when one was found.
     bool FocusFirstError();
     void SetSurveyControlsLocked(bool locked);
+    // The directory, then the name; a name the option settings refuse shows
+    // why in red, gets the focus and leaves the stored name as it was.
+    bool StoreNames();
+
+    // Helpers both dialogs use around these pages: their button row, the
+    // Reset All question, and writing the reset groups into the settings
+    // file (its other sections untouched).
+    static QWidget* ButtonRow(QWidget* parent, std::initializer_list<QPushButton*> buttons);
+    static bool ConfirmResetAll();
+    static void WriteResetGroups(const std::string& folder, const std::string& iniPath,
+                                 const std::function<void(TIniFile&)>& write);
 
     QWidget* SurveyTabSheet;
     QLabel* MeasurementTimeLabel;

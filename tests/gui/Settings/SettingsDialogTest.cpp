@@ -12,12 +12,14 @@
 #include "ScriptedDialogs.h"
 #include "Settings/DisplayPages.h"
 #include "Settings/DisplaySettingsEx.h"
+#include "Settings/MeasurementSettings.h"
 #include "Settings/MovementThresholdSettings.h"
 #include "Settings/OffsetSettings.h"
 #include "Settings/OffsetsPanel.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/Settings.h"
 #include "Settings/SettingsManager.h"
+#include "Settings/SettingsSurvey.h"
 #include "Settings/SurveyPages.h"
 #include "Settings/SurveySettings.h"
 #include "Settings/TestingSettings.h"
@@ -400,6 +402,164 @@ TEST_F(SettingsDialog, LockingDisablesTheSurveyInputsOnly)
     dialog.UnlockSurveyControls();
     EXPECT_TRUE(s.SurveyNameEdit->isEnabled());
     EXPECT_TRUE(dialog.ResetAllBtn->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+class SurveySettingsDialog : public SettingsDialog {
+protected:
+    TOptionSettings& options() { return manager->GetOptionSettings(); }
+    TSurveySettings& survey() { return manager->GetSurveySettings(); }
+};
+
+TEST_F(SurveySettingsDialog, StoresTheStartingAzimuthOnlyWhenHorizontal)
+{
+    struct TCase {
+        int orientation;
+        bool stored;
+    };
+    for (const TCase c : {TCase{0, false}, TCase{1, true}}) {
+        SCOPED_TRACE(c.orientation);
+        MakeReady();
+        ASSERT_TRUE(survey().SetStartingAzimuthText("10"));
+        TSettingsSurvey dialog(nullptr, options(), survey());
+        dialog.show();
+        dialog.Survey->OrientationSelect->SetItemIndex(c.orientation);
+        dialog.Survey->StartingAzimuthEdit->setText("123.5");
+        QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(survey().StartingAzimuthText(), c.stored ? "123.50" : "10.00");
+        EXPECT_EQ(survey().IsHorizontal(), c.stored);
+    }
+}
+
+TEST_F(SurveySettingsDialog, ARefusedNameShowsWhyAndKeepsTheStoredName)
+{
+    MakeReady();
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    dialog.SetPageIndex(2);
+    dialog.Survey->SurveyNameEdit->setText("a/b");
+    QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(options().GetSurveyName(), "Run1");
+    EXPECT_EQ(dialog.Survey->SurveyNameErrorLabel->text().toStdString(), TOptionSettings::SurveyNameSafetyError("a/b"));
+    EXPECT_EQ(dialog.GetPageIndex(), 0);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Survey->SurveyNameEdit);
+}
+
+TEST_F(SurveySettingsDialog, AFailedSaveThenCancelLeavesTheSettingsAsShown)
+{
+    MakeReady();
+    const std::string latitude = survey().LatitudeText();
+    const TSettingsSnapshot atShow({nullptr, &survey(), &options(), nullptr, nullptr});
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    dialog.Survey->LatitudeEdit->setText("-33");
+    dialog.Survey->SurveyNameEdit->setText("Run9");
+    dialog.Survey->OrientationSelect->SetItemIndex(1);
+    dialog.Survey->XYVarianceEdit->setText("x");
+    QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialogs.AskedCount(), 0u);
+    EXPECT_EQ(options().GetSurveyName(), "Run9") << "the survey step ran before the thresholds";
+    EXPECT_TRUE(survey().IsHorizontal());
+    dialog.close();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(options().GetSurveyName(), "Run1");
+    EXPECT_EQ(survey().LatitudeText(), latitude);
+    EXPECT_FALSE(survey().IsHorizontal());
+    EXPECT_TRUE(atShow.Matches());
+}
+
+TEST_F(SurveySettingsDialog, ResetAllTouchesOnlyTheSurveyAndOptionSettings)
+{
+    MakeReady();
+    manager->GetTimerSettings().Set(42, true, 600, true, true);
+    manager->GetDisplaySettings().SetDisplayOptions(4, false, true, false);
+    manager->GetOffsetSettings().SetAzimuthOffsetText("2.5");
+    manager->GetTestingSettings().GetSurveySettings().GetMeasurementSettings().SetFlipCount(7);
+    survey().SetSearchWindow(150, 20);
+    manager->SaveIni();
+    {
+        TIniFile ini(manager->IniFilePath());
+        ini.WriteString("Report", "Logo", "logo.png");
+    }
+    const std::string timersBefore = [&] {
+        TTempDir t;
+        TIniFile ini(t / "t.ini");
+        manager->GetTimerSettings().WriteIni(ini);
+        manager->GetDisplaySettings().WriteIni(ini);
+        return ReadFileBytes(t / "t.ini");
+    }();
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    dialogs.Press(qvp::answer::Yes);
+    QTest::mouseClick(dialog.ResetAllBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(options().GetSurveyName(), "");
+    EXPECT_EQ(survey().GetSearchBack(), TSurveySettings().GetSearchBack());
+    EXPECT_EQ(manager->GetTimerSettings().GetAccelTimer(), 42);
+    EXPECT_EQ(manager->GetDisplaySettings().GetPrecision(), 4);
+    EXPECT_EQ(manager->GetOffsetSettings().GetAzimuth().OffsetText(), "2.50");
+    EXPECT_EQ(manager->GetTestingSettings().GetSurveySettings().GetMeasurementSettings().GetFlipCount(), 7);
+    const TIniFile ini(manager->IniFilePath());
+    EXPECT_EQ(ini.ReadString("Report", "Logo", ""), "logo.png");
+    EXPECT_EQ(ini.ReadInteger(TMemorySettings::Section, "SearchBack", 0), TSurveySettings().GetSearchBack());
+    // The timer and display keys in the file are as they were.
+    TTempDir t;
+    {
+        TIniFile copy(t / "t.ini");
+        TTimerSettings timers;
+        timers.ReadIni(ini);
+        timers.WriteIni(copy);
+        TDisplaySettingsEx display;
+        display.ReadIni(ini);
+        display.WriteIni(copy);
+    }
+    EXPECT_EQ(ReadFileBytes(t / "t.ini"), timersBefore);
+}
+
+TEST_F(SurveySettingsDialog, MeasurementTimeIsAShadeLighterAtEightMinutes)
+{
+    MakeReady();
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.Survey->ShowMeasurementTime(9);
+    EXPECT_EQ(MeasurementTimeBackground(dialog, *dialog.Survey, "survey_settings_time_9"), QColor(79, 127, 67));
+    dialog.Survey->ShowMeasurementTime(0);
+    EXPECT_EQ(MeasurementTimeBackground(dialog, *dialog.Survey, "survey_settings_time_0"), QColor(119, 191, 101));
+}
+
+TEST_F(SurveySettingsDialog, EveryPageIsReadableAtItsDesignedSize)
+{
+    MakeReady();
+    survey().SetHorizontal(true);
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "Survey Settings");
+    EXPECT_GE(dialog.width(), TSettingsSurvey::ClientWidth);
+    EXPECT_GE(dialog.height(), TSettingsSurvey::ClientHeight);
+    const char* captions[] = {"Survey", "Movement Thresholds", "Memory Survey"};
+    ASSERT_EQ(dialog.MainPageControl->count(), 3);
+    dialog.Survey->SurveyNameErrorLabel->setText(QString::fromStdString(TOptionSettings::SurveyNameSafetyError("a/b")));
+    dialog.Survey->MinRestTimeErrorLabel->setText("Rest time");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(captions[i]);
+        EXPECT_EQ(dialog.MainPageControl->tabText(i), captions[i]);
+        dialog.SetPageIndex(i);
+        QApplication::processEvents();
+        ExpectReadable(dialog);
+        SaveScreenshot(dialog, "survey_settings_page_" + std::to_string(i));
+    }
+    // Typing a rest time clears its red text.
+    QTest::keyClicks(dialog.Survey->MinRestTimeEdit(), "1");
+    EXPECT_TRUE(dialog.Survey->MinRestTimeErrorLabel->text().isEmpty());
 }
 
 }  // namespace
