@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "QtPlatform/Fonts.h"
+#include "Settings/ButtonRow.h"
 #include "Settings/BearingPage.h"
 #include "Settings/DisplayPages.h"
 #include "Settings/DisplaySettingsEx.h"
@@ -75,7 +76,7 @@ TSettings::TSettings(QWidget* owner, TSettingsManager& manager)
     ResetAllBtn->setObjectName(QStringLiteral("ResetAllBtn"));
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    QWidget* buttons = TSurveyPages::ButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn});
+    QWidget* buttons = SettingsButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn});
     form->addWidget(buttons);
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(ResetAllBtn, &QPushButton::clicked, this, [this] { ResetAllBtnClick(); });

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "QtPlatform/Fonts.h"
+#include "Settings/ButtonRow.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SurveyPages.h"
 #include "Settings/SurveySettings.h"
@@ -48,7 +49,7 @@ TSettingsSurvey::TSettingsSurvey(QWidget* owner, TOptionSettings& options, TSurv
     ResetAllBtn->setObjectName(QStringLiteral("ResetAllBtn"));
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    QWidget* buttons = TSurveyPages::ButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn});
+    QWidget* buttons = SettingsButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn});
     form->addWidget(buttons);
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(ResetAllBtn, &QPushButton::clicked, this, [this] { ResetAllBtnClick(); });

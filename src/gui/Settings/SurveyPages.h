@@ -17,7 +17,6 @@
 #include "Settings/RestTimeSpinBox.h"
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 class TIniFile;
@@ -66,10 +65,9 @@ public:
     // why in red, gets the focus and leaves the stored name as it was.
     bool StoreNames();
 
-    // Helpers both dialogs use around these pages: their button row, the
-    // Reset All question, and writing the reset groups into the settings
-    // file (its other sections untouched).
-    static QWidget* ButtonRow(QWidget* parent, std::initializer_list<QPushButton*> buttons);
+    // Helpers both dialogs use around these pages: the Reset All question,
+    // and writing the reset groups into the settings file (its other
+    // sections untouched).
     static bool ConfirmResetAll();
     static void WriteResetGroups(const std::string& folder, const std::string& iniPath,
                                  const std::function<void(TIniFile&)>& write);
