@@ -3,12 +3,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QRegularExpressionValidator>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "Logging/LogFile.h"
 #include "QtPlatform/Fonts.h"
-#include "Settings/ButtonRow.h"
+#include "Settings/SettingsWidgets.h"
 #include "Settings/MeasurementSettings.h"
 #include "Settings/MovementThresholdSettings.h"
 #include "Settings/SurveySettings.h"
@@ -76,19 +75,11 @@ constexpr int AnyText = 0;
 }  // namespace
 
 TExpertSettings::TExpertSettings(QWidget* owner, TTestingSettings& settings, TLogFile& softwareLog)
-    : QDialog(owner), settings_(settings), log_(softwareLog)
+    : TSettingsForm(owner, "ExpertSettings", QStringLiteral("Expert Options")),
+      settings_(settings),
+      log_(softwareLog)
 {
-    setObjectName(QStringLiteral("ExpertSettings"));
-    setWindowTitle(QStringLiteral("Expert Options"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFont(UiFont(8));
-    auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(0);
-    MainPageControl = new QTabWidget(this);
-    MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
-    form->addWidget(MainPageControl, 1);
+    AddPageControl();
     const QString overrideCaption = QStringLiteral("Override Survey Param?");
 
     QWidget* survey = Page(MainPageControl, "SurveyOptions", QStringLiteral("Survey Options"),
@@ -174,30 +165,12 @@ TExpertSettings::TExpertSettings(QWidget* owner, TTestingSettings& settings, TLo
     Grid(movement)->addWidget(OverrideMovementThresholdsCheckBox, 5, 0, 1, 4, Qt::AlignHCenter);
     Grid(movement)->setRowStretch(6, 1);
 
-    SendParamsToToolBtn = new QPushButton(QStringLiteral("Send Parameters To Tool"));
-    SendParamsToToolBtn->setObjectName(QStringLiteral("SendParamsToToolBtn"));
-    SaveParamsBtn = new QPushButton(QStringLiteral("Save Parameters"));
-    SaveParamsBtn->setObjectName(QStringLiteral("SaveParamsBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    form->addWidget(SettingsButtonRow(this, {SendParamsToToolBtn, SaveParamsBtn, CancelBtn}));
-    connect(SendParamsToToolBtn, &QPushButton::clicked, this, [this] { SendParamsToToolBtnClick(); });
-    connect(SaveParamsBtn, &QPushButton::clicked, this, [this] { SaveParamsBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-    setFixedSize(sizeHint().expandedTo(QSize(ClientWidth, ClientHeight)));
-}
-
-void TExpertSettings::SetPageIndex(int index)
-{
-    if (index >= 0 && index < MainPageControl->count()) MainPageControl->setCurrentIndex(index);
-}
-
-int TExpertSettings::GetPageIndex() const { return MainPageControl->currentIndex(); }
-
-void TExpertSettings::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) FormShow();
-    QDialog::showEvent(event);
+    SendParamsToToolBtn = SettingsButton("SendParamsToToolBtn", QStringLiteral("Send Parameters To Tool"), this,
+                                         [this] { SendParamsToToolBtnClick(); });
+    SaveParamsBtn = SettingsButton("SaveParamsBtn", QStringLiteral("Save Parameters"), this, [this] { SaveParamsBtnClick(); });
+    CancelBtn = SettingsButton("CancelBtn", QStringLiteral("Cancel"), this, [this] { CancelBtnClick(); });
+    FormLayout->addWidget(SettingsButtonRow(this, {SendParamsToToolBtn, SaveParamsBtn, CancelBtn}));
+    FixSize(ClientWidth, ClientHeight);
 }
 
 void TExpertSettings::FormShow()

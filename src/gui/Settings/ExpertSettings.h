@@ -7,17 +7,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "QtPlatform/RadioGroup.h"
+#include "Settings/SettingsForm.h"
 
 class TLogFile;
 class TTestingSettings;
 
-class TExpertSettings : public QDialog {
+class TExpertSettings : public TSettingsForm {
 public:
     enum EResult : std::uint16_t { Saved = 0, Sent = 1, Cancelled = 2 };
     static constexpr int ClientWidth = 531;
@@ -25,11 +25,9 @@ public:
 
     TExpertSettings(QWidget* owner, TTestingSettings& settings, TLogFile& softwareLog);
 
-    void SetPageIndex(int index);
-    int GetPageIndex() const;
     std::uint16_t ResultCode() const { return resultCode_; }
 
-    void FormShow();
+    void FormShow() override;
     // The five store steps; false, with a message, when a threshold text is
     // not a number (the steps before it stay stored).
     bool StoreValues();
@@ -37,7 +35,6 @@ public:
     void SaveParamsBtnClick();
     void CancelBtnClick();
 
-    QTabWidget* MainPageControl;
     TRadioGroup* FilterSelect;
     QCheckBox* OverrideFilterCheckbox;
     TRadioGroup* FlipPlaneSelect;
@@ -76,9 +73,6 @@ public:
     QPushButton* SendParamsToToolBtn;
     QPushButton* SaveParamsBtn;
     QPushButton* CancelBtn;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     TTestingSettings& settings_;

@@ -5,18 +5,10 @@
 #include <QVBoxLayout>
 
 #include "QtPlatform/Fonts.h"
+#include "Settings/SettingsWidgets.h"
 #include "Settings/OffsetSettings.h"
 
 namespace {
-
-QLabel* Text(QWidget* parent, const QString& text, int fontPx = 0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    if (fontPx > 0) label->setFont(UiFontPx(fontPx));
-    return label;
-}
 
 // "Value: " and its edit, centred in the column.
 QLineEdit* ValueEdit(QWidget* column, const char* name, bool readOnly)
@@ -41,7 +33,7 @@ QWidget* Column(QWidget* parent, const QString& heading)
     auto* column = new QWidget(parent);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(Text(column, heading, 14));
+    layout->addWidget(CentredText(column, heading, 14));
     return column;
 }
 
@@ -72,7 +64,7 @@ TOffsetsPanel::TOffsetsPanel(QWidget* parent, TOffsetSettings& settings, bool wi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     DescriptionLabel =
-        Text(this, QStringLiteral("Offsets are added to the processed results after all calculations have been done."));
+        CentredText(this, QStringLiteral("Offsets are added to the processed results after all calculations have been done."));
     DescriptionLabel->setObjectName(QStringLiteral("DescriptionLabel"));
     layout->addWidget(DescriptionLabel);
     auto* columns = new QWidget(this);
@@ -82,9 +74,9 @@ TOffsetsPanel::TOffsetsPanel(QWidget* parent, TOffsetSettings& settings, bool wi
 
     QWidget* azimuth = Column(columns, QStringLiteral("Azimuth Grid Offset"));
     AzimuthEdit = ValueEdit(azimuth, "AzimuthEdit", false);
-    azimuth->layout()->addWidget(Text(
+    azimuth->layout()->addWidget(CentredText(
         azimuth, QStringLiteral("The offset from true north to grid north. Offset measured from grid north to true north.")));
-    azimuth->layout()->addWidget(Text(azimuth, QStringLiteral("Select whether grid or true azimuth is used for "
+    azimuth->layout()->addWidget(CentredText(azimuth, QStringLiteral("Select whether grid or true azimuth is used for "
                                                               "calculations and processing of survey logs.")));
     AzimuthProcessSelect =
         ProcessSelect(azimuth, "AzimuthProcessSelect", QStringLiteral("True Azimuth"), QStringLiteral("Grid Azimuth"));
@@ -93,8 +85,8 @@ TOffsetsPanel::TOffsetsPanel(QWidget* parent, TOffsetSettings& settings, bool wi
     ToolFaceEdit = ValueEdit(toolFace, "ToolFaceEdit", true);
     if (withWizardButtons) SetToolFaceBtn = WizardButton(toolFace, "SetToolFaceBtn", QStringLiteral("Set Tool Face Offset"));
     toolFace->layout()->addWidget(
-        Text(toolFace, QStringLiteral("The angle from the downhole tool's toolface to the quovane tool's toolface. ")));
-    toolFace->layout()->addWidget(Text(toolFace, QStringLiteral("While running a wireline survey, accel measurements "
+        CentredText(toolFace, QStringLiteral("The angle from the downhole tool's toolface to the quovane tool's toolface. ")));
+    toolFace->layout()->addWidget(CentredText(toolFace, QStringLiteral("While running a wireline survey, accel measurements "
                                                                 "can be used to calculate the offset or a value can be "
                                                                 "entered manually at any time.")));
 
@@ -102,7 +94,7 @@ TOffsetsPanel::TOffsetsPanel(QWidget* parent, TOffsetSettings& settings, bool wi
     InclinEdit = ValueEdit(inclination, "InclinEdit", true);
     if (withWizardButtons) SetInclinBtn = WizardButton(inclination, "SetInclinBtn", QStringLiteral("Set Inclination Offset"));
     inclination->layout()->addWidget(
-        Text(inclination, QStringLiteral("Inclination offset is the angle from the downhole tool to the quovane tool.")));
+        CentredText(inclination, QStringLiteral("Inclination offset is the angle from the downhole tool to the quovane tool.")));
     InclinProcessSelect = ProcessSelect(inclination, "InclinProcessSelect", QStringLiteral("True Inclination"),
                                         QStringLiteral("Offset Inclination"));
     for (QWidget* column : {azimuth, toolFace, inclination})

@@ -3,11 +3,10 @@
 #include <filesystem>
 
 #include <QGridLayout>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "QtPlatform/Fonts.h"
-#include "Settings/ButtonRow.h"
+#include "Settings/SettingsWidgets.h"
 #include "Settings/BearingPage.h"
 #include "Settings/DisplayPages.h"
 #include "Settings/DisplaySettingsEx.h"
@@ -42,23 +41,13 @@ QWidget* PageHolding(QTabWidget* pages, QWidget* content, const char* name, cons
 }  // namespace
 
 TSettings::TSettings(QWidget* owner, TSettingsManager& manager)
-    : QDialog(owner),
+    : TSettingsForm(owner, "Settings", QStringLiteral("Settings")),
       manager_(manager),
       snapshot_({&manager.GetDisplaySettings(), &manager.GetSurveySettings(), &manager.GetOptionSettings(),
                  &manager.GetTimerSettings(), &manager.GetOffsetSettings()})
 {
-    setObjectName(QStringLiteral("Settings"));
-    setWindowTitle(QStringLiteral("Settings"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFont(UiFont(8));
 
-    auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(0);
-    MainPageControl = new QTabWidget(this);
-    MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
-    form->addWidget(MainPageControl, 1);
+    AddPageControl();
 
     Survey = std::make_unique<TSurveyPages>(MainPageControl, manager.GetSurveySettings(), manager.GetOptionSettings(),
                                             CombinedGreenSpan, QStringLiteral("Memory"));
@@ -70,33 +59,20 @@ TSettings::TSettings(QWidget* owner, TSettingsManager& manager)
     Bearing = new TBearingPage(nullptr);
     PageHolding(MainPageControl, Bearing, "BearingCalculator", QStringLiteral("Bearing"));
 
-    SaveBtn = new QPushButton(QStringLiteral("Save Settings"));
-    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    ResetAllBtn = new QPushButton(QStringLiteral("Reset All To Defaults"));
-    ResetAllBtn->setObjectName(QStringLiteral("ResetAllBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    QWidget* buttons = SettingsButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn});
-    form->addWidget(buttons);
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
-    connect(ResetAllBtn, &QPushButton::clicked, this, [this] { ResetAllBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    SaveBtn = SettingsButton("SaveBtn", QStringLiteral("Save Settings"), this, [this] { SaveBtnClick(); });
+    ResetAllBtn =
+        SettingsButton("ResetAllBtn", QStringLiteral("Reset All To Defaults"), this, [this] { ResetAllBtnClick(); });
+    CancelBtn = SettingsButton("CancelBtn", QStringLiteral("Cancel"), this, [this] { CancelBtnClick(); });
+    FormLayout->addWidget(SettingsButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn}));
 
     // Room for the hidden controls too, so showing them never squeezes a page.
     Display->PositiveDownCheckBox->setVisible(true);
     Survey->StartingAzimuthPanel->setVisible(true);
-    setFixedSize(sizeHint().expandedTo(QSize(ClientWidth, ClientHeight)));
+    FixSize(ClientWidth, ClientHeight);
     FillPages();
 }
 
 TSettings::~TSettings() = default;
-
-void TSettings::SetPageIndex(int index)
-{
-    if (index >= 0 && index < MainPageControl->count()) MainPageControl->setCurrentIndex(index);
-}
-
-int TSettings::GetPageIndex() const { return MainPageControl->currentIndex(); }
 
 void TSettings::LockSurveyControls()
 {
@@ -108,12 +84,6 @@ void TSettings::UnlockSurveyControls()
 {
     ResetAllBtn->setEnabled(true);
     Survey->SetSurveyControlsLocked(false);
-}
-
-void TSettings::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) FormShow();
-    QDialog::showEvent(event);
 }
 
 void TSettings::FormShow()

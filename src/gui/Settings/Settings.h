@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include <QDialog>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "Settings/SettingsSnapshot.h"
+#include "Settings/SettingsForm.h"
 
 class TBearingPage;
 class TDisplayPages;
@@ -20,7 +20,7 @@ class TSettingsManager;
 class TSurveyPages;
 class TTimersPanel;
 
-class TSettings : public QDialog {
+class TSettings : public TSettingsForm {
 public:
     enum EResult : std::uint16_t { Saved = 0, Cancelled = 1 };
     enum EPage { SurveyPage, ThresholdsPage, MemoryPage, DisplayPage, PlanningPage, OffsetsPage, TimersPage, BearingPage };
@@ -30,8 +30,6 @@ public:
     TSettings(QWidget* owner, TSettingsManager& manager);
     ~TSettings() override;
 
-    void SetPageIndex(int index);
-    int GetPageIndex() const;
     void LockSurveyControls();
     void UnlockSurveyControls();
     std::uint16_t ResultCode() const { return resultCode_; }
@@ -41,14 +39,13 @@ public:
     // The seven store steps in order; false at the first that fails.
     bool StoreAll();
 
-    void FormShow();
+    void FormShow() override;
     void SaveBtnClick();
     void ResetAllBtnClick();
     void CancelBtnClick();
     // Cancel, the close box and Escape all end here.
     void reject() override;
 
-    QTabWidget* MainPageControl;
     QPushButton* SaveBtn;
     QPushButton* ResetAllBtn;
     QPushButton* CancelBtn;
@@ -57,9 +54,6 @@ public:
     TOffsetsPanel* Offsets;
     TTimersPanel* Timers;
     TBearingPage* Bearing;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     bool StoreSurvey();

@@ -36,26 +36,9 @@ TSettingsDisplay::TSettingsDisplay(QWidget* owner, TDisplaySettingsEx& settings)
     MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
     formLayout->addWidget(MainPageControl, 1);
 
-    pages_ = std::make_unique<TDisplayPages>(MainPageControl, settings);
-    DisplayTabSheet = pages_->DisplayTabSheet;
-    ZeroSelectLabel = pages_->ZeroSelectLabel;
-    ZeroConventionSelect = pages_->ZeroConventionSelect;
-    PositiveDownCheckBox = pages_->PositiveDownCheckBox;
-    UnitConventionLabel = pages_->UnitConventionLabel;
-    UnitConventionSelect = pages_->UnitConventionSelect;
-    DisplayedPrecisionLabel = pages_->DisplayedPrecisionLabel;
-    DisplayedPrecisionUpDown = pages_->DisplayedPrecisionUpDown;
-    PrecisionDecriptionLabel = pages_->PrecisionDecriptionLabel;
-    PlanningTabSheet = pages_->PlanningTabSheet;
-    PlanningLabel = pages_->PlanningLabel;
-    GridAxesLabel = pages_->GridAxesLabel;
-    EqualScaleMDLRCheckbox = pages_->EqualScaleMDLRCheckbox;
-    EqualScaleTVDVSCheckbox = pages_->EqualScaleTVDVSCheckbox;
-    EqualScaleNSEWCheckbox = pages_->EqualScaleNSEWCheckbox;
-    DisplayStationsLabel = pages_->DisplayStationsLabel;
-    ShowGraphStationsCheckbox = pages_->ShowGraphStationsCheckbox;
+    Pages = std::make_unique<TDisplayPages>(MainPageControl, settings);
 
-    MainPageControl->setCurrentWidget(DisplayTabSheet);
+    MainPageControl->setCurrentWidget(Pages->DisplayTabSheet);
 
     // Buttons.
     auto* buttonsPanel = new QWidget(this);
@@ -80,9 +63,9 @@ TSettingsDisplay::TSettingsDisplay(QWidget* owner, TDisplaySettingsEx& settings)
     QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 
     // Room for the hidden check box too, so showing it never squeezes the page.
-    PositiveDownCheckBox->setVisible(true);
+    Pages->PositiveDownCheckBox->setVisible(true);
     const QSize needed = sizeHint().expandedTo(QSize(DesignedWidth, DesignedHeight));
-    PositiveDownCheckBox->setVisible(false);
+    Pages->PositiveDownCheckBox->setVisible(false);
     setFixedSize(needed);
 }
 
@@ -103,15 +86,15 @@ void TSettingsDisplay::showEvent(QShowEvent* event)
 
 void TSettingsDisplay::FormShow() { LoadFromSettings(); }
 
-void TSettingsDisplay::LoadFromSettings() { pages_->Fill(); }
+void TSettingsDisplay::LoadFromSettings() { Pages->Fill(); }
 
 bool TSettingsDisplay::SaveToSettings()
 {
-    pages_->Store();
+    Pages->Store();
     return true;
 }
 
-void TSettingsDisplay::ZeroConventionSelectClick() { pages_->ZeroConventionSelectClick(); }
+void TSettingsDisplay::ZeroConventionSelectClick() { Pages->ZeroConventionSelectClick(); }
 
 void TSettingsDisplay::SaveBtnClick()
 {

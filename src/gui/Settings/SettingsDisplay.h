@@ -5,14 +5,9 @@
 // writes nothing to disk; whoever opened it saves the settings file.
 #include <memory>
 
-#include <QCheckBox>
 #include <QDialog>
-#include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
-
-#include "QtPlatform/RadioGroup.h"
 
 class TDisplayPages;
 class TDisplaySettingsEx;
@@ -36,29 +31,10 @@ public:
 
     // The controls, for the settings presenter and tests.
     QTabWidget* MainPageControl;
-    QWidget* DisplayTabSheet;
-    QLabel* ZeroSelectLabel;
-    TRadioGroup* ZeroConventionSelect;
-    QCheckBox* PositiveDownCheckBox;
-    QLabel* UnitConventionLabel;
-    TRadioGroup* UnitConventionSelect;
-    QLabel* DisplayedPrecisionLabel;
-    QSpinBox* DisplayedPrecisionUpDown;  // its line edit is DisplayedPrecisionEdit
-    QLabel* PrecisionDecriptionLabel;
-    QWidget* PlanningTabSheet;
-    QLabel* PlanningLabel;
-    QLabel* GridAxesLabel;
-    QCheckBox* EqualScaleMDLRCheckbox;
-    QCheckBox* EqualScaleTVDVSCheckbox;
-    QCheckBox* EqualScaleNSEWCheckbox;
-    QLabel* DisplayStationsLabel;
-    QCheckBox* ShowGraphStationsCheckbox;
+    std::unique_ptr<TDisplayPages> Pages;  // the Display and Planning pages
     QPushButton* SaveBtn;
     QPushButton* CancelBtn;
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    std::unique_ptr<TDisplayPages> pages_;
 };

@@ -4,14 +4,14 @@
 // inclination offset. The result code tells its opener what to do next.
 #include <cstdint>
 
-#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include "Settings/SettingsForm.h"
 
 class TOffsetSettings;
 class TOffsetsPanel;
 
-class TSettingsOffsets : public QDialog {
+class TSettingsOffsets : public TSettingsForm {
 public:
     enum EResult : std::uint16_t { Done = 0, Cancelled = 1, InclinationWizard = 2, ToolFaceWizard = 3 };
     static constexpr int ClientWidth = 547;
@@ -21,7 +21,7 @@ public:
 
     std::uint16_t ResultCode() const { return resultCode_; }
 
-    void FormShow();
+    void FormShow() override;
     void DoneBtnClick();
     void CancelBtnClick();
     void SetToolFaceBtnClick();
@@ -31,9 +31,6 @@ public:
     TOffsetsPanel* Offsets;
     QPushButton* DoneBtn;
     QPushButton* CancelBtn;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void StoreAndClose(EResult code);

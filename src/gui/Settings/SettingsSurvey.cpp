@@ -3,11 +3,10 @@
 #include <filesystem>
 
 #include <QGridLayout>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "QtPlatform/Fonts.h"
-#include "Settings/ButtonRow.h"
+#include "Settings/SettingsWidgets.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SurveyPages.h"
 #include "Settings/SurveySettings.h"
@@ -23,48 +22,28 @@ constexpr int SurveyGreenSpan = 64;
 }  // namespace
 
 TSettingsSurvey::TSettingsSurvey(QWidget* owner, TOptionSettings& options, TSurveySettings& survey)
-    : QDialog(owner), options_(options), survey_(survey), snapshot_({nullptr, &survey, &options, nullptr, nullptr})
+    : TSettingsForm(owner, "SettingsSurvey", QStringLiteral("Survey Settings")),
+      options_(options),
+      survey_(survey),
+      snapshot_({nullptr, &survey, &options, nullptr, nullptr})
 {
-    setObjectName(QStringLiteral("SettingsSurvey"));
-    setWindowTitle(QStringLiteral("Survey Settings"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFont(UiFont(8));
 
-    auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(0);
-    MainPageControl = new QTabWidget(this);
-    MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
-    form->addWidget(MainPageControl, 1);
+    AddPageControl();
     Survey = std::make_unique<TSurveyPages>(MainPageControl, survey, options, SurveyGreenSpan,
                                             QStringLiteral("Memory Survey"));
     Survey->MemoryTabSheet->setObjectName(QStringLiteral("MemoryTabSheet"));
     QObject::connect(Survey->MinRestTimeEdit(), &QLineEdit::textChanged, this,
                      [this] { Survey->MinRestTimeErrorLabel->clear(); });
 
-    SaveBtn = new QPushButton(QStringLiteral("Save Settings"));
-    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    ResetAllBtn = new QPushButton(QStringLiteral("Reset All To Defaults"));
-    ResetAllBtn->setObjectName(QStringLiteral("ResetAllBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    QWidget* buttons = SettingsButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn});
-    form->addWidget(buttons);
-    connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
-    connect(ResetAllBtn, &QPushButton::clicked, this, [this] { ResetAllBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-    setFixedSize(sizeHint().expandedTo(QSize(ClientWidth, ClientHeight)));
+    SaveBtn = SettingsButton("SaveBtn", QStringLiteral("Save Settings"), this, [this] { SaveBtnClick(); });
+    ResetAllBtn =
+        SettingsButton("ResetAllBtn", QStringLiteral("Reset All To Defaults"), this, [this] { ResetAllBtnClick(); });
+    CancelBtn = SettingsButton("CancelBtn", QStringLiteral("Cancel"), this, [this] { CancelBtnClick(); });
+    FormLayout->addWidget(SettingsButtonRow(this, {SaveBtn, ResetAllBtn, CancelBtn}));
+    FixSize(ClientWidth, ClientHeight);
 }
 
 TSettingsSurvey::~TSettingsSurvey() = default;
-
-void TSettingsSurvey::SetPageIndex(int index)
-{
-    if (index >= 0 && index < MainPageControl->count()) MainPageControl->setCurrentIndex(index);
-}
-
-int TSettingsSurvey::GetPageIndex() const { return MainPageControl->currentIndex(); }
 
 void TSettingsSurvey::LockSurveyControls()
 {
@@ -76,12 +55,6 @@ void TSettingsSurvey::UnlockSurveyControls()
 {
     ResetAllBtn->setEnabled(true);
     Survey->SetSurveyControlsLocked(false);
-}
-
-void TSettingsSurvey::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous()) FormShow();
-    QDialog::showEvent(event);
 }
 
 void TSettingsSurvey::FormShow()

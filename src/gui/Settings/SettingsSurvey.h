@@ -5,17 +5,17 @@
 // option settings held when it was shown.
 #include <memory>
 
-#include <QDialog>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "Settings/SettingsSnapshot.h"
+#include "Settings/SettingsForm.h"
 
 class TOptionSettings;
 class TSurveyPages;
 class TSurveySettings;
 
-class TSettingsSurvey : public QDialog {
+class TSettingsSurvey : public TSettingsForm {
 public:
     static constexpr int ClientWidth = 517;
     static constexpr int ClientHeight = 451;
@@ -23,8 +23,6 @@ public:
     TSettingsSurvey(QWidget* owner, TOptionSettings& options, TSurveySettings& survey);
     ~TSettingsSurvey() override;
 
-    void SetPageIndex(int index);
-    int GetPageIndex() const;
     void LockSurveyControls();
     void UnlockSurveyControls();
 
@@ -32,20 +30,16 @@ public:
     // The three store steps in order; false at the first that fails.
     bool StoreAll();
 
-    void FormShow();
+    void FormShow() override;
     void SaveBtnClick();
     void ResetAllBtnClick();
     void CancelBtnClick();
     void reject() override;
 
-    QTabWidget* MainPageControl;
     QPushButton* SaveBtn;
     QPushButton* ResetAllBtn;
     QPushButton* CancelBtn;
     std::unique_ptr<TSurveyPages> Survey;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     bool StoreSurvey();

@@ -1,20 +1,20 @@
 #pragma once
 // The "Auto Timers" dialog: the accel-data and measurement auto-timers.
 // Save stores them; Cancel stores nothing.
-#include <QDialog>
 #include <QPushButton>
+#include "Settings/SettingsForm.h"
 
 class TTimerSettings;
 class TTimersPanel;
 
-class TSettingsTimers : public QDialog {
+class TSettingsTimers : public TSettingsForm {
 public:
     static constexpr int ClientWidth = 450;
     static constexpr int ClientHeight = 332;
 
     TSettingsTimers(QWidget* owner, TTimerSettings& settings);
 
-    void FormShow();
+    void FormShow() override;
     void SaveBtnClick();
     void CancelBtnClick();
 
@@ -22,6 +22,4 @@ public:
     QPushButton* SaveBtn;
     QPushButton* CancelBtn;
 
-protected:
-    void showEvent(QShowEvent* event) override;
 };

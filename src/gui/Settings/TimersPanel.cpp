@@ -5,18 +5,10 @@
 #include <QVBoxLayout>
 
 #include "QtPlatform/Fonts.h"
+#include "Settings/SettingsWidgets.h"
 #include "Settings/TimerSettings.h"
 
 namespace {
-
-QLabel* Text(QWidget* parent, const QString& text, int fontPx = 0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    if (fontPx > 0) label->setFont(UiFontPx(fontPx));
-    return label;
-}
 
 // Typing is limited to as many digits as the largest value has.
 QSpinBox* Period(QWidget* parent, const char* name, const char* editName, int minimum, int maximum)
@@ -46,8 +38,8 @@ TTimersPanel::TTimersPanel(QWidget* parent, TTimerSettings& settings) : QFrame(p
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
-    HeadingLabel = Text(this, QStringLiteral("Auto Timers"), 16);
-    InformationLabel = Text(
+    HeadingLabel = CentredText(this, QStringLiteral("Auto Timers"), 16);
+    InformationLabel = CentredText(
         this, QStringLiteral("Set the number of seconds between each action using the arrow keys or entering a value. "
                              "Enable the action by checking the box. Or enable 'Continuous Mode' which starts the new "
                              "action as soon as the previous action is finished."));
@@ -58,14 +50,14 @@ TTimersPanel::TTimersPanel(QWidget* parent, TTimerSettings& settings) : QFrame(p
     auto* grid = new QGridLayout(columns);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(Text(columns, QStringLiteral("Accel Data AutoTimer"), 14), 0, 0);
-    grid->addWidget(Text(columns, QStringLiteral("Measurement AutoTimer"), 14), 0, 1);
+    grid->addWidget(CentredText(columns, QStringLiteral("Accel Data AutoTimer"), 14), 0, 0);
+    grid->addWidget(CentredText(columns, QStringLiteral("Measurement AutoTimer"), 14), 0, 1);
     AccelTimerUpDown = Period(columns, "AccelTimerUpDown", "AccelTimerEdit", 1, 99);
     MeasurementTimerUpDown = Period(columns, "MeasurementTimerUpDown", "MeasurementTimerEdit", 20, 1800);
     grid->addWidget(AccelTimerUpDown, 1, 0, Qt::AlignHCenter);
     grid->addWidget(MeasurementTimerUpDown, 1, 1, Qt::AlignHCenter);
-    grid->addWidget(Text(columns, QStringLiteral("1 - 99 seconds")), 2, 0);
-    grid->addWidget(Text(columns, QStringLiteral("20 - 1800 seconds")), 2, 1);
+    grid->addWidget(CentredText(columns, QStringLiteral("1 - 99 seconds")), 2, 0);
+    grid->addWidget(CentredText(columns, QStringLiteral("20 - 1800 seconds")), 2, 1);
     AccelTimerEnableCheckbox = Check(columns, "AccelTimerEnableCheckbox", QStringLiteral("Enable Timer"));
     MeasurementTimerEnableCheckbox = Check(columns, "MeasurementTimerEnableCheckbox", QStringLiteral("Enable Timer"));
     MeasurementTimerContinuousCheckbox =
@@ -73,10 +65,10 @@ TTimersPanel::TTimersPanel(QWidget* parent, TTimerSettings& settings) : QFrame(p
     grid->addWidget(AccelTimerEnableCheckbox, 3, 0, Qt::AlignHCenter);
     grid->addWidget(MeasurementTimerEnableCheckbox, 3, 1, Qt::AlignHCenter);
     grid->addWidget(MeasurementTimerContinuousCheckbox, 4, 1, Qt::AlignHCenter);
-    grid->addWidget(Text(columns, QStringLiteral("This action automatically clicks the 'Get Accel Data' button which "
+    grid->addWidget(CentredText(columns, QStringLiteral("This action automatically clicks the 'Get Accel Data' button which "
                                                  "will get the currently selected Accel Data Type.")),
                     5, 0);
-    grid->addWidget(Text(columns, QStringLiteral("This action automatically clicks the 'Start Measurement' button of "
+    grid->addWidget(CentredText(columns, QStringLiteral("This action automatically clicks the 'Start Measurement' button of "
                                                  "the currently running survey type.")),
                     5, 1);
     layout->addWidget(columns);

@@ -1,7 +1,10 @@
-#include "Settings/ButtonRow.h"
+#include "Settings/SettingsWidgets.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
+
+#include "QtPlatform/Fonts.h"
 
 QWidget* SettingsButtonRow(QWidget* parent, std::initializer_list<QPushButton*> buttons)
 {
@@ -20,4 +23,21 @@ QWidget* SettingsButtonRow(QWidget* parent, std::initializer_list<QPushButton*> 
         grid->addWidget(b, 0, column++);
     }
     return row;
+}
+
+QPushButton* SettingsButton(const char* name, const QString& caption, QWidget* receiver, std::function<void()> onClick)
+{
+    auto* button = new QPushButton(caption);
+    button->setObjectName(QString::fromLatin1(name));
+    QObject::connect(button, &QPushButton::clicked, receiver, std::move(onClick));
+    return button;
+}
+
+QLabel* CentredText(QWidget* parent, const QString& text, int fontPx)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    if (fontPx > 0) label->setFont(UiFontPx(fontPx));
+    return label;
 }
