@@ -1,17 +1,13 @@
 #include "Settings/BearingPage.h"
 
-#include <numbers>
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Bearing/LatLongPoint.h"
-#include "Painters/DirectionDial.h"
+#include "Forms/BearingFields.h"
 #include "QtPlatform/Fonts.h"
 #include "QtPlatform/PaintBox.h"
-#include "platform/Regional.h"
 
 namespace {
 
@@ -91,22 +87,12 @@ TBearingPage::~TBearingPage() { BearingPaintBox->ClearHandlers(this); }
 
 void TBearingPage::CalculateBearingBtnClick()
 {
-    constexpr double radiansPerDegree = std::numbers::pi / 180.0;
-    double values[4] = {};
-    QLineEdit* edits[4] = {StartingLatitudeEdit, StartingLongitudeEdit, EndingLatitudeEdit, EndingLongitudeEdit};
-    for (int i = 0; i < 4; ++i)
-        if (!ParseDegrees(edits[i]->text().toStdString(), values[i])) return;
-    const TLatLongPoint start(values[0] * radiansPerDegree, values[1] * radiansPerDegree);
-    const TLatLongPoint end(values[2] * radiansPerDegree, values[3] * radiansPerDegree);
-    FinalBearingEdit->setText(QString::fromStdString(start.BearingText(end)));
-    FinalDistanceEdit->setText(QString::fromStdString(start.DistanceText(end)));
-    BearingPaintBox->repaint();
+    if (CalculateBearingInto({StartingLatitudeEdit, StartingLongitudeEdit, EndingLatitudeEdit, EndingLongitudeEdit},
+                             *FinalBearingEdit, *FinalDistanceEdit))
+        BearingPaintBox->repaint();
 }
 
 void TBearingPage::BearingPaintBoxPaint(QPainter& canvas)
 {
-    double bearing = 0, distance = 0;
-    const bool calculated = qvp::TryParseDouble(FinalBearingEdit->text().toStdString(), bearing) &&
-                            qvp::TryParseDouble(FinalDistanceEdit->text().toStdString(), distance);
-    DrawDirectionDial(canvas, *BearingPaintBox, calculated ? bearing * std::numbers::pi / 180.0 : 0.0);
+    PaintBearingDial(canvas, *BearingPaintBox, *FinalBearingEdit, *FinalDistanceEdit);
 }
