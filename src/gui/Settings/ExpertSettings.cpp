@@ -26,7 +26,7 @@ QWidget* Page(QTabWidget* pages, const char* name, const QString& caption, const
     auto* title = new QLabel(heading, page);
     title->setFont(UiFontPx(15));
     title->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(title, 0, 0, 1, 4);
+    layout->addWidget(title, 0, 0, 1, -1);
     pages->addTab(page, caption);
     return page;
 }
@@ -152,17 +152,30 @@ TExpertSettings::TExpertSettings(QWidget* owner, TTestingSettings& settings, TLo
 
     QWidget* movement = Page(MainPageControl, "MovementAbort", QStringLiteral("Movement Abort"),
                              QStringLiteral("Movement Detection Thresholds"));
-    ZMeanEdit = LabelledEdit(movement, "ZMeanEdit", QStringLiteral("Z Accel Mean (g)"), AnyText, 1, 0);
-    ZVarianceEdit = LabelledEdit(movement, "ZVarianceEdit", QStringLiteral("Z Accel Variance (g)"), AnyText, 2, 0);
-    XYVarianceEdit = LabelledEdit(movement, "XYVarianceEdit", QStringLiteral("XY Accel Variance (g)"), AnyText, 3, 0);
-    XYMeanEdit = LabelledEdit(movement, "XYMeanEdit", QStringLiteral("XY Accel Mean (g)"), AnyText, 4, 0);
-    GMeanEdit = LabelledEdit(movement, "GMeanEdit", QStringLiteral("Z Gyro Mean (deg/s)"), AnyText, 1, 2);
-    GVarianceEdit = LabelledEdit(movement, "GVarianceEdit", QStringLiteral("Z Gyro Variance (deg/s)"), AnyText, 2, 2);
-    GHMeanEdit = LabelledEdit(movement, "GHMeanEdit", QStringLiteral("ZH Gyro Mean (deg/s)"), AnyText, 3, 2);
-    GHVarianceEdit = LabelledEdit(movement, "GHVarianceEdit", QStringLiteral("ZH Gyro Variance (deg/s)"), AnyText, 4, 2);
+    struct TThreshold {
+        QLineEdit** edit;
+        const char* name;
+        const char* caption;
+        int row, column;
+    };
+    const TThreshold thresholds[] = {
+        {&ZMeanEdit, "ZMeanEdit", "Z Accel Mean", 1, 0},
+        {&ZVarianceEdit, "ZVarianceEdit", "Z Accel Variance", 2, 0},
+        {&XYVarianceEdit, "XYVarianceEdit", "XY Accel Variance", 3, 0},
+        {&XYMeanEdit, "XYMeanEdit", "XY Accel Mean", 4, 0},
+        {&GMeanEdit, "GMeanEdit", "Z Gyro Mean", 1, 3},
+        {&GVarianceEdit, "GVarianceEdit", "Z Gyro Variance", 2, 3},
+        {&GHMeanEdit, "GHMeanEdit", "ZH Gyro Mean", 3, 3},
+        {&GHVarianceEdit, "GHVarianceEdit", "ZH Gyro Variance", 4, 3},
+    };
+    for (const TThreshold& t : thresholds) {
+        *t.edit = LabelledEdit(movement, t.name, QString::fromLatin1(t.caption), AnyText, t.row, t.column);
+        const QString unit = t.column == 0 ? QStringLiteral("g") : QStringLiteral("deg/s");
+        Grid(movement)->addWidget(new QLabel(unit, movement), t.row, t.column + 2);
+    }
     OverrideMovementThresholdsCheckBox =
         Check(movement, "OverrideMovementThresholdsCheckBox", QStringLiteral("Override Values Set In Settings?"));
-    Grid(movement)->addWidget(OverrideMovementThresholdsCheckBox, 5, 0, 1, 4, Qt::AlignHCenter);
+    Grid(movement)->addWidget(OverrideMovementThresholdsCheckBox, 5, 0, 1, -1, Qt::AlignHCenter);
     Grid(movement)->setRowStretch(6, 1);
 
     SendParamsToToolBtn = SettingsButton("SendParamsToToolBtn", QStringLiteral("Send Parameters To Tool"), this,
