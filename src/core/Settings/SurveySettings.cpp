@@ -171,6 +171,8 @@ bool TSurveySettings::SetLatitude(double radians)
     return true;
 }
 
+void TSurveySettings::ClearLatitude() { WriteLocked(surveyMutex_, latitude_, NotSetAngle); }
+
 bool TSurveySettings::SetLatitudeText(const std::string& degreesText)
 {
     if (!LatitudeTextError(degreesText).empty()) return false;

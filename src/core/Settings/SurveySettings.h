@@ -54,6 +54,8 @@ public:
     // refused and the stored latitude stays.
     bool SetLatitude(double radians);
     bool SetLatitudeText(const std::string& degreesText);
+    // Back to "not set", as after a reset; for restoring an earlier state.
+    void ClearLatitude();
     // Why a typed latitude is refused, or "" when it is accepted.
     static std::string LatitudeTextError(const std::string& degreesText);
     double GetLatitude() const;

@@ -1,6 +1,5 @@
 #include "Forms/BearingCalculator.h"
 
-#include <numbers>
 
 #include <QClipboard>
 #include <QFrame>
@@ -13,12 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Bearing/LatLongPoint.h"
-#include "Painters/DirectionDial.h"
+#include "Forms/BearingFields.h"
 #include "QtPlatform/Fonts.h"
 #include "QtPlatform/PaintBox.h"
 #include "ViewFramework/SaveFormState.h"
-#include "platform/Regional.h"
 
 namespace {
 
@@ -191,27 +188,14 @@ TBearingCalculator::~TBearingCalculator()
 
 void TBearingCalculator::CalculateBearingBtnClick()
 {
-    constexpr double radiansPerDegree = std::numbers::pi / 180.0;
-    double latitude = 0, longitude = 0;
-    if (!ParseDegrees(StartingLatitudeEdit->text().toStdString(), latitude) ||
-        !ParseDegrees(StartingLongitudeEdit->text().toStdString(), longitude))
-        return;
-    const TLatLongPoint start(latitude * radiansPerDegree, longitude * radiansPerDegree);
-    if (!ParseDegrees(EndingLatitudeEdit->text().toStdString(), latitude) ||
-        !ParseDegrees(EndingLongitudeEdit->text().toStdString(), longitude))
-        return;
-    const TLatLongPoint end(latitude * radiansPerDegree, longitude * radiansPerDegree);
-    FinalBearingEdit->setText(QString::fromStdString(start.BearingText(end)));
-    FinalDistanceEdit->setText(QString::fromStdString(start.DistanceText(end)));
-    BearingPaintBox->repaint();
+    if (CalculateBearingInto({StartingLatitudeEdit, StartingLongitudeEdit, EndingLatitudeEdit, EndingLongitudeEdit},
+                             *FinalBearingEdit, *FinalDistanceEdit))
+        BearingPaintBox->repaint();
 }
 
 void TBearingCalculator::BearingPaintBoxPaint(QPainter& canvas)
 {
-    double bearing = 0, distance = 0;
-    const bool calculated = qvp::TryParseDouble(FinalBearingEdit->text().toStdString(), bearing) &&
-                            qvp::TryParseDouble(FinalDistanceEdit->text().toStdString(), distance);
-    DrawDirectionDial(canvas, *BearingPaintBox, calculated ? bearing * std::numbers::pi / 180.0 : 0.0);
+    PaintBearingDial(canvas, *BearingPaintBox, *FinalBearingEdit, *FinalDistanceEdit);
 }
 
 void TBearingCalculator::CopyBearingBtnClick() { QGuiApplication::clipboard()->setText(FinalBearingEdit->text()); }

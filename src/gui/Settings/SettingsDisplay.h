@@ -3,20 +3,19 @@
 // precision on the Display page, the planning graphs' options on the
 // Planning page. It edits the display settings directly when saved and
 // writes nothing to disk; whoever opened it saves the settings file.
-#include <QCheckBox>
+#include <memory>
+
 #include <QDialog>
-#include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 
-#include "QtPlatform/RadioGroup.h"
-
+class TDisplayPages;
 class TDisplaySettingsEx;
 
 class TSettingsDisplay : public QDialog {
 public:
     TSettingsDisplay(QWidget* owner, TDisplaySettingsEx& settings);
+    ~TSettingsDisplay() override;
 
     // Shows page `index` when it exists; otherwise nothing changes.
     void SelectPage(int index);
@@ -32,29 +31,10 @@ public:
 
     // The controls, for the settings presenter and tests.
     QTabWidget* MainPageControl;
-    QWidget* DisplayTabSheet;
-    QLabel* ZeroSelectLabel;
-    TRadioGroup* ZeroConventionSelect;
-    QCheckBox* PositiveDownCheckBox;
-    QLabel* UnitConventionLabel;
-    TRadioGroup* UnitConventionSelect;
-    QLabel* DisplayedPrecisionLabel;
-    QSpinBox* DisplayedPrecisionUpDown;  // its line edit is DisplayedPrecisionEdit
-    QLabel* PrecisionDecriptionLabel;
-    QWidget* PlanningTabSheet;
-    QLabel* PlanningLabel;
-    QLabel* GridAxesLabel;
-    QCheckBox* EqualScaleMDLRCheckbox;
-    QCheckBox* EqualScaleTVDVSCheckbox;
-    QCheckBox* EqualScaleNSEWCheckbox;
-    QLabel* DisplayStationsLabel;
-    QCheckBox* ShowGraphStationsCheckbox;
+    std::unique_ptr<TDisplayPages> Pages;  // the Display and Planning pages
     QPushButton* SaveBtn;
     QPushButton* CancelBtn;
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    TDisplaySettingsEx& Settings;
 };

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPlatform/QtUiDispatcher.h"
+#include "Settings/DisplayPages.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/QtDisplaySettingsDialog.h"
 #include "Settings/SettingsDisplay.h"
@@ -121,35 +122,35 @@ TEST_F(SettingsDisplay, HasEveryControlWithItsTextAndDefault)
     EXPECT_EQ(dialog.MainPageControl->tabText(1), "Planning");
     EXPECT_EQ(dialog.CurrentPage(), 0);
 
-    EXPECT_EQ(dialog.ZeroSelectLabel->text(), "Zero Convention");
-    EXPECT_EQ(dialog.ZeroConventionSelect->title(), "Zero Select");
-    EXPECT_EQ(dialog.ZeroConventionSelect->Button(0)->text(), "Oil and Gas - Inclination - 0 Vertical");
-    EXPECT_EQ(dialog.ZeroConventionSelect->Button(1)->text(), "Mining - Dip - 0 Horizontal");
-    EXPECT_EQ(dialog.ZeroConventionSelect->ItemIndex(), 0);
-    EXPECT_EQ(dialog.PositiveDownCheckBox->text(), "Positive Down?");
-    EXPECT_TRUE(dialog.PositiveDownCheckBox->isHidden());
-    EXPECT_EQ(dialog.UnitConventionLabel->text(), "Unit Convention");
-    EXPECT_EQ(dialog.UnitConventionSelect->title(), "Units Select");
-    EXPECT_EQ(dialog.UnitConventionSelect->Button(0)->text(), "Metric");
-    EXPECT_EQ(dialog.UnitConventionSelect->Button(1)->text(), "Imperial");
-    EXPECT_EQ(dialog.UnitConventionSelect->ItemIndex(), 0);
-    EXPECT_EQ(dialog.DisplayedPrecisionLabel->text(), "Displayed Precision");
-    EXPECT_EQ(dialog.DisplayedPrecisionUpDown->minimum(), 0);
-    EXPECT_EQ(dialog.DisplayedPrecisionUpDown->maximum(), 5);
-    EXPECT_EQ(dialog.DisplayedPrecisionUpDown->value(), 2);
+    EXPECT_EQ(dialog.Pages->ZeroSelectLabel->text(), "Zero Convention");
+    EXPECT_EQ(dialog.Pages->ZeroConventionSelect->title(), "Zero Select");
+    EXPECT_EQ(dialog.Pages->ZeroConventionSelect->Button(0)->text(), "Oil and Gas - Inclination - 0 Vertical");
+    EXPECT_EQ(dialog.Pages->ZeroConventionSelect->Button(1)->text(), "Mining - Dip - 0 Horizontal");
+    EXPECT_EQ(dialog.Pages->ZeroConventionSelect->ItemIndex(), 0);
+    EXPECT_EQ(dialog.Pages->PositiveDownCheckBox->text(), "Positive Down?");
+    EXPECT_TRUE(dialog.Pages->PositiveDownCheckBox->isHidden());
+    EXPECT_EQ(dialog.Pages->UnitConventionLabel->text(), "Unit Convention");
+    EXPECT_EQ(dialog.Pages->UnitConventionSelect->title(), "Units Select");
+    EXPECT_EQ(dialog.Pages->UnitConventionSelect->Button(0)->text(), "Metric");
+    EXPECT_EQ(dialog.Pages->UnitConventionSelect->Button(1)->text(), "Imperial");
+    EXPECT_EQ(dialog.Pages->UnitConventionSelect->ItemIndex(), 0);
+    EXPECT_EQ(dialog.Pages->DisplayedPrecisionLabel->text(), "Displayed Precision");
+    EXPECT_EQ(dialog.Pages->DisplayedPrecisionUpDown->minimum(), 0);
+    EXPECT_EQ(dialog.Pages->DisplayedPrecisionUpDown->maximum(), 5);
+    EXPECT_EQ(dialog.Pages->DisplayedPrecisionUpDown->value(), 2);
     auto* edit = dialog.findChild<QLineEdit*>("DisplayedPrecisionEdit");
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), "2");
     EXPECT_EQ(edit->maxLength(), 1);
-    EXPECT_EQ(dialog.PrecisionDecriptionLabel->text(), "(0 - 5 decimals)");
+    EXPECT_EQ(dialog.Pages->PrecisionDecriptionLabel->text(), "(0 - 5 decimals)");
 
-    EXPECT_EQ(dialog.PlanningLabel->text(), "Survey Log Planning");
-    EXPECT_EQ(dialog.GridAxesLabel->text(), "Set grid equal for both axes?");
-    EXPECT_EQ(dialog.EqualScaleMDLRCheckbox->text(), "Depth vs Left/Right");
-    EXPECT_EQ(dialog.EqualScaleTVDVSCheckbox->text(), "TVD vs Vertical Section");
-    EXPECT_EQ(dialog.EqualScaleNSEWCheckbox->text(), "North/South vs East/West");
-    EXPECT_EQ(dialog.DisplayStationsLabel->text(), "Display stations?");
-    EXPECT_EQ(dialog.ShowGraphStationsCheckbox->text(), "Show Stations");
+    EXPECT_EQ(dialog.Pages->PlanningLabel->text(), "Survey Log Planning");
+    EXPECT_EQ(dialog.Pages->GridAxesLabel->text(), "Set grid equal for both axes?");
+    EXPECT_EQ(dialog.Pages->EqualScaleMDLRCheckbox->text(), "Depth vs Left/Right");
+    EXPECT_EQ(dialog.Pages->EqualScaleTVDVSCheckbox->text(), "TVD vs Vertical Section");
+    EXPECT_EQ(dialog.Pages->EqualScaleNSEWCheckbox->text(), "North/South vs East/West");
+    EXPECT_EQ(dialog.Pages->DisplayStationsLabel->text(), "Display stations?");
+    EXPECT_EQ(dialog.Pages->ShowGraphStationsCheckbox->text(), "Show Stations");
     EXPECT_EQ(dialog.SaveBtn->text(), "Save Settings");
     EXPECT_EQ(dialog.CancelBtn->text(), "Cancel");
     for (const char* name : {"ZeroSelectPanel", "UnitConventionPanel", "DisplayedPrecisionPanel", "PrecisionEditPanel",
@@ -163,12 +164,12 @@ TEST_F(SettingsDisplay, ReverseConventionOpensOnMiningWithPositiveDownTicked)
     settings.SetDisplayOptions(3, false, true, true);
     TSettingsDisplay dialog(nullptr, settings);
     dialog.show();
-    EXPECT_EQ(dialog.ZeroConventionSelect->ItemIndex(), 1);
-    EXPECT_TRUE(dialog.PositiveDownCheckBox->isVisible());
-    EXPECT_TRUE(dialog.PositiveDownCheckBox->isChecked());
+    EXPECT_EQ(dialog.Pages->ZeroConventionSelect->ItemIndex(), 1);
+    EXPECT_TRUE(dialog.Pages->PositiveDownCheckBox->isVisible());
+    EXPECT_TRUE(dialog.Pages->PositiveDownCheckBox->isChecked());
 
-    QTest::mouseClick(dialog.ZeroConventionSelect->Button(0), Qt::LeftButton);
-    EXPECT_FALSE(dialog.PositiveDownCheckBox->isVisible());
+    QTest::mouseClick(dialog.Pages->ZeroConventionSelect->Button(0), Qt::LeftButton);
+    EXPECT_FALSE(dialog.Pages->PositiveDownCheckBox->isVisible());
     QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(settings.IsOilGasConvention()) << "the hidden tick is ignored for oil and gas";
@@ -179,7 +180,7 @@ TEST_F(SettingsDisplay, PrecisionFromTheFileAboveFiveShowsAndSavesFive)
     settings.SetPrecision(7);
     TSettingsDisplay dialog(nullptr, settings);
     dialog.show();
-    EXPECT_EQ(dialog.DisplayedPrecisionUpDown->value(), 5);
+    EXPECT_EQ(dialog.Pages->DisplayedPrecisionUpDown->value(), 5);
     EXPECT_TRUE(dialog.SaveToSettings());
     EXPECT_EQ(settings.GetPrecision(), 5);
 }
@@ -187,16 +188,16 @@ TEST_F(SettingsDisplay, PrecisionFromTheFileAboveFiveShowsAndSavesFive)
 TEST_F(SettingsDisplay, SaveThroughTheControlsChangesUnitsPrecisionAndGraphs)
 {
     TUser user([](TSettingsDisplay& d) {
-        QTest::mouseClick(d.UnitConventionSelect->Button(1), Qt::LeftButton);
-        QTest::mouseClick(d.ZeroConventionSelect->Button(1), Qt::LeftButton);
-        QTest::mouseClick(d.PositiveDownCheckBox, Qt::LeftButton);
+        QTest::mouseClick(d.Pages->UnitConventionSelect->Button(1), Qt::LeftButton);
+        QTest::mouseClick(d.Pages->ZeroConventionSelect->Button(1), Qt::LeftButton);
+        QTest::mouseClick(d.Pages->PositiveDownCheckBox, Qt::LeftButton);
         auto* edit = d.findChild<QLineEdit*>("DisplayedPrecisionEdit");
         edit->selectAll();
         QTest::keyClicks(edit, "x4");  // the letter is refused
         QTest::mouseClick(d.MainPageControl->tabBar(), Qt::LeftButton, {},
                           d.MainPageControl->tabBar()->tabRect(1).center());
-        QTest::mouseClick(d.EqualScaleNSEWCheckbox, Qt::LeftButton);
-        QTest::mouseClick(d.ShowGraphStationsCheckbox, Qt::LeftButton);
+        QTest::mouseClick(d.Pages->EqualScaleNSEWCheckbox, Qt::LeftButton);
+        QTest::mouseClick(d.Pages->ShowGraphStationsCheckbox, Qt::LeftButton);
         QTest::mouseClick(d.SaveBtn, Qt::LeftButton);
     });
     EXPECT_TRUE(settings.ShowDialog());
@@ -217,10 +218,10 @@ TEST_F(SettingsDisplay, CancelChangesNothingAndTheNextOpeningShowsTheLastPage)
     const std::string before = Snapshot(settings);
     TUser first([](TSettingsDisplay& d) {
         EXPECT_EQ(d.CurrentPage(), 0);
-        QTest::mouseClick(d.UnitConventionSelect->Button(1), Qt::LeftButton);
-        d.DisplayedPrecisionUpDown->setValue(0);
+        QTest::mouseClick(d.Pages->UnitConventionSelect->Button(1), Qt::LeftButton);
+        d.Pages->DisplayedPrecisionUpDown->setValue(0);
         d.MainPageControl->setCurrentIndex(1);
-        QTest::mouseClick(d.EqualScaleMDLRCheckbox, Qt::LeftButton);
+        QTest::mouseClick(d.Pages->EqualScaleMDLRCheckbox, Qt::LeftButton);
         QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
     });
     EXPECT_FALSE(settings.ShowDialog());
@@ -231,7 +232,7 @@ TEST_F(SettingsDisplay, CancelChangesNothingAndTheNextOpeningShowsTheLastPage)
     // Reopened on Planning; closing the window is a cancel too.
     TUser second([](TSettingsDisplay& d) {
         EXPECT_EQ(d.CurrentPage(), 1);
-        QTest::mouseClick(d.ShowGraphStationsCheckbox, Qt::LeftButton);
+        QTest::mouseClick(d.Pages->ShowGraphStationsCheckbox, Qt::LeftButton);
         d.close();
     });
     EXPECT_FALSE(settings.ShowDialog());
@@ -245,7 +246,7 @@ TEST_F(SettingsDisplay, ShowDialogFromAWorkerRunsOnTheUserInterfaceThread)
     std::thread::id shownOn;
     TUser user([&](TSettingsDisplay& d) {
         shownOn = std::this_thread::get_id();
-        d.DisplayedPrecisionUpDown->setValue(3);
+        d.Pages->DisplayedPrecisionUpDown->setValue(3);
         QTest::mouseClick(d.SaveBtn, Qt::LeftButton);
     });
     QEventLoop loop;
@@ -269,12 +270,12 @@ TEST_F(SettingsDisplay, ScreenshotShowsEveryControlReadable)
     QApplication::processEvents();
     const auto dir = ArtefactDir();
 
-    ExpectReadable(dialog, dialog.DisplayTabSheet);
+    ExpectReadable(dialog, dialog.Pages->DisplayTabSheet);
     EXPECT_TRUE(dialog.grab().save(QString::fromStdString((dir / "DisplaySettings-Display.png").string())));
 
     dialog.SelectPage(1);
     QApplication::processEvents();
-    ExpectReadable(dialog, dialog.PlanningTabSheet);
+    ExpectReadable(dialog, dialog.Pages->PlanningTabSheet);
     EXPECT_TRUE(dialog.grab().save(QString::fromStdString((dir / "DisplaySettings-Planning.png").string())));
 
     for (QPushButton* b : {dialog.SaveBtn, dialog.CancelBtn}) EXPECT_GE(b->width(), b->sizeHint().width());

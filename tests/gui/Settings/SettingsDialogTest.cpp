@@ -1,0 +1,565 @@
+// The combined settings dialog offscreen on a real settings manager in a
+// temporary folder: focus rule, store chain, Cancel, Reset All, the
+// rest-time arrows, the query-window sliders and the measurement colours.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "QtPlatform/QtUiDispatcher.h"
+#include "ScriptedDialogs.h"
+#include "Settings/DisplayPages.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "Settings/MeasurementSettings.h"
+#include "Settings/MovementThresholdSettings.h"
+#include "Settings/OffsetSettings.h"
+#include "Settings/OffsetsPanel.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/Settings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SettingsSurvey.h"
+#include "Settings/SurveyPages.h"
+#include "Settings/SurveySettings.h"
+#include "Settings/TestingSettings.h"
+#include "Settings/TimerSettings.h"
+#include "Settings/TimersPanel.h"
+#include "TempDir.h"
+#include "WindowChecks.h"
+#include "common/IniFile.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+class SettingsDialog : public ::testing::Test {
+protected:
+    // A survey that could start: name, writable folder, latitude.
+    void MakeReady()
+    {
+        manager->GetOptionSettings().SetSurveyDataDirectory(data.Path().string() + "/");
+        ASSERT_TRUE(manager->GetOptionSettings().SetSurveyName("Run1"));
+        ASSERT_TRUE(manager->GetSurveySettings().SetLatitudeText("45"));
+    }
+    std::string IniBytes() const { return ReadFileBytes(manager->IniFilePath()); }
+
+    TTempDir dir;
+    TTempDir data;
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+    std::unique_ptr<TSettingsManager> manager = std::make_unique<TSettingsManager>(dir.Path().string() + "/");
+};
+
+TEST_F(SettingsDialog, OpensOnTheFirstInputThatKeepsASurveyFromStarting)
+{
+    struct TCase {
+        const char* what;
+        bool named;
+        bool latitude;
+        bool horizontal;
+        const char* focused;
+    };
+    const TCase cases[] = {
+        {"no name", false, true, false, "SurveyNameEdit"},
+        {"no latitude", true, false, false, "LatitudeEdit"},
+        {"horizontal without starting azimuth", true, true, true, "StartingAzimuthEdit"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager = std::make_unique<TSettingsManager>(dir.Path().string() + "/");
+        manager->GetOptionSettings().SetSurveyDataDirectory(data.Path().string() + "/");
+        if (c.named) manager->GetOptionSettings().SetSurveyName("Run1");
+        if (c.latitude) manager->GetSurveySettings().SetLatitudeText("45");
+        manager->GetSurveySettings().SetHorizontal(c.horizontal);
+        TSettings dialog(nullptr, *manager);
+        dialog.SetPageIndex(TSettings::PlanningPage);  // as a presenter remembering another page would
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.GetPageIndex(), TSettings::SurveyPage);
+        ASSERT_NE(dialog.focusWidget(), nullptr);
+        EXPECT_EQ(dialog.focusWidget()->objectName().toStdString(), c.focused);
+        dialog.close();
+    }
+}
+
+TEST_F(SettingsDialog, WithNothingMissingTheRememberedPageStays)
+{
+    MakeReady();
+    TSettings dialog(nullptr, *manager);
+    dialog.SetPageIndex(TSettings::PlanningPage);
+    dialog.show();
+    EXPECT_EQ(dialog.GetPageIndex(), TSettings::PlanningPage);
+    dialog.SetPageIndex(8);
+    EXPECT_EQ(dialog.GetPageIndex(), TSettings::PlanningPage) << "no such page: nothing changes";
+}
+
+TEST_F(SettingsDialog, AFailedSaveStaysOpenSilentlyAndCancelPutsEverythingBack)
+{
+    MakeReady();
+    manager->SaveIni();
+    const std::string iniBefore = IniBytes();
+    TSurveySettings& survey = manager->GetSurveySettings();
+    const auto thresholdsBefore = survey.GetMovementThresholds().GetAll();
+    const int precisionBefore = manager->GetDisplaySettings().GetPrecision();
+    const std::string latitudeBefore = survey.LatitudeText();
+    const TSettingsSnapshot atShow({&manager->GetDisplaySettings(), &survey, &manager->GetOptionSettings(),
+                                    &manager->GetTimerSettings(), &manager->GetOffsetSettings()});
+
+    TSettings dialog(nullptr, *manager);
+    dialog.show();
+    TSurveyPages& s = *dialog.Survey;
+    s.SurveyNameEdit->setText("Run2");
+    s.LatitudeEdit->setText("12.5");
+    s.IncreaseTimeBtnClick();
+    dialog.Display->DisplayedPrecisionUpDown->setValue(precisionBefore == 4 ? 3 : 4);
+    dialog.Timers->AccelTimerUpDown->setValue(42);
+    dialog.Offsets->AzimuthProcessSelect->SetItemIndex(1);
+    s.BackwardsTrackBar->setValue(s.BackwardsTrackBar->minimum());
+    s.GVarianceEdit->setText("1.5");
+    s.ZMeanEdit->setText("abc");
+    QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialogs.AskedCount(), 0u) << "no message";
+    EXPECT_EQ(dialog.ResultCode(), TSettings::Cancelled);
+    // The steps before the thresholds stored, those after did not.
+    EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Run2");
+    EXPECT_NE(manager->GetDisplaySettings().GetPrecision(), precisionBefore);
+    EXPECT_EQ(manager->GetTimerSettings().GetAccelTimer(), 42);
+    EXPECT_EQ(survey.GetMovementThresholds().GetAll(), thresholdsBefore);
+    EXPECT_FALSE(manager->GetOffsetSettings().UseGridAzimuth());
+    EXPECT_NE(survey.GetSearchBack(), 180);
+
+    QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.ResultCode(), TSettings::Cancelled);
+    EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Run1");
+    EXPECT_EQ(survey.LatitudeText(), latitudeBefore);
+    EXPECT_EQ(manager->GetDisplaySettings().GetPrecision(), precisionBefore);
+    EXPECT_NE(manager->GetTimerSettings().GetAccelTimer(), 42);
+    EXPECT_EQ(IniBytes(), iniBefore);
+    // Every group is as the dialog found it.
+    EXPECT_TRUE(atShow.Matches());
+}
+
+TEST_F(SettingsDialog, TheCloseBoxIsCancelAndOnlyASaveGivesZero)
+{
+    MakeReady();
+    {
+        TSettings dialog(nullptr, *manager);
+        dialog.show();
+        dialog.Survey->SurveyNameEdit->setText("Other");
+        dialog.close();
+        EXPECT_EQ(dialog.ResultCode(), TSettings::Cancelled);
+        EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Run1");
+    }
+    TSettings dialog(nullptr, *manager);
+    dialog.show();
+    dialog.Survey->SurveyNameEdit->setText("Other");
+    dialog.Survey->BackwardsTrackBar->setValue(dialog.Survey->BackwardsTrackBar->minimum());
+    dialog.Survey->ForwardsTrackBar->setValue(dialog.Survey->ForwardsTrackBar->maximum());
+    QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.ResultCode(), TSettings::Saved);
+    EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Other");
+    EXPECT_EQ(manager->GetSurveySettings().GetSearchBack(), 180);
+    EXPECT_EQ(manager->GetSurveySettings().GetSearchForward(), 180);
+}
+
+TEST_F(SettingsDialog, ARefusedSurveyNameStopsTheSaveAtTheName)
+{
+    MakeReady();
+    TSettings dialog(nullptr, *manager);
+    dialog.SetPageIndex(TSettings::TimersPage);
+    dialog.show();
+    dialog.Survey->SurveyNameEdit->setText("a/b");
+    dialog.Timers->AccelTimerUpDown->setValue(42);
+    QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Run1");
+    EXPECT_EQ(dialog.Survey->SurveyNameErrorLabel->text().toStdString(), TOptionSettings::SurveyNameSafetyError("a/b"));
+    EXPECT_FALSE(dialog.Survey->SurveyNameErrorLabel->text().isEmpty());
+    EXPECT_EQ(dialog.GetPageIndex(), TSettings::SurveyPage);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Survey->SurveyNameEdit);
+    EXPECT_NE(manager->GetTimerSettings().GetAccelTimer(), 42) << "the chain stopped before the timers";
+}
+
+TEST_F(SettingsDialog, ResetAllResetsTheGroupsAndKeepsTheRestOfTheFile)
+{
+    MakeReady();
+    manager->GetTimerSettings().Set(42, true, 600, true, true);
+    manager->GetDisplaySettings().SetDisplayOptions(4, false, true, false);
+    manager->GetSurveySettings().SetSearchWindow(150, 20);
+    manager->GetOptionSettings().SetAccessRuleFile("/opt/rules.json");
+    manager->SaveIni();
+    {
+        TIniFile ini(manager->IniFilePath());
+        ini.WriteString("Report", "Logo", "logo.png");
+        ini.WriteString("StringGridColumns", "Widths", "10,20,30");
+        ini.WriteInteger(TTestingSettings::Section, "RetryCount", 7);
+    }
+    TSettings dialog(nullptr, *manager);
+    dialog.show();
+    dialogs.Press(qvp::answer::Yes);
+    QTest::mouseClick(dialog.ResetAllBtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    const auto asked = dialogs.Asked().front();
+    EXPECT_EQ(asked.Caption, "Are you sure?");
+    EXPECT_EQ(asked.Text,
+              "Are you sure you want to restore all default settings? \rThis cannot be undone. Click 'Yes' to continue.");
+    EXPECT_EQ(asked.Flags, qvp::mb::YesNo | qvp::mb::IconQuestion);
+
+    const TIniFile ini(manager->IniFilePath());
+    EXPECT_EQ(ini.ReadString("Report", "Logo", ""), "logo.png");
+    EXPECT_EQ(ini.ReadString("StringGridColumns", "Widths", ""), "10,20,30");
+    EXPECT_EQ(ini.ReadInteger(TTestingSettings::Section, "RetryCount", 0), 7);
+    EXPECT_EQ(ini.ReadString(TOptionSettings::Section, "AccessRuleFile", ""), "/opt/rules.json");
+
+    // The reset groups' keys hold what fresh groups write.
+    TTempDir fresh;
+    {
+        TIniFile reference(fresh / "reference.ini");
+        TTimerSettings().WriteIni(reference);
+        TDisplaySettingsEx().WriteIni(reference);
+        TSurveySettings().WriteIni(reference);
+    }
+    const TIniFile reference(fresh / "reference.ini");
+    int keys = 0;
+    for (const std::string& section : reference.ReadSections()) {
+        for (const std::string& key : reference.ReadSection(section)) {
+            ++keys;
+            EXPECT_EQ(ini.ReadString(section, key, "<missing>"), reference.ReadString(section, key, ""))
+                << section << "/" << key;
+        }
+    }
+    EXPECT_GT(keys, 5);
+    EXPECT_EQ(ini.ReadString(TOptionSettings::Section, "SurveyDataDirectory", ""),
+              TOptionSettings::DocumentsDirectory());
+    EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "");
+    EXPECT_EQ(dialog.Survey->SurveyNameEdit->text(), "");
+    EXPECT_EQ(dialog.Timers->AccelTimerUpDown->value(), TTimerSettings().GetAccelTimer());
+
+    // The reset is what Cancel now returns to.
+    QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+    EXPECT_EQ(manager->GetTimerSettings().GetAccelTimer(), TTimerSettings().GetAccelTimer());
+    EXPECT_EQ(manager->GetSurveySettings().GetSearchBack(), TSurveySettings().GetSearchBack());
+}
+
+TEST_F(SettingsDialog, ResetAllAnsweredNoChangesNothing)
+{
+    MakeReady();
+    manager->SaveIni();
+    const std::string before = IniBytes();
+    TSettings dialog(nullptr, *manager);
+    dialog.show();
+    dialogs.Press(qvp::answer::No);
+    QTest::mouseClick(dialog.ResetAllBtn, Qt::LeftButton);
+    EXPECT_EQ(IniBytes(), before);
+    EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Run1");
+}
+
+TEST_F(SettingsDialog, RestTimeArrowsStepBetweenFiveFifteenAndThirty)
+{
+    TSettings dialog(nullptr, *manager);
+    QSpinBox* arrows = dialog.Survey->MinRestTimeUpDown;
+    arrows->setValue(5);
+    std::vector<int> seen{arrows->value()};
+    for (int step : {1, 1, -1, -1}) {
+        if (step > 0)
+            arrows->stepUp();
+        else
+            arrows->stepDown();
+        seen.push_back(arrows->value());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{5, 15, 30, 15, 5}));
+    arrows->stepDown();
+    EXPECT_EQ(arrows->value(), 5);
+    arrows->setValue(30);
+    arrows->stepUp();
+    EXPECT_EQ(arrows->value(), 30);
+}
+
+TEST_F(SettingsDialog, TheBackwardSliderRunsFromOneHundredEightyDownToTen)
+{
+    TSettings dialog(nullptr, *manager);
+    TSurveyPages& s = *dialog.Survey;
+    s.BackwardsTrackBar->setValue(s.BackwardsTrackBar->minimum());
+    EXPECT_EQ(s.BackwardSeconds(), 180);
+    EXPECT_EQ(s.BackwardsTrackbarLabel->text(), "Backward 180 seconds.");
+    s.BackwardsTrackBar->setValue(s.BackwardsTrackBar->maximum());
+    EXPECT_EQ(s.BackwardSeconds(), 10);
+    s.ForwardsTrackBar->setValue(50);
+    EXPECT_EQ(s.ForwardsTrackbarLabel->text(), "Forward 50 seconds.");
+    EXPECT_EQ(s.WindowBackLabel->text(), "60 Seconds");
+    s.ShowSearchWindow(150, 20);
+    EXPECT_EQ(s.BackwardsTrackBar->value(), 40);
+    EXPECT_EQ(s.BackwardSeconds(), 150);
+}
+
+TEST_F(SettingsDialog, TheQueryBarSpansTheSearchWindow)
+{
+    MakeReady();
+    manager->GetSurveySettings().SetSearchWindow(150, 40);
+    TSettings dialog(nullptr, *manager);
+    dialog.show();
+    dialog.SetPageIndex(TSettings::MemoryPage);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    TSurveyPages& s = *dialog.Survey;
+    const QImage image = SaveScreenshot(dialog, "settings_query_window");
+    // Backward position 190 - 150 = 40, forward position 40, on a 10..180 scale.
+    const int w = s.WindowBackPanel->width() / 2;
+    const int left = (40 - 10) * w / 180;
+    const int right = s.WindowBackPanel->width() - (180 - 40) * w / 180;
+    const int y = s.WindowBackPanel->height() / 2;
+    const auto at = [&](int x) { return image.pixelColor(s.WindowBackPanel->mapTo(&dialog, QPoint(x, y))); };
+    const QColor skyBlue(166, 202, 240);
+    EXPECT_EQ(at(left + 2), skyBlue);
+    EXPECT_NE(at(left - 3), skyBlue);
+    EXPECT_EQ(at(right - 3), skyBlue);
+    EXPECT_NE(at(right + 2), skyBlue);
+    EXPECT_EQ(s.WindowBackLabel->text(), "190 Seconds");
+}
+
+TEST_F(SettingsDialog, MeasurementTimeButtonsStopAtTheEnds)
+{
+    TSettings dialog(nullptr, *manager);
+    TSurveyPages& s = *dialog.Survey;
+    s.ShowMeasurementTime(0);
+    s.DecreaseTimeBtnClick();
+    EXPECT_EQ(s.MeasurementTimeEdit->text(), "None");
+    s.ShowMeasurementTime(9);
+    s.IncreaseTimeBtnClick();
+    EXPECT_EQ(s.MeasurementTimeEdit->text(), "8 Minutes");
+    s.DecreaseTimeBtnClick();
+    EXPECT_EQ(s.MeasurementTimeEdit->text(), "4 Minutes");
+}
+
+// The measurement time's background, probed just inside the display's
+// left edge, half-way down, where no text is drawn.
+QColor MeasurementTimeBackground(QWidget& dialog, TSurveyPages& s, const std::string& name)
+{
+    const QImage image = SaveScreenshot(dialog, name);
+    const QPoint probe = s.MeasurementTimeEdit->mapTo(&dialog, QPoint(4, s.MeasurementTimeEdit->height() / 2));
+    return image.pixelColor(probe);
+}
+
+TEST_F(SettingsDialog, MeasurementTimeShadesFromLightToDarkGreen)
+{
+    MakeReady();
+    TSettings dialog(nullptr, *manager);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.SetPageIndex(TSettings::SurveyPage);
+    TSurveyPages& s = *dialog.Survey;
+    s.ShowMeasurementTime(0);
+    EXPECT_EQ(MeasurementTimeBackground(dialog, s, "settings_time_0"), QColor(119, 191, 101));
+    s.ShowMeasurementTime(9);
+    EXPECT_EQ(MeasurementTimeBackground(dialog, s, "settings_time_9"), QColor(79, 126, 67));
+    EXPECT_EQ(TSurveyPages::MeasurementTimeColour(9, 64), QColor(79, 127, 67));
+}
+
+TEST_F(SettingsDialog, EveryPageIsReadableAtItsDesignedSize)
+{
+    MakeReady();
+    manager->GetSurveySettings().SetHorizontal(true);
+    TSettings dialog(nullptr, *manager);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "Settings");
+    EXPECT_GE(dialog.width(), TSettings::ClientWidth);
+    EXPECT_GE(dialog.height(), TSettings::ClientHeight);
+    const char* captions[] = {"Survey", "Movement Thresholds", "Memory", "Display", "Planning", "Offsets",
+                              "Auto Timers", "Bearing"};
+    ASSERT_EQ(dialog.MainPageControl->count(), 8);
+    // Red texts on show, so their room is checked too.
+    dialog.Survey->SurveyNameErrorLabel->setText(QString::fromStdString(TOptionSettings::SurveyNameSafetyError("a/b")));
+    dialog.Survey->StartingAzimuthErrorLabel->setText("Please set a starting azimuth");
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(captions[i]);
+        EXPECT_EQ(dialog.MainPageControl->tabText(i), captions[i]);
+        dialog.SetPageIndex(i);
+        QApplication::processEvents();
+        ExpectReadable(dialog);
+        SaveScreenshot(dialog, "settings_page_" + std::to_string(i));
+    }
+}
+
+TEST_F(SettingsDialog, LockingDisablesTheSurveyInputsOnly)
+{
+    TSettings dialog(nullptr, *manager);
+    dialog.LockSurveyControls();
+    TSurveyPages& s = *dialog.Survey;
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.ResetAllBtn, s.SurveyNameEdit, s.LatitudeEdit,
+                                                      s.StartingAzimuthEdit, s.ZMeanEdit, s.GHVarianceEdit,
+                                                      s.ResetThresholdsBtn, s.MinRestTimeEdit(), s.MaxRestReadingsEdit()})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.SaveBtn, s.SurveyDirectoryEdit, s.IncreaseTimeBtn,
+                                                      s.OrientationSelect, dialog.Timers->AccelTimerUpDown})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    dialog.UnlockSurveyControls();
+    EXPECT_TRUE(s.SurveyNameEdit->isEnabled());
+    EXPECT_TRUE(dialog.ResetAllBtn->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+class SurveySettingsDialog : public SettingsDialog {
+protected:
+    TOptionSettings& options() { return manager->GetOptionSettings(); }
+    TSurveySettings& survey() { return manager->GetSurveySettings(); }
+};
+
+TEST_F(SurveySettingsDialog, StoresTheStartingAzimuthOnlyWhenHorizontal)
+{
+    struct TCase {
+        int orientation;
+        bool stored;
+    };
+    for (const TCase c : {TCase{0, false}, TCase{1, true}}) {
+        SCOPED_TRACE(c.orientation);
+        MakeReady();
+        ASSERT_TRUE(survey().SetStartingAzimuthText("10"));
+        TSettingsSurvey dialog(nullptr, options(), survey());
+        dialog.show();
+        dialog.Survey->OrientationSelect->SetItemIndex(c.orientation);
+        dialog.Survey->StartingAzimuthEdit->setText("123.5");
+        QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(survey().StartingAzimuthText(), c.stored ? "123.50" : "10.00");
+        EXPECT_EQ(survey().IsHorizontal(), c.stored);
+    }
+}
+
+TEST_F(SurveySettingsDialog, ARefusedNameShowsWhyAndKeepsTheStoredName)
+{
+    MakeReady();
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    dialog.SetPageIndex(2);
+    dialog.Survey->SurveyNameEdit->setText("a/b");
+    QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(options().GetSurveyName(), "Run1");
+    EXPECT_EQ(dialog.Survey->SurveyNameErrorLabel->text().toStdString(), TOptionSettings::SurveyNameSafetyError("a/b"));
+    EXPECT_EQ(dialog.GetPageIndex(), 0);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Survey->SurveyNameEdit);
+}
+
+TEST_F(SurveySettingsDialog, AFailedSaveThenCancelLeavesTheSettingsAsShown)
+{
+    MakeReady();
+    const std::string latitude = survey().LatitudeText();
+    const TSettingsSnapshot atShow({nullptr, &survey(), &options(), nullptr, nullptr});
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    dialog.Survey->LatitudeEdit->setText("-33");
+    dialog.Survey->SurveyNameEdit->setText("Run9");
+    dialog.Survey->OrientationSelect->SetItemIndex(1);
+    dialog.Survey->XYVarianceEdit->setText("x");
+    QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialogs.AskedCount(), 0u);
+    EXPECT_EQ(options().GetSurveyName(), "Run9") << "the survey step ran before the thresholds";
+    EXPECT_TRUE(survey().IsHorizontal());
+    dialog.close();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(options().GetSurveyName(), "Run1");
+    EXPECT_EQ(survey().LatitudeText(), latitude);
+    EXPECT_FALSE(survey().IsHorizontal());
+    EXPECT_TRUE(atShow.Matches());
+}
+
+TEST_F(SurveySettingsDialog, ResetAllTouchesOnlyTheSurveyAndOptionSettings)
+{
+    MakeReady();
+    manager->GetTimerSettings().Set(42, true, 600, true, true);
+    manager->GetDisplaySettings().SetDisplayOptions(4, false, true, false);
+    manager->GetOffsetSettings().SetAzimuthOffsetText("2.5");
+    manager->GetTestingSettings().GetSurveySettings().GetMeasurementSettings().SetFlipCount(7);
+    survey().SetSearchWindow(150, 20);
+    manager->SaveIni();
+    {
+        TIniFile ini(manager->IniFilePath());
+        ini.WriteString("Report", "Logo", "logo.png");
+    }
+    const std::string timersBefore = [&] {
+        TTempDir t;
+        TIniFile ini(t / "t.ini");
+        manager->GetTimerSettings().WriteIni(ini);
+        manager->GetDisplaySettings().WriteIni(ini);
+        return ReadFileBytes(t / "t.ini");
+    }();
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    dialogs.Press(qvp::answer::Yes);
+    QTest::mouseClick(dialog.ResetAllBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(options().GetSurveyName(), "");
+    EXPECT_EQ(survey().GetSearchBack(), TSurveySettings().GetSearchBack());
+    EXPECT_EQ(manager->GetTimerSettings().GetAccelTimer(), 42);
+    EXPECT_EQ(manager->GetDisplaySettings().GetPrecision(), 4);
+    EXPECT_EQ(manager->GetOffsetSettings().GetAzimuth().OffsetText(), "2.50");
+    EXPECT_EQ(manager->GetTestingSettings().GetSurveySettings().GetMeasurementSettings().GetFlipCount(), 7);
+    const TIniFile ini(manager->IniFilePath());
+    EXPECT_EQ(ini.ReadString("Report", "Logo", ""), "logo.png");
+    EXPECT_EQ(ini.ReadInteger(TMemorySettings::Section, "SearchBack", 0), TSurveySettings().GetSearchBack());
+    // The timer and display keys in the file are as they were.
+    TTempDir t;
+    {
+        TIniFile copy(t / "t.ini");
+        TTimerSettings timers;
+        timers.ReadIni(ini);
+        timers.WriteIni(copy);
+        TDisplaySettingsEx display;
+        display.ReadIni(ini);
+        display.WriteIni(copy);
+    }
+    EXPECT_EQ(ReadFileBytes(t / "t.ini"), timersBefore);
+}
+
+TEST_F(SurveySettingsDialog, MeasurementTimeIsAShadeLighterAtEightMinutes)
+{
+    MakeReady();
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.Survey->ShowMeasurementTime(9);
+    EXPECT_EQ(MeasurementTimeBackground(dialog, *dialog.Survey, "survey_settings_time_9"), QColor(79, 127, 67));
+    dialog.Survey->ShowMeasurementTime(0);
+    EXPECT_EQ(MeasurementTimeBackground(dialog, *dialog.Survey, "survey_settings_time_0"), QColor(119, 191, 101));
+}
+
+TEST_F(SurveySettingsDialog, EveryPageIsReadableAtItsDesignedSize)
+{
+    MakeReady();
+    survey().SetHorizontal(true);
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "Survey Settings");
+    EXPECT_GE(dialog.width(), TSettingsSurvey::ClientWidth);
+    EXPECT_GE(dialog.height(), TSettingsSurvey::ClientHeight);
+    const char* captions[] = {"Survey", "Movement Thresholds", "Memory Survey"};
+    ASSERT_EQ(dialog.MainPageControl->count(), 3);
+    dialog.Survey->SurveyNameErrorLabel->setText(QString::fromStdString(TOptionSettings::SurveyNameSafetyError("a/b")));
+    dialog.Survey->MinRestTimeErrorLabel->setText("Rest time");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(captions[i]);
+        EXPECT_EQ(dialog.MainPageControl->tabText(i), captions[i]);
+        dialog.SetPageIndex(i);
+        QApplication::processEvents();
+        ExpectReadable(dialog);
+        SaveScreenshot(dialog, "survey_settings_page_" + std::to_string(i));
+    }
+    // Typing a rest time clears its red text.
+    QTest::keyClicks(dialog.Survey->MinRestTimeEdit(), "1");
+    EXPECT_TRUE(dialog.Survey->MinRestTimeErrorLabel->text().isEmpty());
+}
+
+}  // namespace
