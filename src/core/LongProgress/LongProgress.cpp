@@ -165,6 +165,11 @@ void TLongProgress::Activate()
     if (Sink) Sink->ShowErrorBar();
 }
 
+void TLongProgress::CloseWindow()
+{
+    if (Sink) Sink->PostClose();
+}
+
 void TLongProgress::CancelBtnClick() { Stop(); }
 
 void TLongProgress::RestartBtnClick() { Activate(); }

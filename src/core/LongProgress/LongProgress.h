@@ -102,6 +102,8 @@ protected:
     bool RunWorker(const std::function<std::unique_ptr<qvp::TThread>()>& start, const std::function<bool()>& succeeded,
                    const std::string& successText, const std::string& failureText);
     void CommitCurrentLine();
+    // User-interface thread: the window closes once the current handler returned.
+    void CloseWindow();
 
 private:
     void OnUiThread(const std::function<void()>& call);

@@ -46,6 +46,7 @@ bool TConnectionManager::RunConnectionCommand(int retries)
         Progress.Finish("Connection options cancelled.");
         SoftwareLog.Info("Connection Options Cancel", LogSource, __LINE__);
         return false;
+    case IMainDialogs::CodeConnect: return RunAutoConnect();
     case IMainDialogs::CodeDisconnect:
         Disconnect();
         return true;
@@ -160,6 +161,35 @@ bool TConnectionManager::Reconnect()
     SoftwareLog.Verbose("Tool Already Connected", LogSource, __LINE__);
     return true;
 }
+
+bool TConnectionManager::RunAutoConnect()
+{
+    (void)qvp::RunOnUiThread([this] { ShowAutoConnectForm(); });
+    Progress.Finish("Auto Connect Finished");
+    return true;
+}
+
+void TConnectionManager::ShowAutoConnectForm()
+{
+    if (AutoConnectShower) AutoConnectShower(*this);
+    else SoftwareLog.Error("No Auto-Connect Window", LogSource, __LINE__);
+}
+
+void TConnectionManager::SetAutoConnectShower(TAutoConnectShower shower) { AutoConnectShower = std::move(shower); }
+
+void TConnectionManager::SetDataFolder(const std::string& folder)
+{
+    TMXLock lock(PowerMutex);
+    Data = folder;
+}
+
+std::string TConnectionManager::DataFolder()
+{
+    TMXLock lock(PowerMutex);
+    return Data.empty() ? TLogManager::Instance().BaseFolder() : Data;
+}
+
+void TConnectionManager::SetDeviceWatcher(qvp::IDeviceWatcher* watcher) { Watcher = watcher; }
 
 bool TConnectionManager::Resynchronize(ICommunicator& communicator)
 {

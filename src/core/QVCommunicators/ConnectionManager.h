@@ -4,6 +4,7 @@
 // commands of the connection options dialog run on the tool thread after
 // the dialog closed on the user-interface thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ class IMainDialogs;
 class TLogFile;
 class TProgressView;
 class TQVTool;
+
+namespace qvp {
+class IDeviceWatcher;
+}
 
 class TConnectionManager : public IConnectionOptionsTarget {
 public:
@@ -44,6 +49,26 @@ public:
     std::uint16_t ShowOptionsDialog();
     bool Disconnect();
     bool Reconnect();
+    // Tool thread: the auto-connect window on the user-interface thread,
+    // then "Auto Connect Finished". Always true.
+    bool RunAutoConnect();
+    // User-interface thread: creates, shows modally and frees the window,
+    // through what the layer that knows the window installed.
+    void ShowAutoConnectForm();
+    using TAutoConnectShower = std::function<void(TConnectionManager& manager)>;
+    void SetAutoConnectShower(TAutoConnectShower shower);
+    // Where the per-tool cache and the modem history live (the log
+    // manager's base folder unless set).
+    void SetDataFolder(const std::string& folder);
+    std::string DataFolder();
+    // Serial devices the auto-connect window follows while shown (may be absent).
+    void SetDeviceWatcher(qvp::IDeviceWatcher* watcher);
+    qvp::IDeviceWatcher* DeviceWatcher() { return Watcher; }
+    IMainDialogs& MainDialogs() { return Dialogs; }
+    TQVTool& QVTool() { return Tool; }
+    TProgressView& ProgressView() { return Progress; }
+    TLogFile& SoftwareLogFile() { return SoftwareLog; }
+    TLogFile& PacketsLogFile() { return PacketsLog; }
     // Brings the framing modes and the survey state of program and tool in line.
     bool Resynchronize(ICommunicator& communicator);
     // The same for the tool actions, with their log and its source path.
@@ -89,4 +114,7 @@ private:
     TMutex PowerMutex;
     bool WantedPower = true;
     bool WantedLowPower = false;  // 12 V when set, else 26.5 V
+    std::string Data;
+    qvp::IDeviceWatcher* Watcher = nullptr;
+    TAutoConnectShower AutoConnectShower;
 };

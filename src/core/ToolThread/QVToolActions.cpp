@@ -2,7 +2,11 @@
 
 #include <exception>
 
+#include "Actions/ConnectionActions/AutoConnectAction.h"
+#include "Actions/ConnectionActions/ReconnectAction.h"
 #include "Actions/ConnectionActions/SendCharAction.h"
+#include "Actions/ModemActions/ModemResetAction.h"
+#include "Actions/ModemActions/ModemStatusAction.h"
 #include "Actions/SurveyActions/AccelDataAction.h"
 #include "Actions/SurveyActions/LastGyroDataAction.h"
 #include "Actions/SurveyActions/StartSurveyAction.h"
@@ -43,6 +47,8 @@ TQVToolActions::TQVToolActions(IMainPresenter& main, TLogFile& packetsLog, TLogF
       Manager(std::make_unique<TConnectionManager>(main.GetProgressView(), main.GetTool(), main.GetDialogs(),
                                                    main.GetSoftwareLog(), packetsLog, communicationLog))
 {
+    Manager->SetAutoConnectShower(
+        [](TConnectionManager& manager) { TAutoConnectAction::ShowAutoConnectForm(manager, manager.QVTool()); });
 }
 
 TQVToolActions::~TQVToolActions()
@@ -167,6 +173,15 @@ void TQVToolActions::QueueUpdateSurveySettings()
 {
     Push(std::make_unique<TUpdateSurveySettingsAction>(&Manager->GetCommunicator(), QueueTool(), &SettingsManager,
                                                        QueueProgressView()));
+}
+
+void TQVToolActions::QueueReconnect() { QueueToolAction<TReconnectAction>(); }
+void TQVToolActions::QueueModemStatus() { QueueToolAction<TModemStatusAction>(); }
+void TQVToolActions::QueueModemReset() { QueueToolAction<TModemResetAction>(); }
+
+void TQVToolActions::QueueAutoConnect()
+{
+    Push(std::make_unique<TAutoConnectAction>(*Manager, QueueProgressView(), QueueTool()));
 }
 
 void TQVToolActions::CancelCurrentAction() { Manager->CancelCurrentOperation(); }

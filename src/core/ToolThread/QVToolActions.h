@@ -71,6 +71,12 @@ public:
     void QueueStopSurvey();
     void QueueDownloadSurveyData();
     void QueueUpdateSurveySettings();
+    // The link and the wireline modems, queued on the current link.
+    void QueueReconnect();
+    void QueueModemStatus();
+    void QueueModemReset();
+    // The auto-connect window (at start and on request).
+    void QueueAutoConnect();
     // Any thread: the running action's reads and command sends give up.
     void CancelCurrentAction();
     // The survey views refreshed on the user-interface thread; the caller waits.

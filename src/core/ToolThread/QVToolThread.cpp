@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "Actions/ConnectionActions/ConnectionFormAction.h"
+#include "Actions/ConnectionActions/DeviceAddedAction.h"
+#include "Actions/ConnectionActions/PortRemovedAction.h"
+#include "Actions/FormActions/OffsetsFormAction.h"
 #include "Commands/ToolDialogue.h"
 #include "Connections/Communicator.h"
 #include "DataModels/SurveyData.h"
@@ -24,7 +27,9 @@
 #include "ViewFramework/UserResponse.h"
 #include "platform/Beep.h"
 #include "platform/Clock.h"
+#include "platform/DeviceWatcher.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/SerialDevicePath.h"
 #include "platform/Thread.h"
 #include "platform/UiServices.h"
 
@@ -59,9 +64,56 @@ void TQVToolThread::Construct()
 
 TQVToolThread::~TQVToolThread()
 {
+    WatchDevices(nullptr);
     // The body uses this object's members.
     Terminate();
     WaitFor();
+}
+
+void TQVToolThread::WatchDevices(qvp::IDeviceWatcher* watcher)
+{
+    if (Watcher) Watcher->Unsubscribe(Subscription);
+    Watcher = watcher;
+    Manager->SetDeviceWatcher(watcher);
+    if (!Watcher) return;
+    Subscription = Watcher->Subscribe([this](qvp::EDeviceChange change, const std::string& path) {
+        if (change == qvp::EDeviceChange::Arrival) DeviceArrival(path);
+        else DeviceRemoved(path);
+    });
+}
+
+void TQVToolThread::DeviceArrival(const std::string& devicePath)
+{
+    if (!qvp::IsSerialDevicePath(devicePath)) {
+        SoftwareLog.Info("Device Added", LogSource, __LINE__);
+        return;
+    }
+    QueueProgressView()->Finish("Device Added");
+    if (!IsConnected()) Push(std::make_unique<TDeviceAddedAction>(*Manager, QueueProgressView(), QueueTool()));
+}
+
+void TQVToolThread::DeviceRemoved(const std::string& devicePath)
+{
+    if (!qvp::IsSerialDevicePath(devicePath)) return;
+    QueueProgressView()->Finish("Device Removed");
+    if (devicePath != Manager->GetCommunicator().PortName()) return;
+    // Closing here could pull the port from under a read of this thread or
+    // of a long operation: the read is stopped, the close queued.
+    CancelCurrentAction();
+    Push(std::make_unique<TPortRemovedAction>(*Manager, devicePath, QueueProgressView(), QueueTool(),
+                                              [this] { RefreshConnectionViews(); }));
+}
+
+void TQVToolThread::QueueInclinationOffset() { QueueOffsetWizard(false); }
+void TQVToolThread::QueueToolFaceOffset() { QueueOffsetWizard(true); }
+
+void TQVToolThread::QueueOffsetWizard(bool toolFace)
+{
+    auto action = std::make_unique<TOffsetsFormAction>(&Manager->GetCommunicator(), QueueTool(), MainPresenter,
+                                                       SettingsManager, QueueProgressView());
+    if (toolFace) action->SetToolFaceMode();
+    else action->SetInclinationMode();
+    Push(std::move(action));
 }
 
 void TQVToolThread::Execute()

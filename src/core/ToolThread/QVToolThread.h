@@ -19,6 +19,10 @@ class ICommunicator;
 class ITerminalSink;
 class TQVTool;
 
+namespace qvp {
+class IDeviceWatcher;
+}
+
 class TQVToolThread : public TQVToolActions {
 public:
     static constexpr const char* ThreadName = "QVToolThread";
@@ -38,6 +42,18 @@ public:
     void QueueConnectionCommand();
     // A key typed in the terminal window, sent raw through the queue.
     void SendKey(std::uint8_t byte);
+    // The offset wizard for one offset, then the offset settings again.
+    void QueueInclinationOffset();
+    void QueueToolFaceOffset();
+    // Follows serial devices plugged in and pulled out (user-interface
+    // thread; `watcher` outlives this thread or is replaced first; nullptr ends it).
+    void WatchDevices(qvp::IDeviceWatcher* watcher);
+    // User-interface thread, from the device watcher. A serial device that
+    // arrives while no link is open starts the auto-connect after it
+    // settled; the open link's device pulled out stops the running read at
+    // once and is closed by this thread next.
+    void DeviceArrival(const std::string& devicePath);
+    void DeviceRemoved(const std::string& devicePath);
     // Synchronised call: the status window shown (not modal).
     void ShowStatusWindow();
     // User-interface thread: the program notes when a memory measurement
@@ -58,5 +74,9 @@ private:
     void WriteTimeDepthLog();
     void OnExit();
 
+    void QueueOffsetWizard(bool toolFace);
+
     ITerminalSink* Terminal;
+    qvp::IDeviceWatcher* Watcher = nullptr;
+    int Subscription = 0;
 };

@@ -133,7 +133,9 @@ void TSimModems::Execute(char letter)
     commands_.push_back(letter);
     TSimOutput& out = tool_.Output();
     switch (letter) {
-    case 'S': SendStatus(); return;
+    case 'S':
+        if (!statusIgnored_) SendStatus();
+        return;
     case 'Z':
         out.Send(sleepReply_);
         asleep_ = true;
@@ -146,12 +148,19 @@ void TSimModems::Execute(char letter)
         if (asleep_) {
             asleep_ = false;
             upholeBootMs_ = downholeBootMs_ = qvp::Clock().TickMs();
-            if (toolPower_) tool_.PowerOn();
+            if (toolPower_) PowerTool();
         }
         return;
     case 'O':
+        if (powerOnIgnored_) return;
+        if (powerOnRestarts_) {
+            // The load browns the downhole modem out: it restarts with the power off.
+            downholeBootMs_ = qvp::Clock().TickMs();
+            downholeUptimeBase_ = 0;
+            return;
+        }
         toolPower_ = true;
-        if (!asleep_ && !tool_.IsPowered()) tool_.PowerOn();
+        if (!asleep_ && !tool_.IsPowered()) PowerTool();
         return;
     case 'o':
         toolPower_ = false;
@@ -296,8 +305,48 @@ void TSimModems::SendStatus()
                         : downholeLines_;
     if (downholeLines_.empty()) Adjust(downhole, "hw\t", "a\t", downholeHardware_, downholeAttenuation_);
     if (downholeLines_.empty()) UpdateListing(downhole, false);
-    out.SendAfter(listingPauseMs_, ListingText(downhole));
+    if (!downholeSilent_) out.SendAfter(listingPauseMs_, ListingText(downhole));
 }
+
+void TSimModems::PowerTool()
+{
+    if (bootDelayMs_ == 0) {
+        tool_.PowerOn();
+        return;
+    }
+    bootPending_ = true;
+    bootAtMs_ = qvp::Clock().TickMs() + bootDelayMs_;
+}
+
+void TSimModems::Poll()
+{
+    bool boot = false;
+    {
+        std::lock_guard l(mutex_);
+        if (bootPending_ && qvp::Clock().TickMs() >= bootAtMs_) {
+            bootPending_ = false;
+            boot = toolPower_ && !asleep_;
+        }
+    }
+    if (boot) tool_.PowerOn();
+    tool_.Poll();
+}
+
+void TSimModems::SetPowerOnRestartsDownhole(bool restarts) { std::lock_guard l(mutex_); powerOnRestarts_ = restarts; }
+void TSimModems::SetPowerOnIgnored(bool ignored) { std::lock_guard l(mutex_); powerOnIgnored_ = ignored; }
+void TSimModems::SetDownholeSilent(bool silent) { std::lock_guard l(mutex_); downholeSilent_ = silent; }
+void TSimModems::SetStatusIgnored(bool ignored) { std::lock_guard l(mutex_); statusIgnored_ = ignored; }
+void TSimModems::SetToolPower(bool on)
+{
+    {
+        std::lock_guard l(mutex_);
+        toolPower_ = on;
+    }
+    if (on) tool_.PowerOn();
+    else tool_.PowerOff();
+}
+
+void TSimModems::SetToolBootDelayMs(std::uint64_t ms) { std::lock_guard l(mutex_); bootDelayMs_ = ms; }
 
 void TSimModems::SetFirmware(double uphole, double downhole)
 {

@@ -43,7 +43,7 @@ public:
     explicit TSimModems(TSimTool& tool);
 
     void Feed(const std::uint8_t* bytes, std::size_t count) override;
-    void Poll() override { tool_.Poll(); }
+    void Poll() override;
     TSimOutput& Output() override { return tool_.Output(); }
 
     // Firmware of each modem; it decides how a listing ends (up to 1.005 with
@@ -123,6 +123,21 @@ public:
     bool CrcMatched() const;
     bool InReceiveMode() const;
 
+    // ---- what can go wrong while a link is set up ----
+    // 'O' makes the downhole modem restart (its uptime starts again) with
+    // the power still off.
+    void SetPowerOnRestartsDownhole(bool restarts);
+    // 'O' is taken but the power never comes on (the listing stays OFF).
+    void SetPowerOnIgnored(bool ignored);
+    // The uphole modem answers, the downhole listing never comes.
+    void SetDownholeSilent(bool silent);
+    // The uphole modem passes the bytes both ways but never answers "+++S".
+    void SetStatusIgnored(bool ignored);
+    // The downhole modem's power to the tool as if switched by 'O' / 'o'.
+    void SetToolPower(bool on);
+    // The tool boots this long after its power came on (0: at once).
+    void SetToolBootDelayMs(std::uint64_t ms);
+
     bool IsToolPowerOn() const;
     bool IsLowPowerLevel() const;
     bool IsAsleep() const;
@@ -199,6 +214,14 @@ private:
     int upholeIgnored_ = 0, downholeIgnored_ = 0;
     bool readyPair_ = false;
     std::string modType_ = "FSK";
+    bool powerOnRestarts_ = false;
+    bool powerOnIgnored_ = false;
+    bool downholeSilent_ = false;
+    bool statusIgnored_ = false;
+    std::uint64_t bootDelayMs_ = 0;
+    bool bootPending_ = false;
+    std::uint64_t bootAtMs_ = 0;
+    void PowerTool();
 };
 
 }  // namespace qvsim

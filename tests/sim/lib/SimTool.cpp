@@ -311,7 +311,9 @@ void TSimTool::Control(std::uint8_t c)
 {
     switch (c) {
     case '!': Escape(); return;
-    case '{': prefixed_ = true; break;
+    case '{':
+        if (!prefixSwitchIgnored_) prefixed_ = true;
+        break;
     case '[': onesComplement_ = true; break;
     case ']': onesComplement_ = false; break;
     }
@@ -324,6 +326,12 @@ void TSimTool::Control(std::uint8_t c)
         return;
     }
     Ready();
+}
+
+void TSimTool::SetPrefixSwitchIgnored(bool ignored)
+{
+    std::lock_guard l(mutex_);
+    prefixSwitchIgnored_ = ignored;
 }
 
 void TSimTool::Escape()

@@ -188,6 +188,9 @@ public:
     // the tool keeps surveying.
     void IgnoreNextSurveyStops(int count);
     void SetQueryHook(std::function<bool(const std::string& timeText)> hook);
+    // '{' is acknowledged but the tool never takes prefixed commands: its
+    // status keeps reporting them off.
+    void SetPrefixSwitchIgnored(bool ignored);
 
     // ---- power, as the downhole modem switches it ----
     void PowerOff();
@@ -326,6 +329,7 @@ private:
 
     // Faults.
     bool silent_ = false;
+    bool prefixSwitchIgnored_ = false;
     std::map<ESimPacket, std::deque<TSimPacketFault>> queuedFaults_;
     std::map<ESimPacket, TSimPacketFault> faults_;
     ESimTimeReply timeReply_ = ESimTimeReply::Normal;

@@ -1,0 +1,44 @@
+#include "Actions/ConnectionActions/AutoConnectAction.h"
+
+#include "Connections/Communicator.h"
+#include "Logging/LogFile.h"
+#include "LongProgress/AutoConnect/AutoConnectForm.h"
+#include "MainServices/MainDialogs.h"
+#include "QVCommunicators/ConnectionManager.h"
+#include "ViewFramework/ProgressView.h"
+#include "platform/UiServices.h"
+
+TAutoConnectAction::TAutoConnectAction(TConnectionManager& manager, TProgressView* progressView, TQVTool* tool)
+    : IQVToolCommAction(&manager.GetCommunicator(), progressView, tool), Manager(manager)
+{
+}
+
+TAutoConnectAction::TAutoConnectAction(const TAutoConnectAction& other) = default;
+
+TAutoConnectAction::~TAutoConnectAction() = default;
+
+bool TAutoConnectAction::CanExecute(TQVTool*, TProgressView*) { return true; }
+
+ICommAction* TAutoConnectAction::Clone() const { return new TAutoConnectAction(*this); }
+
+bool TAutoConnectAction::Execute() { return RunAutoConnect(); }
+
+bool TAutoConnectAction::RunAutoConnect()
+{
+    if (ProgressView()) ProgressView()->Start("Starting auto-connect.");
+    SoftwareLog().Info("Starting Auto-Connect", LogSource, __LINE__);
+    TQVTool& tool = GetQVTool();
+    if (!qvp::RunOnUiThread([&] { ShowAutoConnectForm(Manager, tool); }))
+        SoftwareLog().Warn("Auto-Connect Window Not Shown", LogSource, __LINE__);
+    // The window may have switched the link: ask the manager's current one.
+    const bool up = Manager.GetCommunicator().bIsConnected();
+    if (ProgressView()) ProgressView()->Finish(up ? "Finished auto-connect." : "Auto-Connect failed.");
+    return up;
+}
+
+void TAutoConnectAction::ShowAutoConnectForm(TConnectionManager& manager, TQVTool& tool)
+{
+    TAutoConnectForm form(tool, manager, manager.SoftwareLogFile(), manager.PacketsLogFile(), manager.DataFolder());
+    form.WatchDevices(manager.DeviceWatcher());
+    manager.MainDialogs().ShowLongOperation(form);
+}

@@ -1,0 +1,36 @@
+#include "Actions/ModemActions/ModemSequence.h"
+
+#include "Connections/Communicator.h"
+#include "Connections/ConnectionState.h"
+#include "Connections/ModemCommunicator.h"
+#include "Logging/LogFile.h"
+#include "Tool/QVTool.h"
+#include "ViewFramework/ProgressView.h"
+
+bool ModemSequenceAllowed(TQVTool* tool, TProgressView* progressView, const TModemSequenceTexts& texts)
+{
+    if (!tool || !tool->IsMeasuring()) return true;
+    if (progressView) progressView->Finish(texts.Refusal);
+    return false;
+}
+
+bool RunModemSequence(ICommunicator& communicator, TProgressView& progressView, TLogFile& log,
+                      bool (*sequence)(ICommunicator&, TProgressView&), const TModemSequenceTexts& texts)
+{
+    TConnectionState& state = communicator.ConnectionState();
+    // The tool hangs on the cable end itself: there are no modems to ask.
+    if (state.IsDirect()) {
+        progressView.Finish("Modem not connected.");
+        return true;
+    }
+    const bool done = sequence(communicator, progressView);
+    if (done) {
+        progressView.Finish(texts.SuccessLine);
+        log.Info(texts.SuccessLog, texts.LogSource, __LINE__);
+    } else {
+        progressView.Finish(texts.FailureLine);
+        log.Warn(texts.FailureLog, texts.LogSource, __LINE__);
+    }
+    log.Info(state.ModemCommunicator().SummaryText(), texts.LogSource, __LINE__);
+    return done;
+}

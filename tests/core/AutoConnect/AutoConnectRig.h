@@ -1,0 +1,135 @@
+#pragma once
+// The auto-connect window end to end: the connection manager with its own
+// link, the window's logic on a recording window, the action that opens it
+// run on the test's thread as on the tool thread, and the simulated tool on
+// its own USB interface, behind the wireline modems on the USB wireline
+// interface, or on a pseudo-terminal (alone or behind the modems). The
+// clock is manual over USB (exact waits) and scaled over the pseudo-terminal.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Actions/ConnectionActions/AutoConnectAction.h"
+#include "CapturedLog.h"
+#include "Connections/Communicator.h"
+#include "Connections/ConnectionState.h"
+#include "FakeD2XXDriver.h"
+#include "LongProgress/AutoConnect/AutoConnectTexts.h"
+#include "LongProgress/LongProgress.h"
+#include "ProgressRecorder.h"
+#include "QVCommunicators/ConnectionManager.h"
+#include "RecordingLongProgressSink.h"
+#include "ScriptedMainDialogs.h"
+#include "SimD2XXDevice.h"
+#include "SimModems.h"
+#include "SimPtyServer.h"
+#include "SimTool.h"
+#include "SyntheticStation.h"
+#include "TempDir.h"
+#include "Tool/QVTool.h"
+#include "platform/Clock.h"
+
+enum class ETopology { UsbTool, UsbWireline, PtyWireline, PtyTool };
+
+class TAutoConnectRig {
+public:
+    explicit TAutoConnectRig(ETopology topology) : Topology(topology)
+    {
+        if (IsUsb()) useManual = std::make_unique<qvp::TClockOverride>(manual);
+        else qvp::SteadyClock().SetScale(0.1);
+        sim.SetCalibrationRecord(cal.RecordBytes());
+        SetDigestFlags(qvsim::TSimDigest{}.systemFlags);
+        qvsim::ISimEndpoint& endpoint =
+            topology == ETopology::UsbTool || topology == ETopology::PtyTool ? static_cast<qvsim::ISimEndpoint&>(sim)
+                                                                                : modems;
+        if (IsUsb()) {
+            usb = std::make_unique<qvsim::TSimD2XXDevice>(
+                driver, endpoint,
+                qvp::TFakeD2XXDevice{0, "QV0001",
+                                     topology == ETopology::UsbTool ? "KRV 4KZDGyro" : "KRV Wireline Interface R1"});
+        } else {
+            pty = std::make_unique<qvsim::TSimPtyServer>(endpoint);
+            pty->Start();
+        }
+        manager = std::make_unique<TConnectionManager>(recorder.view, tool, dialogs, software.Log(), packets.Log(),
+                                                       comm.Log());
+        if (pty) manager->UseSerialConnection(pty->SlavePath());
+        manager->SetDataFolder(data);
+        manager->SetAutoConnectShower(
+            [](TConnectionManager& m) { TAutoConnectAction::ShowAutoConnectForm(m, m.QVTool()); });
+        dialogs.ShowsLongOperation = [this](TLongProgress& operation) {
+            EXPECT_EQ(operation.Caption(), "Auto Connect");
+            operation.SetSink(&window);
+            operation.FormActivate();
+            if (WhileShown) WhileShown(operation);
+            operation.SetSink(nullptr);
+        };
+    }
+    ~TAutoConnectRig()
+    {
+        manager.reset();
+        if (pty) pty->Stop();
+        useManual.reset();
+        qvp::SteadyClock().SetScale(1.0);
+    }
+
+    bool IsUsb() const { return Topology == ETopology::UsbTool || Topology == ETopology::UsbWireline; }
+    void SetDigestFlags(std::uint32_t flags)
+    {
+        qvsim::TSimDigest digest;
+        digest.serial = cal.serial;
+        digest.systemFlags = flags;
+        sim.SetDigest(digest);
+    }
+    // The action as the tool thread runs it; whether the link is up afterwards.
+    bool RunAction()
+    {
+        TAutoConnectAction action(*manager, &recorder.view, &tool);
+        return action.Execute();
+    }
+    std::vector<std::string> Lines() const { return window.Lines(); }
+    // The worker's lines: those before the outcome the window adds.
+    std::vector<std::string> WorkerLines() const
+    {
+        auto lines = window.Lines();
+        const auto outcome = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line == "SConnection established." || line == "FConnection not established.";
+        });
+        return {lines.begin(), outcome};
+    }
+    std::vector<std::uint8_t> HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }
+    ICommunicator& Link() { return manager->GetCommunicator(); }
+    std::vector<std::string> QuestionCaptions() const
+    {
+        std::vector<std::string> captions;
+        for (const auto& asked : recorder.dialogs.Asked()) captions.push_back(asked.Caption);
+        return captions;
+    }
+
+    ETopology Topology;
+    qvp::TManualClock manual{100000};
+    std::unique_ptr<qvp::TClockOverride> useManual;
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool sim;
+    qvsim::TSimModems modems{sim};
+    std::unique_ptr<qvsim::TSimPtyServer> pty;
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    TTempDir folder;
+    std::string data = (folder.Path() / "data").string();
+    TCapturedLog software, packets, comm;
+    TProgressRecorder recorder;
+    TQVTool tool{data};
+    TScriptedMainDialogs dialogs;
+    std::unique_ptr<TConnectionManager> manager;
+    TRecordingLongProgressSink window{recorder.ui};
+    const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
+    // Runs on the user-interface thread after the window's first run ended,
+    // while the window is still shown.
+    std::function<void(TLongProgress&)> WhileShown;
+};

@@ -1,0 +1,301 @@
+// Serial devices plugged in and pulled out while the program runs (the fake
+// device watcher), and the small connection and modem actions.
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Actions/ConnectionActions/ReconnectAction.h"
+#include "Actions/ModemActions/ModemResetAction.h"
+#include "Actions/ModemActions/ModemStatusAction.h"
+#include "AutoConnectRig.h"
+#include "Connections/ActiveConnection.h"
+#include "FakeDeviceWatcher.h"
+#include "Logging/LogManager.h"
+#include "ToolThreadFixture.h"
+#include "platform/MessageBoxCodes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// These texts were shown, in this order, among others.
+void ExpectInOrder(const std::vector<std::string>& texts, const std::vector<std::string>& wanted)
+{
+    auto at = texts.begin();
+    for (const auto& text : wanted) {
+        at = std::find(at, texts.end(), text);
+        ASSERT_NE(at, texts.end()) << "missing or out of order: " << text;
+    }
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+class DeviceChanges : public ToolThreadBase {
+protected:
+    TFakeDeviceWatcher watcher;
+    TRecordingLongProgressSink window{h.progress.ui};
+    std::atomic<std::uint64_t> formShownMs{0};
+    std::atomic<int> formsShown{0};
+
+    // The tool thread following the watcher; the link opened or not.
+    void Begin(ELink kind, bool open)
+    {
+        if (open) {
+            Open(kind);
+        } else {
+            clock = std::make_unique<TLinkClock>(kind);
+            link = std::make_unique<TSimLink>(kind);
+            thread = std::make_unique<TQVToolThread>(h.main, &terminal, h.packetsLog, h.commLog);
+        }
+        thread->ConnectionManager().SetDataFolder((h.folder.Path() / "data").string());
+        thread->WatchDevices(&watcher);
+        h.mainDialogs.ShowsLongOperation = [this](TLongProgress& operation) {
+            formShownMs = qvp::Clock().TickMs();
+            ++formsShown;
+            operation.SetSink(&window);
+            operation.FormActivate();
+            operation.SetSink(nullptr);
+        };
+    }
+    void TearDown() override
+    {
+        // The watcher goes before the thread that follows it.
+        if (thread) thread->WatchDevices(nullptr);
+        ToolThreadBase::TearDown();
+    }
+};
+
+TEST_F(DeviceChanges, SerialDeviceArrivingWhileDisconnectedSettlesFiveSecondsThenConnects)
+{
+    Begin(ELink::Usb, false);
+    ASSERT_FALSE(thread->IsConnected());
+    const std::uint64_t arrived = qvp::Clock().TickMs();
+    watcher.Arrive("/dev/ttyUSB0");
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Connection established."); }));
+
+    EXPECT_EQ(formsShown.load(), 1);
+    EXPECT_GE(formShownMs.load() - arrived, 5000u) << "the device settles 5 s before the window opens";
+    ExpectInOrder(h.ProgressTexts(), {"Device Added", "Waiting for tool to finish connecting.", "Waiting: 4 seconds.",
+                                      "Waiting: 3 seconds.", "Waiting: 2 seconds.", "Waiting: 1 second.",
+                                      "Starting auto-connect.", "Finished auto-connect.", "Connection established."});
+    EXPECT_TRUE(thread->IsConnected());
+    EXPECT_TRUE(h.tool.IsInfoValid());
+    const auto lines = window.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SConnection established."), lines.end());
+}
+
+TEST_F(DeviceChanges, OtherDevicesAndArrivalsOnAnOpenLinkStartNothing)
+{
+    Begin(ELink::Usb, true);
+    watcher.Announce(qvp::EDeviceChange::Arrival, "/dev/bus/usb/001/004");
+    EXPECT_FALSE(h.ProgressHas("Device Added")) << "a device that is no serial port is only logged";
+    watcher.Arrive("/dev/ttyUSB1");
+    EXPECT_TRUE(h.ProgressHas("Device Added"));
+    watcher.Remove("/dev/ttyUSB1");
+    EXPECT_TRUE(h.ProgressHas("Device Removed"));
+    OnToolThread([] {});  // everything queued before has run
+    EXPECT_EQ(formsShown.load(), 0) << "the link was open: no auto-connect";
+    EXPECT_TRUE(thread->IsConnected()) << "another device went: the link stays";
+    EXPECT_FALSE(h.ProgressHas("Disconnected"));
+    thread.reset();
+    EXPECT_NE(h.log.Text().find("Device Added"), std::string::npos);
+}
+
+TEST_F(DeviceChanges, PullingTheOpenPortStopsTheReadAndTheToolThreadClosesTheLink)
+{
+    Begin(ELink::Pty, true);
+    const std::string port = link->PortName();
+    ASSERT_EQ(Link().PortName(), port);
+    auto reading = std::make_shared<std::promise<void>>();
+    std::future<void> started = reading->get_future();
+    std::atomic<bool> got{true}, openAfterRead{false};
+    std::atomic<std::uint64_t> readMs{0};
+    thread->Push(std::make_unique<TTestAction>([&, reading] {
+        const std::uint64_t from = qvp::Clock().TickMs();
+        reading->set_value();
+        // Nothing comes: only the stop flag can end this wait early.
+        got = Link().bRxUntilChar('Z', 600000);
+        readMs = qvp::Clock().TickMs() - from;
+        openAfterRead = Link().bIsConnected();
+        return true;
+    }));
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    watcher.Remove(port);
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Disconnected from tool."); }));
+
+    EXPECT_FALSE(got.load());
+    EXPECT_LT(readMs.load(), 600000u) << "the read gave up on the stop flag";
+    EXPECT_TRUE(openAfterRead.load()) << "the link was not closed under the read";
+    EXPECT_FALSE(thread->IsConnected());
+    ExpectInOrder(h.ProgressTexts(), {"Device Removed", "Disconnected", "Disconnected from tool."});
+    OnToolThread([] {});
+    EXPECT_FALSE(thread->IsConnected());
+}
+
+TEST(AutoConnectWindow, SerialDeviceArrivingWhileAFailedResultShowsClosesTheWindow)
+{
+    TAutoConnectRig rig(ETopology::UsbWireline);
+    TFakeDeviceWatcher watcher;
+    rig.manager->SetDeviceWatcher(&watcher);
+    rig.modems.SetLineState("OPEN");
+    rig.recorder.dialogs.Press(qvp::answer::No);  // no modem utility
+    std::vector<std::string> beforeArrival;
+    rig.WhileShown = [&](TLongProgress&) {
+        beforeArrival = rig.Lines();
+        watcher.Announce(qvp::EDeviceChange::Arrival, "/dev/bus/usb/002/007");
+        watcher.Remove("/dev/ttyUSB4");
+        EXPECT_EQ(rig.Lines(), beforeArrival) << "removals and other devices are ignored";
+        EXPECT_EQ(rig.window.CloseRequests(), 0);
+        watcher.Arrive("/dev/ttyUSB4");
+    };
+    rig.RunAction();
+    EXPECT_EQ(rig.window.CloseRequests(), 1);
+    const auto lines = rig.Lines();
+    ASSERT_EQ(lines.size(), beforeArrival.size() + 1);
+    EXPECT_EQ(lines.back(), "SNew device added.");
+    rig.WhileShown = nullptr;
+    // The window is gone: a later arrival reaches nothing.
+    watcher.Arrive("/dev/ttyUSB5");
+    EXPECT_EQ(rig.Lines().size(), lines.size());
+}
+
+// The small actions on a link of their own, with the log manager's software log.
+class SmallActions : public ::testing::Test {
+protected:
+    qvp::TManualClock manual{100000};
+    qvp::TClockOverride useManual{manual};
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool sim;
+    qvsim::TSimModems modems{sim};
+    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    TTempDir folder;
+    TCapturedLog comm, software;
+    TProgressRecorder recorder;
+    TQVTool tool{(folder.Path() / "data").string()};
+    std::unique_ptr<TActiveConnection> active;
+
+    void SetUp() override { TLogManager::Instance().Start((folder.Path() / "logs").string()); }
+    void TearDown() override
+    {
+        active.reset();
+        TLogManager::Instance().StopLogs();
+    }
+    void Attach(bool wireline)
+    {
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(
+            driver, wireline ? static_cast<qvsim::ISimEndpoint&>(modems) : sim,
+            qvp::TFakeD2XXDevice{0, "QV0002", wireline ? "KRV Wireline Interface R1" : "KRV 4KZDGyro"});
+    }
+    ICommunicator& Link()
+    {
+        if (!active) active = std::make_unique<TActiveConnection>(comm, software);
+        return active->GetCommunicator();
+    }
+    // The software log as written so far.
+    std::string SoftwareLogText()
+    {
+        TLogManager& logs = TLogManager::Instance();
+        const std::string file = logs.SoftwareLog().GetFileName();
+        logs.StopLogs();
+        return ReadWhole(file);
+    }
+    std::string LastProgress() const
+    {
+        const auto texts = recorder.Texts();
+        return texts.empty() ? std::string() : texts.back();
+    }
+};
+
+TEST_F(SmallActions, ReconnectOnAnOpenLinkOpensNothingAndWarns)
+{
+    Attach(false);
+    ASSERT_TRUE(Link().bConnect());
+    TReconnectAction action(&Link(), &recorder.view, &tool);
+    EXPECT_TRUE(action.Run());
+    EXPECT_EQ(LastProgress(), "Connection established.");
+    const std::string log = SoftwareLogText();
+    EXPECT_NE(log.find(":Warn:Tool Already Connected"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Tool Reconnected"), std::string::npos);
+}
+
+TEST_F(SmallActions, ReconnectLogsReconnectedOnlyWhenTheLinkOpened)
+{
+    struct TCase {
+        bool device;
+        bool opens;
+        const char* line;
+    };
+    for (const TCase c : {TCase{false, false, "Connection failed to complete."},
+                          TCase{true, true, "Connection established."}}) {
+        SCOPED_TRACE(c.line);
+        TLogManager::Instance().Start((folder.Path() / (c.device ? "logs1" : "logs0")).string());
+        usb.reset();
+        active.reset();
+        if (c.device) Attach(false);
+        TReconnectAction action(&Link(), &recorder.view, &tool);
+        EXPECT_EQ(action.Run(), c.opens);
+        EXPECT_EQ(Link().bIsConnected(), c.opens);
+        EXPECT_EQ(LastProgress(), c.line);
+        const std::string log = SoftwareLogText();
+        EXPECT_NE(log.find("Reconnect Tool"), std::string::npos);
+        EXPECT_EQ(log.find("Tool Reconnected") != std::string::npos, c.opens) << log;
+    }
+}
+
+TEST_F(SmallActions, ModemActionsOnADirectLinkSendNothing)
+{
+    Attach(false);
+    ASSERT_TRUE(Link().bConnect());
+    ASSERT_TRUE(Link().ConnectionState().IsDirect());
+    usb->ClearHostBytes();
+    TModemStatusAction status(&Link(), &recorder.view, &tool);
+    EXPECT_TRUE(status.Run());
+    EXPECT_EQ(LastProgress(), "Modem not connected.");
+    TModemResetAction reset(&Link(), &recorder.view, &tool);
+    EXPECT_TRUE(reset.Run());
+    EXPECT_EQ(LastProgress(), "Modem not connected.");
+    EXPECT_TRUE(usb->HostBytes().empty()) << "no \"+++\" or anything else on the wire";
+}
+
+TEST_F(SmallActions, ModemStatusOnAWirelineLinkReadsBothModems)
+{
+    Attach(true);
+    ASSERT_TRUE(Link().bConnect());
+    TModemStatusAction status(&Link(), &recorder.view, &tool);
+    EXPECT_TRUE(status.Run());
+    EXPECT_EQ(LastProgress(), "Modem status received.");
+    EXPECT_EQ(modems.Commands(), "S");
+    EXPECT_TRUE(Link().ConnectionState().IsModem());
+    EXPECT_NE(SoftwareLogText().find("Received Modem Status"), std::string::npos);
+}
+
+TEST_F(SmallActions, ModemActionsAreRefusedDuringAWirelineMeasurement)
+{
+    Attach(true);
+    ASSERT_TRUE(Link().bConnect());
+    tool.StartSurvey(true);
+    tool.StartWirelineMeasurement(60);
+    ASSERT_TRUE(tool.IsMeasuring());
+    TModemResetAction reset(&Link(), &recorder.view, &tool);
+    EXPECT_FALSE(reset.Run());
+    EXPECT_EQ(LastProgress(), "Can't reset modem during a measurement.");
+    TModemStatusAction status(&Link(), &recorder.view, &tool);
+    EXPECT_FALSE(status.Run());
+    EXPECT_EQ(LastProgress(), "Can't get modem status during a measurement.");
+    EXPECT_EQ(modems.Commands(), "");
+}
