@@ -53,6 +53,9 @@ public:
                 qvp::TFakeD2XXDevice{0, "QV0001",
                                      topology == ETopology::UsbTool ? "KRV 4KZDGyro" : "KRV Wireline Interface R1"});
         } else {
+            // A pty delivers bytes late under load, which shortens the silence
+            // the modems measure: room for that (the exact guard is checked over USB).
+            modems.SetGuardMs(1500);
             pty = std::make_unique<qvsim::TSimPtyServer>(endpoint);
             pty->Start();
         }
