@@ -15,7 +15,10 @@ std::unique_ptr<TUdevDeviceWatcher> TUdevDeviceWatcher::Create()
     udev* context = udev_new();
     if (!context) return nullptr;
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
+    // Serial ports, and USB devices (a wireline interface or tool on its own
+    // USB interface), which the program only notes.
     if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor, "tty", nullptr) < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor, "usb", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor) < 0) {
         if (monitor) udev_monitor_unref(monitor);
         udev_unref(context);

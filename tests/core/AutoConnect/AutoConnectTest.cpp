@@ -3,6 +3,7 @@
 // the sequence's own transcript, and the ways it fails.
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -346,4 +347,42 @@ TEST(AutoConnect, SystemInformationMissingEndsWithItsAdvice)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"FCould not update system info.", "FConnection Failed: Error Message 14"}));
+}
+
+TEST(AutoConnect, ToolLogThatCannotBeSavedIsAWarningAndTheSetUpGoesOn)
+{
+    struct TCase {
+        const char* name;
+        std::string serial;   // the digest's serial number
+        bool docsUnderAFile;  // the documents folder cannot be made
+        std::string warning;
+    };
+    const std::vector<TCase> cases{
+        {"serial that cannot name a file", "QV/7731", false, "WTool log not saved: the serial number cannot name a file."},
+        {"log file that cannot be written", "", true, "WCould not get log from tool: no complete log received."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAutoConnectRig rig(ETopology::UsbTool);
+        const fs::path blocker = rig.folder.Path() / "blocker";
+        std::ofstream(blocker) << "a file, not a folder";
+        TEnvironmentOverride documents("XDG_DOCUMENTS_DIR",
+                                       (c.docsUnderAFile ? blocker / "docs" : rig.folder.Path() / "docs").string());
+        qvsim::TSimDigest digest;
+        digest.serial = c.serial.empty() ? rig.cal.serial : c.serial;
+        digest.systemFlags = 0xFFFFFFFEu;  // a fatal flag
+        rig.sim.SetDigest(digest);
+        rig.recorder.dialogs.Press(qvp::answer::Ok);   // the fatal-flag warning
+        rig.recorder.dialogs.Press(qvp::answer::Yes);  // get the log now
+        rig.RunAction();
+
+        const auto lines = rig.WorkerLines();
+        const auto warning = std::find(lines.begin(), lines.end(), c.warning);
+        ASSERT_NE(warning, lines.end());
+        EXPECT_EQ(*(warning + 1), "NUpdating tool system info.") << "the set-up goes on";
+        EXPECT_EQ(CountOf(lines, "SReceived log from tool."), 0u);
+        EXPECT_TRUE(rig.window.Messages().empty());
+        EXPECT_FALSE(fs::exists(rig.folder.Path() / "docs" / "QV")) << "the serial named no folder";
+        EXPECT_TRUE(rig.tool.IsInfoValid());
+    }
 }

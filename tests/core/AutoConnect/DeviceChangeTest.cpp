@@ -19,6 +19,7 @@
 #include "Logging/LogManager.h"
 #include "ToolThreadFixture.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/SerialDevicePath.h"
 
 namespace fs = std::filesystem;
 
@@ -298,4 +299,18 @@ TEST_F(SmallActions, ModemActionsAreRefusedDuringAWirelineMeasurement)
     EXPECT_FALSE(status.Run());
     EXPECT_EQ(LastProgress(), "Can't get modem status during a measurement.");
     EXPECT_EQ(modems.Commands(), "");
+}
+
+TEST(SerialDevicePath, OnlyTerminalDevicesCountAsSerialPorts)
+{
+    struct TCase {
+        const char* path;
+        bool serial;
+    };
+    for (const TCase c : {TCase{"/dev/ttyUSB0", true}, TCase{"/dev/ttyACM3", true}, TCase{"/dev/ttyS0", true},
+                          TCase{"/dev/pts/7", true}, TCase{"/dev/bus/usb/001/004", false}, TCase{"/dev/tty", false},
+                          TCase{"/dev/pts/", false}, TCase{"COM3", false}, TCase{"", false},
+                          TCase{"/dev/ttyUSB0/../sda", false}, TCase{"/tmp/dev/ttyUSB0", false}}) {
+        EXPECT_EQ(qvp::IsSerialDevicePath(c.path), c.serial) << c.path;
+    }
 }
