@@ -34,7 +34,8 @@
 #include "Tool/QVTool.h"
 #include "platform/Clock.h"
 
-enum class ETopology { UsbTool, UsbWireline, PtyWireline, PtyTool };
+// UsbOldWireline: a first-revision wireline interface on USB.
+enum class ETopology { UsbTool, UsbWireline, UsbOldWireline, PtyWireline, PtyTool };
 
 class TAutoConnectRig {
 public:
@@ -51,7 +52,9 @@ public:
             usb = std::make_unique<qvsim::TSimD2XXDevice>(
                 driver, endpoint,
                 qvp::TFakeD2XXDevice{0, "QV0001",
-                                     topology == ETopology::UsbTool ? "KRV 4KZDGyro" : "KRV Wireline Interface R1"});
+                                     topology == ETopology::UsbTool          ? "KRV 4KZDGyro"
+                                     : topology == ETopology::UsbOldWireline ? "KRV Wireline Interface R0"
+                                                                             : "KRV Wireline Interface R1"});
         } else {
             // A pty delivers bytes late under load, which shortens the silence
             // the modems measure: room for that (the exact guard is checked over USB).
@@ -81,7 +84,7 @@ public:
         qvp::SteadyClock().SetScale(1.0);
     }
 
-    bool IsUsb() const { return Topology == ETopology::UsbTool || Topology == ETopology::UsbWireline; }
+    bool IsUsb() const { return Topology != ETopology::PtyWireline && Topology != ETopology::PtyTool; }
     void SetDigestFlags(std::uint32_t flags)
     {
         qvsim::TSimDigest digest;

@@ -386,3 +386,46 @@ TEST(AutoConnect, ToolLogThatCannotBeSavedIsAWarningAndTheSetUpGoesOn)
         EXPECT_TRUE(rig.tool.IsInfoValid());
     }
 }
+
+TEST(AutoConnect, SilentUpholeModemByKindOfLink)
+{
+    struct TCase {
+        const char* name;
+        ETopology topology;
+        bool toolSilent;
+        std::vector<std::string> tail;  // the worker's last lines
+    };
+    const std::vector<TCase> cases{
+        {"new wireline interface on USB: not powered", ETopology::UsbWireline, false,
+         {std::string("F") + ErrorMessage1, std::string("FConnection Failed: ") + ErrorMessage1}},
+        {"serial port where nothing answers", ETopology::PtyWireline, true,
+         {"NEstablishing communication with tool.", std::string("F") + ErrorMessage5,
+          std::string("FConnection Failed: ") + ErrorMessage5}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAutoConnectRig rig(c.topology);
+        rig.modems.SetStatusIgnored(true);
+        rig.sim.SetSilent(c.toolSilent);
+        rig.RunAction();
+        const auto lines = rig.WorkerLines();
+        ASSERT_GE(lines.size(), c.tail.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()), lines.end()),
+                  c.tail);
+        EXPECT_FALSE(rig.tool.IsInfoValid());
+        EXPECT_TRUE(rig.QuestionCaptions().empty()) << "the link's kind is unknown now: no utility offered";
+    }
+}
+
+TEST(AutoConnect, SilentOlderWirelineInterfaceOnUsbSetsTheToolUpWithAWakeUp)
+{
+    TAutoConnectRig rig(ETopology::UsbOldWireline);
+    rig.modems.SetStatusIgnored(true);
+    ASSERT_TRUE(rig.RunAction());
+    const std::vector<std::string> expected =
+        std::vector<std::string>{"NOpening connection.", "SConnection opened.", "NChecking UH modem status.",
+                                 "NWaiting for response.", "NConnected with modem using older firmware."} +
+        SetUpLines(rig.tool, true, false) + Established;
+    EXPECT_EQ(rig.Lines(), expected);
+    ExpectToolSetUp(rig);
+}

@@ -314,3 +314,40 @@ TEST(SerialDevicePath, OnlyTerminalDevicesCountAsSerialPorts)
         EXPECT_EQ(qvp::IsSerialDevicePath(c.path), c.serial) << c.path;
     }
 }
+
+TEST_F(DeviceChanges, ConnectInTheConnectionDialogRunsTheAutoConnectWindow)
+{
+    Begin(ELink::Usb, false);
+    h.mainDialogs.AnswerConnectionOptions(IMainDialogs::CodeConnect);
+    thread->QueueConnectionCommand();
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Auto Connect Finished"); }));
+    EXPECT_EQ(formsShown.load(), 1);
+    EXPECT_TRUE(thread->IsConnected());
+    EXPECT_TRUE(h.tool.IsInfoValid());
+}
+
+TEST_F(DeviceChanges, OffsetWizardRunsForItsKindThenTheSettingsAreSavedAndShownAgain)
+{
+    Begin(ELink::Usb, true);
+    ASSERT_FALSE(fs::exists(h.settings.IniFilePath()));
+    thread->QueueToolFaceOffset();
+    OnToolThread([] {});
+    std::vector<std::pair<TScriptedMainDialogs::EKind, int>> shown;
+    for (const auto& s : h.mainDialogs.Shown())
+        if (s.Kind == TScriptedMainDialogs::EKind::OffsetWizard || s.Kind == TScriptedMainDialogs::EKind::OffsetSettings)
+            shown.emplace_back(s.Kind, s.Mode);
+    EXPECT_EQ(shown, (std::vector<std::pair<TScriptedMainDialogs::EKind, int>>{
+                         {TScriptedMainDialogs::EKind::OffsetWizard, IMainDialogs::OffsetToolFace},
+                         {TScriptedMainDialogs::EKind::OffsetSettings, -1}}));
+    ExpectInOrder(h.ProgressTexts(), {"Updating offset setting.", "Finished with offset setting."});
+    EXPECT_TRUE(fs::exists(h.settings.IniFilePath())) << "the settings file is written after the wizard";
+
+    // During a wireline measurement the wizard is refused.
+    StartMeasurement(LongMeasurementSeconds);
+    thread->QueueInclinationOffset();
+    OnToolThread([] {});
+    EXPECT_TRUE(h.ProgressHas("Offsets can't be changed during a measurement."));
+    std::size_t wizards = 0;
+    for (const auto& s : h.mainDialogs.Shown()) wizards += s.Kind == TScriptedMainDialogs::EKind::OffsetWizard;
+    EXPECT_EQ(wizards, 1u);
+}
