@@ -429,3 +429,20 @@ TEST(AutoConnect, SilentOlderWirelineInterfaceOnUsbSetsTheToolUpWithAWakeUp)
     EXPECT_EQ(rig.Lines(), expected);
     ExpectToolSetUp(rig);
 }
+
+TEST(AutoConnect, ToolThatBootsAMomentAfterPowerOnIsWokenAndSetUp)
+{
+    // The modems report the power on at once; the tool's ready prompt comes
+    // only while the program already waits for it.
+    constexpr std::uint64_t BootDelayMs = 12000;
+    TAutoConnectRig rig(ETopology::UsbWireline);
+    rig.modems.SetToolPower(false);
+    rig.modems.SetToolBootDelayMs(BootDelayMs);
+    ASSERT_TRUE(rig.RunAction());
+    const auto lines = rig.WorkerLines();
+    const auto wake = std::find(lines.begin(), lines.end(), "NWaking up tool.");
+    ASSERT_NE(wake, lines.end());
+    EXPECT_EQ(*(wake + 1), "STool awake.");
+    EXPECT_EQ(rig.modems.Commands(), "SOS");
+    ExpectToolSetUp(rig);
+}
