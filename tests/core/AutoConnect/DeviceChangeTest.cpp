@@ -14,8 +14,8 @@
 #include "Actions/ModemActions/ModemResetAction.h"
 #include "Actions/ModemActions/ModemStatusAction.h"
 #include "AutoConnectRig.h"
-#include "Connections/ActiveConnection.h"
 #include "FakeDeviceWatcher.h"
+#include "SimModemsOverUsb.h"
 #include "Logging/LogManager.h"
 #include "ToolThreadFixture.h"
 #include "platform/MessageBoxCodes.h"
@@ -174,38 +174,25 @@ TEST(AutoConnectWindow, SerialDeviceArrivingWhileAFailedResultShowsClosesTheWind
     EXPECT_EQ(rig.Lines().size(), lines.size());
 }
 
-// The small actions on a link of their own, with the log manager's software log.
-class SmallActions : public ::testing::Test {
+// The small actions on a link of their own (the tool alone, or behind the
+// modems, on the USB wireline interface), with the log manager's software log.
+class SmallActions : public TSimModemsOverUsb {
 protected:
-    qvp::TManualClock manual{100000};
-    qvp::TClockOverride useManual{manual};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool sim;
-    qvsim::TSimModems modems{sim};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
     TTempDir folder;
-    TCapturedLog comm, software;
     TProgressRecorder recorder;
-    TQVTool tool{(folder.Path() / "data").string()};
-    std::unique_ptr<TActiveConnection> active;
+    TQVTool qvTool{(folder.Path() / "data").string()};
 
-    void SetUp() override { TLogManager::Instance().Start((folder.Path() / "logs").string()); }
-    void TearDown() override
+    void SetUp() override
     {
-        active.reset();
-        TLogManager::Instance().StopLogs();
+        TSimModemsOverUsb::SetUp();
+        TLogManager::Instance().Start((folder.Path() / "logs").string());
     }
-    void Attach(bool wireline)
+    void TearDown() override { TLogManager::Instance().StopLogs(); }
+    // The tool alone at the cable end: a direct link.
+    void PlugToolAlone()
     {
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(
-            driver, wireline ? static_cast<qvsim::ISimEndpoint&>(modems) : sim,
-            qvp::TFakeD2XXDevice{0, "QV0002", wireline ? "KRV Wireline Interface R1" : "KRV 4KZDGyro"});
-    }
-    ICommunicator& Link()
-    {
-        if (!active) active = std::make_unique<TActiveConnection>(comm, software);
-        return active->GetCommunicator();
+        Plug(tool);
+        State().SetDirect();
     }
     // The software log as written so far.
     std::string SoftwareLogText()
@@ -224,9 +211,8 @@ protected:
 
 TEST_F(SmallActions, ReconnectOnAnOpenLinkOpensNothingAndWarns)
 {
-    Attach(false);
-    ASSERT_TRUE(Link().bConnect());
-    TReconnectAction action(&Link(), &recorder.view, &tool);
+    ASSERT_TRUE(Comm().bIsConnected());
+    TReconnectAction action(&Comm(), &recorder.view, &qvTool);
     EXPECT_TRUE(action.Run());
     EXPECT_EQ(LastProgress(), "Connection established.");
     const std::string log = SoftwareLogText();
@@ -237,65 +223,58 @@ TEST_F(SmallActions, ReconnectOnAnOpenLinkOpensNothingAndWarns)
 TEST_F(SmallActions, ReconnectLogsReconnectedOnlyWhenTheLinkOpened)
 {
     struct TCase {
-        bool device;
-        bool opens;
+        bool device;  // the interface still plugged in
         const char* line;
     };
-    for (const TCase c : {TCase{false, false, "Connection failed to complete."},
-                          TCase{true, true, "Connection established."}}) {
+    for (const TCase c : {TCase{true, "Connection established."}, TCase{false, "Connection failed to complete."}}) {
         SCOPED_TRACE(c.line);
         TLogManager::Instance().Start((folder.Path() / (c.device ? "logs1" : "logs0")).string());
-        usb.reset();
-        active.reset();
-        if (c.device) Attach(false);
-        TReconnectAction action(&Link(), &recorder.view, &tool);
-        EXPECT_EQ(action.Run(), c.opens);
-        EXPECT_EQ(Link().bIsConnected(), c.opens);
+        ASSERT_TRUE(Comm().bDisconnect());
+        if (!c.device) usb.reset();
+        TReconnectAction action(&Comm(), &recorder.view, &qvTool);
+        EXPECT_EQ(action.Run(), c.device);
+        EXPECT_EQ(Comm().bIsConnected(), c.device);
         EXPECT_EQ(LastProgress(), c.line);
         const std::string log = SoftwareLogText();
         EXPECT_NE(log.find("Reconnect Tool"), std::string::npos);
-        EXPECT_EQ(log.find("Tool Reconnected") != std::string::npos, c.opens) << log;
+        EXPECT_EQ(log.find("Tool Reconnected") != std::string::npos, c.device) << log;
     }
 }
 
 TEST_F(SmallActions, ModemActionsOnADirectLinkSendNothing)
 {
-    Attach(false);
-    ASSERT_TRUE(Link().bConnect());
-    ASSERT_TRUE(Link().ConnectionState().IsDirect());
+    PlugToolAlone();
     usb->ClearHostBytes();
-    TModemStatusAction status(&Link(), &recorder.view, &tool);
+    TModemStatusAction status(&Comm(), &recorder.view, &qvTool);
     EXPECT_TRUE(status.Run());
     EXPECT_EQ(LastProgress(), "Modem not connected.");
-    TModemResetAction reset(&Link(), &recorder.view, &tool);
+    TModemResetAction reset(&Comm(), &recorder.view, &qvTool);
     EXPECT_TRUE(reset.Run());
     EXPECT_EQ(LastProgress(), "Modem not connected.");
     EXPECT_TRUE(usb->HostBytes().empty()) << "no \"+++\" or anything else on the wire";
 }
 
-TEST_F(SmallActions, ModemStatusOnAWirelineLinkReadsBothModems)
+TEST_F(SmallActions, ModemStatusOnALinkOfUnknownKindReadsBothModems)
 {
-    Attach(true);
-    ASSERT_TRUE(Link().bConnect());
-    TModemStatusAction status(&Link(), &recorder.view, &tool);
+    // As a serial port opens: its kind is not known until the modems answer.
+    State().SetUnknown();
+    TModemStatusAction status(&Comm(), &recorder.view, &qvTool);
     EXPECT_TRUE(status.Run());
     EXPECT_EQ(LastProgress(), "Modem status received.");
     EXPECT_EQ(modems.Commands(), "S");
-    EXPECT_TRUE(Link().ConnectionState().IsModem());
+    EXPECT_TRUE(State().IsModem());
     EXPECT_NE(SoftwareLogText().find("Received Modem Status"), std::string::npos);
 }
 
 TEST_F(SmallActions, ModemActionsAreRefusedDuringAWirelineMeasurement)
 {
-    Attach(true);
-    ASSERT_TRUE(Link().bConnect());
-    tool.StartSurvey(true);
-    tool.StartWirelineMeasurement(60);
-    ASSERT_TRUE(tool.IsMeasuring());
-    TModemResetAction reset(&Link(), &recorder.view, &tool);
+    qvTool.StartSurvey(true);
+    qvTool.StartWirelineMeasurement(60);
+    ASSERT_TRUE(qvTool.IsMeasuring());
+    TModemResetAction reset(&Comm(), &recorder.view, &qvTool);
     EXPECT_FALSE(reset.Run());
     EXPECT_EQ(LastProgress(), "Can't reset modem during a measurement.");
-    TModemStatusAction status(&Link(), &recorder.view, &tool);
+    TModemStatusAction status(&Comm(), &recorder.view, &qvTool);
     EXPECT_FALSE(status.Run());
     EXPECT_EQ(LastProgress(), "Can't get modem status during a measurement.");
     EXPECT_EQ(modems.Commands(), "");
