@@ -14,6 +14,7 @@
 #include "Actions/ModemActions/ModemResetAction.h"
 #include "Actions/ModemActions/ModemStatusAction.h"
 #include "AutoConnectRig.h"
+#include "EnvironmentOverride.h"
 #include "FakeDeviceWatcher.h"
 #include "SimModemsOverUsb.h"
 #include "Logging/LogManager.h"
@@ -172,6 +173,28 @@ TEST(AutoConnectWindow, SerialDeviceArrivingWhileAFailedResultShowsClosesTheWind
     // The window is gone: a later arrival reaches nothing.
     watcher.Arrive("/dev/ttyUSB5");
     EXPECT_EQ(rig.Lines().size(), lines.size());
+}
+
+TEST(AutoConnectWindow, SerialDeviceArrivingDuringARunOnlyAddsALine)
+{
+    TAutoConnectRig rig(ETopology::UsbTool);
+    TFakeDeviceWatcher watcher;
+    rig.manager->SetDeviceWatcher(&watcher);
+    TEnvironmentOverride documents("XDG_DOCUMENTS_DIR", (rig.folder.Path() / "docs").string());
+    TLogManager& logs = TLogManager::Instance();
+    logs.Start((rig.folder.Path() / "logbase").string());
+    // Fatal flags and the tool log: its message box comes while the run goes on.
+    rig.SetDigestFlags(0xFFFFFFFEu);
+    rig.recorder.dialogs.Press(qvp::answer::Ok);
+    rig.recorder.dialogs.Press(qvp::answer::Yes);
+    rig.window.OnMessageClosed = [&] { watcher.Arrive("/dev/ttyUSB9"); };
+    const bool up = rig.RunAction();
+    logs.StopLogs();
+    ASSERT_TRUE(up);
+    const auto lines = rig.WorkerLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SNew device added."), 1);
+    EXPECT_EQ(rig.window.CloseRequests(), 1) << "only the success closes the window";
+    EXPECT_TRUE(rig.tool.IsInfoValid());
 }
 
 // The small actions on a link of their own (the tool alone, or behind the
