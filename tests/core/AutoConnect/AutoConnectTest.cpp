@@ -446,3 +446,43 @@ TEST(AutoConnect, ToolThatBootsAMomentAfterPowerOnIsWokenAndSetUp)
     EXPECT_EQ(rig.modems.Commands(), "SOS");
     ExpectToolSetUp(rig);
 }
+
+TEST(AutoConnect, ModemPoweringAToolThatShouldUseItsBatteriesIsAskedAbout)
+{
+    struct TCase {
+        std::int32_t answer;
+        const char* commands;                    // what the modems took
+        std::vector<std::string> afterQuestion;  // the lines that follow the question
+    };
+    const std::vector<TCase> cases{
+        {qvp::answer::Yes, "SoS",
+         {"NTurning off modem power to tool.", "NModem power to tool disabled. Will now confirm.", "SConnected."}},
+        {qvp::answer::No, "S", {"NContinuing with tool using modem power.", "NSetting up tool."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.commands);
+        TAutoConnectRig rig(ETopology::UsbWireline);
+        rig.Link().ConnectionState().ModemCommunicator().SetModemPowersTool(false);
+        rig.recorder.dialogs.Press(c.answer);
+        // The simulated tool has no batteries: switched off, it is silent, and the utility is offered.
+        if (c.answer == qvp::answer::Yes) rig.recorder.dialogs.Press(qvp::answer::No);
+        rig.RunAction();
+
+        const auto asked = rig.recorder.dialogs.Asked();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0].Caption, "Confirm Tool Power Setting");
+        const auto lines = rig.WorkerLines();
+        const auto question = std::find(lines.begin(), lines.end(), "NTool using modem power. Confirming power setting.");
+        ASSERT_NE(question, lines.end());
+        EXPECT_EQ(*(question - 1), "NTool should use internal batteries.");
+        ASSERT_GE(static_cast<std::size_t>(lines.end() - question), c.afterQuestion.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(question + 1, question + 1 + static_cast<std::ptrdiff_t>(c.afterQuestion.size())),
+                  c.afterQuestion);
+        EXPECT_EQ(rig.modems.Commands(), c.commands);
+        if (c.answer == qvp::answer::Yes) {
+            EXPECT_EQ(CountOf(lines, "STool is using internal batteries."), 1u) << "the next attempt finds the power off";
+        } else {
+            EXPECT_TRUE(rig.tool.IsInfoValid());
+        }
+    }
+}
