@@ -328,6 +328,23 @@ TEST_F(DeviceChanges, ConnectInTheConnectionDialogRunsTheAutoConnectWindow)
     EXPECT_TRUE(h.tool.IsInfoValid());
 }
 
+TEST_F(DeviceChanges, QueuedConnectionAndModemActionsRunOnTheToolThread)
+{
+    Begin(ELink::Usb, false);
+    thread->QueueAutoConnect();
+    ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Finished auto-connect."); }));
+    EXPECT_EQ(formsShown.load(), 1);
+    ASSERT_TRUE(thread->IsConnected());
+    // The tool on its own USB interface: a direct link, so no modems to ask.
+    link->usb->ClearHostBytes();
+    thread->QueueModemStatus();
+    thread->QueueModemReset();
+    thread->QueueReconnect();
+    OnToolThread([] {});
+    ExpectInOrder(h.ProgressTexts(), {"Modem not connected.", "Modem not connected.", "Connection established."});
+    EXPECT_TRUE(link->usb->HostBytes().empty());
+}
+
 TEST_F(DeviceChanges, OffsetWizardRunsForItsKindThenTheSettingsAreSavedAndShownAgain)
 {
     Begin(ELink::Usb, true);
