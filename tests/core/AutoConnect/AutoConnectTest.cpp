@@ -444,6 +444,14 @@ TEST(AutoConnect, ToolThatBootsAMomentAfterPowerOnIsWokenAndSetUp)
     ASSERT_NE(wake, lines.end());
     EXPECT_EQ(*(wake + 1), "STool awake.");
     EXPECT_EQ(rig.modems.Commands(), "SOS");
+    // The tool was still booting when the modems were checked again.
+    const auto bytes = rig.modems.HostBytes();
+    std::vector<std::uint64_t> letters;  // when each escape's letter came
+    for (std::size_t i = 3; i < bytes.size(); ++i)
+        if (bytes[i - 3].byte == '+' && bytes[i - 2].byte == '+' && bytes[i - 1].byte == '+')
+            letters.push_back(bytes[i].ms);
+    ASSERT_EQ(letters.size(), 3u);
+    EXPECT_GT(letters[1] + BootDelayMs, letters[2]) << "booted only after the second status";
     ExpectToolSetUp(rig);
 }
 
