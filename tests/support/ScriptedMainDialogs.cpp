@@ -75,13 +75,3 @@ void TScriptedMainDialogs::CreateStatusWindow(const TStatusWindowSources& source
 void TScriptedMainDialogs::ShowStatusWindow() { Record(EKind::ShowStatusWindow); }
 
 void TScriptedMainDialogs::ReleaseStatusWindow() { Record(EKind::ReleaseStatusWindow); }
-
-void TScriptedMainDialogs::ShowLongOperation(TLongProgress& operation)
-{
-    Record(EKind::LongOperation);
-    if (!ShowsLongOperation) {
-        ADD_FAILURE() << "a long operation's window was shown without a window to play it";
-        return;
-    }
-    ShowsLongOperation(operation);
-}

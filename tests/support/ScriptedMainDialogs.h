@@ -16,7 +16,7 @@
 class TScriptedMainDialogs : public IMainDialogs {
 public:
     enum class EKind { ConnectionOptions, OffsetWizard, OffsetSettings, CreateStatusWindow, ShowStatusWindow,
-                       ReleaseStatusWindow, LongOperation };
+                       ReleaseStatusWindow };
     enum class ELink { Keep, Usb, Serial };
 
     struct TShown {
@@ -43,9 +43,6 @@ public:
     }
     // Runs while the offset wizard is open (it may use the communicator).
     std::function<void(ICommunicator& communicator, int mode)> WhileOffsetWizardOpen;
-    // Plays the window of a long operation (shows it, runs it, closes it).
-    // One shown without it fails the test.
-    std::function<void(TLongProgress& operation)> ShowsLongOperation;
 
     std::vector<TShown> Shown() const;
     std::size_t UnusedAnswers() const;
@@ -54,7 +51,6 @@ public:
     std::uint16_t ShowConnectionOptions(IConnectionOptionsTarget& manager) override;
     void ShowOffsetWizard(TQVTool& tool, TOffsetSettings& offsets, ICommunicator& communicator, int mode) override;
     void ShowOffsetSettings() override;
-    void ShowLongOperation(TLongProgress& operation) override;
     void CreateStatusWindow(const TStatusWindowSources& sources) override;
     void ShowStatusWindow() override;
     void ReleaseStatusWindow() override;

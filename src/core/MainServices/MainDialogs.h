@@ -10,7 +10,6 @@ class IConnectionOptionsTarget;
 class ICommunicator;
 class TActiveConnection;
 class TDisplaySettingsEx;
-class TLongProgress;
 class TModemCommunicator;
 class TOffsetSettings;
 class TQVTool;
@@ -57,9 +56,6 @@ public:
     // The offset settings dialog; when it closes the settings file is saved,
     // "Settings Updated" logged and the offsets applied to the views again.
     virtual void ShowOffsetSettings() = 0;
-    // The window of a long operation, shown modally; it runs the operation
-    // when first shown and returns when the window closed.
-    virtual void ShowLongOperation(TLongProgress& operation) = 0;
     // The "Status" window: built when the tool thread is built, shown (not
     // modal) on request, released when the tool thread's loop ends.
     virtual void CreateStatusWindow(const TStatusWindowSources& sources) = 0;

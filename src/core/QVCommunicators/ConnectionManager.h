@@ -64,7 +64,6 @@ public:
     // Serial devices the auto-connect window follows while shown (may be absent).
     void SetDeviceWatcher(qvp::IDeviceWatcher* watcher);
     qvp::IDeviceWatcher* DeviceWatcher() { return Watcher; }
-    IMainDialogs& MainDialogs() { return Dialogs; }
     TQVTool& QVTool() { return Tool; }
     TProgressView& ProgressView() { return Progress; }
     TLogFile& SoftwareLogFile() { return SoftwareLog; }

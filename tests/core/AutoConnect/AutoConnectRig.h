@@ -21,6 +21,7 @@
 #include "FakeD2XXDriver.h"
 #include "LongProgress/AutoConnect/AutoConnectTexts.h"
 #include "LongProgress/LongProgress.h"
+#include "LongProgress/LongProgressHost.h"
 #include "ProgressRecorder.h"
 #include "QVCommunicators/ConnectionManager.h"
 #include "RecordingLongProgressSink.h"
@@ -35,6 +36,22 @@
 #include "platform/Clock.h"
 
 // UsbOldWireline: a first-revision wireline interface on USB.
+// Shows each long operation by a function of the test, installed while it lives.
+class TFunctionLongProgressHost : public ILongProgressHost {
+public:
+    explicit TFunctionLongProgressHost(std::function<void(TLongProgress&)> show) : Show_(std::move(show))
+    {
+        Install(this);
+    }
+    ~TFunctionLongProgressHost() override { Install(nullptr); }
+    TFunctionLongProgressHost(const TFunctionLongProgressHost&) = delete;
+    TFunctionLongProgressHost& operator=(const TFunctionLongProgressHost&) = delete;
+    void ShowModal(TLongProgress& operation) override { Show_(operation); }
+
+private:
+    std::function<void(TLongProgress&)> Show_;
+};
+
 enum class ETopology { UsbTool, UsbWireline, UsbOldWireline, PtyWireline, PtyTool };
 
 class TAutoConnectRig {
@@ -68,13 +85,6 @@ public:
         manager->SetDataFolder(data);
         manager->SetAutoConnectShower(
             [](TConnectionManager& m) { TAutoConnectAction::ShowAutoConnectForm(m, m.QVTool()); });
-        dialogs.ShowsLongOperation = [this](TLongProgress& operation) {
-            EXPECT_EQ(operation.Caption(), "Auto Connect");
-            operation.SetSink(&window);
-            operation.FormActivate();
-            if (WhileShown) WhileShown(operation);
-            operation.SetSink(nullptr);
-        };
     }
     ~TAutoConnectRig()
     {
@@ -134,6 +144,13 @@ public:
     TScriptedMainDialogs dialogs;
     std::unique_ptr<TConnectionManager> manager;
     TRecordingLongProgressSink window{recorder.ui};
+    TFunctionLongProgressHost host{[this](TLongProgress& operation) {
+        EXPECT_EQ(operation.Caption(), "Auto Connect");
+        operation.SetSink(&window);
+        operation.FormActivate();
+        if (WhileShown) WhileShown(operation);
+        operation.SetSink(nullptr);
+    }};
     const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
     // Runs on the user-interface thread after the window's first run ended,
     // while the window is still shown.

@@ -52,6 +52,13 @@ protected:
     TRecordingLongProgressSink window{h.progress.ui};
     std::atomic<std::uint64_t> formShownMs{0};
     std::atomic<int> formsShown{0};
+    TFunctionLongProgressHost host{[this](TLongProgress& operation) {
+        formShownMs = qvp::Clock().TickMs();
+        ++formsShown;
+        operation.SetSink(&window);
+        operation.FormActivate();
+        operation.SetSink(nullptr);
+    }};
 
     // The tool thread following the watcher; the link opened or not.
     void Begin(ELink kind, bool open)
@@ -65,13 +72,6 @@ protected:
         }
         thread->ConnectionManager().SetDataFolder((h.folder.Path() / "data").string());
         thread->WatchDevices(&watcher);
-        h.mainDialogs.ShowsLongOperation = [this](TLongProgress& operation) {
-            formShownMs = qvp::Clock().TickMs();
-            ++formsShown;
-            operation.SetSink(&window);
-            operation.FormActivate();
-            operation.SetSink(nullptr);
-        };
     }
     void TearDown() override
     {

@@ -3,7 +3,7 @@
 #include "Connections/Communicator.h"
 #include "Logging/LogFile.h"
 #include "LongProgress/AutoConnect/AutoConnectForm.h"
-#include "MainServices/MainDialogs.h"
+#include "LongProgress/LongProgressHost.h"
 #include "QVCommunicators/ConnectionManager.h"
 #include "ViewFramework/ProgressView.h"
 #include "platform/UiServices.h"
@@ -28,8 +28,7 @@ bool TAutoConnectAction::RunAutoConnect()
     if (ProgressView()) ProgressView()->Start("Starting auto-connect.");
     SoftwareLog().Info("Starting Auto-Connect", LogSource, __LINE__);
     TQVTool& tool = GetQVTool();
-    if (!qvp::RunOnUiThread([&] { ShowAutoConnectForm(Manager, tool); }))
-        SoftwareLog().Warn("Auto-Connect Window Not Shown", LogSource, __LINE__);
+    (void)qvp::RunOnUiThread([&] { ShowAutoConnectForm(Manager, tool); });
     // The window may have switched the link: ask the manager's current one.
     const bool up = Manager.GetCommunicator().bIsConnected();
     if (ProgressView()) ProgressView()->Finish(up ? "Finished auto-connect." : "Auto-Connect failed.");
@@ -40,5 +39,5 @@ void TAutoConnectAction::ShowAutoConnectForm(TConnectionManager& manager, TQVToo
 {
     TAutoConnectForm form(tool, manager, manager.SoftwareLogFile(), manager.PacketsLogFile(), manager.DataFolder());
     form.WatchDevices(manager.DeviceWatcher());
-    manager.MainDialogs().ShowLongOperation(form);
+    if (!ILongProgressHost::Show(form)) manager.SoftwareLogFile().Warn("Auto-Connect Window Not Shown", LogSource, __LINE__);
 }
