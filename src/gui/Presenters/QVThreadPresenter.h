@@ -9,13 +9,13 @@
 // freed on the main presenter's thread at exit, where the timer must not be
 // touched: the user-interface thread calls StopTimer first.
 #include <QPointer>
+#include <QTimer>
 
 #include "ToolThread/QVToolThread.h"
 #include "ToolThread/SurveyTimer.h"
 #include "ToolThread/SurveyTimerTarget.h"
 
 class QObject;
-class QTimer;
 
 class TQVThreadPresenter : public TQVToolThread, public ISurveyTimerTarget {
 public:
