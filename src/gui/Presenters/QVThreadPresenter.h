@@ -11,13 +11,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "MainServices/SurveyCommandQueue.h"
 #include "ToolThread/QVToolThread.h"
 #include "ToolThread/SurveyTimer.h"
 #include "ToolThread/SurveyTimerTarget.h"
 
 class QObject;
 
-class TQVThreadPresenter : public TQVToolThread, public ISurveyTimerTarget {
+class TQVThreadPresenter : public TQVToolThread, public ISurveyTimerTarget, public ISurveyCommandQueue {
 public:
     static constexpr int TimerIntervalMs = 100;
 
@@ -37,6 +38,14 @@ public:
     bool IsConnected() override { return TQVToolThread::IsConnected(); }
     void QueueAccelData() override { TQVToolThread::QueueAccelData(); }
     void FinishMemoryMeasurement() override { TQVToolThread::FinishMemoryMeasurement(); }
+    void StartMemoryMeasurement() override { TQVToolThread::StartMemoryMeasurement(); }
+    void QueueStartWirelineSurvey() override { TQVToolThread::QueueStartWirelineSurvey(); }
+    void QueueStartMemorySurvey() override { TQVToolThread::QueueStartMemorySurvey(); }
+    void QueueStopSurvey() override { TQVToolThread::QueueStopSurvey(); }
+    void QueueDownloadSurveyData() override { TQVToolThread::QueueDownloadSurveyData(); }
+    void QueueStartWirelineMeasurement() override { TQVToolThread::QueueStartWirelineMeasurement(); }
+    void QueueStopWirelineMeasurement() override { TQVToolThread::QueueStopWirelineMeasurement(); }
+    void QueueLastGyroData() override { TQVToolThread::QueueLastGyroData(); }
 
     void QueueSystemInfo() override { QueueToolSystemInfo(); }
     void QueueClearMemory() { QueueClearToolMemory(); }
