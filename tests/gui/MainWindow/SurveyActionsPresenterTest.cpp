@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MainServices/SettingsPresenter.h"
+#include "CountingSettingsPresenter.h"
 #include "MainServices/SurveyCommandQueue.h"
 #include "Presenters/SurveyActionsPresenter.h"
 #include "Settings/OptionSettings.h"
@@ -52,12 +52,6 @@ private:
         Calls.emplace_back(call);
         if (OnCall) OnCall();
     }
-};
-
-class TCountingSettingsPresenter : public ISettingsPresenter {
-public:
-    void ShowSettings() override { ++Shown; }
-    int Shown = 0;
 };
 
 // What one action should show; tag -1: an action without a start/stop choice.

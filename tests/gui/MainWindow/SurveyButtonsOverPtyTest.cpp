@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MainServices/SettingsPresenter.h"
+#include "CountingSettingsPresenter.h"
 #include "Presenters/QVThreadPresenter.h"
 #include "Presenters/SurveyActionsPresenter.h"
 #include "RecordingLongProgressHost.h"
@@ -26,12 +26,6 @@
 #include "platform/MessageBoxCodes.h"
 
 namespace {
-
-class TCountingSettings : public ISettingsPresenter {
-public:
-    void ShowSettings() override { ++Shown; }
-    int Shown = 0;
-};
 
 class SurveyButtonsOverPty : public ::testing::Test {
 protected:
@@ -89,7 +83,7 @@ protected:
     QObject owner;
     std::unique_ptr<TQVThreadPresenter> thread =
         std::make_unique<TQVThreadPresenter>(h.main, nullptr, &owner, h.packetsLog, h.commLog);
-    TCountingSettings settingsPresenter;
+    TCountingSettingsPresenter settingsPresenter;
     TSurveyActionsPresenter presenter{h.tool, *thread, h.settings, settingsPresenter};
     QAction memorySurvey, memoryMeasurement, download, viewTimeDepth;
     QAction wirelineSurvey, wirelineMeasurement, lastGyro, accel;
