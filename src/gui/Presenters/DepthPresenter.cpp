@@ -1,0 +1,199 @@
+#include "Presenters/DepthPresenter.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "Settings/DisplaySettingsEx.h"
+#include "common/Convert.h"
+#include "platform/Regional.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+void WriteText(QLineEdit* edit, const std::string& text)
+{
+    // Writing the same text again would raise no change, but would move the caret.
+    const QString value = QString::fromStdString(text);
+    if (edit && edit->text() != value) edit->setText(value);
+}
+
+}  // namespace
+
+TDepthPresenter::TDepthPresenter(TDisplaySettingsEx& displaySettings) : Display(displaySettings) {}
+
+void TDepthPresenter::BindMainControls(QLineEdit* incrementEdit, QLineEdit* depthEdit, QSpinBox* upDown,
+                                       QAbstractButton* autoUpButton, QAbstractButton* autoDownButton)
+{
+    IncrementEdit = incrementEdit;
+    DepthEdit = depthEdit;
+    UpDown = upDown;
+    AutoUpButton = autoUpButton;
+    AutoDownButton = autoDownButton;
+    // textChanged, not textEdited: the on-screen keypad writes with setText.
+    QObject::connect(incrementEdit, &QLineEdit::textChanged, incrementEdit,
+                     [this, incrementEdit] { OnTextChanged(incrementEdit, false); });
+    QObject::connect(incrementEdit, &QLineEdit::editingFinished, incrementEdit,
+                     [this, incrementEdit] { WriteText(incrementEdit, IncrementText()); });
+    QObject::connect(depthEdit, &QLineEdit::textChanged, depthEdit,
+                     [this, depthEdit] { OnTextChanged(depthEdit, true); });
+    QObject::connect(depthEdit, &QLineEdit::editingFinished, depthEdit,
+                     [this, depthEdit] { WriteText(depthEdit, DepthText()); });
+    if (upDown) {
+        upDown->setRange(-UpDownLimit, UpDownLimit);
+        upDown->setSingleStep(1);
+        UpDownPosition = upDown->value();
+        QObject::connect(upDown, &QSpinBox::valueChanged, upDown, [this](int value) { OnUpDown(value); });
+    }
+    RefreshViews();
+}
+
+void TDepthPresenter::AddDepthEdits(QLineEdit* incrementEdit, QLineEdit* depthEdit)
+{
+    IncrementEdits.push_back(incrementEdit);
+    DepthEdits.push_back(depthEdit);
+    RefreshViews();
+}
+
+double TDepthPresenter::GetCurrentDepth()
+{
+    std::lock_guard lock(Mutex);
+    return Display.ToMetres(CurrentDepth);
+}
+
+void TDepthPresenter::StepDepth()
+{
+    qvp::IUiDispatcher* dispatcher = qvp::InstalledUiDispatcher();
+    if (!dispatcher) {
+        StepOnUiThread();
+        return;
+    }
+    // A refusal means the program is closing: the depth is left as it is.
+    (void)dispatcher->Invoke([this] { StepOnUiThread(); });
+}
+
+void TDepthPresenter::StepOnUiThread()
+{
+    if (!AutoUpButton || AutoUpButton->isChecked()) StepUp();
+    else StepDown();
+}
+
+std::string TDepthPresenter::DepthText()
+{
+    std::lock_guard lock(Mutex);
+    return FloatGeneralText(CurrentDepth);
+}
+
+std::string TDepthPresenter::IncrementText()
+{
+    std::lock_guard lock(Mutex);
+    return FloatGeneralText(CurrentIncrement);
+}
+
+double TDepthPresenter::Depth()
+{
+    std::lock_guard lock(Mutex);
+    return CurrentDepth;
+}
+
+double TDepthPresenter::Increment()
+{
+    std::lock_guard lock(Mutex);
+    return CurrentIncrement;
+}
+
+// The views are written after the lock is let go: from another thread the
+// write waits for the user-interface thread, which may want the lock.
+bool TDepthPresenter::StepUp()
+{
+    {
+        std::lock_guard lock(Mutex);
+        CurrentDepth = std::min(CurrentDepth + CurrentIncrement, MaxDepth);
+    }
+    RefreshViews();
+    return true;
+}
+
+bool TDepthPresenter::StepDown()
+{
+    {
+        std::lock_guard lock(Mutex);
+        CurrentDepth = std::max(CurrentDepth - CurrentIncrement, MinDepth);
+    }
+    RefreshViews();
+    return true;
+}
+
+bool TDepthPresenter::SetDepthFromEdit(QLineEdit* edit)
+{
+    return SetFromEdit(edit, CurrentDepth, MinDepth, MaxDepth);
+}
+
+bool TDepthPresenter::SetIncrementFromEdit(QLineEdit* edit)
+{
+    return SetFromEdit(edit, CurrentIncrement, MinIncrement, MaxIncrement);
+}
+
+bool TDepthPresenter::SetFromEdit(QLineEdit* edit, double& value, double low, double high)
+{
+    const std::string text = edit->text().toStdString();
+    {
+        std::lock_guard lock(Mutex);
+        double parsed = value;
+        if (!text.empty() && !qvp::TryParseDouble(text, parsed)) return false;
+        value = std::clamp(parsed, low, high);
+    }
+    RefreshViews();
+    return true;
+}
+
+void TDepthPresenter::OnTextChanged(QLineEdit* edit, bool depth)
+{
+    if (edit->text().isEmpty()) return;
+    std::lock_guard lock(Mutex);
+    double& value = depth ? CurrentDepth : CurrentIncrement;
+    // The refresh leaves the edit being typed in to the lines below.
+    QLineEdit* const outer = Typing;
+    Typing = edit;
+    const bool taken = depth ? SetDepthFromEdit(edit) : SetIncrementFromEdit(edit);
+    Typing = outer;
+    if (!taken) return;
+    // A text that already means the stored value stays as typed, so a
+    // decimal separator typed before the decimals survives; a clamped value
+    // is shown at once. Leaving the edit writes the formatted form.
+    double typed = 0.0;
+    if (qvp::TryParseDouble(edit->text().toStdString(), typed) && typed == value) return;
+    WriteText(edit, FloatGeneralText(value));
+}
+
+void TDepthPresenter::OnUpDown(int value)
+{
+    const bool up = value > UpDownPosition;
+    UpDownPosition = value;
+    if (up) StepUp();
+    else StepDown();
+    WriteText(DepthEdit, DepthText());
+}
+
+void TDepthPresenter::RefreshViews()
+{
+    qvp::IUiDispatcher* dispatcher = qvp::InstalledUiDispatcher();
+    if (dispatcher && !dispatcher->IsUiThread()) {
+        (void)dispatcher->Invoke([this] { RefreshOnUiThread(); });
+        return;
+    }
+    RefreshOnUiThread();
+}
+
+void TDepthPresenter::RefreshOnUiThread()
+{
+    std::lock_guard lock(Mutex);
+    const std::string depth = FloatGeneralText(CurrentDepth);
+    const std::string increment = FloatGeneralText(CurrentIncrement);
+    if (DepthEdit != Typing) WriteText(DepthEdit, depth);
+    if (IncrementEdit != Typing) WriteText(IncrementEdit, increment);
+    for (QLineEdit* edit : DepthEdits) WriteText(edit, depth);
+    for (QLineEdit* edit : IncrementEdits) WriteText(edit, increment);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The current depth and its increment, shared by the main window's edits and
+// the compass window's read-only copies. Values are kept in the display's
+// length unit; the tool operations read the depth in metres from any thread
+// and step it from the tool thread.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "MainServices/DepthPresenter.h"
+
+class QAbstractButton;
+class QLineEdit;
+class QSpinBox;
+class TDisplaySettingsEx;
+
+class TDepthPresenter : public IDepthPresenter {
+public:
+    static constexpr double StartValue = 30.0;
+    static constexpr double MinDepth = 0.0;
+    static constexpr double MaxDepth = 999999.0;
+    static constexpr double MinIncrement = 0.0;
+    static constexpr double MaxIncrement = 9999.0;
+    static constexpr int UpDownLimit = 9999999;
+
+    explicit TDepthPresenter(TDisplaySettingsEx& displaySettings);
+
+    // The up/down control's arrows step; its own value means nothing else.
+    // The auto-up button, when checked, makes StepDepth step up.
+    void BindMainControls(QLineEdit* incrementEdit, QLineEdit* depthEdit, QSpinBox* upDown,
+                          QAbstractButton* autoUpButton, QAbstractButton* autoDownButton);
+    // Further edits that show the values and are never read.
+    void AddDepthEdits(QLineEdit* incrementEdit, QLineEdit* depthEdit);
+
+    double GetCurrentDepth() override;
+    // Any thread; one call on the user-interface thread. While the program
+    // closes the call is refused and the depth stays.
+    void StepDepth() override;
+
+    std::string DepthText();
+    std::string IncrementText();
+    double Depth();
+    double Increment();
+    bool StepUp();
+    bool StepDown();
+    // A text that is not a number changes nothing; an empty one keeps the
+    // value; a number is clamped to the limits.
+    bool SetDepthFromEdit(QLineEdit* edit);
+    bool SetIncrementFromEdit(QLineEdit* edit);
+    void RefreshViews();
+
+private:
+    bool SetFromEdit(QLineEdit* edit, double& value, double low, double high);
+    void StepOnUiThread();
+    void OnTextChanged(QLineEdit* edit, bool depth);
+    void OnUpDown(int value);
+    void RefreshOnUiThread();
+
+    TDisplaySettingsEx& Display;
+    std::recursive_mutex Mutex;
+    double CurrentDepth = StartValue;
+    double CurrentIncrement = StartValue;
+    QLineEdit* IncrementEdit = nullptr;
+    QLineEdit* DepthEdit = nullptr;
+    QSpinBox* UpDown = nullptr;
+    QLineEdit* Typing = nullptr;  // the edit whose change is being taken
+    int UpDownPosition = 0;
+    QAbstractButton* AutoUpButton = nullptr;
+    QAbstractButton* AutoDownButton = nullptr;
+    std::vector<QLineEdit*> IncrementEdits;
+    std::vector<QLineEdit*> DepthEdits;
+};

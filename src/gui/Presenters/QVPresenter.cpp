@@ -1,0 +1,96 @@
+#include "Presenters/QVPresenter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTime>
+
+#include "Presenters/QVThreadPresenter.h"
+#include "Tool/QVTool.h"
+
+namespace {
+
+void Bind(QAction* action, TQVThreadPresenter& thread, void (TQVThreadPresenter::*queue)())
+{
+    QObject::connect(action, &QAction::triggered, action, [&thread, queue] { (thread.*queue)(); });
+}
+
+void Bind(QAction* action, const char* caption, TQVThreadPresenter& thread, void (TQVThreadPresenter::*queue)())
+{
+    action->setText(QString::fromUtf8(caption));
+    Bind(action, thread, queue);
+}
+
+int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
+
+}  // namespace
+
+TQVPresenter::TQVPresenter(TQVTool& tool, TQVThreadPresenter& threadPresenter) : Tool(tool), Thread(threadPresenter)
+{
+}
+
+void TQVPresenter::AddTimers(QLabel* clockLabel, QLabel* surveyTimeLabel, QLabel* measurementPanel,
+                             QProgressBar* progressBar)
+{
+    if (measurementPanel) measurementPanel->setAutoFillBackground(true);
+    Groups.push_back({clockLabel, surveyTimeLabel, measurementPanel, progressBar});
+}
+
+void TQVPresenter::Refresh() { RefreshAt(TQVState::UnixNow()); }
+
+void TQVPresenter::RefreshAt(std::int64_t now)
+{
+    const QString clock = QTime::currentTime().toString("hh:mm:ss");
+    const QString surveyTime = QString::fromStdString(Tool.GetSurveyElapsedText(now));
+    const double fraction = Tool.GetMeasurementProgress(now);
+    const QString measurementTime = QString::fromStdString(Tool.GetMeasurementElapsedText(now));
+    const QColor colour = MeasurementColour(fraction);
+    for (const TTimers& group : Groups) {
+        if (group.Clock) group.Clock->setText(clock);
+        if (group.SurveyTime) group.SurveyTime->setText(surveyTime);
+        if (group.MeasurementPanel) {
+            group.MeasurementPanel->setText(measurementTime);
+            QPalette palette = group.MeasurementPanel->palette();
+            palette.setColor(group.MeasurementPanel->backgroundRole(), colour);
+            // Every colour of the scale is light, white included: dark text reads on all of them.
+            palette.setColor(group.MeasurementPanel->foregroundRole(), Qt::black);
+            group.MeasurementPanel->setPalette(palette);
+        }
+        if (group.Progress) group.Progress->setValue(Trunc(group.Progress->maximum() * fraction));
+    }
+}
+
+QColor TQVPresenter::MeasurementColour(double fraction)
+{
+    if (!(fraction > 0.01)) return QColor(255, 255, 255);
+    const double f = std::min(fraction, 1.0);
+    if (f < 0.5) return QColor(255, Trunc(2.0 * f * 104.0 + 116.0), 101);
+    const double g = (f - 0.5) * 2.0;
+    return QColor(Trunc(255.0 - 166.0 * g), Trunc(220.0 + 35.0 * g), Trunc(101.0 - 10.0 * g));
+}
+
+std::string TQVPresenter::ConnectionText() { return Thread.GetConnectionDescription(); }
+std::string TQVPresenter::SerialNumberText() { return Tool.GetSerialNumberText(); }
+std::string TQVPresenter::VersionText() { return Tool.GetVersionText(); }
+std::string TQVPresenter::RevisionText() { return Tool.GetRevisionText(); }
+std::string TQVPresenter::MemoryUsageText() { return Tool.GetMemoryUsageText(); }
+
+void TQVPresenter::StopAction() { Thread.CancelCurrentAction(); }
+
+void TQVPresenter::BindToolActions(QAction* reset, QAction* clearMemory, QAction* clearFlags, QAction* toolLogs)
+{
+    Bind(reset, Thread, &TQVThreadPresenter::QueueToolReset);
+    Bind(clearMemory, Thread, &TQVThreadPresenter::QueueClearMemory);
+    Bind(clearFlags, Thread, &TQVThreadPresenter::QueueClearFlags);
+    Bind(toolLogs, Thread, &TQVThreadPresenter::QueueToolLog);
+}
+
+void TQVPresenter::BindToolInfoActions(QAction* resync, QAction* systemInfo, QAction* details)
+{
+    Bind(resync, "&Resync With Tool", Thread, &TQVThreadPresenter::QueueToolResync);
+    Bind(systemInfo, "&System Info Update", Thread, &TQVThreadPresenter::QueueSystemInfo);
+    Bind(details, "Get Tool &Details", Thread, &TQVThreadPresenter::QueueToolDigest);
+}

@@ -1,0 +1,42 @@
+#include "Presenters/QVThreadPresenter.h"
+
+#include <QTimer>
+
+#include "MainServices/MainPresenter.h"
+#include "Settings/SettingsManager.h"
+#include "Tool/QVTool.h"
+
+TQVThreadPresenter::TQVThreadPresenter(IMainPresenter& main, ITerminalSink* terminal, QObject* owner)
+    : TQVToolThread(main, terminal),
+      SurveyTimer(main.GetTool(), main.GetSettingsManager().GetTimerSettings(), *this, main.GetSoftwareLog())
+{
+    MakeTimer(owner);
+}
+
+TQVThreadPresenter::TQVThreadPresenter(IMainPresenter& main, ITerminalSink* terminal, QObject* owner,
+                                       TLogFile& packetsLog, TLogFile& communicationLog)
+    : TQVToolThread(main, terminal, packetsLog, communicationLog),
+      SurveyTimer(main.GetTool(), main.GetSettingsManager().GetTimerSettings(), *this, main.GetSoftwareLog())
+{
+    MakeTimer(owner);
+}
+
+// The timer is left to its owner: this runs on the main presenter's thread.
+TQVThreadPresenter::~TQVThreadPresenter() = default;
+
+void TQVThreadPresenter::MakeTimer(QObject* owner)
+{
+    Timer_ = new QTimer(owner);
+    Timer_->setInterval(TimerIntervalMs);
+    QObject::connect(Timer_.data(), &QTimer::timeout, Timer_.data(), [this] { TimerTick(); });
+    Timer_->start();
+}
+
+void TQVThreadPresenter::TimerTick() { SurveyTimer.TimerTick(); }
+
+void TQVThreadPresenter::StopTimer()
+{
+    if (!Timer_) return;
+    Timer_->stop();
+    QObject::disconnect(Timer_.data(), &QTimer::timeout, nullptr, nullptr);
+}

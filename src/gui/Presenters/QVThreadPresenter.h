@@ -1,0 +1,59 @@
+#pragma once
+// The tool thread as the presenters see it: one small queueing operation
+// per tool command of the menus and events, and a 100 ms timer on the
+// user-interface thread that, while a survey runs, ends timed memory
+// measurements and asks the tool for system information and accelerometer
+// data at the periods of the timer settings.
+//
+// The timer belongs to the owner object, which frees it. This object is
+// freed on the main presenter's thread at exit, where the timer must not be
+// touched: the user-interface thread calls StopTimer first.
+#include <QPointer>
+#include <QTimer>
+
+#include "MainServices/SurveyCommandQueue.h"
+#include "ToolThread/QVToolThread.h"
+#include "ToolThread/SurveyTimer.h"
+#include "ToolThread/SurveyTimerTarget.h"
+
+class QObject;
+
+class TQVThreadPresenter : public TQVToolThread, public ISurveyTimerTarget, public ISurveyCommandQueue {
+public:
+    static constexpr int TimerIntervalMs = 100;
+
+    // On the user-interface thread; the tool thread runs from here on and
+    // the timer is started.
+    TQVThreadPresenter(IMainPresenter& main, ITerminalSink* terminal, QObject* owner);
+    TQVThreadPresenter(IMainPresenter& main, ITerminalSink* terminal, QObject* owner, TLogFile& packetsLog,
+                       TLogFile& communicationLog);
+    ~TQVThreadPresenter() override;
+
+    // The timer's handler (user-interface thread).
+    void TimerTick();
+    // User-interface thread, before the presenter is freed elsewhere.
+    void StopTimer();
+    QTimer* Timer() const { return Timer_; }
+
+    bool IsConnected() override { return TQVToolThread::IsConnected(); }
+    void QueueAccelData() override { TQVToolThread::QueueAccelData(); }
+    void FinishMemoryMeasurement() override { TQVToolThread::FinishMemoryMeasurement(); }
+    void StartMemoryMeasurement() override { TQVToolThread::StartMemoryMeasurement(); }
+    void QueueStartWirelineSurvey() override { TQVToolThread::QueueStartWirelineSurvey(); }
+    void QueueStartMemorySurvey() override { TQVToolThread::QueueStartMemorySurvey(); }
+    void QueueStopSurvey() override { TQVToolThread::QueueStopSurvey(); }
+    void QueueDownloadSurveyData() override { TQVToolThread::QueueDownloadSurveyData(); }
+    void QueueStartWirelineMeasurement() override { TQVToolThread::QueueStartWirelineMeasurement(); }
+    void QueueStopWirelineMeasurement() override { TQVToolThread::QueueStopWirelineMeasurement(); }
+    void QueueLastGyroData() override { TQVToolThread::QueueLastGyroData(); }
+
+    void QueueSystemInfo() override { QueueToolSystemInfo(); }
+    void QueueClearMemory() { QueueClearToolMemory(); }
+    void QueueClearFlags() { QueueClearToolFlags(); }
+
+private:
+    void MakeTimer(QObject* owner);
+
+    TSurveyTimer SurveyTimer;
+    QPointer<QTimer> Timer_;
+};

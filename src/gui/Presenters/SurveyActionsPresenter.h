@@ -1,0 +1,78 @@
+#pragma once
+// The eight survey buttons of the main window: their captions and enabled
+// states follow the tool's survey state and the link; each start/stop
+// button keeps its choice in its action's data (0 start, 1 stop), rewritten
+// on every refresh and read when it is pressed; a busy bar lies over a
+// button while the tool's answer to its request is awaited.
+#include <array>
+
+class ISettingsPresenter;
+class ISurveyCommandQueue;
+class QAction;
+class QProgressBar;
+class QWidget;
+class TQVState;
+class TSettingsManager;
+
+class TSurveyActionsPresenter {
+public:
+    // Tag values kept in the start/stop actions' data.
+    static constexpr int TagStart = 0;
+    static constexpr int TagStop = 1;
+
+    struct TMemorySurveyActions {
+        QAction* Survey = nullptr;
+        QAction* Measurement = nullptr;
+        QAction* Download = nullptr;
+        QAction* ViewTimeDepth = nullptr;
+    };
+    struct TWirelineSurveyActions {
+        QAction* Survey = nullptr;
+        QAction* Measurement = nullptr;
+        QAction* LastGyro = nullptr;
+        QAction* Accel = nullptr;
+    };
+    struct TProgressAction {
+        QWidget* Button = nullptr;
+        QProgressBar* Bar = nullptr;
+    };
+    enum EProgress { WirelineMeasurementBar, LastGyroBar, AccelBar, WirelineSurveyBar, MemorySurveyBar, BarCount };
+
+    TSurveyActionsPresenter(TQVState& tool, ISurveyCommandQueue& commands, TSettingsManager& settings,
+                            ISettingsPresenter& settingsPresenter);
+
+    // The time/depth view keeps the window's own handler.
+    void BindMemoryActions(QAction* survey, QAction* measurement, QAction* download, QAction* viewTimeDepth);
+    void BindWirelineActions(QAction* survey, QAction* measurement, QAction* lastGyro, QAction* accel);
+    void BindWirelineProgress(QWidget* measurementButton, QProgressBar* measurementBar, QWidget* lastGyroButton,
+                              QProgressBar* lastGyroBar, QWidget* accelButton, QProgressBar* accelBar,
+                              QWidget* surveyButton, QProgressBar* surveyBar);
+    void BindMemoryProgress(QWidget* surveyButton, QProgressBar* surveyBar);
+
+    // User-interface thread.
+    void Refresh();
+    // The survey start, when the settings allow one; otherwise the settings dialog.
+    void StartSurvey(bool wireline);
+
+    static int Tag(const QAction* action);
+
+private:
+    void RefreshMemory(bool connected);
+    void RefreshWireline(bool connected);
+    void RefreshProgress();
+    void BindProgress(EProgress which, QWidget* button, QProgressBar* bar);
+
+    void MemorySurveyExecute();
+    void MemoryMeasurementExecute();
+    void DownloadExecute();
+    void WirelineSurveyExecute();
+    void WirelineMeasurementExecute();
+
+    TQVState& Tool;
+    ISurveyCommandQueue& Commands;
+    TSettingsManager& Settings;
+    ISettingsPresenter& SettingsPresenter;
+    TMemorySurveyActions Memory;
+    TWirelineSurveyActions Wireline;
+    std::array<TProgressAction, BarCount> Progress{};
+};

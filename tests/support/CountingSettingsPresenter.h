@@ -1,0 +1,10 @@
+#pragma once
+// The settings dialogs for tests of the presenters that open them: counts
+// how often the settings were asked for, shows nothing.
+#include "MainServices/SettingsPresenter.h"
+
+class TCountingSettingsPresenter : public ISettingsPresenter {
+public:
+    void ShowSettings() override { ++Shown; }
+    int Shown = 0;
+};
