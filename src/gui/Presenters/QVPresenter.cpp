@@ -94,3 +94,9 @@ void TQVPresenter::BindToolInfoActions(QAction* resync, QAction* systemInfo, QAc
     Bind(systemInfo, "&System Info Update", Thread, &TQVThreadPresenter::QueueSystemInfo);
     Bind(details, "Get Tool &Details", Thread, &TQVThreadPresenter::QueueToolDigest);
 }
+
+void TQVPresenter::BindModemActions(QAction* modemStatus, QAction* modemReset)
+{
+    Bind(modemStatus, "&Modem Status", Thread, &TQVThreadPresenter::QueueModemStatus);
+    Bind(modemReset, "Reset &Modem", Thread, &TQVThreadPresenter::QueueModemReset);
+}

@@ -48,6 +48,7 @@ public:
 
     void BindToolActions(QAction* reset, QAction* clearMemory, QAction* clearFlags, QAction* toolLogs);
     void BindToolInfoActions(QAction* resync, QAction* systemInfo, QAction* details);
+    void BindModemActions(QAction* modemStatus, QAction* modemReset);
 
 private:
     TQVTool& Tool;

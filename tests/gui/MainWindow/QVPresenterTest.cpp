@@ -164,6 +164,10 @@ TEST_F(QVPresenterTest, TheToolMenuGetsItsCaptions)
     EXPECT_EQ(resync.text(), "&Resync With Tool");
     EXPECT_EQ(systemInfo.text(), "&System Info Update");
     EXPECT_EQ(details.text(), "Get Tool &Details");
+    QAction modemStatus("x"), modemReset("x");
+    presenter.BindModemActions(&modemStatus, &modemReset);
+    EXPECT_EQ(modemStatus.text(), "&Modem Status");
+    EXPECT_EQ(modemReset.text(), "Reset &Modem");
 }
 
 // The presenter's own tick: a time-up memory measurement ends without a link,
