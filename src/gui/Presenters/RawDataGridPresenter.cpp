@@ -51,6 +51,7 @@ void TRawDataGridPresenter::BindExportFileActions(QAction* exportQualityControl,
         exportPackets->setText(QStringLiteral("Export &Packets Data"));
         QObject::connect(exportPackets, &QAction::triggered, &context_, [this] { ExportPacketsData(); });
     }
+    UpdateMenuItems();  // enabled as the set stands, before the next refresh
 }
 
 void TRawDataGridPresenter::BindDeleteActions(QAction* deleteStation, QAction* deleteAllStations)
@@ -65,6 +66,7 @@ void TRawDataGridPresenter::BindDeleteActions(QAction* deleteStation, QAction* d
         deleteAllStations->setText(QStringLiteral("Delete &All Stations"));
         QObject::connect(deleteAllStations, &QAction::triggered, &context_, [this] { DeleteAllStations(); });
     }
+    UpdateMenuItems();
 }
 
 template <class F>
