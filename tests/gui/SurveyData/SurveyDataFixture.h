@@ -4,6 +4,7 @@
 // whose result flip count is 0 gives a station without a result), and a
 // grid in a window named as the main window registers it.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <QApplication>
@@ -44,6 +45,8 @@ struct TOpenSurvey {
         ResetCompassStation();
         settings.GetOptionSettings().SetSurveyDataDirectory(folder / "Surveys");
         settings.GetOptionSettings().SetSurveyName("Well 7");
+        // The program's settings folder exists before any window is made.
+        std::filesystem::create_directories(settings.SettingsFolder());
     }
     ~TOpenSurvey() { ResetCompassStation(); }
 
