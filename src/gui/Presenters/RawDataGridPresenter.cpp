@@ -1,6 +1,7 @@
 #include "Presenters/RawDataGridPresenter.h"
 
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,15 +137,17 @@ void TRawDataGridPresenter::UpdateGrid()
 {
     TDataGrid* grid = Grid();
     if (!grid) return;
-    RowMap.clear();
     // The rows are sized from the copy: a station the tool thread adds
     // meanwhile shows at the next refresh instead of overrunning the rows.
     TRawStations::TStationMap copy;
     stations_.CopyStations(copy);
     if (copy.empty()) {
+        RowMap.clear();
         ClearRows();
         return;
     }
+    OpenRowsForNewStations(copy);
+    RowMap.clear();
     const TTextOptions options{display_.GetPrecision(),   display_.IsMetric(),
                                display_.IsDipConvention(), display_.IsPositiveDown(),
                                survey_.HorizontalEarthRate(), display_.GetUnixDateFormat()};
@@ -161,6 +164,18 @@ void TRawDataGridPresenter::UpdateGrid()
         fitted_ = true;
     }
     grid->setUpdatesEnabled(true);
+}
+
+void TRawDataGridPresenter::OpenRowsForNewStations(const std::map<std::int32_t, TRawStation>& copy)
+{
+    // Stations that arrived since the last fill go in above the rows shown,
+    // so every row below keeps the texts it has and costs nothing to write
+    // again. Anything else (a deletion, a cleared set) is written in place.
+    TDataGrid* grid = Grid();
+    const auto top = RowMap.find(1);
+    if (top == RowMap.end() || grid->RowCount() != static_cast<int>(RowMap.size()) + 1) return;
+    const auto newer = static_cast<std::size_t>(std::distance(copy.upper_bound(top->second), copy.end()));
+    if (newer > 0 && copy.size() == RowMap.size() + newer) grid->InsertRows(1, static_cast<int>(newer));
 }
 
 void TRawDataGridPresenter::FillRow(const TRawStation& s, const TTextOptions& o, int row)

@@ -7,6 +7,7 @@
 // deletes one or all stations and exports the quality-control table and
 // the raw packets. User-interface thread only.
 #include <cstdint>
+#include <map>
 
 #include <QAction>
 #include <QObject>
@@ -73,6 +74,8 @@ private:
         std::string dateFormat;
     };
     void FillRow(const TRawStation& station, const TTextOptions& options, int row);
+    // Before a fill: empty rows on top for the stations newer than the top row.
+    void OpenRowsForNewStations(const std::map<std::int32_t, TRawStation>& copy);
     // Asks for a file and writes it with `write`; a failure is told to the operator.
     template <class F>
     void ExportFile(const char* title, const char* filter, const char* extension, F write);

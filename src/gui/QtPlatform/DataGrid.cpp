@@ -266,6 +266,12 @@ void TDataGrid::SetColumnCount(int count)
 
 void TDataGrid::SetRowCount(int count) { setRowCount(std::max(count, 1) - 1); }
 
+void TDataGrid::InsertRows(int row, int count)
+{
+    if (row < 1 || row > RowCount()) return;
+    for (int i = 0; i < count; ++i) insertRow(row - 1);
+}
+
 void TDataGrid::SetFixedCols(int count) { fixedCols_ = std::max(count, 0); }
 
 bool TDataGrid::IsFixedCell(int column, int row) const { return row < FixedRows() || column < fixedCols_; }

@@ -79,6 +79,9 @@ public:
     // Header row included: 2 is the header and one data row.
     int RowCount() const { return rowCount() + 1; }
     void SetRowCount(int count);
+    // `count` empty rows before data row `row` (1 and up); the rows from
+    // there down move with their texts, colours and bars.
+    void InsertRows(int row, int count);
     int FixedRows() const { return 1; }
     int FixedCols() const { return fixedCols_; }
     void SetFixedCols(int count);

@@ -17,6 +17,7 @@
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/SurveySettings.h"
 #include "SurveyDataFixture.h"
+#include "common/Convert.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 
@@ -88,6 +89,7 @@ TEST_F(RawDataGrid, NewestStationFirstAndStationsWithoutAResultGreyedWithNotAppl
     EXPECT_TRUE(grid->CellColour(R::ColResultFit, 1).isValid());
     EXPECT_TRUE(grid->CellColour(R::ColDeltaHer, 1).isValid());
 
+    view.window.resize(2400, 300);  // every column in view
     view.window.show();
     grid->SetSelectedRow(-1);  // the selection colour would mix in
     QApplication::processEvents();
@@ -104,7 +106,7 @@ TEST_F(RawDataGrid, NewestStationFirstAndStationsWithoutAResultGreyedWithNotAppl
         return PixelColour(shot, x, y);
     };
     for (int column = 0; column < R::ColumnCount; ++column) {
-        if (grid->columnViewportPosition(column) + 2 > grid->viewport()->width()) continue;  // scrolled out
+        ASSERT_LT(grid->columnViewportPosition(column) + 2, grid->viewport()->width()) << column;
         EXPECT_EQ(probe(column, 2), R::NoResultColour) << column;
         EXPECT_NE(probe(column, 1), R::NoResultColour) << column;
         EXPECT_NE(probe(column, 3), R::NoResultColour) << column;
@@ -214,4 +216,38 @@ TEST_F(RawDataGrid, ExportsWriteTheChosenFilesAndAFailureIsTold)
     exportPackets.trigger();
     ASSERT_EQ(dialogs.AskedCount(), 4u);
     EXPECT_EQ(dialogs.Asked()[3].Text, "Unable to write to " + blocked + "/packets.txt.");
+}
+
+TEST_F(RawDataGrid, NewStationsGoOnTopAndEveryRowStillShowsItsOwnStation)
+{
+    survey.AddRawStations();
+    Make();
+    TDataGrid* grid = view.grid;
+    const auto expectRows = [&](const std::vector<int>& numbers) {
+        ASSERT_EQ(grid->RowCount(), static_cast<int>(numbers.size()) + 1);
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            const int n = numbers[i];
+            EXPECT_EQ(presenter->ItemIndexOfRow(row), n) << row;
+            EXPECT_EQ(grid->Cell(R::ColStation, row), std::to_string(n)) << row;
+            EXPECT_EQ(grid->Cell(R::ColDepth, row), FloatFixedText(Station(n).GetDepth(), 2, 8)) << row;
+            EXPECT_EQ(grid->Cell(R::ColTrueAzimuth, row) == "N/A", !Station(n).HasResult()) << row;
+            EXPECT_TRUE(grid->HasCellProgress(R::ColCompleted, row)) << row;
+            EXPECT_TRUE(grid->CellColour(R::ColDeltaHer, row).isValid()) << row;
+        }
+    };
+    survey.doc.AddRawStation(Packet(4, false), 60, 400);
+    survey.doc.AddRawStation(Packet(5), 60, 500);
+    presenter->Refresh(false);
+    expectRows({5, 4, 3, 2, 1});
+
+    // A deletion and an arrival between two fills.
+    survey.Raw().RemoveStation(3);
+    survey.doc.AddRawStation(Packet(6), 60, 600);
+    presenter->Refresh(false);
+    expectRows({6, 5, 4, 2, 1});
+
+    survey.Raw().RemoveStation(6);
+    presenter->Refresh(false);
+    expectRows({5, 4, 2, 1});
 }
