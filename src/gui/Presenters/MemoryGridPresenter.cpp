@@ -51,8 +51,9 @@ std::string AngleText(const std::string& radiansText)
 
 }  // namespace
 
-TMemoryGridPresenter::TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, TSettingsManager& settings)
-    : TGridPresenter(grid), log_(log), settings_(settings)
+TMemoryGridPresenter::TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, TSettingsManager& settings,
+                                           TLogFile& softwareLog)
+    : TGridPresenter(grid), log_(log), settings_(settings), softwareLog_(softwareLog)
 {
     Headers = Titles();
     SetupGrid();
@@ -127,7 +128,7 @@ bool TMemoryGridPresenter::SaveFile(const std::string& path)
     try {
         TSurveyFile::Write(path, document);
     } catch (const std::exception& e) {
-        TLogManager::Instance().SoftwareLog().Warn(std::string("Time/Depth Log Not Saved: ") + e.what(), __FILE__,
+        softwareLog_.Warn(std::string("Time/Depth Log Not Saved: ") + e.what(), __FILE__,
                                                    __LINE__);
         TUserResponse(MessageCaption, "Unable to write to " + path + ".", qvp::mb::Ok | qvp::mb::IconError);
         return false;
@@ -145,7 +146,7 @@ void TMemoryGridPresenter::LoadLog()
 
 bool TMemoryGridPresenter::RefuseFile(const std::string& path, const std::string& reason)
 {
-    TLogManager::Instance().SoftwareLog().Warn("Time/Depth Log Refused: " + path + ": " + reason, __FILE__, __LINE__);
+    softwareLog_.Warn("Time/Depth Log Refused: " + path + ": " + reason, __FILE__, __LINE__);
     TUserResponse(MessageCaption, "The time/depth log " + path + " was not loaded.\n" + reason,
                   qvp::mb::Ok | qvp::mb::IconWarning);
     return false;

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Logging/LogManager.h"
 #include "ViewFramework/GridPresenter.h"
 
 class TSettingsManager;
@@ -31,7 +32,9 @@ public:
     };
     static constexpr const char* FileFilter = "Time/Depth Log(.tdlg) | *.tdlg";
 
-    TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, TSettingsManager& settings);
+    // Refused files and failed saves are written to `softwareLog`.
+    TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, TSettingsManager& settings,
+                         TLogFile& softwareLog = TLogManager::Instance().SoftwareLog());
     TMemoryGridPresenter(const TMemoryGridPresenter&) = delete;
     TMemoryGridPresenter& operator=(const TMemoryGridPresenter&) = delete;
 
@@ -74,6 +77,7 @@ private:
 
     TTimeDepthLog& log_;
     TSettingsManager& settings_;
+    TLogFile& softwareLog_;
     QPointer<QAction> addAction_, removeAction_, loadAction_, saveAction_;
     bool fitted_ = false;
     QObject context_;

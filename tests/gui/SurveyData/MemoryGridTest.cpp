@@ -49,7 +49,7 @@ class MemoryGrid : public ::testing::Test {
 protected:
     void Make()
     {
-        presenter = std::make_unique<M>(view.grid, survey.TimeDepth(), survey.settings);
+        presenter = std::make_unique<M>(view.grid, survey.TimeDepth(), survey.settings, softwareLog.Log());
         presenter->BindStationActions(&add, &remove, &load, &save);
     }
 
@@ -84,6 +84,7 @@ protected:
     }
 
     TOpenSurvey survey;
+    TCapturedLog softwareLog;
     TGridWindow view;
     qvp::TQtUiDispatcher dispatcher;
     TScriptedDialogs dialogs;
@@ -120,6 +121,14 @@ TEST_F(MemoryGrid, EmptyLogOneEmptyRowNothingEditableOnlyAddAndLoadEnabled)
     EXPECT_TRUE(save.isEnabled());
     for (int column = 0; column < M::ColumnCount; ++column)
         EXPECT_EQ(view.grid->Handlers().CanEditCell(1, column), column <= M::ColDepth) << column;
+
+    clock.SetUnixSeconds(T0 + 60);
+    add.trigger();
+    ASSERT_EQ(presenter->ItemIndexOfRow(1), T0 + 60);
+    view.grid->SetSelectedRow(2);
+    remove.trigger();
+    EXPECT_EQ(Timestamps(), std::vector<std::int32_t>{T0 + 60});
+    EXPECT_EQ(view.grid->RowCount(), 2);
 }
 
 TEST_F(MemoryGrid, NewestFirstWithUnsetDepthsAsZeroAndTheSearchStateColoured)
@@ -303,4 +312,28 @@ TEST_F(MemoryGridFiles, AFileNamingAnUnsafeSurveyOrNotJsonIsRefusedWholeWithAMes
         EXPECT_EQ(Timestamps(), std::vector<std::int32_t>{T0 + 600});
         EXPECT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 8");
     }
+    const std::string logged = softwareLog.Text();
+    for (const std::string& path : {unsafe, garbage})
+        EXPECT_NE(logged.find("Time/Depth Log Refused: " + path), std::string::npos) << logged;
+}
+
+TEST_F(MemoryGridFiles, TheFileIsUtf8AndAFolderThatCannotBeMadeIsTold)
+{
+    survey.settings.GetOptionSettings().SetSurveyName("Brønn 7");
+    const std::string path = survey.folder / "utf8.tdlg";
+    ASSERT_TRUE(presenter->SaveFile(path));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("\"Br\xC3\xB8nn 7\""), std::string::npos) << bytes;
+    survey.settings.GetOptionSettings().SetSurveyName("Well 8");
+    dialogs.Press(qvp::answer::Yes);
+    EXPECT_TRUE(presenter->LoadFile(path));
+    EXPECT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Brønn 7");
+
+    const std::string blocker = survey.folder / "plain-file";
+    std::ofstream(blocker) << "x";
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_FALSE(presenter->SaveFile(blocker + "/log.tdlg"));
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked()[1].Text, "Unable to write to " + blocker + "/log.tdlg.");
 }
