@@ -89,6 +89,10 @@ TEST_F(RawDataGrid, NewestStationFirstAndStationsWithoutAResultGreyedWithNotAppl
     EXPECT_TRUE(grid->CellColour(R::ColResultFit, 1).isValid());
     EXPECT_TRUE(grid->CellColour(R::ColDeltaHer, 1).isValid());
 
+    // The main window's grids have 22 px rows.
+    constexpr int RowHeight = 22;
+    grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    ASSERT_EQ(grid->rowHeight(1), RowHeight);
     view.window.resize(2400, 300);  // every column in view
     view.window.show();
     grid->SetSelectedRow(-1);  // the selection colour would mix in
@@ -97,12 +101,11 @@ TEST_F(RawDataGrid, NewestStationFirstAndStationsWithoutAResultGreyedWithNotAppl
     SaveArtefact(shot, "raw_data_grid");
     // Rows are one header and then equal rows; each cell is probed one pixel
     // inside its top-left corner, clear of the text, the progress bar and the borders.
-    const int rowHeight = grid->rowHeight(0);
     const int top = grid->viewport()->mapTo(grid, QPoint(0, 0)).y();
     const int left = grid->viewport()->mapTo(grid, QPoint(0, 0)).x();
     const auto probe = [&](int column, int row) {
         const int x = left + grid->columnViewportPosition(column) + 1;
-        const int y = top + (row - 1) * rowHeight + 1;
+        const int y = top + (row - 1) * RowHeight + 1;
         return PixelColour(shot, x, y);
     };
     for (int column = 0; column < R::ColumnCount; ++column) {
