@@ -13,6 +13,7 @@
 #include "DataModels/SurveyFileError.h"
 #include "DataModels/TimeDepthLog.h"
 #include "Logging/LogManager.h"
+#include "QtPlatform/ActionBinding.h"
 #include "QtPlatform/Colours.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/OptionSettings.h"
@@ -83,18 +84,14 @@ bool TMemoryGridPresenter::ParseEditText(const std::string& text, std::int64_t& 
 
 void TMemoryGridPresenter::BindStationActions(QAction* add, QAction* remove, QAction* load, QAction* save)
 {
-    const std::pair<QAction*, const char*> captions[] = {
-        {add, "&Add Station"}, {remove, "&Remove Station"}, {load, "&Load Log"}, {save, "&Save Log"}};
     addAction_ = add;
     removeAction_ = remove;
     loadAction_ = load;
     saveAction_ = save;
-    for (const auto& [action, caption] : captions)
-        if (action) action->setText(QString::fromUtf8(caption));
-    if (add) QObject::connect(add, &QAction::triggered, &context_, [this] { AddStation(); });
-    if (remove) QObject::connect(remove, &QAction::triggered, &context_, [this] { RemoveStation(); });
-    if (load) QObject::connect(load, &QAction::triggered, &context_, [this] { LoadLog(); });
-    if (save) QObject::connect(save, &QAction::triggered, &context_, [this] { SaveLog(); });
+    BindActionTo(add, "&Add Station", &context_, [this] { AddStation(); });
+    BindActionTo(remove, "&Remove Station", &context_, [this] { RemoveStation(); });
+    BindActionTo(load, "&Load Log", &context_, [this] { LoadLog(); });
+    BindActionTo(save, "&Save Log", &context_, [this] { SaveLog(); });
     UpdateMenuItems();  // enabled as the log stands, before the next refresh
 }
 
@@ -272,12 +269,8 @@ void TMemoryGridPresenter::UpdateGrid()
 
 void TMemoryGridPresenter::UpdateHeaders()
 {
-    TDataGrid* grid = Grid();
-    if (!grid) return;
-    const std::string header = HeaderWithUnit("Depth", settings_.GetDisplaySettings().LengthUnitText());
-    if (grid->Cell(ColDepth, 0) == header) return;
-    grid->SetCell(ColDepth, 0, header);
-    grid->AutoSizeColumns(ColumnMargin);
+    if (!SetHeaderWithUnit(ColDepth, "Depth", settings_.GetDisplaySettings().LengthUnitText())) return;
+    Grid()->AutoSizeColumns(ColumnMargin);
     fitted_ = false;
 }
 

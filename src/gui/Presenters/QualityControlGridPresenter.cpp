@@ -107,12 +107,8 @@ void TQualityControlGridPresenter::FillRow(const TSurveyLogStation& s, const TTe
 
 void TQualityControlGridPresenter::UpdateHeaders()
 {
-    TDataGrid* grid = Grid();
-    if (!grid) return;
-    const std::string header = HeaderWithUnit("Depth", settings_.GetDisplaySettings().LengthUnitText());
-    if (grid->Cell(ColDepth, 0) == header) return;
-    grid->SetCell(ColDepth, 0, header);
-    grid->AutoSizeColumns(ColumnMargin);
+    if (!SetHeaderWithUnit(ColDepth, "Depth", settings_.GetDisplaySettings().LengthUnitText())) return;
+    Grid()->AutoSizeColumns(ColumnMargin);
     fitted_ = false;
 }
 

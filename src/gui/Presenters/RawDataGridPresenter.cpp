@@ -9,6 +9,7 @@
 
 #include "DataModels/RawStations.h"
 #include "Logging/LogManager.h"
+#include "QtPlatform/ActionBinding.h"
 #include "QtPlatform/Colours.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/SurveySettings.h"
@@ -44,14 +45,9 @@ void TRawDataGridPresenter::BindExportFileActions(QAction* exportQualityControl,
 {
     exportQualityAction_ = exportQualityControl;
     exportPacketsAction_ = exportPackets;
-    if (exportQualityControl) {
-        exportQualityControl->setText(QStringLiteral("Export &Quality Control Data"));
-        QObject::connect(exportQualityControl, &QAction::triggered, &context_, [this] { ExportQualityControlData(); });
-    }
-    if (exportPackets) {
-        exportPackets->setText(QStringLiteral("Export &Packets Data"));
-        QObject::connect(exportPackets, &QAction::triggered, &context_, [this] { ExportPacketsData(); });
-    }
+    BindActionTo(exportQualityControl, "Export &Quality Control Data", &context_,
+                 [this] { ExportQualityControlData(); });
+    BindActionTo(exportPackets, "Export &Packets Data", &context_, [this] { ExportPacketsData(); });
     UpdateMenuItems();  // enabled as the set stands, before the next refresh
 }
 
@@ -59,14 +55,8 @@ void TRawDataGridPresenter::BindDeleteActions(QAction* deleteStation, QAction* d
 {
     deleteAction_ = deleteStation;
     deleteAllAction_ = deleteAllStations;
-    if (deleteStation) {
-        deleteStation->setText(QStringLiteral("&Delete Station"));
-        QObject::connect(deleteStation, &QAction::triggered, &context_, [this] { DeleteStation(); });
-    }
-    if (deleteAllStations) {
-        deleteAllStations->setText(QStringLiteral("Delete &All Stations"));
-        QObject::connect(deleteAllStations, &QAction::triggered, &context_, [this] { DeleteAllStations(); });
-    }
+    BindActionTo(deleteStation, "&Delete Station", &context_, [this] { DeleteStation(); });
+    BindActionTo(deleteAllStations, "Delete &All Stations", &context_, [this] { DeleteAllStations(); });
     UpdateMenuItems();
 }
 
@@ -212,20 +202,14 @@ void TRawDataGridPresenter::FillRow(const TRawStation& s, const TTextOptions& o,
 
 void TRawDataGridPresenter::UpdateHeaders()
 {
-    TDataGrid* grid = Grid();
-    if (!grid) return;
     const std::string length = display_.LengthUnitText();
     const std::pair<int, std::string> unitHeaders[] = {
         {ColDepth, length}, {ColCourseLength, length}, {ColTemperature, display_.TemperatureUnitText()}};
     bool changed = false;
-    for (const auto& [column, unit] : unitHeaders) {
-        const std::string header = HeaderWithUnit(Titles()[static_cast<std::size_t>(column)], unit);
-        if (grid->Cell(column, 0) == header) continue;
-        grid->SetCell(column, 0, header);
-        changed = true;
-    }
+    for (const auto& [column, unit] : unitHeaders)
+        changed = SetHeaderWithUnit(column, Titles()[static_cast<std::size_t>(column)], unit) || changed;
     if (changed) {
-        grid->AutoSizeColumns(ColumnMargin);
+        Grid()->AutoSizeColumns(ColumnMargin);
         fitted_ = false;
     }
 }

@@ -6,6 +6,7 @@
 #include "DataModels/SurveyData.h"
 #include "Presenters/MemoryGridPresenter.h"
 #include "Presenters/RawDataGridPresenter.h"
+#include "QtPlatform/ActionBinding.h"
 #include "QtPlatform/DataGrid.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
@@ -197,18 +198,9 @@ void TSurveyDataPresenter::BindAddToSurveyActions(QAction* add, QAction* addAll,
     addAction_ = add;
     addAllAction_ = addAll;
     clearAllAction_ = clearAll;
-    if (add) {
-        add->setText(QStringLiteral("A&dd To Survey"));
-        QObject::connect(add, &QAction::triggered, &context_, [this] { AddToSurvey(); });
-    }
-    if (addAll) {
-        addAll->setText(QStringLiteral("Add A&ll To Survey"));
-        QObject::connect(addAll, &QAction::triggered, &context_, [this] { AddAllToSurvey(); });
-    }
-    if (clearAll) {
-        clearAll->setText(QStringLiteral("&Clear All Survey Data"));
-        QObject::connect(clearAll, &QAction::triggered, &context_, [this] { ClearAllSurveyData(); });
-    }
+    BindActionTo(add, "A&dd To Survey", &context_, [this] { AddToSurvey(); });
+    BindActionTo(addAll, "Add A&ll To Survey", &context_, [this] { AddAllToSurvey(); });
+    BindActionTo(clearAll, "&Clear All Survey Data", &context_, [this] { ClearAllSurveyData(); });
 }
 
 void TSurveyDataPresenter::AddToSurvey()

@@ -53,15 +53,7 @@ protected:
         presenter->BindStationActions(&add, &remove, &load, &save);
     }
 
-    QWidget* OpenEditor(int column, int row)
-    {
-        presenter->BindEditButtons(&on, &off);
-        on.click();
-        const QModelIndex index = view.grid->model()->index(row - 1, column);
-        view.grid->setCurrentIndex(index);
-        view.grid->edit(index);
-        return view.grid->indexWidget(index);
-    }
+    QWidget* OpenEditor(int column, int row) { return OpenCellEditor(*presenter, on, off, column, row); }
 
     void Accept(QWidget* editor)
     {

@@ -39,12 +39,7 @@ protected:
 
     QLineEdit* OpenEditor(int column, int row)
     {
-        presenter->BindEditButtons(&on, &off);
-        on.click();
-        const QModelIndex index = view.grid->model()->index(row - 1, column);
-        view.grid->setCurrentIndex(index);
-        view.grid->edit(index);
-        return qobject_cast<QLineEdit*>(view.grid->indexWidget(index));
+        return qobject_cast<QLineEdit*>(OpenCellEditor(*presenter, on, off, column, row));
     }
 
     TRawStation Station(int number)

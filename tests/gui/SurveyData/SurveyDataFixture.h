@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 
@@ -24,6 +25,7 @@
 #include "Settings/SettingsManager.h"
 #include "SurveyLogs/SurveyLogs.h"
 #include "TempDir.h"
+#include "ViewFramework/GridPresenter.h"
 #include "SimPackets.h"
 #include "platform/Regional.h"
 
@@ -67,6 +69,20 @@ struct TOpenSurvey {
     TCapturedLog log;
     TSurveyData doc{settings, holder, log.Log()};
 };
+
+// Switches the presenter's grid to editing and opens the editor of a cell,
+// as the operator does with "Edit On" and a click.
+inline QWidget* OpenCellEditor(TGridPresenter& presenter, QAbstractButton& editOn, QAbstractButton& editOff,
+                               int column, int row)
+{
+    presenter.BindEditButtons(&editOn, &editOff);
+    editOn.click();
+    TDataGrid* grid = presenter.Grid();
+    const QModelIndex index = grid->model()->index(row - 1, column);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    return grid->indexWidget(index);
+}
 
 // A grid in a window called as the main window's form is.
 struct TGridWindow {
