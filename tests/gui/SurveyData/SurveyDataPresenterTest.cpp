@@ -314,3 +314,17 @@ TEST(QualityControlGridCopy, TheCopyTakesTheGridsNotificationsOver)
     copy.Refresh(false);
     EXPECT_EQ(view.grid->RowCount(), 2);
 }
+
+TEST_F(SurveyDataViews, AClearingQuestionThatCannotBeShownKeepsTheSurvey)
+{
+    FillDocument();
+    Register();
+    {
+        qvp::TUiServicesScope noDialogs{&dispatcher, nullptr};
+        clearAll.trigger();
+        deleteAll.trigger();
+    }
+    EXPECT_EQ(survey.Raw().GetCount(), 3);
+    EXPECT_EQ(survey.TimeDepth().GetCount(), 2);
+    EXPECT_FALSE(survey.Logs().IsEmpty());
+}
