@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -150,6 +151,14 @@ public:
             for (const std::string& item : grid_.ComboItems()) combo->addItem(ToQ(item));
             return combo;
         }
+        if (type == TDataGrid::EEditorType::Date || type == TDataGrid::EEditorType::Time) {
+            auto* picker = new QDateTimeEdit(parent);
+            picker->setTimeSpec(Qt::UTC);  // the owner's wall-clock value, never shifted by Qt
+            picker->setDisplayFormat(ToQ(type == TDataGrid::EEditorType::Date ? grid_.dateEditorFormat_
+                                                                                : grid_.timeEditorFormat_));
+            picker->setFrame(false);
+            return picker;
+        }
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         if (type == TDataGrid::EEditorType::Integer)
@@ -164,7 +173,11 @@ public:
     {
         std::string text = FromQ(index.data(Qt::EditRole).toString());
         if (const auto& get = grid_.handlers_.GetEditText) get(index.column(), index.row() + 1, text);
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
+        if (auto* picker = qobject_cast<QDateTimeEdit*>(editor)) {
+            QDateTime value = QDateTime::fromString(ToQ(text), QString::fromLatin1(TDataGrid::DateTimeEditForm));
+            value.setTimeSpec(Qt::UTC);
+            if (value.isValid()) picker->setDateTime(value);
+        } else if (auto* combo = qobject_cast<QComboBox*>(editor))
             combo->setCurrentIndex(combo->findText(ToQ(text)));
         else if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setText(ToQ(text));
@@ -173,13 +186,17 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         std::string text;
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
+        if (auto* picker = qobject_cast<QDateTimeEdit*>(editor))
+            text = FromQ(picker->dateTime().toString(QString::fromLatin1(TDataGrid::DateTimeEditForm)));
+        else if (auto* combo = qobject_cast<QComboBox*>(editor))
             text = FromQ(combo->currentText());
         else if (auto* edit = qobject_cast<QLineEdit*>(editor))
             text = FromQ(edit->text());
         bool valid = true;
         if (const auto& validate = grid_.handlers_.CellValidate) validate(index.column(), index.row() + 1, text, valid);
-        if (valid) model->setData(index, ToQ(text), Qt::EditRole);
+        // A date or time cell shows the owner's own form of the value, which
+        // its next fill writes; the exchange form never reaches the cell.
+        if (valid && !qobject_cast<QDateTimeEdit*>(editor)) model->setData(index, ToQ(text), Qt::EditRole);
     }
 
 private:
@@ -248,6 +265,12 @@ void TDataGrid::SetColumnCount(int count)
 }
 
 void TDataGrid::SetRowCount(int count) { setRowCount(std::max(count, 1) - 1); }
+
+void TDataGrid::InsertRows(int row, int count)
+{
+    if (row < 1 || row > RowCount()) return;
+    for (int i = 0; i < count; ++i) insertRow(row - 1);
+}
 
 void TDataGrid::SetFixedCols(int count) { fixedCols_ = std::max(count, 0); }
 

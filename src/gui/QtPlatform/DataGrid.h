@@ -29,7 +29,11 @@ public:
         RowSelect = 0x4,  // whole rows are selected, nothing is edited
         Editing = 0x8,    // single cells are selected and edited
     };
-    enum class EEditorType { Text, Integer, Float, ComboList };
+    // Date and Time edit a date-time, exchanged with the owner as
+    // DateTimeEditText ("yyyy-MM-ddTHH:mm:ss", no zone): the owner's edit
+    // text sets the editor and the edited value comes back in that form.
+    enum class EEditorType { Text, Integer, Float, ComboList, Date, Time };
+    static constexpr const char* DateTimeEditForm = "yyyy-MM-ddTHH:mm:ss";
     struct TDrawState {
         bool Selected = false;
         bool Fixed = false;
@@ -75,6 +79,9 @@ public:
     // Header row included: 2 is the header and one data row.
     int RowCount() const { return rowCount() + 1; }
     void SetRowCount(int count);
+    // `count` empty rows before data row `row` (1 and up); the rows from
+    // there down move with their texts, colours and bars.
+    void InsertRows(int row, int count);
     int FixedRows() const { return 1; }
     int FixedCols() const { return fixedCols_; }
     void SetFixedCols(int count);
@@ -129,6 +136,9 @@ public:
     void ClearComboItems();
     void AddComboItem(const std::string& item);
     const std::vector<std::string>& ComboItems() const { return comboItems_; }
+    // Display forms of the date and time editors (Qt date-time patterns).
+    void SetDateEditorFormat(const std::string& format) { dateEditorFormat_ = format; }
+    void SetTimeEditorFormat(const std::string& format) { timeEditorFormat_ = format; }
 
     // Visible columns in display order, header row first; cells holding the
     // delimiter, a quote or a line break are quoted. UTF-8, CR LF line ends.
@@ -176,4 +186,6 @@ private:
     int lastCurrentColumn_ = -1;
     std::vector<int> hiddenWidths_;
     std::vector<std::string> comboItems_;
+    std::string dateEditorFormat_ = "yy-MM-dd";
+    std::string timeEditorFormat_ = "HH:mm:ss";
 };

@@ -175,6 +175,14 @@ std::string TGridPresenter::HeaderWithUnit(const std::string& title, const std::
     return title + " (" + unit + ")";
 }
 
+bool TGridPresenter::SetHeaderWithUnit(int column, const std::string& title, const std::string& unit)
+{
+    const std::string header = HeaderWithUnit(title, unit);
+    if (!grid_ || grid_->Cell(column, 0) == header) return false;
+    grid_->SetCell(column, 0, header);
+    return true;
+}
+
 bool TGridPresenter::IsNumberText(const std::string& text)
 {
     // The decimal point is either separator, never any character: "A1" is a name, not a number.

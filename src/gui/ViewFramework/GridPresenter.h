@@ -98,6 +98,10 @@ protected:
     virtual void GetCellColor(TDataGrid* sender, int row, int column, TDataGrid::TDrawState state, QBrush& brush,
                               QFont& font) = 0;
 
+    // Writes `title` with `unit` into the header of `column`; true when that
+    // changed the header (the caller then fits the columns again).
+    bool SetHeaderWithUnit(int column, const std::string& title, const std::string& unit);
+
     // Column titles, filled by the subclass before SetupGrid.
     std::vector<std::string> Headers;
     // Grid row to model item index, filled by UpdateGrid.

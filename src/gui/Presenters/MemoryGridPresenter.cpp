@@ -1,0 +1,332 @@
+#include "Presenters/MemoryGridPresenter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <numbers>
+#include <vector>
+
+#include <QBrush>
+
+#include "DataModels/SurveyFile.h"
+#include "DataModels/SurveyFileError.h"
+#include "DataModels/TimeDepthLog.h"
+#include "Logging/LogManager.h"
+#include "QtPlatform/ActionBinding.h"
+#include "QtPlatform/Colours.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveySettings.h"
+#include "ViewFramework/UserResponse.h"
+#include "common/Convert.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/Regional.h"
+#include "Stations/LocalTimeOffset.h"
+
+namespace {
+
+constexpr std::int64_t SecondsPerDay = 86400;
+constexpr const char* MessageCaption = "Time/Depth Log";
+
+const std::vector<std::string>& Titles()
+{
+    static const std::vector<std::string> titles = {"Date",        "Time",         "Duration",
+                                                    "Depth",       "Station Type", "Stations Found"};
+    return titles;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+std::int64_t TimeOfDay(std::int64_t seconds) { return seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay; }
+
+// A settings pair of a ".tdlg" file as the operator reads it.
+std::string AngleText(const std::string& radiansText)
+{
+    double radians = 0;
+    if (!qvp::TryParseDouble(radiansText, radians) || radians >= NotSetAngle) return "Not Set";
+    return FloatFixedText(radians * 180.0 / std::numbers::pi, 2, 8);
+}
+
+}  // namespace
+
+TMemoryGridPresenter::TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, TSettingsManager& settings,
+                                           TLogFile& softwareLog)
+    : TGridPresenter(grid), log_(log), settings_(settings), softwareLog_(softwareLog)
+{
+    Headers = Titles();
+    SetupGrid();
+}
+
+std::string TMemoryGridPresenter::EditText(std::int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (!gmtime_r(&t, &parts)) return {};
+    char text[32];
+    return std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts) ? std::string(text) : std::string();
+}
+
+bool TMemoryGridPresenter::ParseEditText(const std::string& text, std::int64_t& seconds)
+{
+    std::tm parts{};
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                    &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &tail) != 6)
+        return false;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    seconds = static_cast<std::int64_t>(timegm(&parts));
+    return EditText(seconds) == text;  // no 30 February
+}
+
+void TMemoryGridPresenter::BindStationActions(QAction* add, QAction* remove, QAction* load, QAction* save)
+{
+    addAction_ = add;
+    removeAction_ = remove;
+    loadAction_ = load;
+    saveAction_ = save;
+    BindActionTo(add, "&Add Station", &context_, [this] { AddStation(); });
+    BindActionTo(remove, "&Remove Station", &context_, [this] { RemoveStation(); });
+    BindActionTo(load, "&Load Log", &context_, [this] { LoadLog(); });
+    BindActionTo(save, "&Save Log", &context_, [this] { SaveLog(); });
+    UpdateMenuItems();  // enabled as the log stands, before the next refresh
+}
+
+void TMemoryGridPresenter::AddStation()
+{
+    log_.AddEntry(static_cast<std::int32_t>(qvp::UnixNow()), 0, 0.0);
+    Refresh(false);
+}
+
+void TMemoryGridPresenter::RemoveStation()
+{
+    const int timestamp = CurrentItemIndex();
+    if (timestamp != -1) log_.RemoveEntry(timestamp);
+    Refresh(false);
+}
+
+void TMemoryGridPresenter::SaveLog()
+{
+    TUserResponse ask;
+    if (!ask.AskSaveFile("Save Time/Depth Log", FileFilter, "tdlg")) return;
+    SaveFile(ask.FileName);
+    Refresh(false);
+}
+
+bool TMemoryGridPresenter::SaveFile(const std::string& path)
+{
+    TJson document = TJson::object();
+    if (!log_.WriteJson(document)) return false;
+    settings_.GetSurveySettings().WriteJson(document);
+    settings_.GetOptionSettings().WriteJson(document);
+    try {
+        TSurveyFile::Write(path, document);
+    } catch (const std::exception& e) {
+        softwareLog_.Warn(std::string("Time/Depth Log Not Saved: ") + e.what(), __FILE__,
+                                                   __LINE__);
+        TUserResponse(MessageCaption, "Unable to write to " + path + ".", qvp::mb::Ok | qvp::mb::IconError);
+        return false;
+    }
+    return true;
+}
+
+void TMemoryGridPresenter::LoadLog()
+{
+    TUserResponse ask;
+    if (!ask.AskOpenFile("Open Time/Depth Log", FileFilter)) return;
+    LoadFile(ask.FileName);
+    Refresh(false);
+}
+
+bool TMemoryGridPresenter::RefuseFile(const std::string& path, const std::string& reason)
+{
+    softwareLog_.Warn("Time/Depth Log Refused: " + path + ": " + reason, __FILE__, __LINE__);
+    TUserResponse(MessageCaption, "The time/depth log " + path + " was not loaded.\n" + reason,
+                  qvp::mb::Ok | qvp::mb::IconWarning);
+    return false;
+}
+
+bool TMemoryGridPresenter::LoadFile(const std::string& path)
+{
+    TJson document;
+    try {
+        std::string error;
+        if (TSurveyFile::Parse(TSurveyFile::ReadBytes(path), document, error) != TSurveyFile::EParse::Done)
+            return RefuseFile(path, error);
+    } catch (const std::exception& e) {
+        return RefuseFile(path, e.what());
+    }
+    if (!document.contains("Memory Stations") || !document["Memory Stations"].is_array())
+        return RefuseFile(path, "It holds no time/depth entries.");
+    // The name becomes part of the survey file's path.
+    const std::string name = JsonReadString("Name", &document);
+    if (const std::string unsafe = TOptionSettings::SurveyNameSafetyError(name); !unsafe.empty())
+        return RefuseFile(path, unsafe);
+
+    const std::string question =
+        "The time/depth log " + path + " was made with these survey settings:\n" +
+        "Orientation: " + JsonReadString("Orientation", &document) + "\n" +
+        "Latitude: " + AngleText(JsonReadString("Latitude", &document)) + "\n" +
+        "Starting Azimuth: " + AngleText(JsonReadString("Starting Azimuth", &document)) + "\n" +
+        "Survey Name: " + name + "\n\n" +
+        "Use them in place of the current settings? No adds the entries only.";
+    const bool takeSettings =
+        TUserResponse().Ask(MessageCaption, question, qvp::mb::YesNo | qvp::mb::IconQuestion |
+                                                          qvp::mb::DefaultButton2) == qvp::answer::Yes;
+    log_.ReadJson(document);
+    if (takeSettings) {
+        settings_.GetSurveySettings().ReadJson(&document);
+        settings_.GetOptionSettings().ReadJson(&document);
+    }
+    return true;
+}
+
+bool TMemoryGridPresenter::CanEditColumn(int column, bool& editable)
+{
+    if (log_.GetCount() == 0 || column < ColDate || column > ColDepth) return false;
+    editable = true;
+    return true;
+}
+
+void TMemoryGridPresenter::GetEditorType(TDataGrid* sender, int column, int, TDataGrid::EEditorType& editor)
+{
+    switch (column) {
+    case ColDate:
+        if (sender) sender->SetDateEditorFormat(settings_.GetDisplaySettings().GetDateTimeDateFormat());
+        editor = TDataGrid::EEditorType::Date;
+        break;
+    case ColTime:
+    case ColDuration:
+        if (sender) sender->SetTimeEditorFormat("HH:mm:ss");
+        editor = TDataGrid::EEditorType::Time;
+        break;
+    case ColDepth: editor = TDataGrid::EEditorType::Float; break;
+    default: editor = TDataGrid::EEditorType::Text; break;
+    }
+}
+
+void TMemoryGridPresenter::GetEditText(TDataGrid*, int column, int row, std::string& text)
+{
+    if (column == ColDepth) {
+        text = StripUnit(text);
+        return;
+    }
+    if (column > ColDuration) return;
+    TMemoryStation entry;
+    const int timestamp = ItemIndexOfRow(row);
+    if (timestamp == -1 || !log_.GetEntry(timestamp, entry)) {
+        text = EditText(qvp::UnixNow() - GetLocalTimeOffset());
+        return;
+    }
+    text = column == ColDuration ? EditText(entry.GetDuration())
+                                 : EditText(static_cast<std::int64_t>(entry.GetTimestamp()) - entry.GetTimeOffset());
+}
+
+bool TMemoryGridPresenter::IsUpdateNeeded() { return log_.ChangedSinceStamp(GetLastUpdateStamp()); }
+
+void TMemoryGridPresenter::UpdateGrid()
+{
+    TDataGrid* grid = Grid();
+    if (!grid) return;
+    RowMap.clear();
+    TTimeDepthLog::TEntryMap copy;
+    log_.CopyEntries(copy);
+    if (copy.empty()) {
+        ClearRows();
+        return;
+    }
+    const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
+    const int precision = display.GetPrecision();
+    const bool metric = display.IsMetric();
+    const std::string dateFormat = display.GetUnixDateFormat();
+    grid->setUpdatesEnabled(false);
+    grid->SetRowCount(static_cast<int>(copy.size()) + 1);
+    int row = 1;
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it, ++row) {
+        const TMemoryStation& entry = it->second;
+        RowMap[row] = it->first;
+        grid->SetCell(ColDate, row, entry.GetDateText(dateFormat));
+        grid->SetCell(ColTime, row, entry.GetTimeText());
+        grid->SetCell(ColDuration, row, entry.GetDurationText());
+        grid->SetCell(ColDepth, row,
+                      entry.IsDepthSet() ? entry.GetDepthText(precision, metric, false)
+                                         : FloatFixedText(0.0, precision, 8));
+        grid->SetCell(ColState, row, entry.GetSearchStateText());
+        const TColourRef colour = entry.GetSearchStateColour();
+        grid->SetCellColour(ColState, row, colour == TMemoryStation::NoColour ? QColor() : ToQColor(colour));
+        grid->SetCell(ColFound, row, entry.GetFoundStationsText());
+    }
+    grid->SetFixedCols(0);
+    if (!fitted_) {
+        grid->AutoSizeColumns(ColumnMargin);
+        fitted_ = true;
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+void TMemoryGridPresenter::UpdateHeaders()
+{
+    if (!SetHeaderWithUnit(ColDepth, "Depth", settings_.GetDisplaySettings().LengthUnitText())) return;
+    Grid()->AutoSizeColumns(ColumnMargin);
+    fitted_ = false;
+}
+
+void TMemoryGridPresenter::UpdateMenuItems()
+{
+    const bool entries = log_.GetCount() > 0;
+    EnableMenuItems(entries);
+    if (addAction_) addAction_->setEnabled(true);
+    if (removeAction_) removeAction_->setEnabled(entries);
+    if (loadAction_) loadAction_->setEnabled(true);
+    if (saveAction_) saveAction_->setEnabled(entries);
+}
+
+void TMemoryGridPresenter::ValidateCell(TDataGrid*, int column, int row, std::string& text, bool& valid)
+{
+    const int timestamp = ItemIndexOfRow(row);
+    TMemoryStation entry;
+    if (timestamp == -1 || !log_.GetEntry(timestamp, entry)) return;
+    if (column == ColDepth) {
+        double value = 0;
+        if (!qvp::TryParseDouble(text, value)) {
+            valid = false;
+            return;
+        }
+        log_.SetEntryDepth(timestamp, settings_.GetDisplaySettings().ToMetres(value));
+        return;
+    }
+    if (column > ColDuration) return;
+    std::int64_t edited = 0;
+    if (!ParseEditText(text, edited)) {
+        valid = false;
+        return;
+    }
+    if (column == ColDuration) {
+        log_.SetEntryDuration(timestamp, static_cast<std::int32_t>(TimeOfDay(edited)));
+        return;
+    }
+    // The cell shows the entry's time under the offset it was recorded with,
+    // so the edit is read back under that same offset.
+    const std::int64_t offset = entry.GetTimeOffset();
+    const std::int64_t local = static_cast<std::int64_t>(timestamp) - offset;
+    const std::int64_t newLocal = column == ColDate ? edited - TimeOfDay(edited) + TimeOfDay(local)
+                                                    : local - TimeOfDay(local) + TimeOfDay(edited);
+    const std::int64_t moved = newLocal + offset;
+    if (moved == timestamp) return;
+    if (!log_.ChangeEntryTimestamp(timestamp, static_cast<std::int32_t>(moved))) valid = false;
+}
+
+bool TMemoryGridPresenter::GetAlignment(int displayColumn, int, Qt::Alignment& horizontal)
+{
+    TDataGrid* grid = Grid();
+    if (!grid) return false;
+    const int column = grid->DataColumnAt(displayColumn);
+    if (column != ColDate && column != ColTime && column != ColFound) return false;
+    horizontal = Qt::AlignLeft;
+    return true;
+}
+
+void TMemoryGridPresenter::GetCellColor(TDataGrid*, int, int, TDataGrid::TDrawState, QBrush&, QFont&) {}

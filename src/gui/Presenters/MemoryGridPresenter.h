@@ -1,0 +1,84 @@
+#pragma once
+// The time/depth log of a memory survey in a data grid, newest entry first:
+// local date and time, duration, depth, and what the search of the tool's
+// memory found for each entry. The operator edits the first four in place,
+// adds and removes entries, and saves and loads the log as a ".tdlg" file.
+// A loaded file also carries survey settings and the survey name; they
+// replace the live ones only once the operator has seen and accepted them.
+// User-interface thread only.
+#include <cstdint>
+#include <string>
+
+#include <QAction>
+#include <QObject>
+#include <QPointer>
+
+#include "Logging/LogManager.h"
+#include "ViewFramework/GridPresenter.h"
+
+class TSettingsManager;
+class TTimeDepthLog;
+
+class TMemoryGridPresenter : public TGridPresenter {
+public:
+    enum EColumn : int {
+        ColDate = 0,
+        ColTime = 1,
+        ColDuration = 2,
+        ColDepth = 3,
+        ColState = 4,
+        ColFound = 5,
+        ColumnCount = 6,
+    };
+    static constexpr const char* FileFilter = "Time/Depth Log(.tdlg) | *.tdlg";
+
+    // Refused files and failed saves are written to `softwareLog`.
+    TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, TSettingsManager& settings,
+                         TLogFile& softwareLog = TLogManager::Instance().SoftwareLog());
+    TMemoryGridPresenter(const TMemoryGridPresenter&) = delete;
+    TMemoryGridPresenter& operator=(const TMemoryGridPresenter&) = delete;
+
+    // Any may be null.
+    void BindStationActions(QAction* add, QAction* remove, QAction* load, QAction* save);
+
+    // An entry stamped now, no duration, no depth.
+    void AddStation();
+    // The entry of the selected row; a row without one removes nothing.
+    void RemoveStation();
+    void LoadLog();
+    void SaveLog();
+    // The file's entries join the log; its settings and name replace the
+    // live ones when the operator accepts them. A file that cannot be read,
+    // is not JSON or names an unsafe survey is refused whole, with a message
+    // naming it. False when refused.
+    bool LoadFile(const std::string& path);
+    // False, with a message, when the file cannot be written.
+    bool SaveFile(const std::string& path);
+
+    // "yyyy-mm-ddTHH:MM:SS" of Unix seconds read as a wall-clock time, and back.
+    static std::string EditText(std::int64_t seconds);
+    static bool ParseEditText(const std::string& text, std::int64_t& seconds);
+
+protected:
+    bool CanEditColumn(int column, bool& editable) override;
+    void GetEditorType(TDataGrid* sender, int column, int row, TDataGrid::EEditorType& editor) override;
+    void GetEditText(TDataGrid* sender, int column, int row, std::string& text) override;
+    bool IsUpdateNeeded() override;
+    void UpdateGrid() override;
+    void UpdateHeaders() override;
+    void UpdateMenuItems() override;
+    void ValidateCell(TDataGrid* sender, int column, int row, std::string& text, bool& valid) override;
+    bool GetAlignment(int displayColumn, int row, Qt::Alignment& horizontal) override;
+    void GetCellColor(TDataGrid* sender, int row, int column, TDataGrid::TDrawState state, QBrush& brush,
+                      QFont& font) override;
+
+private:
+    bool RefuseFile(const std::string& path, const std::string& reason);
+
+    TTimeDepthLog& log_;
+    TSettingsManager& settings_;
+    TLogFile& softwareLog_;
+    QPointer<QAction> addAction_, removeAction_, loadAction_, saveAction_;
+    bool fitted_ = false;
+    QObject context_;
+};

@@ -1,0 +1,250 @@
+#include "Presenters/RawDataGridPresenter.h"
+
+#include <exception>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <QBrush>
+
+#include "DataModels/RawStations.h"
+#include "Logging/LogManager.h"
+#include "QtPlatform/ActionBinding.h"
+#include "QtPlatform/Colours.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "Settings/SurveySettings.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/Regional.h"
+
+namespace {
+
+const std::vector<std::string>& Titles()
+{
+    static const std::vector<std::string> titles = {
+        "Station",      "Timestamp",       "Depth",          "Course Length", "True Azimuth",
+        "Grid Azimuth", "Inclination",     "Offset Inclin",  "Grav TF",       "Offset Grav TF",
+        "Gyro TF",      "Offset Gyro TF",  "Station Type",   "Temperature",   "Duration",
+        "Result Fit",   "% Completed",     "Calculated HER", "Delta HER"};
+    return titles;
+}
+
+constexpr double BestFit = 3.0;
+
+}  // namespace
+
+TRawDataGridPresenter::TRawDataGridPresenter(TDataGrid* grid, TRawStations& stations, TSurveySettings& survey,
+                                             TDisplaySettingsEx& display)
+    : TGridPresenter(grid), stations_(stations), survey_(survey), display_(display)
+{
+    Headers = Titles();
+    SetupGrid();
+}
+
+void TRawDataGridPresenter::BindExportFileActions(QAction* exportQualityControl, QAction* exportPackets)
+{
+    exportQualityAction_ = exportQualityControl;
+    exportPacketsAction_ = exportPackets;
+    BindActionTo(exportQualityControl, "Export &Quality Control Data", &context_,
+                 [this] { ExportQualityControlData(); });
+    BindActionTo(exportPackets, "Export &Packets Data", &context_, [this] { ExportPacketsData(); });
+    UpdateMenuItems();  // enabled as the set stands, before the next refresh
+}
+
+void TRawDataGridPresenter::BindDeleteActions(QAction* deleteStation, QAction* deleteAllStations)
+{
+    deleteAction_ = deleteStation;
+    deleteAllAction_ = deleteAllStations;
+    BindActionTo(deleteStation, "&Delete Station", &context_, [this] { DeleteStation(); });
+    BindActionTo(deleteAllStations, "Delete &All Stations", &context_, [this] { DeleteAllStations(); });
+    UpdateMenuItems();
+}
+
+template <class F>
+void TRawDataGridPresenter::ExportFile(const char* title, const char* filter, const char* extension, F write)
+{
+    TUserResponse ask;
+    if (!ask.AskSaveFile(title, filter, extension)) return;
+    try {
+        write(ask.FileName);
+    } catch (const std::exception& e) {
+        TLogManager::Instance().SoftwareLog().Warn(std::string("Raw Data Export Failed: ") + e.what(), __FILE__,
+                                                   __LINE__);
+        TUserResponse(title, "Unable to write to " + ask.FileName + ".", qvp::mb::Ok | qvp::mb::IconError);
+    }
+}
+
+void TRawDataGridPresenter::ExportQualityControlData()
+{
+    ExportFile("Save Quality Control Data", "Comma Separated Values (*.csv)|*.csv", "csv",
+               [this](const std::string& path) { stations_.ExportQualityControlCsv(path); });
+}
+
+void TRawDataGridPresenter::ExportPacketsData()
+{
+    ExportFile("Save Raw Data Log", "Text (*.txt)|*.txt", "txt",
+               [this](const std::string& path) { stations_.ExportPacketsLog(path); });
+}
+
+void TRawDataGridPresenter::DeleteStation()
+{
+    const int number = CurrentItemIndex();
+    if (number != -1) stations_.RemoveStation(number);
+    Refresh(false);
+}
+
+void TRawDataGridPresenter::DeleteAllStations()
+{
+    // Every measurement of the survey goes, and the survey file follows at the next save.
+    TUserResponse ask;
+    if (ask.Ask("Delete All Stations", "Delete every raw station of this survey?",
+                qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) != qvp::answer::Yes)
+        return;
+    stations_.Clear();
+    Refresh(false);
+}
+
+bool TRawDataGridPresenter::CanEditColumn(int column, bool& editable)
+{
+    if (column != ColDepth || stations_.GetCount() == 0) return false;
+    editable = true;
+    return true;
+}
+
+void TRawDataGridPresenter::GetEditorType(TDataGrid*, int column, int, TDataGrid::EEditorType& editor)
+{
+    editor = column == ColDepth ? TDataGrid::EEditorType::Float : TDataGrid::EEditorType::Text;
+}
+
+void TRawDataGridPresenter::GetEditText(TDataGrid*, int column, int, std::string& text)
+{
+    if (column == ColDepth) text = StripUnit(text);
+}
+
+bool TRawDataGridPresenter::IsUpdateNeeded() { return stations_.ChangedSinceStamp(GetLastUpdateStamp()); }
+
+void TRawDataGridPresenter::UpdateGrid()
+{
+    TDataGrid* grid = Grid();
+    if (!grid) return;
+    // The rows are sized from the copy: a station the tool thread adds
+    // meanwhile shows at the next refresh instead of overrunning the rows.
+    TRawStations::TStationMap copy;
+    stations_.CopyStations(copy);
+    if (copy.empty()) {
+        RowMap.clear();
+        ClearRows();
+        return;
+    }
+    OpenRowsForNewStations(copy);
+    RowMap.clear();
+    const TTextOptions options{display_.GetPrecision(),   display_.IsMetric(),
+                               display_.IsDipConvention(), display_.IsPositiveDown(),
+                               survey_.HorizontalEarthRate(), display_.GetUnixDateFormat()};
+    grid->setUpdatesEnabled(false);
+    grid->SetRowCount(static_cast<int>(copy.size()) + 1);
+    int row = 1;
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it, ++row) {
+        RowMap[row] = it->first;
+        FillRow(it->second, options, row);
+    }
+    grid->SetFixedCols(1);
+    if (!fitted_) {
+        grid->AutoSizeColumns(ColumnMargin);
+        fitted_ = true;
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+void TRawDataGridPresenter::OpenRowsForNewStations(const std::map<std::int32_t, TRawStation>& copy)
+{
+    // Stations that arrived since the last fill go in above the rows shown,
+    // so every row below keeps the texts it has and costs nothing to write
+    // again. Anything else (a deletion, a cleared set) is written in place.
+    TDataGrid* grid = Grid();
+    const auto top = RowMap.find(1);
+    if (top == RowMap.end() || grid->RowCount() != static_cast<int>(RowMap.size()) + 1) return;
+    const auto newer = static_cast<std::size_t>(std::distance(copy.upper_bound(top->second), copy.end()));
+    if (newer > 0 && copy.size() == RowMap.size() + newer) grid->InsertRows(1, static_cast<int>(newer));
+}
+
+void TRawDataGridPresenter::FillRow(const TRawStation& s, const TTextOptions& o, int row)
+{
+    TDataGrid* grid = Grid();
+    const int p = o.precision;
+    const auto set = [&](int column, const std::string& text) { grid->SetCell(column, row, text); };
+    set(ColStation, std::to_string(s.GetStationNumber()));
+    set(ColTimestamp, s.GetDateTimeText(o.dateFormat));
+    set(ColDepth, s.GetDepthText(p, o.metric, false));
+    set(ColCourseLength, s.GetCourseLengthText(p, o.metric, false));
+    set(ColTrueAzimuth, s.GetTrueAzimuthText(p));
+    set(5, s.GetGridAzimuthText(p));
+    set(6, s.GetInclinationText(p, o.dip, o.positiveDown, false));
+    set(7, s.GetCorrectedInclinationText(p, o.dip, o.positiveDown, false));
+    set(8, s.GetGravityToolFaceText(p, false));
+    set(9, s.GetCorrectedGravityToolFaceText(p, false));
+    set(10, s.GetGyroToolFaceText(p));
+    set(11, s.GetCorrectedGyroToolFaceText(p));
+    set(12, s.GetStatusText());
+    set(ColTemperature, s.GetTemperatureText(o.metric, true));
+    set(14, s.GetMeasurementTimeText());
+    set(ColResultFit, s.GetResultFitText());
+    grid->SetCellColour(ColResultFit, row, ToQColor(RatioColour(s.GetResultFitLog(), BestFit)));
+    const std::string percent = s.GetPercentCompleteText();
+    set(ColCompleted, percent);
+    double done = 0;
+    if (!qvp::TryParseDouble(percent, done)) done = 0;
+    grid->SetCellProgress(ColCompleted, row, static_cast<int>(done));
+    set(17, s.GetTotalRateText(p));
+    set(ColDeltaHer, s.GetRateErrorText(o.earthRate, p));
+    grid->SetCellColour(ColDeltaHer, row, ToQColor(s.GetRateErrorColour(o.earthRate)));
+}
+
+void TRawDataGridPresenter::UpdateHeaders()
+{
+    const std::string length = display_.LengthUnitText();
+    const std::pair<int, std::string> unitHeaders[] = {
+        {ColDepth, length}, {ColCourseLength, length}, {ColTemperature, display_.TemperatureUnitText()}};
+    bool changed = false;
+    for (const auto& [column, unit] : unitHeaders)
+        changed = SetHeaderWithUnit(column, Titles()[static_cast<std::size_t>(column)], unit) || changed;
+    if (changed) {
+        Grid()->AutoSizeColumns(ColumnMargin);
+        fitted_ = false;
+    }
+}
+
+void TRawDataGridPresenter::UpdateMenuItems()
+{
+    const bool enabled = stations_.GetCount() > 0;
+    EnableMenuItems(enabled);
+    for (QAction* a : {exportQualityAction_.data(), exportPacketsAction_.data(), deleteAction_.data(),
+                       deleteAllAction_.data()})
+        if (a) a->setEnabled(enabled);
+}
+
+void TRawDataGridPresenter::ValidateCell(TDataGrid*, int, int row, std::string& text, bool& valid)
+{
+    const int number = ItemIndexOfRow(row);
+    double value = 0;
+    if (number == -1 || !qvp::TryParseDouble(text, value)) {
+        valid = false;
+        return;
+    }
+    stations_.SetStationDepth(number, display_.ToMetres(value));
+}
+
+bool TRawDataGridPresenter::GetAlignment(int displayColumn, int row, Qt::Alignment& horizontal)
+{
+    TDataGrid* grid = Grid();
+    if (!grid || grid->Cell(grid->DataColumnAt(displayColumn), row) != NotApplicable) return false;
+    horizontal = Qt::AlignRight;
+    return true;
+}
+
+void TRawDataGridPresenter::GetCellColor(TDataGrid* sender, int row, int, TDataGrid::TDrawState, QBrush& brush,
+                                         QFont&)
+{
+    if (row > 0 && sender && sender->Cell(ColTrueAzimuth, row) == NotApplicable)
+        brush = QBrush(ToQColor(NoResultColour));
+}

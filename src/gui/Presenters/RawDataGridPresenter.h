@@ -1,0 +1,91 @@
+#pragma once
+// Every raw station of the open survey in a data grid, newest first: angles
+// with and without the offsets, status, temperature, measuring time, how
+// well the solve fitted, how far the measurement got and the earth-rate
+// check. A station without a result shows "N/A" for the angles that need
+// one and its whole row is greyed. The operator corrects depths in place,
+// deletes one or all stations and exports the quality-control table and
+// the raw packets. User-interface thread only.
+#include <cstdint>
+#include <map>
+
+#include <QAction>
+#include <QObject>
+#include <QPointer>
+
+#include "ViewFramework/GridPresenter.h"
+
+class TDisplaySettingsEx;
+class TRawStation;
+class TRawStations;
+class TSurveySettings;
+
+class TRawDataGridPresenter : public TGridPresenter {
+public:
+    enum EColumn : int {
+        ColStation = 0,
+        ColTimestamp = 1,
+        ColDepth = 2,
+        ColCourseLength = 3,
+        ColTrueAzimuth = 4,
+        ColTemperature = 13,
+        ColResultFit = 15,
+        ColCompleted = 16,
+        ColDeltaHer = 18,
+        ColumnCount = 19,
+    };
+    static constexpr std::uint32_t NoResultColour = 0xD0D0D0;
+    static constexpr const char* NotApplicable = "N/A";
+
+    TRawDataGridPresenter(TDataGrid* grid, TRawStations& stations, TSurveySettings& survey,
+                          TDisplaySettingsEx& display);
+    TRawDataGridPresenter(const TRawDataGridPresenter&) = delete;
+    TRawDataGridPresenter& operator=(const TRawDataGridPresenter&) = delete;
+
+    // Either may be null.
+    void BindExportFileActions(QAction* exportQualityControl, QAction* exportPackets);
+    void BindDeleteActions(QAction* deleteStation, QAction* deleteAllStations);
+
+    void ExportQualityControlData();
+    void ExportPacketsData();
+    // The station of the selected row; a row without one removes nothing.
+    void DeleteStation();
+    // Asks first; anything but Yes keeps every station.
+    void DeleteAllStations();
+
+protected:
+    bool CanEditColumn(int column, bool& editable) override;
+    void GetEditorType(TDataGrid* sender, int column, int row, TDataGrid::EEditorType& editor) override;
+    void GetEditText(TDataGrid* sender, int column, int row, std::string& text) override;
+    bool IsUpdateNeeded() override;
+    void UpdateGrid() override;
+    void UpdateHeaders() override;
+    void UpdateMenuItems() override;
+    void ValidateCell(TDataGrid* sender, int column, int row, std::string& text, bool& valid) override;
+    bool GetAlignment(int displayColumn, int row, Qt::Alignment& horizontal) override;
+    void GetCellColor(TDataGrid* sender, int row, int column, TDataGrid::TDrawState state, QBrush& brush,
+                      QFont& font) override;
+
+private:
+    struct TTextOptions {
+        int precision;
+        bool metric, dip, positiveDown;
+        double earthRate;
+        std::string dateFormat;
+    };
+    void FillRow(const TRawStation& station, const TTextOptions& options, int row);
+    // Before a fill: empty rows on top for the stations newer than the top row.
+    void OpenRowsForNewStations(const std::map<std::int32_t, TRawStation>& copy);
+    // Asks for a file and writes it with `write`; a failure is told to the operator.
+    template <class F>
+    void ExportFile(const char* title, const char* filter, const char* extension, F write);
+
+    TRawStations& stations_;
+    TSurveySettings& survey_;
+    TDisplaySettingsEx& display_;
+    QPointer<QAction> exportQualityAction_, exportPacketsAction_;
+    QPointer<QAction> deleteAction_, deleteAllAction_;
+    // Columns are fitted to the texts once rows are shown, and again when the units change.
+    bool fitted_ = false;
+    QObject context_;
+};

@@ -1,0 +1,289 @@
+#include "Presenters/SurveyDataPresenter.h"
+
+#include <QItemSelectionModel>
+
+#include "DataModels/RawStations.h"
+#include "DataModels/SurveyData.h"
+#include "Presenters/MemoryGridPresenter.h"
+#include "Presenters/RawDataGridPresenter.h"
+#include "QtPlatform/ActionBinding.h"
+#include "QtPlatform/DataGrid.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "SurveyLogs/SurveyLogs.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/UiServices.h"
+
+TSurveyDataPresenter::TSurveyDataPresenter(TSurveyData& document, TSettingsManager& settings)
+    : TSurveyLogDataPresenter(*document.GetSurveyLogs(), settings.GetDisplaySettings()), document_(document),
+      settings_(settings)
+{
+}
+
+TSurveyDataPresenter::~TSurveyDataPresenter()
+{
+    // Each grid writes its column layout as it goes.
+    TMXLock guard(mutex_);
+    rawGrid_.reset();
+    qualityGrids_.clear();
+    timeDepthGrid_.reset();
+    compassViews_.clear();
+}
+
+std::string TSurveyDataPresenter::StorePath() const { return settings_.IniFilePath(); }
+
+void TSurveyDataPresenter::AddCompassView(const std::string& window, TPaintBox* paintBox)
+{
+    TMXLock guard(mutex_);
+    compassViews_.try_emplace(window, paintBox, settings_.GetDisplaySettings());
+}
+
+bool TSurveyDataPresenter::AddTimeDepthGrid(const std::string& window, TDataGrid* grid)
+{
+    TMXLock guard(mutex_);
+    if (timeDepthGrid_) return false;
+    timeDepthGrid_ = std::make_unique<TMemoryGridPresenter>(grid, *document_.GetTimeDepthLog(), settings_);
+    timeDepthGrid_->SetColumnStateStore(StorePath(), window + TimeDepthGridKey);
+    timeDepthGrid_->SetupGrid();  // now with the stored layout
+    return true;
+}
+
+void TSurveyDataPresenter::AddQualityControlGrid(const std::string& window, TDataGrid* grid)
+{
+    TMXLock guard(mutex_);
+    const auto [it, added] = qualityGrids_.try_emplace(window, grid, *document_.GetSurveyLogs(), settings_);
+    if (!added) return;
+    it->second.SetColumnStateStore(StorePath(), window + QualityGridKey);
+    it->second.SetupGrid();
+}
+
+bool TSurveyDataPresenter::AddRawDataGrid(const std::string& window, TDataGrid* grid)
+{
+    TMXLock guard(mutex_);
+    if (rawGrid_) return false;
+    rawGrid_ = std::make_unique<TRawDataGridPresenter>(grid, *document_.GetRawStations(),
+                                                       settings_.GetSurveySettings(), settings_.GetDisplaySettings());
+    rawGrid_->SetColumnStateStore(StorePath(), window + RawDataGridKey);
+    rawGrid_->SetupGrid();
+    HookRawGrid(grid);
+    return true;
+}
+
+void TSurveyDataPresenter::HookRawGrid(TDataGrid* grid)
+{
+    if (!grid) return;
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, &context_,
+                     [this](const QModelIndex& current) {
+                         if (refilling_ || !current.isValid()) return;
+                         int number = -1;
+                         {
+                             TMXLock guard(mutex_);
+                             if (rawGrid_) number = rawGrid_->ItemIndexOfRow(current.row() + 1);
+                         }
+                         if (number == -1) return;
+                         document_.ShowStationOnCompass(number);
+                         TMXLock guard(mutex_);
+                         for (auto& [window, view] : compassViews_) view.Paint();
+                     });
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, &context_, [this] {
+        if (addAction_) addAction_->trigger();
+    });
+}
+
+TQualityControlGridPresenter* TSurveyDataPresenter::FindQualityGrid(const std::string& window)
+{
+    const auto it = qualityGrids_.find(window);
+    return it == qualityGrids_.end() ? nullptr : &it->second;
+}
+
+void TSurveyDataPresenter::BindTimeDepthExportActions(const std::string&, QAction* csv, QAction* text,
+                                                      QAction* clipboard)
+{
+    TMXLock guard(mutex_);
+    if (timeDepthGrid_) timeDepthGrid_->BindExportItems(csv, text, clipboard);
+}
+
+void TSurveyDataPresenter::BindTimeDepthColumnActions(const std::string&, QAction* showHide, QAction* reset,
+                                                      QAction* redraw)
+{
+    TMXLock guard(mutex_);
+    if (timeDepthGrid_) timeDepthGrid_->BindColumnItems(showHide, reset, redraw);
+}
+
+void TSurveyDataPresenter::BindTimeDepthEditButtons(const std::string&, QAbstractButton* editOn,
+                                                    QAbstractButton* editOff)
+{
+    TMXLock guard(mutex_);
+    if (timeDepthGrid_) timeDepthGrid_->BindEditButtons(editOn, editOff);
+}
+
+void TSurveyDataPresenter::BindTimeDepthMoreActionsButton(const std::string&, QAbstractButton* button, QMenu* menu)
+{
+    TMXLock guard(mutex_);
+    if (timeDepthGrid_) timeDepthGrid_->BindMoreActionsButton(button, menu);
+}
+
+void TSurveyDataPresenter::BindTimeDepthStationActions(const std::string&, QAction* add, QAction* remove,
+                                                       QAction* load, QAction* save)
+{
+    TMXLock guard(mutex_);
+    if (timeDepthGrid_) timeDepthGrid_->BindStationActions(add, remove, load, save);
+}
+
+void TSurveyDataPresenter::BindQualityControlExportActions(const std::string& window, QAction* csv, QAction* text,
+                                                           QAction* clipboard)
+{
+    TMXLock guard(mutex_);
+    if (auto* grid = FindQualityGrid(window)) grid->BindExportItems(csv, text, clipboard);
+}
+
+void TSurveyDataPresenter::BindQualityControlColumnActions(const std::string& window, QAction* showHide,
+                                                           QAction* reset, QAction* redraw)
+{
+    TMXLock guard(mutex_);
+    if (auto* grid = FindQualityGrid(window)) grid->BindColumnItems(showHide, reset, redraw);
+}
+
+void TSurveyDataPresenter::BindQualityControlMoreActionsButton(const std::string& window, QAbstractButton* button,
+                                                               QMenu* menu)
+{
+    TMXLock guard(mutex_);
+    if (auto* grid = FindQualityGrid(window)) grid->BindMoreActionsButton(button, menu);
+}
+
+void TSurveyDataPresenter::BindRawDataExportActions(const std::string&, QAction* csv, QAction* text,
+                                                    QAction* clipboard)
+{
+    TMXLock guard(mutex_);
+    if (rawGrid_) rawGrid_->BindExportItems(csv, text, clipboard);
+}
+
+void TSurveyDataPresenter::BindRawDataColumnActions(const std::string&, QAction* showHide, QAction* reset,
+                                                    QAction* redraw)
+{
+    TMXLock guard(mutex_);
+    if (rawGrid_) rawGrid_->BindColumnItems(showHide, reset, redraw);
+}
+
+void TSurveyDataPresenter::BindRawDataEditButtons(const std::string&, QAbstractButton* editOn,
+                                                  QAbstractButton* editOff)
+{
+    TMXLock guard(mutex_);
+    if (rawGrid_) rawGrid_->BindEditButtons(editOn, editOff);
+}
+
+void TSurveyDataPresenter::BindRawDataMoreActionsButton(const std::string&, QAbstractButton* button, QMenu* menu)
+{
+    TMXLock guard(mutex_);
+    if (rawGrid_) rawGrid_->BindMoreActionsButton(button, menu);
+}
+
+void TSurveyDataPresenter::BindRawDataDeleteActions(const std::string&, QAction* deleteStation, QAction* deleteAll)
+{
+    TMXLock guard(mutex_);
+    if (rawGrid_) rawGrid_->BindDeleteActions(deleteStation, deleteAll);
+}
+
+void TSurveyDataPresenter::BindRawDataExportFileActions(const std::string&, QAction* exportQualityControl,
+                                                        QAction* exportPackets)
+{
+    TMXLock guard(mutex_);
+    if (rawGrid_) rawGrid_->BindExportFileActions(exportQualityControl, exportPackets);
+}
+
+void TSurveyDataPresenter::BindAddToSurveyActions(QAction* add, QAction* addAll, QAction* clearAll)
+{
+    TMXLock guard(mutex_);
+    addAction_ = add;
+    addAllAction_ = addAll;
+    clearAllAction_ = clearAll;
+    BindActionTo(add, "A&dd To Survey", &context_, [this] { AddToSurvey(); });
+    BindActionTo(addAll, "Add A&ll To Survey", &context_, [this] { AddAllToSurvey(); });
+    BindActionTo(clearAll, "&Clear All Survey Data", &context_, [this] { ClearAllSurveyData(); });
+}
+
+void TSurveyDataPresenter::AddToSurvey()
+{
+    {
+        TMXLock guard(mutex_);
+        const int number = rawGrid_ ? rawGrid_->CurrentItemIndex() : -1;
+        if (number != -1) document_.AddStationToSurveyLog(number);
+    }
+    RefreshViews();
+}
+
+void TSurveyDataPresenter::AddAllToSurvey()
+{
+    {
+        TMXLock guard(mutex_);
+        TSurveyLogs& logs = *document_.GetSurveyLogs();
+        if (logs.IsEmpty()) logs.AddSurveyLog(settings_.GetOptionSettings().GetSurveyName());
+        TRawStations::TStationMap stations;
+        document_.GetRawStations()->CopyStations(stations);
+        for (auto it = stations.rbegin(); it != stations.rend(); ++it) {
+            const TRawStation& s = it->second;
+            if (s.HasResult()) logs.AddStationToActiveLog(s, s, s, s.GetRawPacketString());
+        }
+    }
+    RefreshViews();
+}
+
+void TSurveyDataPresenter::ClearAllSurveyData()
+{
+    // The survey file is written again after the next station: a slip here
+    // would cost the whole stored survey.
+    TUserResponse ask;
+    if (ask.Ask("Clear All Survey Data",
+                "Clear every raw station, survey log and time/depth entry of this survey?",
+                qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) != qvp::answer::Yes)
+        return;
+    {
+        TMXLock guard(mutex_);
+        document_.ClearAll();
+    }
+    RefreshViewsForced();
+}
+
+void TSurveyDataPresenter::ReapplyOffsets()
+{
+    TMXLock guard(mutex_);
+    document_.GetRawStations()->ReprocessAll();
+}
+
+void TSurveyDataPresenter::RefreshViews() { Refresh(false); }
+
+void TSurveyDataPresenter::RefreshViewsForced() { Refresh(true); }
+
+void TSurveyDataPresenter::Refresh(bool forced)
+{
+    // Refused only while the program shuts down, when no view needs it.
+    (void)qvp::RunOnUiThread([this, forced] { RefreshOwnViews(forced); });
+    if (forced)
+        TSurveyLogDataPresenter::RefreshViewsForced();
+    else
+        TSurveyLogDataPresenter::RefreshViews();
+}
+
+void TSurveyDataPresenter::UpdateAddActions()
+{
+    const bool stations = document_.GetRawStations()->GetCount() > 0;
+    if (addAction_) addAction_->setEnabled(stations);
+    if (addAllAction_) addAllAction_->setEnabled(stations);
+}
+
+void TSurveyDataPresenter::RefreshOwnViews(bool forced)
+{
+    TMXLock guard(mutex_);
+    UpdateAddActions();
+    if (clearAllAction_) clearAllAction_->setEnabled(document_.HasData());
+    for (auto& [window, view] : compassViews_) view.Paint();
+    if (timeDepthGrid_) timeDepthGrid_->Refresh(forced);
+    for (auto& [window, grid] : qualityGrids_) grid.Refresh(forced);
+    if (rawGrid_) {
+        refilling_ = true;
+        rawGrid_->Refresh(forced);
+        refilling_ = false;
+    }
+    UpdateAddActions();
+}
