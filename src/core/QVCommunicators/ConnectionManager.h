@@ -65,7 +65,6 @@ public:
     void SetDeviceWatcher(qvp::IDeviceWatcher* watcher);
     qvp::IDeviceWatcher* DeviceWatcher() { return Watcher; }
     TQVTool& QVTool() { return Tool; }
-    TProgressView& ProgressView() { return Progress; }
     TLogFile& SoftwareLogFile() { return SoftwareLog; }
     TLogFile& PacketsLogFile() { return PacketsLog; }
     // Brings the framing modes and the survey state of program and tool in line.

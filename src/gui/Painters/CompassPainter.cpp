@@ -51,7 +51,7 @@ TCompassPainter::TCompassPainter(const TCompassPainter& other)
     : display_(other.display_), bitmap_(other.bitmap_.size(), QImage::Format_RGB32), laidOut_(other.laidOut_),
       centreX_(other.centreX_), centreY_(other.centreY_), ringCount_(other.ringCount_),
       baseRadius_(other.baseRadius_), ringSpacing_(other.ringSpacing_), scaleStep_(other.scaleStep_),
-      labelFontSize_(other.labelFontSize_), currentLabelSize_(other.currentLabelSize_),
+      labelFontSize_(other.labelFontSize_),
       scaleFontSize_(other.scaleFontSize_), margin_(other.margin_), boxes_(other.boxes_)
 {
     bitmap_.fill(ToQColor(BackgroundColour));
@@ -109,9 +109,8 @@ void TCompassPainter::Resize(int width, int height)
 
 void TCompassPainter::Layout()
 {
-    currentLabelSize_ = labelFontSize_;
-    const QFontMetrics label(Font(currentLabelSize_));
-    const QFontMetrics value(Font(currentLabelSize_ - 2));
+    const QFontMetrics label(Font(labelFontSize_));
+    const QFontMetrics value(Font(labelFontSize_ - 2));
     const QString widestLabel = QString::fromUtf8(WidestLabel);
     const QString widestValue = QString::fromUtf8(WidestValue);
     const int w = std::max(label.horizontalAdvance(widestLabel), value.horizontalAdvance(widestValue));
@@ -287,8 +286,8 @@ void TCompassPainter::PaintStation(int width, int height, QPainter& canvas, cons
 void TCompassPainter::ValueBox(QPainter& p, EBox box, const QString& label, const QString& value,
                                std::uint32_t colour, bool darken, std::uint32_t fill)
 {
-    const QFont labelFont = Font(currentLabelSize_);
-    const QFont valueFont = Font(currentLabelSize_ - 2);
+    const QFont labelFont = Font(labelFontSize_);
+    const QFont valueFont = Font(labelFontSize_ - 2);
     const QFontMetrics labelMetrics(labelFont);
     const QFontMetrics valueMetrics(valueFont);
     const int labelHeight = labelMetrics.height();

@@ -103,7 +103,6 @@ private:
     double ringSpacing_ = 13.0;
     double scaleStep_;
     int labelFontSize_ = 11;
-    int currentLabelSize_ = 11;
     int scaleFontSize_ = 8;
     int margin_ = 11;
     std::array<QPoint, BoxCount> boxes_{};

@@ -17,6 +17,7 @@
 #include "EnvironmentOverride.h"
 #include "FakeDeviceWatcher.h"
 #include "SimModemsOverUsb.h"
+#include "TempDir.h"
 #include "Logging/LogManager.h"
 #include "ToolThreadFixture.h"
 #include "platform/MessageBoxCodes.h"
@@ -34,14 +35,6 @@ void ExpectInOrder(const std::vector<std::string>& texts, const std::vector<std:
         at = std::find(at, texts.end(), text);
         ASSERT_NE(at, texts.end()) << "missing or out of order: " << text;
     }
-}
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -223,7 +216,7 @@ protected:
         TLogManager& logs = TLogManager::Instance();
         const std::string file = logs.SoftwareLog().GetFileName();
         logs.StopLogs();
-        return ReadWhole(file);
+        return ReadFileBytes(file);
     }
     std::string LastProgress() const
     {

@@ -17,20 +17,14 @@
 #include "QtPlatform/ReportFileExport.h"
 #include "QtPlatform/ReportXmlExport.h"
 #include "ReportTestSupport.h"
+#include "TempDir.h"
+#include "ZipContents.h"
 #include "Reports/TableReportDocument.h"
 #include "platform/Regional.h"
 
 namespace {
 
 const QDateTime Now(QDate(2026, 3, 4), QTime(5, 6, 7));
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class ReportExport : public testing::Test {
 protected:
@@ -258,7 +252,7 @@ TEST_F(LongReportExport, DocxTableEqualsTheModelWithARepeatingHeaderAndPageField
     const std::string path = world_.dir / "report.docx";
     ExportReportDocx(doc, path, Now);
 
-    const std::vector<TDocxRow> rows = DocxRows(ZipEntry(path, "word/document.xml"));
+    const std::vector<TDocxRow> rows = DocxRows(ZipEntryText(path, "word/document.xml"));
     ASSERT_EQ(rows.size(), doc.table.rows.size() + 1);
     EXPECT_TRUE(rows[0].heading);
     EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"Measured Depth", "Inclin", "Azimuth", "Comment"}));
@@ -268,25 +262,25 @@ TEST_F(LongReportExport, DocxTableEqualsTheModelWithARepeatingHeaderAndPageField
         EXPECT_EQ(rows[r + 1].cells, model) << "row " << r;
         EXPECT_FALSE(rows[r + 1].heading);
     }
-    const std::string document = ZipEntry(path, "word/document.xml");
+    const std::string document = ZipEntryText(path, "word/document.xml");
     EXPECT_NE(document.find("w:orient=\"landscape\""), std::string::npos);
     EXPECT_NE(document.find("w:w=\"15840\""), std::string::npos);
     EXPECT_NE(document.find("w:h=\"12240\""), std::string::npos);
     EXPECT_NE(document.find("w:fill=\"A9A9A9\""), std::string::npos);
 
-    const std::string footer = ZipEntry(path, "word/footer1.xml");
+    const std::string footer = ZipEntryText(path, "word/footer1.xml");
     EXPECT_NE(footer.find("w:instr=\" NUMPAGES \""), std::string::npos) << footer;
     EXPECT_NE(footer.find("w:instr=\" PAGE \""), std::string::npos) << footer;
     EXPECT_NE(footer.find("04/03/2026 - 05:06:07"), std::string::npos) << footer;
 
-    const std::vector<TDocxRow> header = DocxRows(ZipEntry(path, "word/header1.xml"));
+    const std::vector<TDocxRow> header = DocxRows(ZipEntryText(path, "word/header1.xml"));
     ASSERT_EQ(header.size(), 1u);
     ASSERT_EQ(header[0].cells.size(), 2u);  // the logo and the one header column with fields
     EXPECT_EQ(header[0].cells[1], "Company: ACMERig Name: R1");
-    const std::string png = ZipEntry(path, "word/media/logo.png");
+    const std::string png = ZipEntryText(path, "word/media/logo.png");
     const QImage stored = QImage::fromData(QByteArray::fromStdString(png), "PNG");
     EXPECT_EQ(stored.size(), logo.size());
-    EXPECT_NE(ZipEntry(path, "[Content_Types].xml").find("/word/document.xml"), std::string::npos);
+    EXPECT_NE(ZipEntryText(path, "[Content_Types].xml").find("/word/document.xml"), std::string::npos);
 }
 
 // Each export to a place that cannot be written: the operator's message
@@ -296,7 +290,7 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
     const TReportDocument doc = Document();
     const TReportLayout layout = LayoutReport(doc, Now);
     const std::string existing = "/proc/version";  // exists, and no one creates files beside it
-    const std::string before = ReadBytes(existing);
+    const std::string before = ReadFileBytes(existing);
     ASSERT_FALSE(before.empty());
     const std::string missing = world_.dir / "no folder/out.pdf";
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> exports{
@@ -314,7 +308,7 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
                 EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ".");
             }
         }
-    EXPECT_EQ(ReadBytes(existing), before);
+    EXPECT_EQ(ReadFileBytes(existing), before);
     EXPECT_FALSE(std::filesystem::exists(world_.dir / "no folder"));
     try {
         ExportReportJpeg(layout, missing);

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include <sys/wait.h>
-#include <zip.h>
 
 #include <gtest/gtest.h>
 
@@ -78,25 +77,6 @@ std::vector<std::string> PdfPages(const std::string& path)
     if (start < text.size() && text.find_first_not_of(" \n", start) != std::string::npos)
         pages.push_back(text.substr(start));
     return pages;
-}
-
-std::string ZipEntry(const std::string& archive, const std::string& entry)
-{
-    int error = 0;
-    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-    if (!zip) return {};
-    std::string bytes;
-    zip_stat_t stat;
-    if (zip_stat(zip, entry.c_str(), 0, &stat) == 0) {
-        if (zip_file_t* file = zip_fopen(zip, entry.c_str(), 0)) {
-            bytes.resize(stat.size);
-            const zip_int64_t n = zip_fread(file, bytes.data(), stat.size);
-            bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
-            zip_fclose(file);
-        }
-    }
-    zip_close(zip);
-    return bytes;
 }
 
 void KeepArtefact(const std::string& path, const std::string& name)

@@ -31,8 +31,6 @@ TReportSetup DataSetup();
 std::string CommandOutput(const std::string& command, int* status = nullptr);
 // The text of a PDF as `pdftotext -layout` gives it, pages split at form feeds.
 std::vector<std::string> PdfPages(const std::string& path);
-// A zip entry's bytes, read with libzip; empty when it is missing.
-std::string ZipEntry(const std::string& archive, const std::string& entry);
 // Copies a written file among the test's artefacts, for a person to look at.
 void KeepArtefact(const std::string& path, const std::string& name);
 // Whether `needles` occur in `text` in this order, each after the previous.

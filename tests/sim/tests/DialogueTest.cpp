@@ -18,6 +18,7 @@
 #include "SimModems.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
+#include "WaitUntil.h"
 #include "platform/Clock.h"
 
 using namespace qvsim;
@@ -206,10 +207,7 @@ TEST(SimDialogue, AClientsCloseIsReportedOnceTheServerLetGoOfTheSlaveSide)
         EXPECT_EQ(host.Read(6).size(), 6u);  // answered: the server has taken the bytes
         EXPECT_FALSE(server.ClientClosed());
     }
-    bool closed = false;
-    for (int i = 0; i < 5000 && !(closed = server.ClientClosed()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(WaitUntil([&] { return server.ClientClosed(); }));
 }
 
 TEST(SimDialogue, TheProgramServesAToolOnThePathItPrints)

@@ -20,8 +20,7 @@
 
 TStartWirelineMeasurementAction::TStartWirelineMeasurementAction(TConnectionManager& manager, TQVTool* tool,
                                                                  IMainPresenter& main, TProgressView* progressView)
-    : IQVToolCommAction(&manager.GetCommunicator(), progressView, tool), Settings(&main.GetSettingsManager()),
-      Main(&main), Manager(&manager)
+    : IQVToolCommAction(&manager.GetCommunicator(), progressView, tool), Main(&main), Manager(&manager)
 {
 }
 
@@ -53,8 +52,7 @@ bool TStartWirelineMeasurementAction::Execute()
     TQVWaitingRestore restore(&tool);
     Main->PostEvent(IMainPresenter::EventRefreshViews);
 
-    if (!CheckModem(*Communicator(), Manager->GetWantedPower(), Manager->GetWantedLowPower(), progress,
-                    SoftwareLog())) {
+    if (!CheckModem(*Communicator(), Manager->GetWantedPower(), Manager->GetWantedLowPower(), progress)) {
         progress.Finish("Unable to communicate with modem");
         return false;
     }
@@ -68,7 +66,7 @@ bool TStartWirelineMeasurementAction::Execute()
 }
 
 bool TStartWirelineMeasurementAction::CheckModem(ICommunicator& communicator, bool wantedPower, bool wantedLowPower,
-                                                 TProgressView& progressView, TLogFile& /*log*/)
+                                                 TProgressView& progressView)
 {
     if (!communicator.ConnectionState().IsModem()) return true;
     progressView.Start("Updating modem status.");
@@ -111,7 +109,7 @@ bool TStartWirelineMeasurementAction::CheckToolVoltages(ICommunicator& communica
 bool TStartWirelineMeasurementAction::SendStartMeasurement(ICommunicator& communicator, TQVTool& tool,
                                                            TProgressView& progressView, TLogFile& log)
 {
-    if (!StartWirelineMeasurement(communicator, Settings->IsFlipPlaneOptimal())) {
+    if (!StartWirelineMeasurement(communicator, Main->GetSettingsManager().IsFlipPlaneOptimal())) {
         // Nothing was started on the tool: waiting for its status and timing
         // a measurement would only end in the measurement's time-out.
         log.Error("Start Measurement Not Sent", LogSource, __LINE__);
@@ -122,7 +120,7 @@ bool TStartWirelineMeasurementAction::SendStartMeasurement(ICommunicator& commun
     // The tool's accelerometer phase runs from the command on, so the status
     // read counts towards it.
     const std::int64_t t0 = qvp::UnixNow();
-    const std::int64_t settle = Settings->AccelMeasurementSeconds();
+    const std::int64_t settle = Main->GetSettingsManager().AccelMeasurementSeconds();
     tool.SetAwaitingPacket(true);
     Main->PostEvent(IMainPresenter::EventRefreshViews);
 
@@ -135,7 +133,7 @@ bool TStartWirelineMeasurementAction::SendStartMeasurement(ICommunicator& commun
 
     while (qvp::UnixNow() < t0 + settle) qvp::Clock().SleepMs(SettleStepMs);
 
-    tool.StartWirelineMeasurement(Settings->WirelineMeasurementTimeout());
+    tool.StartWirelineMeasurement(Main->GetSettingsManager().WirelineMeasurementTimeout());
     progressView.Finish("Measurement started. Waiting for data packet from tool");
     log.Info("Measurement Started", LogSource, __LINE__);
     return true;

@@ -10,7 +10,6 @@
 
 class IMainPresenter;
 class TConnectionManager;
-class TSettingsManager;
 
 class TStartWirelineMeasurementAction : public IQVToolCommAction {
 public:
@@ -31,7 +30,7 @@ public:
 
     // True at once on a link without modems.
     static bool CheckModem(ICommunicator& communicator, bool wantedPower, bool wantedLowPower,
-                           TProgressView& progressView, TLogFile& log);
+                           TProgressView& progressView);
     // True when the start may go on.
     bool CheckToolVoltages(ICommunicator& communicator, TQVTool& tool, TProgressView& progressView, TLogFile& log);
     // False, with nothing waited for and no measurement clock, when the start
@@ -39,7 +38,6 @@ public:
     bool SendStartMeasurement(ICommunicator& communicator, TQVTool& tool, TProgressView& progressView, TLogFile& log);
 
 private:
-    TSettingsManager* Settings;
     IMainPresenter* Main;
     TConnectionManager* Manager;
     int Tries = 3;

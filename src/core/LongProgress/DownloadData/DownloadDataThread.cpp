@@ -107,7 +107,6 @@ bool TDownloadDataThread::Download()
     }
     // The survey file under the name checked above.
     (void)Window.SurveyData().SaveToSurveyFile();
-    Success = true;
     Window.AddSuccess("Done processing data dump.");
     return true;
 }
