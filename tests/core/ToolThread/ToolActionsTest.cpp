@@ -315,6 +315,7 @@ TEST_F(ToolActionsUsb, ToolLogEndsInTheArchiveWithTheProgramsLogsAndNoLineIsLost
         }
     });
     ASSERT_TRUE(WaitUntil([&] { return written.load() > Count / 10; }));
+    const std::int64_t before = qvp::UnixNow();
     RunQueued(&TQVToolActions::QueueToolLog);
     writer.join();
     logs.StopLogs();
@@ -326,7 +327,9 @@ TEST_F(ToolActionsUsb, ToolLogEndsInTheArchiveWithTheProgramsLogsAndNoLineIsLost
     EXPECT_EQ(dialogs[0].File.Filter, "Text File (*.txt)|*.txt");
     EXPECT_EQ(dialogs[0].File.DefaultExtension, ".txt");
 
-    const std::string archive = TToolLogAction::ArchivePath(chosen.string(), qvp::UnixNow());
+    // Named by the date when it was made, which may be either side of midnight.
+    std::string archive = TToolLogAction::ArchivePath(chosen.string(), before);
+    if (!fs::exists(archive)) archive = TToolLogAction::ArchivePath(chosen.string(), qvp::UnixNow());
     ASSERT_TRUE(fs::exists(archive)) << archive;
     EXPECT_FALSE(fs::exists(chosen)) << "the tool log lives on only in the archive";
     const std::set<std::string> entries = ZipEntries(archive);
