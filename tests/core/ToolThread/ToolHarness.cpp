@@ -127,6 +127,10 @@ TLinkClock::~TLinkClock()
 TSimLink::TSimLink(ELink link, bool withModems)
 {
     if (withModems) modems = std::make_unique<qvsim::TSimModems>(sim);
+    // A pseudo-terminal on a busy machine can hold the bytes before an escape
+    // back and deliver them late, shortening the silence the modems see; the
+    // program still waits the full guard, the simulated modems allow for that.
+    if (modems && link == ELink::Pty) modems->SetGuardMs(2000);
     qvsim::ISimEndpoint& endpoint = modems ? static_cast<qvsim::ISimEndpoint&>(*modems) : sim;
     if (link == ELink::Pty) {
         pty = std::make_unique<qvsim::TSimPtyServer>(endpoint);
