@@ -289,9 +289,11 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
 {
     const TReportDocument doc = Document();
     const TReportLayout layout = LayoutReport(doc, Now);
-    const std::string existing = "/proc/version";  // exists, and no one creates files beside it
-    const std::string before = ReadFileBytes(existing);
-    ASSERT_FALSE(before.empty());
+    // A folder in the file's place cannot be replaced by a file; what it
+    // holds must stay.
+    const std::string existing = world_.dir / "taken";
+    std::filesystem::create_directory(existing);
+    std::ofstream(existing + "/keep.txt") << "kept";
     const std::string missing = world_.dir / "no folder/out.pdf";
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> exports{
         {"pdf", [&](const std::string& p) { ExportReportPdf(layout, QStringLiteral("R"), p); }},
@@ -299,7 +301,7 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
         {"docx", [&](const std::string& p) { ExportReportDocx(doc, p, Now); }},
     };
     for (const auto& [name, run] : exports)
-        for (const std::string& path : {existing, missing}) {
+        for (const std::string& path : {std::string("/proc/version"), existing, missing}) {
             SCOPED_TRACE(name + " to " + path);
             try {
                 run(path);
@@ -308,7 +310,8 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
                 EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ".");
             }
         }
-    EXPECT_EQ(ReadFileBytes(existing), before);
+    EXPECT_EQ(ReadFileBytes(existing + "/keep.txt"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(existing), std::filesystem::directory_iterator()), 1);
     EXPECT_FALSE(std::filesystem::exists(world_.dir / "no folder"));
     try {
         ExportReportJpeg(layout, missing);

@@ -342,16 +342,24 @@ TEST_F(TableReport, AFailedExportIsShownWithTheFileAndLeavesItAlone)
     TTableReport dialog(nullptr, world_.settings, world_.logs);
     IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth"});
     TReportPreview preview(TableReportDocument(dialog.CurrentSetup(), world_.logs, world_.settings, QImage()));
-    std::ifstream before("/proc/version");
-    const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    // A folder in the file's place cannot be replaced by a file: the export
+    // fails, and what the folder holds stays.
+    const std::filesystem::path taken = world_.dir / "taken.pdf";
+    std::filesystem::create_directory(taken);
+    std::ofstream(taken / "keep.txt") << "kept";
     for (auto kind : {TReportPreview::EExport::Pdf, TReportPreview::EExport::Xml, TReportPreview::EExport::Docx}) {
-        dialogs_.Choose("/proc/version");
-        dialogs_.Press(qvp::answer::Ok);
-        EXPECT_FALSE(preview.ExportAs(kind));
-        EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to write to /proc/version.");
+        for (const std::string& path : {std::string("/proc/version"), taken.string()}) {
+            SCOPED_TRACE(path);
+            dialogs_.Choose(path);
+            dialogs_.Press(qvp::answer::Ok);
+            EXPECT_FALSE(preview.ExportAs(kind));
+            EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to write to " + path + ".");
+        }
     }
-    std::ifstream after("/proc/version");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
+    ASSERT_TRUE(std::filesystem::is_directory(taken));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(taken), std::filesystem::directory_iterator()), 1);
+    std::ifstream kept(taken / "keep.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "kept");
 }
 
 TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)
