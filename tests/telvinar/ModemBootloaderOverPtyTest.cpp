@@ -13,6 +13,7 @@
 #include "FakeUiThread.h"
 #include "FirmwareImages.h"
 #include "ProgressLineRecorder.h"
+#include "ScaledClock.h"
 #include "ScriptedDialogs.h"
 #include "SimModems.h"
 #include "SimPtyServer.h"
@@ -21,15 +22,6 @@
 #include "ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
-
-namespace {
-
-struct TScaledClock {
-    explicit TScaledClock(double scale) { qvp::SteadyClock().SetScale(scale); }
-    ~TScaledClock() { qvp::SteadyClock().SetScale(1.0); }
-};
-
-}  // namespace
 
 TEST(ModemBootloaderOverPty, FullUpdateSendsTheImageThenItsOwnCrcLineAndPostsEveryPosition)
 {

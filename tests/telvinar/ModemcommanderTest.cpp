@@ -12,6 +12,7 @@
 #include <zip.h>
 
 #include "Commander/Modemcommander.h"
+#include "ScaledClock.h"
 #include "SimModemLink.h"
 #include "SimPtyServer.h"
 #include "Connections/ActiveConnection.h"
@@ -264,10 +265,7 @@ TEST_F(Commander, AttenuationAndHardwareShowInTheNextListing)
 // Each escape and letter of the reset with its clock time, as the modems took them.
 TEST(CommanderOverPty, ResetAndAttenuationBytesAndTheirSpacing)
 {
-    struct TScale {
-        TScale() { qvp::SteadyClock().SetScale(0.1); }
-        ~TScale() { qvp::SteadyClock().SetScale(1.0); }
-    } fast;
+    TScaledClock fast(0.1);
     qvsim::TSimTool tool;
     qvsim::TSimModems modems(tool);
     // The pty hands bytes over late by a few scaled milliseconds, so the

@@ -9,6 +9,7 @@
 #include "FakeUiThread.h"
 #include "Connections/ModemCommunicator.h"
 #include "ProgressRecorder.h"
+#include "ScaledClock.h"
 #include "SimModemsOverUsb.h"
 #include "ScriptedDialogs.h"
 #include "SimD2XXDevice.h"
@@ -181,10 +182,7 @@ TEST_F(ModemOverUsb, TheToolAnsweringTheEscapeMeansNoModem)
 
 TEST(ModemOverPty, StatusOnASerialLinkMakesTheTypeModem)
 {
-    struct TScale {
-        TScale() { qvp::SteadyClock().SetScale(0.02); }
-        ~TScale() { qvp::SteadyClock().SetScale(1.0); }
-    } fast;
+    TScaledClock fast(0.02);
     qvsim::TSimTool tool;
     qvsim::TSimModems modems(tool);
     qvsim::TSimPtyServer server(modems);

@@ -34,6 +34,7 @@
 #include "QVCommunicators/ConnectionManager.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "QtPlatform/RadioGroup.h"
+#include "ScaledClock.h"
 #include "ScriptedDialogs.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/OffsetSettings.h"
@@ -115,10 +116,7 @@ std::string HostText(const std::vector<qvsim::TSimModems::THostByte>& bytes)
 
 class ConnectionOverPty : public ::testing::Test {
 protected:
-    struct TScale {
-        TScale() { qvp::SteadyClock().SetScale(0.1); }
-        ~TScale() { qvp::SteadyClock().SetScale(1.0); }
-    } fast;
+    TScaledClock fast{0.1};
     qvp::TQtUiDispatcher dispatcher;
     TScriptedDialogs messages;  // none expected
     qvp::TUiServicesScope services{&dispatcher, &messages};

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Reference.h"
+#include "ScaledClock.h"
 #include "SimModems.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
@@ -97,11 +98,6 @@ public:
 
 private:
     TBytes b_;
-};
-
-struct TScaledClock {
-    explicit TScaledClock(double scale) { qvp::SteadyClock().SetScale(scale); }
-    ~TScaledClock() { qvp::SteadyClock().SetScale(1.0); }
 };
 
 }  // namespace
