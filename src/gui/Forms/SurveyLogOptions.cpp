@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -83,6 +84,13 @@ void SetPanelColours(QLabel* panel, const QColor& background, const QColor& text
     panel->setPalette(palette);
 }
 
+// Radio groups packed into the designed heights.
+void Compact(TRadioGroup* group)
+{
+    group->layout()->setContentsMargins(8, 4, 8, 4);
+    group->layout()->setSpacing(2);
+}
+
 QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry)
 {
     auto* label = new QLabel(text, parent);
@@ -146,9 +154,11 @@ TSurveyLogOptions::TSurveyLogOptions(QWidget* owner, int stationCount, TDisplayS
     PageControl->setCurrentIndex(0);
 }
 
-QLineEdit* TSurveyLogOptions::LengthRow(QWidget* parent, const char* name, const char* label, int top, int left)
+QLineEdit* TSurveyLogOptions::LengthRow(QWidget* parent, const char* name, const char* label, int top, int left,
+                                        QLabel** caption)
 {
-    Caption(parent, label, QRect(left, top + 4, 160, 18));
+    QLabel* shown = Caption(parent, label, QRect(left, top + 4, 160, 18));
+    if (caption) *caption = shown;
     QLineEdit* edit = Edit(parent, name, QRect(left + 160, top, 90, 24));
     UnitPanels.push_back(Panel(parent, (std::string(name) + "UnitPanel").c_str(), "m",
                                QRect(left + 254, top, 36, 24)));
@@ -177,7 +187,8 @@ void TSurveyLogOptions::BuildOptionsPage()
         "Calculation Method:", {"Minimum Curvature", "Radius of Curvature", "Balanced Tangential", "Average Angle"},
         2, page);
     CalculationMethodSelect->setObjectName("CalculationMethodSelect");
-    CalculationMethodSelect->setGeometry(320, 74, 290, 76);
+    CalculationMethodSelect->setGeometry(320, 74, 290, 84);
+    Compact(CalculationMethodSelect);
 
     auto* heading = Caption(page, "Collar/Tie-In Coordinates", QRect(12, 108, 290, 20));
     QFont headingFont = UiFont(10);
@@ -197,7 +208,7 @@ void TSurveyLogOptions::BuildOptionsPage()
     SingleDistanceThresholdPanel = new QFrame(page);
     SingleDistanceThresholdPanel->setObjectName("SingleDistanceThresholdPanel");
     static_cast<QFrame*>(SingleDistanceThresholdPanel)->setFrameShape(QFrame::StyledPanel);
-    SingleDistanceThresholdPanel->setGeometry(320, 160, 296, 150);
+    SingleDistanceThresholdPanel->setGeometry(320, 166, 296, 150);
     auto* distances = Caption(SingleDistanceThresholdPanel, "Distances", QRect(6, 4, 284, 20));
     distances->setFont(headingFont);
     DistanceExplanationLabel = Caption(SingleDistanceThresholdPanel, "", QRect(6, 26, 284, 48));
@@ -206,11 +217,13 @@ void TSurveyLogOptions::BuildOptionsPage()
     SingleDistanceThresholdEdit =
         LengthRow(SingleDistanceThresholdPanel, "SingleDistanceThresholdEdit", "Distance Threshold:", 80, 0);
     // The hole size is never shown; its edit carries the log's hole radius.
-    auto* holeLabel = Caption(SingleDistanceThresholdPanel, "Hole Size:", QRect(0, 114, 160, 18));
-    HoleRadiusEdit = LengthRow(SingleDistanceThresholdPanel, "HoleRadiusEdit", "", 110, 0);
-    holeLabel->hide();
-    HoleRadiusEdit->hide();
-    UnitPanels.back()->hide();
+    HoleRadiusEdit =
+        LengthRow(SingleDistanceThresholdPanel, "HoleRadiusEdit", "Hole Size:", 110, 0, &HoleSizeLabel);
+    HoleSizeLabel->setObjectName("HoleSizeLabel");
+    HoleRadiusUnitPanel = UnitPanels.back();
+    for (QWidget* w : {static_cast<QWidget*>(HoleSizeLabel), static_cast<QWidget*>(HoleRadiusEdit),
+                       static_cast<QWidget*>(HoleRadiusUnitPanel)})
+        w->hide();
 }
 
 void TSurveyLogOptions::BuildImportPage()
@@ -235,26 +248,29 @@ void TSurveyLogOptions::BuildImportPage()
     const int width = 206;
     ImportStationsBtn = new QPushButton("Import Survey Data", page);
     ImportStationsBtn->setObjectName("ImportStationsBtn");
-    ImportStationsBtn->setGeometry(left, 28, width, 28);
+    ImportStationsBtn->setGeometry(left, 28, width, 26);
     connect(ImportStationsBtn, &QPushButton::clicked, this, [this] { ImportStationsBtnClick(); });
     DepthUnitSelect = new TRadioGroup("Depth Unit", {"Metric", "Imperial"}, 2, page);
     DepthUnitSelect->setObjectName("DepthUnitSelect");
-    DepthUnitSelect->setGeometry(left, 62, width, 48);
+    DepthUnitSelect->setGeometry(left, 62, width, 56);
+    Compact(DepthUnitSelect);
     ZeroConventionSelect =
         new TRadioGroup("Zero Convention", {"0 Vertical (Inclination)", "0 Horizontal (Dip)"}, 1, page);
     ZeroConventionSelect->setObjectName("ZeroConventionSelect");
-    ZeroConventionSelect->setGeometry(left, 114, width, 66);
+    ZeroConventionSelect->setGeometry(left, 122, width, 80);
+    Compact(ZeroConventionSelect);
     ActiveColumnSelect = new TRadioGroup("Select Columns For Each Data Type:",
                                          {"Depth", "Inclination", "Azimuth", "Editing"}, 2, page);
     ActiveColumnSelect->setObjectName("ActiveColumnSelect");
-    ActiveColumnSelect->setGeometry(left, 184, width, 66);
+    ActiveColumnSelect->setGeometry(left, 206, width, 80);
+    Compact(ActiveColumnSelect);
     ActiveColumnSelect->SetItemIndex(PickDepth);
     ActiveColumnSelect->OnClick = [this] { ActiveColumnSelectClick(); };
 
     QFont numberFont = UiFont(14);
     numberFont.setBold(true);
     const auto numberPanel = [&](const char* name, const QColor& colour, int n) {
-        QLabel* panel = Panel(page, name, QString::number(n + 1), QRect(left + n * 71, 256, 64, 36));
+        QLabel* panel = Panel(page, name, QString::number(n + 1), QRect(left + n * 71, 292, 64, 36));
         panel->setFont(numberFont);
         SetPanelColours(panel, colour, Qt::white);
         return panel;
@@ -265,11 +281,11 @@ void TSurveyLogOptions::BuildImportPage()
 
     CreateStationsBtn = new QPushButton("Create Survey Stations ", page);
     CreateStationsBtn->setObjectName("CreateStationsBtn");
-    CreateStationsBtn->setGeometry(left, 300, width, 28);
+    CreateStationsBtn->setGeometry(left, 334, width, 26);
     connect(CreateStationsBtn, &QPushButton::clicked, this, [this] { CreateStationsBtnClick(); });
     ExportStationsBtn = new QPushButton("Export Survey Stations", page);
     ExportStationsBtn->setObjectName("ExportStationsBtn");
-    ExportStationsBtn->setGeometry(left, 336, width, 28);
+    ExportStationsBtn->setGeometry(left, 366, width, 26);
     connect(ExportStationsBtn, &QPushButton::clicked, this, [this] { ExportStationsBtnClick(); });
 }
 
@@ -351,8 +367,16 @@ void TSurveyLogOptions::Fail(const std::string& message, QLineEdit* edit)
     ErrorLabelPanel->setText(Q(message));
     if (!edit) return;
     edit->clear();
-    // The field may lie on the page not shown.
+    // The operator must be able to reach the emptied field, or "Done" could
+    // never succeed again: it may lie on the other page, in the distance
+    // panel an active survey hides, or be the hole size that is never shown.
     PageControl->setCurrentWidget(OptionsPage);
+    if (edit == HoleRadiusEdit) {
+        HoleSizeLabel->show();
+        HoleRadiusEdit->show();
+        HoleRadiusUnitPanel->show();
+    }
+    if (SingleDistanceThresholdPanel->isAncestorOf(edit)) SingleDistanceThresholdPanel->show();
     edit->setFocus();
 }
 

@@ -88,7 +88,10 @@ public:
     QWidget* SingleDistanceThresholdPanel = nullptr;
     QLabel* DistanceExplanationLabel = nullptr;
     QLineEdit* SingleDistanceThresholdEdit = nullptr;
+    // Never shown unless "Done" found the hole size invalid.
+    QLabel* HoleSizeLabel = nullptr;
     QLineEdit* HoleRadiusEdit = nullptr;
+    QLabel* HoleRadiusUnitPanel = nullptr;
     std::vector<QLabel*> UnitPanels;
     QLabel* ErrorLabelPanel = nullptr;
     QPushButton* DoneBtn = nullptr;
@@ -114,7 +117,8 @@ protected:
 private:
     void BuildOptionsPage();
     void BuildImportPage();
-    QLineEdit* LengthRow(QWidget* parent, const char* name, const char* label, int top, int left = 12);
+    QLineEdit* LengthRow(QWidget* parent, const char* name, const char* label, int top, int left = 12,
+                         QLabel** caption = nullptr);
     // The edit's number, or the error line "Invalid <label>" with the edit
     // emptied and focused.
     bool ReadNumber(QLineEdit* edit, const std::string& label, double& value);
