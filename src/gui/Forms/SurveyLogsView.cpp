@@ -63,10 +63,11 @@ QAction* Action(QObject* parent, const char* name, const QString& caption = {})
 }  // namespace
 
 TSurveyLogsView::TSurveyLogsView(QWidget* owner, TSurveyDataPresenter& presenter, TSettingsManager& settings,
-                                 TSurveyLogs& logs)
+                                 TSurveyLogs& logs, TLogFile* softwareLog)
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowMaximizeButtonHint),
-      logs_(logs), display_(settings.GetDisplaySettings()), presenter_(presenter), random_(std::random_device{}())
+      logs_(logs), display_(settings.GetDisplaySettings()), presenter_(presenter),
+      softwareLog_(softwareLog ? *softwareLog : TLogManager::Instance().SoftwareLog()), random_(std::random_device{}())
 {
     setObjectName(FormName);
     setWindowTitle("Survey Logs Manager");
@@ -99,7 +100,8 @@ void TSurveyLogsView::BuildLeftPanel()
     SurveyNameList->setObjectName("SurveyNameList");
     SurveyNameList->setFont(UiFont(12));
     SurveyNameList->setUniformItemSizes(true);
-    SurveyNameList->setItemDelegate(new TSurveyNameListDelegate(logs_, SurveyNameList));
+    SurveyNameList->setItemDelegate(new TSurveyNameListDelegate(
+        logs_, [this] { Debug("Survey Name List Draw Item", 237); }, SurveyNameList));
     SurveyNameList->setGeometry(Margin, PagesTop, width, 250);
     connect(SurveyNameList, &QListWidget::itemClicked, this, [this] { SurveyNameListClick(); });
 
@@ -277,7 +279,7 @@ void TSurveyLogsView::BindGridActions(TSurveyDataPresenter& presenter)
 
 void TSurveyLogsView::Debug(const char* text, int line) const
 {
-    TLogManager::Instance().SoftwareLog().Debug(text, LogSource, line);
+    softwareLog_.Debug(text, LogSource, line);
 }
 
 void TSurveyLogsView::FillSurveyList()

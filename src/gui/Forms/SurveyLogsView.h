@@ -21,6 +21,7 @@ class QTabWidget;
 class QToolButton;
 class TDataGrid;
 class TDisplaySettingsEx;
+class TLogFile;
 class TSaveFormState;
 class TSettingsManager;
 class TSurveyDataPresenter;
@@ -36,8 +37,9 @@ public:
     static constexpr const char* FormName = "SurveyLogsView";
     static constexpr const char* LogSource = "Forms\\SurveyLogsViewForm";
 
-    TSurveyLogsView(QWidget* owner, TSurveyDataPresenter& presenter, TSettingsManager& settings,
-                    TSurveyLogs& logs);
+    // Without a log of its own it writes to the program's software log.
+    TSurveyLogsView(QWidget* owner, TSurveyDataPresenter& presenter, TSettingsManager& settings, TSurveyLogs& logs,
+                    TLogFile* softwareLog = nullptr);
     ~TSurveyLogsView() override;
 
     void FillSurveyList();
@@ -119,6 +121,7 @@ private:
     TSurveyLogs& logs_;
     TDisplaySettingsEx& display_;
     TSurveyDataPresenter& presenter_;
+    TLogFile& softwareLog_;
     TTableReport* report_ = nullptr;
     std::unique_ptr<TSaveFormState> formState_;
     std::mt19937 random_;

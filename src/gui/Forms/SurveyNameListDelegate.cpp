@@ -6,14 +6,15 @@
 #include "QtPlatform/Colours.h"
 #include "SurveyLogs/SurveyLogs.h"
 
-TSurveyNameListDelegate::TSurveyNameListDelegate(TSurveyLogs& logs, QObject* parent)
-    : QStyledItemDelegate(parent), logs_(logs)
+TSurveyNameListDelegate::TSurveyNameListDelegate(TSurveyLogs& logs, std::function<void()> drawn, QObject* parent)
+    : QStyledItemDelegate(parent), logs_(logs), drawn_(std::move(drawn))
 {
 }
 
 void TSurveyNameListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
 {
+    if (drawn_) drawn_();
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);
     const QString name = item.text;

@@ -401,6 +401,12 @@ TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
               0);
     dialog->SurveyLogTypeSelect->setCurrentIndex(0);
     EXPECT_FALSE(dialog->SingleDistanceThresholdPanel->isVisible());
+    // The caption turns black on a colour with a channel above 0x80, white otherwise.
+    for (const auto& [colour, caption] : {std::pair{0x800000u, Qt::white}, std::pair{0x810000u, Qt::black},
+                                          std::pair{0x000081u, Qt::black}, std::pair{0x808080u, Qt::white}}) {
+        dialog->SetSurveyColour(colour);
+        EXPECT_EQ(dialog->SurveyColorPanel->palette().color(QPalette::WindowText), QColor(caption)) << colour;
+    }
 
     Import(*dialog, Fixture);
     dialog->PageControl->setCurrentWidget(dialog->ImportPage);

@@ -2,6 +2,7 @@
 // activating and renaming logs, the colour swatches of the list, the report
 // opened modally, and the window's look.
 #include <regex>
+#include <sstream>
 #include <set>
 
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include "SurveyLogsWindowSupport.h"
 #include "ViewFramework/SaveFormState.h"
 #include "WindowChecks.h"
+#include "CapturedLog.h"
+#include "Logging/LogFileLine.h"
 #include "common/IniFile.h"
 #include "platform/MessageBoxCodes.h"
 
@@ -273,6 +276,41 @@ TEST_F(SurveyLogsManager, TheListShowsEachLogsColourAndDoneStoresTheGeometry)
     EXPECT_FALSE(view->isVisible());
     const TIniFile ini((std::filesystem::path(s.survey.settings.SettingsFolder()) / TSaveFormState::FileName).string());
     EXPECT_EQ(ini.ReadInteger("SurveyLogsView", "Width", 0), TSurveyLogsView::ClientWidth);
+}
+
+TEST_F(SurveyLogsManager, EachHandlerWritesItsDebugLineWithItsSourceAndLine)
+{
+    TCapturedLog captured;
+    captured.Log().SetLevel(LogDebug);
+    for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(Logs().AddSurveyLog(name));
+    TSurveyLogsView logged(nullptr, presenter, s.survey.settings, Logs(), &captured.Log());
+    logged.show();
+    logged.SurveyNameList->grab();
+    QTest::mouseClick(logged.SurveyNameList->viewport(), Qt::LeftButton, {},
+                      logged.SurveyNameList->visualItemRect(logged.SurveyNameList->item(1)).center());
+    logged.DeleteSurveyBtn->click();
+    AnswerModal<TSurveyLogOptions>([](TSurveyLogOptions& options) { options.CancelBtn->click(); });
+    logged.SurveyLogOptionsAction->trigger();
+    AnswerModal<TTableReport>([](TTableReport& report) { report.reject(); });
+    logged.SurveyLogCreateReportBtn->click();
+    AnswerModal<TTableReport>([](TTableReport& report) { report.reject(); });
+    logged.QualityControlCreateReportBtn->click();
+    logged.DoneBtn->click();
+    const std::string text = captured.Text();
+    const std::pair<const char*, int> lines[] = {
+        {"Fill Survey List", 124},          {"Done Button Click", 144},
+        {"Create Data Report Button Click", 152}, {"Create QC Report Button Click", 163},
+        {"Delete Survey Click", 215},       {"Survey Name List Draw Item", 237},
+        {"Survey Name List Click", 258},    {"Survey Log Options Click", 289},
+    };
+    for (const auto& [what, line] : lines) {
+        SCOPED_TRACE(what);
+        const std::regex pattern("\\(0*" + std::to_string(line) + "\\)SurveyLogsViewForm *:Debu:" + what + "\\r?$");
+        bool found = false;
+        std::istringstream in(text);
+        for (std::string row; std::getline(in, row);) found = found || std::regex_search(row, pattern);
+        EXPECT_TRUE(found) << text;
+    }
 }
 
 }  // namespace
