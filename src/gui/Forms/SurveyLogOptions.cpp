@@ -106,6 +106,19 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry)
     return edit;
 }
 
+// The file to import (an existing one) or to export to; "" when none was chosen.
+std::string AskCsvFile(const std::string& title, bool save)
+{
+    qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs();
+    if (!dialogs) return {};
+    qvp::TFileDialogRequest request;
+    request.Title = title;
+    request.Filter = CsvFilter;
+    request.DefaultExtension = "csv";
+    request.Options = save ? qvp::fd::OverwritePrompt : qvp::fd::FileMustExist;
+    return save ? dialogs->SaveFile(request) : dialogs->OpenFile(request);
+}
+
 }  // namespace
 
 TSurveyLogOptions::TSurveyLogOptions(QWidget* owner, int stationCount, TDisplaySettingsEx& display,
@@ -508,14 +521,7 @@ void TSurveyLogOptions::ShowMessage(const std::string& text, std::int32_t icon) 
 
 void TSurveyLogOptions::ImportStationsBtnClick()
 {
-    qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs();
-    if (!dialogs) return;
-    qvp::TFileDialogRequest request;
-    request.Title = "Import Survey Data";
-    request.Filter = CsvFilter;
-    request.DefaultExtension = "csv";
-    request.Options = qvp::fd::FileMustExist;
-    const std::string path = dialogs->OpenFile(request);
+    const std::string path = AskCsvFile("Import Survey Data", false);
     if (path.empty()) return;
     QFile file(Q(path));
     if (!file.open(QIODevice::ReadOnly)) return ShowMessage("Unable to read " + path + ".", qvp::mb::IconError);
@@ -598,14 +604,7 @@ std::string TSurveyLogOptions::ExportText() const
 
 void TSurveyLogOptions::ExportStationsBtnClick()
 {
-    qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs();
-    if (!dialogs) return;
-    qvp::TFileDialogRequest request;
-    request.Title = "Export Survey Stations";
-    request.Filter = CsvFilter;
-    request.DefaultExtension = "csv";
-    request.Options = qvp::fd::OverwritePrompt;
-    const std::string path = dialogs->SaveFile(request);
+    const std::string path = AskCsvFile("Export Survey Stations", true);
     if (path.empty()) return;
     // Written beside the file and renamed over it: a failure leaves the old
     // file whole and is said.

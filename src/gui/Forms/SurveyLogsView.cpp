@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -53,6 +55,14 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
     return button;
 }
 
+// The grid's context menu.
+void PopupOnRightClick(TDataGrid* grid, QMenu* menu)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+}
+
 QAction* Action(QObject* parent, const char* name, const QString& caption = {})
 {
     auto* action = new QAction(caption, parent);
@@ -79,6 +89,8 @@ TSurveyLogsView::TSurveyLogsView(QWidget* owner, TSurveyDataPresenter& presenter
                      QRect((ClientWidth - DoneWidth) / 2, PagesTop + PagesHeight + 8, DoneWidth, 32));
     connect(DoneBtn, &QPushButton::clicked, this, [this] { DoneBtnClick(); });
 
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     report_ = new TTableReport(this, settings, logs);
     formState_ = std::make_unique<TSaveFormState>(this, settings.SettingsFolder());
     SurveyLogPageControl->setCurrentIndex(0);
@@ -193,10 +205,7 @@ QWidget* TSurveyLogsView::BuildSurveyLogPage()
                                     SurveyLogRedrawGridAction});
     SurveyLogPopupMenu->addSeparator();
     SurveyLogPopupMenu->addActions({SurveyLogDeleteStationAction, SurveyLogDeleteAllStationsAction});
-    SurveyLogStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SurveyLogStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        SurveyLogPopupMenu->popup(SurveyLogStringGrid->viewport()->mapToGlobal(at));
-    });
+    PopupOnRightClick(SurveyLogStringGrid, SurveyLogPopupMenu);
 
     // The remaining width shared by four buttons.
     constexpr int left = 134;
@@ -235,10 +244,7 @@ QWidget* TSurveyLogsView::BuildQualityControlPage()
     QualityControlPopupMenu->addSeparator();
     QualityControlPopupMenu->addActions({QualityControlHideColumnsAction, QualityControlResetColumnsAction,
                                          QualityControlRedrawGridAction});
-    QualityControlStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(QualityControlStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QualityControlPopupMenu->popup(QualityControlStringGrid->viewport()->mapToGlobal(at));
-    });
+    PopupOnRightClick(QualityControlStringGrid, QualityControlPopupMenu);
 
     constexpr int width = (PagesWidth - 12 - 2 * 6) / 3;
     const auto at = [&](int n) { return QRect(4 + n * (width + 6), rowTop, width, ButtonHeight); };
@@ -388,8 +394,10 @@ std::string TSurveyLogsView::NewSurveyLogName()
 
 void TSurveyLogsView::AddSurveyBtnClick()
 {
-    const std::string name = NewSurveyLogName();
-    logs_.AddSurveyLog(name);
+    // A name free when chosen may be taken before it is added (the tool
+    // thread adds a first log of its own): choose again then.
+    std::string name = NewSurveyLogName();
+    while (!logs_.AddSurveyLog(name)) name = NewSurveyLogName();
     logs_.SetActiveSurveyLog(name);
     const std::string activeName = logs_.GetActiveSurveyLogName();
     if (activeName.empty() || !logs_.HasSurveyLog(activeName)) {
