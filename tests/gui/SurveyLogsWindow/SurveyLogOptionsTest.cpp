@@ -3,6 +3,7 @@
 #include <cmath>
 #include <regex>
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +424,31 @@ TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
     EXPECT_EQ(import.pixelColor(dialog->DepthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800000));
     EXPECT_EQ(import.pixelColor(dialog->InclinationColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800080));
     EXPECT_EQ(import.pixelColor(dialog->AzimuthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x808000));
+}
+
+TEST_F(SurveyLogOptionsDialog, AColourChosenForThePanelIsTheOneDoneApplies)
+{
+    auto dialog = Open();
+    int answered = 0;
+    AnswerModal<QColorDialog>(
+        [&](QColorDialog& colours) {
+            // The choice starts at the panel's colour.
+            EXPECT_EQ(colours.currentColor(), ToQColor(0x1E64B4));
+            colours.setCurrentColor(QColor(0x10, 0x20, 0xF0));
+            colours.accept();
+        },
+        &answered);
+    QTest::mouseClick(dialog->SurveyColorPanel, Qt::LeftButton);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(dialog->SurveyColour(), 0xF02010u);
+    AnswerModal<QColorDialog>([](QColorDialog& colours) {
+        colours.setCurrentColor(Qt::black);
+        colours.reject();
+    });
+    QTest::mouseClick(dialog->SurveyColorPanel, Qt::LeftButton);
+    EXPECT_EQ(dialog->SurveyColour(), 0xF02010u);
+    dialog->DoneBtn->click();
+    EXPECT_EQ(Log().GetSurveyColour(), 0xF02010u);
 }
 
 }  // namespace
