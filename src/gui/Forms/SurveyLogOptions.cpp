@@ -170,11 +170,11 @@ TSurveyLogOptions::TSurveyLogOptions(QWidget* owner, int stationCount, TDisplayS
 QLineEdit* TSurveyLogOptions::LengthRow(QWidget* parent, const char* name, const char* label, int top, int left,
                                         QLabel** caption)
 {
-    QLabel* shown = Caption(parent, label, QRect(left, top + 4, 160, 18));
+    QLabel* shown = Caption(parent, label, QRect(left, top + 4, 156, 18));
     if (caption) *caption = shown;
-    QLineEdit* edit = Edit(parent, name, QRect(left + 160, top, 90, 24));
+    QLineEdit* edit = Edit(parent, name, QRect(left + 156, top, 90, 24));
     UnitPanels.push_back(Panel(parent, (std::string(name) + "UnitPanel").c_str(), "m",
-                               QRect(left + 254, top, 36, 24)));
+                               QRect(left + 250, top, 36, 24)));
     return edit;
 }
 
@@ -215,8 +215,8 @@ void TSurveyLogOptions::BuildOptionsPage()
     StartingEWEdit = LengthRow(page, "StartingEWEdit", "Starting E/W Coordinates", 218);
     StartingMeasuredDepthEdit = LengthRow(page, "StartingMeasuredDepthEdit", "Starting Measured Depth", 248);
     StartingVerticalDepthEdit = LengthRow(page, "StartingVerticalDepthEdit", "Starting Vertical Depth", 278);
-    Caption(page, "Vertical Section Plane:  ", QRect(12, 322, 160, 18));
-    VerticalSectionPlaneEdit = Edit(page, "VerticalSectionPlaneEdit", QRect(172, 318, 90, 24));
+    Caption(page, "Vertical Section Plane:  ", QRect(12, 322, 156, 18));
+    VerticalSectionPlaneEdit = Edit(page, "VerticalSectionPlaneEdit", QRect(168, 318, 90, 24));
 
     SingleDistanceThresholdPanel = new QFrame(page);
     SingleDistanceThresholdPanel->setObjectName("SingleDistanceThresholdPanel");
@@ -228,10 +228,10 @@ void TSurveyLogOptions::BuildOptionsPage()
     DistanceExplanationLabel->setWordWrap(true);
     DistanceExplanationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SingleDistanceThresholdEdit =
-        LengthRow(SingleDistanceThresholdPanel, "SingleDistanceThresholdEdit", "Distance Threshold:", 80, 0);
+        LengthRow(SingleDistanceThresholdPanel, "SingleDistanceThresholdEdit", "Distance Threshold:", 80, 6);
     // The hole size is never shown; its edit carries the log's hole radius.
     HoleRadiusEdit =
-        LengthRow(SingleDistanceThresholdPanel, "HoleRadiusEdit", "Hole Size:", 110, 0, &HoleSizeLabel);
+        LengthRow(SingleDistanceThresholdPanel, "HoleRadiusEdit", "Hole Size:", 110, 6, &HoleSizeLabel);
     HoleSizeLabel->setObjectName("HoleSizeLabel");
     HoleRadiusUnitPanel = UnitPanels.back();
     for (QWidget* w : {static_cast<QWidget*>(HoleSizeLabel), static_cast<QWidget*>(HoleRadiusEdit),

@@ -385,7 +385,9 @@ TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
 {
     Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) { log.SetSettings(TSurveyLogStation(0, 0, 0), 0, 0, 1, 10, 0, 0x1E64B4); });
     auto dialog = Open();
-    dialog->ErrorLabelPanel->setText("Invalid Hole Radius.");
+    dialog->HoleRadiusEdit->setText("-1");
+    dialog->DoneBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text(), "Invalid Hole Radius.");
     EXPECT_TRUE(dialog->SingleDistanceThresholdPanel->isVisible());
     EXPECT_EQ(dialog->DistanceExplanationLabel->text(),
               "Minimum distance between this survey's stations and another survey's to consider a collision.");

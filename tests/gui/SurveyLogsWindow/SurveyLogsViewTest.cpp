@@ -60,6 +60,9 @@ protected:
         AnswerModal<TSurveyLogOptions>(
             [&](TSurveyLogOptions& options) {
                 EXPECT_FALSE(view->isVisible());
+                // The geometry was stored before the window went.
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(s.survey.settings.SettingsFolder()) /
+                                                    TSaveFormState::FileName));
                 answer(options);
             },
             &answered);
