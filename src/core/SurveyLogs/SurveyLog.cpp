@@ -5,25 +5,13 @@
 
 #include "Stations/DepthKey.h"
 #include "common/Convert.h"
+#include "common/DelimitedText.h"
 #include "platform/Regional.h"
 
 namespace {
 
 constexpr double RadiansPerDegree = 0.017453292519943295;
 const char* const EmptyDepthText = "0.0";
-
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return fields;
-}
 
 bool ParseFinite(const std::string& text, double& value) { return qvp::TryParseDouble(text, value) && std::isfinite(value); }
 
@@ -120,7 +108,7 @@ bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& coun
     };
     TMXLock guard(logLock_);
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::vector<std::string> fields = SplitFields(lines[n]);
+        const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
         const int needed = std::max({depthColumn, azimuthColumn, inclinationColumn});
         if (depthColumn < 0 || azimuthColumn < 0 || inclinationColumn < 0 ||
             static_cast<std::size_t>(needed) >= fields.size()) {

@@ -213,6 +213,19 @@ TEST(SurveyLog, ImportWithTheDipConventionAndOtherColumns)
     EXPECT_EQ(refused.size(), 1u);
 }
 
+TEST(SurveyLog, ImportKeepsAQuotedCommaInItsField)
+{
+    TSurveyLog log(0, "Main");
+    int count = 0;
+    std::vector<std::string> refused;
+    log.ImportStations({"\"Pad 4, slot 2\",120,30,12", "\"Pad 4\",130,31,13"}, count, 1, 2, 3, true, false,
+                       &refused);
+    ASSERT_EQ(count, 2) << (refused.empty() ? "" : refused[0]);
+    EXPECT_NEAR(log.CopyStations()[0].GetDepth(), 120, 1e-9);
+    EXPECT_NEAR(log.CopyStations()[0].GetAzimuth(), 30 * Deg, 1e-12);
+    EXPECT_NEAR(log.CopyStations()[1].GetInclination(), 13 * Deg, 1e-12);
+}
+
 TEST(SurveyLog, ExportWritesCommaBlankSeparatedLinesEndedByCarriageReturn)
 {
     TSurveyLog log(0, "Main");

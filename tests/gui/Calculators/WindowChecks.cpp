@@ -33,7 +33,8 @@ void ExpectReadable(QWidget& window)
         const QRect inWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
         EXPECT_TRUE(client.contains(inWindow)) << name << " lies outside the window";
         const QString family = QFontInfo(w->font()).family();
-        EXPECT_TRUE(family == "DejaVu Sans" || family == "Liberation Sans") << name << " uses " << family.toStdString();
+        EXPECT_TRUE(family == "DejaVu Sans" || family == "Liberation Sans" || family == "DejaVu Sans Mono")
+            << name << " uses " << family.toStdString();
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->wordWrap()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << " cuts wrapped lines";

@@ -1,0 +1,613 @@
+#include "Forms/SurveyLogOptions.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <QColorDialog>
+#include <QEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "QtPlatform/Colours.h"
+#include "QtPlatform/Fonts.h"
+#include "QtPlatform/RadioGroup.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "SurveyLogs/SurveyLogs.h"
+#include "common/Convert.h"
+#include "common/DelimitedText.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/Regional.h"
+#include "platform/ReplaceFile.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+constexpr double RadiansPerDegree = 0.017453292519943295;
+constexpr const char* CsvFilter = "Comma Seperated Values (*.csv)|*.csv";
+constexpr const char* MetricHeader = "Depth (m), Azimuth, Inclination";
+constexpr const char* ImperialHeader = "Depth (ft), Azimuth, Inclination";
+constexpr int MetricItem = 0;
+constexpr int ImperialItem = 1;
+constexpr int VerticalItem = 0;
+constexpr int DipItem = 1;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The lines of a text, any of CR, LF or CR LF ending a line; a last line
+// end opens no further line.
+std::vector<std::string> SplitLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        const char c = bytes[n];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            if (c == '\r' && n + 1 < bytes.size() && bytes[n + 1] == '\n') ++n;
+            continue;
+        }
+        line += c;
+        open = true;
+    }
+    if (open) lines.push_back(line);
+    return lines;
+}
+
+QLabel* Panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    auto* panel = new QLabel(caption, parent);
+    panel->setObjectName(name);
+    panel->setGeometry(geometry);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+void SetPanelColours(QLabel* panel, const QColor& background, const QColor& text)
+{
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    panel->setPalette(palette);
+}
+
+// Radio groups packed into the designed heights.
+void Compact(TRadioGroup* group)
+{
+    group->layout()->setContentsMargins(8, 4, 8, 4);
+    group->layout()->setSpacing(2);
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, const QRect& geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+// The file to import (an existing one) or to export to; "" when none was chosen.
+std::string AskCsvFile(const std::string& title, bool save)
+{
+    qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs();
+    if (!dialogs) return {};
+    qvp::TFileDialogRequest request;
+    request.Title = title;
+    request.Filter = CsvFilter;
+    request.DefaultExtension = "csv";
+    request.Options = save ? qvp::fd::OverwritePrompt : qvp::fd::FileMustExist;
+    return save ? dialogs->SaveFile(request) : dialogs->OpenFile(request);
+}
+
+}  // namespace
+
+TSurveyLogOptions::TSurveyLogOptions(QWidget* owner, int stationCount, TDisplaySettingsEx& display,
+                                     TSurveyLogs& logs, const std::string& surveyName)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowMaximizeButtonHint),
+      display_(display), logs_(logs), logName_(surveyName), stationCount_(stationCount), surveyName_(surveyName)
+{
+    setObjectName("SurveyLogOptions");
+    setWindowTitle("Survey Log Options");
+    setFont(UiFont(8));
+    setFixedSize(ClientWidth, ClientHeight);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName("PageControl");
+    PageControl->setGeometry(4, 4, ClientWidth - 8, 428);
+    OptionsPage = new QWidget;
+    OptionsPage->setObjectName("OptionsPage");
+    ImportPage = new QWidget;
+    ImportPage->setObjectName("ImportPage");
+    PageControl->addTab(OptionsPage, "Options");
+    PageControl->addTab(ImportPage, "Import/Export Stations");
+    BuildOptionsPage();
+    BuildImportPage();
+
+    ErrorLabelPanel = new QLabel(this);
+    ErrorLabelPanel->setObjectName("ErrorLabelPanel");
+    ErrorLabelPanel->setGeometry(4, 436, ClientWidth - 8, 34);
+    ErrorLabelPanel->setAlignment(Qt::AlignCenter);
+    QFont errorFont = UiFont(12);
+    errorFont.setBold(true);
+    ErrorLabelPanel->setFont(errorFont);
+    SetPanelColours(ErrorLabelPanel, palette().color(QPalette::Window), Qt::red);
+
+    DoneBtn = new QPushButton("Done", this);
+    DoneBtn->setObjectName("DoneBtn");
+    DoneBtn->setGeometry(ClientWidth / 2 - 160, 476, 150, 34);
+    DoneBtn->setAutoDefault(false);
+    connect(DoneBtn, &QPushButton::clicked, this, [this] { DoneBtnClick(); });
+    CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
+    CancelBtn->setGeometry(ClientWidth / 2 + 10, 476, 150, 34);
+    CancelBtn->setAutoDefault(false);
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+
+    PageControl->setCurrentIndex(0);
+}
+
+QLineEdit* TSurveyLogOptions::LengthRow(QWidget* parent, const char* name, const char* label, int top, int left,
+                                        QLabel** caption)
+{
+    QLabel* shown = Caption(parent, label, QRect(left, top + 4, 156, 18));
+    if (caption) *caption = shown;
+    QLineEdit* edit = Edit(parent, name, QRect(left + 156, top, 90, 24));
+    UnitPanels.push_back(Panel(parent, (std::string(name) + "UnitPanel").c_str(), "m",
+                               QRect(left + 250, top, 36, 24)));
+    return edit;
+}
+
+void TSurveyLogOptions::BuildOptionsPage()
+{
+    QWidget* page = OptionsPage;
+    Caption(page, "Survey Name:", QRect(12, 8, 290, 18));
+    SurveyNameEdit = Edit(page, "SurveyNameEdit", QRect(12, 26, 290, 24));
+    Caption(page, "Survey Log Type:", QRect(12, 56, 290, 18));
+    SurveyLogTypeSelect = new QComboBox(page);
+    SurveyLogTypeSelect->setObjectName("SurveyLogTypeSelect");
+    SurveyLogTypeSelect->addItems({"Active Survey", "Collision Detect Survey", "Proposed Plan"});
+    SurveyLogTypeSelect->setGeometry(12, 74, 290, 24);
+    connect(SurveyLogTypeSelect, &QComboBox::currentIndexChanged, this, [this] { SurveyLogTypeSelectChange(); });
+
+    Caption(page, "Click To Change Color:", QRect(320, 8, 290, 18));
+    SurveyColorPanel = Panel(page, "SurveyColorPanel", "Survey Color", QRect(320, 26, 290, 40));
+    SurveyColorPanel->setFont(UiFont(12));
+    SurveyColorPanel->setCursor(Qt::PointingHandCursor);
+    SurveyColorPanel->installEventFilter(this);
+
+    CalculationMethodSelect = new TRadioGroup(
+        "Calculation Method:", {"Minimum Curvature", "Radius of Curvature", "Balanced Tangential", "Average Angle"},
+        2, page);
+    CalculationMethodSelect->setObjectName("CalculationMethodSelect");
+    CalculationMethodSelect->setGeometry(320, 74, 290, 84);
+    Compact(CalculationMethodSelect);
+
+    auto* heading = Caption(page, "Collar/Tie-In Coordinates", QRect(12, 108, 290, 20));
+    QFont headingFont = UiFont(10);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    Caption(page, "Starting Azimuth", QRect(12, 134, 140, 18));
+    StartingAzimuthEdit = Edit(page, "StartingAzimuthEdit", QRect(12, 152, 140, 24));
+    Caption(page, "Starting Inclination", QRect(162, 134, 140, 18));
+    StartingInclinationEdit = Edit(page, "StartingInclinationEdit", QRect(162, 152, 140, 24));
+    StartingNSEdit = LengthRow(page, "StartingNSEdit", "Starting N/S Coordinates", 188);
+    StartingEWEdit = LengthRow(page, "StartingEWEdit", "Starting E/W Coordinates", 218);
+    StartingMeasuredDepthEdit = LengthRow(page, "StartingMeasuredDepthEdit", "Starting Measured Depth", 248);
+    StartingVerticalDepthEdit = LengthRow(page, "StartingVerticalDepthEdit", "Starting Vertical Depth", 278);
+    Caption(page, "Vertical Section Plane:  ", QRect(12, 322, 156, 18));
+    VerticalSectionPlaneEdit = Edit(page, "VerticalSectionPlaneEdit", QRect(168, 318, 90, 24));
+
+    SingleDistanceThresholdPanel = new QFrame(page);
+    SingleDistanceThresholdPanel->setObjectName("SingleDistanceThresholdPanel");
+    static_cast<QFrame*>(SingleDistanceThresholdPanel)->setFrameShape(QFrame::StyledPanel);
+    SingleDistanceThresholdPanel->setGeometry(320, 166, 296, 150);
+    auto* distances = Caption(SingleDistanceThresholdPanel, "Distances", QRect(6, 4, 284, 20));
+    distances->setFont(headingFont);
+    DistanceExplanationLabel = Caption(SingleDistanceThresholdPanel, "", QRect(6, 26, 284, 48));
+    DistanceExplanationLabel->setWordWrap(true);
+    DistanceExplanationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SingleDistanceThresholdEdit =
+        LengthRow(SingleDistanceThresholdPanel, "SingleDistanceThresholdEdit", "Distance Threshold:", 80, 6);
+    // The hole size is never shown; its edit carries the log's hole radius.
+    HoleRadiusEdit =
+        LengthRow(SingleDistanceThresholdPanel, "HoleRadiusEdit", "Hole Size:", 110, 6, &HoleSizeLabel);
+    HoleSizeLabel->setObjectName("HoleSizeLabel");
+    HoleRadiusUnitPanel = UnitPanels.back();
+    for (QWidget* w : {static_cast<QWidget*>(HoleSizeLabel), static_cast<QWidget*>(HoleRadiusEdit),
+                       static_cast<QWidget*>(HoleRadiusUnitPanel)})
+        w->hide();
+}
+
+void TSurveyLogOptions::BuildImportPage()
+{
+    QWidget* page = ImportPage;
+    auto* hint = Caption(page, "Import Survey Data into table. Select data columns. Then create stations.",
+                         QRect(8, 6, 600, 18));
+    hint->setObjectName("Label9");
+
+    DataLoadGrid = new QTableWidget(15, 3, page);
+    DataLoadGrid->setObjectName("DataLoadGrid");
+    DataLoadGrid->setGeometry(8, 28, 392, 366);
+    DataLoadGrid->horizontalHeader()->hide();
+    DataLoadGrid->verticalHeader()->hide();
+    DataLoadGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    DataLoadGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataLoadGrid->setCursor(Qt::IBeamCursor);
+    connect(DataLoadGrid, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { DataLoadGridClickCell(row, column); });
+
+    const int left = 410;
+    const int width = 206;
+    ImportStationsBtn = new QPushButton("Import Survey Data", page);
+    ImportStationsBtn->setObjectName("ImportStationsBtn");
+    ImportStationsBtn->setGeometry(left, 28, width, 26);
+    connect(ImportStationsBtn, &QPushButton::clicked, this, [this] { ImportStationsBtnClick(); });
+    DepthUnitSelect = new TRadioGroup("Depth Unit", {"Metric", "Imperial"}, 2, page);
+    DepthUnitSelect->setObjectName("DepthUnitSelect");
+    DepthUnitSelect->setGeometry(left, 62, width, 56);
+    Compact(DepthUnitSelect);
+    ZeroConventionSelect =
+        new TRadioGroup("Zero Convention", {"0 Vertical (Inclination)", "0 Horizontal (Dip)"}, 1, page);
+    ZeroConventionSelect->setObjectName("ZeroConventionSelect");
+    ZeroConventionSelect->setGeometry(left, 122, width, 80);
+    Compact(ZeroConventionSelect);
+    ActiveColumnSelect = new TRadioGroup("Select Columns For Each Data Type:",
+                                         {"Depth", "Inclination", "Azimuth", "Editing"}, 2, page);
+    ActiveColumnSelect->setObjectName("ActiveColumnSelect");
+    ActiveColumnSelect->setGeometry(left, 206, width, 80);
+    Compact(ActiveColumnSelect);
+    ActiveColumnSelect->SetItemIndex(PickDepth);
+    ActiveColumnSelect->OnClick = [this] { ActiveColumnSelectClick(); };
+
+    QFont numberFont = UiFont(14);
+    numberFont.setBold(true);
+    const auto numberPanel = [&](const char* name, const QColor& colour, int n) {
+        QLabel* panel = Panel(page, name, QString::number(n + 1), QRect(left + n * 71, 292, 64, 36));
+        panel->setFont(numberFont);
+        SetPanelColours(panel, colour, Qt::white);
+        return panel;
+    };
+    DepthColPanel = numberPanel("DepthColPanel", ToQColor(0x800000), 0);
+    InclinationColPanel = numberPanel("InclinationColPanel", ToQColor(0x800080), 1);
+    AzimuthColPanel = numberPanel("AzimuthColPanel", ToQColor(0x808000), 2);
+
+    CreateStationsBtn = new QPushButton("Create Survey Stations ", page);
+    CreateStationsBtn->setObjectName("CreateStationsBtn");
+    CreateStationsBtn->setGeometry(left, 334, width, 26);
+    connect(CreateStationsBtn, &QPushButton::clicked, this, [this] { CreateStationsBtnClick(); });
+    ExportStationsBtn = new QPushButton("Export Survey Stations", page);
+    ExportStationsBtn->setObjectName("ExportStationsBtn");
+    ExportStationsBtn->setGeometry(left, 366, width, 26);
+    connect(ExportStationsBtn, &QPushButton::clicked, this, [this] { ExportStationsBtnClick(); });
+}
+
+void TSurveyLogOptions::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+bool TSurveyLogOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SurveyColorPanel && event->type() == QEvent::MouseButtonRelease) SurveyColorPanelClick();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSurveyLogOptions::FormShow()
+{
+    TSurveyLog log(0, "");
+    if (!logs_.CopySurveyLog(logName_, log)) return;
+    const TSurveyLogSettings settings = log.CopySettings();
+    const TSurveyLogTieIn tieIn = log.CopyTieInStation();
+    fieldsMetric_ = display_.IsMetric();
+    SetSurveyColour(log.GetSurveyColour());
+    SurveyNameEdit->setText(Q(surveyName_));
+    const auto length = [this](double metres) { return Q(display_.LengthText(metres, false, 2)); };
+    const double depth = tieIn.GetDepth();
+    StartingMeasuredDepthEdit->setText(length(depth == TBaseStation::NotSetLength ? 0 : depth));
+    StartingVerticalDepthEdit->setText(length(tieIn.GetTrueVerticalDepth()));
+    StartingNSEdit->setText(length(tieIn.GetNorthSouth()));
+    StartingEWEdit->setText(length(tieIn.GetEastWest()));
+    StartingAzimuthEdit->setText(Q(RadiansToDegreesText(tieIn.GetAzimuth(), 2, 8)));
+    StartingInclinationEdit->setText(Q(display_.InclinationText(tieIn.GetInclination(), 2, 8)));
+    VerticalSectionPlaneEdit->setText(Q(RadiansToDegreesText(settings.GetVerticalSectionPlane(), 2, 8)));
+    CalculationMethodSelect->SetItemIndex(settings.GetCalculationMethod());
+    SurveyLogTypeSelect->setCurrentIndex(log.GetLogType());
+    SingleDistanceThresholdEdit->setText(length(log.GetMinDistanceThreshold()));
+    HoleRadiusEdit->setText(length(log.GetHoleRadius()));
+    for (QLabel* panel : UnitPanels) panel->setText(Q(display_.LengthUnitText()));
+    SurveyLogTypeSelectChange();
+    PaintPicks();
+    ZeroConventionSelect->SetItemIndex(display_.IsOilGasConvention() ? VerticalItem : DipItem);
+    DepthUnitSelect->SetItemIndex(display_.IsMetric() ? MetricItem : ImperialItem);
+}
+
+void TSurveyLogOptions::SurveyLogTypeSelectChange()
+{
+    switch (SurveyLogTypeSelect->currentIndex()) {
+    case 1:
+        DistanceExplanationLabel->setText(
+            "Minimum distance between this survey's stations and another survey's to consider a collision.");
+        SingleDistanceThresholdPanel->show();
+        break;
+    case 2:
+        DistanceExplanationLabel->setText(
+            "Maximum distance between this survey's planning stations and the closest station before detection.");
+        SingleDistanceThresholdPanel->show();
+        break;
+    default: SingleDistanceThresholdPanel->hide(); break;
+    }
+}
+
+void TSurveyLogOptions::SetSurveyColour(TColourRef colour)
+{
+    colour_ = colour;
+    const bool light = (colour & 0xFF) > 0x80 || ((colour >> 8) & 0xFF) > 0x80 || ((colour >> 16) & 0xFF) > 0x80;
+    SetPanelColours(SurveyColorPanel, ToQColor(colour), light ? Qt::black : Qt::white);
+}
+
+void TSurveyLogOptions::SurveyColorPanelClick()
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(colour_), this, "Survey Color");
+    if (!chosen.isValid()) return;
+    SetSurveyColour(static_cast<TColourRef>(chosen.red()) | static_cast<TColourRef>(chosen.green()) << 8 |
+                    static_cast<TColourRef>(chosen.blue()) << 16);
+}
+
+void TSurveyLogOptions::Fail(const std::string& message, QLineEdit* edit)
+{
+    ErrorLabelPanel->setText(Q(message));
+    if (!edit) return;
+    edit->clear();
+    // The operator must be able to reach the emptied field, or "Done" could
+    // never succeed again: it may lie on the other page, in the distance
+    // panel an active survey hides, or be the hole size that is never shown.
+    PageControl->setCurrentWidget(OptionsPage);
+    if (edit == HoleRadiusEdit) {
+        HoleSizeLabel->show();
+        HoleRadiusEdit->show();
+        HoleRadiusUnitPanel->show();
+    }
+    if (SingleDistanceThresholdPanel->isAncestorOf(edit)) SingleDistanceThresholdPanel->show();
+    edit->setFocus();
+}
+
+bool TSurveyLogOptions::ReadNumber(QLineEdit* edit, const std::string& label, double& value)
+{
+    if (edit->isHidden()) {
+        value = 0;
+        return true;
+    }
+    if (qvp::TryParseDouble(edit->text().toStdString(), value)) return true;
+    Fail("Invalid " + label, edit);
+    return false;
+}
+
+bool TSurveyLogOptions::ReadLength(QLineEdit* edit, const std::string& label, double& metres)
+{
+    if (!ReadNumber(edit, label, metres)) return false;
+    metres = ToMetres(metres, fieldsMetric_);
+    return true;
+}
+
+void TSurveyLogOptions::DoneBtnClick()
+{
+    // Every length is read in the unit its panel shows; the program's unit
+    // and the name change only once everything was read.
+    const std::string name = SurveyNameEdit->text().toStdString();
+    if (name.empty()) return Fail("Enter a survey name!", nullptr);
+    if (name != logName_ && logs_.HasSurveyLog(name))
+        return Fail("A survey log named " + name + " already exists.", nullptr);
+    double measuredDepth = 0, verticalDepth = 0, azimuth = 0, inclination = 0, northSouth = 0, eastWest = 0;
+    if (!ReadLength(StartingMeasuredDepthEdit, "Starting Measured Depth", measuredDepth) ||
+        !ReadLength(StartingVerticalDepthEdit, "Starting Vertical Depth", verticalDepth) ||
+        !ReadNumber(StartingAzimuthEdit, "Starting Azimuth", azimuth) ||
+        !ReadNumber(StartingInclinationEdit, "Starting Inclination", inclination) ||
+        !ReadLength(StartingNSEdit, "Starting N/S", northSouth) ||
+        !ReadLength(StartingEWEdit, "Starting E/W", eastWest))
+        return;
+    azimuth *= RadiansPerDegree;
+    inclination = display_.InclinationToRadians(inclination);
+    double plane = 0;
+    if (!qvp::TryParseDouble(VerticalSectionPlaneEdit->text().toStdString(), plane))
+        return Fail("Invalid Starting Vertical Section Angle.", VerticalSectionPlaneEdit);
+    plane *= RadiansPerDegree;
+    const auto method = static_cast<std::uint16_t>(std::max(0, CalculationMethodSelect->ItemIndex()));
+    const auto logType = static_cast<std::uint16_t>(std::max(0, SurveyLogTypeSelect->currentIndex()));
+    double threshold = 0;
+    if (!qvp::TryParseDouble(SingleDistanceThresholdEdit->text().toStdString(), threshold))
+        return Fail("Invalid Distance Threshold.", SingleDistanceThresholdEdit);
+    threshold = ToMetres(threshold, fieldsMetric_);
+    // The hidden edit is read as it stands: it carries the log's radius.
+    double holeRadius = 0;
+    if (!qvp::TryParseDouble(HoleRadiusEdit->text().toStdString(), holeRadius) || holeRadius < 0)
+        return Fail("Invalid Hole Radius.", HoleRadiusEdit);
+    holeRadius = ToMetres(holeRadius, fieldsMetric_);
+
+    TSurveyLogStation tieIn(measuredDepth, inclination, azimuth);
+    tieIn.SetCoordinates(northSouth, eastWest, verticalDepth);
+    const TColourRef colour = colour_;
+    logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
+        log.SetSettings(tieIn, plane, method, logType, threshold, holeRadius, colour);
+    });
+    display_.SetMetric(DepthUnitSelect->ItemIndex() != ImperialItem);
+    surveyName_ = name;
+    ErrorLabelPanel->clear();
+    resultCode_ = ResultDone;
+    done(QDialog::Accepted);
+}
+
+void TSurveyLogOptions::CancelBtnClick()
+{
+    ErrorLabelPanel->clear();
+    resultCode_ = ResultCancel;
+    done(QDialog::Rejected);
+}
+
+void TSurveyLogOptions::ActiveColumnSelectClick()
+{
+    DataLoadGrid->setEditTriggers(ActiveColumnSelect->ItemIndex() == PickEditing
+                                      ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                            QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
+}
+
+void TSurveyLogOptions::PaintPicks()
+{
+    const QColor navy = ToQColor(0x800000), purple = ToQColor(0x800080), teal = ToQColor(0x808000);
+    QFont bold = DataLoadGrid->font();
+    bold.setBold(true);
+    for (int column = 0; column < DataLoadGrid->columnCount(); ++column) {
+        QTableWidgetItem* item = DataLoadGrid->item(0, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            DataLoadGrid->setItem(0, column, item);
+        }
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setFont(bold);
+        QString text;
+        QBrush background;
+        if (column == depthColumn_) text = "Depth", background = navy;
+        else if (column == inclinationColumn_) text = "Inclin", background = purple;
+        else if (column == azimuthColumn_) text = "Azimuth", background = teal;
+        item->setText(text);
+        item->setBackground(background);
+        item->setForeground(background.style() == Qt::NoBrush ? QBrush() : QBrush(Qt::white));
+    }
+    DepthColPanel->setText(QString::number(depthColumn_ + 1));
+    InclinationColPanel->setText(QString::number(inclinationColumn_ + 1));
+    AzimuthColPanel->setText(QString::number(azimuthColumn_ + 1));
+    DataLoadGrid->viewport()->update();
+}
+
+void TSurveyLogOptions::DataLoadGridClickCell(int /*row*/, int column)
+{
+    if (column < 0) return;
+    switch (ActiveColumnSelect->ItemIndex()) {
+    case PickDepth: depthColumn_ = column; break;
+    case PickInclination: inclinationColumn_ = column; break;
+    case PickAzimuth: azimuthColumn_ = column; break;
+    default: return;
+    }
+    PaintPicks();
+}
+
+void TSurveyLogOptions::ShowMessage(const std::string& text, std::int32_t icon) const
+{
+    if (qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs())
+        dialogs->MessageBox(text, "Survey Log Options", qvp::mb::Ok | icon);
+}
+
+void TSurveyLogOptions::ImportStationsBtnClick()
+{
+    const std::string path = AskCsvFile("Import Survey Data", false);
+    if (path.empty()) return;
+    QFile file(Q(path));
+    if (!file.open(QIODevice::ReadOnly)) return ShowMessage("Unable to read " + path + ".", qvp::mb::IconError);
+    const QByteArray bytes = file.readAll();
+    if (!LoadLines(bytes.toStdString())) return;
+    ShowMessage("Data imported to table. Select the data columns from the table by selecting a data type and then "
+                "selecting a column from the table.",
+                qvp::mb::IconInformation);
+}
+
+bool TSurveyLogOptions::LoadLines(const std::string& bytes)
+{
+    std::vector<std::string> lines = SplitLines(bytes);
+    if (lines.empty()) {
+        ShowMessage("The file holds no lines to import.", qvp::mb::IconWarning);
+        return false;
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::size_t width = 1;
+    for (const std::string& line : lines) {
+        rows.push_back(SplitDelimited(line, ','));
+        width = std::max(width, rows.back().size());
+    }
+    lines_ = std::move(lines);
+    // A file this program exported is read back as it was written: depth in
+    // the header's unit, then azimuth and inclination from the vertical.
+    const bool ownMetric = lines_.front() == MetricHeader;
+    if (ownMetric || lines_.front() == ImperialHeader) {
+        DepthUnitSelect->SetItemIndex(ownMetric ? MetricItem : ImperialItem);
+        ZeroConventionSelect->SetItemIndex(VerticalItem);
+        depthColumn_ = 0;
+        azimuthColumn_ = 1;
+        inclinationColumn_ = 2;
+    }
+    DataLoadGrid->clearContents();
+    DataLoadGrid->setColumnCount(static_cast<int>(width));
+    DataLoadGrid->setRowCount(static_cast<int>(rows.size()) + 1);
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t column = 0; column < rows[row].size(); ++column)
+            DataLoadGrid->setItem(static_cast<int>(row) + 1, static_cast<int>(column),
+                                  new QTableWidgetItem(Q(rows[row][column])));
+    PaintPicks();
+    return true;
+}
+
+void TSurveyLogOptions::CreateStationsBtnClick()
+{
+    if (depthColumn_ == inclinationColumn_ || depthColumn_ == azimuthColumn_ ||
+        inclinationColumn_ == azimuthColumn_)
+        return Fail("Pick different columns for each data type", nullptr);
+    const bool metric = DepthUnitSelect->ItemIndex() != ImperialItem;
+    const bool dip = ZeroConventionSelect->ItemIndex() == DipItem;
+    std::vector<std::string> lines;
+    for (int row = 1; row < DataLoadGrid->rowCount(); ++row) {
+        std::vector<std::string> fields;
+        for (int column = 0; column < DataLoadGrid->columnCount(); ++column) {
+            const QTableWidgetItem* item = DataLoadGrid->item(row, column);
+            fields.push_back(item ? item->text().toStdString() : std::string());
+        }
+        lines.push_back(JoinDelimited(fields, ','));
+    }
+    const int before = stationCount_;
+    logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
+        log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip);
+    });
+    ShowMessage("Finished adding stations to survey.\r\r" + std::to_string(stationCount_ - before) +
+                    " stations added to the survey.",
+                qvp::mb::IconInformation);
+}
+
+std::string TSurveyLogOptions::ExportText() const
+{
+    const bool metric = display_.IsMetric();
+    std::ostringstream out;
+    out << (metric ? MetricHeader : ImperialHeader) << '\r';
+    TSurveyLog log(0, "");
+    if (logs_.CopySurveyLog(logName_, log)) log.ExportStations(out, metric);
+    return out.str();
+}
+
+void TSurveyLogOptions::ExportStationsBtnClick()
+{
+    const std::string path = AskCsvFile("Export Survey Stations", true);
+    if (path.empty()) return;
+    // Written beside the file and renamed over it: a failure leaves the old
+    // file whole and is said.
+    if (qvp::ReplaceFile(path, ExportText()) != qvp::EReplaceFile::Done)
+        ShowMessage("Unable to write to " + path + ".", qvp::mb::IconError);
+}

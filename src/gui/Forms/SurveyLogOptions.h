@@ -1,0 +1,143 @@
+#pragma once
+// The "Survey Log Options" dialog of one survey log: its name, colour, type,
+// calculation method, vertical-section plane, tie-in station and distance
+// threshold on the "Options" page; on the "Import/Export Stations" page a
+// comma-separated file loaded into a table whose depth, inclination and
+// azimuth columns the operator picks before the stations are created, and
+// the log's stations written to such a file.
+//
+// The log is reached by name through the collection, which hands out no
+// pointer into itself: settings and imported stations are applied in place
+// under its lock. Result codes: 1 "Done", 2 "Cancel", 0 neither yet.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "Stations/QualityControl.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+class QWidget;
+class TDisplaySettingsEx;
+class TRadioGroup;
+class TSurveyLogs;
+
+class TSurveyLogOptions : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 634;
+    static constexpr int ClientHeight = 520;
+    static constexpr int ResultDone = 1;
+    static constexpr int ResultCancel = 2;
+    enum EColumnPick { PickDepth = 0, PickInclination = 1, PickAzimuth = 2, PickEditing = 3 };
+
+    TSurveyLogOptions(QWidget* owner, int stationCount, TDisplaySettingsEx& display, TSurveyLogs& logs,
+                      const std::string& surveyName);
+
+    int ResultCode() const { return resultCode_; }
+    // The name "Done" took; the name given until then.
+    std::string SurveyName() const { return surveyName_; }
+    int StationCount() const { return stationCount_; }
+    int DepthColumn() const { return depthColumn_; }
+    int InclinationColumn() const { return inclinationColumn_; }
+    int AzimuthColumn() const { return azimuthColumn_; }
+    const std::vector<std::string>& ImportedLines() const { return lines_; }
+
+    // Handlers, public for the tests' use.
+    void FormShow();
+    void SurveyLogTypeSelectChange();
+    void SurveyColorPanelClick();
+    void DoneBtnClick();
+    void CancelBtnClick();
+    void ActiveColumnSelectClick();
+    void DataLoadGridClickCell(int row, int column);
+    void ImportStationsBtnClick();
+    // The lines of a file's bytes into the table; false (and a message) when
+    // there is no line.
+    bool LoadLines(const std::string& bytes);
+    void CreateStationsBtnClick();
+    void ExportStationsBtnClick();
+    // The bytes an export writes: the header and one line per station, each
+    // ended by a carriage return.
+    std::string ExportText() const;
+    // The colour "Done" will apply (0xBBGGRR).
+    TColourRef SurveyColour() const { return colour_; }
+    void SetSurveyColour(TColourRef colour);
+
+    // Named controls.
+    QTabWidget* PageControl = nullptr;
+    QWidget* OptionsPage = nullptr;
+    QWidget* ImportPage = nullptr;
+    TRadioGroup* CalculationMethodSelect = nullptr;
+    QLineEdit* SurveyNameEdit = nullptr;
+    QComboBox* SurveyLogTypeSelect = nullptr;
+    QLabel* SurveyColorPanel = nullptr;
+    QLineEdit* StartingAzimuthEdit = nullptr;
+    QLineEdit* StartingInclinationEdit = nullptr;
+    QLineEdit* StartingNSEdit = nullptr;
+    QLineEdit* StartingEWEdit = nullptr;
+    QLineEdit* StartingMeasuredDepthEdit = nullptr;
+    QLineEdit* StartingVerticalDepthEdit = nullptr;
+    QLineEdit* VerticalSectionPlaneEdit = nullptr;
+    QWidget* SingleDistanceThresholdPanel = nullptr;
+    QLabel* DistanceExplanationLabel = nullptr;
+    QLineEdit* SingleDistanceThresholdEdit = nullptr;
+    // Never shown unless "Done" found the hole size invalid.
+    QLabel* HoleSizeLabel = nullptr;
+    QLineEdit* HoleRadiusEdit = nullptr;
+    QLabel* HoleRadiusUnitPanel = nullptr;
+    std::vector<QLabel*> UnitPanels;
+    QLabel* ErrorLabelPanel = nullptr;
+    QPushButton* DoneBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QTableWidget* DataLoadGrid = nullptr;
+    QPushButton* ImportStationsBtn = nullptr;
+    QPushButton* ExportStationsBtn = nullptr;
+    TRadioGroup* DepthUnitSelect = nullptr;
+    TRadioGroup* ZeroConventionSelect = nullptr;
+    TRadioGroup* ActiveColumnSelect = nullptr;
+    QLabel* DepthColPanel = nullptr;
+    QLabel* InclinationColPanel = nullptr;
+    QLabel* AzimuthColPanel = nullptr;
+    QPushButton* CreateStationsBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // A click on the colour panel opens the colour choice.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Only "Done" and "Cancel" leave: Escape sets no result code.
+    void reject() override {}
+
+private:
+    void BuildOptionsPage();
+    void BuildImportPage();
+    QLineEdit* LengthRow(QWidget* parent, const char* name, const char* label, int top, int left = 12,
+                         QLabel** caption = nullptr);
+    // The edit's number, or the error line "Invalid <label>" with the edit
+    // emptied and focused.
+    bool ReadNumber(QLineEdit* edit, const std::string& label, double& value);
+    bool ReadLength(QLineEdit* edit, const std::string& label, double& metres);
+    void Fail(const std::string& message, QLineEdit* edit);
+    void PaintPicks();
+    void ShowMessage(const std::string& text, std::int32_t icon) const;
+
+    TDisplaySettingsEx& display_;
+    TSurveyLogs& logs_;
+    std::string logName_;
+    std::vector<std::string> lines_;
+    int stationCount_;
+    int resultCode_ = 0;
+    std::string surveyName_;
+    // The unit the length fields were filled in and are typed in.
+    bool fieldsMetric_ = true;
+    TColourRef colour_ = 0;
+    int depthColumn_ = 0;
+    int azimuthColumn_ = 1;
+    int inclinationColumn_ = 2;
+};

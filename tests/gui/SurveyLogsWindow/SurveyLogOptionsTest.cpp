@@ -1,0 +1,456 @@
+// The options dialog of one survey log: its "Done" and "Cancel", the import
+// table with its column picks, the stations created from it and the export.
+#include <cmath>
+#include <regex>
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "Forms/SurveyLogOptions.h"
+#include "QtPlatform/Colours.h"
+#include "QtPlatform/RadioGroup.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "SurveyLogsWindowSupport.h"
+#include "WindowChecks.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/Regional.h"
+
+using namespace slwtest;
+
+namespace {
+
+constexpr double FeetInMetres = 0.3048;
+
+// Header, a short line, a quoted field holding a comma and a line longer
+// than the first, ended by CR, LF, CR LF and CR; the last line has no end.
+const std::string Fixture = "Name,MD,Inc,Azi,Note\r"
+                            "A,100\n"
+                            "\"Pad 4, slot 2\",150.5,10,45,x\r\n"
+                            "B,200,12.5,50,y,extra,more\r"
+                            "C,250,15,55";
+
+class SurveyLogOptionsDialog : public ::testing::Test {
+protected:
+    SurveyLogOptionsDialog()
+    {
+        AddLog(s.survey.Logs(), {"Well 7", TSurveyLogSettings::ActiveSurvey, 0x1E64B4, 10, {0, 0, 0, 0}, {}});
+        Display().SetMetric(true);
+        Display().SetZeroConvention(true, false);
+    }
+
+    TDisplaySettingsEx& Display() { return s.survey.settings.GetDisplaySettings(); }
+    TSurveyLogs& Logs() { return s.survey.Logs(); }
+    TSurveyLog Log(const std::string& name = "Well 7")
+    {
+        TSurveyLog log(0, "");
+        EXPECT_TRUE(Logs().CopySurveyLog(name, log));
+        return log;
+    }
+    std::unique_ptr<TSurveyLogOptions> Open(const std::string& name = "Well 7", int count = 0)
+    {
+        auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, count, Display(), Logs(), name);
+        dialog->show();
+        return dialog;
+    }
+    // Loads a file into the table through "Import Survey Data".
+    void Import(TSurveyLogOptions& dialog, const std::string& bytes)
+    {
+        const std::string path = s.survey.folder / "import.csv";
+        WriteFileBytes(path, bytes);
+        s.dialogs.Choose(path);
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog.ImportStationsBtn->click();
+    }
+    void Pick(TSurveyLogOptions& dialog, int kind, int column)
+    {
+        dialog.ActiveColumnSelect->SetItemIndex(kind);
+        dialog.DataLoadGridClickCell(1, column);
+    }
+    std::string LastMessage() const
+    {
+        const auto asked = s.dialogs.Asked();
+        return asked.empty() ? std::string() : asked.back().Text;
+    }
+
+    TSurveyWithDialogs s;
+};
+
+struct TImportCase {
+    const char* name;
+    bool metric, dip;
+    // Depth (metres), inclination and azimuth (degrees) of the three stations.
+    std::array<std::array<double, 3>, 3> expected;
+};
+
+class SurveyLogOptionsImport : public SurveyLogOptionsDialog, public testing::WithParamInterface<TImportCase> {};
+
+TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations)
+{
+    const TImportCase& c = GetParam();
+    auto dialog = Open("Well 7", 4);
+    Import(*dialog, Fixture);
+    // The table is as wide as the widest line and one row longer than the lines.
+    EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 7);
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 6);
+    EXPECT_EQ(dialog->DataLoadGrid->item(3, 0)->text(), "Pad 4, slot 2");
+    EXPECT_EQ(dialog->DataLoadGrid->item(4, 6)->text(), "more");
+    EXPECT_EQ(dialog->DataLoadGrid->item(5, 3)->text(), "55");
+    EXPECT_EQ(s.dialogs.Asked().at(0).File.Filter, "Comma Seperated Values (*.csv)|*.csv");
+    EXPECT_EQ(LastMessage(), "Data imported to table. Select the data columns from the table by selecting a data "
+                             "type and then selecting a column from the table.");
+
+    Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
+    Pick(*dialog, TSurveyLogOptions::PickInclination, 2);
+    Pick(*dialog, TSurveyLogOptions::PickAzimuth, 3);
+    EXPECT_EQ(dialog->DepthColPanel->text(), "2");
+    EXPECT_EQ(dialog->InclinationColPanel->text(), "3");
+    EXPECT_EQ(dialog->AzimuthColPanel->text(), "4");
+    EXPECT_EQ(dialog->DataLoadGrid->item(0, 1)->text(), "Depth");
+    EXPECT_EQ(dialog->DataLoadGrid->item(0, 2)->text(), "Inclin");
+    EXPECT_EQ(dialog->DataLoadGrid->item(0, 3)->text(), "Azimuth");
+    EXPECT_EQ(dialog->DataLoadGrid->item(0, 0)->text(), "");
+    dialog->DepthUnitSelect->SetItemIndex(c.metric ? 0 : 1);
+    dialog->ZeroConventionSelect->SetItemIndex(c.dip ? 1 : 0);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r3 stations added to the survey.");
+    EXPECT_EQ(dialog->StationCount(), 7);
+    const auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 3u);
+    for (std::size_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(stations[n].GetDepth(), c.expected[n][0], 1e-9);
+        EXPECT_NEAR(stations[n].GetInclination(), c.expected[n][1] * Deg, 1e-12);
+        EXPECT_NEAR(stations[n].GetAzimuth(), c.expected[n][2] * Deg, 1e-12);
+    }
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// By hand: feet times 0.3048; a dip is measured from the horizontal, so the
+// inclination from the vertical is the dip plus 90 degrees.
+INSTANTIATE_TEST_SUITE_P(
+    SurveyLogOptions, SurveyLogOptionsImport,
+    testing::Values(
+        TImportCase{"MetricInclination", true, false, {{{150.5, 10, 45}, {200, 12.5, 50}, {250, 15, 55}}}},
+        TImportCase{"ImperialInclination",
+                    false,
+                    false,
+                    {{{45.8724, 10, 45}, {60.96, 12.5, 50}, {76.2, 15, 55}}}},
+        TImportCase{"MetricDip", true, true, {{{150.5, 100, 45}, {200, 102.5, 50}, {250, 105, 55}}}},
+        TImportCase{"ImperialDip", false, true, {{{45.8724, 100, 45}, {60.96, 102.5, 50}, {76.2, 105, 55}}}}),
+    [](const testing::TestParamInfo<TImportCase>& info) { return info.param.name; });
+
+TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
+{
+    auto dialog = Open();
+    Import(*dialog, "");
+    EXPECT_EQ(LastMessage(), "The file holds no lines to import.");
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 15);
+    EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 3);
+    EXPECT_TRUE(dialog->ImportedLines().empty());
+
+    Import(*dialog, "10,20,30\r40,50,60\r");
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 3);
+    // Depth onto the azimuth's column 3 while that is picked for the azimuth.
+    Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
+    EXPECT_EQ(dialog->DepthColPanel->text(), "2");
+    EXPECT_EQ(dialog->AzimuthColPanel->text(), "2");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text(), "Pick different columns for each data type");
+    EXPECT_EQ(Log().GetStationCount(), 0);
+    // "Editing" picks nothing.
+    Pick(*dialog, TSurveyLogOptions::PickEditing, 2);
+    EXPECT_EQ(dialog->DepthColPanel->text(), "2");
+    EXPECT_NE(dialog->DataLoadGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(SurveyLogOptionsDialog, ExportWritesTheHeaderAndStationsEachEndedByACarriageReturn)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
+        log.AddStation(TSurveyLogStation(1234.5, 12.3456 * Deg, 100.1 * Deg));
+        log.AddStation(TSurveyLogStation(30, 0.5 * Deg, 359.9996 * Deg));
+    });
+    const std::string metric = "Depth (m), Azimuth, Inclination\r30.000, 360, 0.5\r1234.500, 100.1, 12.346\r";
+    const std::string imperial = "Depth (ft), Azimuth, Inclination\r98.425, 360, 0.5\r4050.197, 100.1, 12.346\r";
+    auto dialog = Open();
+    const std::string path = s.survey.folder / "out.csv";
+    for (const char separator : {'.', ','}) {
+        SCOPED_TRACE(separator);
+        qvp::TDecimalSeparatorOverride regional(separator);
+        Display().SetMetric(true);
+        s.dialogs.Choose(path);
+        dialog->ExportStationsBtn->click();
+        EXPECT_EQ(ReadFileBytes(path), metric);
+        Display().SetMetric(false);
+        s.dialogs.Choose(path);
+        dialog->ExportStationsBtn->click();
+        EXPECT_EQ(ReadFileBytes(path), imperial);
+    }
+    EXPECT_EQ(s.dialogs.Asked().back().File.DefaultExtension, "csv");
+    // A folder that is not there: said, and nothing else written.
+    const std::string nowhere = s.survey.folder / "missing/out.csv";
+    s.dialogs.Choose(nowhere);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->ExportStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Unable to write to " + nowhere + ".");
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_EQ(ReadFileBytes(path), imperial);
+}
+
+struct TRoundTrip {
+    const char* name;
+    bool oilGas, positiveDown, metric;
+};
+
+class SurveyLogOptionsRoundTrip : public SurveyLogOptionsDialog, public testing::WithParamInterface<TRoundTrip> {};
+
+TEST_P(SurveyLogOptionsRoundTrip, AnExportImportedBackGivesTheSameStations)
+{
+    const TRoundTrip& c = GetParam();
+    Display().SetZeroConvention(c.oilGas, c.positiveDown);
+    Display().SetMetric(c.metric);
+    const std::vector<std::array<double, 3>> stations = {
+        {12.3456, 3.25, 359.5}, {250.0004, 47.125, 0.25}, {1033.3333, 91.5, 181.0625}};
+    Logs().EditSurveyLog("Well 7", [&](TSurveyLog& log) {
+        for (const auto& [depth, inc, azi] : stations) log.AddStation(TSurveyLogStation(depth, inc * Deg, azi * Deg));
+    });
+    const std::string path = s.survey.folder / "trip.csv";
+    {
+        auto dialog = Open();
+        s.dialogs.Choose(path);
+        dialog->ExportStationsBtn->click();
+    }
+    ASSERT_TRUE(Logs().AddSurveyLog("Back"));
+    auto dialog = Open("Back");
+    // The display's convention preselects dip for mining and reverse; the
+    // file's own header sets it back.
+    EXPECT_EQ(dialog->ZeroConventionSelect->ItemIndex(), c.oilGas ? 0 : 1);
+    Import(*dialog, ReadFileBytes(path));
+    EXPECT_EQ(dialog->ZeroConventionSelect->ItemIndex(), 0);
+    EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), c.metric ? 0 : 1);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    const auto back = Log("Back").CopyStations();
+    ASSERT_EQ(back.size(), stations.size());
+    for (std::size_t n = 0; n < stations.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(back[n].GetDepth(), stations[n][0], 0.001);
+        EXPECT_NEAR(back[n].GetInclination() / Deg, stations[n][1], 0.001);
+        EXPECT_NEAR(back[n].GetAzimuth() / Deg, stations[n][2], 0.001);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SurveyLogOptions, SurveyLogOptionsRoundTrip,
+                         testing::Values(TRoundTrip{"OilGasMetric", true, false, true},
+                                         TRoundTrip{"OilGasImperial", true, false, false},
+                                         TRoundTrip{"MiningMetric", false, false, true},
+                                         TRoundTrip{"MiningImperial", false, false, false},
+                                         TRoundTrip{"ReverseMetric", false, true, true},
+                                         TRoundTrip{"ReverseImperial", false, true, false}),
+                         [](const testing::TestParamInfo<TRoundTrip>& info) { return info.param.name; });
+
+TEST_F(SurveyLogOptionsDialog, DoneReadsLengthsInTheUnitTheyWereTypedInAndThenSwitchesTheProgram)
+{
+    struct TCase {
+        bool metricShown;
+        int unitPicked;
+        double expectedMetres;
+        bool metricAfter;
+    };
+    for (const TCase c : {TCase{true, 1, 100, false}, TCase{false, 1, 30.48, false}, TCase{false, 0, 30.48, true}}) {
+        SCOPED_TRACE(c.expectedMetres);
+        Display().SetMetric(c.metricShown);
+        auto dialog = Open();
+        EXPECT_EQ(dialog->UnitPanels.front()->text(), c.metricShown ? "m" : "ft");
+        dialog->DepthUnitSelect->SetItemIndex(c.unitPicked);
+        dialog->StartingMeasuredDepthEdit->setText("100");
+        dialog->StartingVerticalDepthEdit->setText("100");
+        dialog->StartingNSEdit->setText("-100");
+        dialog->SingleDistanceThresholdEdit->setText("100");
+        dialog->DoneBtn->click();
+        EXPECT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultDone);
+        EXPECT_EQ(Display().IsMetric(), c.metricAfter);
+        const TSurveyLog log = Log();
+        const TSurveyLogTieIn tieIn = log.CopyTieInStation();
+        EXPECT_NEAR(tieIn.GetDepth(), c.expectedMetres, 1e-9);
+        EXPECT_NEAR(tieIn.GetTrueVerticalDepth(), c.expectedMetres, 1e-9);
+        EXPECT_NEAR(tieIn.GetNorthSouth(), -c.expectedMetres, 1e-9);
+        EXPECT_NEAR(log.GetMinDistanceThreshold(), c.expectedMetres, 1e-9);
+    }
+}
+
+TEST_F(SurveyLogOptionsDialog, DoneAppliesEveryFieldAndKeepsTheHiddenHoleRadius)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
+        log.SetSettings(TSurveyLogStation(0, 0, 0), 0, 0, 0, 10, 0.15, 0x1E64B4);
+    });
+    Display().SetZeroConvention(false, false);
+    auto dialog = Open();
+    EXPECT_TRUE(dialog->HoleRadiusEdit->isHidden());
+    EXPECT_EQ(dialog->HoleRadiusEdit->text(), "0.15");
+    dialog->SurveyNameEdit->setText("Well 8");
+    dialog->StartingAzimuthEdit->setText("30");
+    // A dip of -20 degrees under the display's mining convention.
+    dialog->StartingInclinationEdit->setText("-20");
+    dialog->VerticalSectionPlaneEdit->setText("45");
+    dialog->CalculationMethodSelect->SetItemIndex(2);
+    dialog->SurveyLogTypeSelect->setCurrentIndex(1);
+    dialog->SetSurveyColour(0x0000FF);
+    dialog->DoneBtn->click();
+    ASSERT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultDone);
+    EXPECT_EQ(dialog->SurveyName(), "Well 8");
+    const TSurveyLog log = Log();
+    const TSurveyLogSettings settings = log.CopySettings();
+    EXPECT_NEAR(log.GetHoleRadius(), 0.15, 1e-12);
+    EXPECT_NEAR(log.CopyTieInStation().GetAzimuth(), 30 * Deg, 1e-12);
+    EXPECT_NEAR(log.CopyTieInStation().GetInclination(), 70 * Deg, 1e-12);
+    EXPECT_NEAR(settings.GetVerticalSectionPlane(), 45 * Deg, 1e-12);
+    EXPECT_EQ(settings.GetCalculationMethod(), 2);
+    EXPECT_EQ(log.GetLogType(), 1);
+    EXPECT_EQ(log.GetSurveyColour(), 0x0000FFu);
+    // The dialog renames nothing itself: the manager does after "Done".
+    EXPECT_TRUE(Logs().HasSurveyLog("Well 7"));
+}
+
+struct TFailCase {
+    const char* field;
+    const char* text;
+    const char* message;
+};
+
+TEST_F(SurveyLogOptionsDialog, AFailedDoneShowsItsMessageEmptiesTheFieldAndChangesNothingNorDoesCancel)
+{
+    const TFailCase cases[] = {
+        {"StartingMeasuredDepthEdit", "abc", "Invalid Starting Measured Depth"},
+        {"StartingVerticalDepthEdit", "", "Invalid Starting Vertical Depth"},
+        {"StartingAzimuthEdit", "1..2", "Invalid Starting Azimuth"},
+        {"StartingInclinationEdit", "x", "Invalid Starting Inclination"},
+        {"StartingNSEdit", "1e", "Invalid Starting N/S"},
+        {"StartingEWEdit", "-", "Invalid Starting E/W"},
+        {"VerticalSectionPlaneEdit", "north", "Invalid Starting Vertical Section Angle."},
+        {"SingleDistanceThresholdEdit", "far", "Invalid Distance Threshold."},
+        {"HoleRadiusEdit", "-1", "Invalid Hole Radius."},
+        {"SurveyNameEdit", "", "Enter a survey name!"},
+    };
+    ASSERT_TRUE(Logs().AddSurveyLog("Taken"));
+    const TSurveyLog before = Log();
+    for (const TFailCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto dialog = Open();
+        QApplication::setActiveWindow(dialog.get());
+        dialog->DepthUnitSelect->SetItemIndex(1);
+        dialog->StartingMeasuredDepthEdit->setText("100");
+        if (std::string(c.field) != "SurveyNameEdit") dialog->SurveyNameEdit->setText("New name");
+        auto* edit = dialog->findChild<QLineEdit*>(c.field);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(c.text);
+        dialog->DoneBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), c.message);
+        EXPECT_EQ(dialog->ResultCode(), 0);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(edit->text().isEmpty());
+        if (std::string(c.field) != "SurveyNameEdit") {
+            // Reachable to be typed again, the hidden hole size included.
+            EXPECT_TRUE(edit->isVisible());
+            EXPECT_EQ(dialog->focusWidget(), edit);
+        }
+        EXPECT_TRUE(Display().IsMetric());
+        EXPECT_EQ(dialog->SurveyName(), "Well 7");
+        EXPECT_TRUE(Log().CopyTieInStation() == before.CopyTieInStation());
+        EXPECT_EQ(Log().GetHoleRadius(), before.GetHoleRadius());
+        dialog->CancelBtn->click();
+        EXPECT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultCancel);
+        EXPECT_TRUE(dialog->ErrorLabelPanel->text().isEmpty());
+        EXPECT_EQ(dialog->SurveyName(), "Well 7");
+        EXPECT_TRUE(Display().IsMetric());
+    }
+    auto dialog = Open();
+    dialog->SurveyNameEdit->setText("Taken");
+    dialog->DoneBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text(), "A survey log named Taken already exists.");
+    EXPECT_EQ(dialog->ResultCode(), 0);
+    EXPECT_EQ(dialog->SurveyName(), "Well 7");
+}
+
+TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) { log.SetSettings(TSurveyLogStation(0, 0, 0), 0, 0, 1, 10, 0, 0x1E64B4); });
+    auto dialog = Open();
+    dialog->HoleRadiusEdit->setText("-1");
+    dialog->DoneBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text(), "Invalid Hole Radius.");
+    EXPECT_TRUE(dialog->SingleDistanceThresholdPanel->isVisible());
+    EXPECT_EQ(dialog->DistanceExplanationLabel->text(),
+              "Minimum distance between this survey's stations and another survey's to consider a collision.");
+    QImage options = SaveScreenshot(*dialog, "survey_log_options_page");
+    ExpectReadable(*dialog);
+    EXPECT_EQ(dialog->width(), TSurveyLogOptions::ClientWidth);
+    EXPECT_EQ(dialog->height(), TSurveyLogOptions::ClientHeight);
+    // The colour panel in the log's colour (0xBBGGRR), a few pixels in from its frame.
+    const QPoint panel = dialog->SurveyColorPanel->mapTo(dialog.get(), QPoint(5, 5));
+    EXPECT_EQ(options.pixelColor(panel), ToQColor(0x1E64B4));
+    EXPECT_GT(CountNear(options, dialog->ErrorLabelPanel->mapTo(dialog.get(), dialog->ErrorLabelPanel->rect().center()).x(),
+                        dialog->ErrorLabelPanel->mapTo(dialog.get(), dialog->ErrorLabelPanel->rect().center()).y(), 60,
+                        QColor(Qt::red)),
+              0);
+    dialog->SurveyLogTypeSelect->setCurrentIndex(0);
+    EXPECT_FALSE(dialog->SingleDistanceThresholdPanel->isVisible());
+    // The caption turns black on a colour with a channel above 0x80, white otherwise.
+    for (const auto& [colour, caption] : {std::pair{0x800000u, Qt::white}, std::pair{0x810000u, Qt::black},
+                                          std::pair{0x000081u, Qt::black}, std::pair{0x808080u, Qt::white}}) {
+        dialog->SetSurveyColour(colour);
+        EXPECT_EQ(dialog->SurveyColorPanel->palette().color(QPalette::WindowText), QColor(caption)) << colour;
+    }
+
+    Import(*dialog, Fixture);
+    dialog->PageControl->setCurrentWidget(dialog->ImportPage);
+    QImage import = SaveScreenshot(*dialog, "survey_log_options_import_page");
+    ExpectReadable(*dialog);
+    QTableWidget* grid = dialog->DataLoadGrid;
+    const auto headerCentre = [&](int column) {
+        return grid->viewport()->mapTo(dialog.get(), grid->visualRect(grid->model()->index(0, column)).topLeft() +
+                                                         QPoint(3, 3));
+    };
+    EXPECT_EQ(import.pixelColor(headerCentre(0)), ToQColor(0x800000));
+    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x808000));
+    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(dialog->DepthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800000));
+    EXPECT_EQ(import.pixelColor(dialog->InclinationColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(dialog->AzimuthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x808000));
+}
+
+TEST_F(SurveyLogOptionsDialog, AColourChosenForThePanelIsTheOneDoneApplies)
+{
+    auto dialog = Open();
+    int answered = 0;
+    AnswerModal<QColorDialog>(
+        [&](QColorDialog& colours) {
+            // The choice starts at the panel's colour.
+            EXPECT_EQ(colours.currentColor(), ToQColor(0x1E64B4));
+            colours.setCurrentColor(QColor(0x10, 0x20, 0xF0));
+            colours.accept();
+        },
+        &answered);
+    QTest::mouseClick(dialog->SurveyColorPanel, Qt::LeftButton);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(dialog->SurveyColour(), 0xF02010u);
+    AnswerModal<QColorDialog>([](QColorDialog& colours) {
+        colours.setCurrentColor(Qt::black);
+        colours.reject();
+    });
+    QTest::mouseClick(dialog->SurveyColorPanel, Qt::LeftButton);
+    EXPECT_EQ(dialog->SurveyColour(), 0xF02010u);
+    dialog->DoneBtn->click();
+    EXPECT_EQ(Log().GetSurveyColour(), 0xF02010u);
+}
+
+}  // namespace
