@@ -1,0 +1,173 @@
+// The whole way to a new offset: the offsets dialog's "Set Tool Face Offset"
+// queues the offsets action on the program's tool thread, which shows the
+// wizard on the user-interface thread, writes the settings file and opens
+// the offsets dialog again through the settings presenter. The real dialogs
+// are shown; a timer on the user-interface thread plays the operator.
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "CapturedLog.h"
+#include "DataModels/SurveyData.h"
+#include "FakeD2XXDriver.h"
+#include "MainServices/MainDialogs.h"
+#include "Presenters/QVThreadPresenter.h"
+#include "Presenters/SettingsPresenter.h"
+#include "QtPlatform/QtUiDispatcher.h"
+#include "RecordingDepthPresenter.h"
+#include "RecordingMainPresenter.h"
+#include "RecordingSurveyViews.h"
+#include "ScriptedDialogs.h"
+#include "Settings/OffsetSettings.h"
+#include "Settings/OffsetsPanel.h"
+#include "Settings/QtSettingsDialogs.h"
+#include "Settings/SetOffset.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SettingsOffsets.h"
+#include "TempDir.h"
+#include "Tool/QVTool.h"
+#include "ViewFramework/ProgressView.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (condition()) loop.quit();
+    });
+    check.start(2);
+    // A safety net against a hung test, never an oracle.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!condition()) loop.exec();
+    return condition();
+}
+
+// The main window's dialogs as far as this loop needs them.
+class TLoopDialogs : public IMainDialogs {
+public:
+    std::uint16_t ShowConnectionOptions(IConnectionOptionsTarget&) override
+    {
+        ADD_FAILURE() << "no connection options here";
+        return CodeCancel;
+    }
+    void ShowOffsetWizard(TQVTool& tool, TOffsetSettings& offsets, ICommunicator& communicator, int mode) override
+    {
+        TSetOffset wizard(nullptr, tool, offsets, communicator, mode);
+        wizard.exec();
+    }
+    void ShowOffsetSettings() override { Presenter->ShowOffsetSettings(); }
+    void CreateStatusWindow(const TStatusWindowSources&) override {}
+    void ShowStatusWindow() override {}
+    void ReleaseStatusWindow() override {}
+
+    TSettingsPresenter* Presenter = nullptr;
+};
+
+class OffsetsLoop : public ::testing::Test {
+protected:
+    OffsetsLoop()
+    {
+        main.SurveyData = &survey;
+        main.SettingsManager = &settings;
+        main.Tool = &tool;
+        main.ProgressView = &progress;
+        main.DepthPresenter = &depth;
+        main.SoftwareLog = &log.Log();
+        main.Dialogs = &dialogs;
+        thread = std::make_unique<TQVThreadPresenter>(main, nullptr, &owner, packetsLog.Log(), commLog.Log());
+        presenter = std::make_unique<TSettingsPresenter>(settings, tool, views, *thread, qtDialogs, log.Log());
+        dialogs.Presenter = presenter.get();
+    }
+    ~OffsetsLoop() override
+    {
+        thread->StopTimer();
+        thread->Terminate();
+        EXPECT_TRUE(PumpUntil([this] { return thread->IsFinished(); }));
+        thread.reset();
+    }
+
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs messages;  // none expected
+    qvp::TUiServicesScope services{&dispatcher, &messages};
+    qvp::TFakeD2XXDriver driver;  // no USB device: the tool is not connected
+    qvp::TD2XXDriverOverride useDriver{driver};
+    TTempDir folder;
+    TCapturedLog log, packetsLog, commLog;
+    TSettingsManager settings{folder.Path().string()};
+    TQVTool tool{(folder.Path() / "data").string()};
+    TSurveyData survey{settings, tool.Calibration(), log};
+    TProgressView progress;
+    TRecordingDepthPresenter depth{100.0, 10.0};
+    TLoopDialogs dialogs;
+    TRecordingMainPresenter main;
+    QObject owner;
+    std::unique_ptr<TQVThreadPresenter> thread;
+    TRecordingSurveyViews views;
+    TQtSettingsDialogs qtDialogs;
+    std::unique_ptr<TSettingsPresenter> presenter;
+};
+
+TEST_F(OffsetsLoop, TheWizardFromTheOffsetsDialogEndsInTheDialogShowingTheNewOffset)
+{
+    ASSERT_FALSE(fs::exists(settings.IniFilePath()));
+    // The operator, step by step, acting on each modal window as it opens.
+    int step = 0;
+    std::string firstShown, lastShown, wizardCaption;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* offsetsDialog = dynamic_cast<TSettingsOffsets*>(modal); offsetsDialog && step == 0) {
+            ++step;
+            firstShown = offsetsDialog->Offsets->ToolFaceEdit->text().toStdString();
+            QTest::mouseClick(offsetsDialog->Offsets->SetToolFaceBtn, Qt::LeftButton);
+        } else if (auto* wizard = dynamic_cast<TSetOffset*>(modal); wizard && step == 1) {
+            ++step;
+            wizardCaption = wizard->windowTitle().toStdString();
+            // Whatever was written before, the action writes the file after the wizard.
+            fs::remove(settings.IniFilePath());
+            QTest::mouseClick(wizard->SelectManuallyBtn, Qt::LeftButton);
+            wizard->ManualOffsetEdit->setText("-2.5");
+            QTest::mouseClick(wizard->ManualSetAsOffsetBtn, Qt::LeftButton);
+            wizard->DoneAction->trigger();
+        } else if (offsetsDialog && step == 2) {
+            ++step;
+            lastShown = offsetsDialog->Offsets->ToolFaceEdit->text().toStdString();
+            QTest::mouseClick(offsetsDialog->DoneBtn, Qt::LeftButton);
+        }
+    });
+    operatorTimer.start(2);
+    QAction software, offsetsAction;
+    presenter->BindActions(&software, nullptr, nullptr, nullptr, &offsetsAction, nullptr);
+
+    offsetsAction.trigger();
+    ASSERT_TRUE(PumpUntil([&] { return step == 3 && views.Refreshed == 2 && !thread->HasItems(); }))
+        << "step " << step << ", refreshed " << views.Refreshed;
+
+    EXPECT_EQ(firstShown, "Not Set");
+    EXPECT_EQ(wizardCaption, "Set Tool Face Offset");
+    EXPECT_EQ(lastShown, "-2.50");
+    EXPECT_TRUE(fs::exists(settings.IniFilePath()));
+    EXPECT_EQ(settings.GetOffsetSettings().GetToolFace().OffsetText(), "-2.50");
+    // Each offsets dialog recomputed the stations with the offsets it closed on.
+    EXPECT_EQ(views.Reapplied, 2);
+    EXPECT_EQ(messages.AskedCount(), 0u);
+}
+
+}  // namespace
