@@ -432,6 +432,37 @@ TEST_F(SettingsPresenterTest, AWorkerThreadGetsTheDialogOnTheUserInterfaceThread
     EXPECT_EQ(queue.ToolFaceWizards, 1);
 }
 
+TEST_F(SettingsPresenterTest, MadeAndFreedOnAnotherThreadItsTimerTicksOnTheUserInterfaceThread)
+{
+    qvp::TQtUiDispatcher dispatcher;
+    qvp::TUiServicesScope services(&dispatcher, nullptr);
+    SetToolState(EToolState::WirelineSurvey);
+    settings.GetTimerSettings().Set(1, false, 30, true, false);
+    std::unique_ptr<TSettingsPresenter> presenter;
+    std::atomic<int> stage = 0;
+    QEventLoop loop;
+    std::thread worker([&] {
+        presenter = MakePresenter();
+        stage = 1;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        while (stage != 2) std::this_thread::yield();
+        presenter.reset();
+        stage = 3;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    ASSERT_EQ(stage, 1);
+    EXPECT_EQ(presenter->AutoTimer().thread(), QThread::currentThread());
+    EXPECT_TRUE(presenter->AutoTimer().isActive());
+    EXPECT_EQ(queue.WirelineStarts, 1);  // the first at once, as enabled
+    ASSERT_TRUE(QMetaObject::invokeMethod(&presenter->AutoTimer(), "timeout", Qt::DirectConnection));
+    EXPECT_EQ(queue.WirelineStarts, 2);
+    stage = 2;
+    loop.exec();
+    worker.join();
+    EXPECT_EQ(stage, 3);
+}
+
 TEST_F(SettingsPresenterTest, TheMainWindowsActionsOpenTheirDialogs)
 {
     auto presenter = MakePresenter();
