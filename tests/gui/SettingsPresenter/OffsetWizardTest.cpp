@@ -171,6 +171,7 @@ TEST_F(OffsetWizard, FourToolFaceReadingsSetTheOffsetBetweenTheTools)
         EXPECT_EQ(offsets.GetToolFace().OffsetText(), c.expected);
         EXPECT_EQ(wizard->CurrentOffsetEdit->text().toStdString(), c.expected);
         EXPECT_NEAR(offsets.GetToolFace().GetOffset(), c.offsetDeg * Deg, 0.01 * Deg);
+        ExpectReadable(*wizard);
         if (c.offsetDeg == 7.5) SaveScreenshot(*wizard, "offset_wizard_tool_face_measured");
     }
     EXPECT_EQ(messages.AskedCount(), 0u);
