@@ -21,6 +21,7 @@
 #include "Connections/Communicator.h"
 #include "FakeD2XXDriver.h"
 #include "QtPlatform/QtUiDispatcher.h"
+#include "ScaledClock.h"
 #include "ScriptedDialogs.h"
 #include "Settings/OffsetSettings.h"
 #include "Settings/SetOffset.h"
@@ -31,7 +32,6 @@
 #include "TempDir.h"
 #include "Tool/QVTool.h"
 #include "WindowChecks.h"
-#include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 
@@ -112,10 +112,7 @@ protected:
         if (QPushButton* button = Button(window, name)) QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    struct TScale {
-        TScale() { qvp::SteadyClock().SetScale(0.1); }
-        ~TScale() { qvp::SteadyClock().SetScale(1.0); }
-    } fast;
+    TScaledClock fast{0.1};
     qvp::TQtUiDispatcher dispatcher;
     TScriptedDialogs messages;
     qvp::TUiServicesScope services{&dispatcher, &messages};
