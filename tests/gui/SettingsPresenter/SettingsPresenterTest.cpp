@@ -48,6 +48,18 @@ const char* StateName(EToolState state)
     return "?";
 }
 
+// A presenter of its own with fresh doubles, for one case of a table.
+struct TCaseRig {
+    TCaseRig(TSettingsManager& settings, TQVTool& tool, TLogFile& log)
+        : presenter(settings, tool, views, queue, dialogs, log)
+    {
+    }
+    TRecordingSettingsQueue queue;
+    TRecordingSurveyViews views;
+    TScriptedSettingsDialogs dialogs;
+    TSettingsPresenter presenter;
+};
+
 class SettingsPresenterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -150,7 +162,7 @@ TEST_F(SettingsPresenterTest, CancellingTheCombinedDialogWritesQueuesAndRecomput
 // Which tool states make each dialog queue the tool update when the tool's
 // parameters differ: the combined dialog only between measurements, the
 // survey dialog whenever a survey or measurement runs.
-TEST_F(SettingsPresenterTest, SavedDialogsUpdateTheToolByTheirOwnStateTest)
+TEST_F(SettingsPresenterTest, SavedDialogsUpdateTheToolByTheirOwnStateRules)
 {
     struct TCase {
         EToolState state;
@@ -170,24 +182,22 @@ TEST_F(SettingsPresenterTest, SavedDialogsUpdateTheToolByTheirOwnStateTest)
         for (const EKind kind : {EKind::Settings, EKind::Survey}) {
             SCOPED_TRACE(std::string(StateName(c.state)) + (c.upToDate ? ", up to date" : ", differing") +
                          (kind == EKind::Settings ? ", combined" : ", survey"));
-            TRecordingSettingsQueue caseQueue;
-            TRecordingSurveyViews caseViews;
-            TScriptedSettingsDialogs caseDialogs;
             tool.EndSurvey();
             SetToolState(c.state);
             ToolParametersUpToDate(c.upToDate);
-            TSettingsPresenter presenter(settings, tool, caseViews, caseQueue, caseDialogs, log.Log());
-            caseDialogs.Script(kind, {0, true, 2}, EditSetting());
-            const bool taken = kind == EKind::Settings ? presenter.ShowSettings() : presenter.ShowSurveySettings();
+            TCaseRig rig(settings, tool, log.Log());
+            rig.dialogs.Script(kind, {0, true, 2}, EditSetting());
+            const bool taken =
+                kind == EKind::Settings ? rig.presenter.ShowSettings() : rig.presenter.ShowSurveySettings();
             EXPECT_TRUE(taken);
             EXPECT_TRUE(IniHasEdit());
-            EXPECT_EQ(caseQueue.Updates, kind == EKind::Settings ? c.combinedUpdates : c.surveyUpdates);
-            EXPECT_EQ(caseQueue.Total(), caseQueue.Updates);
-            EXPECT_EQ(caseViews.Reapplied, 1);
-            EXPECT_EQ(caseViews.Refreshed, 1);
-            ASSERT_EQ(caseDialogs.Shown().size(), 1u);
+            EXPECT_EQ(rig.queue.Updates, kind == EKind::Settings ? c.combinedUpdates : c.surveyUpdates);
+            EXPECT_EQ(rig.queue.Total(), rig.queue.Updates);
+            EXPECT_EQ(rig.views.Reapplied, 1);
+            EXPECT_EQ(rig.views.Refreshed, 1);
+            ASSERT_EQ(rig.dialogs.Shown().size(), 1u);
             // The survey controls are locked whenever a survey or measurement runs.
-            EXPECT_EQ(caseDialogs.Shown()[0].LockSurvey,
+            EXPECT_EQ(rig.dialogs.Shown()[0].LockSurvey,
                       c.state != EToolState::Idle);
             UndoEdit();
         }
@@ -277,19 +287,16 @@ TEST_F(SettingsPresenterTest, ExpertCodesByToolState)
         tool.EndSurvey();
         SetToolState(c.state);
         ToolParametersUpToDate(c.upToDate);
-        TRecordingSettingsQueue caseQueue;
-        TRecordingSurveyViews caseViews;
-        TScriptedSettingsDialogs caseDialogs;
-        TSettingsPresenter presenter(settings, tool, caseViews, caseQueue, caseDialogs, log.Log());
-        caseDialogs.Script(EKind::Expert, {c.code, c.code != 2, 0}, EditSetting());
-        EXPECT_EQ(presenter.ShowExpertSettings(), c.result);
+        TCaseRig rig(settings, tool, log.Log());
+        rig.dialogs.Script(EKind::Expert, {c.code, c.code != 2, 0}, EditSetting());
+        EXPECT_EQ(rig.presenter.ShowExpertSettings(), c.result);
         EXPECT_EQ(IniHasEdit(), c.written);
         if (!c.written) {
             EXPECT_TRUE(IniUnchanged());
         }
-        EXPECT_EQ(caseQueue.Updates, c.updates);
-        EXPECT_EQ(caseQueue.Total(), c.updates);
-        EXPECT_EQ(caseViews.Reapplied + caseViews.Refreshed, 0);
+        EXPECT_EQ(rig.queue.Updates, c.updates);
+        EXPECT_EQ(rig.queue.Total(), c.updates);
+        EXPECT_EQ(rig.views.Reapplied + rig.views.Refreshed, 0);
         UndoEdit();
     }
     const std::string text = log.Text();
@@ -305,18 +312,15 @@ TEST_F(SettingsPresenterTest, TheOffsetsDialogQueuesTheWizardItAsksForAndAlwaysS
     };
     for (const TCase c : {TCase{0, 0, 0}, TCase{1, 0, 0}, TCase{2, 1, 0}, TCase{3, 0, 1}}) {
         SCOPED_TRACE(c.code);
-        TRecordingSettingsQueue caseQueue;
-        TRecordingSurveyViews caseViews;
-        TScriptedSettingsDialogs caseDialogs;
-        TSettingsPresenter presenter(settings, tool, caseViews, caseQueue, caseDialogs, log.Log());
-        caseDialogs.Script(EKind::Offsets, {c.code, c.code != 1, 0}, EditSetting());
-        EXPECT_TRUE(presenter.ShowOffsetSettings());
+        TCaseRig rig(settings, tool, log.Log());
+        rig.dialogs.Script(EKind::Offsets, {c.code, c.code != 1, 0}, EditSetting());
+        EXPECT_TRUE(rig.presenter.ShowOffsetSettings());
         EXPECT_TRUE(IniHasEdit());
-        EXPECT_EQ(caseQueue.InclinationWizards, c.inclination);
-        EXPECT_EQ(caseQueue.ToolFaceWizards, c.toolFace);
-        EXPECT_EQ(caseQueue.Updates, 0);
-        EXPECT_EQ(caseViews.Reapplied, 1);
-        EXPECT_EQ(caseViews.Refreshed, 1);
+        EXPECT_EQ(rig.queue.InclinationWizards, c.inclination);
+        EXPECT_EQ(rig.queue.ToolFaceWizards, c.toolFace);
+        EXPECT_EQ(rig.queue.Updates, 0);
+        EXPECT_EQ(rig.views.Reapplied, 1);
+        EXPECT_EQ(rig.views.Refreshed, 1);
         UndoEdit();
     }
 }
