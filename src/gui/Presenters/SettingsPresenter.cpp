@@ -33,8 +33,8 @@ constexpr std::uint16_t ExpertCancelled = 2;
 }  // namespace
 
 TSettingsPresenter::TSettingsPresenter(TSettingsManager& manager, TQVTool& tool, ISurveyDataViews& views,
-                                       ISettingsCommandQueue& toolThread)
-    : TSettingsPresenter(manager, tool, views, toolThread, std::make_unique<TQtSettingsDialogs>(), nullptr,
+                                       ISettingsCommandQueue& toolThread, QWidget* dialogOwner)
+    : TSettingsPresenter(manager, tool, views, toolThread, std::make_unique<TQtSettingsDialogs>(dialogOwner), nullptr,
                          TLogManager::Instance().SoftwareLog())
 {
 }
@@ -259,6 +259,9 @@ void TSettingsPresenter::AutoMeasure()
 {
     log_.All("Auto Measure Timer", LogSource, __LINE__);
     if (!tool_.IsSurveying() || tool_.IsAwaitingPacket()) return;
+    // A memory measurement still running would be started again and the
+    // one under way lost from the time/depth log.
+    if (tool_.IsMemoryMeasurementRunning()) return;
     if (tool_.IsMemorySurvey()) {
         toolThread_.StartMemoryMeasurement();
         log_.Info("Memory Auto-Measure", LogSource, __LINE__);

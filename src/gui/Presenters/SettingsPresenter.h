@@ -21,6 +21,7 @@ class ISurveyDataViews;
 class QAction;
 class QObject;
 class QTimer;
+class QWidget;
 class TLogFile;
 class TQVTool;
 class TSettingsManager;
@@ -30,9 +31,10 @@ class TSettingsPresenter : public ISettingsPresenter {
 public:
     static constexpr const char* LogSource = "Presenters\\SettingsPresenter";
 
-    // The program's Qt dialogs and the log manager's software log.
+    // The program's Qt dialogs, centred on `dialogOwner` when given, and the
+    // log manager's software log.
     TSettingsPresenter(TSettingsManager& manager, TQVTool& tool, ISurveyDataViews& views,
-                       ISettingsCommandQueue& toolThread);
+                       ISettingsCommandQueue& toolThread, QWidget* dialogOwner = nullptr);
     // Dialogs and log of the caller's (tests).
     TSettingsPresenter(TSettingsManager& manager, TQVTool& tool, ISurveyDataViews& views,
                        ISettingsCommandQueue& toolThread, ISettingsDialogs& dialogs, TLogFile& softwareLog);

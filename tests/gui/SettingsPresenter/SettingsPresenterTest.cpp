@@ -406,6 +406,10 @@ TEST_F(SettingsPresenterTest, ATickInAMemorySurveyStartsAMemoryMeasurementOnTheC
     auto presenter = MakePresenter();
     presenter->AutoMeasure();
     EXPECT_EQ(queue.MemoryStarts, 1);
+    // One still running is not started again.
+    tool.StartMemoryMeasurement(600);
+    presenter->AutoMeasure();
+    EXPECT_EQ(queue.MemoryStarts, 1);
     EXPECT_EQ(queue.WirelineStarts, 0);
     EXPECT_EQ(queue.MemoryStartThread, std::this_thread::get_id());
     EXPECT_NE(log.Text().find("Memory Auto-Measure"), std::string::npos);
