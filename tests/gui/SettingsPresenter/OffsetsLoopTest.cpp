@@ -3,6 +3,7 @@
 // wizard on the user-interface thread, writes the settings file and opens
 // the offsets dialog again through the settings presenter. The real dialogs
 // are shown; a timer on the user-interface thread plays the operator.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include "CapturedLog.h"
+#include "Connections/ActiveConnection.h"
+#include "Connections/Communicator.h"
+#include "Connections/ConnectionState.h"
 #include "DataModels/SurveyData.h"
 #include "FakeD2XXDriver.h"
 #include "MainServices/MainDialogs.h"
@@ -29,7 +33,11 @@
 #include "RecordingDepthPresenter.h"
 #include "RecordingMainPresenter.h"
 #include "RecordingSurveyViews.h"
+#include "ScaledClock.h"
 #include "ScriptedDialogs.h"
+#include "SimPtyServer.h"
+#include "SimSynthGyro.h"
+#include "SimTool.h"
 #include "Settings/OffsetSettings.h"
 #include "Settings/OffsetsPanel.h"
 #include "Settings/QtSettingsDialogs.h"
@@ -37,8 +45,11 @@
 #include "Settings/SettingsManager.h"
 #include "Settings/SettingsOffsets.h"
 #include "TempDir.h"
+#include "ToolHarness.h"  // TTestAction
 #include "Tool/QVTool.h"
+#include "QVCommunicators/ConnectionManager.h"
 #include "ViewFramework/ProgressView.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -94,6 +105,7 @@ protected:
         thread = std::make_unique<TQVThreadPresenter>(main, nullptr, &owner, packetsLog.Log(), commLog.Log());
         presenter = std::make_unique<TSettingsPresenter>(settings, tool, views, *thread, qtDialogs, log.Log());
         dialogs.Presenter = presenter.get();
+        server.Start();
     }
     ~OffsetsLoop() override
     {
@@ -101,8 +113,23 @@ protected:
         thread->Terminate();
         EXPECT_TRUE(PumpUntil([this] { return thread->IsFinished(); }));
         thread.reset();
+        server.Stop();
+    }
+    // Runs `work` on the tool thread and serves this thread until it has run.
+    void OnToolThread(const std::function<void()>& work)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        thread->Push(std::make_unique<TTestAction>([work, done] {
+            work();
+            *done = true;
+            return true;
+        }));
+        ASSERT_TRUE(PumpUntil([&] { return done->load() && !thread->HasItems(); }));
     }
 
+    TScaledClock fast{0.1};
+    qvsim::TSimTool sim;
+    qvsim::TSimPtyServer server{sim};
     qvp::TQtUiDispatcher dispatcher;
     TScriptedDialogs messages;  // none expected
     qvp::TUiServicesScope services{&dispatcher, &messages};
@@ -168,6 +195,73 @@ TEST_F(OffsetsLoop, TheWizardFromTheOffsetsDialogEndsInTheDialogShowingTheNewOff
     // Each offsets dialog recomputed the stations with the offsets it closed on.
     EXPECT_EQ(views.Reapplied, 2);
     EXPECT_EQ(messages.AskedCount(), 0u);
+}
+
+// The wizard measures over the offsets action's own link while the tool
+// thread waits for it: the simulated tool on a pseudo-terminal is the
+// program's connected tool, in a wireline survey.
+TEST_F(OffsetsLoop, TheWizardMeasuresOverTheLinkOfTheWaitingToolThread)
+{
+    const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
+    sim.SetCalibrationRecord(cal.RecordBytes());
+    const std::string port = server.SlavePath();
+    bool loaded = false;
+    OnToolThread([&] {
+        TConnectionManager& manager = thread->ConnectionManager();
+        manager.UseSerialConnection(port);
+        if (!manager.Reconnect()) return;
+        manager.GetActiveConnection().ConnectionState().SetDirect();
+        tool.SetDigest(cal.serial, 2.1, 3.0, 10.0, 0, 0xFFFFFFFF, 0);
+        loaded = tool.LoadCalibration(manager.GetCommunicator());
+        tool.StartSurvey(true);
+        manager.GetCommunicator().SetReadBinary();
+    });
+    ASSERT_TRUE(loaded);
+    sim.SetTerminalMode(false);
+    qvsim::TSynthPose pose;
+    pose.inclinationDeg = 90.0;
+    pose.azimuthDeg = 60.0;
+    pose.latitudeDeg = 52.0;
+    for (const double toolFace : {12.0, 102.0, 192.0, 282.0}) {
+        pose.toolFaceDeg = toolFace;
+        sim.QueueAccel(qvsim::SynthAccel(cal, pose));
+    }
+
+    int step = 0;
+    bool toolThreadWaiting = false;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+        auto* wizard = dynamic_cast<TSetOffset*>(QApplication::activeModalWidget());
+        if (wizard && step == 0) {
+            ++step;
+            // The offsets action is still running: it waits for the wizard.
+            toolThreadWaiting = thread->HasItems();
+            QTest::mouseClick(wizard->SelectWirelineBtn, Qt::LeftButton);
+            for (const char* name : {"WirelineToolFaceUpBtn", "WirelineToolFaceRightBtn", "WirelineToolFaceDownBtn",
+                                     "WirelineToolFaceLeftBtn"})
+                QTest::mouseClick(wizard->findChild<QPushButton*>(QString::fromUtf8(name)), Qt::LeftButton);
+            QTest::mouseClick(wizard->WirelineToolFaceSetBtn, Qt::LeftButton);
+            wizard->DoneAction->trigger();
+        } else if (auto* offsetsDialog = dynamic_cast<TSettingsOffsets*>(QApplication::activeModalWidget());
+                   offsetsDialog && step == 1) {
+            ++step;
+            QTest::mouseClick(offsetsDialog->DoneBtn, Qt::LeftButton);
+        }
+    });
+    operatorTimer.start(2);
+
+    thread->QueueToolFaceOffset();
+    ASSERT_TRUE(PumpUntil([&] { return step == 2 && views.Refreshed == 1 && !thread->HasItems(); }))
+        << "step " << step;
+
+    EXPECT_TRUE(toolThreadWaiting);
+    EXPECT_EQ(settings.GetOffsetSettings().GetToolFace().OffsetText(), "12.00");
+    const auto commands = sim.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), std::string("survey a")), 4)
+        << ::testing::PrintToString(commands);
+    EXPECT_EQ(messages.AskedCount(), 0u);
+    // Closing while the tool surveys asks whether to reset it: no.
+    messages.Press(qvp::answer::No);
 }
 
 }  // namespace
