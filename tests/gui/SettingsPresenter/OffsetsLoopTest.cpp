@@ -24,10 +24,12 @@
 #include "Connections/ActiveConnection.h"
 #include "Connections/Communicator.h"
 #include "Connections/ConnectionState.h"
+#include "ConnectionFormsTestSupport.h"  // PumpUntil
 #include "DataModels/SurveyData.h"
 #include "FakeD2XXDriver.h"
 #include "MainServices/MainDialogs.h"
 #include "Presenters/QVThreadPresenter.h"
+#include "QVCommunicators/ConnectionManager.h"
 #include "Presenters/SettingsPresenter.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "RecordingDepthPresenter.h"
@@ -47,7 +49,6 @@
 #include "TempDir.h"
 #include "ToolHarness.h"  // TTestAction
 #include "Tool/QVTool.h"
-#include "QVCommunicators/ConnectionManager.h"
 #include "ViewFramework/ProgressView.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
@@ -55,20 +56,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool PumpUntil(const std::function<bool()>& condition)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (condition()) loop.quit();
-    });
-    check.start(2);
-    // A safety net against a hung test, never an oracle.
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (!condition()) loop.exec();
-    return condition();
-}
 
 // The main window's dialogs as far as this loop needs them.
 class TLoopDialogs : public IMainDialogs {
@@ -118,13 +105,7 @@ protected:
     // Runs `work` on the tool thread and serves this thread until it has run.
     void OnToolThread(const std::function<void()>& work)
     {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        thread->Push(std::make_unique<TTestAction>([work, done] {
-            work();
-            *done = true;
-            return true;
-        }));
-        ASSERT_TRUE(PumpUntil([&] { return done->load() && !thread->HasItems(); }));
+        ASSERT_TRUE(RunAsQueuedAction(*thread, work, [](const std::function<bool()>& c) { return PumpUntil(c); }));
     }
 
     TScaledClock fast{0.1};
