@@ -5,6 +5,10 @@
 
 class TCountingSettingsPresenter : public ISettingsPresenter {
 public:
-    void ShowSettings() override { ++Shown; }
+    bool ShowSettings() override
+    {
+        ++Shown;
+        return false;
+    }
     int Shown = 0;
 };

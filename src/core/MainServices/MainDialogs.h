@@ -1,8 +1,9 @@
 #pragma once
 // The modal dialogs of the main window that the tool operations open, and
-// the status window. Every operation runs on the user-interface thread: the
-// tool thread reaches it through a synchronised call and waits until it
-// returns, so nothing else uses the link while a dialog is up.
+// the status window. Every operation but ShowOffsetSettings runs on the
+// user-interface thread: the tool thread reaches it through a synchronised
+// call and waits until it returns, so nothing else uses the link while a
+// dialog is up.
 #include <cstdint>
 #include <string>
 
@@ -53,8 +54,10 @@ public:
     // it takes over the communicator itself.
     virtual void ShowOffsetWizard(TQVTool& tool, TOffsetSettings& offsets, ICommunicator& communicator,
                                   int mode) = 0;
-    // The offset settings dialog; when it closes the settings file is saved,
-    // "Settings Updated" logged and the offsets applied to the views again.
+    // The offset settings dialog (the settings presenter's), called on the
+    // tool thread: the dialog itself is shown through a synchronised call;
+    // when it closes the settings file is saved, "Settings Updated" logged
+    // and the offsets applied to the views again, on the calling thread.
     virtual void ShowOffsetSettings() = 0;
     // The "Status" window: built when the tool thread is built, shown (not
     // modal) on request, released when the tool thread's loop ends.

@@ -4,6 +4,7 @@ class ISettingsPresenter {
 public:
     virtual ~ISettingsPresenter() = default;
 
-    // The combined settings dialog, modal, on the user-interface thread.
-    virtual void ShowSettings() = 0;
+    // The combined settings dialog, modal on the user-interface thread, from
+    // any thread. True when the settings were taken over (and saved).
+    virtual bool ShowSettings() = 0;
 };

@@ -1,5 +1,8 @@
 #include "Settings/OffsetValue.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "Settings/DisplaySettings.h"
 #include "common/Convert.h"
 
@@ -47,6 +50,32 @@ void TOffsetValue::ApplyAverage()
     applied_ = GetAverage();
 }
 
+double TOffsetValue::GetToolFaceAverage() const
+{
+    constexpr double pi = std::numbers::pi;
+    constexpr double positions[4] = {0.0, pi, pi / 2.0, 3.0 * pi / 2.0};
+    TMXLock lock(mutex_);
+    double x = 0.0;
+    double y = 0.0;
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!IsSet(samples_[i])) continue;
+        x += std::cos(samples_[i] - positions[i]);
+        y += std::sin(samples_[i] - positions[i]);
+        ++count;
+    }
+    if (count == 0) return NotSet;
+    // Opposed readings that cancel exactly leave no direction: 0 by atan2's rule.
+    const double mean = std::atan2(y, x);
+    return mean <= -pi ? mean + 2.0 * pi : mean;
+}
+
+void TOffsetValue::ApplyToolFaceAverage()
+{
+    TMXLock lock(mutex_);
+    applied_ = GetToolFaceAverage();
+}
+
 void TOffsetValue::ApplyTypedValue()
 {
     TMXLock lock(mutex_);
@@ -90,3 +119,5 @@ std::string TOffsetValue::Sample2Text() const { return DegreesText(GetSample(2),
 std::string TOffsetValue::Sample3Text() const { return DegreesText(GetSample(3), 2); }
 std::string TOffsetValue::Sample4Text() const { return DegreesText(GetSample(4), 2); }
 std::string TOffsetValue::AverageText() const { return DegreesText(GetAverage(), 2); }
+
+std::string TOffsetValue::ToolFaceAverageText() const { return DegreesText(GetToolFaceAverage(), 2); }

@@ -23,6 +23,13 @@ public:
     // Mean of the samples that are set; not set when none is.
     double GetAverage() const;
     void ApplyAverage();
+    // Tool-face samples taken with the tool turned to UP, DOWN, RIGHT and
+    // LEFT (samples 1 to 4; 0, 180, 90 and 270 degrees): the circular mean
+    // of each set sample less its position, in (-pi, pi]; not set when none
+    // is set. A plain mean would carry the positions' own mean (135 degrees)
+    // and break where the readings wrap at 360.
+    double GetToolFaceAverage() const;
+    void ApplyToolFaceAverage();
     void ApplyTypedValue();
     // The offset in force, 0 when not set: what every consumer applies.
     double GetOffset() const;
@@ -39,6 +46,7 @@ public:
     std::string Sample3Text() const;
     std::string Sample4Text() const;
     std::string AverageText() const;
+    std::string ToolFaceAverageText() const;
 
 private:
     mutable TMutex mutex_;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "MainServices/SettingsCommandQueue.h"
 #include "MainServices/SurveyCommandQueue.h"
 #include "ToolThread/QVToolThread.h"
 #include "ToolThread/SurveyTimer.h"
@@ -18,7 +19,10 @@
 
 class QObject;
 
-class TQVThreadPresenter : public TQVToolThread, public ISurveyTimerTarget, public ISurveyCommandQueue {
+class TQVThreadPresenter : public TQVToolThread,
+                           public ISurveyTimerTarget,
+                           public ISurveyCommandQueue,
+                           public ISettingsCommandQueue {
 public:
     static constexpr int TimerIntervalMs = 100;
 
@@ -46,6 +50,11 @@ public:
     void QueueStartWirelineMeasurement() override { TQVToolThread::QueueStartWirelineMeasurement(); }
     void QueueStopWirelineMeasurement() override { TQVToolThread::QueueStopWirelineMeasurement(); }
     void QueueLastGyroData() override { TQVToolThread::QueueLastGyroData(); }
+
+    void QueueUpdateSurveySettings() override { TQVToolThread::QueueUpdateSurveySettings(); }
+    void QueueInclinationOffset() override { TQVToolThread::QueueInclinationOffset(); }
+    void QueueToolFaceOffset() override { TQVToolThread::QueueToolFaceOffset(); }
+    void RefreshConnectionViews() override { TQVToolThread::RefreshConnectionViews(); }
 
     void QueueSystemInfo() override { QueueToolSystemInfo(); }
     void QueueClearMemory() { QueueClearToolMemory(); }

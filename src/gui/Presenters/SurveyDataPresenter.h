@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "MainServices/SurveyDataViews.h"
 #include "Presenters/CompassPresenter.h"
 #include "Presenters/QualityControlGridPresenter.h"
 #include "Presenters/SurveyLogDataPresenter.h"
@@ -31,7 +32,7 @@ class TRawDataGridPresenter;
 class TSettingsManager;
 class TSurveyData;
 
-class TSurveyDataPresenter : public TSurveyLogDataPresenter {
+class TSurveyDataPresenter : public TSurveyLogDataPresenter, public ISurveyDataViews {
 public:
     static constexpr const char* TimeDepthGridKey = ".TimeDepthGrid";
     static constexpr const char* QualityGridKey = ".QualityGrid";
@@ -40,7 +41,7 @@ public:
     TSurveyDataPresenter(TSurveyData& document, TSettingsManager& settings);
     TSurveyDataPresenter(const TSurveyDataPresenter&) = delete;
     TSurveyDataPresenter& operator=(const TSurveyDataPresenter&) = delete;
-    ~TSurveyDataPresenter();
+    ~TSurveyDataPresenter() override;
 
     // The first registration under a name stays. The time/depth and raw-data
     // grids are single in the program: a second one is refused (false).
@@ -79,12 +80,12 @@ public:
     // Asks first; anything but Yes keeps the survey.
     void ClearAllSurveyData();
     // Every raw station computed again with the current offsets.
-    void ReapplyOffsets();
+    void ReapplyOffsets() override;
 
     // This presenter's views in one call on the user-interface thread, then
     // the base's survey-log views in another; the caller waits for both.
     void RefreshViews();
-    void RefreshViewsForced();
+    void RefreshViewsForced() override;
 
     TRawDataGridPresenter* RawDataGrid() const { return rawGrid_.get(); }
     TMemoryGridPresenter* TimeDepthGrid() const { return timeDepthGrid_.get(); }

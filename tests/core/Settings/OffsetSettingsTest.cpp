@@ -31,6 +31,36 @@ TEST(OffsetValue, WithoutSamplesTheOffsetStaysNotSetAndAppliesZero)
     EXPECT_EQ(value.OffsetText(), "Not Set");
 }
 
+// Samples 1 to 4 are the tool faces read at UP, DOWN, RIGHT and LEFT
+// (0, 180, 90 and 270 degrees); 9999 leaves a sample unset.
+TEST(OffsetValue, TheToolFaceOffsetIsTheCircularMeanOfTheReadingsLessTheirPositions)
+{
+    constexpr double U = TOffsetValue::NotSet;
+    struct TCase {
+        double up, down, right, left;  // degrees
+        const char* offset;
+    };
+    const TCase cases[] = {
+        {7.5, 187.5, 97.5, 277.5, "7.50"},
+        {357.0, 177.0, 87.0, 267.0, "-3.00"},   // across the wrap at 360
+        {357.0, 177.0, U, U, "-3.00"},          // UP and DOWN only
+        {U, U, 92.0, U, "2.00"},                // one reading
+        {5.0, 183.0, 91.0, 269.0, "2.00"},      // scattered readings
+        {180.0, U, U, U, "180.00"},             // the far end stays positive
+        {U, U, U, U, "Not Set"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.offset);
+        TOffsetValue value;
+        const double degrees[4] = {c.up, c.down, c.right, c.left};
+        for (int i = 0; i < 4; ++i)
+            if (degrees[i] != U) value.SetSample(i + 1, degrees[i] * Deg);
+        EXPECT_EQ(value.ToolFaceAverageText(), c.offset);
+        value.ApplyToolFaceAverage();
+        EXPECT_EQ(value.OffsetText(), c.offset);
+    }
+}
+
 TEST(OffsetSettings, TypedTextIsAppliedAtOnceAndGarbageIsIgnored)
 {
     TOffsetSettings offsets;

@@ -5,6 +5,7 @@
 // object, a recording main presenter with its depth and dialogs, captured
 // logs, a beep counter, and the simulated tool behind the USB device or a
 // pseudo-terminal.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,21 @@ public:
 private:
     std::function<bool()> work_;
 };
+
+// Runs `work` as a queued action on `queue`'s thread, then `wait`s (a bool
+// function taking the condition: WaitUntil, or one that serves the
+// user-interface thread meanwhile) until it has run and been popped.
+template <class TQueue, class TWait>
+bool RunAsQueuedAction(TQueue& queue, const std::function<void()>& work, TWait wait)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    queue.Push(std::make_unique<TTestAction>([work, done] {
+        work();
+        *done = true;
+        return true;
+    }));
+    return wait([&] { return done->load() && !queue.HasItems(); });
+}
 
 struct TToolHarness {
     TToolHarness();

@@ -102,13 +102,7 @@ protected:
     }
     void OnToolThread(const std::function<void()>& work)
     {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        thread->Push(std::make_unique<TTestAction>([work, done] {
-            work();
-            *done = true;
-            return true;
-        }));
-        ASSERT_TRUE(PumpUntil([&] { return done->load() && !thread->HasItems(); }));
+        ASSERT_TRUE(RunAsQueuedAction(*thread, work, PumpUntil));
     }
     std::string Text() const { return window.Terminal->toPlainText().toStdString(); }
     // The colour the text at `position` (0 = first character) was given.

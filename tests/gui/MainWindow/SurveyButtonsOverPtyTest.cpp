@@ -62,13 +62,7 @@ protected:
     // Runs `work` as a queued action and waits until it has run and been popped.
     void OnToolThread(const std::function<void()>& work)
     {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        thread->Push(std::make_unique<TTestAction>([work, done] {
-            work();
-            *done = true;
-            return true;
-        }));
-        ASSERT_TRUE(WaitUntil([&] { return done->load() && !thread->HasItems(); }));
+        ASSERT_TRUE(RunAsQueuedAction(*thread, work, WaitUntil));
     }
     bool Sent(const std::string& command) const
     {

@@ -439,6 +439,10 @@ void TSimTool::PacketRequest(std::uint8_t c)
     case 'A':
     case 'a': {
         TSimAccel accel = accel_;
+        if (!queuedAccel_.empty()) {
+            accel = queuedAccel_.front();
+            queuedAccel_.pop_front();
+        }
         accel.type = static_cast<char>(c);
         SendPacket(ESimPacket::Accel, AccelPacket(accel), false);
         return;
@@ -884,6 +888,12 @@ void TSimTool::SetSystemInfo(const TSimSystemInfo& s, int version) { std::lock_g
 void TSimTool::SetSurveySettings(const TSimSurveySettings& s) { std::lock_guard l(mutex_); surveySettings_ = s; }
 TSimSurveySettings TSimTool::SurveySettings() const { std::lock_guard l(mutex_); return surveySettings_; }
 void TSimTool::SetAccel(const TSimAccel& a) { std::lock_guard l(mutex_); accel_ = a; }
+
+void TSimTool::QueueAccel(const TSimAccel& a)
+{
+    std::lock_guard l(mutex_);
+    queuedAccel_.push_back(a);
+}
 void TSimTool::SetClockOffset(std::int64_t s) { std::lock_guard l(mutex_); clockOffset_ = s; }
 void TSimTool::FreezeClock(std::uint32_t t) { std::lock_guard l(mutex_); frozenTime_ = t; }
 std::int64_t TSimTool::ClockOffset() const { std::lock_guard l(mutex_); return clockOffset_; }

@@ -103,6 +103,10 @@ public:
     void SetSurveySettings(const TSimSurveySettings& settings);
     TSimSurveySettings SurveySettings() const;
     void SetAccel(const TSimAccel& accel);
+    // Readings for the next accelerometer requests, one each, in order (a
+    // request that a fault silences uses its reading up too); once they are
+    // used up the SetAccel reading answers again.
+    void QueueAccel(const TSimAccel& accel);
     // Tool clock as an offset from the computer's clock, in seconds.
     void SetClockOffset(std::int64_t seconds);
     // Stops the tool clock at a given time (it still takes a new time from the
@@ -292,6 +296,7 @@ private:
     int systemInfoVersion_ = 2;
     TSimSurveySettings surveySettings_;
     TSimAccel accel_;
+    std::deque<TSimAccel> queuedAccel_;
     std::int64_t clockOffset_ = 0;
     std::optional<std::int64_t> frozenTime_;
     std::string calibrationText_;

@@ -43,6 +43,8 @@ bool TOffsetsFormAction::Execute()
     if (ProgressView()) ProgressView()->Finish("Finished with offset setting.");
     SoftwareLog().Info("Offset settings updated.", LogSource, __LINE__);
     Settings.SaveIni();
-    (void)qvp::RunOnUiThread([this] { MainPresenter.GetDialogs().ShowOffsetSettings(); });
+    // On this thread: the offsets dialog makes its own synchronised call, and
+    // the settings file is written and the views refreshed from here.
+    MainPresenter.GetDialogs().ShowOffsetSettings();
     return true;
 }
