@@ -77,11 +77,13 @@ std::size_t TQueuedUiDispatcher::RunPending()
         lock.unlock();
 
         std::exception_ptr error;
+        ++runningCalls_;
         try {
             (*entry->Call)();
         } catch (...) {
             error = std::current_exception();
         }
+        --runningCalls_;
 
         lock.lock();
         entry->Error = error;

@@ -36,6 +36,9 @@ public:
     // ProcessPendingEvents does nothing meanwhile.
     void ServeUntil(const std::function<bool()>& done);
     bool IsServingOnly() const { return servingOnly_.load() > 0; }
+    // Whether the user-interface thread is inside a queued call now (a
+    // worker waits for it to return).
+    bool IsRunningCall() const { return runningCalls_.load() > 0; }
 
 protected:
     // uiThread: the thread that will run the calls.
@@ -65,6 +68,7 @@ private:
     bool shutDown_ = false;
     std::size_t callers_ = 0;  // threads inside Invoke, waited for on destruction
     std::atomic<int> servingOnly_{0};
+    std::atomic<int> runningCalls_{0};
 };
 
 }  // namespace qvp

@@ -55,6 +55,8 @@
 #include "platform/HandBackListener.h"
 #include "platform/SerialDevicePath.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/QueuedUiDispatcher.h"
+#include "platform/UiServices.h"
 
 namespace {
 
@@ -1100,6 +1102,18 @@ void TMainWindow::closeEvent(QCloseEvent* event)
 void TMainWindow::CloseWithoutQuestion()
 {
     CloseAsked = true;
+    // A worker may be waiting in a dialog shown for it, deep in this
+    // thread's stack: the close would wait for that worker, which waits for
+    // this thread. Stop its action, dismiss the dialog, and try again once
+    // the call has returned.
+    auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((queued && queued->IsRunningCall()) || modal) {
+        if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
+        if (modal) modal->close();
+        QTimer::singleShot(CloseRetryMs, this, [this] { CloseWithoutQuestion(); });
+        return;
+    }
     close();
 }
 

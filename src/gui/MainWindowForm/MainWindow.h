@@ -51,6 +51,8 @@ public:
     static constexpr int DataTimerMs = 100;
     static constexpr int StopActionWidth = 90;
     static constexpr int CloseWaitMs = 50;
+    // A close that must wait for a dialog shown for a worker looks again after this long.
+    static constexpr int CloseRetryMs = 20;
     static inline const std::vector<int> StatusPanelWidths{200, 65, 65, 65, 140, 120};
     static constexpr const char* CloseQuestion =
         "Are you sure you want to close this application? Click 'Ok' to close the application or 'Cancel' to "
@@ -100,7 +102,8 @@ public:
     void LoadDroppedFiles(const std::vector<std::string>& paths);
     // The close question answered OK: the shutdown in its order. Runs once.
     void CloseConfirmed();
-    // Closes as after OK in the close question (SIGTERM, SIGINT).
+    // Closes as after OK in the close question (SIGTERM, SIGINT); a dialog
+    // that a worker waits on is dismissed first.
     void CloseWithoutQuestion();
     // Draws panels 0 and 4; false leaves a panel to the bar.
     bool StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
