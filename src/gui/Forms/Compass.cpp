@@ -84,24 +84,6 @@ QWidget* DepthBlock(QWidget* parent, const TDepthNames& names, QLineEdit* edit, 
     return block;
 }
 
-// A font of the face as high as the label, made smaller only where one of
-// the texts would not fit inside the label's frame: the stand-in face is
-// wider than the one the window was designed with.
-QFont HeightFittingFont(const QLabel& label, std::initializer_list<QString> texts)
-{
-    const int room = label.width() - 2 * label.frameWidth();
-    int pixels = label.height();
-    QFont font = FacePixels(pixels);
-    const auto fits = [&] {
-        const QFontMetrics metrics(font);
-        for (const QString& text : texts)
-            if (metrics.horizontalAdvance(text) > room) return false;
-        return true;
-    };
-    while (pixels > 1 && !fits()) font = FacePixels(--pixels);
-    return font;
-}
-
 }  // namespace
 
 TCompass::TCompass(QWidget* owner, const std::string& folder) : QWidget(owner, Qt::Window)
@@ -237,7 +219,7 @@ void TCompass::FitReadouts()
     // long text as every edit does; the clock must show whole.
     for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
     MeasurementTimePanel->setFont(
-        HeightFittingFont(*MeasurementTimePanel, {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
+        HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(FontFace), {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
 }
 
 void TCompass::SetDepthUnits(bool metric)

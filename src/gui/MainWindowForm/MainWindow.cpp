@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -182,6 +183,33 @@ QLineEdit* DepthEdit(QWidget* parent, const char* name, int maxLength)
     edit->setMaxLength(maxLength);
     edit->setFont(FacePixels(ReadoutFontPixels));
     return edit;
+}
+
+// Every tab of the control this wide, its caption centred without padding.
+void SetTabWidth(QTabWidget* control, int width)
+{
+    control->tabBar()->setUsesScrollButtons(false);
+    control->tabBar()->setElideMode(Qt::ElideNone);
+    control->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { width: %1px; padding: 3px 0px; border: 1px solid palette(mid); "
+                       "border-bottom: none; background: palette(button); }"
+                       "QTabBar::tab:selected { background: palette(window); }")
+            .arg(std::max(width, 1)));
+}
+
+// The buttons of a row keep the window's font unless their caption would
+// not fit; then they take the largest size at which it does.
+void FitButtonCaptions(QWidget* row, const QFont& font)
+{
+    for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        QFont fitted = font;
+        const int room = button->width() - 8;
+        while (fitted.pointSize() > 5 && QFontMetrics(fitted).horizontalAdvance(caption) > room)
+            fitted.setPointSize(fitted.pointSize() - 1);
+        if (button->font() != fitted) button->setFont(fitted);
+    }
 }
 
 void Trigger(QAction* action)
@@ -369,6 +397,8 @@ void TMainWindow::BuildLayout()
 
     StatusBarPanels = Named(new TPanelStatusBar(client), "StatusBar");
     StatusBarPanels->SetPanelWidths(StatusPanelWidths);
+    // Its panels keep their widths: its texts keep the designed size.
+    StatusBarPanels->setFont(FaceFont(DesignedFontSize));
     StatusBarPanels->SetText(0, "NOT CONNECTED");
     StatusBarPanels->SetDrawHandler(
         [this](QPainter& canvas, int panel, const QRect& rect) { return StatusBarDrawPanel(canvas, panel, rect); });
@@ -516,15 +546,16 @@ QWidget* TMainWindow::BuildTimeDepth()
     depthColumn->setSpacing(2);
     CurrentDepthLabel = Named(new QLabel(QStringLiteral("Current Depth:"), depth), "CurrentDepthLabel");
     depthColumn->addWidget(CurrentDepthLabel);
-    CurrentDepthEditGridPanel = GridPanel(depth, "CurrentDepthEditGridPanel", {75, 25}, {100});
+    CurrentDepthEditGridPanel = GridPanel(depth, "CurrentDepthEditGridPanel", {60, 20, 20}, {100});
     CurrentDepthEdit = DepthEdit(CurrentDepthEditGridPanel, "CurrentDepthEdit", 13);
-    auto* unitCell = Named(new QWidget(CurrentDepthEditGridPanel), "CurrentDepthUnitCell");
-    CurrentDepthUnitPanel = UnitPanel(unitCell, "CurrentDepthUnitPanel");
-    DepthEditUpDown = Named(new QSpinBox(unitCell), "DepthEditUpDown");
+    CurrentDepthUnitPanel = UnitPanel(CurrentDepthEditGridPanel, "CurrentDepthUnitPanel");
+    // Only its arrows count: the depth presenter steps on them.
+    DepthEditUpDown = Named(new QSpinBox(CurrentDepthEditGridPanel), "DepthEditUpDown");
     DepthEditUpDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    DepthEditUpDown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; background: transparent; }"));
+    DepthEditUpDown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
     Place(CurrentDepthEditGridPanel, CurrentDepthEdit, 0, 0);
-    Place(CurrentDepthEditGridPanel, unitCell, 0, 1);
+    Place(CurrentDepthEditGridPanel, CurrentDepthUnitPanel, 0, 1);
+    Place(CurrentDepthEditGridPanel, DepthEditUpDown, 0, 2, Qt::AlignCenter);
     CurrentDepthEditGridPanel->setFixedHeight(CurrentDepthEdit->sizeHint().height());
     depthColumn->addWidget(CurrentDepthEditGridPanel);
     depthColumn->addWidget(new QLabel(QStringLiteral("Depth Increment:"), depth));
@@ -765,6 +796,14 @@ void TMainWindow::ConnectHandlers()
     connect(StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
     connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(); });
     CompassPaintBox->installEventFilter(this);
+    for (QWidget* watched : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
+                                                             MeasurementTimePanel, CurrentDepthUnitPanel})
+        watched->installEventFilter(this);
+    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
+                         TopDownButtonRow, RawDataButtonRow}) {
+        row->setProperty("buttonRow", true);
+        row->installEventFilter(this);
+    }
     connect(MainPageControl->tabBar(), &QTabBar::currentChanged, this, [this] { MainPageControlResize(); });
 }
 
@@ -953,16 +992,26 @@ void TMainWindow::FormResize()
     if (size >= DesignedFontSize) {
         FontSize = std::min(size, LargestFontSize);
         setFont(FaceFont(FontSize));
-        // The read-outs' text fills their height.
-        for (QWidget* readout : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
-                                                                 MeasurementTimePanel})
-            readout->setFont(FacePixels(readout->height()));
+        FitReadouts();
     }
     const int rowHeight = RawDataButtonRow->height();
     for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
                          TopDownButtonRow})
         row->setFixedHeight(rowHeight);
     SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
+    // The rows were laid out before the font changed.
+    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
+                         TopDownButtonRow, RawDataButtonRow})
+        FitButtonCaptions(row, font());
+}
+
+void TMainWindow::FitReadouts()
+{
+    // The read-outs' text fills their height; the clock must show whole in
+    // the wider stand-in face.
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
+    MeasurementTimePanel->setFont(HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(FontFace),
+                                                    {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
 }
 
 void TMainWindow::MainPageControlResize()
@@ -973,19 +1022,18 @@ void TMainWindow::MainPageControlResize()
     // The largest whole t, not above w / n, with t * n < w - 2n.
     int tab = width / tabs;
     while (tab > 0 && tab * tabs >= width - 2 * tabs) --tab;
-    MainPageControl->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(std::max(tab, 1)));
+    SetTabWidth(MainPageControl, tab);
 }
 
 void TMainWindow::SurveyActionsPageControlResize()
 {
-    const int tab = std::max(SurveyActionsPageControl->width() / 2 - 2, 1);
-    SurveyActionsPageControl->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(tab));
+    SetTabWidth(SurveyActionsPageControl, SurveyActionsPageControl->width() / 2 - 2);
 }
 
 void TMainWindow::CurrentDepthEditGridPanelResize()
 {
-    DepthEditUpDown->setGeometry(0, 0, std::max(CurrentDepthUnitPanel->width() - 2, 1),
-                                 std::max(CurrentDepthUnitPanel->height() - 2, 1));
+    DepthEditUpDown->setFixedSize(std::max(CurrentDepthUnitPanel->width() - 2, 1),
+                                  std::max(CurrentDepthUnitPanel->height() - 2, 1));
 }
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -1010,7 +1058,13 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched == CompassPaintBox) CompassWindowAction->trigger();
         break;
     case QEvent::Resize:
+        // The layout sizes the controls after the window's own resize.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->property("buttonRow").toBool())
+            FitButtonCaptions(widget, font());
         if (watched == CurrentDepthUnitPanel) CurrentDepthEditGridPanelResize();
+        if ((watched == CurrentDepthEdit || watched == DepthIncrementEdit || watched == MeasurementTimePanel) &&
+            FontSize >= DesignedFontSize && width() * DesignedFontSize / MinimumWidth >= DesignedFontSize)
+            FitReadouts();
         break;
     default:
         break;

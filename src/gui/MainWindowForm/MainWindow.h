@@ -92,6 +92,7 @@ public:
     void BindPresenters();
     void DataTimerTimer();
     void FormResize();
+    void FitReadouts();
     void MainPageControlResize();
     void SurveyActionsPageControlResize();
     void CurrentDepthEditGridPanelResize();
