@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
+#include <QPointer>
+
 #include "DataModels/SurveyData.h"
+#include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
 #include "Logging/LogManager.h"
 #include "MainPresenter/MainDialogs.h"
@@ -44,6 +47,25 @@ private:
     TLogFile& log_;
 };
 
+// The survey logs manager, made on the owner, which frees it.
+class TSurveyLogsManager : public ISurveyLogsWindow {
+public:
+    TSurveyLogsManager(QWidget* owner, TSurveyDataPresenter& presenter, TSettingsManager& settings, TSurveyLogs& logs,
+                       TLogFile& log)
+        : view_(new TSurveyLogsView(owner, presenter, settings, logs, &log))
+    {
+    }
+    void Show() override
+    {
+        if (!view_) return;
+        view_->show();
+        view_->raise();
+    }
+
+private:
+    QPointer<TSurveyLogsView> view_;
+};
+
 std::string WithDelimiter(std::string folder)
 {
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -77,9 +99,14 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     Tool = std::make_unique<TQVTool>(WithoutDelimiter(Folder));
     SurveyData = std::make_unique<TSurveyData>(*SettingsManager, Tool->Calibration(), *SoftwareLog);
     SurveyDataViews = std::make_unique<TSurveyDataPresenter>(*SurveyData, *SettingsManager);
-    if (parts.SurveyLogsWindow)
+    if (parts.SurveyLogsWindow) {
         SurveyLogs = parts.SurveyLogsWindow(parts.Owner, *SurveyDataViews, *SettingsManager,
                                             *SurveyData->GetSurveyLogs());
+    } else {
+        OwnSurveyLogs = std::make_unique<TSurveyLogsManager>(parts.Owner, *SurveyDataViews, *SettingsManager,
+                                                             *SurveyData->GetSurveyLogs(), *SoftwareLog);
+        SurveyLogs = OwnSurveyLogs.get();
+    }
     Terminal = new TTerminalWindow(parts.Owner, nullptr);
     SoftwareLog->Verbose("Created Additional Forms", Source, __LINE__);
 

@@ -56,7 +56,7 @@ public:
         TLogFile* SoftwareLog = nullptr;
         TLogFile* PacketsLog = nullptr;
         TLogFile* CommunicationLog = nullptr;
-        // Null: the survey logs manager.
+        // Null: the survey logs manager, made on the owner.
         TSurveyLogsWindowFactory SurveyLogsWindow;
     };
 
@@ -139,7 +139,8 @@ private:
     std::unique_ptr<TQVTool> Tool;
     std::unique_ptr<TSurveyData> SurveyData;
     std::unique_ptr<TSurveyDataPresenter> SurveyDataViews;
-    ISurveyLogsWindow* SurveyLogs = nullptr;  // the owner's
+    std::unique_ptr<ISurveyLogsWindow> OwnSurveyLogs;
+    ISurveyLogsWindow* SurveyLogs = nullptr;
     TTerminalWindow* Terminal = nullptr;  // the owner's
     std::unique_ptr<ISettingsPresenter> Settings;
     std::unique_ptr<TDepthPresenter> Depth;

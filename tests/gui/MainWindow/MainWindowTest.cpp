@@ -27,6 +27,7 @@
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
 #include "Forms/LongProgressFormHost.h"
+#include "Forms/SurveyLogsView.h"
 #include "Logging/LogFile.h"
 #include "LongProgress/LongProgressHost.h"
 #include "MainWindowForm/MainWindow.h"
@@ -217,6 +218,20 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
         SaveArtefact(window, "main-window-" + std::to_string(page) + "-" +
                                  window.MainPageControl->tabText(page).replace('/', '-').toStdString());
     }
+
+    // "Manage Data" shows the survey logs manager, not modal.
+    const auto surveyLogsView = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* view = dynamic_cast<TSurveyLogsView*>(widget)) return view;
+        return static_cast<TSurveyLogsView*>(nullptr);
+    };
+    ASSERT_NE(surveyLogsView(), nullptr);
+    EXPECT_FALSE(surveyLogsView()->isVisible());
+    window.ManageDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return surveyLogsView()->isVisible(); }));
+    EXPECT_FALSE(surveyLogsView()->isModal());
+    SaveArtefact(*surveyLogsView(), "survey-logs-manager");
+    surveyLogsView()->hide();
 
     // The modem utility hands the tool back twice: two reconnects run.
     auto progress = std::make_shared<TRecordingLabel>();
