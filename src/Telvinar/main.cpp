@@ -1,10 +1,7 @@
 // The modem utility: one window over the modem thread. SIGTERM and SIGINT
 // close the window the normal way, so the link is released and the survey
 // program is told to take the tool back.
-#include <csignal>
 #include <exception>
-
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,17 +15,10 @@
 #include "forms/Bootloader.h"
 #include "forms/SetAttenuation.h"
 #include "platform/DeviceWatcher.h"
+#include "platform/SignalPipe.h"
 #include "platform/UiServices.h"
 
 namespace {
-
-int SignalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-}
 
 int Run(int argc, char** argv)
 {
@@ -47,11 +37,13 @@ int Run(int argc, char** argv)
     const std::string port = argc > 1 ? argv[1] : "";
     Telvinar::TMain window(dataFolder, port, qvp::MakeDeviceWatcher(), logs.SoftwareLog(), logs.CommunicationLog());
 
-    if (::pipe(SignalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] { window.close(); });
-        std::signal(SIGTERM, OnSignal);
-        std::signal(SIGINT, OnSignal);
+    qvp::TSignalPipe signalPipe;
+    if (signalPipe.IsOpen()) {
+        auto* notifier = new QSocketNotifier(signalPipe.ReadDescriptor(), QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &signalPipe] {
+            signalPipe.Drain();
+            window.close();
+        });
     }
     window.show();
     const int code = app.exec();
