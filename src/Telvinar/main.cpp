@@ -5,11 +5,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 
 #include "Logging/LogManager.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "QtPlatform/QtUserDialogs.h"
+#include "QtPlatform/SignalNotifier.h"
 #include "forms/ConnectionOptions.h"
 #include "forms/Main.h"
 #include "forms/Bootloader.h"
@@ -38,13 +38,7 @@ int Run(int argc, char** argv)
     Telvinar::TMain window(dataFolder, port, qvp::MakeDeviceWatcher(), logs.SoftwareLog(), logs.CommunicationLog());
 
     qvp::TSignalPipe signalPipe;
-    if (signalPipe.IsOpen()) {
-        auto* notifier = new QSocketNotifier(signalPipe.ReadDescriptor(), QSocketNotifier::Read, &window);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &signalPipe] {
-            signalPipe.Drain();
-            window.close();
-        });
-    }
+    CallOnSignals(signalPipe, &window, [&window] { window.close(); });
     window.show();
     const int code = app.exec();
     window.Shutdown();

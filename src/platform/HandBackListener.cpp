@@ -27,12 +27,7 @@ bool THandBackListener::Listen(std::string& reason)
     if (!IsPrivateFolder(folder, reason)) return false;
     const std::string path = SurveyProgramSocketPath();
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) {
-        reason = "socket path too long: " + path;
-        return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (!SurveyProgramSocketAddress(address, reason)) return false;
 
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) {

@@ -1,10 +1,10 @@
 #include "MainWindowForm/ProgramEntry.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 
 #include "Forms/DigitInput.h"
 #include "Logging/LogFile.h"
+#include "QtPlatform/SignalNotifier.h"
 #include "ViewFramework/UserResponse.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
@@ -58,13 +58,7 @@ int TProgramEntry::Run(TMainWindow::TOptions options)
     window.SetKeypad(&keypad);
 
     qvp::TSignalPipe signalPipe;
-    if (signalPipe.IsOpen()) {
-        auto* notifier = new QSocketNotifier(signalPipe.ReadDescriptor(), QSocketNotifier::Read, &window);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &signalPipe] {
-            signalPipe.Drain();
-            window.CloseWithoutQuestion();
-        });
-    }
+    CallOnSignals(signalPipe, &window, [&window] { window.CloseWithoutQuestion(); });
     // Hidden secondary windows must not keep the program alive.
     window.SetClosedHandler([] { QApplication::quit(); });
     window.showMaximized();
