@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include "FakeDeviceWatcher.h"
 #include "Forms/LongProgressFormHost.h"
 #include "Forms/SurveyLogsView.h"
+#include "Forms/TerminalWindow.h"
 #include "Logging/LogFile.h"
 #include "LongProgress/LongProgressHost.h"
 #include "MainWindowForm/MainWindow.h"
@@ -219,6 +222,20 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
                                  window.MainPageControl->tabText(page).replace('/', '-').toStdString());
     }
 
+    // Ctrl+Shift shortcuts act on key release, whichever control has the focus.
+    const auto terminal = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<TTerminalWindow*>(widget)) return found;
+        return static_cast<TTerminalWindow*>(nullptr);
+    };
+    ASSERT_NE(terminal(), nullptr);
+    EXPECT_FALSE(terminal()->isVisible());
+    QTest::keyPress(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    Serve(dispatcher, [] { return true; });
+    EXPECT_FALSE(terminal()->isVisible());  // not on the press
+    QTest::keyRelease(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return terminal()->isVisible(); }));
+    terminal()->hide();
     // "Manage Data" shows the survey logs manager, not modal.
     const auto surveyLogsView = [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
