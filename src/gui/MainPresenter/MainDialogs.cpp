@@ -3,6 +3,8 @@
 #include "Connections/ModemCommunicator.h"
 #include "Forms/ConnectionOptions.h"
 #include "Forms/StatusDisplay.h"
+#include "Presenters/SettingsPresenter.h"
+#include "Settings/SetOffset.h"
 
 TMainDialogs::TMainDialogs(QWidget* owner, qvp::IDeviceWatcher& watcher) : Owner(owner), Watcher(watcher) {}
 
@@ -16,12 +18,13 @@ std::uint16_t TMainDialogs::ShowConnectionOptions(IConnectionOptionsTarget& mana
 
 void TMainDialogs::ShowOffsetWizard(TQVTool& tool, TOffsetSettings& offsets, ICommunicator& communicator, int mode)
 {
-    if (Settings.ShowOffsetWizard) Settings.ShowOffsetWizard(tool, offsets, communicator, mode);
+    TSetOffset wizard(Owner, tool, offsets, communicator, mode);
+    wizard.exec();
 }
 
 void TMainDialogs::ShowOffsetSettings()
 {
-    if (Settings.ShowOffsetSettings) Settings.ShowOffsetSettings();
+    if (Settings) Settings->ShowOffsetSettings();
 }
 
 void TMainDialogs::CreateStatusWindow(const TStatusWindowSources& s)

@@ -4,13 +4,13 @@
 // following the devices), the offset wizard, the offset settings, and the
 // status window, built and released with the tool thread. User-interface
 // thread only: the tool thread reaches them through synchronised calls.
-#include <functional>
 #include <memory>
 
 #include "MainServices/MainDialogs.h"
 
 class QWidget;
 class TConnectionOptions;
+class TSettingsPresenter;
 class TStatusDisplay;
 
 namespace qvp {
@@ -19,16 +19,11 @@ class IDeviceWatcher;
 
 class TMainDialogs : public IMainDialogs {
 public:
-    struct TSettingsCalls {
-        std::function<void()> ShowOffsetSettings;
-        std::function<void(TQVTool&, TOffsetSettings&, ICommunicator&, int)> ShowOffsetWizard;
-    };
-
     TMainDialogs(QWidget* owner, qvp::IDeviceWatcher& watcher);
     ~TMainDialogs() override;
 
-    // The settings presenter's dialogs, once it exists.
-    void SetSettingsCalls(TSettingsCalls calls) { Settings = std::move(calls); }
+    // The presenter of the offset settings, once it exists.
+    void SetSettingsPresenter(TSettingsPresenter* presenter) { Settings = presenter; }
 
     std::uint16_t ShowConnectionOptions(IConnectionOptionsTarget& manager) override;
     void ShowOffsetWizard(TQVTool& tool, TOffsetSettings& offsets, ICommunicator& communicator, int mode) override;
@@ -42,7 +37,7 @@ public:
 private:
     QWidget* Owner;
     qvp::IDeviceWatcher& Watcher;
-    TSettingsCalls Settings;
+    TSettingsPresenter* Settings = nullptr;
     std::unique_ptr<TConnectionOptions> Options;
     std::unique_ptr<TStatusDisplay> Status;
 };

@@ -7,13 +7,14 @@
 #include <fmt/format.h>
 
 #include <QPointer>
+#include <QTimer>
 
 #include "DataModels/SurveyData.h"
 #include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
 #include "Logging/LogManager.h"
 #include "MainPresenter/MainDialogs.h"
-#include "MainServices/SettingsPresenter.h"
+#include "Presenters/SettingsPresenter.h"
 #include "Presenters/DepthPresenter.h"
 #include "Presenters/QVPresenter.h"
 #include "Presenters/QVThreadPresenter.h"
@@ -35,17 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Source = TMainPresenter::LogSource;
-
-// Until the settings presenter is bound in, the survey buttons' way to the
-// combined settings dialog only notes that it is not there.
-class TNoSettingsPresenter : public ISettingsPresenter {
-public:
-    explicit TNoSettingsPresenter(TLogFile& log) : log_(log) {}
-    void ShowSettings() override { log_.Info("Settings Dialog Not Available", Source, __LINE__); }
-
-private:
-    TLogFile& log_;
-};
 
 // The survey logs manager, made on the owner, which frees it.
 class TSurveyLogsManager : public ISurveyLogsWindow {
@@ -114,7 +104,9 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     ToolThread = std::make_unique<TQVThreadPresenter>(*this, Terminal, parts.Owner, *PacketsLog, *CommunicationLog);
     Terminal->SetToolThread(ToolThread.get());
     if (Watcher) ToolThread->WatchDevices(Watcher);
-    Settings = std::make_unique<TNoSettingsPresenter>(*SoftwareLog);
+    Settings = std::make_unique<TSettingsPresenter>(*SettingsManager, *Tool, *SurveyDataViews, *ToolThread,
+                                                    parts.DialogOwner);
+    Dialogs->SetSettingsPresenter(Settings.get());
     SurveyActions = std::make_unique<TSurveyActionsPresenter>(*Tool, *ToolThread, *SettingsManager, *Settings);
     Status = std::make_unique<TQVPresenter>(*Tool, *ToolThread);
     Depth = std::make_unique<TDepthPresenter>(SettingsManager->GetDisplaySettings());
@@ -264,6 +256,7 @@ void TMainPresenter::ExitController()
 
 void TMainPresenter::StopTimers()
 {
+    if (Settings) Settings->AutoTimer().stop();
     if (!ToolThread) return;
     ToolThread->StopTimer();
     ToolThread->WatchDevices(nullptr);

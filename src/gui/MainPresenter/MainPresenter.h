@@ -21,12 +21,12 @@
 #include "MainServices/MainPresenter.h"
 #include "platform/Thread.h"
 
-class ISettingsPresenter;
 class QWidget;
 class TDepthPresenter;
 class TMainDialogs;
 class TQVPresenter;
 class TQVThreadPresenter;
+class TSettingsPresenter;
 class TSurveyActionsPresenter;
 class TSurveyDataPresenter;
 class TTerminalWindow;
@@ -49,6 +49,8 @@ public:
     struct TParts {
         // Owns the windows and timers made here (the main window frees it).
         QWidget* Owner = nullptr;
+        // The settings dialogs are centred on it (may be absent).
+        QWidget* DialogOwner = nullptr;
         // Empty: the default data folder.
         std::string DataFolder;
         qvp::IDeviceWatcher* Watcher = nullptr;
@@ -92,7 +94,8 @@ public:
     static std::string GetVersionText();
 
     // User-interface thread, first step of the shutdown: the timers made
-    // for this presenter stop and the tool thread stops following devices.
+    // for this presenter (the tool thread's, the auto-timer) stop and the
+    // tool thread stops following devices.
     void StopTimers();
     // User-interface thread: ends this thread (and the tool thread) while
     // running the calls they queue for this thread, and nothing else.
@@ -111,7 +114,7 @@ public:
     TSurveyDataPresenter& SurveyDataPresenter() { return *SurveyDataViews; }
     TSurveyActionsPresenter& SurveyActionsPresenter() { return *SurveyActions; }
     TQVPresenter& StatusPresenter() { return *Status; }
-    ISettingsPresenter& SettingsPresenter() { return *Settings; }
+    TSettingsPresenter& SettingsPresenter() { return *Settings; }
     TTerminalWindow& TerminalWindow() { return *Terminal; }
     ISurveyLogsWindow& SurveyLogsWindow() { return *SurveyLogs; }
     const std::string& DataFolder() const { return Folder; }
@@ -142,7 +145,7 @@ private:
     std::unique_ptr<ISurveyLogsWindow> OwnSurveyLogs;
     ISurveyLogsWindow* SurveyLogs = nullptr;
     TTerminalWindow* Terminal = nullptr;  // the owner's
-    std::unique_ptr<ISettingsPresenter> Settings;
+    std::unique_ptr<TSettingsPresenter> Settings;
     std::unique_ptr<TDepthPresenter> Depth;
     std::unique_ptr<TSurveyActionsPresenter> SurveyActions;
     std::unique_ptr<TQVPresenter> Status;

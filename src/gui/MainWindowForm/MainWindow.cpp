@@ -35,6 +35,7 @@
 #include "Presenters/DepthPresenter.h"
 #include "Presenters/QVPresenter.h"
 #include "Presenters/QVThreadPresenter.h"
+#include "Presenters/SettingsPresenter.h"
 #include "Presenters/SurveyActionsPresenter.h"
 #include "Presenters/SurveyDataPresenter.h"
 #include "QtPlatform/Colours.h"
@@ -240,6 +241,7 @@ TMainWindow::TMainWindow(TOptions options)
     if (!Watcher) Watcher = std::shared_ptr<qvp::IDeviceWatcher>(qvp::MakeDeviceWatcher());
     TMainPresenter::TParts parts;
     parts.Owner = Owner.get();
+    parts.DialogOwner = this;
     parts.DataFolder = options.DataFolder;
     parts.Watcher = Watcher.get();
     parts.SoftwareLog = options.SoftwareLog;
@@ -715,6 +717,9 @@ void TMainWindow::BindPresenters()
     const std::string name = FormName;
     TMainPresenter& main = *MainPresenter;
     main.GetProgressView().AddLabel(name, std::make_shared<qvp::TQtLabelSink>(ProgressCaption));
+
+    main.SettingsPresenter().BindActions(SoftwareSettingsAction, SurveySettingsAction, DisplaySettingsAction,
+                                         AutoTimersAction, OffsetSettingsAction, TestingSettingAction);
 
     TQVPresenter& status = main.StatusPresenter();
     status.BindToolActions(ToolResetAction, ToolClearMemoryAction, ToolClearFlagsAction, ToolLogsAction);

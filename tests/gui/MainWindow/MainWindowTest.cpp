@@ -236,6 +236,17 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     QTest::keyRelease(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(Serve(dispatcher, [&] { return terminal()->isVisible(); }));
     terminal()->hide();
+    // The "Settings" menu reaches the settings presenter's dialogs.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    window.SurveySettingsAction->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Survey Settings"));
+
     // "Manage Data" shows the survey logs manager, not modal.
     const auto surveyLogsView = [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
