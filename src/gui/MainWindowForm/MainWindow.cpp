@@ -1145,6 +1145,10 @@ void TMainWindow::dropEvent(QDropEvent* event)
 
 void TMainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!MainPresenter) {  // already shut down
+        event->accept();
+        return;
+    }
     if (!CloseAsked) {
         const std::int32_t answer =
             TUserResponse().Ask("Are you sure?", CloseQuestion, qvp::mb::OkCancel | qvp::mb::IconQuestion);
