@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
 #include "DataModels/RawStations.h"
 #include "DataModels/SurveyData.h"
 #include "MainWindowForm/MainWindow.h"
@@ -40,17 +41,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_main_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = nullptr;
-    if (app) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = new QApplication(argc, argv);
-}
 
 // The operator who answers every question with its refusal.
 class TRefusingDialogs : public qvp::IUserDialogs {
@@ -82,7 +72,7 @@ double ResidentMegabytes()
 
 void BM_MainWindowWhileStationsArrive(benchmark::State& state)
 {
-    EnsureApplication();
+    EnsureBenchApplication();
     const int count = static_cast<int>(state.range(0));
     const int added = static_cast<int>(state.range(1));
     const fs::path home = fs::temp_directory_path() / ("bench_main_window." + std::to_string(::getpid()));

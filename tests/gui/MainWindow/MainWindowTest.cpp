@@ -86,6 +86,15 @@ bool Serve(qvp::TQtUiDispatcher& dispatcher, F done)
 
 QColor Pixel(const QImage& image, QPoint at) { return image.pixelColor(at); }
 
+// The program's one top-level window of a kind, or null.
+template <class T>
+T* TopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<T*>(widget)) return found;
+    return nullptr;
+}
+
 void SaveArtefact(QWidget& widget, const std::string& name)
 {
     fs::create_directories(QV_ARTEFACT_DIR);
@@ -223,11 +232,7 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     }
 
     // Ctrl+Shift shortcuts act on key release, whichever control has the focus.
-    const auto terminal = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* found = dynamic_cast<TTerminalWindow*>(widget)) return found;
-        return static_cast<TTerminalWindow*>(nullptr);
-    };
+    const auto terminal = [] { return TopLevel<TTerminalWindow>(); };
     ASSERT_NE(terminal(), nullptr);
     EXPECT_FALSE(terminal()->isVisible());
     QTest::keyPress(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
@@ -248,11 +253,7 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     EXPECT_EQ(shown, QStringLiteral("Survey Settings"));
 
     // "Manage Data" shows the survey logs manager, not modal.
-    const auto surveyLogsView = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* view = dynamic_cast<TSurveyLogsView*>(widget)) return view;
-        return static_cast<TSurveyLogsView*>(nullptr);
-    };
+    const auto surveyLogsView = [] { return TopLevel<TSurveyLogsView>(); };
     ASSERT_NE(surveyLogsView(), nullptr);
     EXPECT_FALSE(surveyLogsView()->isVisible());
     window.ManageDataAction->trigger();
