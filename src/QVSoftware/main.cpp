@@ -10,6 +10,7 @@
 
 #include "Commands/ToolAccessRule.h"
 #include "Forms/LongProgressFormHost.h"
+#include "Logging/LogManager.h"
 #include "LongProgress/LongProgressHost.h"
 #include "MainWindowForm/ProgramEntry.h"
 #include "QtPlatform/QtUiDispatcher.h"
@@ -44,6 +45,8 @@ int Run(int argc, char** argv)
     ILongProgressHost::Install(nullptr);
     InstallDisplaySettingsDialog(nullptr);
     dispatcher.Shutdown();
+    // The writers drain now, while the clock they stamp with still exists.
+    TLogManager::Instance().StopLogs();
     return code;
 }
 

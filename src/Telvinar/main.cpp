@@ -43,6 +43,8 @@ int Run(int argc, char** argv)
     const int code = app.exec();
     window.Shutdown();
     dispatcher.Shutdown();
+    // The writers drain now, while the clock they stamp with still exists.
+    logs.StopLogs();
     return code;
 }
 
