@@ -25,9 +25,13 @@
 #include "BenchApplication.h"
 #include "DataModels/RawStations.h"
 #include "DataModels/SurveyData.h"
+#include "Forms/LongProgressFormHost.h"
+#include "Logging/LogManager.h"
+#include "LongProgress/LongProgressHost.h"
 #include "MainWindowForm/MainWindow.h"
 #include "PacketModels/GyroDataModel.h"
 #include "QtPlatform/DataGrid.h"
+#include "QtPlatform/PanelStatusBar.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
@@ -83,6 +87,8 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
     qvp::TQtUiDispatcher dispatcher;
     TRefusingDialogs dialogs;
     qvp::TUiServicesScope services(&dispatcher, &dialogs);
+    TLongProgressFormHost longProgress;  // the auto-connect window, as the program has it
+    ILongProgressHost::Install(&longProgress);
     qvsim::TSimTool tool;
     qvsim::TSimPtyServer server(tool);
     server.Start();
@@ -100,9 +106,15 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
         main.GetSettingsManager().GetOptionSettings().SetSurveyName("Bench Well");
         for (int n = 1; n <= count; ++n) survey.AddRawStation(Packet(n), 60, n * 1.0);
         main.PostEvent(IMainPresenter::EventRefreshViews);
-        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (window.RawDataStringGrid->RowCount() - 1 < count && std::chrono::steady_clock::now() < shown)
+        // The survey shown and the tool connected (its forced refresh of every
+        // view done) before the probe starts: what is measured is the survey
+        // going on.
+        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((window.RawDataStringGrid->RowCount() - 1 < count ||
+                window.StatusBar()->Text(0).rfind("N", 0) == 0 || main.HasEvent()) &&
+               std::chrono::steady_clock::now() < shown)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < 50; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
 
         // The probe: the longest wait between two 5 ms ticks, less the 5 ms.
         QElapsedTimer clock;
@@ -134,11 +146,14 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
         probe.stop();
         longestStallMs = static_cast<double>(worst);
         state.counters["rows"] = window.RawDataStringGrid->RowCount() - 1;
+        state.SetLabel(window.StatusBar()->Text(0));
         state.counters["longest_stall_ms"] = longestStallMs;
         state.counters["resident_mb"] = ResidentMegabytes();
         window.CloseConfirmed();
     }
+    ILongProgressHost::Install(nullptr);
     server.Stop();
+    TLogManager::Instance().StopLogs();  // its files are in the folder
     fs::remove_all(home);
 }
 
