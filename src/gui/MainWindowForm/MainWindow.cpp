@@ -1019,15 +1019,18 @@ void TMainWindow::FitReadouts()
                                                     {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
 }
 
-void TMainWindow::MainPageControlResize()
+int TMainWindow::MainTabWidth(int width, int tabs)
 {
-    const int tabs = MainPageControl->count();
-    const int width = MainPageControl->width();
-    if (tabs == 0) return;
+    if (tabs <= 0) return 1;
     // The largest whole t, not above w / n, with t * n < w - 2n.
     int tab = width / tabs;
-    while (tab > 0 && tab * tabs >= width - 2 * tabs) --tab;
-    SetTabWidth(MainPageControl, tab);
+    while (tab > 1 && tab * tabs >= width - 2 * tabs) --tab;
+    return std::max(tab, 1);
+}
+
+void TMainWindow::MainPageControlResize()
+{
+    SetTabWidth(MainPageControl, MainTabWidth(MainPageControl->width(), MainPageControl->count()));
 }
 
 void TMainWindow::SurveyActionsPageControlResize()

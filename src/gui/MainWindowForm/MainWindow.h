@@ -94,6 +94,8 @@ public:
     void FormResize();
     void FitReadouts();
     void MainPageControlResize();
+    // The page control's tab width for `tabs` tabs across `width` pixels.
+    static int MainTabWidth(int width, int tabs);
     void SurveyActionsPageControlResize();
     void CurrentDepthEditGridPanelResize();
     // A key released with Ctrl and Shift held.

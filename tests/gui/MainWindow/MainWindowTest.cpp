@@ -304,3 +304,20 @@ TEST_F(MainWindowOnSimulator, CancelInTheCloseQuestionKeepsEverythingRunning)
     EXPECT_TRUE(window.Presenter()->IsStarted());
     EXPECT_FALSE(window.Presenter()->IsFinished());
 }
+
+TEST(MainWindowTabs, TheLargestWidthLeavingTwoPixelsATab)
+{
+    struct TCase {
+        int width, tabs, expected;
+    };
+    const TCase cases[] = {{500, 5, 97}, {1000, 5, 197}, {503, 5, 98}, {12, 5, 1}, {400, 2, 197}};
+    for (const TCase& c : cases) {
+        const int t = TMainWindow::MainTabWidth(c.width, c.tabs);
+        EXPECT_EQ(t, c.expected) << c.width << " / " << c.tabs;
+        if (c.expected > 1) {
+            EXPECT_LE(t, c.width / c.tabs);
+            EXPECT_LT(t * c.tabs, c.width - 2 * c.tabs);
+            EXPECT_GE((t + 1) * c.tabs, c.width - 2 * c.tabs);
+        }
+    }
+}
