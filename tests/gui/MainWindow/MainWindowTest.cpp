@@ -17,6 +17,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QPushButton>
@@ -85,6 +88,12 @@ bool Serve(qvp::TQtUiDispatcher& dispatcher, F done)
 }
 
 QColor Pixel(const QImage& image, QPoint at) { return image.pixelColor(at); }
+
+// The window with its drop handler in reach: an offscreen test cannot drag.
+struct TDropTarget : TMainWindow {
+    using TMainWindow::TMainWindow;
+    using TMainWindow::dropEvent;
+};
 
 // The program's one top-level window of a kind, or null.
 template <class T>
@@ -321,3 +330,34 @@ TEST(MainWindowTabs, TheLargestWidthLeavingTwoPixelsATab)
         }
     }
 }
+
+TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
+{
+    // The survey file dropped twice: first with its extension in capitals,
+    // which loads nothing, then as it is.
+    const fs::path capitals = home.Path() / "Other.QVD";
+    fs::copy_file(surveyFile, capitals);
+    dialogs.Press(qvp::answer::No);
+    TMainWindow::TOptions options = Options();
+    options.Files.clear();
+    TDropTarget window(options);
+    window.show();
+    Serve(dispatcher, [] { return true; });
+    EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 0);
+
+    QMimeData capitalsOnly;
+    capitalsOnly.setUrls({QUrl::fromLocalFile(QString::fromStdString(capitals.string()))});
+    QDropEvent first(QPointF(10, 10), Qt::CopyAction, &capitalsOnly, Qt::LeftButton, Qt::NoModifier);
+    window.dropEvent(&first);
+    EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 0);
+
+    QMimeData both;
+    both.setUrls({QUrl::fromLocalFile(QString::fromStdString(capitals.string())),
+                  QUrl::fromLocalFile(QString::fromStdString(surveyFile.string()))});
+    QDropEvent second(QPointF(10, 10), Qt::CopyAction, &both, Qt::LeftButton, Qt::NoModifier);
+    window.dropEvent(&second);
+    EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 3);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataStringGrid->RowCount();
+}
+
