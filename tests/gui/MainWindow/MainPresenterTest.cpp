@@ -27,6 +27,7 @@
 #include "ScriptedDialogs.h"
 #include "SurveyDataFixture.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 #include "platform/D2XXDriver.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
@@ -181,7 +182,8 @@ TEST_F(MainPresenter, DropsCodesItDoesNotKnow)
 {
     for (const std::int32_t code : {0, 10, 5, 0xFFFF}) controller->PostEvent(code);
     EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{});
-    EXPECT_FALSE(controller->HasEvent());
+    // The marker is taken off the queue once its handling returned.
+    EXPECT_TRUE(WaitUntil([&] { return !controller->HasEvent(); }));
     EXPECT_EQ(controller->FrontEvent(), 0);
 }
 
