@@ -26,6 +26,8 @@
 #include "ViewFramework/ProgressView.h"
 #include "ScriptedDialogs.h"
 #include "SurveyDataFixture.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
 #include "platform/D2XXDriver.h"
@@ -279,6 +281,7 @@ TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
     dialogs.Choose("");
     controller->LoadSurveyData();
     EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{"refresh"});
+    controller->GetSettingsManager().GetOptionSettings().SetSurveyName("Well 7");
     dialogs.Choose("");
     controller->SaveSurveyData();
     EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{});
@@ -286,6 +289,7 @@ TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
     EXPECT_EQ(dialogs.Asked()[0].File.Filter, TMainPresenter::SurveyFilter);
     EXPECT_EQ(dialogs.Asked()[1].File.Filter, TMainPresenter::SaveFilter);
     EXPECT_EQ(dialogs.Asked()[1].File.DefaultExtension, ".qvd");
+    EXPECT_EQ(dialogs.Asked()[1].File.InitialName, "Well 7");  // the survey's name offered
 }
 
 TEST(MainPresenterVersion, IsTheLetterVAndFourNumbers)
