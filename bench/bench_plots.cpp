@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "BenchApplication.h"
 #include "Painters/PlanningPainter.h"
 #include "Painters/SurveyGraphPainter.h"
 #include "Settings/DisplaySettings.h"
@@ -21,17 +22,6 @@
 namespace {
 
 constexpr double Deg = std::numbers::pi / 180;
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_plots";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app;
-    if (app) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QApplication>(argc, argv);
-}
 
 void FillLog(TSurveyLogs& logs, const std::string& name, std::uint16_t type, double east, int count, double azimuth)
 {
@@ -53,7 +43,7 @@ struct TPlots {
 
     TPlots()
     {
-        EnsureApplication();
+        EnsureBenchApplication();
         FillLog(logs, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10000, 80);
         FillLog(logs, "Offset 1", TSurveyLogSettings::CollisionDetectSurvey, 30, 3000, 200);
         FillLog(logs, "Offset 2", TSurveyLogSettings::CollisionDetectSurvey, -40, 3000, 150);

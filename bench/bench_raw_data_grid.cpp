@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
 #include "DataModels/QVCalibration.h"
 #include "DataModels/RawStations.h"
 #include "DataModels/SurveyData.h"
@@ -21,19 +22,6 @@
 #include "SimPackets.h"
 
 namespace {
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_raw_data_grid";
-    static char* argv[] = {name, nullptr};
-    // Lives to the end of the process: destroyed among the exit handlers it
-    // would outlast the statics it still uses.
-    static QApplication* app = nullptr;
-    if (app) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = new QApplication(argc, argv);
-}
 
 TGyroDataModel Packet(int number)
 {
@@ -46,7 +34,7 @@ TGyroDataModel Packet(int number)
 
 void BM_RefreshAfterOneStation(benchmark::State& state)
 {
-    EnsureApplication();
+    EnsureBenchApplication();
     const int count = static_cast<int>(state.range(0));
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("bench_raw_data_grid." + std::to_string(::getpid()));

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
 #include "Presenters/SurveyLogGridPresenter.h"
 #include "QtPlatform/DataGrid.h"
 #include "Settings/DisplaySettingsEx.h"
@@ -16,22 +17,9 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_survey_log_grid";
-    static char* argv[] = {name, nullptr};
-    // Lives to the end of the process: destroyed among the exit handlers it
-    // would outlast the statics it still uses.
-    static QApplication* app = nullptr;
-    if (app) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = new QApplication(argc, argv);
-}
-
 void BM_ForcedRefresh(benchmark::State& state)
 {
-    EnsureApplication();
+    EnsureBenchApplication();
     constexpr double Deg = std::numbers::pi / 180;
     const int count = static_cast<int>(state.range(0));
     TSurveyLogs logs;

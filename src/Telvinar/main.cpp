@@ -1,34 +1,24 @@
 // The modem utility: one window over the modem thread. SIGTERM and SIGINT
 // close the window the normal way, so the link is released and the survey
 // program is told to take the tool back.
-#include <csignal>
 #include <exception>
-
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 
 #include "Logging/LogManager.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "QtPlatform/QtUserDialogs.h"
+#include "QtPlatform/SignalNotifier.h"
 #include "forms/ConnectionOptions.h"
 #include "forms/Main.h"
 #include "forms/Bootloader.h"
 #include "forms/SetAttenuation.h"
 #include "platform/DeviceWatcher.h"
+#include "platform/SignalPipe.h"
 #include "platform/UiServices.h"
 
 namespace {
-
-int SignalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-}
 
 int Run(int argc, char** argv)
 {
@@ -47,16 +37,14 @@ int Run(int argc, char** argv)
     const std::string port = argc > 1 ? argv[1] : "";
     Telvinar::TMain window(dataFolder, port, qvp::MakeDeviceWatcher(), logs.SoftwareLog(), logs.CommunicationLog());
 
-    if (::pipe(SignalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] { window.close(); });
-        std::signal(SIGTERM, OnSignal);
-        std::signal(SIGINT, OnSignal);
-    }
+    qvp::TSignalPipe signalPipe;
+    CallOnSignals(signalPipe, &window, [&window] { window.close(); });
     window.show();
     const int code = app.exec();
     window.Shutdown();
     dispatcher.Shutdown();
+    // The writers drain now, while the clock they stamp with still exists.
+    logs.StopLogs();
     return code;
 }
 

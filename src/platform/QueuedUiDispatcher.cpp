@@ -1,6 +1,7 @@
 #include "platform/QueuedUiDispatcher.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace qvp {
 
@@ -54,6 +55,7 @@ bool TQueuedUiDispatcher::Invoke(const std::function<void()>& call)
     queue_.push_back(&entry);
     ++callers_;
     Wake();
+    changed_.notify_all();  // a ServeUntil waiting for work
     changed_.wait(lock, [&] { return entry.State == EState::Done || entry.State == EState::Refused; });
     --callers_;
     const bool ran = entry.State == EState::Done;
@@ -75,11 +77,13 @@ std::size_t TQueuedUiDispatcher::RunPending()
         lock.unlock();
 
         std::exception_ptr error;
+        ++runningCalls_;
         try {
             (*entry->Call)();
         } catch (...) {
             error = std::current_exception();
         }
+        --runningCalls_;
 
         lock.lock();
         entry->Error = error;
@@ -87,6 +91,18 @@ std::size_t TQueuedUiDispatcher::RunPending()
         changed_.notify_all();
         ++ran;
     }
+}
+
+void TQueuedUiDispatcher::ServeUntil(const std::function<bool()>& done)
+{
+    ++servingOnly_;
+    while (!done()) {
+        RunPending();
+        std::unique_lock lock(mutex_);
+        // `done` has no way to wake this thread: look again every millisecond.
+        changed_.wait_for(lock, std::chrono::milliseconds(1), [this] { return !queue_.empty(); });
+    }
+    --servingOnly_;
 }
 
 void TQueuedUiDispatcher::Shutdown()

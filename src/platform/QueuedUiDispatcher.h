@@ -4,6 +4,7 @@
 // they were queued. A derived class only says how to wake that thread, and
 // calls Shutdown() first thing in its destructor so no caller can reach a
 // half-destroyed Wake().
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,6 +29,16 @@ public:
 
     // Calls queued and not yet started (tests wait for a worker to get here).
     std::size_t QueuedCount() const;
+
+    // On the user-interface thread, while it waits for a worker to end: runs
+    // the queued calls, and nothing else, until `done` says so. Timers and
+    // input stay unserved, so nothing fires into objects being taken down;
+    // ProcessPendingEvents does nothing meanwhile.
+    void ServeUntil(const std::function<bool()>& done);
+    bool IsServingOnly() const { return servingOnly_.load() > 0; }
+    // Whether the user-interface thread is inside a queued call now (a
+    // worker waits for it to return).
+    bool IsRunningCall() const { return runningCalls_.load() > 0; }
 
 protected:
     // uiThread: the thread that will run the calls.
@@ -56,6 +67,8 @@ private:
     std::thread::id uiThread_;
     bool shutDown_ = false;
     std::size_t callers_ = 0;  // threads inside Invoke, waited for on destruction
+    std::atomic<int> servingOnly_{0};
+    std::atomic<int> runningCalls_{0};
 };
 
 }  // namespace qvp

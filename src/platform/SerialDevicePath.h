@@ -7,5 +7,8 @@
 namespace qvp {
 
 bool IsSerialDevicePath(const std::string& path);
+// Whether `path`, links followed, is a character device with a serial
+// port's path; nothing is opened. False with `reason` otherwise.
+bool IsTerminalDevice(const std::string& path, std::string& reason);
 
 }  // namespace qvp

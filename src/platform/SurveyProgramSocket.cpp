@@ -25,6 +25,19 @@ std::string SurveyProgramSocketPath()
     return (std::filesystem::path(SurveyProgramSocketFolder()) / SurveyProgramSocketName).string();
 }
 
+bool SurveyProgramSocketAddress(sockaddr_un& address, std::string& reason)
+{
+    const std::string path = SurveyProgramSocketPath();
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+        reason = "socket path too long: " + path;
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
 bool IsPrivateFolder(const std::string& folder, std::string& reason)
 {
     struct stat info {};
@@ -57,12 +70,7 @@ bool SendToSurveyProgram(const std::string& message, std::string& reason)
     if (!IsPrivateFolder(folder, reason)) return false;
     const std::string path = SurveyProgramSocketPath();
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) {
-        reason = "socket path too long: " + path;
-        return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (!SurveyProgramSocketAddress(address, reason)) return false;
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {

@@ -6,6 +6,8 @@
 // reconnect; any other folder gets nothing.
 #include <string>
 
+#include <sys/un.h>
+
 namespace qvp {
 
 inline constexpr const char* SurveyProgramSocketName = "TMainWindow.sock";
@@ -15,6 +17,8 @@ inline constexpr int HandBackWaitMs = 1000;
 // "Quovane" in $XDG_RUNTIME_DIR, else "Quovane-<uid>" in the temporary folder.
 std::string SurveyProgramSocketFolder();
 std::string SurveyProgramSocketPath();
+// The socket's address; false with `reason` when the path is too long for one.
+bool SurveyProgramSocketAddress(sockaddr_un& address, std::string& reason);
 // Whether `folder` is a directory of this user's, mode 0700 and not a link;
 // when not, `reason` says why.
 bool IsPrivateFolder(const std::string& folder, std::string& reason);

@@ -21,6 +21,7 @@ struct TFileDialogRequest {
     std::string Filter;            // "Desc (*.a;*.b)|*.a;*.b" (FileFilter.h)
     std::string DefaultExtension;  // save: appended to a name typed without one
     std::uint32_t Options = 0;     // fd:: flags
+    std::string InitialName;       // the name offered at first (may be empty)
 };
 
 class IUserDialogs {

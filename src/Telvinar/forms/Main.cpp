@@ -1,8 +1,5 @@
 #include "forms/Main.h"
 
-#include <chrono>
-#include <thread>
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -354,11 +351,8 @@ void TMain::Shutdown()
     MainPresenter->Terminate();
     // The presenter's refresh and the commands' progress lines wait on this
     // thread: run only those queued calls until the presenter has ended.
-    auto* queued = dynamic_cast<qvp::TQtUiDispatcher*>(qvp::InstalledUiDispatcher());
-    while (!MainPresenter->IsFinished()) {
-        if (queued) queued->RunQueuedCalls();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
+    if (queued && queued->IsUiThread()) queued->ServeUntil([this] { return MainPresenter->IsFinished(); });
     MainPresenter->WaitFor();
     MainPresenter.reset();
     Indicator.reset();

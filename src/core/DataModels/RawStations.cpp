@@ -337,14 +337,21 @@ void TRawStations::ShowStationOnCompass(std::int32_t number)
 
 bool TRawStations::WriteJson(TJson& document) const
 {
+    // The lock is let go between runs of stations: writing a long survey
+    // whole would keep the views (and the tool thread) waiting for the save.
+    // Each station is written as it is when its turn comes, in number order.
     TJson array = TJson::array();
-    {
+    std::optional<std::int32_t> last;
+    for (bool more = true; more;) {
         TMXLock lock(modelLock_);
-        for (const auto& entry : stations_) {
+        auto entry = last ? stations_.upper_bound(*last) : stations_.begin();
+        for (std::size_t n = 0; entry != stations_.end() && n < WriteRunLength; ++entry, ++n) {
             TJson element = TJson::object();
-            entry.second.WriteJson(element);
+            entry->second.WriteJson(element);
             array.push_back(std::move(element));
+            last = entry->first;
         }
+        more = entry != stations_.end();
     }
     document[RawStationsKey] = std::move(array);
     return true;

@@ -27,6 +27,8 @@ class TQVDataProcessor;
 class TRawStations : public TDataChangeTracker {
 public:
     using TStationMap = std::map<std::int32_t, TRawStation>;
+    // Stations written to the survey file per hold of the lock.
+    static constexpr std::size_t WriteRunLength = 256;
 
     TRawStations(IStationSettings& settings, TQVCalibration& calibration,
                  TLogFile& log = TLogManager::Instance().SoftwareLog());

@@ -10,7 +10,7 @@ TFileSelect::TFileSelect(const std::string& title, const std::string& filter) : 
 bool TFileSelect::Execute()
 {
     FileName.clear();
-    const qvp::TFileDialogRequest request{Title, Filter, std::string(), qvp::fd::CreatePrompt};
+    const qvp::TFileDialogRequest request{Title, Filter, std::string(), qvp::fd::CreatePrompt, std::string()};
     std::string chosen;
     try {
         const bool shown = qvp::RunOnUiThread([&] {

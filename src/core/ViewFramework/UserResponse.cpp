@@ -61,8 +61,9 @@ bool TUserResponse::AskSaveFile(const std::string& title, const std::string& fil
 
 bool TUserResponse::AskFile(bool save, std::uint32_t options)
 {
+    // A name set before asking is offered in the dialog.
+    qvp::TFileDialogRequest request{Caption, Filter, save ? DefaultExtension : std::string(), options, FileName};
     FileName.clear();
-    qvp::TFileDialogRequest request{Caption, Filter, save ? DefaultExtension : std::string(), options};
     std::string chosen;
     // An error inside the dialog reaches this thread through the call.
     const bool shown = qvp::RunOnUiThread([&] {

@@ -17,7 +17,8 @@ public:
     // that cannot be shown (empty text, program closing, no user interface)
     // is answered as a refusal: No for Yes/No boxes, Cancel otherwise.
     std::int32_t Ask(const std::string& caption, const std::string& text, std::int32_t flags);
-    // True when a file was chosen; its full name is then in FileName.
+    // True when a file was chosen; its full name is then in FileName. A
+    // FileName set before asking is the name the dialog offers.
     bool AskOpenFile(const std::string& title, const std::string& filter);
     bool AskSaveFile(const std::string& title, const std::string& filter, const std::string& defaultExtension);
 

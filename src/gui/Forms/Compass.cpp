@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "QtPlatform/GridPanel.h"
 #include "QtPlatform/Fonts.h"
 #include "QtPlatform/PaintBox.h"
 #include "ViewFramework/SaveFormState.h"
@@ -29,36 +30,6 @@ QFont FacePixels(int pixels)
     QFont font(SubstituteFontFamily(QString::fromLatin1(FontFace)));
     font.setPixelSize(std::max(1, pixels));
     return font;
-}
-
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-// A panel whose cells share its space by the given weights (percentages):
-// what the cells' contents would like does not move the split.
-QWidget* GridPanel(QWidget* parent, const char* name, std::initializer_list<int> columns,
-                   std::initializer_list<int> rows)
-{
-    auto* panel = Named(new QWidget(parent), name);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    int i = 0;
-    for (int weight : columns) grid->setColumnStretch(i++, weight);
-    i = 0;
-    for (int weight : rows) grid->setRowStretch(i++, weight);
-    return panel;
-}
-
-// Fills its cell, whatever its contents would like.
-void Place(QWidget* panel, QWidget* child, int row, int column, Qt::Alignment alignment = {})
-{
-    if (!alignment) child->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    static_cast<QGridLayout*>(panel->layout())->addWidget(child, row, column, alignment);
 }
 
 QLabel* Caption(QWidget* parent, const char* name, const char* text)
@@ -111,24 +82,6 @@ QWidget* DepthBlock(QWidget* parent, const TDepthNames& names, QLineEdit* edit, 
     column->addWidget(label);
     column->addWidget(editPanel);
     return block;
-}
-
-// A font of the face as high as the label, made smaller only where one of
-// the texts would not fit inside the label's frame: the stand-in face is
-// wider than the one the window was designed with.
-QFont HeightFittingFont(const QLabel& label, std::initializer_list<QString> texts)
-{
-    const int room = label.width() - 2 * label.frameWidth();
-    int pixels = label.height();
-    QFont font = FacePixels(pixels);
-    const auto fits = [&] {
-        const QFontMetrics metrics(font);
-        for (const QString& text : texts)
-            if (metrics.horizontalAdvance(text) > room) return false;
-        return true;
-    };
-    while (pixels > 1 && !fits()) font = FacePixels(--pixels);
-    return font;
 }
 
 }  // namespace
@@ -266,7 +219,7 @@ void TCompass::FitReadouts()
     // long text as every edit does; the clock must show whole.
     for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
     MeasurementTimePanel->setFont(
-        HeightFittingFont(*MeasurementTimePanel, {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
+        HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(FontFace), {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
 }
 
 void TCompass::SetDepthUnits(bool metric)

@@ -121,6 +121,12 @@ void TSurveyLogDataPresenter::BindPlanningZoomActions(const std::string& window,
     }
 }
 
+void TSurveyLogDataPresenter::BindPlanningReport(const std::string& window, TReportDocument& report)
+{
+    TMXLock guard(mutex_);
+    if (auto* view = FindPlanningView(window)) view->BindReport(report);
+}
+
 void TSurveyLogDataPresenter::BindPlanningViewActions(const std::string& window, QAction* northEast,
                                                       QAction* leftMd)
 {

@@ -24,6 +24,7 @@ class TDataGrid;
 class TDisplaySettingsEx;
 class TPaintBox;
 class TPlanningPresenter;
+struct TReportDocument;
 class TSurveyLogGridPresenter;
 class TSurveyLogs;
 class TSurveyLogsListPresenter;
@@ -53,6 +54,9 @@ public:
                                  QAction* zoomInSmall, QAction* zoomOutSmall);
     void BindPlanningViewActions(const std::string& window, QAction* northEast, QAction* leftMd);
     void BindPlanningMoreActionsButton(const std::string& window, QAbstractButton* button, QMenu* menu);
+    // The report's pictures are painted by the planning view registered under
+    // the name, which must outlive the report's layouts.
+    void BindPlanningReport(const std::string& window, TReportDocument& report);
     void BindTopDownStationActions(const std::string& window, QAction* next, QAction* previous);
     void BindTopDownCenterActions(const std::string& window, QAction* onStation, QAction* onAll);
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QStringList>
 
 namespace {
@@ -86,5 +87,25 @@ QFont PointSizeFont(const QString& face, int points, int weight)
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
     // Rounded half away from zero, as the em height of a point-size font.
     font.setPixelSize(std::max(1, (points * 96 + 36) / 72));
+    return font;
+}
+
+QFont HeightFittingFont(const QLabel& label, const QString& face, std::initializer_list<QString> texts)
+{
+    const int room = label.width() - 2 * label.frameWidth();
+    int pixels = label.height();
+    auto sized = [&face](int px) {
+        QFont font(SubstituteFontFamily(face));
+        font.setPixelSize(std::max(1, px));
+        return font;
+    };
+    QFont font = sized(pixels);
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) > room) return false;
+        return true;
+    };
+    while (pixels > 1 && !fits()) font = sized(--pixels);
     return font;
 }

@@ -2,6 +2,8 @@
 // The program's fonts: DejaVu Sans, with Liberation Sans as the fallback
 // (both packaged with the program's dependencies), wherever a window was
 // designed for the platform's small sans-serif dialog font.
+#include <initializer_list>
+
 #include <QFont>
 #include <QString>
 
@@ -23,3 +25,9 @@ QFont CellHeightFont(const QString& face, int cellHeight, int weight);
 // The stand-in of `face` at a point size as the plots were designed: points
 // at 96 pixels per inch, rounded to whole pixels (7 points are 9 pixels).
 QFont PointSizeFont(const QString& face, int points, int weight = 400);
+
+class QLabel;
+// A stand-in of `face` as high as the label, made smaller only where one of
+// the texts would not fit inside the label's frame: the stand-in faces are
+// wider than the ones the windows were designed with.
+QFont HeightFittingFont(const QLabel& label, const QString& face, std::initializer_list<QString> texts);

@@ -17,7 +17,7 @@ TQtUiDispatcher::~TQtUiDispatcher() { Shutdown(); }
 
 void TQtUiDispatcher::ProcessPendingEvents()
 {
-    if (IsUiThread()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (IsUiThread() && !IsServingOnly()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TQtUiDispatcher::Wake()

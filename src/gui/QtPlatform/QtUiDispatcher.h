@@ -14,7 +14,8 @@ public:
     TQtUiDispatcher();
     ~TQtUiDispatcher() override;
 
-    // Repaints and the like; user input waits for the event loop.
+    // Repaints and the like; user input waits for the event loop. Nothing
+    // while ServeUntil runs.
     void ProcessPendingEvents() override;
     // Runs the calls that workers queued, and nothing else of the event
     // loop: for a window that waits on a worker which may itself be

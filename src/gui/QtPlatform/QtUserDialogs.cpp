@@ -122,6 +122,7 @@ std::unique_ptr<QFileDialog> TQtUserDialogs::BuildFileDialog(const TFileDialogRe
     dialog->setOption(QFileDialog::ReadOnly, (request.Options & fd::ReadOnly) != 0);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, (request.Options & fd::OverwritePrompt) == 0);
     if (save) dialog->setDefaultSuffix(WithoutDotPrefix(request.DefaultExtension));
+    if (!request.InitialName.empty()) dialog->selectFile(QString::fromStdString(request.InitialName));
     return dialog;
 }
 

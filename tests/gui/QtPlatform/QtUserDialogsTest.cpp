@@ -126,7 +126,7 @@ TEST(QtUserDialogs, FiltersBecomeQtNameFilters)
 TEST(QtUserDialogs, FileDialogsCarryTheRequestedOptions)
 {
     const qvp::TFileDialogRequest open{"Select the .mce motor controller program file.", "MCE (*.mce) | *.mce", "",
-                                       qvp::fd::ReadOnly | qvp::fd::PathMustExist | qvp::fd::FileMustExist};
+                                       qvp::fd::ReadOnly | qvp::fd::PathMustExist | qvp::fd::FileMustExist, ""};
     auto o = TQtUserDialogs::BuildFileDialog(open, false, nullptr);
     EXPECT_EQ(o->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(o->fileMode(), QFileDialog::ExistingFile);
@@ -134,8 +134,11 @@ TEST(QtUserDialogs, FileDialogsCarryTheRequestedOptions)
     EXPECT_EQ(o->windowTitle(), QStringLiteral("Select the .mce motor controller program file."));
     EXPECT_EQ(o->nameFilters(), QStringList{"MCE (*.mce)"});
 
-    const qvp::TFileDialogRequest save{"Tool Log", "Text File (*.txt)|*.txt", ".txt", qvp::fd::CreatePrompt};
+    const qvp::TFileDialogRequest save{"Tool Log", "Text File (*.txt)|*.txt", ".txt", qvp::fd::CreatePrompt,
+                                       "Well 7 Log"};
     auto s = TQtUserDialogs::BuildFileDialog(save, true, nullptr);
+    ASSERT_FALSE(s->selectedFiles().isEmpty());
+    EXPECT_TRUE(s->selectedFiles().front().contains(QStringLiteral("Well 7 Log"))) << s->selectedFiles().front().toStdString();
     EXPECT_EQ(s->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(s->fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(s->defaultSuffix(), QStringLiteral("txt"));

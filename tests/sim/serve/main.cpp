@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "SimFirmwareImage.h"
+#include "SimSynthGyro.h"
 #include "SimModems.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
@@ -24,7 +25,7 @@ void OnSignal(int) { gStop = 1; }
 void Usage()
 {
     std::cout << "usage: qvsim [--direct] [--plain] [--lower-hex] [--survey NAME] [--update-ready MOD]\n"
-                 "             [--write-image PATH]\n"
+                 "             [--write-image PATH] [--synthetic-gyro]\n"
                  "  --direct     no wireline modems: the tool answers \"+++\" itself\n"
                  "  --plain      the tool starts without prefixed commands and ones' complement\n"
                  "  --lower-hex  hex-text packets in lower case\n"
@@ -33,6 +34,10 @@ void Usage()
                  "               the modems are a pair ready for a firmware update of type MOD\n"
                  "  --write-image PATH\n"
                  "               writes a firmware image the simulated modems accept to PATH first\n"
+                 "  --synthetic-gyro\n"
+                 "               gyro and accelerometer packets computed for one pose (inclination 12.5,\n"
+                 "               azimuth 47, tool face 30 degrees, latitude 52) with the example\n"
+                 "               calibration, which the tool also holds\n"
                  "Prints the pseudo-terminal's path and serves until interrupted.\n";
 }
 
@@ -40,13 +45,14 @@ void Usage()
 
 int main(int argc, char** argv)
 {
-    bool direct = false, plain = false, lower = false;
+    bool direct = false, plain = false, lower = false, synthetic = false;
     std::string survey, updateReady, imagePath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--direct") direct = true;
         else if (arg == "--plain") plain = true;
         else if (arg == "--lower-hex") lower = true;
+        else if (arg == "--synthetic-gyro") synthetic = true;
         else if (arg == "--survey" && i + 1 < argc) survey = argv[++i];
         else if (arg == "--update-ready" && i + 1 < argc) updateReady = argv[++i];
         else if (arg == "--write-image" && i + 1 < argc) imagePath = argv[++i];
@@ -68,6 +74,18 @@ int main(int argc, char** argv)
     qvsim::TSimTool tool;
     if (plain) tool.SetFraming(false, false);
     tool.SetHexLowerCase(lower);
+    if (synthetic) {
+        // Stations with real sums, which the program's processing turns into this pose.
+        const qvsim::TSynthCalibration calibration = qvsim::ExampleToolCalibration();
+        qvsim::TSynthPose pose;
+        pose.inclinationDeg = 12.5;
+        pose.azimuthDeg = 47.0;
+        pose.toolFaceDeg = 30.0;
+        pose.latitudeDeg = 52.0;
+        tool.SetGyroSource(std::make_shared<qvsim::TSimSynthGyro>(calibration, pose));
+        tool.SetAccel(qvsim::SynthAccel(calibration, pose));
+        tool.SetCalibrationRecord(calibration.RecordBytes());
+    }
     if (!survey.empty()) {
         qvsim::TSimStoredSurvey stored{survey, {}};
         const auto now = static_cast<std::uint32_t>(std::time(nullptr));

@@ -702,3 +702,33 @@ TEST_F(Document, SavesWhileStationsArrive)
 }
 
 }  // namespace
+
+// The file is written in runs of stations, letting go of the stations between
+// runs: stations added meanwhile appear at most once, and in number order,
+// after every station that was there before.
+TEST_F(Document, SavingALongSurveyWhileStationsArriveKeepsEveryStationOnce)
+{
+    TOpenDocument d;
+    const int before = static_cast<int>(3 * TRawStations::WriteRunLength + 7);
+    AddStations(d, 1, before);
+    std::atomic<bool> go{false};
+    std::thread producer([&] {
+        while (!go) std::this_thread::yield();
+        AddStations(d, before + 1, 300);
+    });
+    TJson document = TJson::object();
+    go = true;
+    d.doc.WriteJson(document);
+    producer.join();
+
+    const TJson& stations = document.at("Raw Stations");
+    ASSERT_GE(stations.size(), static_cast<std::size_t>(before));
+    ASSERT_LE(stations.size(), static_cast<std::size_t>(before + 300));
+    std::vector<double> depths;
+    for (const TJson& station : stations) {
+        double depth = 0;
+        ASSERT_TRUE(NumberOf(station.at("Depth"), depth)) << station.dump();
+        depths.push_back(depth);
+    }
+    for (std::size_t i = 0; i < depths.size(); ++i) EXPECT_DOUBLE_EQ(depths[i], 10.0 * static_cast<double>(i + 1));
+}

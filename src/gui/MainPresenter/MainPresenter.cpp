@@ -1,0 +1,322 @@
+#include "MainPresenter/MainPresenter.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include <QPointer>
+#include <QTimer>
+
+#include "DataModels/SurveyData.h"
+#include "Forms/SurveyLogsView.h"
+#include "Forms/TerminalWindow.h"
+#include "Logging/LogManager.h"
+#include "MainPresenter/MainDialogs.h"
+#include "Presenters/SettingsPresenter.h"
+#include "Presenters/DepthPresenter.h"
+#include "Presenters/QVPresenter.h"
+#include "Presenters/QVThreadPresenter.h"
+#include "Presenters/SurveyActionsPresenter.h"
+#include "Presenters/SurveyDataPresenter.h"
+#include "QVVersion.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Stations/LocalTimeOffset.h"
+#include "Tool/QVTool.h"
+#include "ViewFramework/ProgressView.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/QueuedUiDispatcher.h"
+#include "platform/UiServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Source = TMainPresenter::LogSource;
+
+// The survey logs manager, made on the owner, which frees it.
+class TSurveyLogsManager : public ISurveyLogsWindow {
+public:
+    TSurveyLogsManager(QWidget* owner, TSurveyDataPresenter& presenter, TSettingsManager& settings, TSurveyLogs& logs,
+                       TLogFile& log)
+        : view_(new TSurveyLogsView(owner, presenter, settings, logs, &log))
+    {
+    }
+    void Show() override
+    {
+        if (!view_) return;
+        view_->show();
+        view_->raise();
+    }
+
+private:
+    QPointer<TSurveyLogsView> view_;
+};
+
+std::string WithDelimiter(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string WithoutDelimiter(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+}  // namespace
+
+TMainPresenter::TMainPresenter(const TParts& parts)
+    : Folder(WithDelimiter(parts.DataFolder.empty() ? TOptionSettings::DefaultDataDirectory() : parts.DataFolder)),
+      Watcher(parts.Watcher)
+{
+    TLogManager& logs = TLogManager::Instance();
+    if (!parts.SoftwareLog || !parts.PacketsLog || !parts.CommunicationLog) logs.Start(Folder);
+    SoftwareLog = parts.SoftwareLog ? parts.SoftwareLog : &logs.SoftwareLog();
+    PacketsLog = parts.PacketsLog ? parts.PacketsLog : &logs.PacketsLog();
+    CommunicationLog = parts.CommunicationLog ? parts.CommunicationLog : &logs.CommunicationLog();
+    SoftwareLog->Info(" ===== PROGRAM STARTED =====", Source, __LINE__);
+
+    ProgressView = std::make_unique<TProgressView>();
+    SoftwareLog->Info(GetVersionText(), Source, __LINE__);
+    LogTimeOffset();
+
+    SettingsManager = std::make_unique<TSettingsManager>(Folder);
+    Tool = std::make_unique<TQVTool>(WithoutDelimiter(Folder));
+    SurveyData = std::make_unique<TSurveyData>(*SettingsManager, Tool->Calibration(), *SoftwareLog);
+    SurveyDataViews = std::make_unique<TSurveyDataPresenter>(*SurveyData, *SettingsManager);
+    if (parts.SurveyLogsWindow) {
+        SurveyLogs = parts.SurveyLogsWindow(parts.Owner, *SurveyDataViews, *SettingsManager,
+                                            *SurveyData->GetSurveyLogs());
+    } else {
+        OwnSurveyLogs = std::make_unique<TSurveyLogsManager>(parts.Owner, *SurveyDataViews, *SettingsManager,
+                                                             *SurveyData->GetSurveyLogs(), *SoftwareLog);
+        SurveyLogs = OwnSurveyLogs.get();
+    }
+    Terminal = new TTerminalWindow(parts.Owner, nullptr);
+    SoftwareLog->Verbose("Created Additional Forms", Source, __LINE__);
+
+    Dialogs = std::make_unique<TMainDialogs>(parts.Owner, *Watcher);
+    ToolThread = std::make_unique<TQVThreadPresenter>(*this, Terminal, parts.Owner, *PacketsLog, *CommunicationLog);
+    Terminal->SetToolThread(ToolThread.get());
+    if (Watcher) ToolThread->WatchDevices(Watcher);
+    Settings = std::make_unique<TSettingsPresenter>(*SettingsManager, *Tool, *SurveyDataViews, *ToolThread,
+                                                    parts.DialogOwner);
+    Dialogs->SetSettingsPresenter(Settings.get());
+    SurveyActions = std::make_unique<TSurveyActionsPresenter>(*Tool, *ToolThread, *SettingsManager, *Settings);
+    Status = std::make_unique<TQVPresenter>(*Tool, *ToolThread);
+    Depth = std::make_unique<TDepthPresenter>(SettingsManager->GetDisplaySettings());
+    SoftwareLog->Verbose("Created ZarnDolvikTool", Source, __LINE__);
+    Start();
+}
+
+TMainPresenter::~TMainPresenter()
+{
+    // Normally done by the main window's close; a last resort otherwise.
+    StopTimers();
+    Finish();
+}
+
+void TMainPresenter::LogTimeOffset()
+{
+    SoftwareLog->Info("Time Offset: " + GetLocalTimeOffsetText() + " seconds from UTC.", Source, __LINE__);
+}
+
+std::string TMainPresenter::GetVersionText()
+{
+    return fmt::format("v{}.{}.{}.{}", QV_VERSION_MAJOR, QV_VERSION_MINOR, QV_VERSION_RELEASE, QV_VERSION_BUILD);
+}
+
+IDepthPresenter& TMainPresenter::GetDepthPresenter() { return *Depth; }
+
+IMainDialogs& TMainPresenter::GetDialogs() { return *Dialogs; }
+
+void TMainPresenter::PostEvent(std::int32_t code)
+{
+    {
+        std::lock_guard lock(EventMutex);
+        Events.push_back(static_cast<std::uint16_t>(code));
+    }
+    Posted.notify_one();
+}
+
+bool TMainPresenter::HasEvent()
+{
+    std::lock_guard lock(EventMutex);
+    return !Events.empty();
+}
+
+std::int32_t TMainPresenter::FrontEvent()
+{
+    std::lock_guard lock(EventMutex);
+    return Events.empty() ? 0 : Events.front();
+}
+
+void TMainPresenter::PopEvent()
+{
+    std::lock_guard lock(EventMutex);
+    if (!Events.empty()) Events.pop_front();
+}
+
+void TMainPresenter::Execute()
+{
+    qvp::SetCurrentThreadName("MainPresenter");
+    while (!Terminated()) {
+        {
+            std::unique_lock lock(EventMutex);
+            if (Events.empty()) {
+                Posted.wait_for(lock, std::chrono::milliseconds(IdleWaitMs));
+                continue;
+            }
+        }
+        // The mutex is never held while an event is handled.
+        HandleEvent(FrontEvent());
+        PopEvent();
+    }
+    ExitController();
+}
+
+void TMainPresenter::HandleEvent(std::int32_t code)
+{
+    switch (code) {
+    case EventShowSurveyLogs:
+        (void)qvp::RunOnUiThread([this] { ShowSurveyLogs(); });
+        break;
+    case EventSendMCProgram:
+        ToolThread->QueueSendMCProgram();
+        break;
+    case EventConnectionCommand:
+        ProgressView->Start("Configuring connection.");
+        ToolThread->QueueConnectionCommand();
+        break;
+    case EventShowTerminal:
+        (void)qvp::RunOnUiThread([this] { ShowTerminal(); });
+        break;
+    case EventShowStatusWindow:
+        ProgressView->Start("Showing status.");
+        ToolThread->ShowStatusWindow();
+        break;
+    case EventAutoConnect:
+        ToolThread->QueueAutoConnect();
+        break;
+    case EventReconnect:
+        ToolThread->QueueReconnect();
+        break;
+    case EventRefreshViews:
+        RefreshViews();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainPresenter::RefreshViews()
+{
+    SurveyDataViews->RefreshViews();
+    (void)qvp::RunOnUiThread([this] { SurveyActions->Refresh(); });
+}
+
+void TMainPresenter::RefreshViewsForced()
+{
+    SurveyDataViews->RefreshViewsForced();
+    (void)qvp::RunOnUiThread([this] { SurveyActions->Refresh(); });
+}
+
+void TMainPresenter::ShowSurveyLogs()
+{
+    SoftwareLog->Info("Showing Selected Stations In Survey", Source, __LINE__);
+    ProgressView->Finish("Showing surveys.");
+    if (SurveyLogs) SurveyLogs->Show();
+}
+
+void TMainPresenter::ShowTerminal()
+{
+    Terminal->show();
+    Terminal->raise();
+}
+
+void TMainPresenter::ExitController()
+{
+    SoftwareLog->Info("Exiting Controller", Source, __LINE__);
+    LogTimeOffset();
+    SoftwareLog->Info("Terminating Zarn Dolvik Tool", Source, __LINE__);
+    if (ToolThread) {
+        ToolThread->Terminate();
+        ToolThread->WaitFor();
+        ToolThread.reset();
+    }
+    SoftwareLog->Info("Controller Exit", Source, __LINE__);
+    SoftwareLog->Info(" ===== PROGRAM FINISHED =====", Source, __LINE__);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void TMainPresenter::StopTimers()
+{
+    if (Settings) Settings->AutoTimer().stop();
+    if (!ToolThread) return;
+    ToolThread->StopTimer();
+    ToolThread->WatchDevices(nullptr);
+}
+
+void TMainPresenter::Finish()
+{
+    if (!IsStarted() || IsFinished()) {
+        WaitFor();
+        return;
+    }
+    Terminate();
+    Posted.notify_one();
+    auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
+    if (queued && queued->IsUiThread())
+        queued->ServeUntil([this] { return IsFinished(); });
+    WaitFor();
+}
+
+bool TMainPresenter::LoadFile(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) return false;
+    const std::string extension = fs::path(path).extension().string();
+    bool loaded = false;
+    if (extension == ".zdrw") {
+        loaded = SurveyData->ImportFromFile(path);
+    } else if (extension == ".zdpr" || extension == ".qvd") {
+        loaded = SurveyData->LoadFromFile(path);
+        if (!loaded) TUserResponse().Ask(TSurveyData::MessageCaption, SurveyData->LoadError(), qvp::mb::IconError);
+    }
+    PostEvent(EventRefreshViews);
+    return loaded;
+}
+
+void TMainPresenter::LoadSurveyData()
+{
+    TUserResponse response;
+    if (response.AskOpenFile("", SurveyFilter)) {
+        const bool loaded = LoadFile(response.FileName);
+        ProgressView->Finish(loaded ? "Data loaded." : "Data failed to load.");
+    }
+    PostEvent(EventRefreshViews);
+}
+
+void TMainPresenter::ReprocessSurveyData()
+{
+    TUserResponse response;
+    if (response.AskOpenFile("", ReprocessFilter)) {
+        const bool done = SurveyData->ImportFromFile(response.FileName);
+        ProgressView->Finish(done ? "Data reprocessed." : "Data failed to reprocess.");
+    }
+    PostEvent(EventRefreshViews);
+}
+
+void TMainPresenter::SaveSurveyData()
+{
+    TUserResponse response;
+    response.FileName = SettingsManager->GetOptionSettings().GetSurveyName();
+    if (!response.AskSaveFile("", SaveFilter, ".qvd")) return;
+    const bool saved = SurveyData->SaveToFile(response.FileName);
+    ProgressView->Finish(saved ? "Survey data saved." : "Survey data failed to save.");
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The survey program's controller: a thread that owns the models and
+// presenters of the main window and carries out small requests that any
+// thread posts to it as 16-bit event codes, one at a time in posting order.
+// It never talks to the tool itself: it queues tool work on the tool-thread
+// presenter and reaches controls only through synchronised calls. It also
+// offers the "Data" menu's load, reprocess and save commands and the
+// program's version text.
+//
+// Shutdown (user-interface thread): StopTimers, then Finish, which ends this
+// thread while serving only the dispatcher's queued calls; the thread ends
+// and frees the tool thread on its way out.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "MainPresenter/SurveyLogsWindow.h"
+#include "MainServices/MainPresenter.h"
+#include "platform/Thread.h"
+
+class QWidget;
+class TDepthPresenter;
+class TMainDialogs;
+class TQVPresenter;
+class TQVThreadPresenter;
+class TSettingsPresenter;
+class TSurveyActionsPresenter;
+class TSurveyDataPresenter;
+class TTerminalWindow;
+
+namespace qvp {
+class IDeviceWatcher;
+}
+
+class TMainPresenter : public qvp::TThread, public IMainPresenter {
+public:
+    static constexpr const char* LogSource = "MainPresenter";
+    static constexpr std::int32_t EventShowSurveyLogs = 1;
+    static constexpr std::int32_t EventSendMCProgram = 2;
+    static constexpr const char* SurveyFilter = "QV Data (*.qvd;*.zdpr)|*.qvd;*.zdpr";
+    static constexpr const char* ReprocessFilter = "QV Data (*.qvd;*.zdrw)|*.qvd;*.zdrw";
+    static constexpr const char* SaveFilter = "QV Data (*.qvd)|*.qvd";
+    // An empty queue is looked at again after this long, or at once on a post.
+    static constexpr int IdleWaitMs = 20;
+
+    struct TParts {
+        // Owns the windows and timers made here (the main window frees it).
+        QWidget* Owner = nullptr;
+        // The settings dialogs are centred on it (may be absent).
+        QWidget* DialogOwner = nullptr;
+        // Empty: the default data folder.
+        std::string DataFolder;
+        qvp::IDeviceWatcher* Watcher = nullptr;
+        // Null: the log manager's, started on the data folder.
+        TLogFile* SoftwareLog = nullptr;
+        TLogFile* PacketsLog = nullptr;
+        TLogFile* CommunicationLog = nullptr;
+        // Null: the survey logs manager, made on the owner.
+        TSurveyLogsWindowFactory SurveyLogsWindow;
+    };
+
+    // User-interface thread. The thread runs once the constructor is done.
+    explicit TMainPresenter(const TParts& parts);
+    ~TMainPresenter() override;
+    TMainPresenter(const TMainPresenter&) = delete;
+    TMainPresenter& operator=(const TMainPresenter&) = delete;
+
+    // Any thread; never waits for the handling.
+    void PostEvent(std::int32_t code) override;
+    bool HasEvent();
+    // The oldest code (0 when none) without removing it.
+    std::int32_t FrontEvent();
+    void PopEvent();
+
+    // Event 9: the survey data views, then the survey-action buttons.
+    virtual void RefreshViews();
+    void RefreshViewsForced() override;
+    // Events 1 and 4, on the user-interface thread.
+    virtual void ShowSurveyLogs();
+    virtual void ShowTerminal();
+
+    // User-interface thread: loads a data file by its extension (exact
+    // case): ".zdrw" imported and processed again, ".qvd" and ".zdpr"
+    // loaded; posts event 9 unless no file is there.
+    bool LoadFile(const std::string& path);
+    // The "Data" menu (user-interface thread).
+    void LoadSurveyData();
+    void ReprocessSurveyData();
+    void SaveSurveyData();
+
+    static std::string GetVersionText();
+
+    // User-interface thread, first step of the shutdown: the timers made
+    // for this presenter (the tool thread's, the auto-timer) stop and the
+    // tool thread stops following devices.
+    void StopTimers();
+    // User-interface thread: ends this thread (and the tool thread) while
+    // running the calls they queue for this thread, and nothing else.
+    void Finish();
+
+    TSurveyData& GetSurveyData() override { return *SurveyData; }
+    TSettingsManager& GetSettingsManager() override { return *SettingsManager; }
+    TQVTool& GetTool() override { return *Tool; }
+    TProgressView& GetProgressView() override { return *ProgressView; }
+    IDepthPresenter& GetDepthPresenter() override;
+    TLogFile& GetSoftwareLog() override { return *SoftwareLog; }
+    IMainDialogs& GetDialogs() override;
+
+    TQVThreadPresenter& ThreadPresenter() { return *ToolThread; }
+    TDepthPresenter& DepthPresenter() { return *Depth; }
+    TSurveyDataPresenter& SurveyDataPresenter() { return *SurveyDataViews; }
+    TSurveyActionsPresenter& SurveyActionsPresenter() { return *SurveyActions; }
+    TQVPresenter& StatusPresenter() { return *Status; }
+    TSettingsPresenter& SettingsPresenter() { return *Settings; }
+    TTerminalWindow& TerminalWindow() { return *Terminal; }
+    ISurveyLogsWindow& SurveyLogsWindow() { return *SurveyLogs; }
+    const std::string& DataFolder() const { return Folder; }
+
+protected:
+    void Execute() override;
+
+private:
+    void HandleEvent(std::int32_t code);
+    void ExitController();
+    void LogTimeOffset();
+
+    // Declared in the order they are made; freed in reverse.
+    std::unique_ptr<TQVThreadPresenter> ToolThread;
+    std::string Folder;
+    std::deque<std::int32_t> Events;
+    std::mutex EventMutex;
+    std::condition_variable Posted;
+    TLogFile* SoftwareLog = nullptr;
+    TLogFile* PacketsLog = nullptr;
+    TLogFile* CommunicationLog = nullptr;
+    std::unique_ptr<TMainDialogs> Dialogs;
+    std::unique_ptr<TProgressView> ProgressView;
+    std::unique_ptr<TSettingsManager> SettingsManager;
+    std::unique_ptr<TQVTool> Tool;
+    std::unique_ptr<TSurveyData> SurveyData;
+    std::unique_ptr<TSurveyDataPresenter> SurveyDataViews;
+    std::unique_ptr<ISurveyLogsWindow> OwnSurveyLogs;
+    ISurveyLogsWindow* SurveyLogs = nullptr;
+    TTerminalWindow* Terminal = nullptr;  // the owner's
+    std::unique_ptr<TSettingsPresenter> Settings;
+    std::unique_ptr<TDepthPresenter> Depth;
+    std::unique_ptr<TSurveyActionsPresenter> SurveyActions;
+    std::unique_ptr<TQVPresenter> Status;
+    qvp::IDeviceWatcher* Watcher = nullptr;
+};

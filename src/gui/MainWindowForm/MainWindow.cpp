@@ -1,0 +1,1202 @@
+#include "MainWindowForm/MainWindow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "Forms/BearingCalculator.h"
+#include "Forms/Compass.h"
+#include "Forms/DigitInput.h"
+#include "Logging/LogFile.h"
+#include "Presenters/DepthPresenter.h"
+#include "Presenters/QVPresenter.h"
+#include "Presenters/QVThreadPresenter.h"
+#include "Presenters/SettingsPresenter.h"
+#include "Presenters/SurveyActionsPresenter.h"
+#include "Presenters/SurveyDataPresenter.h"
+#include "QtPlatform/Colours.h"
+#include "QtPlatform/DataGrid.h"
+#include "QtPlatform/Fonts.h"
+#include "QtPlatform/GridPanel.h"
+#include "QtPlatform/PaintBox.h"
+#include "QtPlatform/PanelStatusBar.h"
+#include "QtPlatform/QtLabelSink.h"
+#include "QtPlatform/ReportPreview.h"
+#include "Reports/PlanningReport.h"
+#include "Settings/DisplaySettings.h"
+#include "Settings/DisplaySettingsEx.h"
+#include "Settings/SettingsManager.h"
+#include "ViewFramework/ProgressView.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/Clock.h"
+#include "platform/DeviceWatcher.h"
+#include "platform/HandBackListener.h"
+#include "platform/SerialDevicePath.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/QueuedUiDispatcher.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+constexpr const char* Source = TMainWindow::LogSource;
+constexpr const char* FontFace = "Tahoma";
+constexpr const char* ClockText = "00:00:00";
+constexpr int ReadoutFontPixels = 19;
+
+QFont FaceFont(int points)
+{
+    QFont font(SubstituteFontFamily(QString::fromLatin1(FontFace)));
+    font.setPointSize(points);
+    return font;
+}
+
+QFont FacePixels(int pixels)
+{
+    QFont font(SubstituteFontFamily(QString::fromLatin1(FontFace)));
+    font.setPixelSize(std::max(1, pixels));
+    return font;
+}
+
+// A push button that shows and triggers an action.
+QPushButton* ActionButton(QWidget* parent, const char* name, QAction* action)
+{
+    auto* button = Named(new QPushButton(action->text(), parent), name);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] {
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    });
+    return button;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption)
+{
+    return Named(new QPushButton(QString::fromLatin1(caption), parent), name);
+}
+
+// "Edit On" and "Edit Off", one of them down, as a speed-button group has.
+void EditButtons(QWidget* parent, QPushButton*& on, QPushButton*& off, const char* onName, const char* offName)
+{
+    on = Button(parent, onName, "Edit On");
+    off = Button(parent, offName, "Edit Off");
+    on->setCheckable(true);
+    off->setCheckable(true);
+    on->setAutoExclusive(true);
+    off->setAutoExclusive(true);
+    off->setChecked(true);
+}
+
+// A row of buttons sharing its width.
+QWidget* ButtonRow(QWidget* parent, const char* name, std::initializer_list<QWidget*> buttons)
+{
+    auto* row = Named(new QWidget(parent), name);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(2);
+    for (QWidget* button : buttons) {
+        button->setParent(row);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+        layout->addWidget(button);
+    }
+    return row;
+}
+
+// A page: its view filling the space above a row of buttons.
+QWidget* Page(const char* name, std::initializer_list<QWidget*> above, QWidget* buttons)
+{
+    auto* page = Named(new QWidget, name);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* widget : above) {
+        widget->setParent(page);
+        column->addWidget(widget, widget->sizePolicy().verticalPolicy() == QSizePolicy::Fixed ? 0 : 1);
+    }
+    buttons->setParent(page);
+    column->addWidget(buttons);
+    return page;
+}
+
+QProgressBar* MarqueeBar(QWidget* parent, const char* name)
+{
+    auto* bar = Named(new QProgressBar(parent), name);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    bar->hide();
+    return bar;
+}
+
+// A survey button with its busy bar laid over its foot.
+QWidget* ButtonWithBar(QWidget* parent, QPushButton* button, QProgressBar* bar)
+{
+    auto* cell = new QWidget(parent);
+    auto* grid = new QGridLayout(cell);
+    grid->setContentsMargins(2, 2, 2, 2);
+    button->setParent(cell);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    grid->addWidget(button, 0, 0);
+    if (bar) {
+        bar->setParent(cell);
+        grid->addWidget(bar, 0, 0, Qt::AlignBottom);
+        bar->raise();
+    }
+    return cell;
+}
+
+QLabel* UnitPanel(QWidget* parent, const char* name)
+{
+    auto* panel = Named(new QLabel(QStringLiteral("m"), parent), name);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    return panel;
+}
+
+QLineEdit* DepthEdit(QWidget* parent, const char* name, int maxLength)
+{
+    auto* edit = Named(new QLineEdit(QStringLiteral("30"), parent), name);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setMaxLength(maxLength);
+    edit->setFont(FacePixels(ReadoutFontPixels));
+    return edit;
+}
+
+// Every tab of the control this wide, its caption centred without padding.
+void SetTabWidth(QTabWidget* control, int width)
+{
+    control->tabBar()->setUsesScrollButtons(false);
+    control->tabBar()->setElideMode(Qt::ElideNone);
+    control->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { width: %1px; padding: 3px 0px; border: 1px solid palette(mid); "
+                       "border-bottom: none; background: palette(button); }"
+                       "QTabBar::tab:selected { background: palette(window); }")
+            .arg(std::max(width, 1)));
+}
+
+// The buttons of a row keep the window's font unless their caption would
+// not fit; then they take the largest size at which it does.
+void FitButtonCaptions(QWidget* row, const QFont& font)
+{
+    for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        QFont fitted = font;
+        const int room = button->width() - 8;
+        while (fitted.pointSize() > 5 && QFontMetrics(fitted).horizontalAdvance(caption) > room)
+            fitted.setPointSize(fitted.pointSize() - 1);
+        if (button->font() != fitted) button->setFont(fitted);
+    }
+}
+
+void Trigger(QAction* action)
+{
+    if (action) action->trigger();
+}
+
+}  // namespace
+
+TMainWindow::TMainWindow(TOptions options)
+    : Owner(std::make_unique<QWidget>()), Watcher(std::move(options.Watcher)), HandBack(options.HandBack)
+{
+    // 1. The form; dropped files; the owner component.
+    setObjectName(QString::fromLatin1(FormName));
+    setWindowTitle(QString::fromLatin1(Caption));
+    setFont(FaceFont(DesignedFontSize));
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    setAcceptDrops(true);
+    Owner->setObjectName(QStringLiteral("MainWindowOwner"));
+    BuildActions();
+    BuildLayout();
+    BuildMenus();
+    BuildPopupMenus();
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    PlanningReport = PlanningReportDocument();
+
+    // 2. The main presenter on the default data folder.
+    if (!Watcher) Watcher = std::shared_ptr<qvp::IDeviceWatcher>(qvp::MakeDeviceWatcher());
+    TMainPresenter::TParts parts;
+    parts.Owner = Owner.get();
+    parts.DialogOwner = this;
+    parts.DataFolder = options.DataFolder;
+    parts.Watcher = Watcher.get();
+    parts.SoftwareLog = options.SoftwareLog;
+    parts.PacketsLog = options.PacketsLog;
+    parts.CommunicationLog = options.CommunicationLog;
+    parts.SurveyLogsWindow = options.SurveyLogsWindow;
+    MainPresenter = std::make_unique<TMainPresenter>(parts);
+    SoftwareLog = &MainPresenter->GetSoftwareLog();
+
+    // 3. The compass window on the same folder.
+    Compass = new TCompass(this, MainPresenter->DataFolder());
+
+    // 4. The depth controls, here and in the compass window.
+    TDepthPresenter& depth = MainPresenter->DepthPresenter();
+    depth.BindMainControls(DepthIncrementEdit, CurrentDepthEdit, DepthEditUpDown, IncrementUpBtn, IncrementDownBtn);
+    depth.AddDepthEdits(Compass->DepthIncrementEdit, Compass->CurrentDepthEdit);
+
+    // 5. The clocks: here, and in the compass window without the clock.
+    TQVPresenter& status = MainPresenter->StatusPresenter();
+    status.AddTimers(CurrentTimeLabel, SurveyTimeLabel, MeasurementTimePanel, MeasurementProgressBar);
+    status.AddTimers(nullptr, Compass->SurveyTimeLabel, Compass->MeasurementTimePanel,
+                     Compass->MeasurementProgressBar);
+
+    // 6. The data file of the command line.
+    if (!options.Files.empty()) {
+        std::error_code ec;
+        const std::string& file = options.Files.front();
+        if (std::filesystem::exists(file, ec)) {
+            SoftwareLog->Info("Loading " + file, Source, __LINE__);
+            MainPresenter->LoadFile(file);
+        }
+    }
+
+    // 7. The view, the data timer, the serial port asked for, the auto-connect.
+    SetupView();
+    ConnectHandlers();
+    ListenForHandBack();
+    DataTimer->start();
+    if (!options.SerialPort.empty()) {
+        std::string reason;
+        if (qvp::IsTerminalDevice(options.SerialPort, reason)) {
+            SoftwareLog->Info("Serial Port: " + options.SerialPort, Source, __LINE__);
+            MainPresenter->ThreadPresenter().ConnectionManager().UseSerialConnection(options.SerialPort);
+        } else {
+            SoftwareLog->Error("Serial Port Refused: " + reason, Source, __LINE__);
+        }
+    }
+    MainPresenter->PostEvent(IMainPresenter::EventAutoConnect);
+}
+
+TMainWindow::~TMainWindow()
+{
+    if (qApp) qApp->removeEventFilter(this);
+    CloseConfirmed();
+    Owner.reset();
+}
+
+QAction* TMainWindow::MakeAction(const char* name, const char* caption)
+{
+    auto* action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+void TMainWindow::BuildActions()
+{
+    SaveSurveyDataAction = MakeAction("SaveSurveyDataAction", "&Save Survey Data");
+    LoadSurveyDataAction = MakeAction("LoadSurveyDataAction", "&Load Survey Data");
+    ReprocessSurveyDataAction = MakeAction("ReprocessSurveyDataAction", "&Reprocess Survey Data");
+    ClearAllSurveyDataAction = MakeAction("ClearAllSurveyDataAction", "&Clear All Survey Data");
+    ToolClearMemoryAction = MakeAction("ToolClearMemoryAction", "&Clear Tool Memory");
+    ToolClearFlagsAction = MakeAction("ToolClearFlagsAction", "Clear Transient Flags");
+    ToolLogsAction = MakeAction("ToolLogsAction", "Get Tool Logs");
+    ToolResyncAction = MakeAction("ToolResyncAction", "Resync Tool");
+    ToolSystemInfoAction = MakeAction("ToolSystemInfoAction", "System Info");
+    ToolDetailsAction = MakeAction("ToolDetailsAction", "Tool Details");
+    ToolResetAction = MakeAction("ToolResetAction", "&Reset Tool");
+    ModemResetAction = MakeAction("ModemResetAction", "Reset Modems");
+    ModemStatusUpdateAction = MakeAction("ModemStatusUpdateAction", "Update Modem Status");
+    ShowStatusAction = MakeAction("ShowStatusAction", "View &Status");
+    DisplaySettingsAction = MakeAction("DisplaySettingsAction", "&Display Settings");
+    SurveySettingsAction = MakeAction("SurveySettingsAction", "&Survey Settings");
+    OffsetSettingsAction = MakeAction("OffsetSettingsAction", "&Offsets");
+    SoftwareSettingsAction = MakeAction("SoftwareSettingsAction", "S&oftware Settings");
+    AutoTimersAction = MakeAction("AutoTimersAction", "&Auto Timers");
+    TestingSettingAction = MakeAction("TestingSettingAction", "");
+    ConfigureConnectionAction = MakeAction("ConfigureConnectionAction", "&Configure Connection");
+    BearingCalculatorAction = MakeAction("BearingCalculatorAction", "&Bearing Calculator");
+    DigitInputAction = MakeAction("DigitInputAction", "&Digit Input");
+    CompassWindowAction = MakeAction("CompassWindowAction", "&Compass Window");
+    ManageDataAction = MakeAction("ManageDataAction", "&Manage Data");
+    RawDataExportCsvAction = MakeAction("RawDataExportCsvAction", "Export To &Csv");
+    RawDataExportTextAction = MakeAction("RawDataExportTextAction", "Export To &Text");
+    RawDataCopyToClipboardAction = MakeAction("RawDataCopyToClipboardAction", "&Copy To Clipboard");
+    RawDataHideColumnsAction = MakeAction("RawDataHideColumnsAction", "Show/&Hide Columns");
+    RawDataResetColumnsAction = MakeAction("RawDataResetColumnsAction", "&Reset Columns");
+    RawDataRedrawGridAction = MakeAction("RawDataRedrawGridAction", "&Redraw Grid");
+    RawDataExportQualityControlAction = MakeAction("RawDataExportQualityControlAction", "Export Quality Control");
+    RawDataExportPacketsAction = MakeAction("RawDataExportPacketsAction", "Export Packets");
+    RawDataDeleteStationAction = MakeAction("RawDataDeleteStationAction", "&Delete Station");
+    RawDataDeleteAllStationsAction = MakeAction("RawDataDeleteAllStationsAction", "Delete &All Stations");
+    RawDataAddToSurveyAction = MakeAction("RawDataAddToSurveyAction", "Add To Survey");
+    RawDataAddAllToSurveyAction = MakeAction("RawDataAddAllToSurveyAction", "Add All To Survey");
+    TimeDepthExportCsvAction = MakeAction("TimeDepthExportCsvAction", "Export To &Csv");
+    TimeDepthExportTextAction = MakeAction("TimeDepthExportTextAction", "Export To &Text");
+    TimeDepthCopyToClipboardAction = MakeAction("TimeDepthCopyToClipboardAction", "&Copy To Clipboard");
+    TimeDepthAddStationAction = MakeAction("TimeDepthAddStationAction", "Add Station");
+    TimeDepthDeleteStationAction = MakeAction("TimeDepthDeleteStationAction", "Delete Station");
+    TimeDepthLoadAction = MakeAction("TimeDepthLoadAction", "Load");
+    TimeDepthSaveAction = MakeAction("TimeDepthSaveAction", "Save");
+    TimeDepthRedrawGridAction = MakeAction("TimeDepthRedrawGridAction", "&Redraw Grid");
+    SurveyLogExportCsvAction = MakeAction("SurveyLogExportCsvAction", "Export To &Csv");
+    SurveyLogExportTextAction = MakeAction("SurveyLogExportTextAction", "Export To &Text");
+    SurveyLogCopyToClipboardAction = MakeAction("SurveyLogCopyToClipboardAction", "&Copy To Clipboard");
+    SurveyLogHideColumnsAction = MakeAction("SurveyLogHideColumnsAction", "Show/&Hide Columns");
+    SurveyLogResetColumnsAction = MakeAction("SurveyLogResetColumnsAction", "&Reset Columns");
+    SurveyLogRedrawGridAction = MakeAction("SurveyLogRedrawGridAction", "&Redraw Grid");
+    SurveyLogDeleteStationAction = MakeAction("SurveyLogDeleteStationAction", "&Delete Station");
+    SurveyLogDeleteAllStationsAction = MakeAction("SurveyLogDeleteAllStationsAction", "Delete &All Stations");
+    TopDownNextAction = MakeAction("TopDownNextAction", "Next");
+    TopDownPreviousAction = MakeAction("TopDownPreviousAction", "Previous");
+    TopDownCenterStationAction = MakeAction("TopDownCenterStationAction", "Centre On Station");
+    TopDownCenterAllAction = MakeAction("TopDownCenterAllAction", "Centre On All");
+    PlanningSwitchToNorthEastAction = MakeAction("PlanningSwitchToNorthEastAction", "North/East View");
+    PlanningSwitchToLeftMDAction = MakeAction("PlanningSwitchToLeftMDAction", "Left/MD View");
+    PlanningSwitchViewAction = MakeAction("PlanningSwitchViewAction", "Switch View");
+    PlanningZoomInAction = MakeAction("PlanningZoomInAction", "Zoom In");
+    PlanningZoomOutAction = MakeAction("PlanningZoomOutAction", "Zoom Out");
+    PlanningZoomInSmallAction = MakeAction("PlanningZoomInSmallAction", "Zoom In Small Graph");
+    PlanningZoomOutSmallAction = MakeAction("PlanningZoomOutSmallAction", "Zoom Out Small Graph");
+    PlanningCreateReportAction = MakeAction("PlanningCreateReportAction", "Create Report");
+    PlanningRedrawAction = MakeAction("PlanningRedrawAction", "Redraw");
+    PlanningResetAction = MakeAction("PlanningResetAction", "Reset");
+    WirelineSurveyAction = MakeAction("WirelineSurveyAction", "Start Survey");
+    WirelineMeasurementAction = MakeAction("WirelineMeasurementAction", "Start Measurement");
+    WirelineLastGyroAction = MakeAction("WirelineLastGyroAction", "Get Last Gyro Data");
+    WirelineAccelAction = MakeAction("WirelineAccelAction", "Get Accel Data");
+    MemorySurveyAction = MakeAction("MemorySurveyAction", "Start Survey");
+    MemoryMeasurementAction = MakeAction("MemoryMeasurementAction", "Start Measurement");
+    MemoryDownloadDataAction = MakeAction("MemoryDownloadDataAction", "Download Data");
+    MemoryViewTimeDepthAction = MakeAction("MemoryViewTimeDepthAction", "View Time/Depth Log");
+}
+
+void TMainWindow::BuildLayout()
+{
+    auto* client = Named(new QWidget(this), "ClientPanel");
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    MainGridPanel = GridPanel(client, "MainGridPanel", {50, 50}, {60, 40});
+    column->addWidget(MainGridPanel, 1);
+    Place(MainGridPanel, BuildPages(), 0, 0);
+    Place(MainGridPanel, BuildControls(), 0, 1);
+    PlaceSpan(MainGridPanel, BuildRawData(), 1, 0, 1, 2);
+
+    StatusBarPanels = Named(new TPanelStatusBar(client), "StatusBar");
+    StatusBarPanels->SetPanelWidths(StatusPanelWidths);
+    // Its panels keep their widths: its texts keep the designed size.
+    StatusBarPanels->setFont(FaceFont(DesignedFontSize));
+    StatusBarPanels->SetText(0, "NOT CONNECTED");
+    StatusBarPanels->SetDrawHandler(
+        [this](QPainter& canvas, int panel, const QRect& rect) { return StatusBarDrawPanel(canvas, panel, rect); });
+    column->addWidget(StatusBarPanels);
+    setCentralWidget(client);
+
+    DataTimer = Named(new QTimer(this), "DataTimer");
+    DataTimer->setInterval(DataTimerMs);
+}
+
+QWidget* TMainWindow::BuildPages()
+{
+    MainPageControl = Named(new QTabWidget(MainGridPanel), "MainPageControl");
+
+    CompassPaintBox = Named(new TPaintBox, "CompassPaintBox");
+    CompassWindowBtn = ActionButton(this, "CompassWindowBtn", CompassWindowAction);
+    ShowStatusBtn = ActionButton(this, "ShowStatusBtn", ShowStatusAction);
+    ShowDisplaySettingsBtn = ActionButton(this, "ShowDisplaySettingsBtn", DisplaySettingsAction);
+    CompassButtonRow = ButtonRow(this, "CompassButtonRow", {CompassWindowBtn, ShowStatusBtn, ShowDisplaySettingsBtn});
+    MainPageControl->addTab(Page("CompassTabSheet", {CompassPaintBox}, CompassButtonRow), QStringLiteral("Compass"));
+
+    TimeDepthStringGrid = Named(new TDataGrid, "TimeDepthStringGrid");
+    EditButtons(this, TimeDepthEditOnBtn, TimeDepthEditOffBtn, "TimeDepthEditOnBtn", "TimeDepthEditOffBtn");
+    AddTimeDepthStationBtn = ActionButton(this, "AddTimeDepthStationBtn", TimeDepthAddStationAction);
+    DeleteTimeDepthStationBtn = ActionButton(this, "DeleteTimeDepthStationBtn", TimeDepthDeleteStationAction);
+    TimeDepthMoreActionsBtn = Button(this, "TimeDepthMoreActionsBtn", "More...");
+    TimeDepthButtonRow = ButtonRow(this, "TimeDepthButtonRow",
+                                   {TimeDepthEditOnBtn, TimeDepthEditOffBtn, AddTimeDepthStationBtn,
+                                    DeleteTimeDepthStationBtn, TimeDepthMoreActionsBtn});
+    MainPageControl->addTab(Page("TimeDepthTabSheet", {TimeDepthStringGrid}, TimeDepthButtonRow),
+                            QStringLiteral("Time/Depth"));
+
+    SurveyLogLabelRow = Named(new QWidget, "SurveyLogLabelRow");
+    auto* labels = new QHBoxLayout(SurveyLogLabelRow);
+    labels->setContentsMargins(4, 0, 4, 0);
+    labels->addWidget(new QLabel(QStringLiteral("Active Survey Log:"), SurveyLogLabelRow));
+    ActiveSurveyLogLabel = Named(new QLabel(SurveyLogLabelRow), "ActiveSurveyLogLabel");
+    labels->addWidget(ActiveSurveyLogLabel, 1);
+    SurveyLogLabelRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    SurveyLogStringGrid = Named(new TDataGrid, "SurveyLogStringGrid");
+    EditButtons(this, SurveyLogEditOnBtn, SurveyLogEditOffBtn, "SurveyLogEditOnBtn", "SurveyLogEditOffBtn");
+    SurveyLogManageDataBtn = ActionButton(this, "SurveyLogManageDataBtn", ManageDataAction);
+    SurveyLogDeleteStationBtn = ActionButton(this, "SurveyLogDeleteStationBtn", SurveyLogDeleteStationAction);
+    SurveyLogMoreActionsBtn = Button(this, "SurveyLogMoreActionsBtn", "More Actions...");
+    SurveyLogButtonRow = ButtonRow(this, "SurveyLogButtonRow",
+                                   {SurveyLogEditOnBtn, SurveyLogEditOffBtn, SurveyLogManageDataBtn,
+                                    SurveyLogDeleteStationBtn, SurveyLogMoreActionsBtn});
+    MainPageControl->addTab(Page("SurveyLogTabSheet", {SurveyLogLabelRow, SurveyLogStringGrid}, SurveyLogButtonRow),
+                            QStringLiteral("Survey Log"));
+
+    SurveyLogPaintBox = Named(new TPaintBox, "SurveyLogPaintBox");
+    PlanningSwitchViewBtn = ActionButton(this, "PlanningSwitchViewBtn", PlanningSwitchViewAction);
+    PlanningCreateReportBtn = ActionButton(this, "PlanningCreateReportBtn", PlanningCreateReportAction);
+    PlanningMoreActionsButton = Button(this, "PlanningMoreActionsButton", "More Actions...");
+    PlanningButtonRow = ButtonRow(this, "PlanningButtonRow",
+                                  {PlanningSwitchViewBtn, PlanningCreateReportBtn, PlanningMoreActionsButton});
+    MainPageControl->addTab(Page("PlanningTabSheet", {SurveyLogPaintBox}, PlanningButtonRow),
+                            QStringLiteral("Planning"));
+
+    TopDownPaintBox = Named(new TPaintBox, "TopDownPaintBox");
+    TopDownButtonRow = ButtonRow(this, "TopDownButtonRow",
+                                 {ActionButton(this, "TopDownCenterStationBtn", TopDownCenterStationAction),
+                                  ActionButton(this, "TopDownCenterAllBtn", TopDownCenterAllAction),
+                                  ActionButton(this, "TopDownPreviousBtn", TopDownPreviousAction),
+                                  ActionButton(this, "TopDownNextBtn", TopDownNextAction)});
+    MainPageControl->addTab(Page("TopDownTabSheet", {TopDownPaintBox}, TopDownButtonRow),
+                            QStringLiteral("Top Down"));
+    return MainPageControl;
+}
+
+QWidget* TMainWindow::BuildControls()
+{
+    ControlsGridPanel = GridPanel(MainGridPanel, "ControlsGridPanel", {40, 60}, {93, 7});
+    Place(ControlsGridPanel, BuildSurveyActions(), 0, 0);
+    Place(ControlsGridPanel, BuildTimeDepth(), 0, 1);
+
+    StatusCaptionPanel = Named(new QWidget(ControlsGridPanel), "StatusCaptionPanel");
+    auto* row = new QHBoxLayout(StatusCaptionPanel);
+    row->setContentsMargins(2, 0, 0, 0);
+    ProgressCaption = Named(new QLabel(StatusCaptionPanel), "ProgressCaption");
+    ProgressCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(ProgressCaption, 1);
+    StopActionPanel = Named(new QWidget(StatusCaptionPanel), "StopActionPanel");
+    StopActionPanel->setFixedWidth(StopActionWidth);
+    auto* stopFill = new QVBoxLayout(StopActionPanel);
+    stopFill->setContentsMargins(0, 0, 0, 0);
+    StopActionBtn = Button(StopActionPanel, "StopActionBtn", "STOP ACTION");
+    StopActionBtn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    stopFill->addWidget(StopActionBtn);
+    row->addWidget(StopActionPanel);
+    StatusCaptionPanel->installEventFilter(this);
+    ProgressCaption->installEventFilter(this);
+    PlaceSpan(ControlsGridPanel, StatusCaptionPanel, 1, 0, 1, 2);
+    return ControlsGridPanel;
+}
+
+QWidget* TMainWindow::BuildSurveyActions()
+{
+    SurveyActionsPageControl = Named(new QTabWidget(ControlsGridPanel), "SurveyActionsPageControl");
+    auto* wireline = GridPanel(nullptr, "WirelineTabSheet", {100}, {25, 25, 25, 25});
+    WirelineSurveyBtn = ActionButton(wireline, "WirelineSurveyBtn", WirelineSurveyAction);
+    WirelineSurveyBtn->setDefault(true);
+    WirelineSurveyProgress = MarqueeBar(wireline, "WirelineSurveyProgress");
+    WirelineMeasurementBtn = ActionButton(wireline, "WirelineMeasurementBtn", WirelineMeasurementAction);
+    WirelineMeasurementProgress = MarqueeBar(wireline, "WirelineMeasurementProgress");
+    GetLastGyroDataBtn = ActionButton(wireline, "GetLastGyroDataBtn", WirelineLastGyroAction);
+    GetLastGyroDataProgress = MarqueeBar(wireline, "GetLastGyroDataProgress");
+    GetAccelDataBtn = ActionButton(wireline, "GetAccelDataBtn", WirelineAccelAction);
+    GetAccelDataProgress = MarqueeBar(wireline, "GetAccelDataProgress");
+    Place(wireline, ButtonWithBar(wireline, WirelineSurveyBtn, WirelineSurveyProgress), 0, 0);
+    Place(wireline, ButtonWithBar(wireline, WirelineMeasurementBtn, WirelineMeasurementProgress), 1, 0);
+    Place(wireline, ButtonWithBar(wireline, GetLastGyroDataBtn, GetLastGyroDataProgress), 2, 0);
+    Place(wireline, ButtonWithBar(wireline, GetAccelDataBtn, GetAccelDataProgress), 3, 0);
+    SurveyActionsPageControl->addTab(wireline, QStringLiteral("Wireline Mode"));
+
+    auto* memory = GridPanel(nullptr, "MemoryTabSheet", {100}, {25, 25, 25, 25});
+    MemorySurveyBtn = ActionButton(memory, "MemorySurveyBtn", MemorySurveyAction);
+    MemorySurveyProgress = MarqueeBar(memory, "MemorySurveyProgress");
+    MemoryMeasurementBtn = ActionButton(memory, "MemoryMeasurementBtn", MemoryMeasurementAction);
+    DownloadDataBtn = ActionButton(memory, "DownloadDataBtn", MemoryDownloadDataAction);
+    ViewMemoryStationsBtn = ActionButton(memory, "ViewMemoryStationsBtn", MemoryViewTimeDepthAction);
+    Place(memory, ButtonWithBar(memory, MemorySurveyBtn, MemorySurveyProgress), 0, 0);
+    Place(memory, ButtonWithBar(memory, MemoryMeasurementBtn, nullptr), 1, 0);
+    Place(memory, ButtonWithBar(memory, DownloadDataBtn, nullptr), 2, 0);
+    Place(memory, ButtonWithBar(memory, ViewMemoryStationsBtn, nullptr), 3, 0);
+    SurveyActionsPageControl->addTab(memory, QStringLiteral("Memory Mode"));
+    return SurveyActionsPageControl;
+}
+
+QWidget* TMainWindow::BuildTimeDepth()
+{
+    TimeDepthGridPanel = GridPanel(ControlsGridPanel, "TimeDepthGridPanel", {100}, {16, 42, 42});
+    VelmoraLogoImage = Named(new QLabel(QStringLiteral("VELMORA"), TimeDepthGridPanel), "VelmoraLogoImage");
+    VelmoraLogoImage->setAlignment(Qt::AlignCenter);
+    QFont logo = FacePixels(22);
+    logo.setBold(true);
+    logo.setLetterSpacing(QFont::PercentageSpacing, 140);
+    VelmoraLogoImage->setFont(logo);
+    Place(TimeDepthGridPanel, VelmoraLogoImage, 0, 0);
+
+    // The depth group.
+    auto* depth = Named(new QWidget(TimeDepthGridPanel), "DepthGroup");
+    auto* depthColumn = new QVBoxLayout(depth);
+    depthColumn->setContentsMargins(4, 2, 4, 2);
+    depthColumn->setSpacing(2);
+    CurrentDepthLabel = Named(new QLabel(QStringLiteral("Current Depth:"), depth), "CurrentDepthLabel");
+    depthColumn->addWidget(CurrentDepthLabel);
+    CurrentDepthEditGridPanel = GridPanel(depth, "CurrentDepthEditGridPanel", {60, 20, 20}, {100});
+    CurrentDepthEdit = DepthEdit(CurrentDepthEditGridPanel, "CurrentDepthEdit", 13);
+    CurrentDepthUnitPanel = UnitPanel(CurrentDepthEditGridPanel, "CurrentDepthUnitPanel");
+    // Only its arrows count: the depth presenter steps on them.
+    DepthEditUpDown = Named(new QSpinBox(CurrentDepthEditGridPanel), "DepthEditUpDown");
+    DepthEditUpDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    DepthEditUpDown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
+    Place(CurrentDepthEditGridPanel, CurrentDepthEdit, 0, 0);
+    Place(CurrentDepthEditGridPanel, CurrentDepthUnitPanel, 0, 1);
+    Place(CurrentDepthEditGridPanel, DepthEditUpDown, 0, 2, Qt::AlignCenter);
+    CurrentDepthEditGridPanel->setFixedHeight(CurrentDepthEdit->sizeHint().height());
+    depthColumn->addWidget(CurrentDepthEditGridPanel);
+    depthColumn->addWidget(new QLabel(QStringLiteral("Depth Increment:"), depth));
+    auto* incrementPanel = GridPanel(depth, "DepthIncrementGridPanel", {45, 15, 20, 20}, {100});
+    DepthIncrementEdit = DepthEdit(incrementPanel, "DepthIncrementEdit", 7);
+    DepthIncrementUnitPanel = UnitPanel(incrementPanel, "DepthIncrementUnitPanel");
+    IncrementUpBtn = Button(incrementPanel, "IncrementUpBtn", "Increment Up");
+    IncrementDownBtn = Button(incrementPanel, "IncrementDownBtn", "Increment Down");
+    for (QPushButton* b : {IncrementUpBtn, IncrementDownBtn}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setToolTip(b->text());
+        b->setText(b == IncrementUpBtn ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+    }
+    IncrementUpBtn->setChecked(true);
+    Place(incrementPanel, DepthIncrementEdit, 0, 0);
+    Place(incrementPanel, DepthIncrementUnitPanel, 0, 1);
+    Place(incrementPanel, IncrementUpBtn, 0, 2);
+    Place(incrementPanel, IncrementDownBtn, 0, 3);
+    incrementPanel->setFixedHeight(DepthIncrementEdit->sizeHint().height());
+    depthColumn->addWidget(incrementPanel);
+    depthColumn->addStretch(1);
+    Place(TimeDepthGridPanel, depth, 1, 0);
+
+    // The time group.
+    auto* time = GridPanel(TimeDepthGridPanel, "TimeGroup", {50, 50}, {20, 20, 30, 30});
+    Place(time, new QLabel(QStringLiteral("Current Time:"), time), 0, 0);
+    CurrentTimeLabel = Named(new QLabel(QString::fromLatin1(ClockText), time), "CurrentTimeLabel");
+    Place(time, CurrentTimeLabel, 0, 1);
+    Place(time, new QLabel(QStringLiteral("Survey Time:"), time), 1, 0);
+    SurveyTimeLabel = Named(new QLabel(QString::fromLatin1(ClockText), time), "SurveyTimeLabel");
+    Place(time, SurveyTimeLabel, 1, 1);
+    Place(time, new QLabel(QStringLiteral("Measurement Time:"), time), 2, 0);
+    MeasurementTimePanel = Named(new QLabel(QString::fromLatin1(ClockText), time), "MeasurementTimePanel");
+    MeasurementTimePanel->setAlignment(Qt::AlignCenter);
+    MeasurementTimePanel->setAutoFillBackground(true);
+    QPalette highlight = MeasurementTimePanel->palette();
+    highlight.setColor(QPalette::Window, highlight.color(QPalette::Highlight));
+    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::HighlightedText));
+    MeasurementTimePanel->setPalette(highlight);
+    MeasurementTimePanel->setFont(FacePixels(ReadoutFontPixels));
+    MeasurementTimePanel->setMinimumHeight(ReadoutFontPixels);
+    Place(time, MeasurementTimePanel, 2, 1);
+    MeasurementProgressBar = Named(new QProgressBar(time), "MeasurementProgressBar");
+    MeasurementProgressBar->setTextVisible(false);
+    PlaceSpan(time, MeasurementProgressBar, 3, 0, 1, 2);
+    Place(TimeDepthGridPanel, time, 2, 0);
+    return TimeDepthGridPanel;
+}
+
+QWidget* TMainWindow::BuildRawData()
+{
+    RawDataPanel = Named(new QWidget(MainGridPanel), "RawDataPanel");
+    auto* column = new QVBoxLayout(RawDataPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new QLabel(QStringLiteral("Raw Data Log"), RawDataPanel));
+    RawDataStringGrid = Named(new TDataGrid(RawDataPanel), "RawDataStringGrid");
+    RawDataStringGrid->installEventFilter(this);
+    column->addWidget(RawDataStringGrid, 88);
+    EditButtons(this, RawDataEditOnBtn, RawDataEditOffBtn, "RawDataEditOnBtn", "RawDataEditOffBtn");
+    RawDataHideColumnsBtn = ActionButton(this, "RawDataHideColumnsBtn", RawDataHideColumnsAction);
+    RawDataClearAllStationsBtn = ActionButton(this, "RawDataClearAllStationsBtn", RawDataDeleteAllStationsAction);
+    AddStationToSurveyBtn = ActionButton(this, "AddStationToSurveyBtn", RawDataAddToSurveyAction);
+    RawDataDeleteStationBtn = ActionButton(this, "RawDataDeleteStationBtn", RawDataDeleteStationAction);
+    RawDataMoreActionsBtn = Button(this, "RawDataMoreActionsBtn", "More Actions");
+    RawDataButtonRow = ButtonRow(RawDataPanel, "RawDataButtonRow",
+                                 {RawDataEditOnBtn, RawDataEditOffBtn, RawDataHideColumnsBtn,
+                                  RawDataClearAllStationsBtn, AddStationToSurveyBtn, RawDataDeleteStationBtn,
+                                  RawDataMoreActionsBtn});
+    column->addWidget(RawDataButtonRow, 12);
+    return RawDataPanel;
+}
+
+void TMainWindow::BuildMenus()
+{
+    auto add = [](QMenu* menu, std::initializer_list<QAction*> actions) {
+        for (QAction* action : actions) {
+            if (action) menu->addAction(action);
+            else menu->addSeparator();
+        }
+    };
+    add(menuBar()->addMenu(QStringLiteral("Data")),
+        {SaveSurveyDataAction, LoadSurveyDataAction, ReprocessSurveyDataAction, nullptr, ClearAllSurveyDataAction});
+    add(menuBar()->addMenu(QStringLiteral("Tool")),
+        {ToolClearMemoryAction, ToolClearFlagsAction, ToolLogsAction, nullptr, ToolResyncAction, ToolSystemInfoAction,
+         ToolDetailsAction, ToolResetAction, nullptr, ModemResetAction, ModemStatusUpdateAction, nullptr,
+         ShowStatusAction});
+    add(menuBar()->addMenu(QStringLiteral("Settings")),
+        {DisplaySettingsAction, SurveySettingsAction, OffsetSettingsAction, nullptr, SoftwareSettingsAction});
+    add(menuBar()->addMenu(QStringLiteral("Utilities")),
+        {ConfigureConnectionAction, AutoTimersAction, BearingCalculatorAction, DigitInputAction});
+    add(menuBar()->addMenu(QStringLiteral("View")), {CompassWindowAction, ManageDataAction});
+    // The key shortcut's action is in no menu; it still has to be reachable.
+    addAction(TestingSettingAction);
+}
+
+void TMainWindow::BuildPopupMenus()
+{
+    auto add = [](QMenu* menu, std::initializer_list<QAction*> actions) {
+        for (QAction* action : actions) {
+            if (action) menu->addAction(action);
+            else menu->addSeparator();
+        }
+    };
+    RawDataPopupMenu = Named(new QMenu(this), "RawDataPopupMenu");
+    add(RawDataPopupMenu, {RawDataAddToSurveyAction, RawDataAddAllToSurveyAction, nullptr,
+                           RawDataDeleteStationAction, RawDataDeleteAllStationsAction, nullptr,
+                           RawDataHideColumnsAction, RawDataResetColumnsAction, RawDataRedrawGridAction, nullptr});
+    QMenu* exports = RawDataPopupMenu->addMenu(QStringLiteral("Export"));
+    add(exports, {RawDataExportCsvAction, RawDataExportTextAction, RawDataExportQualityControlAction,
+                  RawDataExportPacketsAction});
+    add(RawDataPopupMenu, {nullptr, RawDataCopyToClipboardAction});
+
+    SurveyLogPopupMenu = Named(new QMenu(this), "SurveyLogPopupMenu");
+    add(SurveyLogPopupMenu, {SurveyLogExportCsvAction, SurveyLogExportTextAction, SurveyLogCopyToClipboardAction,
+                             nullptr, SurveyLogHideColumnsAction, SurveyLogResetColumnsAction,
+                             SurveyLogRedrawGridAction, nullptr, SurveyLogDeleteStationAction,
+                             SurveyLogDeleteAllStationsAction});
+
+    TimeDepthPopupMenu = Named(new QMenu(this), "TimeDepthPopupMenu");
+    add(TimeDepthPopupMenu, {TimeDepthRedrawGridAction, nullptr, TimeDepthExportCsvAction, TimeDepthExportTextAction,
+                             TimeDepthCopyToClipboardAction, nullptr, TimeDepthSaveAction, TimeDepthLoadAction});
+
+    PlanningPopupMenu = Named(new QMenu(this), "PlanningPopupMenu");
+    add(PlanningPopupMenu, {PlanningSwitchToNorthEastAction, PlanningSwitchToLeftMDAction, nullptr});
+    QMenu* zoom = PlanningPopupMenu->addMenu(QStringLiteral("Zoom"));
+    add(zoom, {PlanningZoomInAction, PlanningZoomOutAction, nullptr, PlanningZoomInSmallAction,
+               PlanningZoomOutSmallAction});
+    add(PlanningPopupMenu, {nullptr, PlanningCreateReportAction, nullptr, PlanningRedrawAction, PlanningResetAction});
+
+    // Each grid and view opens its menu on a right click.
+    auto popup = [this](QWidget* widget, QMenu* menu) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, menu,
+                [widget, menu](const QPoint& at) { menu->popup(widget->mapToGlobal(at)); });
+    };
+    popup(RawDataStringGrid, RawDataPopupMenu);
+    popup(SurveyLogStringGrid, SurveyLogPopupMenu);
+    popup(TimeDepthStringGrid, TimeDepthPopupMenu);
+    popup(SurveyLogPaintBox, PlanningPopupMenu);
+}
+
+void TMainWindow::SetupView()
+{
+    MainPageControl->setCurrentIndex(0);
+    StatusBarPanels->SetText(5, TMainPresenter::GetVersionText());
+    StatusBarPanels->SetText(0, "NOT CONNECTED");
+    qApp->installEventFilter(this);
+    SurveyActionsPageControl->setCurrentIndex(0);
+    StopActionPanel->hide();
+    BindPresenters();
+}
+
+void TMainWindow::BindPresenters()
+{
+    const std::string name = FormName;
+    TMainPresenter& main = *MainPresenter;
+    main.GetProgressView().AddLabel(name, std::make_shared<qvp::TQtLabelSink>(ProgressCaption));
+
+    main.SettingsPresenter().BindActions(SoftwareSettingsAction, SurveySettingsAction, DisplaySettingsAction,
+                                         AutoTimersAction, OffsetSettingsAction, TestingSettingAction);
+
+    TQVPresenter& status = main.StatusPresenter();
+    status.BindToolActions(ToolResetAction, ToolClearMemoryAction, ToolClearFlagsAction, ToolLogsAction);
+    status.BindToolInfoActions(ToolResyncAction, ToolSystemInfoAction, ToolDetailsAction);
+    status.BindModemActions(ModemStatusUpdateAction, ModemResetAction);
+
+    TSurveyDataPresenter& data = main.SurveyDataPresenter();
+    data.AddRawDataGrid(name, RawDataStringGrid);
+    data.BindRawDataExportActions(name, RawDataExportCsvAction, RawDataExportTextAction,
+                                  RawDataCopyToClipboardAction);
+    data.BindRawDataColumnActions(name, RawDataHideColumnsAction, RawDataResetColumnsAction,
+                                  RawDataRedrawGridAction);
+    data.BindRawDataExportFileActions(name, RawDataExportQualityControlAction, RawDataExportPacketsAction);
+    data.BindRawDataDeleteActions(name, RawDataDeleteStationAction, RawDataDeleteAllStationsAction);
+    data.BindRawDataEditButtons(name, RawDataEditOnBtn, RawDataEditOffBtn);
+    data.BindRawDataMoreActionsButton(name, RawDataMoreActionsBtn, RawDataPopupMenu);
+
+    data.AddTimeDepthGrid(name, TimeDepthStringGrid);
+    data.BindTimeDepthExportActions(name, TimeDepthExportCsvAction, TimeDepthExportTextAction,
+                                    TimeDepthCopyToClipboardAction);
+    data.BindTimeDepthStationActions(name, TimeDepthAddStationAction, TimeDepthDeleteStationAction,
+                                     TimeDepthLoadAction, TimeDepthSaveAction);
+    data.BindTimeDepthColumnActions(name, nullptr, nullptr, TimeDepthRedrawGridAction);
+    data.BindTimeDepthEditButtons(name, TimeDepthEditOnBtn, TimeDepthEditOffBtn);
+    data.BindTimeDepthMoreActionsButton(name, TimeDepthMoreActionsBtn, TimeDepthPopupMenu);
+
+    data.AddSurveyLogGrid(name, SurveyLogStringGrid);
+    data.BindSurveyLogExportActions(name, SurveyLogExportCsvAction, SurveyLogExportTextAction,
+                                    SurveyLogCopyToClipboardAction);
+    data.BindSurveyLogColumnActions(name, SurveyLogHideColumnsAction, SurveyLogResetColumnsAction,
+                                    SurveyLogRedrawGridAction);
+    data.BindSurveyLogDeleteActions(name, SurveyLogDeleteStationAction, SurveyLogDeleteAllStationsAction);
+    data.BindSurveyLogEditButtons(name, SurveyLogEditOnBtn, SurveyLogEditOffBtn);
+    data.BindSurveyLogMoreActionsButton(name, SurveyLogMoreActionsBtn, SurveyLogPopupMenu);
+    data.AddActiveSurveyLabel(name, ActiveSurveyLogLabel);
+
+    data.AddPlanningView(name, SurveyLogPaintBox);
+    data.AddCompassView(name, CompassPaintBox);
+    data.AddCompassView(Compass->objectName().toStdString(), Compass->CompassPaintBox);
+    data.AddTopDownView(name, TopDownPaintBox);
+    data.BindTopDownStationActions(name, TopDownNextAction, TopDownPreviousAction);
+    data.BindTopDownCenterActions(name, TopDownCenterStationAction, TopDownCenterAllAction);
+    data.BindPlanningViewActions(name, PlanningSwitchToNorthEastAction, PlanningSwitchToLeftMDAction);
+    data.BindPlanningZoomActions(name, this, PlanningZoomInAction, PlanningZoomOutAction, PlanningZoomInSmallAction,
+                                 PlanningZoomOutSmallAction);
+    data.BindPlanningMoreActionsButton(name, PlanningMoreActionsButton, PlanningPopupMenu);
+    data.BindPlanningReport(name, PlanningReport);
+    data.BindAddToSurveyActions(RawDataAddToSurveyAction, RawDataAddAllToSurveyAction, ClearAllSurveyDataAction);
+
+    TSurveyActionsPresenter& actions = main.SurveyActionsPresenter();
+    actions.BindMemoryActions(MemorySurveyAction, MemoryMeasurementAction, MemoryDownloadDataAction,
+                              MemoryViewTimeDepthAction);
+    actions.BindWirelineActions(WirelineSurveyAction, WirelineMeasurementAction, WirelineLastGyroAction,
+                                WirelineAccelAction);
+    actions.BindWirelineProgress(WirelineMeasurementBtn, WirelineMeasurementProgress, GetLastGyroDataBtn,
+                                 GetLastGyroDataProgress, GetAccelDataBtn, GetAccelDataProgress, WirelineSurveyBtn,
+                                 WirelineSurveyProgress);
+    actions.BindMemoryProgress(MemorySurveyBtn, MemorySurveyProgress);
+    actions.Refresh();
+}
+
+void TMainWindow::ConnectHandlers()
+{
+    connect(SaveSurveyDataAction, &QAction::triggered, this, [this] { SaveSurveyDataActionExecute(); });
+    connect(LoadSurveyDataAction, &QAction::triggered, this, [this] { LoadSurveyDataActionExecute(); });
+    connect(ReprocessSurveyDataAction, &QAction::triggered, this, [this] { ReprocessSurveyDataActionExecute(); });
+    connect(ConfigureConnectionAction, &QAction::triggered, this, [this] { ConfigureConnectionActionExecute(); });
+    connect(ShowStatusAction, &QAction::triggered, this, [this] { ShowStatusActionExecute(); });
+    connect(ManageDataAction, &QAction::triggered, this, [this] { ManageDataActionExecute(); });
+    connect(CompassWindowAction, &QAction::triggered, this, [this] { CompassWindowActionExecute(); });
+    connect(BearingCalculatorAction, &QAction::triggered, this, [this] { BearingCalculatorActionExecute(); });
+    connect(DigitInputAction, &QAction::triggered, this, [this] { DigitInputActionExecute(); });
+    connect(PlanningSwitchViewAction, &QAction::triggered, this, [this] { PlanningSwitchViewActionExecute(); });
+    connect(PlanningCreateReportAction, &QAction::triggered, this, [this] { PlanningCreateReportActionExecute(); });
+    connect(MemoryViewTimeDepthAction, &QAction::triggered, this, [this] { MemoryViewTimeDepthActionExecute(); });
+    connect(PlanningRedrawAction, &QAction::triggered, SurveyLogPaintBox, [this] { SurveyLogPaintBox->update(); });
+    // Nothing is bound to the planning view's reset.
+    PlanningResetAction->setEnabled(false);
+    connect(StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
+    connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(); });
+    CompassPaintBox->installEventFilter(this);
+    for (QWidget* watched : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
+                                                             MeasurementTimePanel, CurrentDepthUnitPanel})
+        watched->installEventFilter(this);
+    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
+                         TopDownButtonRow, RawDataButtonRow}) {
+        row->setProperty("buttonRow", true);
+        row->installEventFilter(this);
+    }
+    connect(MainPageControl->tabBar(), &QTabBar::currentChanged, this, [this] { MainPageControlResize(); });
+}
+
+void TMainWindow::ListenForHandBack()
+{
+    if (!HandBack || HandBack->Descriptor() < 0) return;
+    HandBackNotifier = new QSocketNotifier(HandBack->Descriptor(), QSocketNotifier::Read, this);
+    connect(HandBackNotifier, &QSocketNotifier::activated, this, [this] {
+        for (const auto& message : HandBack->ReadMessages()) {
+            if (message.Valid) ReconnectDevice();
+            else SoftwareLog->Warn("Hand-Back Message Dropped: \"" + message.Text + "\"", Source, __LINE__);
+        }
+    });
+}
+
+void TMainWindow::SaveSurveyDataActionExecute()
+{
+    if (MainPresenter) MainPresenter->SaveSurveyData();
+}
+
+void TMainWindow::LoadSurveyDataActionExecute()
+{
+    if (MainPresenter) MainPresenter->LoadSurveyData();
+}
+
+void TMainWindow::ReprocessSurveyDataActionExecute()
+{
+    if (MainPresenter) MainPresenter->ReprocessSurveyData();
+}
+
+void TMainWindow::ConfigureConnectionActionExecute()
+{
+    if (!MainPresenter) return;
+    SoftwareLog->Verbose("Configure Connection Click", Source, __LINE__);
+    MainPresenter->PostEvent(IMainPresenter::EventConnectionCommand);
+}
+
+void TMainWindow::ShowStatusActionExecute()
+{
+    if (!MainPresenter) return;
+    SoftwareLog->Verbose("Show Status Click", Source, __LINE__);
+    MainPresenter->PostEvent(IMainPresenter::EventShowStatusWindow);
+}
+
+void TMainWindow::ManageDataActionExecute()
+{
+    if (!MainPresenter) return;
+    SoftwareLog->Info("Manage Data Execute", Source, __LINE__);
+    MainPresenter->PostEvent(TMainPresenter::EventShowSurveyLogs);
+}
+
+void TMainWindow::CompassWindowActionExecute()
+{
+    SoftwareLog->Info("Show Secondary Compass", Source, __LINE__);
+    Compass->show();
+    Compass->raise();
+}
+
+void TMainWindow::BearingCalculatorActionExecute()
+{
+    if (!MainPresenter) return;
+    TBearingCalculator calculator(this, MainPresenter->GetSettingsManager().SettingsFolder());
+    calculator.exec();
+}
+
+void TMainWindow::DigitInputActionExecute()
+{
+    if (!Keypad) return;
+    Keypad->SetTarget(this);
+    Keypad->show();
+    Keypad->raise();
+}
+
+void TMainWindow::PlanningSwitchViewActionExecute()
+{
+    if (PlanningSwitchTag != 0) {
+        PlanningSwitchToNorthEastAction->trigger();
+        PlanningSwitchTag = 0;
+    } else {
+        PlanningSwitchToLeftMDAction->trigger();
+        PlanningSwitchTag = 1;
+    }
+}
+
+void TMainWindow::PlanningCreateReportActionExecute()
+{
+    TReportPreview preview(PlanningReport, this);
+    preview.exec();
+}
+
+void TMainWindow::MemoryViewTimeDepthActionExecute()
+{
+    MainPageControl->setCurrentIndex(1);
+    WirelineSurveyAction->setEnabled(!WirelineSurveyAction->isEnabled());
+}
+
+void TMainWindow::RawDataStringGridKeyUp(int key)
+{
+    if (key == Qt::Key_Delete && !RawDataStringGrid->IsEditorActive())
+        RawDataDeleteStationAction->trigger();
+}
+
+void TMainWindow::StopActionBtnClick()
+{
+    SoftwareLog->Info("Stop Action Click", Source, __LINE__);
+    if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
+    StopActionPanel->hide();
+}
+
+void TMainWindow::StatusCaptionClick() { StopActionPanel->setVisible(!StopActionPanel->isVisible()); }
+
+void TMainWindow::ReconnectDevice()
+{
+    if (!MainPresenter) return;
+    SoftwareLog->Info("Reconnect Device", Source, __LINE__);
+    MainPresenter->PostEvent(IMainPresenter::EventReconnect);
+}
+
+void TMainWindow::LoadDroppedFiles(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        if (!MainPresenter) return;
+        MainPresenter->LoadFile(path);
+    }
+}
+
+void TMainWindow::DataTimerTimer()
+{
+    if (!MainPresenter) return;
+    TQVPresenter& status = MainPresenter->StatusPresenter();
+    status.Refresh();
+    StatusBarPanels->SetText(0, status.ConnectionText());
+    StatusBarPanels->SetText(1, status.SerialNumberText());
+    StatusBarPanels->SetText(2, status.VersionText());
+    StatusBarPanels->SetText(3, status.RevisionText());
+    StatusBarPanels->SetText(4, status.MemoryUsageText());
+    const bool metric = MainPresenter->GetSettingsManager().GetDisplaySettings().IsMetric();
+    const QString unit = metric ? QStringLiteral("m") : QStringLiteral("ft");
+    if (CurrentDepthUnitPanel->text() != unit) {
+        CurrentDepthUnitPanel->setText(unit);
+        DepthIncrementUnitPanel->setText(unit);
+    }
+    Compass->SetDepthUnits(metric);
+}
+
+bool TMainWindow::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)
+{
+    if (panel != 0 && panel != 4) return false;
+    if (SoftwareLog) SoftwareLog->Verbose("Status Bar Draw", Source, __LINE__);
+    const QString text = QString::fromStdString(StatusBarPanels->Text(panel));
+    if (panel == 0) {
+        canvas.fillRect(rect, text.startsWith(QLatin1Char('N')) ? QColor(255, 0, 0) : QColor(0, 128, 0));
+        canvas.setPen(Qt::white);
+        // Centred across, at the top, on one line.
+        canvas.drawText(rect.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
+        return true;
+    }
+    if (text.isEmpty()) return true;
+    canvas.fillRect(rect, QColor(128, 128, 128));
+    bool number = false;
+    double percent = text.toDouble(&number);
+    if (!number || !std::isfinite(percent)) percent = 0;
+    const int width = rect.width();
+    const int bar = std::clamp(static_cast<int>(std::trunc(width * percent / 100.0)), 0, width);
+    canvas.fillRect(QRect(rect.left(), rect.top(), bar, rect.height()), ToQColor(RatioColour(width - bar, width)));
+    canvas.setPen(Qt::white);
+    canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text + QStringLiteral(" %"));
+    canvas.setPen(Qt::black);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(rect.adjusted(0, 0, -1, -1));
+    return true;
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+    MainPageControlResize();
+    SurveyActionsPageControlResize();
+    CurrentDepthEditGridPanelResize();
+}
+
+void TMainWindow::FormResize()
+{
+    const int size = width() * DesignedFontSize / MinimumWidth;
+    if (size >= DesignedFontSize) {
+        FontSize = std::min(size, LargestFontSize);
+        setFont(FaceFont(FontSize));
+        FitReadouts();
+    }
+    const int rowHeight = RawDataButtonRow->height();
+    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
+                         TopDownButtonRow})
+        row->setFixedHeight(rowHeight);
+    SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
+    // The rows were laid out before the font changed.
+    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
+                         TopDownButtonRow, RawDataButtonRow})
+        FitButtonCaptions(row, font());
+}
+
+void TMainWindow::FitReadouts()
+{
+    // The read-outs' text fills their height; the clock must show whole in
+    // the wider stand-in face.
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
+    MeasurementTimePanel->setFont(HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(FontFace),
+                                                    {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
+}
+
+int TMainWindow::MainTabWidth(int width, int tabs)
+{
+    if (tabs <= 0) return 1;
+    // The largest whole t, not above w / n, with t * n < w - 2n.
+    int tab = width / tabs;
+    while (tab > 1 && tab * tabs >= width - 2 * tabs) --tab;
+    return std::max(tab, 1);
+}
+
+void TMainWindow::MainPageControlResize()
+{
+    SetTabWidth(MainPageControl, MainTabWidth(MainPageControl->width(), MainPageControl->count()));
+}
+
+void TMainWindow::SurveyActionsPageControlResize()
+{
+    SetTabWidth(SurveyActionsPageControl, SurveyActionsPageControl->width() / 2 - 2);
+}
+
+void TMainWindow::CurrentDepthEditGridPanelResize()
+{
+    DepthEditUpDown->setFixedSize(std::max(CurrentDepthUnitPanel->width() - 2, 1),
+                                  std::max(CurrentDepthUnitPanel->height() - 2, 1));
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyRelease: {
+        // The window sees its controls' keys first, as a key preview does.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && !Closing) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) {
+                if (watched == RawDataStringGrid) RawDataStringGridKeyUp(key->key());
+                FormKeyUp(key->key(), key->modifiers());
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == StatusCaptionPanel || watched == ProgressCaption) StatusCaptionClick();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == CompassPaintBox) CompassWindowAction->trigger();
+        break;
+    case QEvent::Resize:
+        // The layout sizes the controls after the window's own resize.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->property("buttonRow").toBool())
+            FitButtonCaptions(widget, font());
+        if (watched == CurrentDepthUnitPanel) CurrentDepthEditGridPanelResize();
+        if ((watched == CurrentDepthEdit || watched == DepthIncrementEdit || watched == MeasurementTimePanel) &&
+            FontSize >= DesignedFontSize && width() * DesignedFontSize / MinimumWidth >= DesignedFontSize)
+            FitReadouts();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return;
+    auto log = [this](const char* text) { SoftwareLog->Verbose(text, Source, __LINE__); };
+    switch (key) {
+    case Qt::Key_A:
+        log("Show Secondary Compass Shortcut");
+        Trigger(CompassWindowAction);
+        break;
+    case Qt::Key_C:
+        log("Configure Connection Shortcut");
+        Trigger(ConfigureConnectionAction);
+        break;
+    case Qt::Key_D:
+        log("Show Terminal Window Shortcut");
+        MainPresenter->PostEvent(IMainPresenter::EventShowTerminal);
+        break;
+    case Qt::Key_E:
+        log("Gyro Data Dump Shortcut");
+        if (DownloadDataBtn->isEnabled()) DownloadDataBtn->click();
+        break;
+    case Qt::Key_L:
+        log("Tool Log File Shortcut");
+        Trigger(ToolLogsAction);
+        break;
+    case Qt::Key_M:
+        log("Load Motor Controller Shortcut");
+        MainPresenter->PostEvent(TMainPresenter::EventSendMCProgram);
+        break;
+    case Qt::Key_R:
+        log("Redraw Tables Shortcut");
+        Trigger(TimeDepthRedrawGridAction);
+        Trigger(RawDataRedrawGridAction);
+        Trigger(SurveyLogRedrawGridAction);
+        break;
+    case Qt::Key_S:
+        log("Testing Parameters Shortcut");
+        Trigger(TestingSettingAction);
+        break;
+    case Qt::Key_W:
+        log("Wireline State Update Shortcut");
+        Trigger(ModemStatusUpdateAction);
+        break;
+    case Qt::Key_Z:
+        log("Wireline Reset Shortcut");
+        Trigger(ModemResetAction);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    LoadDroppedFiles(paths);
+    event->acceptProposedAction();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!MainPresenter) {  // already shut down
+        event->accept();
+        return;
+    }
+    if (!CloseAsked) {
+        const std::int32_t answer =
+            TUserResponse().Ask("Are you sure?", CloseQuestion, qvp::mb::OkCancel | qvp::mb::IconQuestion);
+        if (answer != qvp::answer::Ok) {
+            event->ignore();
+            return;
+        }
+    }
+    CloseConfirmed();
+    event->accept();
+    if (ClosedHandler) ClosedHandler();
+}
+
+void TMainWindow::CloseWithoutQuestion()
+{
+    CloseAsked = true;
+    // A worker may be waiting in a dialog shown for it, deep in this
+    // thread's stack: the close would wait for that worker, which waits for
+    // this thread. Stop its action, dismiss the dialog, and try again once
+    // the call has returned.
+    auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((queued && queued->IsRunningCall()) || modal) {
+        if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
+        if (modal) modal->close();
+        QTimer::singleShot(CloseRetryMs, this, [this] { CloseWithoutQuestion(); });
+        return;
+    }
+    close();
+}
+
+void TMainWindow::CloseConfirmed()
+{
+    if (Closing || !MainPresenter) return;
+    Closing = true;
+    // 1. Stop the running action.
+    StopActionBtnClick();
+    // 2. Give it a moment to let go of the link.
+    qvp::Clock().SleepMs(CloseWaitMs);
+    // 3. No timer may fire into what is taken down next.
+    DataTimer->stop();
+    MainPresenter->StopTimers();
+    if (HandBackNotifier) HandBackNotifier->setEnabled(false);
+    // 4. The controller ends the tool thread; meanwhile this thread serves
+    // only the calls the two queue for it.
+    MainPresenter->Finish();
+    MainPresenter.reset();
+}

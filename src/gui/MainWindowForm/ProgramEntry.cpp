@@ -1,0 +1,69 @@
+#include "MainWindowForm/ProgramEntry.h"
+
+#include <QApplication>
+
+#include "Forms/DigitInput.h"
+#include "Logging/LogFile.h"
+#include "QtPlatform/SignalNotifier.h"
+#include "ViewFramework/UserResponse.h"
+#include "platform/HandBackListener.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/SignalPipe.h"
+
+namespace {
+
+constexpr const char* Source = "QVSoftware";
+
+}  // namespace
+
+TProgramEntry::TProgramEntry(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == SerialPortOption) {
+            if (i + 1 < arguments.size()) SerialPort_ = arguments[++i];
+            else Refused_.push_back(argument + ": no device named");
+        } else if (argument.rfind("--", 0) == 0) {
+            Refused_.push_back(argument + ": unknown option");
+        } else {
+            Files_.push_back(argument);
+        }
+    }
+}
+
+int TProgramEntry::Run(TMainWindow::TOptions options)
+{
+    std::string reason;
+    if (!Lock.TryAcquire(reason) && reason.empty()) {
+        // Kept as the program always had it: Yes runs a second full instance
+        // on the same folder, without the lock and without the hand-back.
+        const std::int32_t answer =
+            TUserResponse().Ask(AlreadyRunningCaption, AlreadyRunningText, qvp::mb::YesNo | qvp::mb::IconWarning);
+        if (answer != qvp::answer::Yes) return 0;
+    }
+
+    qvp::THandBackListener handBack;
+    std::string listenError;
+    if (Lock.IsHeld() && handBack.Listen(listenError)) options.HandBack = &handBack;
+    options.Files = Files_;
+    options.SerialPort = SerialPort_;
+
+    TMainWindow window(std::move(options));
+    TLogFile& log = window.Presenter()->GetSoftwareLog();
+    if (!reason.empty()) log.Warn("Single Instance Lock Not Taken: " + reason, Source, __LINE__);
+    if (!listenError.empty()) log.Warn("Not Listening For The Modem Utility: " + listenError, Source, __LINE__);
+    for (const std::string& refused : Refused_) log.Warn("Argument Refused: " + refused, Source, __LINE__);
+
+    TDigitInput keypad(nullptr);
+    window.SetKeypad(&keypad);
+
+    qvp::TSignalPipe signalPipe;
+    CallOnSignals(signalPipe, &window, [&window] { window.CloseWithoutQuestion(); });
+    // Hidden secondary windows must not keep the program alive.
+    window.SetClosedHandler([] { QApplication::quit(); });
+    window.showMaximized();
+    QApplication::exec();
+    // The close question may have been passed by the session ending.
+    window.CloseConfirmed();
+    return 0;
+}
