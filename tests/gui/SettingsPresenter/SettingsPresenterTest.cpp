@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "QtPlatform/QtUiDispatcher.h"
 #include "RecordingSettingsQueue.h"
 #include "RecordingSurveyViews.h"
+#include "ScriptedDialogs.h"
 #include "ScriptedSettingsDialogs.h"
 #include "Settings/MeasurementSettings.h"
 #include "Settings/OffsetSettings.h"
@@ -28,6 +30,7 @@
 #include "Settings/TimerSettings.h"
 #include "TempDir.h"
 #include "Tool/QVTool.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -349,6 +352,64 @@ TEST_F(SettingsPresenterTest, TheTimersDialogSavesEvenAfterCancelOrAFailureAndAp
     EXPECT_EQ(queue.ConnectionRefreshes, 2);
 }
 
+TEST_F(SettingsPresenterTest, ASettingsFileThatCannotBeWrittenIsSaidLoggedAndReportedAsAFailure)
+{
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs messages;
+    qvp::TUiServicesScope services(&dispatcher, &messages);
+    // Settings whose folder is a file: nothing can be written into it, not even by root.
+    const std::filesystem::path blocked = folder.Path() / "blocked";
+    WriteFileBytes(blocked.string(), "not a folder");
+    TSettingsManager unwritable{blocked.string()};
+    const std::string ini = unwritable.IniFilePath();
+    struct TCase {
+        const char* name;
+        std::function<bool(TCaseRig&)> run;
+    };
+    const TCase cases[] = {
+        {"combined",
+         [](TCaseRig& rig) {
+             rig.dialogs.Script(EKind::Settings, {0, true, 0});
+             return rig.presenter.ShowSettings();
+         }},
+        {"survey",
+         [](TCaseRig& rig) {
+             rig.dialogs.Script(EKind::Survey, {0, true, 0});
+             return rig.presenter.ShowSurveySettings();
+         }},
+        {"display", [](TCaseRig& rig) { return rig.presenter.ShowDisplaySettings(); }},
+        {"timers",
+         [](TCaseRig& rig) {
+             rig.dialogs.Script(EKind::Timers, {1, false, 0});
+             return rig.presenter.ShowTimerSettings();
+         }},
+        {"offsets",
+         [](TCaseRig& rig) {
+             rig.dialogs.Script(EKind::Offsets, {0, true, 0});
+             return rig.presenter.ShowOffsetSettings();
+         }},
+        {"expert",
+         [](TCaseRig& rig) {
+             rig.dialogs.Script(EKind::Expert, {0, true, 0});
+             return rig.presenter.ShowExpertSettings();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCaseRig rig(unwritable, tool, log.Log());
+        const std::size_t asked = messages.AskedCount();
+        messages.Press(qvp::answer::Ok);
+        EXPECT_FALSE(c.run(rig));
+        ASSERT_EQ(messages.AskedCount(), asked + 1);
+        const TScriptedDialogs::TAsked said = messages.Asked().back();
+        EXPECT_EQ(said.Caption, "Settings");
+        EXPECT_EQ(said.Text, "Unable to write to " + ini);
+        EXPECT_EQ(said.Flags, qvp::mb::Ok | qvp::mb::IconWarning);
+    }
+    EXPECT_NE(log.Text().find("Unable to write to " + ini), std::string::npos);
+    EXPECT_EQ(ReadBytes(blocked.string()), "not a folder");
+}
+
 TEST_F(SettingsPresenterTest, TheDisplayDialogSavesAndRefreshesWithoutRecomputing)
 {
     auto presenter = MakePresenter();
@@ -469,6 +530,24 @@ TEST_F(SettingsPresenterTest, MadeAndFreedOnAnotherThreadItsTimerTicksOnTheUserI
     loop.exec();
     worker.join();
     EXPECT_EQ(stage, 3);
+}
+
+TEST_F(SettingsPresenterTest, FreedOnAWorkerThreadWhileClosingItsTimerCallsItNoMore)
+{
+    qvp::TQtUiDispatcher dispatcher;
+    qvp::TUiServicesScope services(&dispatcher, nullptr);
+    std::unique_ptr<TSettingsPresenter> presenter = MakePresenter();
+    QPointer<QTimer> timer = &presenter->AutoTimer();
+    {
+        // Closing: the user-interface thread takes no more calls.
+        qvp::TUiServicesScope closing(nullptr, nullptr);
+        std::thread([&] { presenter.reset(); }).join();
+    }
+    // The timer outlives the presenter until its deferred deletion.
+    ASSERT_FALSE(timer.isNull());
+    // Nothing was left connected to its time-out to break now.
+    EXPECT_FALSE(QObject::disconnect(timer.data(), &QTimer::timeout, nullptr, nullptr));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(SettingsPresenterTest, TheMainWindowsActionsOpenTheirDialogs)
