@@ -4,6 +4,7 @@
 // measurement auto-timer driven tick by tick.
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -364,42 +365,25 @@ TEST_F(SettingsPresenterTest, ASettingsFileThatCannotBeWrittenIsSaidLoggedAndRep
     const std::string ini = unwritable.IniFilePath();
     struct TCase {
         const char* name;
-        std::function<bool(TCaseRig&)> run;
+        std::optional<EKind> dialog;  // none: the display dialog, not installed here
+        TSettingsDialogOutcome outcome;
+        bool (TSettingsPresenter::*show)();
     };
     const TCase cases[] = {
-        {"combined",
-         [](TCaseRig& rig) {
-             rig.dialogs.Script(EKind::Settings, {0, true, 0});
-             return rig.presenter.ShowSettings();
-         }},
-        {"survey",
-         [](TCaseRig& rig) {
-             rig.dialogs.Script(EKind::Survey, {0, true, 0});
-             return rig.presenter.ShowSurveySettings();
-         }},
-        {"display", [](TCaseRig& rig) { return rig.presenter.ShowDisplaySettings(); }},
-        {"timers",
-         [](TCaseRig& rig) {
-             rig.dialogs.Script(EKind::Timers, {1, false, 0});
-             return rig.presenter.ShowTimerSettings();
-         }},
-        {"offsets",
-         [](TCaseRig& rig) {
-             rig.dialogs.Script(EKind::Offsets, {0, true, 0});
-             return rig.presenter.ShowOffsetSettings();
-         }},
-        {"expert",
-         [](TCaseRig& rig) {
-             rig.dialogs.Script(EKind::Expert, {0, true, 0});
-             return rig.presenter.ShowExpertSettings();
-         }},
+        {"combined", EKind::Settings, {0, true, 0}, &TSettingsPresenter::ShowSettings},
+        {"survey", EKind::Survey, {0, true, 0}, &TSettingsPresenter::ShowSurveySettings},
+        {"display", std::nullopt, {}, &TSettingsPresenter::ShowDisplaySettings},
+        {"timers", EKind::Timers, {1, false, 0}, &TSettingsPresenter::ShowTimerSettings},
+        {"offsets", EKind::Offsets, {0, true, 0}, &TSettingsPresenter::ShowOffsetSettings},
+        {"expert", EKind::Expert, {0, true, 0}, &TSettingsPresenter::ShowExpertSettings},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TCaseRig rig(unwritable, tool, log.Log());
         const std::size_t asked = messages.AskedCount();
         messages.Press(qvp::answer::Ok);
-        EXPECT_FALSE(c.run(rig));
+        if (c.dialog) rig.dialogs.Script(*c.dialog, c.outcome);
+        EXPECT_FALSE((rig.presenter.*c.show)());
         ASSERT_EQ(messages.AskedCount(), asked + 1);
         const TScriptedDialogs::TAsked said = messages.Asked().back();
         EXPECT_EQ(said.Caption, "Settings");
