@@ -394,9 +394,9 @@ std::string TSurveyLogsView::NewSurveyLogName()
 
 void TSurveyLogsView::AddSurveyBtnClick()
 {
+    const std::string previousActive = logs_.GetActiveSurveyLogName();
     // A name free when chosen may be taken before it is added (the tool
     // thread adds a first log of its own): choose again then.
-    const std::string previousActive = logs_.GetActiveSurveyLogName();
     std::string name = NewSurveyLogName();
     while (!logs_.AddSurveyLog(name)) name = NewSurveyLogName();
     logs_.SetActiveSurveyLog(name);
