@@ -47,7 +47,9 @@ double TOffsetValue::GetAverage() const
 void TOffsetValue::ApplyAverage()
 {
     TMXLock lock(mutex_);
-    applied_ = GetAverage();
+    // With no sample there is no mean: the offset in force stays.
+    const double mean = GetAverage();
+    if (IsSet(mean)) applied_ = mean;
 }
 
 double TOffsetValue::GetToolFaceAverage() const
@@ -73,7 +75,8 @@ double TOffsetValue::GetToolFaceAverage() const
 void TOffsetValue::ApplyToolFaceAverage()
 {
     TMXLock lock(mutex_);
-    applied_ = GetToolFaceAverage();
+    const double mean = GetToolFaceAverage();
+    if (IsSet(mean)) applied_ = mean;
 }
 
 void TOffsetValue::ApplyTypedValue()

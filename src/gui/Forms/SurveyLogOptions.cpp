@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -304,7 +305,8 @@ void TSurveyLogOptions::BuildImportPage()
 
 void TSurveyLogOptions::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // A spontaneous show is the minimised dialog restored: what was typed stays.
+    if (!event->spontaneous()) FormShow();
     QDialog::showEvent(event);
 }
 
@@ -323,19 +325,26 @@ void TSurveyLogOptions::FormShow()
     fieldsMetric_ = display_.IsMetric();
     SetSurveyColour(log.GetSurveyColour());
     SurveyNameEdit->setText(Q(surveyName_));
-    const auto length = [this](double metres) { return Q(display_.LengthText(metres, false, 2)); };
+    filled_.clear();
+    const auto length = [this](QLineEdit* edit, double metres) {
+        Fill(edit, Q(display_.LengthText(metres, false, 2)), metres);
+    };
+    const auto degrees = [this](QLineEdit* edit, double radians) {
+        Fill(edit, Q(RadiansToDegreesText(radians, 2, 8)), radians);
+    };
     const double depth = tieIn.GetDepth();
-    StartingMeasuredDepthEdit->setText(length(depth == TBaseStation::NotSetLength ? 0 : depth));
-    StartingVerticalDepthEdit->setText(length(tieIn.GetTrueVerticalDepth()));
-    StartingNSEdit->setText(length(tieIn.GetNorthSouth()));
-    StartingEWEdit->setText(length(tieIn.GetEastWest()));
-    StartingAzimuthEdit->setText(Q(RadiansToDegreesText(tieIn.GetAzimuth(), 2, 8)));
-    StartingInclinationEdit->setText(Q(display_.InclinationText(tieIn.GetInclination(), 2, 8)));
-    VerticalSectionPlaneEdit->setText(Q(RadiansToDegreesText(settings.GetVerticalSectionPlane(), 2, 8)));
+    length(StartingMeasuredDepthEdit, depth == TBaseStation::NotSetLength ? 0 : depth);
+    length(StartingVerticalDepthEdit, tieIn.GetTrueVerticalDepth());
+    length(StartingNSEdit, tieIn.GetNorthSouth());
+    length(StartingEWEdit, tieIn.GetEastWest());
+    degrees(StartingAzimuthEdit, tieIn.GetAzimuth());
+    Fill(StartingInclinationEdit, Q(display_.InclinationText(tieIn.GetInclination(), 2, 8)),
+         tieIn.GetInclination());
+    degrees(VerticalSectionPlaneEdit, settings.GetVerticalSectionPlane());
     CalculationMethodSelect->SetItemIndex(settings.GetCalculationMethod());
     SurveyLogTypeSelect->setCurrentIndex(log.GetLogType());
-    SingleDistanceThresholdEdit->setText(length(log.GetMinDistanceThreshold()));
-    HoleRadiusEdit->setText(length(log.GetHoleRadius()));
+    length(SingleDistanceThresholdEdit, log.GetMinDistanceThreshold());
+    length(HoleRadiusEdit, log.GetHoleRadius());
     for (QLabel* panel : UnitPanels) panel->setText(Q(display_.LengthUnitText()));
     SurveyLogTypeSelectChange();
     PaintPicks();
@@ -373,6 +382,20 @@ void TSurveyLogOptions::SurveyColorPanelClick()
     if (!chosen.isValid()) return;
     SetSurveyColour(static_cast<TColourRef>(chosen.red()) | static_cast<TColourRef>(chosen.green()) << 8 |
                     static_cast<TColourRef>(chosen.blue()) << 16);
+}
+
+void TSurveyLogOptions::Fill(QLineEdit* edit, const QString& text, double value)
+{
+    edit->setText(text);
+    filled_[edit] = {text, fieldsMetric_, value};
+}
+
+void TSurveyLogOptions::KeepIfUnchanged(const QLineEdit* edit, double& value) const
+{
+    const auto found = filled_.find(edit);
+    if (found == filled_.end() || found->second.Text != edit->text() || found->second.Metric != fieldsMetric_)
+        return;
+    value = found->second.Value;
 }
 
 void TSurveyLogOptions::Fail(const std::string& message, QLineEdit* edit)
@@ -444,6 +467,15 @@ void TSurveyLogOptions::DoneBtnClick()
     if (!qvp::TryParseDouble(HoleRadiusEdit->text().toStdString(), holeRadius) || holeRadius < 0)
         return Fail("Invalid Hole Radius.", HoleRadiusEdit);
     holeRadius = ToMetres(holeRadius, fieldsMetric_);
+    // A field still holding the text it was filled with keeps the log's exact
+    // value: its text is rounded, and opening and leaving must change nothing.
+    const std::pair<QLineEdit*, double*> fields[] = {
+        {StartingMeasuredDepthEdit, &measuredDepth}, {StartingVerticalDepthEdit, &verticalDepth},
+        {StartingAzimuthEdit, &azimuth},             {StartingInclinationEdit, &inclination},
+        {StartingNSEdit, &northSouth},               {StartingEWEdit, &eastWest},
+        {VerticalSectionPlaneEdit, &plane},          {SingleDistanceThresholdEdit, &threshold},
+        {HoleRadiusEdit, &holeRadius}};
+    for (const auto& [edit, value] : fields) KeepIfUnchanged(edit, *value);
 
     TSurveyLogStation tieIn(measuredDepth, inclination, azimuth);
     tieIn.SetCoordinates(northSouth, eastWest, verticalDepth);
@@ -525,6 +557,8 @@ void TSurveyLogOptions::ImportStationsBtnClick()
     if (path.empty()) return;
     QFile file(Q(path));
     if (!file.open(QIODevice::ReadOnly)) return ShowMessage("Unable to read " + path + ".", qvp::mb::IconError);
+    if (file.size() > MaxImportBytes)
+        return ShowMessage(path + " is larger than 16 MB and was not imported.", qvp::mb::IconError);
     const QByteArray bytes = file.readAll();
     if (!LoadLines(bytes.toStdString())) return;
     ShowMessage("Data imported to table. Select the data columns from the table by selecting a data type and then "
@@ -543,6 +577,13 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     std::size_t width = 1;
     for (const std::string& line : lines) {
         rows.push_back(SplitDelimited(line, ','));
+        // The table holds a cell for every column of every row.
+        if (rows.back().size() > MaxImportColumns) {
+            ShowMessage("Line " + std::to_string(rows.size()) + " has more than " + std::to_string(MaxImportColumns) +
+                            " fields; the file was not imported.",
+                        qvp::mb::IconError);
+            return false;
+        }
         width = std::max(width, rows.back().size());
     }
     lines_ = std::move(lines);

@@ -10,6 +10,7 @@
 // pointer into itself: settings and imported stations are applied in place
 // under its lock. Result codes: 1 "Done", 2 "Cancel", 0 neither yet.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     static constexpr int ClientHeight = 520;
     static constexpr int ResultDone = 1;
     static constexpr int ResultCancel = 2;
+    // Larger files and wider lines are refused: the table would not fit in memory.
+    static constexpr qint64 MaxImportBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t MaxImportColumns = 256;
     enum EColumnPick { PickDepth = 0, PickInclination = 1, PickAzimuth = 2, PickEditing = 3 };
 
     TSurveyLogOptions(QWidget* owner, int stationCount, TDisplaySettingsEx& display, TSurveyLogs& logs,
@@ -59,7 +63,7 @@ public:
     void DataLoadGridClickCell(int row, int column);
     void ImportStationsBtnClick();
     // The lines of a file's bytes into the table; false (and a message) when
-    // there is no line.
+    // there is no line or a line is too wide.
     bool LoadLines(const std::string& bytes);
     void CreateStationsBtnClick();
     void ExportStationsBtnClick();
@@ -124,6 +128,12 @@ private:
     bool ReadNumber(QLineEdit* edit, const std::string& label, double& value);
     bool ReadLength(QLineEdit* edit, const std::string& label, double& metres);
     void Fail(const std::string& message, QLineEdit* edit);
+    // Sets the edit's text and remembers it with the unit it is in and the
+    // exact value it stands for.
+    void Fill(QLineEdit* edit, const QString& text, double value);
+    // Replaces value by the exact one when the edit holds its filled text in
+    // the same unit.
+    void KeepIfUnchanged(const QLineEdit* edit, double& value) const;
     void PaintPicks();
     void ShowMessage(const std::string& text, std::int32_t icon) const;
 
@@ -136,6 +146,12 @@ private:
     std::string surveyName_;
     // The unit the length fields were filled in and are typed in.
     bool fieldsMetric_ = true;
+    struct TFilled {
+        QString Text;
+        bool Metric;
+        double Value;
+    };
+    std::map<const QLineEdit*, TFilled> filled_;
     TColourRef colour_ = 0;
     int depthColumn_ = 0;
     int azimuthColumn_ = 1;

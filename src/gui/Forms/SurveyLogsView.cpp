@@ -394,6 +394,7 @@ std::string TSurveyLogsView::NewSurveyLogName()
 
 void TSurveyLogsView::AddSurveyBtnClick()
 {
+    const std::string previousActive = logs_.GetActiveSurveyLogName();
     // A name free when chosen may be taken before it is added (the tool
     // thread adds a first log of its own): choose again then.
     std::string name = NewSurveyLogName();
@@ -411,9 +412,13 @@ void TSurveyLogsView::AddSurveyBtnClick()
     if (options.ResultCode() == TSurveyLogOptions::ResultDone) {
         logs_.SetActiveSurveyLog(activeName);
         logs_.RenameSurveyLog(activeName, options.SurveyName());
+        // Its type and any imported stations change the distances to it.
+        logs_.UpdateDistances();
     } else {
-        // A cancelled new survey log disappears again.
+        // A cancelled new survey log disappears again, and the log active
+        // before goes on taking the stations.
         logs_.DeleteSurveyLog(activeName);
+        logs_.SetActiveSurveyLog(previousActive);
     }
     FillSurveyList();
     RefreshViews();

@@ -19,6 +19,9 @@
 #include "Settings/TimerSettings.h"
 #include "Settings/QtSettingsDialogs.h"
 #include "Tool/QVTool.h"
+#include "ViewFramework/UserResponse.h"
+#include "common/IniFile.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -81,6 +84,8 @@ TSettingsPresenter::~TSettingsPresenter()
     };
     if (QThread::currentThread() == timer->thread()) free();
     else if (!qvp::RunOnUiThread(free)) {
+        // Its time-out calls this presenter, which is gone before the timer is.
+        QObject::disconnect(timer, nullptr, nullptr, nullptr);
         context->deleteLater();
         timer->deleteLater();
     }
@@ -116,6 +121,18 @@ void TSettingsPresenter::UpdateToolWhenNeeded(bool running, const char* logText)
     log_.Verbose(logText, LogSource, __LINE__);
 }
 
+bool TSettingsPresenter::SaveIni()
+{
+    try {
+        manager_.SaveIni();
+        return true;
+    } catch (const EIniFileError& e) {
+        log_.Error(e.what(), LogSource, __LINE__);
+        TUserResponse(std::string("Settings"), e.what(), qvp::mb::Ok | qvp::mb::IconWarning);
+        return false;
+    }
+}
+
 void TSettingsPresenter::ReapplyAndRefresh()
 {
     views_.ReapplyOffsets();
@@ -135,13 +152,13 @@ bool TSettingsPresenter::ShowSettings()
         log_.Verbose("Settings Update Cancelled", LogSource, __LINE__);
         return false;
     }
-    manager_.SaveIni();
+    const bool saved = SaveIni();
     ApplyTimerSettings(manager_.GetTimerSettings());
     log_.Verbose("Finished Showing Settings", LogSource, __LINE__);
     UpdateToolWhenNeeded(tool_.IsSurveying(), "Updating Tool Settings");
     log_.Verbose("Settings Updated And Saved", LogSource, __LINE__);
     ReapplyAndRefresh();
-    return true;
+    return saved;
 }
 
 bool TSettingsPresenter::ShowSurveySettings()
@@ -161,22 +178,22 @@ bool TSettingsPresenter::ShowSurveySettings()
         log_.Info("Settings Update Cancelled", LogSource, __LINE__);
         return false;
     }
-    manager_.SaveIni();
+    const bool saved = SaveIni();
     log_.Verbose("Finished Showing Settings", LogSource, __LINE__);
     UpdateToolWhenNeeded(tool_.IsInSurvey(), "Updating Tool Survey Settings");
     log_.Info("Settings Updated And Saved", LogSource, __LINE__);
     ReapplyAndRefresh();
-    return true;
+    return saved;
 }
 
 bool TSettingsPresenter::ShowDisplaySettings()
 {
     log_.Verbose("Showing Display Settings", LogSource, __LINE__);
     (void)manager_.GetDisplaySettings().ShowDialog();
-    manager_.SaveIni();
+    const bool saved = SaveIni();
     log_.Info("Settings Updated", LogSource, __LINE__);
     views_.RefreshViewsForced();
-    return true;
+    return saved;
 }
 
 bool TSettingsPresenter::ShowTimerSettings()
@@ -190,11 +207,11 @@ bool TSettingsPresenter::ShowTimerSettings()
             log_.Error(e.what(), LogSource, __LINE__);
         }
     });
-    manager_.SaveIni();
+    const bool saved = SaveIni();
     ApplyTimerSettings(timers);
     log_.Info("Settings Updated", LogSource, __LINE__);
     toolThread_.RefreshConnectionViews();
-    return true;
+    return saved;
 }
 
 bool TSettingsPresenter::ShowOffsetSettings()
@@ -209,10 +226,10 @@ bool TSettingsPresenter::ShowOffsetSettings()
             log_.Error(e.what(), LogSource, __LINE__);
         }
     });
-    manager_.SaveIni();
+    const bool saved = SaveIni();
     log_.Info("Settings Updated", LogSource, __LINE__);
     ReapplyAndRefresh();
-    return true;
+    return saved;
 }
 
 bool TSettingsPresenter::ShowExpertSettings()
@@ -225,10 +242,10 @@ bool TSettingsPresenter::ShowExpertSettings()
     expertResult_ = outcome.Code;
     expertPage_ = outcome.Page;
     if (outcome.Code == ExpertCancelled) return false;
-    manager_.SaveIni();
+    const bool saved = SaveIni();
     if (outcome.Code != ExpertSent) {
         UpdateToolWhenNeeded(tool_.IsInSurvey(), "Updating Tool Survey Settings");
-        return true;
+        return saved;
     }
     // "Send Parameters To Tool" sends them whether or not they look up to date.
     if (tool_.IsInSurvey()) {
@@ -237,7 +254,7 @@ bool TSettingsPresenter::ShowExpertSettings()
     } else {
         log_.Info("Parameters Are Sent When The Next Survey Starts", LogSource, __LINE__);
     }
-    return true;
+    return saved;
 }
 
 void TSettingsPresenter::ApplyTimerSettings(TTimerSettings& timers)

@@ -79,6 +79,9 @@ private:
     // Queues the tool update when `running` and the tool's parameters differ.
     void UpdateToolWhenNeeded(bool running, const char* logText);
     void ReapplyAndRefresh();
+    // Writes the settings file; false (said to the user and logged) when it
+    // cannot be written.
+    bool SaveIni();
 
     TSettingsManager& manager_;
     ISettingsCommandQueue& toolThread_;

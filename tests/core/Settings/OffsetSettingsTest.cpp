@@ -23,12 +23,25 @@ TEST(OffsetValue, WithoutSamplesTheOffsetStaysNotSetAndAppliesZero)
 {
     TOffsetValue value;
     EXPECT_EQ(value.AverageText(), "Not Set");
-    value.SetTypedValue(5 * Deg);
-    value.ApplyTypedValue();
     value.ApplyAverage();
+    value.ApplyToolFaceAverage();
     EXPECT_FALSE(TOffsetValue::IsSet(value.GetAppliedValue()));
     EXPECT_EQ(value.GetOffset(), 0.0);
     EXPECT_EQ(value.OffsetText(), "Not Set");
+}
+
+TEST(OffsetValue, AMeanOfNoSamplesLeavesTheOffsetInForce)
+{
+    for (const bool toolFace : {false, true}) {
+        SCOPED_TRACE(toolFace);
+        TOffsetValue value;
+        value.SetTypedValue(4 * Deg);
+        value.ApplyTypedValue();
+        if (toolFace) value.ApplyToolFaceAverage();
+        else value.ApplyAverage();
+        EXPECT_NEAR(value.GetOffset(), 4 * Deg, 1e-12);
+        EXPECT_EQ(value.OffsetText(), "4.00");
+    }
 }
 
 // Samples 1 to 4 are the tool faces read at UP, DOWN, RIGHT and LEFT

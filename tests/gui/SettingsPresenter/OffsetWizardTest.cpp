@@ -278,6 +278,31 @@ TEST_F(OffsetWizard, OutsideASurveyOnlyTheManualPathIsOffered)
     }
 }
 
+TEST_F(OffsetWizard, SettingTheMeanOfNoReadingsKeepsTheOffsetInForce)
+{
+    ToSurvey();
+    struct TCase {
+        int mode;
+        const char* setButton;
+        const TOffsetValue* value;
+    };
+    for (const TCase& c : {TCase{TSetOffset::InclinationMode, "WirelineSetInclinationOffsetBtn", &offsets.GetInclination()},
+                           TCase{TSetOffset::ToolFaceMode, "WirelineToolFaceSetBtn", &offsets.GetToolFace()}}) {
+        SCOPED_TRACE(c.setButton);
+        auto wizard = Open(c.mode);
+        Click(*wizard, "SelectManuallyBtn");
+        wizard->ManualOffsetEdit->setText("4");
+        Click(*wizard, "ManualSetAsOffsetBtn");
+        ASSERT_EQ(wizard->CurrentOffsetEdit->text().toStdString(), "4.00");
+        wizard->BackActionExecute();
+        Click(*wizard, "SelectWirelineBtn");
+        ASSERT_NE(wizard->PageControl->currentWidget(), wizard->SelectionTabSheet);
+        Click(*wizard, c.setButton);
+        EXPECT_EQ(wizard->CurrentOffsetEdit->text().toStdString(), "4.00");
+        EXPECT_NEAR(c.value->GetOffset(), 4 * Deg, 1e-12);
+    }
+}
+
 TEST_F(OffsetWizard, ATypedOffsetIsSetAtOnceAndGarbageIsIgnored)
 {
     auto wizard = Open(TSetOffset::ToolFaceMode);

@@ -4,12 +4,14 @@
 // measurement auto-timer driven tick by tick.
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -20,6 +22,7 @@
 #include "QtPlatform/QtUiDispatcher.h"
 #include "RecordingSettingsQueue.h"
 #include "RecordingSurveyViews.h"
+#include "ScriptedDialogs.h"
 #include "ScriptedSettingsDialogs.h"
 #include "Settings/MeasurementSettings.h"
 #include "Settings/OffsetSettings.h"
@@ -28,6 +31,7 @@
 #include "Settings/TimerSettings.h"
 #include "TempDir.h"
 #include "Tool/QVTool.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -349,6 +353,47 @@ TEST_F(SettingsPresenterTest, TheTimersDialogSavesEvenAfterCancelOrAFailureAndAp
     EXPECT_EQ(queue.ConnectionRefreshes, 2);
 }
 
+TEST_F(SettingsPresenterTest, ASettingsFileThatCannotBeWrittenIsSaidLoggedAndReportedAsAFailure)
+{
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs messages;
+    qvp::TUiServicesScope services(&dispatcher, &messages);
+    // Settings whose folder is a file: nothing can be written into it, not even by root.
+    const std::filesystem::path blocked = folder.Path() / "blocked";
+    WriteFileBytes(blocked.string(), "not a folder");
+    TSettingsManager unwritable{blocked.string()};
+    const std::string ini = unwritable.IniFilePath();
+    struct TCase {
+        const char* name;
+        std::optional<EKind> dialog;  // none: the display dialog, not installed here
+        TSettingsDialogOutcome outcome;
+        bool (TSettingsPresenter::*show)();
+    };
+    const TCase cases[] = {
+        {"combined", EKind::Settings, {0, true, 0}, &TSettingsPresenter::ShowSettings},
+        {"survey", EKind::Survey, {0, true, 0}, &TSettingsPresenter::ShowSurveySettings},
+        {"display", std::nullopt, {}, &TSettingsPresenter::ShowDisplaySettings},
+        {"timers", EKind::Timers, {1, false, 0}, &TSettingsPresenter::ShowTimerSettings},
+        {"offsets", EKind::Offsets, {0, true, 0}, &TSettingsPresenter::ShowOffsetSettings},
+        {"expert", EKind::Expert, {0, true, 0}, &TSettingsPresenter::ShowExpertSettings},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCaseRig rig(unwritable, tool, log.Log());
+        const std::size_t asked = messages.AskedCount();
+        messages.Press(qvp::answer::Ok);
+        if (c.dialog) rig.dialogs.Script(*c.dialog, c.outcome);
+        EXPECT_FALSE((rig.presenter.*c.show)());
+        ASSERT_EQ(messages.AskedCount(), asked + 1);
+        const TScriptedDialogs::TAsked said = messages.Asked().back();
+        EXPECT_EQ(said.Caption, "Settings");
+        EXPECT_EQ(said.Text, "Unable to write to " + ini);
+        EXPECT_EQ(said.Flags, qvp::mb::Ok | qvp::mb::IconWarning);
+    }
+    EXPECT_NE(log.Text().find("Unable to write to " + ini), std::string::npos);
+    EXPECT_EQ(ReadBytes(blocked.string()), "not a folder");
+}
+
 TEST_F(SettingsPresenterTest, TheDisplayDialogSavesAndRefreshesWithoutRecomputing)
 {
     auto presenter = MakePresenter();
@@ -469,6 +514,24 @@ TEST_F(SettingsPresenterTest, MadeAndFreedOnAnotherThreadItsTimerTicksOnTheUserI
     loop.exec();
     worker.join();
     EXPECT_EQ(stage, 3);
+}
+
+TEST_F(SettingsPresenterTest, FreedOnAWorkerThreadWhileClosingItsTimerCallsItNoMore)
+{
+    qvp::TQtUiDispatcher dispatcher;
+    qvp::TUiServicesScope services(&dispatcher, nullptr);
+    std::unique_ptr<TSettingsPresenter> presenter = MakePresenter();
+    QPointer<QTimer> timer = &presenter->AutoTimer();
+    {
+        // Closing: the user-interface thread takes no more calls.
+        qvp::TUiServicesScope closing(nullptr, nullptr);
+        std::thread([&] { presenter.reset(); }).join();
+    }
+    // The timer outlives the presenter until its deferred deletion.
+    ASSERT_FALSE(timer.isNull());
+    // Nothing was left connected to its time-out to break now.
+    EXPECT_FALSE(QObject::disconnect(timer.data(), &QTimer::timeout, nullptr, nullptr));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(SettingsPresenterTest, TheMainWindowsActionsOpenTheirDialogs)

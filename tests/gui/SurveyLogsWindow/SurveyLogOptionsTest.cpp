@@ -1,10 +1,15 @@
 // The options dialog of one survey log: its "Done" and "Cancel", the import
 // table with its column picks, the stations created from it and the export.
 #include <cmath>
+#include <filesystem>
+#include <tuple>
 #include <regex>
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWindowStateChangeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +41,24 @@ const std::string Fixture = "Name,MD,Inc,Azi,Note\r"
                             "\"Pad 4, slot 2\",150.5,10,45,x\r\n"
                             "B,200,12.5,50,y,extra,more\r"
                             "C,250,15,55";
+
+// Counts the events of one type sent to the watched object, spontaneous or not.
+class TEventCounter : public QObject {
+public:
+    TEventCounter(QEvent::Type type, bool spontaneous, int& count) : type_(type), spontaneous_(spontaneous), count_(count)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == type_ && event->spontaneous() == spontaneous_) ++count_;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type type_;
+    bool spontaneous_;
+    int& count_;
+};
 
 class SurveyLogOptionsDialog : public ::testing::Test {
 protected:
@@ -319,6 +342,96 @@ TEST_F(SurveyLogOptionsDialog, DoneAppliesEveryFieldAndKeepsTheHiddenHoleRadius)
     EXPECT_EQ(log.GetSurveyColour(), 0x0000FFu);
     // The dialog renames nothing itself: the manager does after "Done".
     EXPECT_TRUE(Logs().HasSurveyLog("Well 7"));
+}
+
+TEST_F(SurveyLogOptionsDialog, OpeningAndPressingDoneKeepsEveryExactValueAndAnEditedFieldIsRead)
+{
+    TSurveyLogStation tieIn(12.3456, 3.4567 * Deg, 12.3456 * Deg);
+    tieIn.SetCoordinates(1.23456, -7.65432, 11.1111);
+    Logs().EditSurveyLog("Well 7", [&](TSurveyLog& log) {
+        log.SetSettings(tieIn, 33.3333 * Deg, 0, 1, 10.1234, 0.1079, 0x1E64B4);
+    });
+    const TSurveyLog before = Log();
+    for (const bool metric : {true, false}) {
+        SCOPED_TRACE(metric);
+        Display().SetMetric(metric);
+        auto dialog = Open();
+        dialog->DoneBtn->click();
+        ASSERT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultDone);
+        const TSurveyLog after = Log();
+        const TSurveyLogTieIn was = before.CopyTieInStation(), is = after.CopyTieInStation();
+        EXPECT_EQ(after.GetHoleRadius(), 0.1079);
+        EXPECT_EQ(after.GetMinDistanceThreshold(), 10.1234);
+        EXPECT_EQ(is.GetDepth(), was.GetDepth());
+        EXPECT_EQ(is.GetTrueVerticalDepth(), was.GetTrueVerticalDepth());
+        EXPECT_EQ(is.GetNorthSouth(), was.GetNorthSouth());
+        EXPECT_EQ(is.GetEastWest(), was.GetEastWest());
+        EXPECT_EQ(is.GetAzimuth(), was.GetAzimuth());
+        EXPECT_EQ(is.GetInclination(), was.GetInclination());
+        EXPECT_EQ(after.CopySettings().GetVerticalSectionPlane(), before.CopySettings().GetVerticalSectionPlane());
+    }
+    // A field typed over is read as typed, in the unit it was shown in.
+    Display().SetMetric(false);
+    auto dialog = Open();
+    dialog->HoleRadiusEdit->setText("0.5");
+    dialog->StartingEWEdit->setText("-7.65");
+    dialog->DoneBtn->click();
+    ASSERT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultDone);
+    EXPECT_NEAR(Log().GetHoleRadius(), 0.5 * FeetInMetres, 1e-12);
+    EXPECT_NEAR(Log().CopyTieInStation().GetEastWest(), -7.65 * FeetInMetres, 1e-12);
+    EXPECT_EQ(Log().CopyTieInStation().GetDepth(), before.CopyTieInStation().GetDepth());
+}
+
+TEST_F(SurveyLogOptionsDialog, RestoringTheMinimisedDialogKeepsWhatWasTyped)
+{
+    auto dialog = Open();
+    int spontaneousShows = 0;
+    TEventCounter counter(QEvent::Show, true, spontaneousShows);
+    dialog->installEventFilter(&counter);
+    dialog->StartingMeasuredDepthEdit->setText("55");
+    // What the window system sends when the minimised window comes back.
+    QWindowStateChangeEvent restored(Qt::WindowMinimized);
+    QCoreApplication::sendEvent(dialog.get(), &restored);
+    ASSERT_EQ(spontaneousShows, 1);
+    EXPECT_EQ(dialog->StartingMeasuredDepthEdit->text(), "55");
+    // Shown again by the program, the dialog is filled from the log anew.
+    dialog->hide();
+    dialog->show();
+    EXPECT_EQ(dialog->StartingMeasuredDepthEdit->text(), "0.00");
+}
+
+TEST_F(SurveyLogOptionsDialog, AFileTooLargeOrALineTooWideIsRefusedAndTheTableStays)
+{
+    auto dialog = Open();
+    Import(*dialog, "10,20,30\r40,50,60\r");
+    ASSERT_EQ(dialog->DataLoadGrid->rowCount(), 3);
+    const auto fields = [](int count) {
+        std::string line = "1";
+        for (int n = 1; n < count; ++n) line += ",1";
+        return line;
+    };
+    // The widest line taken.
+    Import(*dialog, fields(256) + "\r");
+    EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 256);
+    Import(*dialog, "10,20,30\r40,50,60\r");
+
+    Import(*dialog, "1,2\r" + fields(300) + "\r3,4\r");
+    EXPECT_EQ(LastMessage(), "Line 2 has more than 256 fields; the file was not imported.");
+    // A file just over the limit, made sparse: no data is written.
+    const std::string path = s.survey.folder / "large.csv";
+    WriteFileBytes(path, "1,2,3\r");
+    std::filesystem::resize_file(path, TSurveyLogOptions::MaxImportBytes + 1);
+    s.dialogs.Choose(path);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->ImportStationsBtn->click();
+    EXPECT_EQ(LastMessage(), path + " is larger than 16 MB and was not imported.");
+    for (const auto& [row, column, text] : {std::tuple{1, 0, "10"}, std::tuple{2, 2, "60"}}) {
+        ASSERT_NE(dialog->DataLoadGrid->item(row, column), nullptr);
+        EXPECT_EQ(dialog->DataLoadGrid->item(row, column)->text(), text);
+    }
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 3);
+    EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 3);
+    EXPECT_EQ(dialog->ImportedLines(), (std::vector<std::string>{"10,20,30", "40,50,60"}));
 }
 
 struct TFailCase {

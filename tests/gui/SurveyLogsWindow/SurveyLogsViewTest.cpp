@@ -111,6 +111,21 @@ TEST_F(SurveyLogsManager, AddingACancelledLogLeavesNothingAndADoneOneBecomesActi
     EXPECT_EQ(ListNames(), std::vector<std::string>(names.begin(), names.end()));
 }
 
+TEST_F(SurveyLogsManager, ACancelledNewLogGivesTheActiveLogBack)
+{
+    ASSERT_TRUE(Logs().AddSurveyLog("Well 7"));
+    ASSERT_TRUE(Logs().SetActiveSurveyLog("Well 7"));
+    view->show();
+    AddSurvey([](TSurveyLogOptions& options) {
+        // The new log is the one being set up meanwhile.
+        EXPECT_EQ(options.SurveyNameEdit->text(), "SurveyLog");
+        PressCancel(options);
+    });
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"Well 7"});
+    EXPECT_EQ(Logs().GetActiveSurveyLogName(), "Well 7");
+    EXPECT_EQ(view->ActiveSurveyLabel->text(), "Well 7");
+}
+
 TEST_F(SurveyLogsManager, WhenEveryNumberIsTakenTheNextFreeOneIsUsed)
 {
     ASSERT_TRUE(Logs().AddSurveyLog("SurveyLog"));
