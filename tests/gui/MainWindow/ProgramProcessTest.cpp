@@ -64,8 +64,13 @@ TEST(SurveyProgram, ConnectsToTheToolAndEndsOnSigterm)
         return LogsText(logs, "#Software.txt").find("Switched to 'DIRECT' connection type.") != std::string::npos;
     });
     EXPECT_TRUE(talked) << LogsText(logs, "#Software.txt");
-    EXPECT_NE(LogsText(logs, "#Communication.txt").find("Connected Serial: " + server.SlavePath()),
-              std::string::npos);
+    // Each log file has its own writer thread: the communication line can
+    // reach its file after the software line reached its own.
+    const bool connected = WaitUntil([&] {
+        return LogsText(logs, "#Communication.txt").find("Connected Serial: " + server.SlavePath()) !=
+               std::string::npos;
+    });
+    EXPECT_TRUE(connected) << LogsText(logs, "#Communication.txt");
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;
