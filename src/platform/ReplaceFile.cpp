@@ -42,6 +42,12 @@ void SyncFolder(const std::filesystem::path& folder)
 EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                          const std::function<void()>& beforeRename, EReplaceFlush flush)
 {
+    return ReplaceFile(path, [bytes](const TByteSink& sink) { sink(bytes); }, beforeRename, flush);
+}
+
+EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
+                         const std::function<void()>& beforeRename, EReplaceFlush flush)
+{
     const bool toDisk = flush == EReplaceFlush::ToDisk;
     std::string pattern = path.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -53,7 +59,35 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view byt
 
     struct stat old{};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && (!toDisk || ::fsync(fd) == 0);
+    bool ok = ::fchmod(fd, mode) == 0;
+    if (ok) {
+        // Small pieces are gathered so the file is written in large blocks.
+        constexpr std::size_t BlockSize = 1 << 16;
+        std::string block;
+        block.reserve(BlockSize);
+        const auto flushBlock = [&] {
+            ok = ok && WriteAll(fd, block);
+            block.clear();
+        };
+        try {
+            produce([&](std::string_view bytes) {
+                if (!ok)
+                    return;
+                if (block.size() + bytes.size() > BlockSize)
+                    flushBlock();
+                if (bytes.size() >= BlockSize)
+                    ok = WriteAll(fd, bytes);
+                else
+                    block.append(bytes);
+            });
+        } catch (...) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw;
+        }
+        flushBlock();
+    }
+    ok = ok && (!toDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok && beforeRename) {
         try {

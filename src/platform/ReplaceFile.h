@@ -29,4 +29,13 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view byt
                          const std::function<void()>& beforeRename = {},
                          EReplaceFlush flush = EReplaceFlush::ToDisk);
 
+// The same with the bytes made while they are written, for files too large to
+// hold whole in memory: `produce` hands them piece by piece to the sink it is
+// given. An exception from `produce` removes the temporary file, leaves the
+// old file as it was and goes on to the caller.
+using TByteSink = std::function<void(std::string_view bytes)>;
+EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
+                         const std::function<void()>& beforeRename = {},
+                         EReplaceFlush flush = EReplaceFlush::ToDisk);
+
 }  // namespace qvp

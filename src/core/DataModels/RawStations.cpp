@@ -337,24 +337,38 @@ void TRawStations::ShowStationOnCompass(std::int32_t number)
 
 bool TRawStations::WriteJson(TJson& document) const
 {
-    // The lock is let go between runs of stations: writing a long survey
-    // whole would keep the views (and the tool thread) waiting for the save.
-    // Each station is written as it is when its turn comes, in number order.
     TJson array = TJson::array();
-    std::optional<std::int32_t> last;
-    for (bool more = true; more;) {
-        TMXLock lock(modelLock_);
-        auto entry = last ? stations_.upper_bound(*last) : stations_.begin();
-        for (std::size_t n = 0; entry != stations_.end() && n < WriteRunLength; ++entry, ++n) {
-            TJson element = TJson::object();
-            entry->second.WriteJson(element);
-            array.push_back(std::move(element));
-            last = entry->first;
-        }
-        more = entry != stations_.end();
-    }
+    WriteJsonElements([&array](const TJson& element) { array.push_back(element); });
     document[RawStationsKey] = std::move(array);
     return true;
+}
+
+void TRawStations::WriteJsonElements(const std::function<void(const TJson& element)>& each) const
+{
+    // The stations are copied in runs under the lock and written without it:
+    // writing a long survey under the lock would keep the views (and the
+    // tool thread) waiting for the save. Each station is written as it is
+    // when its run is copied, in number order.
+    std::vector<TRawStation> run;
+    run.reserve(WriteRunLength);
+    std::optional<std::int32_t> last;
+    for (bool more = true; more;) {
+        run.clear();
+        {
+            TMXLock lock(modelLock_);
+            auto entry = last ? stations_.upper_bound(*last) : stations_.begin();
+            for (; entry != stations_.end() && run.size() < WriteRunLength; ++entry) {
+                run.push_back(entry->second);
+                last = entry->first;
+            }
+            more = entry != stations_.end();
+        }
+        for (const TRawStation& station : run) {
+            TJson element = TJson::object();
+            station.WriteJson(element);
+            each(element);
+        }
+    }
 }
 
 bool TRawStations::ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take)

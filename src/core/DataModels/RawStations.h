@@ -68,6 +68,9 @@ public:
     void ShowStationOnCompass(std::int32_t number);
 
     bool WriteJson(TJson& document) const;
+    // Each station's element of "Raw Stations", in number order, one at a
+    // time, for a file written as it is made.
+    void WriteJsonElements(const std::function<void(const TJson& element)>& each) const;
     // Stations as stored, appended under the next free numbers; a station
     // that `take` answers false for is left out and uses no number.
     bool ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take = {});

@@ -66,28 +66,39 @@ TSurveyData::~TSurveyData()
 void TSurveyData::WriteJson(TJson& document) const
 {
     rawStations_->WriteJson(document);
+    WriteJsonBesideRawStations(document);
+}
+
+void TSurveyData::WriteJsonBesideRawStations(TJson& document) const
+{
     surveyLogs_->WriteJson(document);
     timeDepthLog_->WriteJson(document);
     settings_.WriteJson(document);
     calibration_.WriteJson(document);
 }
 
+std::function<void()> TSurveyData::BeforeReplaceHook() const
+{
+    TMXLock lock(documentLock_);
+    return beforeReplace_;
+}
+
 void TSurveyData::Write(const std::string& path, const TJson& document) const
 {
-    std::function<void()> hook;
-    {
-        TMXLock lock(documentLock_);
-        hook = beforeReplace_;
-    }
-    TSurveyFile::Write(path, document, hook);
+    TSurveyFile::Write(path, document, BeforeReplaceHook());
 }
 
 bool TSurveyData::SaveToFile(const std::string& path)
 {
     TMXLock saving(saveLock_);
-    TJson document = TJson::object();
-    WriteJson(document);
-    Write(path, document);
+    // The raw stations, nearly all of a long survey, go to the file one by
+    // one as they are written; the rest of the document is small.
+    TJson rest = TJson::object();
+    WriteJsonBesideRawStations(rest);
+    TSurveyFile::Write(
+        path, RawStationsKey,
+        [this](const TSurveyFile::TElementSink& sink) { rawStations_->WriteJsonElements(sink); }, rest,
+        BeforeReplaceHook());
     return true;
 }
 

@@ -111,6 +111,9 @@ private:
     // Message box and error line of a failed import; false.
     bool ImportFailed(const std::string& message, const std::string& logText);
     void Write(const std::string& path, const TJson& document) const;
+    // Every member of the document but the raw stations.
+    void WriteJsonBesideRawStations(TJson& document) const;
+    std::function<void()> BeforeReplaceHook() const;
 
     mutable TMutex documentLock_;
     // Taken before the document is copied for saving and held until the file

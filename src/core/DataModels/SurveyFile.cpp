@@ -250,8 +250,34 @@ std::string TSurveyFile::Text(const TJson& document)
     return document.dump(2, ' ', false, TJson::error_handler_t::replace);
 }
 
-void TSurveyFile::Write(const std::filesystem::path& path, const TJson& document,
-                        const std::function<void()>& beforeReplace)
+namespace {
+
+// Text of `value` as it stands `depth` levels down in a document of Text:
+// every line after the first moves in by the indentation of those levels.
+// Texts hold no line break of their own (it is written escaped).
+std::string TextAtDepth(const TJson& value, std::size_t depth)
+{
+    const std::string text = TSurveyFile::Text(value);
+    const std::string indent(2 * depth, ' ');
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        out.append(text, from, at + 1 - from);
+        out += indent;
+        from = at + 1;
+    }
+    out.append(text, from);
+    return out;
+}
+
+std::string KeyText(const std::string& key)
+{
+    return TJson(key).dump(-1, ' ', false, TJson::error_handler_t::replace) + ": ";
+}
+
+void WriteFile(const std::filesystem::path& path, const std::function<void(const qvp::TByteSink&)>& produce,
+               const std::function<void()>& beforeReplace)
 {
     const std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
@@ -260,10 +286,47 @@ void TSurveyFile::Write(const std::filesystem::path& path, const TJson& document
         if (error)
             throw ESurveyFileError("Cannot create the folder " + folder.string() + ": " + error.message() + ".");
     }
-    switch (qvp::ReplaceFile(path, Text(document), beforeReplace)) {
+    switch (qvp::ReplaceFile(path, produce, beforeReplace)) {
     case qvp::EReplaceFile::Done: return;
     case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + ".");
     case qvp::EReplaceFile::WriteFailed: break;
     }
     throw ESurveyFileError("Cannot write " + path.string() + "; the file is as it was before.");
+}
+
+}  // namespace
+
+void TSurveyFile::Write(const std::filesystem::path& path, const TJson& document,
+                        const std::function<void()>& beforeReplace)
+{
+    const std::string text = Text(document);
+    WriteFile(path, [&](const qvp::TByteSink& sink) { sink(text); }, beforeReplace);
+}
+
+void TSurveyFile::Write(const std::filesystem::path& path, const std::string& arrayKey,
+                        const std::function<void(const TElementSink&)>& elements, const TJson& rest,
+                        const std::function<void()>& beforeReplace)
+{
+    // The layout of Text: members one level in, array elements two, each
+    // element's lines moved in to its depth.
+    WriteFile(
+        path,
+        [&](const qvp::TByteSink& sink) {
+            sink("{\n  " + KeyText(arrayKey));
+            bool first = true;
+            elements([&](const TJson& element) {
+                sink(first ? "[\n    " : ",\n    ");
+                sink(TextAtDepth(element, 2));
+                first = false;
+            });
+            sink(first ? "[]" : "\n  ]");
+            for (const auto& [key, value] : rest.items()) {
+                if (key == arrayKey)
+                    continue;  // an object holds a key once; the array was written first
+                sink(",\n  " + KeyText(key));
+                sink(TextAtDepth(value, 1));
+            }
+            sink("\n}");
+        },
+        beforeReplace);
 }

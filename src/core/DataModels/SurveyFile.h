@@ -38,4 +38,13 @@ public:
     // ESurveyFileError when the folder or file cannot be created or written.
     static void Write(const std::filesystem::path& path, const TJson& document,
                       const std::function<void()>& beforeReplace = {});
+    // The same file for a document whose first member, `arrayKey`, is an
+    // array of the elements `elements` hands out one by one, followed by the
+    // members of the object `rest` (one named `arrayKey` there is left out):
+    // the bytes of Text of that document, made without holding the array (or
+    // the text) in memory.
+    using TElementSink = std::function<void(const TJson& element)>;
+    static void Write(const std::filesystem::path& path, const std::string& arrayKey,
+                      const std::function<void(const TElementSink&)>& elements, const TJson& rest,
+                      const std::function<void()>& beforeReplace = {});
 };

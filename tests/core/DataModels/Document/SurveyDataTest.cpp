@@ -732,3 +732,21 @@ TEST_F(Document, SavingALongSurveyWhileStationsArriveKeepsEveryStationOnce)
     }
     for (std::size_t i = 0; i < depths.size(); ++i) EXPECT_DOUBLE_EQ(depths[i], 10.0 * static_cast<double>(i + 1));
 }
+
+// The survey file is written station by station as it is made: its bytes are
+// those of the whole document built in memory and written at once, for a
+// populated survey and one longer than a run of stations.
+TEST_F(Document, SavedFileHoldsTheTextOfTheWholeDocument)
+{
+    TOpenDocument d;
+    Populate(d, calA);
+    for (const int extra : {0, static_cast<int>(2 * TRawStations::WriteRunLength + 3)}) {
+        AddStations(d, d.Raw().GetNextStationNumber(), extra);
+        const auto path = files / ("whole" + std::to_string(extra) + ".qvd");
+        ASSERT_TRUE(d.doc.SaveToFile(path));
+        TJson document = TJson::object();
+        d.doc.WriteJson(document);
+        ASSERT_GT(document.at("Raw Stations").size(), static_cast<std::size_t>(extra));
+        EXPECT_EQ(ReadFileBytes(path), TSurveyFile::Text(document)) << extra;
+    }
+}

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,61 @@ TEST(SurveyFile, WriteFailuresAreThrownAndLeaveTheOldFile)
             EXPECT_NE(std::string(e.what()).find("it is not a file"), std::string::npos) << e.what();
         }
     }
+}
+
+// A document written as it is made, its array element by element, has the
+// bytes of the same document built whole.
+TEST(SurveyFile, StreamedWriteHasTheBytesOfTheWholeDocument)
+{
+    const TJson station = {{"Station Number", "1"},
+                           {"Raw Accel", {1.5, -2, 3e-7}},
+                           {"Nested", {{"Empty", TJson::object()}, {"None", TJson::array()}, {"Text", "a\nb \xC2\xB0"}}},
+                           {"Bad", "\xFF\xFE"}};
+    const TJson rest = {{"Survey Logs", {{"Log 1", {{"Entries", {TJson::object(), {{"A", "1"}}}}}}}},
+                        {"Memory Stations", TJson::array()},
+                        {"Settings", {{"Name", "Well \"7\""}}}};
+    const struct {
+        const char* name;
+        std::vector<TJson> elements;
+        TJson rest;
+    } cases[] = {
+        {"nothing", {}, TJson::object()},
+        {"no elements", {}, rest},
+        {"one element", {station}, TJson::object()},
+        {"empty element", {TJson::object()}, rest},
+        {"several", {station, TJson::object(), station}, rest},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        const auto path = dir.Path() / "Well.qvd";
+        TSurveyFile::Write(
+            path, "Raw Stations",
+            [&](const TSurveyFile::TElementSink& sink) {
+                for (const TJson& element : c.elements) sink(element);
+            },
+            c.rest);
+        TJson whole = TJson::object();
+        whole["Raw Stations"] = TJson(c.elements);
+        for (const auto& [key, value] : c.rest.items()) whole[key] = value;
+        EXPECT_EQ(ReadFileBytes(path), TSurveyFile::Text(whole)) << c.name;
+    }
+}
+
+// A failure while the elements are made leaves the old file whole and no
+// temporary file beside it.
+TEST(SurveyFile, StreamedWriteThatFailsLeavesTheOldFile)
+{
+    TTempDir dir;
+    const auto path = dir.Path() / "Well.qvd";
+    TSurveyFile::Write(path, TJson{{"Raw Stations", TJson::array()}});
+    const std::string before = ReadFileBytes(path);
+    const auto failing = [](const TSurveyFile::TElementSink& sink) {
+        sink(TJson{{"Station Number", "1"}});
+        throw std::runtime_error("no more stations");
+    };
+    EXPECT_THROW(TSurveyFile::Write(path, "Raw Stations", failing, TJson::object()), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 }  // namespace
