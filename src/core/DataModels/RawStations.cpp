@@ -144,9 +144,14 @@ void TRawStations::InsertStation(TRawStation station)
 {
     TMXLock lock(modelLock_);
     std::int32_t key = nextStationNumber_;
-    while (!stations_.try_emplace(key, std::move(station)).second)
+    auto placed = stations_.try_emplace(key, std::move(station));
+    while (!placed.second) {
         key = ++nextStationNumber_;
+        placed = stations_.try_emplace(key, std::move(station));
+    }
     ++nextStationNumber_;
+    if (std::next(placed.first) != stations_.end())
+        ++edits_;
     ShowStationOnCompass(key);
     MarkChanged();
 }
@@ -161,8 +166,10 @@ bool TRawStations::ReprocessStation(std::int32_t number)
     TRawStation& station = it->second;
     const TGyroDataModel model = station.GetGyroDataModel();
     const bool processed = ProcessStation(model, station);
-    if (processed)
+    if (processed) {
         ApplyCurrentOffsets(station);
+        ++edits_;
+    }
     return processed;
 }
 
@@ -193,7 +200,7 @@ bool TRawStations::ReprocessAll()
         for (auto& entry : stations_)
             ApplyCurrentOffsets(entry.second);
     }
-    MarkChanged();
+    MarkEdited();
     return true;
 }
 
@@ -252,7 +259,7 @@ bool TRawStations::RemoveStation(std::int32_t number)
     TMXLock lock(modelLock_);
     if (stations_.erase(number) == 0)
         return false;
-    MarkChanged();
+    MarkEdited();
     return true;
 }
 
@@ -268,7 +275,7 @@ bool TRawStations::SetStationDepth(std::int32_t number, double depth)
     const auto next = std::next(it);
     if (next != stations_.end())
         next->second.SetCourseLength(next->second.GetDepth() - ownDepth);
-    MarkChanged();
+    MarkEdited();
     return true;
 }
 
@@ -277,8 +284,26 @@ void TRawStations::Clear()
     TMXLock lock(modelLock_);
     stations_.clear();
     nextStationNumber_ = 1;
-    MarkChanged();
+    MarkEdited();
     ResetCompassStation();
+}
+
+void TRawStations::MarkEdited()
+{
+    ++edits_;
+    MarkChanged();
+}
+
+std::uint64_t TRawStations::GetEditCount() const { return ReadLocked(modelLock_, edits_); }
+
+void TRawStations::CopyStationsAfter(std::int32_t number, TStationMap& stations, std::int32_t& count,
+                                     std::uint64_t& edits) const
+{
+    TMXLock lock(modelLock_);
+    stations.clear();
+    stations.insert(stations_.upper_bound(number), stations_.end());
+    count = static_cast<std::int32_t>(stations_.size());
+    edits = edits_;
 }
 
 std::int32_t TRawStations::GetCount() const
@@ -402,7 +427,7 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
     } else {
         log_.Warn("Raw Stations Not An Array: Nothing Read", LogSource, __LINE__);
     }
-    MarkChanged();
+    MarkEdited();
     return true;
 }
 
@@ -425,7 +450,7 @@ bool TRawStations::ReprocessFromJson(const TJson& document)
             }
         }
     }
-    MarkChanged();
+    MarkEdited();
     return true;
 }
 

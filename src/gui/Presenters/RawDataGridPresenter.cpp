@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -123,14 +124,27 @@ void TRawDataGridPresenter::GetEditText(TDataGrid*, int column, int, std::string
 
 bool TRawDataGridPresenter::IsUpdateNeeded() { return stations_.ChangedSinceStamp(GetLastUpdateStamp()); }
 
+TRawDataGridPresenter::TTextOptions TRawDataGridPresenter::CurrentTextOptions() const
+{
+    return {display_.GetPrecision(),   display_.IsMetric(),
+            display_.IsDipConvention(), display_.IsPositiveDown(),
+            survey_.HorizontalEarthRate(), display_.GetUnixDateFormat()};
+}
+
 void TRawDataGridPresenter::UpdateGrid()
 {
     TDataGrid* grid = Grid();
     if (!grid) return;
+    const TTextOptions options = CurrentTextOptions();
+    // Stations arrive one by one during a survey: writing every row again
+    // for each would keep the operator waiting on a long survey.
+    if (ShowAddedStations(options)) return;
     // The rows are sized from the copy: a station the tool thread adds
     // meanwhile shows at the next refresh instead of overrunning the rows.
     TRawStations::TStationMap copy;
-    stations_.CopyStations(copy);
+    std::int32_t count = 0;
+    stations_.CopyStationsAfter(std::numeric_limits<std::int32_t>::min(), copy, count, shownEdits_);
+    shownOptions_.reset();
     if (copy.empty()) {
         RowMap.clear();
         ClearRows();
@@ -138,9 +152,6 @@ void TRawDataGridPresenter::UpdateGrid()
     }
     OpenRowsForNewStations(copy);
     RowMap.clear();
-    const TTextOptions options{display_.GetPrecision(),   display_.IsMetric(),
-                               display_.IsDipConvention(), display_.IsPositiveDown(),
-                               survey_.HorizontalEarthRate(), display_.GetUnixDateFormat()};
     grid->setUpdatesEnabled(false);
     grid->SetRowCount(static_cast<int>(copy.size()) + 1);
     int row = 1;
@@ -148,12 +159,49 @@ void TRawDataGridPresenter::UpdateGrid()
         RowMap[row] = it->first;
         FillRow(it->second, options, row);
     }
+    shownOptions_ = options;
+    FitColumns();
+    grid->setUpdatesEnabled(true);
+}
+
+bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
+{
+    TDataGrid* grid = Grid();
+    const auto top = RowMap.find(1);
+    if (shownOptions_ != options || top == RowMap.end() ||
+        grid->RowCount() != static_cast<int>(RowMap.size()) + 1)
+        return false;
+    TRawStations::TStationMap added;
+    std::int32_t count = 0;
+    std::uint64_t edits = 0;
+    stations_.CopyStationsAfter(top->second, added, count, edits);
+    if (edits != shownEdits_ || static_cast<std::size_t>(count) != RowMap.size() + added.size()) return false;
+    if (added.empty()) return true;
+
+    const int rows = static_cast<int>(added.size());
+    grid->setUpdatesEnabled(false);
+    grid->InsertRows(1, rows);
+    std::map<int, int> moved;
+    for (const auto& [row, number] : RowMap) moved.emplace_hint(moved.end(), row + rows, number);
+    RowMap = std::move(moved);
+    int row = 1;
+    for (auto it = added.rbegin(); it != added.rend(); ++it, ++row) {
+        RowMap[row] = it->first;
+        FillRow(it->second, options, row);
+    }
+    FitColumns();
+    grid->setUpdatesEnabled(true);
+    return true;
+}
+
+void TRawDataGridPresenter::FitColumns()
+{
+    TDataGrid* grid = Grid();
     grid->SetFixedCols(1);
     if (!fitted_) {
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
-    grid->setUpdatesEnabled(true);
 }
 
 void TRawDataGridPresenter::OpenRowsForNewStations(const std::map<std::int32_t, TRawStation>& copy)

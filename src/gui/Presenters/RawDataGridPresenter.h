@@ -8,6 +8,7 @@
 // the raw packets. User-interface thread only.
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include <QAction>
 #include <QObject>
@@ -72,10 +73,18 @@ private:
         bool metric, dip, positiveDown;
         double earthRate;
         std::string dateFormat;
+        bool operator==(const TTextOptions&) const = default;
     };
+    TTextOptions CurrentTextOptions() const;
     void FillRow(const TRawStation& station, const TTextOptions& options, int row);
     // Before a fill: empty rows on top for the stations newer than the top row.
     void OpenRowsForNewStations(const std::map<std::int32_t, TRawStation>& copy);
+    // When the set only gained stations since the rows were written, with
+    // the texts written as they would be now: rows for the new stations
+    // alone, on top. False, changing nothing, otherwise.
+    bool ShowAddedStations(const TTextOptions& options);
+    // The fit of the columns to their texts, once there are rows.
+    void FitColumns();
     // Asks for a file and writes it with `write`; a failure is told to the operator.
     template <class F>
     void ExportFile(const char* title, const char* filter, const char* extension, F write);
@@ -87,5 +96,8 @@ private:
     QPointer<QAction> deleteAction_, deleteAllAction_;
     // Columns are fitted to the texts once rows are shown, and again when the units change.
     bool fitted_ = false;
+    // What the rows shown were written from: the set's edit count and the text options.
+    std::uint64_t shownEdits_ = 0;
+    std::optional<TTextOptions> shownOptions_;
     QObject context_;
 };

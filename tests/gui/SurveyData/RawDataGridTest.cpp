@@ -2,6 +2,7 @@
 // stations without a result, depth edits as the operator types them, the
 // deletions and exports.
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -248,4 +249,51 @@ TEST_F(RawDataGrid, NewStationsGoOnTopAndEveryRowStillShowsItsOwnStation)
     survey.Raw().RemoveStation(6);
     presenter->Refresh(false);
     expectRows({5, 4, 2, 1});
+}
+
+// A refresh after stations only arrived writes the rows of the new stations
+// alone (a mark put into an older row stays, moving down with it); any other
+// change to the set, or to how the texts are written, writes every row again.
+TEST_F(RawDataGrid, ArrivalsAloneWriteOnlyTheNewRows)
+{
+    survey.AddRawStations();
+    Make();
+    TDataGrid* grid = view.grid;
+    const std::string mark = "mark";
+    grid->SetCell(R::ColTemperature, 3, mark);  // station 1
+    survey.doc.AddRawStation(Packet(4), 60, 400);
+    survey.doc.AddRawStation(Packet(5), 60, 500);
+    presenter->Refresh(false);
+    ASSERT_EQ(grid->RowCount(), 6);
+    EXPECT_EQ(grid->Cell(R::ColStation, 1), "5");
+    EXPECT_EQ(grid->Cell(R::ColDepth, 2), "400.00");
+    EXPECT_EQ(presenter->ItemIndexOfRow(5), 1);
+    EXPECT_EQ(grid->Cell(R::ColTemperature, 5), mark);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string depth;  // station 1's depth text afterwards
+    } changes[] = {
+        {"depth corrected", [&] { EXPECT_TRUE(survey.Raw().SetStationDepth(1, 150)); }, "150.00"},
+        {"stations processed again", [&] { EXPECT_TRUE(survey.Raw().ReprocessAll()); }, "150.00"},
+        {"station deleted", [&] { EXPECT_TRUE(survey.Raw().RemoveStation(4)); }, "150.00"},
+        {"shown in feet", [&] { survey.settings.GetDisplaySettings().SetMetric(false); }, "492.13"},
+    };
+    for (const auto& c : changes) {
+        const int last = grid->RowCount() - 1;
+        ASSERT_EQ(presenter->ItemIndexOfRow(last), 1) << c.name;
+        grid->SetCell(R::ColTemperature, last, mark);
+        c.change();
+        survey.doc.AddRawStation(Packet(9), 60, 900);  // an arrival as well
+        presenter->Refresh(true);
+        const int now = grid->RowCount() - 1;
+        ASSERT_EQ(presenter->ItemIndexOfRow(now), 1) << c.name;
+        EXPECT_EQ(grid->Cell(R::ColTemperature, now), Station(1).GetTemperatureText(
+                                                          survey.settings.GetDisplaySettings().IsMetric(), true))
+            << c.name;
+        EXPECT_EQ(grid->Cell(R::ColDepth, now), c.depth) << c.name;
+        EXPECT_EQ(grid->Cell(R::ColStation, 1), std::to_string(survey.Raw().GetNextStationNumber() - 1)) << c.name;
+        EXPECT_EQ(grid->RowCount(), survey.Raw().GetCount() + 1) << c.name;
+    }
 }
