@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QAnyStringView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -58,31 +59,6 @@ std::string JoinRows(const std::vector<std::vector<std::string>>& rows, char del
     }
     return out;
 }
-
-// A cell that remembers the text the program last gave it, so a refresh
-// that rewrites every cell compares plain strings instead of converting each
-// one. Any other change of the display text (an edit, a paste) drops it.
-class TGridItem : public QTableWidgetItem {
-public:
-    static constexpr int Type = QTableWidgetItem::UserType + 1;
-    TGridItem() : QTableWidgetItem(Type) {}
-
-    void setData(int role, const QVariant& value) override
-    {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) known_ = false;
-        QTableWidgetItem::setData(role, value);
-    }
-    bool Shows(const std::string& text) const { return known_ && text_ == text; }
-    void Remember(const std::string& text)
-    {
-        text_ = text;
-        known_ = true;
-    }
-
-private:
-    std::string text_;
-    bool known_ = false;
-};
 
 }  // namespace
 
@@ -296,7 +272,7 @@ QTableWidgetItem* TDataGrid::Item(int column, int row)
     }
     QTableWidgetItem* it = item(row - 1, column);
     if (!it) {
-        it = new TGridItem();
+        it = new QTableWidgetItem();
         setItem(row - 1, column, it);
     }
     return it;
@@ -316,19 +292,13 @@ std::string TDataGrid::Cell(int column, int row) const
 
 void TDataGrid::SetCell(int column, int row, const std::string& text)
 {
-    // A refresh rewrites every cell; an unchanged text costs no change signal.
+    // A refresh rewrites every cell: an unchanged text is compared where it
+    // stands, costing neither a copy nor a change signal, and a long grid
+    // keeps no second copy of its texts.
     QTableWidgetItem* it = Item(column, row);
     if (!it) return;
-    if (it->type() == TGridItem::Type) {
-        auto* cell = static_cast<TGridItem*>(it);
-        if (cell->Shows(text)) return;
-        const QString q = ToQ(text);
-        if (it->text() != q) it->setText(q);
-        cell->Remember(text);
-        return;
-    }
-    QString q = ToQ(text);
-    if (it->text() != q) it->setText(q);
+    if (!QAnyStringView::equal(it->text(), QUtf8StringView(text.data(), static_cast<qsizetype>(text.size()))))
+        it->setText(ToQ(text));
 }
 
 QColor TDataGrid::CellColour(int column, int row) const
