@@ -1,9 +1,10 @@
 #include "QtPlatform/DataGrid.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
-#include <QAnyStringView>
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -61,6 +62,148 @@ std::string JoinRows(const std::vector<std::vector<std::string>>& rows, char del
 }
 
 }  // namespace
+
+// The grid's cells as plain values; row 0 of the grid is the header.
+class TDataGridModel : public QAbstractTableModel {
+public:
+    struct TCell {
+        std::string Text;
+        QRgb Colour = 0;
+        bool HasColour = false;
+        bool Bold = false;
+        bool Italic = false;
+        std::int8_t Progress = -1;  // none
+    };
+
+    explicit TDataGridModel(TDataGrid& grid) : QAbstractTableModel(&grid), grid_(grid) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(header_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const TCell* cell = index.isValid() ? Find(index.column(), index.row() + 1) : nullptr;
+        return cell ? Value(*cell, role) : QVariant();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal) return QVariant();
+        const TCell* cell = Find(section, 0);
+        return cell && role != Qt::FontRole ? Value(*cell, role) : QVariant();
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole && role != Qt::DisplayRole) return false;
+        TCell* cell = index.isValid() ? Find(index.column(), index.row() + 1) : nullptr;
+        if (!cell) return false;
+        cell->Text = FromQ(value.toString());
+        Changed(index.column(), index.row() + 1);
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::NoItemFlags;
+    }
+
+    TCell* Find(int column, int row)
+    {
+        if (column < 0 || column >= columnCount() || row < 0 || row > rowCount()) return nullptr;
+        return row == 0 ? &header_[static_cast<std::size_t>(column)]
+                        : &rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)];
+    }
+    const TCell* Find(int column, int row) const { return const_cast<TDataGridModel*>(this)->Find(column, row); }
+
+    void Changed(int column, int row)
+    {
+        if (row == 0)
+            emit headerDataChanged(Qt::Horizontal, column, column);
+        else
+            emit dataChanged(index(row - 1, column), index(row - 1, column));
+    }
+
+    void SetColumnCount(int count)
+    {
+        const int now = columnCount();
+        if (count == now) return;
+        const auto size = static_cast<std::size_t>(count);
+        if (count > now) {
+            beginInsertColumns(QModelIndex(), now, count - 1);
+        } else {
+            beginRemoveColumns(QModelIndex(), count, now - 1);
+        }
+        header_.resize(size);
+        for (auto& row : rows_) row.resize(size);
+        if (count > now)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+    }
+
+    void SetRowCount(int count)
+    {
+        const int now = rowCount();
+        if (count > now)
+            InsertRows(now, count - now);
+        else if (count < now) {
+            beginRemoveRows(QModelIndex(), count, now - 1);
+            rows_.resize(static_cast<std::size_t>(count));
+            endRemoveRows();
+        }
+    }
+
+    // `count` empty rows before model row `at`.
+    void InsertRows(int at, int count)
+    {
+        if (count <= 0) return;
+        beginInsertRows(QModelIndex(), at, at + count - 1);
+        rows_.insert(rows_.begin() + at, static_cast<std::size_t>(count), std::vector<TCell>(header_.size()));
+        endInsertRows();
+    }
+
+    void ClearHeader()
+    {
+        if (header_.empty()) return;
+        for (TCell& cell : header_) cell = TCell();
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+
+private:
+    QVariant Value(const TCell& cell, int role) const
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return ToQ(cell.Text);
+        case Qt::BackgroundRole:
+            return cell.HasColour ? QVariant(QBrush(QColor(cell.Colour))) : QVariant();
+        case Qt::FontRole:
+            if (!cell.Bold && !cell.Italic) return QVariant();
+            {
+                QFont font = grid_.font();
+                font.setBold(cell.Bold);
+                font.setItalic(cell.Italic);
+                return font;
+            }
+        case ProgressRole:
+            return cell.Progress >= 0 ? QVariant(int{cell.Progress}) : QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+    TDataGrid& grid_;
+    std::vector<TCell> header_;
+    std::vector<std::vector<TCell>> rows_;
+};
 
 // Draws the cells in the owner's colours and opens the column's editor.
 class TDataGridDelegate : public QStyledItemDelegate {
@@ -179,8 +322,9 @@ private:
     TDataGrid& grid_;
 };
 
-TDataGrid::TDataGrid(QWidget* parent) : QTableWidget(parent)
+TDataGrid::TDataGrid(QWidget* parent) : QTableView(parent), cells_(new TDataGridModel(*this))
 {
+    setModel(cells_);
     setItemDelegate(new TDataGridDelegate(*this));
     setFont(UiFont(8));
     verticalHeader()->hide();
@@ -234,133 +378,111 @@ void TDataGrid::SetWheelIncrement(int rows) { wheelIncrement_ = std::max(rows, 0
 
 void TDataGrid::SetFocusRectHidden(bool hidden) { focusRectHidden_ = hidden; }
 
+int TDataGrid::ColumnCount() const { return cells_->columnCount(); }
+
+int TDataGrid::RowCount() const { return cells_->rowCount() + 1; }
+
 void TDataGrid::SetColumnCount(int count)
 {
-    setColumnCount(std::max(count, 0));
-    hiddenWidths_.resize(static_cast<std::size_t>(columnCount()), 0);
+    cells_->SetColumnCount(std::max(count, 0));
+    hiddenWidths_.resize(static_cast<std::size_t>(ColumnCount()), 0);
 }
 
-void TDataGrid::SetRowCount(int count) { setRowCount(std::max(count, 1) - 1); }
+void TDataGrid::SetRowCount(int count) { cells_->SetRowCount(std::max(count, 1) - 1); }
 
 void TDataGrid::InsertRows(int row, int count)
 {
     if (row < 1 || row > RowCount()) return;
-    for (int i = 0; i < count; ++i) insertRow(row - 1);
+    cells_->InsertRows(row - 1, count);
 }
 
 void TDataGrid::SetFixedCols(int count) { fixedCols_ = std::max(count, 0); }
 
 bool TDataGrid::IsFixedCell(int column, int row) const { return row < FixedRows() || column < fixedCols_; }
 
-void TDataGrid::ClearColumnHeaders()
-{
-    for (int c = 0; c < columnCount(); ++c) delete takeHorizontalHeaderItem(c);
-}
+void TDataGrid::ClearColumnHeaders() { cells_->ClearHeader(); }
 
 void TDataGrid::SetColumnHeaders(const std::vector<std::string>& titles)
 {
-    for (std::size_t c = 0; c < titles.size() && static_cast<int>(c) < columnCount(); ++c)
-        setHorizontalHeaderItem(static_cast<int>(c), new QTableWidgetItem(ToQ(titles[c])));
-}
-
-QTableWidgetItem* TDataGrid::Item(int column, int row)
-{
-    if (column < 0 || column >= columnCount() || row < 0 || row >= RowCount()) return nullptr;
-    if (row == 0) {
-        if (!horizontalHeaderItem(column)) setHorizontalHeaderItem(column, new QTableWidgetItem());
-        return horizontalHeaderItem(column);
-    }
-    QTableWidgetItem* it = item(row - 1, column);
-    if (!it) {
-        it = new QTableWidgetItem();
-        setItem(row - 1, column, it);
-    }
-    return it;
-}
-
-const QTableWidgetItem* TDataGrid::Item(int column, int row) const
-{
-    if (column < 0 || column >= columnCount() || row < 0 || row >= RowCount()) return nullptr;
-    return row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
+    for (std::size_t c = 0; c < titles.size() && static_cast<int>(c) < ColumnCount(); ++c)
+        SetCell(static_cast<int>(c), 0, titles[c]);
 }
 
 std::string TDataGrid::Cell(int column, int row) const
 {
-    const QTableWidgetItem* it = Item(column, row);
-    return it ? FromQ(it->text()) : std::string();
+    const TDataGridModel::TCell* cell = cells_->Find(column, row);
+    return cell ? cell->Text : std::string();
 }
 
 void TDataGrid::SetCell(int column, int row, const std::string& text)
 {
-    // A refresh rewrites every cell: an unchanged text is compared where it
-    // stands, costing neither a copy nor a change signal, and a long grid
-    // keeps no second copy of its texts.
-    QTableWidgetItem* it = Item(column, row);
-    if (!it) return;
-    if (!QAnyStringView::equal(it->text(), QUtf8StringView(text.data(), static_cast<qsizetype>(text.size()))))
-        it->setText(ToQ(text));
+    // A refresh rewrites every cell; an unchanged text costs no change signal.
+    TDataGridModel::TCell* cell = cells_->Find(column, row);
+    if (!cell || cell->Text == text) return;
+    cell->Text = text;
+    cells_->Changed(column, row);
 }
 
 QColor TDataGrid::CellColour(int column, int row) const
 {
-    const QTableWidgetItem* it = Item(column, row);
-    if (!it) return QColor();
-    const QVariant v = it->data(Qt::BackgroundRole);
-    return v.isValid() ? v.value<QBrush>().color() : QColor();
+    const TDataGridModel::TCell* cell = cells_->Find(column, row);
+    return cell && cell->HasColour ? QColor(cell->Colour) : QColor();
 }
 
 void TDataGrid::SetCellColour(int column, int row, const QColor& colour)
 {
-    QTableWidgetItem* it = Item(column, row);
-    if (!it) return;
-    const QVariant now = it->data(Qt::BackgroundRole);
-    if (!colour.isValid()) {
-        if (now.isValid()) it->setData(Qt::BackgroundRole, QVariant());
-        return;
-    }
-    if (!now.isValid() || now.value<QBrush>() != QBrush(colour)) it->setData(Qt::BackgroundRole, QBrush(colour));
+    TDataGridModel::TCell* cell = cells_->Find(column, row);
+    if (!cell) return;
+    const bool has = colour.isValid();
+    const QRgb rgb = has ? colour.rgb() : 0;
+    if (cell->HasColour == has && cell->Colour == rgb) return;
+    cell->HasColour = has;
+    cell->Colour = rgb;
+    cells_->Changed(column, row);
 }
 
 void TDataGrid::SetCellFontStyle(int column, int row, bool bold, bool italic)
 {
-    if (row < 1) return;
-    QTableWidgetItem* it = Item(column, row);
-    if (!it) return;
-    const QVariant now = it->data(Qt::FontRole);
-    if (!bold && !italic) {
-        if (now.isValid()) it->setData(Qt::FontRole, QVariant());
-        return;
-    }
-    QFont f = font();
-    f.setBold(bold);
-    f.setItalic(italic);
-    if (!now.isValid() || now.value<QFont>() != f) it->setFont(f);
+    TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    if (!cell || (cell->Bold == bold && cell->Italic == italic)) return;
+    cell->Bold = bold;
+    cell->Italic = italic;
+    cells_->Changed(column, row);
 }
 
 QFont TDataGrid::CellFont(int column, int row) const
 {
-    const QTableWidgetItem* it = Item(column, row);
-    if (!it) return font();
-    const QVariant v = it->data(Qt::FontRole);
-    return v.isValid() ? v.value<QFont>() : font();
+    const TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    QFont f = font();
+    if (cell && (cell->Bold || cell->Italic)) {
+        f.setBold(cell->Bold);
+        f.setItalic(cell->Italic);
+    }
+    return f;
 }
 
 void TDataGrid::SetCellProgress(int column, int row, int percent)
 {
-    if (row > 0)
-        if (QTableWidgetItem* it = Item(column, row)) it->setData(ProgressRole, std::clamp(percent, 0, 100));
+    TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    if (!cell) return;
+    const auto value = static_cast<std::int8_t>(std::clamp(percent, 0, 100));
+    if (cell->Progress == value) return;
+    cell->Progress = value;
+    cells_->Changed(column, row);
 }
 
 void TDataGrid::RemoveCellProgress(int column, int row)
 {
-    if (row < 1) return;
-    if (QTableWidgetItem* it = item(row - 1, column)) it->setData(ProgressRole, QVariant());
+    TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    if (!cell || cell->Progress < 0) return;
+    cell->Progress = -1;
+    cells_->Changed(column, row);
 }
 
 bool TDataGrid::HasCellProgress(int column, int row) const
 {
-    const QTableWidgetItem* it = row > 0 ? item(row - 1, column) : nullptr;
-    return it && it->data(ProgressRole).isValid();
+    const TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    return cell && cell->Progress >= 0;
 }
 
 int TDataGrid::DataColumnAt(int displayPosition) const { return horizontalHeader()->logicalIndex(displayPosition); }
@@ -376,7 +498,7 @@ int TDataGrid::LastColumn() const
 std::vector<int> TDataGrid::VisibleColumns() const
 {
     std::vector<int> columns;
-    for (int p = 0; p < columnCount(); ++p) {
+    for (int p = 0; p < ColumnCount(); ++p) {
         const int column = DataColumnAt(p);
         if (column >= 0 && !isColumnHidden(column)) columns.push_back(column);
     }
@@ -385,14 +507,14 @@ std::vector<int> TDataGrid::VisibleColumns() const
 
 bool TDataGrid::IsColumnVisible(int column) const
 {
-    return column >= 0 && column < columnCount() && !isColumnHidden(column);
+    return column >= 0 && column < ColumnCount() && !isColumnHidden(column);
 }
 
 void TDataGrid::SetColumnVisible(int column, bool visible)
 {
-    if (column < 0 || column >= columnCount() || visible == IsColumnVisible(column)) return;
-    if (hiddenWidths_.size() < static_cast<std::size_t>(columnCount()))
-        hiddenWidths_.resize(static_cast<std::size_t>(columnCount()), 0);
+    if (column < 0 || column >= ColumnCount() || visible == IsColumnVisible(column)) return;
+    if (hiddenWidths_.size() < static_cast<std::size_t>(ColumnCount()))
+        hiddenWidths_.resize(static_cast<std::size_t>(ColumnCount()), 0);
     int& kept = hiddenWidths_[static_cast<std::size_t>(column)];
     if (!visible) {
         kept = columnWidth(column);
@@ -406,7 +528,7 @@ void TDataGrid::SetColumnVisible(int column, bool visible)
 void TDataGrid::ResetColumnOrder()
 {
     QHeaderView* header = horizontalHeader();
-    for (int column = 0; column < columnCount(); ++column) {
+    for (int column = 0; column < ColumnCount(); ++column) {
         SetColumnVisible(column, true);
         if (header->visualIndex(column) != column) header->moveSection(header->visualIndex(column), column);
     }
@@ -423,7 +545,7 @@ void TDataGrid::AutoSizeColumns(int extra)
 std::string TDataGrid::ColumnStatesToString() const
 {
     std::vector<TGridColumnLayout::TColumn> columns;
-    for (int p = 0; p < columnCount(); ++p) {
+    for (int p = 0; p < ColumnCount(); ++p) {
         const int column = DataColumnAt(p);
         const bool visible = IsColumnVisible(column);
         const auto at = static_cast<std::size_t>(column);
@@ -435,7 +557,7 @@ std::string TDataGrid::ColumnStatesToString() const
 
 bool TDataGrid::StringToColumnStates(const std::string& text)
 {
-    const int count = columnCount();
+    const int count = ColumnCount();
     std::vector<TGridColumnLayout::TColumn> columns;
     if (!TGridColumnLayout::FromText(text, count, columns)) return false;
     QHeaderView* header = horizontalHeader();
@@ -449,7 +571,7 @@ bool TDataGrid::StringToColumnStates(const std::string& text)
     return true;
 }
 
-int TDataGrid::SelectedRow() const { return currentRow() >= 0 ? currentRow() + 1 : -1; }
+int TDataGrid::SelectedRow() const { return currentIndex().isValid() ? currentIndex().row() + 1 : -1; }
 
 void TDataGrid::SetSelectedRow(int row)
 {
@@ -460,7 +582,7 @@ void TDataGrid::SetSelectedRow(int row)
         return;
     }
     int column = lastCurrentColumn_;
-    if (column < 0 || column >= columnCount() || isColumnHidden(column)) {
+    if (column < 0 || column >= ColumnCount() || isColumnHidden(column)) {
         const std::vector<int> visible = VisibleColumns();
         column = visible.empty() ? 0 : visible.front();
     }
@@ -471,7 +593,7 @@ void TDataGrid::SetSelectedRow(int row)
 
 void TDataGrid::SelectCell(int column, int row)
 {
-    if (row < 1 || row >= RowCount() || column < 0 || column >= columnCount()) return;
+    if (row < 1 || row >= RowCount() || column < 0 || column >= ColumnCount()) return;
     selectionModel()->setCurrentIndex(model()->index(row - 1, column), QItemSelectionModel::ClearAndSelect);
 }
 
@@ -566,7 +688,7 @@ void TDataGrid::CopySelectionToClipboard(char delimiter) const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return;
-    int firstRow = rowCount(), lastRow = -1;
+    int firstRow = cells_->rowCount(), lastRow = -1;
     for (const QModelIndex& i : selected) {
         firstRow = std::min(firstRow, i.row());
         lastRow = std::max(lastRow, i.row());
@@ -584,7 +706,7 @@ bool TDataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     const int row = index.row() + 1;
     if (IsFixedCell(index.column(), row)) return false;
     if (handlers_.CanEditCell && !handlers_.CanEditCell(row, index.column())) return false;
-    return QTableWidget::edit(index, trigger, event);
+    return QTableView::edit(index, trigger, event);
 }
 
 QItemSelectionModel::SelectionFlags TDataGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
@@ -592,25 +714,25 @@ QItemSelectionModel::SelectionFlags TDataGrid::selectionCommand(const QModelInde
     if (index.isValid() && !(options_ & RowSelect) && handlers_.CanSelectCell &&
         !handlers_.CanSelectCell(index.column(), index.row() + 1))
         return QItemSelectionModel::NoUpdate;
-    return QTableWidget::selectionCommand(index, event);
+    return QTableView::selectionCommand(index, event);
 }
 
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTableWidget::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
     if (handlers_.EditingDone) handlers_.EditingDone();
 }
 
 void TDataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (current.isValid()) lastCurrentColumn_ = current.column();
-    QTableWidget::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous);
 }
 
 void TDataGrid::wheelEvent(QWheelEvent* event)
 {
     if (wheelIncrement_ <= 0) {
-        QTableWidget::wheelEvent(event);
+        QTableView::wheelEvent(event);
         return;
     }
     wheelRemainder_ += event->angleDelta().y();

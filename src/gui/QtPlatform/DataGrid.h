@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
-#include <QTableWidget>
+#include <QTableView>
 
 class EGridExportError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TDataGrid : public QTableWidget {
+class TDataGridModel;
+
+// A survey of ten thousand stations fills about two hundred thousand cells:
+// the cells are plain values in the grid's own model, not one item object
+// each.
+class TDataGrid : public QTableView {
 public:
     enum EOption : unsigned {
         ColSizing = 0x1,  // the user resizes columns
@@ -57,7 +62,7 @@ public:
     };
 
     explicit TDataGrid(QWidget* parent = nullptr);
-    using QTableWidget::edit;  // edit(index): opens the cell's editor when allowed
+    using QTableView::edit;  // edit(index): opens the cell's editor when allowed
 
     // The handlers belong to `owner` until it clears them or another owner
     // installs its own; clearing by an owner that no longer holds them does
@@ -74,10 +79,10 @@ public:
     void SetWheelIncrement(int rows);
     void SetFocusRectHidden(bool hidden);
 
-    int ColumnCount() const { return columnCount(); }
+    int ColumnCount() const;
     void SetColumnCount(int count);
     // Header row included: 2 is the header and one data row.
-    int RowCount() const { return rowCount() + 1; }
+    int RowCount() const;
     void SetRowCount(int count);
     // `count` empty rows before data row `row` (1 and up); the rows from
     // there down move with their texts, colours and bars.
@@ -168,12 +173,11 @@ protected:
 private:
     friend class TDataGridDelegate;
 
-    QTableWidgetItem* Item(int column, int row);
-    const QTableWidgetItem* Item(int column, int row) const;
     std::vector<int> VisibleColumns() const;
     std::vector<std::vector<std::string>> Rows(int firstRow, int lastRow, const std::vector<int>& columns) const;
     void WriteFile(const std::string& path, const std::string& bytes) const;
 
+    TDataGridModel* cells_ = nullptr;
     const void* handlerOwner_ = nullptr;
     THandlers handlers_;
     unsigned options_ = 0;

@@ -115,7 +115,7 @@ TEST(DataGrid, ARefreshRestoresACellTheOperatorChanged)
     ASSERT_EQ(grid->Cell(1, 1), "99");
     grid->SetCell(1, 1, "10.00");
     EXPECT_EQ(grid->Cell(1, 1), "10.00");
-    grid->item(0, 2)->setText(QStringLiteral("typed"));
+    grid->model()->setData(grid->model()->index(0, 2), QStringLiteral("typed"));
     grid->SetCell(2, 1, "r1c2");
     EXPECT_EQ(grid->Cell(2, 1), "r1c2");
 }

@@ -391,8 +391,8 @@ TEST_F(GridPresenter, EditOnSelectsTheFirstEditableCellAndEditOffTheRow)
     EXPECT_FALSE(off.isChecked());
     EXPECT_TRUE(grid->Options() & TDataGrid::Editing);
     EXPECT_FALSE(grid->Options() & TDataGrid::RowSelect);
-    EXPECT_EQ(grid->currentRow(), 1);
-    EXPECT_EQ(grid->currentColumn(), 0) << "Depth is the first editable column from the left";
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->currentIndex().column(), 0) << "Depth is the first editable column from the left";
     EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 1);
 
     off.click();
