@@ -64,19 +64,19 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<
         // Small pieces are gathered so the file is written in large blocks.
         constexpr std::size_t BlockSize = 1 << 16;
         std::string block;
-        block.reserve(BlockSize);
         const auto flushBlock = [&] {
             ok = ok && WriteAll(fd, block);
             block.clear();
         };
         try {
+            block.reserve(BlockSize);
             produce([&](std::string_view bytes) {
                 if (!ok)
                     return;
                 if (block.size() + bytes.size() > BlockSize)
                     flushBlock();
                 if (bytes.size() >= BlockSize)
-                    ok = WriteAll(fd, bytes);
+                    ok = ok && WriteAll(fd, bytes);
                 else
                     block.append(bytes);
             });

@@ -290,11 +290,12 @@ void TRawStations::Clear()
 
 void TRawStations::MarkEdited()
 {
-    ++edits_;
+    {
+        TMXLock lock(modelLock_);
+        ++edits_;
+    }
     MarkChanged();
 }
-
-std::uint64_t TRawStations::GetEditCount() const { return ReadLocked(modelLock_, edits_); }
 
 void TRawStations::CopyStationsAfter(std::int32_t number, TStationMap& stations, std::int32_t& count,
                                      std::uint64_t& edits) const

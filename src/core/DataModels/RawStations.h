@@ -65,12 +65,11 @@ public:
     bool GetLastStation(TRawStation& station) const;
     bool GetLastStationWithResult(TRawStation& station) const;
     void CopyStations(TStationMap& stations) const;
-    // Moves on with every change to the set but a station added after all
-    // the others: a view that showed the set at one edit count and sees it
-    // again needs only the stations added since.
-    std::uint64_t GetEditCount() const;
     // The stations numbered above `number`, with the size and edit count of
-    // the whole set at the same moment.
+    // the whole set at the same moment. The edit count moves on with every
+    // change to the set but a station added after all the others: a view
+    // that showed the set at one edit count and sees it again needs only the
+    // stations added since.
     void CopyStationsAfter(std::int32_t number, TStationMap& stations, std::int32_t& count,
                            std::uint64_t& edits) const;
     void ShowStationOnCompass(std::int32_t number);
@@ -105,7 +104,7 @@ private:
     // `depth` itself when there is none.
     double CourseLengthFrom(double depth, std::int32_t number) const;
     void ApplyCurrentOffsets(TStationOrientation& orientation) const;
-    // Under the model lock: a change other than a station added after the others.
+    // A change other than a station added after the others.
     void MarkEdited();
     void WriteLines(const std::string& path, const std::string& text) const;
 

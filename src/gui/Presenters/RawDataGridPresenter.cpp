@@ -137,8 +137,9 @@ void TRawDataGridPresenter::UpdateGrid()
     if (!grid) return;
     const TTextOptions options = CurrentTextOptions();
     // Stations arrive one by one during a survey: writing every row again
-    // for each would keep the operator waiting on a long survey.
-    if (ShowAddedStations(options)) return;
+    // for each would keep the operator waiting on a long survey. A redraw
+    // the operator asked for writes every row.
+    if (!IsRefreshForced() && ShowAddedStations(options)) return;
     // The rows are sized from the copy: a station the tool thread adds
     // meanwhile shows at the next refresh instead of overrunning the rows.
     TRawStations::TStationMap copy;

@@ -141,7 +141,9 @@ void TGridPresenter::Refresh(bool force)
     if (force || IsUpdateNeeded()) {
         // Stamped before the fill: a change made while it runs is caught next time.
         const std::uint64_t fillStart = NextChangeStamp();
+        forced_ = force;
         UpdateGrid();
+        forced_ = false;
         MarkUpdated(fillStart);
     }
     if (selected > 0 && selected < grid_->RowCount()) grid_->SetSelectedRow(selected);

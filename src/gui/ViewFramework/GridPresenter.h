@@ -87,6 +87,8 @@ protected:
     virtual bool IsUpdateNeeded() = 0;
     // Refills the rows and RowMap from the model.
     virtual void UpdateGrid() = 0;
+    // True inside UpdateGrid when the refresh was asked for whatever changed.
+    bool IsRefreshForced() const { return forced_; }
     // Header texts, with the current units.
     virtual void UpdateHeaders() = 0;
     virtual void UpdateMenuItems() = 0;
@@ -123,6 +125,7 @@ private:
     QPointer<QAction> showHideAction_, resetAction_, redrawAction_;
     QPointer<QAbstractButton> editOnButton_, editOffButton_;
     std::unique_ptr<QButtonGroup> editGroup_;
+    bool forced_ = false;
     // Connections made in this presenter's name end with it.
     QObject context_;
 };

@@ -253,7 +253,8 @@ TEST_F(RawDataGrid, NewStationsGoOnTopAndEveryRowStillShowsItsOwnStation)
 
 // A refresh after stations only arrived writes the rows of the new stations
 // alone (a mark put into an older row stays, moving down with it); any other
-// change to the set, or to how the texts are written, writes every row again.
+// change to the set, to how the texts are written, or a redraw the operator
+// asks for writes every row again.
 TEST_F(RawDataGrid, ArrivalsAloneWriteOnlyTheNewRows)
 {
     survey.AddRawStations();
@@ -274,11 +275,13 @@ TEST_F(RawDataGrid, ArrivalsAloneWriteOnlyTheNewRows)
         const char* name;
         std::function<void()> change;
         std::string depth;  // station 1's depth text afterwards
+        bool forced = false;
     } changes[] = {
         {"depth corrected", [&] { EXPECT_TRUE(survey.Raw().SetStationDepth(1, 150)); }, "150.00"},
         {"stations processed again", [&] { EXPECT_TRUE(survey.Raw().ReprocessAll()); }, "150.00"},
         {"station deleted", [&] { EXPECT_TRUE(survey.Raw().RemoveStation(4)); }, "150.00"},
         {"shown in feet", [&] { survey.settings.GetDisplaySettings().SetMetric(false); }, "492.13"},
+        {"redraw asked", [] {}, "492.13", true},
     };
     for (const auto& c : changes) {
         const int last = grid->RowCount() - 1;
@@ -286,7 +289,7 @@ TEST_F(RawDataGrid, ArrivalsAloneWriteOnlyTheNewRows)
         grid->SetCell(R::ColTemperature, last, mark);
         c.change();
         survey.doc.AddRawStation(Packet(9), 60, 900);  // an arrival as well
-        presenter->Refresh(true);
+        presenter->Refresh(c.forced);
         const int now = grid->RowCount() - 1;
         ASSERT_EQ(presenter->ItemIndexOfRow(now), 1) << c.name;
         EXPECT_EQ(grid->Cell(R::ColTemperature, now), Station(1).GetTemperatureText(
