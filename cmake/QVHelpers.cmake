@@ -18,6 +18,9 @@ function(qv_add_test)
     set(main qvguitestmain)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestsupport GTest::gmock ${main})
+  # Test programs spend their build time in GoogleTest's templates, not their
+  # run time in loops: at -O1 they build a fifth faster; the product keeps -O2.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests cannot pass a list property through to its tests, so
   # the labels are set by a script CTest reads after the discovered tests.
