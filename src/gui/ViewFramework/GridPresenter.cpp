@@ -1,5 +1,6 @@
 #include "ViewFramework/GridPresenter.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QRegularExpression>
@@ -137,6 +138,7 @@ void TGridPresenter::Refresh(bool force)
     if (!grid_ || grid_->IsEditorActive()) return;
 
     const int selected = grid_->SelectedRow();
+    const int selectedItem = ItemIndexOfRow(selected);
     grid_->SetSelectedRow(-1);
     if (force || IsUpdateNeeded()) {
         // Stamped before the fill: a change made while it runs is caught next time.
@@ -146,7 +148,17 @@ void TGridPresenter::Refresh(bool force)
         forced_ = false;
         MarkUpdated(fillStart);
     }
-    if (selected > 0 && selected < grid_->RowCount()) grid_->SetSelectedRow(selected);
+    // The selection stays with its station when rows moved (new stations go
+    // on top): a deletion or an "add to survey" must not hit the station
+    // that took its row.
+    const auto moved = selectedItem == -1 ? RowMap.end()
+                                          : std::find_if(RowMap.begin(), RowMap.end(), [selectedItem](const auto& row) {
+                                                return row.second == selectedItem;
+                                            });
+    if (moved != RowMap.end())
+        grid_->SetSelectedRow(moved->first);
+    else if (selected > 0 && selected < grid_->RowCount())
+        grid_->SetSelectedRow(selected);
     grid_->viewport()->update();
 }
 

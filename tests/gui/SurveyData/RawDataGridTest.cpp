@@ -173,6 +173,31 @@ TEST_F(RawDataGrid, DeleteStationTakesTheSelectedRowsStation)
     EXPECT_EQ(view.grid->Cell(R::ColStation, 2), "1");
 }
 
+// A station arriving between choosing a row and deleting it moves the rows
+// down: the selection moves with its station, and the deletion takes that
+// station, not the one that came into its row.
+TEST_F(RawDataGrid, TheSelectionStaysWithItsStationWhenNewStationsArrive)
+{
+    survey.AddRawStations();
+    Make();
+    TDataGrid* grid = view.grid;
+    grid->SetSelectedRow(2);
+    ASSERT_EQ(presenter->CurrentItemIndex(), 2);
+    survey.doc.AddRawStation(Packet(4), 60, 400);
+    presenter->Refresh(false);
+    EXPECT_EQ(grid->SelectedRow(), 3);
+    EXPECT_EQ(presenter->CurrentItemIndex(), 2);
+    remove.trigger();
+    TRawStation station;
+    EXPECT_FALSE(survey.Raw().GetStation(2, station));
+    EXPECT_TRUE(survey.Raw().GetStation(1, station));
+    EXPECT_TRUE(survey.Raw().GetStation(3, station));
+    EXPECT_EQ(survey.Raw().GetCount(), 3);
+    // Its station gone, the selection keeps its row.
+    EXPECT_EQ(grid->SelectedRow(), 3);
+    EXPECT_EQ(presenter->CurrentItemIndex(), 1);
+}
+
 TEST_F(RawDataGrid, DeleteAllAsksAndOnlyYesEmptiesTheSetAndRestartsTheNumbers)
 {
     survey.AddRawStations();
