@@ -69,7 +69,6 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<
             block.clear();
         };
         try {
-            block.reserve(BlockSize);
             produce([&](std::string_view bytes) {
                 if (!ok)
                     return;

@@ -140,7 +140,8 @@ void TGridPresenter::Refresh(bool force)
     const int selected = grid_->SelectedRow();
     const int selectedItem = ItemIndexOfRow(selected);
     grid_->SetSelectedRow(-1);
-    if (force || IsUpdateNeeded()) {
+    const bool fill = force || IsUpdateNeeded();
+    if (fill) {
         // Stamped before the fill: a change made while it runs is caught next time.
         const std::uint64_t fillStart = NextChangeStamp();
         forced_ = force;
@@ -148,13 +149,13 @@ void TGridPresenter::Refresh(bool force)
         forced_ = false;
         MarkUpdated(fillStart);
     }
-    // The selection stays with its station when rows moved (new stations go
-    // on top): a deletion or an "add to survey" must not hit the station
-    // that took its row.
-    const auto moved = selectedItem == -1 ? RowMap.end()
-                                          : std::find_if(RowMap.begin(), RowMap.end(), [selectedItem](const auto& row) {
-                                                return row.second == selectedItem;
-                                            });
+    // The selection stays with its station when a fill moved the rows (new
+    // stations go on top): a deletion or an "add to survey" must not hit the
+    // station that took its row.
+    const auto moved = !fill || selectedItem == -1
+                           ? RowMap.end()
+                           : std::find_if(RowMap.begin(), RowMap.end(),
+                                          [selectedItem](const auto& row) { return row.second == selectedItem; });
     if (moved != RowMap.end())
         grid_->SetSelectedRow(moved->first);
     else if (selected > 0 && selected < grid_->RowCount())
