@@ -27,7 +27,7 @@ char LocaleSeparator()
     return sep;
 }
 
-std::string_view Trim(std::string_view t)
+std::string_view TrimBlanks(std::string_view t)
 {
     while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
     while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
@@ -46,7 +46,7 @@ void SetDecimalSeparator(char separator) { gOverride = separator; }
 
 bool TryParseDouble(std::string_view text, double& value)
 {
-    text = Trim(text);
+    text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.size() > 400) return false;
     std::string s(text);
@@ -65,7 +65,7 @@ bool TryParseDouble(std::string_view text, double& value)
 
 bool TryParseInt64(std::string_view text, std::int64_t& value)
 {
-    text = Trim(text);
+    text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     std::int64_t v = 0;

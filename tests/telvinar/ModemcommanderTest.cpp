@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-const std::vector<std::string> StatusLines = {"M Status command sent.", "M Waiting for UH status.", "M UH status received.",
+const std::vector<std::string> CommanderStatusLines = {"M Status command sent.", "M Waiting for UH status.", "M UH status received.",
                                               "M Waiting for DH status.", "M DH status received."};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
@@ -55,19 +55,19 @@ TEST_F(Commander, ResetSleepsWakesAndReadsTheStatusWithTheWaitsBetween)
 
     const auto writes = usb->HostWrites();
     ASSERT_EQ(writes.size(), 6u);
-    EXPECT_EQ(writes[0].Bytes, Of("+++"));
-    EXPECT_EQ(writes[1].Bytes, Of("Z"));
-    EXPECT_EQ(writes[2].Bytes, Of("+++"));
-    EXPECT_EQ(writes[3].Bytes, Of("R"));
-    EXPECT_EQ(writes[4].Bytes, Of("+++"));
-    EXPECT_EQ(writes[5].Bytes, Of("S"));
+    EXPECT_EQ(writes[0].Bytes, BytesOf("+++"));
+    EXPECT_EQ(writes[1].Bytes, BytesOf("Z"));
+    EXPECT_EQ(writes[2].Bytes, BytesOf("+++"));
+    EXPECT_EQ(writes[3].Bytes, BytesOf("R"));
+    EXPECT_EQ(writes[4].Bytes, BytesOf("+++"));
+    EXPECT_EQ(writes[5].Bytes, BytesOf("S"));
     EXPECT_GE(writes[2].TickMs - writes[1].TickMs, 3000u);
     EXPECT_GE(writes[4].TickMs - writes[3].TickMs, 4000u);
     EXPECT_EQ(modems.GuardFaults(), 0);
     EXPECT_EQ(Lines(), Join({"M Putting modem to sleep", "M Waiting for response.", "P50 Modem sleeping.",
                              "M Waiting for modem to turn off.", "P75 Sending wakeup command.",
                              "M Waiting for modem to turn on."},
-                            StatusLines));
+                            CommanderStatusLines));
     EXPECT_TRUE(State().IsModem());
 }
 
@@ -76,7 +76,7 @@ TEST_F(Commander, ResetOfASilentModemMarksItNoResponse)
     modems.SetSilent(true);
     EXPECT_FALSE(Telvinar::ResetModem(Comm(), view));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"M Putting modem to sleep", "M Waiting for response."}));
-    EXPECT_EQ(usb->HostBytes(), Of("+++Z"));
+    EXPECT_EQ(usb->HostBytes(), BytesOf("+++Z"));
     EXPECT_EQ(Modem().Uphole.GetLineState(), TUpholeModem::LineNoResponse);
 }
 
@@ -101,7 +101,7 @@ TEST_P(Sequences, LinesAndCommandsWithAnsweringModems)
     const TSequenceCase& c = GetParam();
     EXPECT_TRUE(c.run(Comm(), view));
     EXPECT_EQ(modems.Commands(), c.letters);
-    EXPECT_EQ(Lines(), Join(c.lines, StatusLines));
+    EXPECT_EQ(Lines(), Join(c.lines, CommanderStatusLines));
 }
 
 TEST_P(Sequences, SilentModemEndsAfterTheUpholeWait)

@@ -15,7 +15,6 @@
 #include "ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 
-using namespace Telvinar;
 
 namespace {
 
@@ -56,7 +55,7 @@ void TModemBootloader::SendFileToUH(ICommunicator& comm, TProgressView& progress
 
     TConnectionStateRestorer restorer(comm);
     comm.DisableOnesComplement();
-    StartBootloader(comm);
+    Telvinar::StartBootloader(comm);
 
     const TCrc32Parameters& parameters = CrcSettings.GetParameters();
     SentCrc = CrcStart(parameters);
@@ -86,7 +85,7 @@ void TModemBootloader::SendFileToUH(ICommunicator& comm, TProgressView& progress
         qvp::Clock().SleepMs(ConfirmWaitMs);
         progress.Progress(75 + i / 2, "Waiting for modem to confirm.");
     }
-    if (!CheckUHFileReceived(comm)) throw EGblFileFailure(filePath, "File transfer to UH failed.");
+    if (!Telvinar::CheckUHFileReceived(comm)) throw EGblFileFailure(filePath, "File transfer to UH failed.");
     Log().Info("Finished Sending Firmware File To Modem", Source, __LINE__);
     progress.Finish("Finished sending firmware file to modem.");
 }
@@ -115,7 +114,7 @@ bool TModemBootloader::SendLine(ICommunicator& comm, std::ifstream& stream)
     const TCrc32Parameters& parameters = CrcSettings.GetParameters();
     SentCrc = CrcUpdate(SentCrc, chunk.data(), got, parameters);
     std::int32_t code = 0;
-    ReadLineConfirmation(comm, code);
+    Telvinar::ReadLineConfirmation(comm, code);
     return true;
 }
 
@@ -144,7 +143,7 @@ void TModemBootloader::TrackTransferToDH(ICommunicator& comm, TProgressView& pro
         progress.Progress(0, "Tracking file transfer to Downhole Modem.");
         std::int32_t total = 0;
         std::string reply;
-        do ReadDHTransferProgress(comm, progress, total, reply);
+        do Telvinar::ReadDHTransferProgress(comm, progress, total, reply);
         while (reply.find("File transfer complete") == std::string::npos);
         Log().Info("File Transfer Complete", Source, __LINE__);
         progress.Finish("File Transferred To DH Modem.");
@@ -159,7 +158,7 @@ void TModemBootloader::ConfirmTransfers(ICommunicator& comm, TProgressView& prog
 {
     Log().Info("Confirming File Transfers", Source, __LINE__);
     progress.Marquee("Confirming File Transferred Correctly");
-    ConfirmTransferMatch(comm);
+    Telvinar::ConfirmTransferMatch(comm);
 }
 
 void TModemBootloader::WaitModemRestart(ICommunicator& comm, TProgressView& progress, bool uphole)
@@ -178,7 +177,7 @@ void TModemBootloader::WaitModemRestart(ICommunicator& comm, TProgressView& prog
         progress.Progress(position, waiting(n));
         Log().Verbose("Waiting: " + std::to_string(n) + " Progress: " + std::to_string(position), Source, __LINE__);
     }
-    while (!IsModemAwake(comm, AwakePollMs, uphole)) {
+    while (!Telvinar::IsModemAwake(comm, AwakePollMs, uphole)) {
         if (n < 0)
             throw EModemBootloader("Timed out waiting for modem to restart.\r\nCheck communication");
         const std::int32_t position = base + 45 - n;
@@ -201,7 +200,7 @@ void TModemBootloader::VerifyBootload(ICommunicator& comm, TProgressView& progre
     const std::string oldDownhole = ModemState.DownholeFirmwareText();
     Log().Info("Updating Modem Status", Source, __LINE__);
     progress.Marquee("Updating modem status");
-    if (!GetModemStatus(comm, progress)) throw EModemException("Modem State Not Received");
+    if (!Telvinar::GetModemStatus(comm, progress)) throw EModemException("Modem State Not Received");
     Log().Info("Verifying Modem bootload", Source, __LINE__);
     Log().Info("UH: " + oldUphole + " -> " + ModemState.UpholeFirmwareText(), Source, __LINE__);
     Log().Info("DH: " + oldDownhole + " -> " + ModemState.DownholeFirmwareText(), Source, __LINE__);

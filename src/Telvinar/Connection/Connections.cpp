@@ -9,7 +9,7 @@
 namespace Telvinar {
 
 namespace {
-constexpr const char* Source = "Connection\\Connections";
+constexpr const char* ConnectionsSource = "Connection\\Connections";
 }
 
 TConnections::TConnections(TLogFile& communicationLog, TLogFile& softwareLog, qvp::IDeviceWatcher& watcher,
@@ -27,17 +27,17 @@ bool TConnections::Connect(const std::string& portName, std::string& refusal)
 {
     refusal.clear();
     if (portName.empty()) {
-        SoftwareLog.Info("Connect D2XX", Source, __LINE__);
+        SoftwareLog.Info("Connect D2XX", ConnectionsSource, __LINE__);
         ConnectD2XX();
         return Active->bConnect();
     }
-    SoftwareLog.Info("Connect Port: " + portName, Source, __LINE__);
+    SoftwareLog.Info("Connect Port: " + portName, ConnectionsSource, __LINE__);
     // Whatever the command line names is opened only when it is a serial
     // port of this computer: any other file would be written to.
     const std::string device = ResolveListedPort(portName, SerialPorts());
     if (device.empty()) {
         refusal = "Port Not Opened: " + portName + " is not a serial port of this computer.";
-        SoftwareLog.Error(refusal, Source, __LINE__);
+        SoftwareLog.Error(refusal, ConnectionsSource, __LINE__);
         return false;
     }
     ConnectSerial(device);
@@ -60,10 +60,10 @@ bool TConnections::Disconnect()
 {
     Active->ConnectionState().ModemCommunicator().Reset();
     if (Active->bDisconnect()) {
-        SoftwareLog.Info("Disconnected From Tool", Source, __LINE__);
+        SoftwareLog.Info("Disconnected From Tool", ConnectionsSource, __LINE__);
         return true;
     }
-    SoftwareLog.Error("Could Not Disconnect From Tool", Source, __LINE__);
+    SoftwareLog.Error("Could Not Disconnect From Tool", ConnectionsSource, __LINE__);
     return false;
 }
 

@@ -13,7 +13,7 @@
 namespace Telvinar {
 
 namespace {
-constexpr const char* Source = "Lintrel";
+constexpr const char* LintrelSource = "Lintrel";
 constexpr std::uint64_t IdleSleepMs = 2;
 }  // namespace
 
@@ -32,7 +32,7 @@ TLintrel::TLintrel(const std::string& dataFolder, IPresenterRequests& presenter,
         else
             ComPortDeviceRemoved(path);
     });
-    SoftwareLog.Info("Wireline Modem Created", Source, __LINE__);
+    SoftwareLog.Info("Wireline Modem Created", LintrelSource, __LINE__);
 }
 
 TLintrel::~TLintrel()
@@ -58,7 +58,7 @@ void TLintrel::Execute()
     if (!refusal.empty()) ProgressView.Finish(refusal);
     const char* outcome = connected ? "Connected to modem." : "Could not connect to modem.";
     // Also in the log: the program may run with nobody watching the window.
-    SoftwareLog.Info(outcome, Source, __LINE__);
+    SoftwareLog.Info(outcome, LintrelSource, __LINE__);
     ProgressView.Finish(outcome);
     Requests.PostRequest(IPresenterRequests::RefreshRequest);
     while (!Terminated()) {

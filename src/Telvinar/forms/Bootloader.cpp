@@ -32,7 +32,7 @@
 namespace Telvinar {
 namespace {
 
-constexpr const char* Source = "Bootloader\\BootloaderForm";
+constexpr const char* FormSource = "Bootloader\\BootloaderForm";
 constexpr int RunLoopWakeMs = 100;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, bool bold = false)
@@ -365,8 +365,8 @@ bool TBootloader::RunBootloader()
     Running = false;
 
     TLogFile& log = TLogManager::Instance().SoftwareLog();
-    log.Info(state.SummaryText(), Source, __LINE__);
-    log.Info("Bootloader Thread Done", Source, __LINE__);
+    log.Info(state.SummaryText(), FormSource, __LINE__);
+    log.Info("Bootloader Thread Done", FormSource, __LINE__);
     SetCancelCloseButton("Close", TagClose, true);
     SendButton->setEnabled(true);
     const bool success = thread->Success();

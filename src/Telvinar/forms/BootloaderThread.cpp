@@ -16,7 +16,7 @@
 namespace Telvinar {
 namespace {
 
-constexpr const char* Source = "Bootloader\\BootloaderThread";
+constexpr const char* ThreadSource = "Bootloader\\BootloaderThread";
 
 TLogFile& Log() { return TLogManager::Instance().SoftwareLog(); }
 
@@ -45,8 +45,8 @@ TBootloaderThread::~TBootloaderThread()
 void TBootloaderThread::Execute()
 {
     qvp::SetCurrentThreadName("Bootloader");
-    Log().Info("Bootloading started", Source, __LINE__);
-    Log().Info(StateOf(*Communicator).SummaryText(), Source, __LINE__);
+    Log().Info("Bootloading started", ThreadSource, __LINE__);
+    Log().Info(StateOf(*Communicator).SummaryText(), ThreadSource, __LINE__);
     Success_ = false;
     struct TStep {
         bool (TBootloaderThread::*run)();
@@ -61,20 +61,20 @@ void TBootloaderThread::Execute()
     };
     for (const TStep& step : Steps) {
         if ((this->*step.run)()) continue;
-        Log().Error(ErrorText, Source, __LINE__);
-        Log().Error(ErrorDetail, Source, __LINE__);
+        Log().Error(ErrorText, ThreadSource, __LINE__);
+        Log().Error(ErrorDetail, ThreadSource, __LINE__);
         Progress.Finish(step.closing);
         return;
     }
     Success_ = true;
-    Log().Info("Finished Bootloading", Source, __LINE__);
+    Log().Info("Finished Bootloading", ThreadSource, __LINE__);
     Progress.Finish("Firmware update completed.");
 }
 
 std::string TBootloaderThread::GetErrorText()
 {
-    Log().Error(ErrorText, Source, __LINE__);
-    Log().Error(ErrorDetail, Source, __LINE__);
+    Log().Error(ErrorText, ThreadSource, __LINE__);
+    Log().Error(ErrorDetail, ThreadSource, __LINE__);
     return ErrorText + "\r\n" + ErrorDetail;
 }
 

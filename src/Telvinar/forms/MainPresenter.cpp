@@ -13,7 +13,7 @@
 namespace Telvinar {
 
 namespace {
-constexpr const char* Source = "MainPresenter";
+constexpr const char* PresenterSource = "MainPresenter";
 }  // namespace
 
 TMainPresenter::TMainPresenter(const std::string& dataFolder, std::string portArgument,
@@ -21,14 +21,14 @@ TMainPresenter::TMainPresenter(const std::string& dataFolder, std::string portAr
                                TLogFile& communicationLog)
     : Software(softwareLog)
 {
-    Software.Info("Program Started", Source, __LINE__);
-    Software.Info("Version: 1.0.7.0", Source, __LINE__);
+    Software.Info("Program Started", PresenterSource, __LINE__);
+    Software.Info("Version: 1.0.7.0", PresenterSource, __LINE__);
     // The modem thread posts a refresh after its first connection attempt,
     // so the queue and its mutex exist before it starts.
     Modem = std::make_unique<TLintrelActor>(dataFolder, *this, Progress, std::move(watcher),
                                             std::move(portArgument), softwareLog, communicationLog);
     Wireline = std::make_unique<TWirelinePresenter>(*Modem);
-    Software.Info("Presenter Created", Source, __LINE__);
+    Software.Info("Presenter Created", PresenterSource, __LINE__);
     Start();
 }
 
@@ -98,9 +98,9 @@ void TMainPresenter::Execute()
         if (std::find(Requests.begin(), Requests.end(), StopRequest) != Requests.end())
             Modem->Connections().ActiveConnection().ConnectionState().SetOverrideCancel(true);
     }
-    Software.Info("Terminating Lintrel", Source, __LINE__);
+    Software.Info("Terminating Lintrel", PresenterSource, __LINE__);
     Modem.reset();
-    Software.Info("Terminating MainPresenter", Source, __LINE__);
+    Software.Info("Terminating MainPresenter", PresenterSource, __LINE__);
 }
 
 }  // namespace Telvinar

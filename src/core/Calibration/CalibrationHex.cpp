@@ -12,7 +12,7 @@ namespace {
 
 using Rec = CalibrationRecord;
 
-bool IsCSpace(char c)
+bool IsHexSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -48,7 +48,7 @@ int ParseCalibrationHex(std::string_view text, CalibrationRecord& destination)
         if (colon != std::string_view::npos) {
             std::size_t q = colon + 1;
             for (; found < 2; ++found) {
-                while (q < text.size() && IsCSpace(text[q]))
+                while (q < text.size() && IsHexSpace(text[q]))
                     ++q;
                 std::uint32_t v = 0;
                 int digits = 0;

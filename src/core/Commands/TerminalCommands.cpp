@@ -18,7 +18,7 @@ constexpr std::uint8_t CtrlC = 0x03;
 constexpr std::uint8_t CtrlL = 0x0C;
 constexpr std::uint8_t CtrlV = 0x16;
 
-TLogFile& Log()
+TLogFile& TerminalLog()
 {
     return TLogManager::Instance().SoftwareLog();
 }
@@ -77,24 +77,24 @@ bool SetToolTime(ICommunicator& communicator)
 
     std::array<std::uint8_t, 2> dot{};
     if (communicator.iRxNumCharsInUnits(dot.data(), 1, 1) < 1) {
-        Log().Error("No Time Echoed From Tool", __FILE__, __LINE__);
+        TerminalLog().Error("No Time Echoed From Tool", __FILE__, __LINE__);
         return false;
     }
     if (dot[0] != '.') {
-        Log().Error("Time Could Not Be Set", __FILE__, __LINE__);
+        TerminalLog().Error("Time Could Not Be Set", __FILE__, __LINE__);
         std::array<std::uint8_t, 50> rest{};
         communicator.iRxInput(rest.data(), rest.size());
         return false;
     }
     std::array<std::uint8_t, TimeTextLength + 1> echoed{};
     if (communicator.iRxNumCharsInUnits(echoed.data(), pcTime.size(), 1) < pcTime.size()) {
-        Log().Error("Could Not Get Verify Time", __FILE__, __LINE__);
+        TerminalLog().Error("Could Not Get Verify Time", __FILE__, __LINE__);
         return false;
     }
     const std::string toolTime(reinterpret_cast<const char*>(echoed.data()), pcTime.size());
     const bool same = toolTime == pcTime;
-    if (same) Log().Info("Time Set: " + pcTime, __FILE__, __LINE__);
-    else Log().Error("Returned Time Is Not Equal. Tool: " + toolTime + " - PC: " + pcTime, __FILE__, __LINE__);
+    if (same) TerminalLog().Info("Time Set: " + pcTime, __FILE__, __LINE__);
+    else TerminalLog().Error("Returned Time Is Not Equal. Tool: " + toolTime + " - PC: " + pcTime, __FILE__, __LINE__);
     // The ready prompt is taken either way; a tool on another time is not set.
     const bool ready = CheckOkPrompt(communicator);
     return same && ready;
@@ -145,7 +145,7 @@ bool ReadCalibration(ICommunicator& communicator, std::string& response)
 bool SendCalibration(ICommunicator& communicator, const std::vector<std::uint8_t>& data, std::size_t count)
 {
     if (count > data.size()) {
-        Log().Error("Calibration Data Shorter Than Its Count", __FILE__, __LINE__);
+        TerminalLog().Error("Calibration Data Shorter Than Its Count", __FILE__, __LINE__);
         return false;
     }
     if (!SwitchToolOnesComplement(communicator, false))
@@ -160,13 +160,13 @@ bool SendCalibration(ICommunicator& communicator, const std::vector<std::uint8_t
         communicator.bTxChar('!');
         CheckOkPrompt(communicator);
         if (!SwitchToolOnesComplement(communicator, true))
-            Log().Error("One's Complement Mode Not Restored", __FILE__, __LINE__);
+            TerminalLog().Error("One's Complement Mode Not Restored", __FILE__, __LINE__);
         throw;
     }
     for (std::size_t i = 0; i < count; ++i) communicator.bTxChar(data[i]);
     CheckOkPrompt(communicator);
     if (!SwitchToolOnesComplement(communicator, true))
-        Log().Error("One's Complement Mode Not Restored", __FILE__, __LINE__);
+        TerminalLog().Error("One's Complement Mode Not Restored", __FILE__, __LINE__);
     return true;
 }
 
@@ -237,7 +237,7 @@ bool ReadToolLog(ICommunicator& communicator, const std::string& filePath)
     for (const std::string& line : log) file << line << "\r\n";
     file.close();
     if (!file) {
-        Log().Error("Tool Log Not Saved: " + filePath, __FILE__, __LINE__);
+        TerminalLog().Error("Tool TerminalLog Not Saved: " + filePath, __FILE__, __LINE__);
         return false;
     }
     return true;

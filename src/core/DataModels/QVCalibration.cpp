@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* CalibrationKey = "Calibration";
+constexpr const char* CalibrationMember = "Calibration";
 constexpr const char* DataKey = "Data";
 constexpr const char* SerialKey = "Serial Number";
 constexpr const char* NoCalibrationText = "NULL";
@@ -73,21 +73,21 @@ std::string TQVCalibration::GetActiveHexText() const
 void TQVCalibration::WriteJson(TJson& document) const
 {
     TJson cal = TJson::object();
-    cal[CalibrationKey] = MakerText;
+    cal[CalibrationMember] = MakerText;
     {
         TMXLock lock(ProcessingMutex());
         cal[DataKey] = active_.GetHexText();
         cal[SerialKey] = active_.GetSerialNumber();
     }
-    document[CalibrationKey] = std::move(cal);
+    document[CalibrationMember] = std::move(cal);
 }
 
 bool TQVCalibration::SelectFromJson(const TJson& document, TCalItem& chosen) const
 {
-    const TJson* block = JsonFindMember(CalibrationKey, &document);
+    const TJson* block = JsonFindMember(CalibrationMember, &document);
     if (!block)
         return false;
-    const std::string maker = JsonReadText(CalibrationKey, block);
+    const std::string maker = JsonReadText(CalibrationMember, block);
     const std::string serial = JsonReadText(SerialKey, block);
     const std::string data = JsonReadText(DataKey, block);
     if (maker != MakerText || data == NoCalibrationText)

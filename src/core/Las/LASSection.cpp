@@ -4,7 +4,7 @@
 
 namespace {
 
-int Length(const std::string& text) { return static_cast<int>(text.size()); }
+int TextLength(const std::string& text) { return static_cast<int>(text.size()); }
 
 }  // namespace
 
@@ -18,10 +18,10 @@ void TLASSection::AddOrReplace(const std::string& mnemonic, const std::string& u
     if (!line.IsComment()) {
         // From the texts given, not the "*" of an empty mnemonic; the
         // mnemonic column also holds the blank in front of it.
-        if (Length(mnemonic) >= mnemonicWidth_) mnemonicWidth_ = Length(mnemonic) + 1;
-        if (Length(unit) > unitWidth_) unitWidth_ = Length(unit);
+        if (TextLength(mnemonic) >= mnemonicWidth_) mnemonicWidth_ = TextLength(mnemonic) + 1;
+        if (TextLength(unit) > unitWidth_) unitWidth_ = TextLength(unit);
         WidenValue(value);
-        if (Length(description) > descriptionWidth_) descriptionWidth_ = Length(description);
+        if (TextLength(description) > descriptionWidth_) descriptionWidth_ = TextLength(description);
     }
     lines_.push_back(std::move(line));
 }
@@ -33,7 +33,7 @@ bool TLASSection::Replace(const std::string& mnemonic, const std::string& unit, 
         if ((!mnemonic.empty() && line.GetMnemonic() == mnemonic) ||
             (!description.empty() && line.GetDescription() == description)) {
             line.SetUnitAndValue(unit, value);
-            if (Length(unit) > unitWidth_) unitWidth_ = Length(unit);
+            if (TextLength(unit) > unitWidth_) unitWidth_ = TextLength(unit);
             WidenValue(value);
             return true;
         }
@@ -44,7 +44,7 @@ bool TLASSection::Replace(const std::string& mnemonic, const std::string& unit, 
 void TLASSection::WidenValue(const std::string& value)
 {
     // At least three blanks stand in front of the longest value.
-    if (Length(value) > valueWidth_ - 3) valueWidth_ = Length(value) + 3;
+    if (TextLength(value) > valueWidth_ - 3) valueWidth_ = TextLength(value) + 3;
 }
 
 void TLASSection::Write(std::vector<std::string>& lines) const

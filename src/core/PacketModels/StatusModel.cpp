@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::size_t StationNumber = 4;
-constexpr std::size_t NotKept = 10;
+constexpr std::size_t StatusStationNumber = 4;
+constexpr std::size_t StatusNotKept = 10;
 constexpr std::size_t ModeCharacter = 12;
 constexpr std::size_t ModeFlags = 14;
 constexpr std::uint16_t PrefixedBit = 0x0002;
@@ -23,12 +23,12 @@ TStatusModel::TStatusModel(const std::uint8_t* bytes, std::size_t count)
         throw EUnknownPacketVersion(version);
     const auto packet = TakePacket(bytes, count, Length);
     std::copy(packet.begin(), packet.end(), Record.begin());
-    WriteLe16(&Record[NotKept], 0);
+    WriteLe16(&Record[StatusNotKept], 0);
 }
 
 std::uint16_t TStatusModel::GetStationNumber() const
 {
-    return ReadLe16(&Record[StationNumber]);
+    return ReadLe16(&Record[StatusStationNumber]);
 }
 
 bool TStatusModel::IsTerminalMode() const

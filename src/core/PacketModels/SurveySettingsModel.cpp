@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr std::size_t FlipCount = 50;
+constexpr std::size_t SettingsFlipCount = 50;
 constexpr std::size_t FilterCode = 86;
-constexpr std::size_t NotKept = 88;
+constexpr std::size_t SettingsNotKept = 88;
 constexpr std::size_t OptimalBinCount = 90;
 constexpr std::size_t BinCounts = 92;
 
@@ -22,7 +22,7 @@ TSurveySettingsModel::TSurveySettingsModel(const std::uint8_t* bytes, std::size_
         throw EUnknownPacketVersion(version);
     const auto packet = TakePacket(bytes, count, Length);
     std::copy(packet.begin(), packet.end(), Record.begin());
-    WriteLe16(&Record[NotKept], 0);
+    WriteLe16(&Record[SettingsNotKept], 0);
 }
 
 void TSurveySettingsModel::GetMeasurementSettings(std::array<std::uint16_t, 3>& binCounts,
@@ -33,5 +33,5 @@ void TSurveySettingsModel::GetMeasurementSettings(std::array<std::uint16_t, 3>& 
         binCounts[bin] = ReadLe16(&Record[BinCounts + 2 * bin]);
     optimalBinCount = ReadLe16(&Record[OptimalBinCount]);
     filterCode = ReadLe16(&Record[FilterCode]);
-    flipCount = static_cast<std::int16_t>(ReadLe16(&Record[FlipCount]));
+    flipCount = static_cast<std::int16_t>(ReadLe16(&Record[SettingsFlipCount]));
 }

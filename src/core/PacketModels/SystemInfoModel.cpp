@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t ToolCurrent = 42;
 constexpr std::size_t SystemVoltage = 44;
-constexpr std::size_t Temperature = 48;
+constexpr std::size_t SystemTemperature = 48;
 constexpr std::size_t BatteryVoltage = 52;
 constexpr std::size_t ExternalVoltage = 54;
 
@@ -65,7 +65,7 @@ double TSystemInfoModel::GetToolCurrent() const
 
 double TSystemInfoModel::GetToolTemperature() const
 {
-    const double square = Reading(Temperature) * SensorSlope + SensorSquare;
+    const double square = Reading(SystemTemperature) * SensorSlope + SensorSquare;
     if (square < 0.0)
         return InvalidReading;
     return std::sqrt(square) - SensorOffset;

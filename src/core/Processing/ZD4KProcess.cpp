@@ -35,7 +35,7 @@ constexpr std::size_t SumsB = 46;
 
 constexpr double IndexerUnit = 3.14159265358979323846 / 7200.0;
 
-bool IsFinite(const TVector3& v)
+bool AllFinite(const TVector3& v)
 {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
@@ -206,11 +206,11 @@ std::int16_t TZD4KProcess::Solve(TResultRecord& result, const CalibrationRecord&
     const TVector3 cosinesB = ReadVector(cal, CalibrationRecord::GyroCosinesOffset + 24);
     if (!std::isfinite(scaleA) || !std::isfinite(scaleB) || scaleA == 0.0 || scaleB == 0.0)
         return Refuse(UnusableInput, "Gyro Scale Factor Not Usable");
-    if (!IsFinite(cosinesA) || !IsFinite(cosinesB))
+    if (!AllFinite(cosinesA) || !AllFinite(cosinesB))
         return Refuse(UnusableInput, "Gyro Direction Cosines Not Usable");
     if (!(std::fabs(cosinesA[0]) > SmallestCosine) || !(std::fabs(cosinesB[1]) > SmallestCosine))
         return Refuse(UnusableInput, "Gyro Sensor Cosine Is Zero");
-    if (!IsFinite(result.Gravity) || Dot(result.Gravity, result.Gravity) == 0.0)
+    if (!AllFinite(result.Gravity) || Dot(result.Gravity, result.Gravity) == 0.0)
         return Refuse(UnusableInput, "No Gravity Direction");
 
     const double theta = static_cast<std::int32_t>(ReadLe32(&gyro[IndexerAngle])) * IndexerUnit;
@@ -265,7 +265,7 @@ std::int16_t TZD4KProcess::Solve(TResultRecord& result, const CalibrationRecord&
     const TVector3 earthRate{c * k - s * l, s * k + c * l, p[0] * CosLatitude * EarthRotationRate};
     const double azimuth = std::atan2(east[2], north[2]);
     const double gyroToolFace = std::atan2(east[0], north[0]);
-    if (!IsFinite(earthRate) || !std::isfinite(azimuth) || !std::isfinite(gyroToolFace))
+    if (!AllFinite(earthRate) || !std::isfinite(azimuth) || !std::isfinite(gyroToolFace))
         return Refuse(NoUsableStart, "No Solution Found");
 
     result.Azimuth = azimuth;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double EqualTolerance = 0.00001;
+constexpr double QualityTolerance = 0.00001;
 constexpr double FullColourError = 0.5;  // deg/h
 constexpr int TextPrecision = 8;
 
@@ -90,8 +90,8 @@ bool TQualityControl::operator==(const TQualityControl& other) const
     const TVector og = other.GetGyro();
     TMXLock guard(qcLock_);
     for (int i = 0; i < 3; ++i) {
-        if (std::fabs(accel_[i] - oa[i]) > EqualTolerance) return false;
-        if (std::fabs(gyro_[i] - og[i]) > EqualTolerance) return false;
+        if (std::fabs(accel_[i] - oa[i]) > QualityTolerance) return false;
+        if (std::fabs(gyro_[i] - og[i]) > QualityTolerance) return false;
     }
     return true;
 }

@@ -12,10 +12,10 @@ constexpr double Pi = std::numbers::pi;
 constexpr double TwoPi = 2.0 * std::numbers::pi;
 constexpr double FourPi = 4.0 * std::numbers::pi;
 constexpr double OffsetTolerance = 0.00001;
-constexpr double EqualTolerance = 0.00001;
+constexpr double OrientationTolerance = 0.00001;
 const std::string NotApplicableText = "N/A";
 
-bool Near(double a, double b) { return std::fabs(a - b) <= EqualTolerance; }
+bool NearOrientation(double a, double b) { return std::fabs(a - b) <= OrientationTolerance; }
 
 std::string DegreesText(double radians, int digits) { return RadToDegText(radians, digits, 8); }
 
@@ -245,10 +245,10 @@ bool TStationOrientation::IsManualInclinationSet() const
 bool TStationOrientation::operator==(const TStationOrientation& other) const
 {
     TMXLock guard(orientationLock_);
-    return Near(GetAzimuth(), other.GetAzimuth()) && Near(azimuthOffset_, other.GetAzimuthOffset()) &&
-           Near(gyroToolFace_, other.GetGyroToolFace()) && Near(GetInclination(), other.GetInclination()) &&
-           Near(inclinationOffset_, other.GetInclinationOffset()) &&
-           Near(gravityToolFace_, other.GetGravityToolFace()) && Near(toolFaceOffset_, other.GetToolFaceOffset());
+    return NearOrientation(GetAzimuth(), other.GetAzimuth()) && NearOrientation(azimuthOffset_, other.GetAzimuthOffset()) &&
+           NearOrientation(gyroToolFace_, other.GetGyroToolFace()) && NearOrientation(GetInclination(), other.GetInclination()) &&
+           NearOrientation(inclinationOffset_, other.GetInclinationOffset()) &&
+           NearOrientation(gravityToolFace_, other.GetGravityToolFace()) && NearOrientation(toolFaceOffset_, other.GetToolFaceOffset());
 }
 
 void TStationOrientation::WriteJson(TJson& object) const

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr double EqualTolerance = 0.00001;
+constexpr double PositionTolerance = 0.00001;
 
-bool Near(double a, double b) { return std::fabs(a - b) <= EqualTolerance; }
+bool NearPosition(double a, double b) { return std::fabs(a - b) <= PositionTolerance; }
 
 }  // namespace
 
@@ -159,11 +159,11 @@ bool TStationPosition::operator==(const TStationPosition& other) const
 {
     if (!TStationOrientation::operator==(other)) return false;
     TMXLock guard(positionLock_);
-    return Near(northSouth_, other.GetNorthSouth()) && Near(eastWest_, other.GetEastWest()) &&
-           Near(trueVerticalDepth_, other.GetTrueVerticalDepth()) &&
-           Near(closureDistance_, other.GetClosureDistance()) &&
-           Near(closureDirection_, other.GetClosureDirection()) && Near(leftRight_, other.GetLeftRight()) &&
-           Near(dogLeg_, other.GetDogLeg()) && Near(verticalSection_, other.GetVerticalSection());
+    return NearPosition(northSouth_, other.GetNorthSouth()) && NearPosition(eastWest_, other.GetEastWest()) &&
+           NearPosition(trueVerticalDepth_, other.GetTrueVerticalDepth()) &&
+           NearPosition(closureDistance_, other.GetClosureDistance()) &&
+           NearPosition(closureDirection_, other.GetClosureDirection()) && NearPosition(leftRight_, other.GetLeftRight()) &&
+           NearPosition(dogLeg_, other.GetDogLeg()) && NearPosition(verticalSection_, other.GetVerticalSection());
 }
 
 void TStationPosition::WriteJson(TJson& object) const

@@ -20,7 +20,7 @@ namespace {
 // The checksum of a tool answer holds at most this many characters after its last ':'.
 constexpr std::size_t ChecksumLength = 8;
 
-TLogFile& Log()
+TLogFile& LoaderLog()
 {
     return TLogManager::Instance().SoftwareLog();
 }
@@ -48,7 +48,7 @@ bool TCalibrationLoader::Load(ICommunicator& communicator)
     // The serial names the calibration and cache files; one that cannot name
     // a file inside the data folder is not used at all.
     if (!IsToolFileSerial(serial)) {
-        Log().Warn("Calibration Not Loaded: Invalid Serial Number \"" + serial + "\"", __FILE__, __LINE__);
+        LoaderLog().Warn("Calibration Not Loaded: Invalid Serial Number \"" + serial + "\"", __FILE__, __LINE__);
         return false;
     }
 
@@ -87,7 +87,7 @@ TCalItem TCalibrationLoader::Choose(const TCalItem& computer, TCalItem& tool, IC
     const bool useTool = age == ECalAge::NotOlder || (age == ECalAge::Conflict && AskYesNo(ConflictCaption, ConflictText));
     if (useTool) {
         if (!tool.SaveToFolder(Holder.GetFolder()))
-            Log().Warn("Could Not Save Tool Calibration For " + serial, __FILE__, __LINE__);
+            LoaderLog().Warn("Could Not Save Tool Calibration For " + serial, __FILE__, __LINE__);
         return tool;
     }
     if (age == ECalAge::Conflict)
@@ -107,7 +107,7 @@ bool TCalibrationLoader::ReadFromTool(ICommunicator& communicator, TCalItem& too
         if (!ReadCalibration(communicator, response))
             return false;
     } catch (const EQV2DException& e) {
-        Log().Error("Could Not Read Calibration From Tool: " + e.Message(), __FILE__, __LINE__);
+        LoaderLog().Error("Could Not Read Calibration From Tool: " + e.Message(), __FILE__, __LINE__);
         return false;
     }
     const std::size_t colon = response.rfind(':');

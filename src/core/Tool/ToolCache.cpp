@@ -19,7 +19,7 @@ constexpr const char* CacheExtension = ".cache";
 // What the tool record shows when no serial number was received.
 constexpr const char* NoSerialText = "-";
 
-TLogFile& Log()
+TLogFile& CacheLog()
 {
     return TLogManager::Instance().SoftwareLog();
 }
@@ -29,7 +29,7 @@ std::string CachePathOrLog(const std::string& dataFolder, const std::string& ser
 {
     const std::string path = ToolCacheFilePath(dataFolder, serial);
     if (path.empty())
-        Log().Warn("Tool Cache Not Used: Invalid Serial Number \"" + serial + "\"", __FILE__, __LINE__);
+        CacheLog().Warn("Tool Cache Not Used: Invalid Serial Number \"" + serial + "\"", __FILE__, __LINE__);
     return path;
 }
 
@@ -70,7 +70,7 @@ bool WriteToolCacheFile(const std::string& path, const std::string& text)
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {
-        Log().Error("Could Not Write Tool Cache File " + path, __FILE__, __LINE__);
+        CacheLog().Error("Could Not Write Tool Cache File " + path, __FILE__, __LINE__);
         return false;
     }
     return true;

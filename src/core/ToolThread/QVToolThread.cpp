@@ -34,7 +34,7 @@
 #include "platform/UiServices.h"
 
 namespace {
-constexpr const char* LogSource = "QVToolThread";
+constexpr const char* ThreadLogSource = "QVToolThread";
 }
 
 TQVToolThread::TQVToolThread(IMainPresenter& main, ITerminalSink* terminal) : TQVToolActions(main), Terminal(terminal)
@@ -85,7 +85,7 @@ void TQVToolThread::WatchDevices(qvp::IDeviceWatcher* watcher)
 void TQVToolThread::DeviceArrival(const std::string& devicePath)
 {
     if (!qvp::IsSerialDevicePath(devicePath)) {
-        SoftwareLog.Info("Device Added", LogSource, __LINE__);
+        SoftwareLog.Info("Device Added", ThreadLogSource, __LINE__);
         return;
     }
     QueueProgressView()->Finish("Device Added");
@@ -136,7 +136,7 @@ void TQVToolThread::Execute()
     try {
         OnExit();
     } catch (const std::exception& e) {
-        SoftwareLog.Error(std::string("Exception On Exit: ") + e.what(), LogSource, __LINE__);
+        SoftwareLog.Error(std::string("Exception On Exit: ") + e.what(), ThreadLogSource, __LINE__);
     }
 }
 
@@ -197,7 +197,7 @@ void TQVToolThread::ProcessMeasurementData(ICommunicator& communicator, TQVTool&
     main.PostEvent(IMainPresenter::EventRefreshViews);
     if (tool.IsStopAfterPacket()) EndMeasurement(main);
     if (SettingsManager.GetTimerSettings().IsContinuous() && !tool.IsWirelineMeasurementRunning()) {
-        SoftwareLog.Info("Continuous Mode", LogSource, __LINE__);
+        SoftwareLog.Info("Continuous Mode", ThreadLogSource, __LINE__);
         QueueStartWirelineMeasurement();
     }
     qvp::Beep(BeepFrequencyHz, BeepDurationMs);
@@ -219,7 +219,7 @@ void TQVToolThread::ShowStatusWindow()
 void TQVToolThread::StartMemoryMeasurement()
 {
     QueueTool()->StartMemoryMeasurement(SettingsManager.MemoryMeasurementTimeout());
-    SoftwareLog.Info("Starting Memory Measurement", LogSource, __LINE__);
+    SoftwareLog.Info("Starting Memory Measurement", ThreadLogSource, __LINE__);
     QueueProgressView()->Finish("Starting memory measurement.");
     MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
 }
@@ -235,11 +235,11 @@ void TQVToolThread::FinishMemoryMeasurement()
     SurveyData.AddTimeDepthEntry(static_cast<std::int32_t>(start + rest), static_cast<std::int32_t>(elapsed), depth);
     tool.StopMeasurement();
     WriteTimeDepthLog();
-    SoftwareLog.Info("Memory Measurement Timestamps Added To Survey", LogSource, __LINE__);
+    SoftwareLog.Info("Memory Measurement Timestamps Added To Survey", ThreadLogSource, __LINE__);
     QueueProgressView()->Finish("Memory Measurement added to survey.");
     MainPresenter.GetDepthPresenter().StepDepth();
     if (SettingsManager.GetTimerSettings().IsContinuous()) {
-        SoftwareLog.Info("Continuous Mode Starting New Measurement", LogSource, __LINE__);
+        SoftwareLog.Info("Continuous Mode Starting New Measurement", ThreadLogSource, __LINE__);
         StartMemoryMeasurement();
     }
     MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
@@ -253,14 +253,14 @@ void TQVToolThread::WriteTimeDepthLog()
     std::string refused = name.empty() ? std::string("No Survey Name") : TOptionSettings::SurveyNameSafetyError(name);
     if (refused.empty() && options.GetSurveyDataDirectory().empty()) refused = "No Survey Data Folder";
     if (!refused.empty()) {
-        SoftwareLog.Error("Time/Depth Log Not Saved: " + refused, LogSource, __LINE__);
+        SoftwareLog.Error("Time/Depth Log Not Saved: " + refused, ThreadLogSource, __LINE__);
         return;
     }
     try {
         SurveyData.ExportTimeDepthLog(options.SurveyFilePathWithExtension(TSurveyData::TimeDepthLogSuffix));
     } catch (const ESurveyFileError& e) {
         // The entry stays in the document and goes out with the next save.
-        SoftwareLog.Error(std::string("Time/Depth Log Not Saved: ") + e.what(), LogSource, __LINE__);
+        SoftwareLog.Error(std::string("Time/Depth Log Not Saved: ") + e.what(), ThreadLogSource, __LINE__);
     }
 }
 
@@ -276,5 +276,5 @@ void TQVToolThread::OnExit()
             EscapeToTerminal(Manager->GetCommunicator());
     }
     (void)qvp::RunOnUiThread([this] { MainPresenter.GetDialogs().ReleaseStatusWindow(); });
-    SoftwareLog.Info("Exited ZarnDolvikTool", LogSource, __LINE__);
+    SoftwareLog.Info("Exited ZarnDolvikTool", ThreadLogSource, __LINE__);
 }

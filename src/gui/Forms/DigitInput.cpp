@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const TagProperty = "Tag";
+const char* const DigitTagProperty = "Tag";
 
 }  // namespace
 
@@ -45,7 +45,7 @@ TDigitInput::TDigitInput(QWidget* owner) : QWidget(owner)
                 {"7", 7}, {"8", 8}, {"9", 9}, {".", PointTag}, {"0", 0}, {"<-", BackspaceTag}};
     for (int i = 0; i < 12; ++i) {
         auto* key = new QPushButton(QString::fromLatin1(keys[i].caption), DigitsGridPanel);
-        key->setProperty(TagProperty, keys[i].tag);
+        key->setProperty(DigitTagProperty, keys[i].tag);
         key->setFont(keyFont);
         key->setFocusPolicy(Qt::NoFocus);
         key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -90,7 +90,7 @@ void TDigitInput::SetTarget(QWidget* form) { target_ = form; }
 QPushButton* TDigitInput::Key(int tag) const
 {
     for (QPushButton* key : DigitsGridPanel->findChildren<QPushButton*>())
-        if (key->property(TagProperty).toInt() == tag) return key;
+        if (key->property(DigitTagProperty).toInt() == tag) return key;
     return nullptr;
 }
 
@@ -98,7 +98,7 @@ void TDigitInput::BtnClick(QObject* sender)
 {
     if (!qobject_cast<QPushButton*>(sender)) return;
     bool tagged = false;
-    const int tag = sender->property(TagProperty).toInt(&tagged);
+    const int tag = sender->property(DigitTagProperty).toInt(&tagged);
     if (!tagged) return;
     QString text = ValueEdit->text();
     if (tag >= 0 && tag <= 9)

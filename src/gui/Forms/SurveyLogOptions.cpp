@@ -28,6 +28,7 @@
 #include "platform/Regional.h"
 #include "platform/ReplaceFile.h"
 #include "platform/UiServices.h"
+#include "QtPlatform/StdText.h"
 
 namespace {
 
@@ -39,8 +40,6 @@ constexpr int MetricItem = 0;
 constexpr int ImperialItem = 1;
 constexpr int VerticalItem = 0;
 constexpr int DipItem = 1;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The lines of a text, any of CR, LF or CR LF ending a line; a last line
 // end opens no further line.

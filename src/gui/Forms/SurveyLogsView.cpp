@@ -26,6 +26,7 @@
 #include "ViewFramework/SaveFormState.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "QtPlatform/StdText.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ constexpr int PagesTop = 38;
 constexpr int PagesHeight = 406;
 constexpr int ButtonHeight = 28;
 constexpr int DoneWidth = 410;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QFont HeadingFont(int points, bool bold = false)
 {

@@ -62,21 +62,21 @@
 
 namespace {
 
-constexpr const char* Source = TMainWindow::LogSource;
-constexpr const char* FontFace = "Tahoma";
+constexpr const char* WindowSource = TMainWindow::LogSource;
+constexpr const char* WindowFontFace = "Tahoma";
 constexpr const char* ClockText = "00:00:00";
 constexpr int ReadoutFontPixels = 19;
 
 QFont FaceFont(int points)
 {
-    QFont font(SubstituteFontFamily(QString::fromLatin1(FontFace)));
+    QFont font(SubstituteFontFamily(QString::fromLatin1(WindowFontFace)));
     font.setPointSize(points);
     return font;
 }
 
 QFont FacePixels(int pixels)
 {
-    QFont font(SubstituteFontFamily(QString::fromLatin1(FontFace)));
+    QFont font(SubstituteFontFamily(QString::fromLatin1(WindowFontFace)));
     font.setPixelSize(std::max(1, pixels));
     return font;
 }
@@ -270,7 +270,7 @@ TMainWindow::TMainWindow(TOptions options)
         std::error_code ec;
         const std::string& file = options.Files.front();
         if (std::filesystem::exists(file, ec)) {
-            SoftwareLog->Info("Loading " + file, Source, __LINE__);
+            SoftwareLog->Info("Loading " + file, WindowSource, __LINE__);
             MainPresenter->LoadFile(file);
         }
     }
@@ -283,10 +283,10 @@ TMainWindow::TMainWindow(TOptions options)
     if (!options.SerialPort.empty()) {
         std::string reason;
         if (qvp::IsTerminalDevice(options.SerialPort, reason)) {
-            SoftwareLog->Info("Serial Port: " + options.SerialPort, Source, __LINE__);
+            SoftwareLog->Info("Serial Port: " + options.SerialPort, WindowSource, __LINE__);
             MainPresenter->ThreadPresenter().ConnectionManager().UseSerialConnection(options.SerialPort);
         } else {
-            SoftwareLog->Error("Serial Port Refused: " + reason, Source, __LINE__);
+            SoftwareLog->Error("Serial Port Refused: " + reason, WindowSource, __LINE__);
         }
     }
     MainPresenter->PostEvent(IMainPresenter::EventAutoConnect);
@@ -819,7 +819,7 @@ void TMainWindow::ListenForHandBack()
     connect(HandBackNotifier, &QSocketNotifier::activated, this, [this] {
         for (const auto& message : HandBack->ReadMessages()) {
             if (message.Valid) ReconnectDevice();
-            else SoftwareLog->Warn("Hand-Back Message Dropped: \"" + message.Text + "\"", Source, __LINE__);
+            else SoftwareLog->Warn("Hand-Back Message Dropped: \"" + message.Text + "\"", WindowSource, __LINE__);
         }
     });
 }
@@ -842,27 +842,27 @@ void TMainWindow::ReprocessSurveyDataActionExecute()
 void TMainWindow::ConfigureConnectionActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Verbose("Configure Connection Click", Source, __LINE__);
+    SoftwareLog->Verbose("Configure Connection Click", WindowSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventConnectionCommand);
 }
 
 void TMainWindow::ShowStatusActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Verbose("Show Status Click", Source, __LINE__);
+    SoftwareLog->Verbose("Show Status Click", WindowSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventShowStatusWindow);
 }
 
 void TMainWindow::ManageDataActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Info("Manage Data Execute", Source, __LINE__);
+    SoftwareLog->Info("Manage Data Execute", WindowSource, __LINE__);
     MainPresenter->PostEvent(TMainPresenter::EventShowSurveyLogs);
 }
 
 void TMainWindow::CompassWindowActionExecute()
 {
-    SoftwareLog->Info("Show Secondary Compass", Source, __LINE__);
+    SoftwareLog->Info("Show Secondary Compass", WindowSource, __LINE__);
     Compass->show();
     Compass->raise();
 }
@@ -913,7 +913,7 @@ void TMainWindow::RawDataStringGridKeyUp(int key)
 
 void TMainWindow::StopActionBtnClick()
 {
-    SoftwareLog->Info("Stop Action Click", Source, __LINE__);
+    SoftwareLog->Info("Stop Action Click", WindowSource, __LINE__);
     if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
     StopActionPanel->hide();
 }
@@ -923,7 +923,7 @@ void TMainWindow::StatusCaptionClick() { StopActionPanel->setVisible(!StopAction
 void TMainWindow::ReconnectDevice()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Info("Reconnect Device", Source, __LINE__);
+    SoftwareLog->Info("Reconnect Device", WindowSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventReconnect);
 }
 
@@ -957,7 +957,7 @@ void TMainWindow::DataTimerTimer()
 bool TMainWindow::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)
 {
     if (panel != 0 && panel != 4) return false;
-    if (SoftwareLog) SoftwareLog->Verbose("Status Bar Draw", Source, __LINE__);
+    if (SoftwareLog) SoftwareLog->Verbose("Status Bar Draw", WindowSource, __LINE__);
     const QString text = QString::fromStdString(StatusBarPanels->Text(panel));
     if (panel == 0) {
         canvas.fillRect(rect, text.startsWith(QLatin1Char('N')) ? QColor(255, 0, 0) : QColor(0, 128, 0));
@@ -1015,7 +1015,7 @@ void TMainWindow::FitReadouts()
     // The read-outs' text fills their height; the clock must show whole in
     // the wider stand-in face.
     for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
-    MeasurementTimePanel->setFont(HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(FontFace),
+    MeasurementTimePanel->setFont(HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(WindowFontFace),
                                                     {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
 }
 
@@ -1083,7 +1083,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 void TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return;
-    auto log = [this](const char* text) { SoftwareLog->Verbose(text, Source, __LINE__); };
+    auto log = [this](const char* text) { SoftwareLog->Verbose(text, WindowSource, __LINE__); };
     switch (key) {
     case Qt::Key_A:
         log("Show Secondary Compass Shortcut");

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* Source = "QVSoftware";
+constexpr const char* EntrySource = "QVSoftware";
 
 }  // namespace
 
@@ -50,9 +50,9 @@ int TProgramEntry::Run(TMainWindow::TOptions options)
 
     TMainWindow window(std::move(options));
     TLogFile& log = window.Presenter()->GetSoftwareLog();
-    if (!reason.empty()) log.Warn("Single Instance Lock Not Taken: " + reason, Source, __LINE__);
-    if (!listenError.empty()) log.Warn("Not Listening For The Modem Utility: " + listenError, Source, __LINE__);
-    for (const std::string& refused : Refused_) log.Warn("Argument Refused: " + refused, Source, __LINE__);
+    if (!reason.empty()) log.Warn("Single Instance Lock Not Taken: " + reason, EntrySource, __LINE__);
+    if (!listenError.empty()) log.Warn("Not Listening For The Modem Utility: " + listenError, EntrySource, __LINE__);
+    for (const std::string& refused : Refused_) log.Warn("Argument Refused: " + refused, EntrySource, __LINE__);
 
     TDigitInput keypad(nullptr);
     window.SetKeypad(&keypad);

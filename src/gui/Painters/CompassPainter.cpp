@@ -16,9 +16,9 @@
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-constexpr std::uint32_t Black = 0x000000;
-constexpr std::uint32_t White = 0xFFFFFF;
-constexpr const char* FontFace = "Tahoma";
+using Bgr::Black;
+using Bgr::White;
+constexpr const char* CompassFontFace = "Tahoma";
 constexpr const char* WidestLabel = "GRAV TF";
 constexpr const char* WidestValue = "-299.99\u00B0";
 constexpr const char* WidestScaleNumber = "360";
@@ -58,7 +58,7 @@ TCompassPainter::TCompassPainter(const TCompassPainter& other)
     Layout();
 }
 
-QFont TCompassPainter::Font(int points) { return PointSizeFont(QString::fromLatin1(FontFace), points); }
+QFont TCompassPainter::Font(int points) { return PointSizeFont(QString::fromLatin1(CompassFontFace), points); }
 
 int TCompassPainter::QtAngle16(double radians)
 {

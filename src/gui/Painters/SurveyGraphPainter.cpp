@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::uint32_t White = 0xFFFFFF;
-constexpr std::uint32_t Black = 0x000000;
+using Bgr::White;
+using Bgr::Black;
 constexpr std::uint32_t MinorLine = 0xBDBDBD;
 constexpr std::uint32_t MiddleMinorLine = 0x969696;
 constexpr std::uint32_t MajorLine = 0x737373;
@@ -32,7 +32,7 @@ constexpr int LabelCharacters = 8;
 // More grid or label steps than this across a bitmap cannot be told apart.
 constexpr int MaxSteps = 100000;
 
-void SetPen(QPainter& canvas, std::uint32_t colour, int width)
+void SetGraphPen(QPainter& canvas, std::uint32_t colour, int width)
 {
     QPen pen(ToQColor(colour));
     pen.setWidth(width);
@@ -162,7 +162,7 @@ void TSurveyGraphPainter::DrawGrid(QPainter& canvas)
         double v = origin + k * major;
         for (int n = 0; n < MaxSteps && end > scale * v; ++n) GridStep(canvas, direction, v, tick);
     }
-    SetPen(canvas, DarkText, 2);
+    SetGraphPen(canvas, DarkText, 2);
     GridLine(canvas, 0, OriginX());
     GridLine(canvas, 1, OriginY());
 }
@@ -170,11 +170,11 @@ void TSurveyGraphPainter::DrawGrid(QPainter& canvas)
 void TSurveyGraphPainter::GridStep(QPainter& canvas, int direction, double& v, double tick)
 {
     for (int i = 0; i < minorLines_; ++i) {
-        SetPen(canvas, i == minorLines_ / 2 ? MiddleMinorLine : MinorLine, 1);
+        SetGraphPen(canvas, i == minorLines_ / 2 ? MiddleMinorLine : MinorLine, 1);
         v += tick;
         GridLine(canvas, direction, v);
     }
-    SetPen(canvas, MajorLine, 2);
+    SetGraphPen(canvas, MajorLine, 2);
     v += tick;
     GridLine(canvas, direction, v);
 }
@@ -203,7 +203,7 @@ void TSurveyGraphPainter::DrawPaths(QPainter& canvas)
     const double sy = GetScale(1);
     std::vector<QPoint> points;
     for (const TPlottedLog& log : PlottedValues()) {
-        SetPen(canvas, log.colour, 3);
+        SetGraphPen(canvas, log.colour, 3);
         // Each station's pixel once; the tie-in comes first, so a log with
         // stations runs from it through them.
         points.clear();
@@ -281,7 +281,7 @@ void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TSta
             image.fill(Qt::transparent);
             QPainter marker(&image);
             marker.setRenderHint(QPainter::Antialiasing, false);
-            SetPen(marker, log.colour, 3);
+            SetGraphPen(marker, log.colour, 3);
             SetBrush(marker, log.colour);
             // The log that holds the station decides its shape: a renamed
             // log's stations still carry the name they were measured under.
@@ -351,7 +351,7 @@ void TSurveyGraphPainter::DrawAllLinks(QPainter& canvas)
     canvas.save();
     const std::uint32_t savedFontColour = FontColour();
     SetFontColour(DarkText);
-    SetPen(canvas, Black, 1);
+    SetGraphPen(canvas, Black, 1);
     for (const TPlottedLog& log : PlottedLogs()) {
         for (const TPlotted& plotted : log.stations) {
             if (plotted.id.isTieIn) continue;
@@ -379,7 +379,7 @@ void TSurveyGraphPainter::DrawSelectedLinks(QPainter& canvas, const TStationIden
     const TSurveyLogStation* station = FindPlotted(selected);
     if (!station) return;
     SetFontColour(DarkText);
-    SetPen(canvas, Black, 1);
+    SetGraphPen(canvas, Black, 1);
     const auto collisions = station->GetCollisionDistances();
     const auto plans = station->GetPlanDistances();
     ForFirst(collisions, SelectedCollisionLinks, [&](const TStationDistance& e) { DrawLink(canvas, *station, e); });
@@ -482,7 +482,7 @@ void TSurveyGraphPainter::DrawFrame(QPainter& canvas)
 {
     const double m = Margin();
     canvas.setBrush(Qt::NoBrush);
-    SetPen(canvas, DarkText, 3);
+    SetGraphPen(canvas, DarkText, 3);
     canvas.drawRect(Figure(TruncPixel(2 * m), FrameInset, TruncPixel(Width() - FrameInset),
                            TruncPixel(Height() - 2 * m)));
 }

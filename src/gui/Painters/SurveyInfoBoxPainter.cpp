@@ -12,11 +12,12 @@
 #include "Settings/DisplaySettings.h"
 #include "Stations/SurveyLogStation.h"
 #include "common/Convert.h"
+#include "QtPlatform/StdText.h"
 
 namespace {
 
-constexpr std::uint32_t White = 0xFFFFFF;
-constexpr std::uint32_t Black = 0x000000;
+using Bgr::White;
+using Bgr::Black;
 const QString Face = QStringLiteral("Tahoma");
 // The widest coordinate line the box is made for.
 const QString WidthSample = QStringLiteral("NS:99999.99 EW:99999.99");
@@ -29,8 +30,6 @@ constexpr int BelowLines = 6;
 
 // True when a box ending at `contentHeight` leaves key colour at the bottom.
 bool BoxFits(int contentHeight, int height) { return contentHeight + 1 < height; }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

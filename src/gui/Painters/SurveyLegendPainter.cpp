@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr std::uint32_t White = 0xFFFFFF;
-constexpr std::uint32_t Black = 0x000000;
+using Bgr::White;
+using Bgr::Black;
 constexpr std::uint32_t EntryLine = 0xD9D9D9;
 constexpr int FirstRowLeft = 7;  // trunc(1.5 x border)
 constexpr int LaterRowLeft = 5;
@@ -28,7 +28,7 @@ constexpr int TextPad = 10;
 constexpr int BelowBox = 5;
 const QString Sample = QStringLiteral("Create a Survey...");
 
-void SetPen(QPainter& canvas, std::uint32_t colour, int width)
+void SetLegendPen(QPainter& canvas, std::uint32_t colour, int width)
 {
     QPen pen(ToQColor(colour));
     pen.setWidth(width);
@@ -38,7 +38,7 @@ void SetPen(QPainter& canvas, std::uint32_t colour, int width)
 }
 
 // True when a box ending at `contentHeight` leaves key colour at the bottom.
-bool BoxFits(int contentHeight, int height) { return contentHeight + BelowBox < height; }
+bool LegendBoxFits(int contentHeight, int height) { return contentHeight + BelowBox < height; }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ TSurveyLegendPainter::TLayout TSurveyLegendPainter::LayoutRows(const std::vector
         // every wider name stay out.
         if (!fits(remaining.front())) break;
         const int nextY = static_cast<int>(std::trunc(y + rowHeight + 2.5));
-        if (!BoxFits(nextY, height)) break;
+        if (!LegendBoxFits(nextY, height)) break;
         std::vector<std::size_t> waiting;
         for (const std::size_t i : remaining) {
             if (!fits(i)) {
@@ -89,7 +89,7 @@ void TSurveyLegendPainter::Paint(int width, int height, QPainter& target)
     canvas.setRenderHint(QPainter::Antialiasing, false);
     const QColor white = ToQColor(White);
     // Too small for its frame and a row of key colour: nothing is shown.
-    if (!BoxFits(FirstRowLeft, height)) {
+    if (!LegendBoxFits(FirstRowLeft, height)) {
         bitmap_.fill(ToQColor(KeyColour));
         canvas.end();
         reportedWidth_ = 0;
@@ -112,7 +112,7 @@ void TSurveyLegendPainter::Paint(int width, int height, QPainter& target)
     int contentHeight = 0;
     if (names.empty()) {
         contentHeight = static_cast<int>(std::trunc(cy + 10.0));
-        if (BoxFits(contentHeight, height)) {
+        if (LegendBoxFits(contentHeight, height)) {
             canvas.setPen(ToQColor(Black));
             canvas.drawText(QRect(FirstRowLeft, FirstRowLeft, static_cast<int>(std::trunc(cx + 7.5)) - FirstRowLeft,
                                   static_cast<int>(std::trunc(cy + 7.5)) - FirstRowLeft),
@@ -145,7 +145,7 @@ void TSurveyLegendPainter::Paint(int width, int height, QPainter& target)
 
     const int h = contentHeight;
     canvas.setBrush(Qt::NoBrush);
-    SetPen(canvas, Black, 2);
+    SetLegendPen(canvas, Black, 2);
     const QPoint frame[] = {{border, border}, {width - border, border}, {width - border, h}, {border, h}, {border, 4}};
     canvas.drawPolyline(frame, 5);
     const int strip = static_cast<int>(std::trunc(h + 5.0));
@@ -165,7 +165,7 @@ void TSurveyLegendPainter::PaintEntry(QPainter& canvas, const TSurveyDisplay& en
     const int right = cell.x() + cell.width();
     const int bottom = cell.y() + cell.height();
     const QColor colour = ToQColor(entry.colour);
-    SetPen(canvas, entry.colour, 2);
+    SetLegendPen(canvas, entry.colour, 2);
     canvas.setBrush(colour);
     const int r = bottom - top;
     const int c = (9 * r) / 24;
@@ -177,7 +177,7 @@ void TSurveyLegendPainter::PaintEntry(QPainter& canvas, const TSurveyDisplay& en
     canvas.setPen(ToQColor(Black));
     canvas.drawText(QRect(left + markerColumn, top, right - left - markerColumn, bottom - top),
                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(entry.name));
-    SetPen(canvas, EntryLine, 2);
+    SetLegendPen(canvas, EntryLine, 2);
     canvas.drawLine(left, bottom, right, bottom);
     canvas.drawLine(right, bottom, right, top);
 }

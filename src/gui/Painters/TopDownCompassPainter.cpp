@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::uint32_t White = 0xFFFFFF;
-constexpr std::uint32_t Black = 0x000000;
+using Bgr::White;
+using Bgr::Black;
 constexpr double Widening = 10;
 constexpr int DirectionFontHeight = 16;
 constexpr int DirectionFontWeight = 500;
@@ -30,10 +30,10 @@ constexpr double OriginSize = 5;
 // Mirrored spokes closer than this in sine or cosine are one spoke.
 constexpr double SameSpoke = 0.001;
 
-int Trunc(double value) { return TruncPixel(value); }
+int TruncCompass(double value) { return TruncPixel(value); }
 
 
-void SetPen(QPainter& canvas, std::uint32_t colour)
+void SetCompassPen(QPainter& canvas, std::uint32_t colour)
 {
     QPen pen(ToQColor(colour));
     pen.setWidth(1);
@@ -98,7 +98,7 @@ void TTopDownCompassPainter::FitAllLogs(int width, int height, double markerSize
     const double maxY = MaxAxisValue(AxisNorthSouth);
     // Twice the smaller side less the margins: the half diagonal of the
     // data's box then spans about the radius.
-    const int diameter = Trunc(2 * (std::min(width, height) - 2 * Margin()));
+    const int diameter = TruncCompass(2 * (std::min(width, height) - 2 * Margin()));
     SetUnitsPerPixel(UnitsPerPixelFor(maxX, minX, maxY, minY, diameter, markerSize));
     CenterOn(maxX, maxY, minX, minY);
 }
@@ -121,7 +121,7 @@ void TTopDownCompassPainter::FitStations(int width, int height, double markerSiz
     }
     // The whole diagonal spans about the radius: every listed station stays
     // within it wherever the centred one lies.
-    const int diameter = Trunc(std::min(width, height) - 2 * Margin());
+    const int diameter = TruncCompass(std::min(width, height) - 2 * Margin());
     SetUnitsPerPixel(UnitsPerPixelFor(maxX, minX, maxY, minY, diameter, markerSize));
     const TSurveyLogStation active = FindActiveStation(stations);
     CenterOnValue(AxisOf(active, AxisEastWest), AxisOf(active, AxisNorthSouth));
@@ -150,7 +150,7 @@ void TTopDownCompassPainter::Paint(QPainter& target, int width, int height,
     DrawDirectionLabels(canvas, cx, cy);
     DrawRingLabels(canvas, cx, cy);
     DrawMarkers(canvas, stations, markerSize);
-    SetPen(canvas, Black);
+    SetCompassPen(canvas, Black);
     canvas.setBrush(ToQColor(Black));
     const QRect origin = PointRect(0, 0, OriginSize);
     canvas.drawEllipse(Figure(origin.x(), origin.y(), origin.x() + origin.width(), origin.y() + origin.height()));
@@ -166,8 +166,8 @@ void TTopDownCompassPainter::DrawRings(QPainter& canvas, double cx, double cy)
     // From the outermost inward, each filled white over the one outside it.
     for (int i = 1; i <= static_cast<int>(RingCount); ++i) {
         const double r = r0 - (i - 1) * r0 / RingCount;
-        SetPen(canvas, (i == 1 || i == static_cast<int>(RingCount)) ? OuterRing : InnerRing);
-        canvas.drawEllipse(Figure(Trunc(cx - r), Trunc(cy - r), Trunc(cx + r), Trunc(cy + r)));
+        SetCompassPen(canvas, (i == 1 || i == static_cast<int>(RingCount)) ? OuterRing : InnerRing);
+        canvas.drawEllipse(Figure(TruncCompass(cx - r), TruncCompass(cy - r), TruncCompass(cx + r), TruncCompass(cy + r)));
     }
 }
 
@@ -176,8 +176,8 @@ void TTopDownCompassPainter::DrawSpokes(QPainter& canvas, double cx, double cy)
     const double inner = radius_ / RingCount;
     const double outer = radius_;
     const auto spoke = [&](double dx, double dy) {
-        canvas.drawLine(Trunc(cx + dx * inner), Trunc(cy + dy * inner), Trunc(cx + dx * outer),
-                        Trunc(cy + dy * outer));
+        canvas.drawLine(TruncCompass(cx + dx * inner), TruncCompass(cy + dy * inner), TruncCompass(cx + dx * outer),
+                        TruncCompass(cy + dy * outer));
     };
     const auto spokes = [&](double degrees) {
         const double c = Direction(std::cos(degrees * std::numbers::pi / 180));
@@ -190,9 +190,9 @@ void TTopDownCompassPainter::DrawSpokes(QPainter& canvas, double cx, double cy)
             spoke(c, -s);
         }
     };
-    SetPen(canvas, MinorSpoke);
+    SetCompassPen(canvas, MinorSpoke);
     for (double angle = SpokeStep; angle < 90; angle += SpokeStep) spokes(angle);
-    SetPen(canvas, Black);
+    SetCompassPen(canvas, Black);
     spokes(0);
     spokes(90);
 }
@@ -208,13 +208,13 @@ void TTopDownCompassPainter::DrawDirectionLabels(QPainter& canvas, double cx, do
         TextOut(canvas, at.x(), at.y(), text);
     };
     label(0, QStringLiteral("NORTH (+)"),
-          [&](double tw, double th) { return QPoint(Trunc(cx - tw / 2), Trunc(cy - r - th)); });
+          [&](double tw, double th) { return QPoint(TruncCompass(cx - tw / 2), TruncCompass(cy - r - th)); });
     label(180, QStringLiteral("SOUTH (-)"),
-          [&](double tw, double th) { return QPoint(Trunc(cx + tw / 2), Trunc(cy + r + th)); });
+          [&](double tw, double th) { return QPoint(TruncCompass(cx + tw / 2), TruncCompass(cy + r + th)); });
     label(270, QStringLiteral("EAST (+)"),
-          [&](double tw, double th) { return QPoint(Trunc(cx + 1 + r + th), Trunc(cy - tw / 2)); });
+          [&](double tw, double th) { return QPoint(TruncCompass(cx + 1 + r + th), TruncCompass(cy - tw / 2)); });
     label(90, QStringLiteral("WEST (-)"),
-          [&](double tw, double th) { return QPoint(Trunc(cx - 1 - r - th), Trunc(cy + tw / 2)); });
+          [&](double tw, double th) { return QPoint(TruncCompass(cx - 1 - r - th), TruncCompass(cy + tw / 2)); });
 }
 
 void TTopDownCompassPainter::BoxedText(QPainter& canvas, int x, int y, const QString& text)
@@ -235,7 +235,7 @@ void TTopDownCompassPainter::DrawRingLabels(QPainter& canvas, double cx, double 
         const double r = radius_ - j * radius_ / RingCount;
         const QString text = QString::fromStdString(FloatFixedText(r / perUnit, 2, 3)) + unit;
         const QSize extent = TextExtent(canvas, text);
-        BoxedText(canvas, Trunc(cx - extent.width() / 2.0), Trunc(cy - r - extent.height() / 2.0), text);
+        BoxedText(canvas, TruncCompass(cx - extent.width() / 2.0), TruncCompass(cy - r - extent.height() / 2.0), text);
     }
 }
 
@@ -243,7 +243,7 @@ void TTopDownCompassPainter::DrawMarkers(QPainter& canvas, const std::vector<TSu
                                          double markerSize)
 {
     canvas.setBrush(ToQColor(White));
-    const int grow = Trunc(markerSize / 2);
+    const int grow = TruncCompass(markerSize / 2);
     for (const TSurveyLogStation& station : stations) {
         // A station of a log that is gone is drawn as an X in black.
         std::uint32_t colour = Black;
@@ -252,7 +252,7 @@ void TTopDownCompassPainter::DrawMarkers(QPainter& canvas, const std::vector<TSu
             colour = log->GetSurveyColour();
             type = log->GetSurveyLogType();
         }
-        SetPen(canvas, colour);
+        SetCompassPen(canvas, colour);
         const QRect square = StationRect(station, markerSize);
         int left = square.x();
         int top = square.y();

@@ -15,17 +15,16 @@
 #include "Settings/DisplaySettings.h"
 #include "Stations/SurveyLogStation.h"
 #include "SurveyLogs/SurveyLogSettings.h"
+#include "QtPlatform/StdText.h"
 
 namespace {
 
-constexpr std::uint32_t White = 0xFFFFFF;
-constexpr std::uint32_t Black = 0x000000;
+using Bgr::White;
+using Bgr::Black;
 constexpr int LineGap = 3;
 constexpr int TitleTop = 5;
 const QString Face = QStringLiteral("Tahoma");
 
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ namespace {
 constexpr std::int64_t SecondsPerDay = 86400;
 constexpr const char* MessageCaption = "Time/Depth Log";
 
-const std::vector<std::string>& Titles()
+const std::vector<std::string>& MemoryTitles()
 {
     static const std::vector<std::string> titles = {"Date",        "Time",         "Duration",
                                                     "Depth",       "Station Type", "Stations Found"};
@@ -56,7 +56,7 @@ TMemoryGridPresenter::TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, 
                                            TLogFile& softwareLog)
     : TGridPresenter(grid), log_(log), settings_(settings), softwareLog_(softwareLog)
 {
-    Headers = Titles();
+    Headers = MemoryTitles();
     SetupGrid();
 }
 

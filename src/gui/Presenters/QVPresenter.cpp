@@ -24,7 +24,7 @@ void Bind(QAction* action, const char* caption, TQVThreadPresenter& thread, void
     Bind(action, thread, queue);
 }
 
-int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
+int TruncToInt(double value) { return static_cast<int>(std::trunc(value)); }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void TQVPresenter::RefreshAt(std::int64_t now)
             palette.setColor(group.MeasurementPanel->foregroundRole(), Qt::black);
             group.MeasurementPanel->setPalette(palette);
         }
-        if (group.Progress) group.Progress->setValue(Trunc(group.Progress->maximum() * fraction));
+        if (group.Progress) group.Progress->setValue(TruncToInt(group.Progress->maximum() * fraction));
     }
 }
 
@@ -67,9 +67,9 @@ QColor TQVPresenter::MeasurementColour(double fraction)
 {
     if (!(fraction > 0.01)) return QColor(255, 255, 255);
     const double f = std::min(fraction, 1.0);
-    if (f < 0.5) return QColor(255, Trunc(2.0 * f * 104.0 + 116.0), 101);
+    if (f < 0.5) return QColor(255, TruncToInt(2.0 * f * 104.0 + 116.0), 101);
     const double g = (f - 0.5) * 2.0;
-    return QColor(Trunc(255.0 - 166.0 * g), Trunc(220.0 + 35.0 * g), Trunc(101.0 - 10.0 * g));
+    return QColor(TruncToInt(255.0 - 166.0 * g), TruncToInt(220.0 + 35.0 * g), TruncToInt(101.0 - 10.0 * g));
 }
 
 std::string TQVPresenter::ConnectionText() { return Thread.GetConnectionDescription(); }

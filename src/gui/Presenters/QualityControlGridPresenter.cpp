@@ -13,7 +13,7 @@ namespace {
 
 constexpr int Decimals = 4;
 
-const std::vector<std::string>& Titles()
+const std::vector<std::string>& QualityControlTitles()
 {
     static const std::vector<std::string> titles = {
         "Measured Depth", "Accel Gx",      "Accel Gy",    "Accel Gz",           "Gyro Wx",
@@ -28,7 +28,7 @@ TQualityControlGridPresenter::TQualityControlGridPresenter(TDataGrid* grid, TSur
                                                            TSettingsManager& settings)
     : TGridPresenter(grid), logs_(logs), settings_(settings)
 {
-    Headers = Titles();
+    Headers = QualityControlTitles();
     SetupGrid();
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::vector<std::string>& Titles()
+const std::vector<std::string>& RawDataTitles()
 {
     static const std::vector<std::string> titles = {
         "Station",      "Timestamp",       "Depth",          "Course Length", "True Azimuth",
@@ -38,7 +38,7 @@ TRawDataGridPresenter::TRawDataGridPresenter(TDataGrid* grid, TRawStations& stat
                                              TDisplaySettingsEx& display)
     : TGridPresenter(grid), stations_(stations), survey_(survey), display_(display)
 {
-    Headers = Titles();
+    Headers = RawDataTitles();
     SetupGrid();
 }
 
@@ -256,7 +256,7 @@ void TRawDataGridPresenter::UpdateHeaders()
         {ColDepth, length}, {ColCourseLength, length}, {ColTemperature, display_.TemperatureUnitText()}};
     bool changed = false;
     for (const auto& [column, unit] : unitHeaders)
-        changed = SetHeaderWithUnit(column, Titles()[static_cast<std::size_t>(column)], unit) || changed;
+        changed = SetHeaderWithUnit(column, RawDataTitles()[static_cast<std::size_t>(column)], unit) || changed;
     if (changed) {
         Grid()->AutoSizeColumns(ColumnMargin);
         fitted_ = false;

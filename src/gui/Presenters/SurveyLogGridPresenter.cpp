@@ -15,7 +15,7 @@ namespace {
 
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 
-const std::vector<std::string>& Titles()
+const std::vector<std::string>& SurveyLogTitles()
 {
     static const std::vector<std::string> titles = {
         "Station",          "Depth",          "Course Length",    "True Azimuth",      "Grid Azimuth",
@@ -40,7 +40,7 @@ bool IsNumberColumn(int column)
 TSurveyLogGridPresenter::TSurveyLogGridPresenter(TDataGrid* grid, TSurveyLogs& logs, TDisplaySettingsEx& display)
     : TGridPresenter(grid), logs_(logs), display_(display)
 {
-    Headers = Titles();
+    Headers = SurveyLogTitles();
     SetupGrid();
 }
 
@@ -185,7 +185,7 @@ void TSurveyLogGridPresenter::UpdateHeaders()
     const std::string unit = display_.LengthUnitText();
     bool changed = false;
     for (int column : LengthColumns) {
-        const std::string header = HeaderWithUnit(Titles()[static_cast<std::size_t>(column)], unit);
+        const std::string header = HeaderWithUnit(SurveyLogTitles()[static_cast<std::size_t>(column)], unit);
         if (grid->Cell(column, 0) == header) continue;
         grid->SetCell(column, 0, header);
         changed = true;

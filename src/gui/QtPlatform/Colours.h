@@ -7,3 +7,8 @@
 #include <QColor>
 
 QColor ToQColor(std::uint32_t bgr);
+
+namespace Bgr {
+inline constexpr std::uint32_t Black = 0x000000;
+inline constexpr std::uint32_t White = 0xFFFFFF;
+}  // namespace Bgr

@@ -39,6 +39,7 @@
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
 #include "platform/UiServices.h"
+#include "QtPlatform/StdText.h"
 
 namespace {
 
@@ -71,8 +72,6 @@ protected:
 private:
     QColor colour_ = ToQColor(OtherMarker);
 };
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QStringList ToQStrings(const std::vector<std::string>& texts)
 {

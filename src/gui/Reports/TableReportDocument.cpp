@@ -6,6 +6,7 @@
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/SettingsManager.h"
 #include "SurveyLogs/SurveyLogs.h"
+#include "QtPlatform/StdText.h"
 
 using namespace TableReportTemplate;
 
@@ -14,8 +15,6 @@ namespace {
 constexpr const char* Disclaimer =
     "Velmora Tools Inc. gives no warranty, express or implied, that this document is complete or accurate, and "
     "accepts no liability for any use made of it or of the information it holds.";
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 TReportMemo Memo(const QString& name, QRectF rect, const QString& text, TReportFont font, EReportAlign align)
 {

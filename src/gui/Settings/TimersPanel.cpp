@@ -23,7 +23,7 @@ QSpinBox* Period(QWidget* parent, const char* name, const char* editName, int mi
     return box;
 }
 
-QCheckBox* Check(QWidget* parent, const char* name, const QString& caption)
+QCheckBox* TimerCheck(QWidget* parent, const char* name, const QString& caption)
 {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -58,10 +58,10 @@ TTimersPanel::TTimersPanel(QWidget* parent, TTimerSettings& settings) : QFrame(p
     grid->addWidget(MeasurementTimerUpDown, 1, 1, Qt::AlignHCenter);
     grid->addWidget(CentredText(columns, QStringLiteral("1 - 99 seconds")), 2, 0);
     grid->addWidget(CentredText(columns, QStringLiteral("20 - 1800 seconds")), 2, 1);
-    AccelTimerEnableCheckbox = Check(columns, "AccelTimerEnableCheckbox", QStringLiteral("Enable Timer"));
-    MeasurementTimerEnableCheckbox = Check(columns, "MeasurementTimerEnableCheckbox", QStringLiteral("Enable Timer"));
+    AccelTimerEnableCheckbox = TimerCheck(columns, "AccelTimerEnableCheckbox", QStringLiteral("Enable Timer"));
+    MeasurementTimerEnableCheckbox = TimerCheck(columns, "MeasurementTimerEnableCheckbox", QStringLiteral("Enable Timer"));
     MeasurementTimerContinuousCheckbox =
-        Check(columns, "MeasurementTimerContinuousCheckbox", QStringLiteral("Continuous Mode"));
+        TimerCheck(columns, "MeasurementTimerContinuousCheckbox", QStringLiteral("Continuous Mode"));
     grid->addWidget(AccelTimerEnableCheckbox, 3, 0, Qt::AlignHCenter);
     grid->addWidget(MeasurementTimerEnableCheckbox, 3, 1, Qt::AlignHCenter);
     grid->addWidget(MeasurementTimerContinuousCheckbox, 4, 1, Qt::AlignHCenter);

@@ -28,7 +28,7 @@ std::uint16_t Word(const std::uint8_t* record, std::size_t offset)
 }
 
 // The message of the decode error `build` throws, or "" when none.
-std::string DecodeError(const std::function<void()>& build)
+std::string ModelDecodeError(const std::function<void()>& build)
 {
     try {
         build();
@@ -351,22 +351,22 @@ TEST(PacketModels, RefuseUnknownVersionsBeforeLookingAtTheCrc)
     };
     for (const Case& c : cases) {
         TBytes good = TPacketWriter(c.type, c.good, c.length).Pattern(4, c.length - 6, 0x51).Seal();
-        EXPECT_EQ(DecodeError([&] { c.build(good); }), "") << c.name;
+        EXPECT_EQ(ModelDecodeError([&] { c.build(good); }), "") << c.name;
 
         TBytes damaged = good;
         damaged[c.length / 2] ^= 0x01;
-        EXPECT_EQ(DecodeError([&] { c.build(damaged); }), "Invalid Packet Checksum") << c.name;
+        EXPECT_EQ(ModelDecodeError([&] { c.build(damaged); }), "Invalid Packet Checksum") << c.name;
 
         TBytes unknown = damaged;
         unknown[1] = c.bad;
-        EXPECT_EQ(DecodeError([&] { c.build(unknown); }), "Unknown Packet Version: " + std::to_string(c.bad))
+        EXPECT_EQ(ModelDecodeError([&] { c.build(unknown); }), "Unknown Packet Version: " + std::to_string(c.bad))
             << c.name;
 
         const TBytes shortBuffer(good.begin(), good.end() - 1);
-        EXPECT_EQ(DecodeError([&] { c.build(shortBuffer); }),
+        EXPECT_EQ(ModelDecodeError([&] { c.build(shortBuffer); }),
                   "Packet Too Short: " + std::to_string(c.length - 1) + " Of " + std::to_string(c.length) + " Bytes")
             << c.name;
-        EXPECT_NE(DecodeError([&] { c.build(TBytes{static_cast<std::uint8_t>(c.type)}); }), "") << c.name;
+        EXPECT_NE(ModelDecodeError([&] { c.build(TBytes{static_cast<std::uint8_t>(c.type)}); }), "") << c.name;
     }
 }
 

@@ -18,13 +18,12 @@
 #include "SurveyLogs/SurveyLogs.h"
 #include "TempDir.h"
 #include "platform/Regional.h"
+#include "TestAngles.h"
 
 namespace {
 
 using TNames = std::vector<std::string>;
 
-constexpr double Deg = std::numbers::pi / 180;
-constexpr double DegPerHour = 1 / 206264.80624709636;
 constexpr double FeetPerMetre = 1 / 0.3048;
 constexpr double Null = -999.25;
 // Half a unit of the last of two decimals, and a little for the binary fractions.

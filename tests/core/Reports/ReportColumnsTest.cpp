@@ -12,14 +12,12 @@
 #include "Settings/TestingSettings.h"
 #include "Stations/SurveyLogStation.h"
 #include "TempDir.h"
+#include "TestAngles.h"
 
 namespace {
 
 using TTitles = std::vector<std::string>;
 
-constexpr double Deg = std::numbers::pi / 180;
-// deg/h as rad/s.
-constexpr double DegPerHour = 1 / 206264.80624709636;
 
 void SetExpectedGt(TTestingSettings& testing, const std::string& gt)
 {

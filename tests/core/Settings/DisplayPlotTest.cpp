@@ -4,10 +4,10 @@
 
 #include "Settings/DisplaySettings.h"
 #include "Stations/StationPosition.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kFeet = 3.2808398950132;
 using D = TDisplaySettings;
 
@@ -16,7 +16,7 @@ using D = TDisplaySettings;
 TStationPosition Station()
 {
     TStationPosition s;
-    s.SetPosition(30, 40, 100, 0, kPi / 2);
+    s.SetPosition(30, 40, 100, 0, Pi / 2);
     s.SetDepth(120);
     s.SetAngles(0.5, 0, 1.0, 0);
     return s;
@@ -59,10 +59,10 @@ TEST(DisplayPlot, ViewAnglesOfEachView)
 {
     const TStationPosition s = Station();
     D d;
-    EXPECT_NEAR(d.ViewAngle(D::ViewTvdVs, s), kPi / 2 - 0.5, 1e-12);
-    EXPECT_NEAR(d.ViewAngle(D::ViewTvdLr, s), std::atan2(40, 30) - kPi, 1e-12);
-    EXPECT_NEAR(d.ViewAngle(D::ViewMdLr, s), std::atan2(40, 30) - kPi, 1e-12);
-    EXPECT_NEAR(d.ViewAngle(D::ViewTopDown, s), 1.0 - kPi / 2, 1e-12);
+    EXPECT_NEAR(d.ViewAngle(D::ViewTvdVs, s), Pi / 2 - 0.5, 1e-12);
+    EXPECT_NEAR(d.ViewAngle(D::ViewTvdLr, s), std::atan2(40, 30) - Pi, 1e-12);
+    EXPECT_NEAR(d.ViewAngle(D::ViewMdLr, s), std::atan2(40, 30) - Pi, 1e-12);
+    EXPECT_NEAR(d.ViewAngle(D::ViewTopDown, s), 1.0 - Pi / 2, 1e-12);
 }
 
 TEST(DisplayPlot, ManualAnglesWinWhenSet)
@@ -71,8 +71,8 @@ TEST(DisplayPlot, ManualAnglesWinWhenSet)
     s.SetManualInclination(0.25);
     s.SetManualAzimuth(2.0);
     D d;
-    EXPECT_NEAR(d.ViewAngle(D::ViewTvdVs, s), kPi / 2 - 0.25, 1e-12);
-    EXPECT_NEAR(d.ViewAngle(D::ViewTopDown, s), 2.0 - kPi / 2, 1e-12);
+    EXPECT_NEAR(d.ViewAngle(D::ViewTvdVs, s), Pi / 2 - 0.25, 1e-12);
+    EXPECT_NEAR(d.ViewAngle(D::ViewTopDown, s), 2.0 - Pi / 2, 1e-12);
 }
 
 TEST(DisplayPlot, ViewAnglePairGivesBothStations)
@@ -83,6 +83,6 @@ TEST(DisplayPlot, ViewAnglePairGivesBothStations)
     D d;
     double angleA = 0, angleB = 0;
     EXPECT_TRUE(d.ViewAnglePair(D::ViewTvdVs, a, b, angleA, angleB));
-    EXPECT_NEAR(angleA, kPi / 2 - 0.5, 1e-12);
-    EXPECT_NEAR(angleB, kPi / 2 - 1.2, 1e-12);
+    EXPECT_NEAR(angleA, Pi / 2 - 0.5, 1e-12);
+    EXPECT_NEAR(angleB, Pi / 2 - 1.2, 1e-12);
 }

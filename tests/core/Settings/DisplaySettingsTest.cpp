@@ -7,10 +7,10 @@
 #include "TestIni.h"
 #include "common/Convert.h"
 #include "platform/Regional.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double kDeg = 3.141592653589793 / 180.0;
 
 class DisplayTexts : public ::testing::TestWithParam<char> {};
 
@@ -82,7 +82,7 @@ TEST(DisplaySettings, UnknownZeroConventionIsKeptButShowsUnconvertedAndIsNotWrit
     EXPECT_EQ(d.GetPrecision(), 9);
     EXPECT_FALSE(d.IsOilGasConvention());
     EXPECT_FALSE(d.IsDipConvention());
-    EXPECT_EQ(d.InclinationText(30 * kDeg, 1, 8), "30.0");
+    EXPECT_EQ(d.InclinationText(30 * Deg, 1, 8), "30.0");
     TJson block = TJson::object();
     d.WriteJson(block);
     EXPECT_EQ(block.dump(), R"({"Units":"Metric"})");
@@ -169,16 +169,16 @@ TEST_P(DisplayTexts, LengthsTemperaturesInclinationsAndDogLegs)
         {metric.InclinationText(0, 0, 8), "0"},
         {mining.InclinationText(0, 0, 8), "-90"},
         {reverse.InclinationText(0, 0, 8), "90"},
-        {mining.InclinationText(90 * kDeg, 2, 8), "0.00"},
-        {reverse.InclinationText(60 * kDeg, 1, 8), "30.0"},
-        {mining.InclinationText(60 * kDeg, 1, 8), "-30.0"},
-        {metric.InclinationText(12.345 * kDeg, 2, 8), "12.35"},
-        {DogLegText(1 * kDeg, 5, true, true, 15), "1.00000/30 m"},
-        {DogLegText(1 * kDeg, 5, false, true, 15), "1.01600/100 ft"},
-        {DogLegText(2.5 * kDeg, 2, false, false, 15), "2.54"},
-        {DogLegText(1.000004 * kDeg, 6, false, false, 15), "1.016000"},  // rounded to 5 decimals first
+        {mining.InclinationText(90 * Deg, 2, 8), "0.00"},
+        {reverse.InclinationText(60 * Deg, 1, 8), "30.0"},
+        {mining.InclinationText(60 * Deg, 1, 8), "-30.0"},
+        {metric.InclinationText(12.345 * Deg, 2, 8), "12.35"},
+        {DogLegText(1 * Deg, 5, true, true, 15), "1.00000/30 m"},
+        {DogLegText(1 * Deg, 5, false, true, 15), "1.01600/100 ft"},
+        {DogLegText(2.5 * Deg, 2, false, false, 15), "2.54"},
+        {DogLegText(1.000004 * Deg, 6, false, false, 15), "1.016000"},  // rounded to 5 decimals first
         {metric.StationDepthText(2), "-"},
-        {RadiansToDegreesText(45 * kDeg, 3, 8), "45.000"},
+        {RadiansToDegreesText(45 * Deg, 3, 8), "45.000"},
         {FixedText(1234.5678, 2, 8), "1234.57"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, Sep(c.want, sep)) << c.want;
@@ -211,9 +211,9 @@ TEST(DisplaySettings, TypedInclinationsGoBackUnderEachConvention)
                        {false, true, 90, 0},  {false, true, 30, 60}};
     for (const auto& c : cases) {
         d.SetZeroConvention(c.oilGas, c.positiveDown);
-        EXPECT_NEAR(d.InclinationToRadians(c.typed), c.inclinationDegrees * kDeg, 1e-12) << c.typed;
+        EXPECT_NEAR(d.InclinationToRadians(c.typed), c.inclinationDegrees * Deg, 1e-12) << c.typed;
         double shown = 0;
-        ASSERT_TRUE(qvp::TryParseDouble(d.InclinationText(c.inclinationDegrees * kDeg, 6, 15), shown));
+        ASSERT_TRUE(qvp::TryParseDouble(d.InclinationText(c.inclinationDegrees * Deg, 6, 15), shown));
         EXPECT_NEAR(shown, c.typed, 1e-6);
     }
 }

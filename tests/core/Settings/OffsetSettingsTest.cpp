@@ -4,9 +4,9 @@
 
 #include "Settings/OffsetSettings.h"
 #include "platform/Regional.h"
+#include "TestAngles.h"
 
 namespace {
-constexpr double Deg = std::numbers::pi / 180.0;
 }
 
 TEST(OffsetValue, AveragesOnlyTheSamplesThatAreSet)

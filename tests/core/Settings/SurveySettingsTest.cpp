@@ -6,11 +6,10 @@
 #include "TestIni.h"
 #include "Settings/SurveySettings.h"
 #include "platform/Regional.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDeg = kPi / 180.0;
 
 }  // namespace
 
@@ -56,7 +55,7 @@ TEST(SurveySettings, LatitudeOutsideTheGlobeIsRefusedAndNeverReachesTheEarthRate
         ASSERT_TRUE(s.SetLatitudeText("12"));
         EXPECT_EQ(s.SetLatitudeText(c.text), c.accepted) << c.text;
         EXPECT_EQ(TSurveySettings::LatitudeTextError(c.text), c.error) << c.text;
-        const double want = (c.accepted ? c.degrees : 12) * kDeg;
+        const double want = (c.accepted ? c.degrees : 12) * Deg;
         EXPECT_NEAR(s.GetLatitude(), want, 1e-12) << c.text;
         EXPECT_NEAR(s.HorizontalEarthRate(), std::cos(want) * EarthRate, 1e-9) << c.text;
     }
@@ -65,8 +64,8 @@ TEST(SurveySettings, LatitudeOutsideTheGlobeIsRefusedAndNeverReachesTheEarthRate
     EXPECT_FALSE(s.SetLatitude(-1.6));
     EXPECT_FALSE(s.SetLatitude(std::nan("")));
     EXPECT_FALSE(s.IsLatitudeSet());
-    EXPECT_TRUE(s.SetLatitude(kPi / 2));
-    EXPECT_TRUE(s.SetLatitude(-kPi / 2));
+    EXPECT_TRUE(s.SetLatitude(Pi / 2));
+    EXPECT_TRUE(s.SetLatitude(-Pi / 2));
 }
 
 TEST(SurveySettings, EarthRates)
@@ -91,9 +90,9 @@ TEST(SurveySettings, StartingAzimuthWrapsIntoOneTurn)
     for (const auto& c : cases) {
         TSurveySettings s;
         ASSERT_TRUE(s.SetStartingAzimuthText(c.text)) << c.text;
-        EXPECT_NEAR(s.GetStartingAzimuth(), c.degrees * kDeg, 1e-9) << c.text;
+        EXPECT_NEAR(s.GetStartingAzimuth(), c.degrees * Deg, 1e-9) << c.text;
         EXPECT_GE(s.GetStartingAzimuth(), 0) << c.text;
-        EXPECT_LT(s.GetStartingAzimuth(), 2 * kPi) << c.text;
+        EXPECT_LT(s.GetStartingAzimuth(), 2 * Pi) << c.text;
     }
     TSurveySettings s;
     EXPECT_FALSE(s.SetStartingAzimuthText("east"));
@@ -156,7 +155,7 @@ TEST(SurveySettings, UnsetAnglesAreWrittenAs9999AndLeaveTheReaderAlone)
     ASSERT_TRUE(reader.SetLatitudeText("30"));
     ASSERT_TRUE(reader.SetStartingAzimuthText("30"));
     EXPECT_TRUE(reader.ReadJson(&block));  // the reader's own latitude is still set
-    EXPECT_NEAR(reader.GetLatitude(), 30 * kDeg, 1e-12);
+    EXPECT_NEAR(reader.GetLatitude(), 30 * Deg, 1e-12);
     EXPECT_FALSE(reader.IsStartingAzimuthSet());
 
     TSurveySettings empty;

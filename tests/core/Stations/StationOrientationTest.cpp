@@ -5,10 +5,9 @@
 
 #include "Stations/StationOrientation.h"
 #include "platform/Regional.h"
+#include "TestAngles.h"
 
 namespace {
-constexpr double Pi = std::numbers::pi;
-constexpr double TwoPi = 2 * std::numbers::pi;
 }  // namespace
 
 TEST(StationOrientation, SettersWrapAnglesIntoTheirRanges)

@@ -6,11 +6,9 @@
 #include "Stations/StationPosition.h"
 #include "common/Convert.h"
 #include "platform/Regional.h"
+#include "TestAngles.h"
 
 namespace {
-constexpr double Pi = std::numbers::pi;
-constexpr double TwoPi = 2 * std::numbers::pi;
-constexpr double Deg = std::numbers::pi / 180;
 }  // namespace
 
 TEST(StationPosition, ClosureAndVerticalSectionFromCoordinates)

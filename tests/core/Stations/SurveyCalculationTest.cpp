@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "Stations/StationPosition.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double Deg = std::numbers::pi / 180;
 
 using TVec = std::array<double, 3>;  // north, east, down
 

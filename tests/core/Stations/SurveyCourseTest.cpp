@@ -10,18 +10,17 @@
 
 #include "Stations/StationPosition.h"
 #include "Stations/SurveyCourse.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double Deg = std::numbers::pi / 180;
 
 double HalfChordDogLeg(double i1, double a1, double i2, double a2)
 {
     return SurveyCourse::DogLegAngle(SurveyCourse::TAngles::Of(i1, a1), SurveyCourse::TAngles::Of(i2, a2));
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameCourseBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -132,14 +131,14 @@ TEST(SurveyCourse, WholeRunGivesTheBitsOfTheStationByStationCalculation)
             case SurveyCourse::EMethod::AverageAngle: s.CalcAverageAngle(plane, log[k - 1]); break;
             }
             const std::size_t r = static_cast<std::size_t>(k - 1);
-            ASSERT_TRUE(SameBits(run.north[r], s.GetNorthSouth())) << k;
-            ASSERT_TRUE(SameBits(run.east[r], s.GetEastWest())) << k;
-            ASSERT_TRUE(SameBits(run.vertical[r], s.GetTrueVerticalDepth())) << k;
-            ASSERT_TRUE(SameBits(run.dogLeg[r], s.GetDogLeg())) << k;
-            ASSERT_TRUE(SameBits(run.closure[r].distance, s.GetClosureDistance())) << k;
-            ASSERT_TRUE(SameBits(run.closure[r].direction, s.GetClosureDirection())) << k;
-            ASSERT_TRUE(SameBits(run.closure[r].section, s.GetVerticalSection())) << k;
-            ASSERT_TRUE(SameBits(run.closure[r].leftRight, s.GetLeftRight())) << k;
+            ASSERT_TRUE(SameCourseBits(run.north[r], s.GetNorthSouth())) << k;
+            ASSERT_TRUE(SameCourseBits(run.east[r], s.GetEastWest())) << k;
+            ASSERT_TRUE(SameCourseBits(run.vertical[r], s.GetTrueVerticalDepth())) << k;
+            ASSERT_TRUE(SameCourseBits(run.dogLeg[r], s.GetDogLeg())) << k;
+            ASSERT_TRUE(SameCourseBits(run.closure[r].distance, s.GetClosureDistance())) << k;
+            ASSERT_TRUE(SameCourseBits(run.closure[r].direction, s.GetClosureDirection())) << k;
+            ASSERT_TRUE(SameCourseBits(run.closure[r].section, s.GetVerticalSection())) << k;
+            ASSERT_TRUE(SameCourseBits(run.closure[r].leftRight, s.GetLeftRight())) << k;
         }
     }
 }

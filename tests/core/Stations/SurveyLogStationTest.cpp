@@ -10,10 +10,10 @@
 #include "Stations/SurveyLogStation.h"
 #include "Stations/SurveyLogTieIn.h"
 #include "platform/Regional.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double Deg = std::numbers::pi / 180;
 
 // A station of another log at the given coordinates.
 TSurveyLogStation At(double depth, double n, double e, double v)

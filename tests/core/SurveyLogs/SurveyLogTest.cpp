@@ -9,10 +9,10 @@
 #include "SurveyLogs/SurveyLog.h"
 #include "TornCopies.h"
 #include "platform/Regional.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double Deg = std::numbers::pi / 180;
 
 TSurveyLogStation Station(double depth, double incDeg = 10, double aziDeg = 45)
 {

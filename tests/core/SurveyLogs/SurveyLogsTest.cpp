@@ -8,10 +8,10 @@
 #include "Stations/DepthKey.h"
 #include "SurveyLogs/SurveyLogs.h"
 #include "common/ChangeStamp.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double Deg = std::numbers::pi / 180;
 
 void AddLog(TSurveyLogs& logs, const std::string& name, std::uint16_t type, double east, double threshold,
             const std::vector<std::array<double, 3>>& stations, double tieInDepth = 0, double tieInTvd = 0)

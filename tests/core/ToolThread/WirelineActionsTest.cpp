@@ -475,7 +475,7 @@ TEST_F(WirelineUsb, InContinuousModeTheFinalPacketStartsTheNextMeasurement)
 }
 
 // Requests that the tool's state refuses: one line, nothing sent.
-struct TRefusalCase {
+struct TWirelineRefusalCase {
     const char* name;
     TQueueOperation queue;
     bool survey;
@@ -483,16 +483,16 @@ struct TRefusalCase {
     const char* line;
 };
 
-void PrintTo(const TRefusalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TWirelineRefusalCase& c, std::ostream* out) { *out << c.name; }
 
-class WirelineRefusals : public WirelineBase, public ::testing::WithParamInterface<TRefusalCase> {
+class WirelineRefusals : public WirelineBase, public ::testing::WithParamInterface<TWirelineRefusalCase> {
 protected:
     void SetUp() override { Open(ELink::Usb); }
 };
 
 TEST_P(WirelineRefusals, SayWhyAndSendNothing)
 {
-    const TRefusalCase& c = GetParam();
+    const TWirelineRefusalCase& c = GetParam();
     OnToolThread([this, &c] {
         if (c.survey) h.tool.StartSurvey(true);
         if (c.measuring) h.tool.StartWirelineMeasurement(LongMeasurementSeconds);
@@ -509,17 +509,17 @@ TEST_P(WirelineRefusals, SayWhyAndSendNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WirelineRefusals,
     ::testing::Values(
-        TRefusalCase{"start without a survey", &TQVToolActions::QueueStartWirelineMeasurement, false, false,
+        TWirelineRefusalCase{"start without a survey", &TQVToolActions::QueueStartWirelineMeasurement, false, false,
                      "Measurements can only be made during a survey."},
-        TRefusalCase{"start during a measurement", &TQVToolActions::QueueStartWirelineMeasurement, true, true,
+        TWirelineRefusalCase{"start during a measurement", &TQVToolActions::QueueStartWirelineMeasurement, true, true,
                      "A measurement is already started."},
-        TRefusalCase{"stop without a measurement", &TQVToolActions::QueueStopWirelineMeasurement, true, false,
+        TWirelineRefusalCase{"stop without a measurement", &TQVToolActions::QueueStopWirelineMeasurement, true, false,
                      "No measurement running."},
-        TRefusalCase{"accelerometer without a survey", &TQVToolActions::QueueAccelData, false, false,
+        TWirelineRefusalCase{"accelerometer without a survey", &TQVToolActions::QueueAccelData, false, false,
                      "Can only get accel data during a survey."},
-        TRefusalCase{"accelerometer during a measurement", &TQVToolActions::QueueAccelData, true, true,
+        TWirelineRefusalCase{"accelerometer during a measurement", &TQVToolActions::QueueAccelData, true, true,
                      "Can't get accel data during a measurement."},
-        TRefusalCase{"last gyro data without a survey", &TQVToolActions::QueueLastGyroData, false, false,
+        TWirelineRefusalCase{"last gyro data without a survey", &TQVToolActions::QueueLastGyroData, false, false,
                      "Can only request last gyro data during a survey."}));
 
 class WirelineAccel : public WirelineBase, public ::testing::WithParamInterface<ELink> {

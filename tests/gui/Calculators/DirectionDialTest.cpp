@@ -18,12 +18,12 @@ namespace {
 
 // A 229 x 219 box: centre (229 div 2, 219 div 2), radius 0.8 of the smaller half.
 constexpr int BoxWidth = 229, BoxHeight = 219;
-constexpr double Cx = 114, Cy = 109, R = 87.2;
+constexpr double DialCx = 114, DialCy = 109, DialR = 87.2;
 
 // The point at `bearing` and `distance` from the centre, truncated to pixels.
 QPoint At(double bearing, double distance)
 {
-    return QPoint(static_cast<int>(Cx + distance * std::sin(bearing)), static_cast<int>(Cy - distance * std::cos(bearing)));
+    return QPoint(static_cast<int>(DialCx + distance * std::sin(bearing)), static_cast<int>(DialCy - distance * std::cos(bearing)));
 }
 
 class DirectionDial : public ::testing::Test {
@@ -57,7 +57,7 @@ TEST_F(DirectionDial, PointerFollowsTheBearingClockwiseFromUp)
         const QImage image = Draw(pointing * quarter);
         ASSERT_EQ(image.size(), QSize(BoxWidth, BoxHeight));
         for (int probe = 0; probe < 4; ++probe) {
-            const QPoint p = At(probe * quarter, 0.6 * R);
+            const QPoint p = At(probe * quarter, 0.6 * DialR);
             SCOPED_TRACE(testing::Message() << "bearing " << pointing * 90 << ", probe at " << probe * 90 << " ("
                                             << p.x() << ", " << p.y() << ")");
             if (probe == pointing)
@@ -66,9 +66,9 @@ TEST_F(DirectionDial, PointerFollowsTheBearingClockwiseFromUp)
                 EXPECT_EQ(image.pixelColor(p), Role(QPalette::Text)) << "the cross shows where the pointer is not";
         }
         // The arrow head is filled just behind the tip (length r - 5, head r/4 long).
-        EXPECT_EQ(image.pixelColor(At(pointing * quarter, (R - 5) - (R - 5) / 8)), highlight);
+        EXPECT_EQ(image.pixelColor(At(pointing * quarter, (DialR - 5) - (DialR - 5) / 8)), highlight);
         // Nothing of the pointer lies beyond the tip.
-        EXPECT_NE(image.pixelColor(At(pointing * quarter, R - 2)), highlight);
+        EXPECT_NE(image.pixelColor(At(pointing * quarter, DialR - 2)), highlight);
         SaveScreenshot(box, "DirectionDial-" + std::to_string(pointing * 90));
     }
 }
@@ -77,22 +77,22 @@ TEST_F(DirectionDial, FaceCircleHubAndLettersInThemeColours)
 {
     const QImage image = Draw(std::numbers::pi / 4);
     EXPECT_EQ(image.pixelColor(3, BoxHeight - 4), Role(QPalette::Button)) << "face";
-    EXPECT_EQ(image.pixelColor(At(-std::numbers::pi / 4, 0.5 * R)), Role(QPalette::Base)) << "inside the circle";
-    EXPECT_EQ(image.pixelColor(At(-std::numbers::pi / 4, 1.1 * R)), Role(QPalette::Button)) << "outside the circle";
-    EXPECT_GT(CountNear(image, At(-std::numbers::pi / 4, R).x(), At(-std::numbers::pi / 4, R).y(), 2,
+    EXPECT_EQ(image.pixelColor(At(-std::numbers::pi / 4, 0.5 * DialR)), Role(QPalette::Base)) << "inside the circle";
+    EXPECT_EQ(image.pixelColor(At(-std::numbers::pi / 4, 1.1 * DialR)), Role(QPalette::Button)) << "outside the circle";
+    EXPECT_GT(CountNear(image, At(-std::numbers::pi / 4, DialR).x(), At(-std::numbers::pi / 4, DialR).y(), 2,
                         Role(QPalette::Shadow)),
               0)
         << "the circle's outline";
-    EXPECT_EQ(image.pixelColor(static_cast<int>(Cx) + 1, static_cast<int>(Cy) + 1), Role(QPalette::Text)) << "hub";
+    EXPECT_EQ(image.pixelColor(static_cast<int>(DialCx) + 1, static_cast<int>(DialCy) + 1), Role(QPalette::Text)) << "hub";
 
     // Each letter sits in a cell as wide as "W", 4 pixels outside the circle.
     const QFontMetrics fm(box.font());
     const int w = fm.horizontalAdvance("W"), h = fm.height();
     const QRect cells[] = {
-        {static_cast<int>(Cx - w / 2), static_cast<int>(Cy - R - h - 4), w, h},  // N
-        {static_cast<int>(Cx + R + 4), static_cast<int>(Cy - h / 2), w, h},      // E
-        {static_cast<int>(Cx - w / 2), static_cast<int>(Cy + R + 4), w, h},      // S
-        {static_cast<int>(Cx - R - w - 4), static_cast<int>(Cy - h / 2), w, h},  // W
+        {static_cast<int>(DialCx - w / 2), static_cast<int>(DialCy - DialR - h - 4), w, h},  // N
+        {static_cast<int>(DialCx + DialR + 4), static_cast<int>(DialCy - h / 2), w, h},      // E
+        {static_cast<int>(DialCx - w / 2), static_cast<int>(DialCy + DialR + 4), w, h},      // S
+        {static_cast<int>(DialCx - DialR - w - 4), static_cast<int>(DialCy - h / 2), w, h},  // W
     };
     for (const QRect& cell : cells) {
         SCOPED_TRACE(testing::Message() << "letter cell at (" << cell.x() << ", " << cell.y() << ")");
@@ -112,8 +112,8 @@ TEST_F(DirectionDial, FollowsTheBoxPalette)
     theme.setColor(QPalette::Base, QColor(250, 240, 200));
     box.setPalette(theme);
     const QImage image = Draw(std::numbers::pi);
-    EXPECT_EQ(image.pixelColor(At(std::numbers::pi, 0.6 * R)), QColor(10, 200, 30));
-    EXPECT_EQ(image.pixelColor(At(std::numbers::pi / 4, 0.5 * R)), QColor(250, 240, 200));
+    EXPECT_EQ(image.pixelColor(At(std::numbers::pi, 0.6 * DialR)), QColor(10, 200, 30));
+    EXPECT_EQ(image.pixelColor(At(std::numbers::pi / 4, 0.5 * DialR)), QColor(250, 240, 200));
 }
 
 TEST_F(DirectionDial, BoxWithoutWidthOrHeightIsLeftAlone)

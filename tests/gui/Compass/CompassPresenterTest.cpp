@@ -24,10 +24,10 @@ using namespace CompassGeometry;
 constexpr int Side = 300;
 const TLayout Layout = LayoutFor(Side, Side);
 const double Rings = Layout.rings;
-constexpr std::uint32_t Inclination = 0xB06C38;
-const std::uint32_t LightInclination = Lightened(Inclination);
-constexpr std::uint32_t Yellow = 0x00FFFF;
-constexpr std::uint32_t Background = 0xC0C0C0;
+constexpr std::uint32_t PresenterInclination = 0xB06C38;
+const std::uint32_t LightInclination = Lightened(PresenterInclination);
+constexpr std::uint32_t PresenterYellow = 0x00FFFF;
+constexpr std::uint32_t PresenterBackground = 0xC0C0C0;
 
 std::uint32_t At(const QImage& image, double degrees, double ring)
 {
@@ -63,18 +63,18 @@ TEST_F(CompassPresenterTest, PaintsTheCompassStationWithAndWithoutData)
     QImage image = Grab();
     SaveArtefact(image, "compass-presenter-no-data");
     EXPECT_EQ(At(image, 15, Rings - 0.5), LightInclination);
-    EXPECT_EQ(TemperatureFill(image), Background) << "no value boxes before any data";
+    EXPECT_EQ(TemperatureFill(image), PresenterBackground) << "no value boxes before any data";
 
     TCompassStation::Instance().SetAccelResult(40 * Deg, 0, 0, 0, 55.0);
     image = Grab();
     SaveArtefact(image, "compass-presenter-accel");
-    EXPECT_EQ(At(image, 15, Rings - 0.5), Inclination);
-    EXPECT_EQ(TemperatureFill(image), Yellow);
+    EXPECT_EQ(At(image, 15, Rings - 0.5), PresenterInclination);
+    EXPECT_EQ(TemperatureFill(image), PresenterYellow);
 
     ResetCompassStation();
     image = Grab();
     EXPECT_EQ(At(image, 15, Rings - 0.5), LightInclination);
-    EXPECT_EQ(TemperatureFill(image), Background);
+    EXPECT_EQ(TemperatureFill(image), PresenterBackground);
 }
 
 TEST_F(CompassPresenterTest, ACopyTakesThePaintOverAndOutlivesTheOriginal)
@@ -85,7 +85,7 @@ TEST_F(CompassPresenterTest, ACopyTakesThePaintOverAndOutlivesTheOriginal)
     auto copy = std::make_unique<TCompassPresenter>(*original);
     original.reset();
     QImage image = Grab();
-    EXPECT_EQ(At(image, 15, Rings - 0.5), Inclination) << "the copy still paints the box";
+    EXPECT_EQ(At(image, 15, Rings - 0.5), PresenterInclination) << "the copy still paints the box";
     EXPECT_EQ(copy->Painter().BaseRadius(), Layout.base);
 
     copy.reset();

@@ -40,10 +40,10 @@
 
 namespace {
 
-constexpr int Width = 454;
-constexpr int Height = 408;
+constexpr int DownloadWidth = 454;
+constexpr int DownloadHeight = 408;
 // Finished: the button row 41 at the bottom, the bar 40 above it.
-const QRect FinishedBar(0, Height - 81, Width, 40);
+const QRect DownloadFinishedBar(0, DownloadHeight - 81, DownloadWidth, 40);
 
 class DownloadDataWindow : public ::testing::Test {
 protected:
@@ -150,7 +150,7 @@ TEST_F(DownloadDataWindow, AFailedDownloadStaysOpenWithItsLines)
     ASSERT_FALSE(failed.isNull());
     // The closing rows' kind blocks are red, and so is the full bar.
     for (const int x : {0, 7, 14}) EXPECT_EQ(failed.pixelColor(x, lastRow.center().y()), QColor(127, 34, 34)) << x;
-    const QColor bar = failed.pixelColor(FinishedBar.center());
+    const QColor bar = failed.pixelColor(DownloadFinishedBar.center());
     EXPECT_GT(bar.red(), 200);
     EXPECT_LT(bar.green(), 80);
     EXPECT_EQ(survey.GetRawStations()->GetCount(), 0);

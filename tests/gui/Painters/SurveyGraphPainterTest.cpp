@@ -22,17 +22,17 @@
 namespace {
 
 using P = TSurveyLogPainter;
-constexpr int W = 800;
-constexpr int H = 600;
-constexpr double M = 16;  // the plot margin
+constexpr int GraphW = 800;
+constexpr int GraphH = 600;
+constexpr double GraphM = 16;  // the plot margin
 constexpr std::uint32_t ActiveColour = PadWells::ActiveColour;
 constexpr std::uint32_t OffsetColour = PadWells::OffsetColour;
 constexpr std::uint32_t FrameColour = 0x252525;
 constexpr std::uint32_t MajorColour = 0x737373;
 
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+int TruncGraph(double v) { return static_cast<int>(std::trunc(v)); }
 
-void MakeFixture(TSurveyLogs& logs) { PadWells::Add(logs); }
+void MakeGraphFixture(TSurveyLogs& logs) { PadWells::Add(logs); }
 
 struct TStationCopy {
     TSurveyLogStation station;
@@ -81,14 +81,14 @@ struct TExpected {
             minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
         const double spanX = maxX - minX, spanY = maxY - minY;
-        const double uppX = spanX / (W - 2 * M) * 1.2, uppY = spanY / (H - 2 * M) * 1.2;
+        const double uppX = spanX / (GraphW - 2 * GraphM) * 1.2, uppY = spanY / (GraphH - 2 * GraphM) * 1.2;
         scaleX = scaleY = 1 / std::max(uppX, uppY);  // the equal-scale flag is on by default
-        originX = static_cast<float>(W / scaleX / 2);
-        originY = static_cast<float>(H / scaleY / 2);
+        originX = static_cast<float>(GraphW / scaleX / 2);
+        originY = static_cast<float>(GraphH / scaleY / 2);
         originX = static_cast<float>(originX - (maxX + minX) / 2);  // vertical section: subtract the centre
         originY = static_cast<float>(originY + (maxY + minY) / 2);  // depth, negated in the extents: add it
-        originX = static_cast<float>(originX + M / scaleX);
-        originY = static_cast<float>(originY - M / scaleY);
+        originX = static_cast<float>(originX + GraphM / scaleX);
+        originY = static_cast<float>(originY - GraphM / scaleY);
         double tickX = spanX / ((minor + 1) * majorDivisions), tickY = spanY / ((minor + 1) * majorDivisions);
         P::RoundTickStep(tickX);
         P::RoundTickStep(tickY);
@@ -104,7 +104,7 @@ struct TExpected {
     QRect Square(const TDisplaySettings& display, const TSurveyLogStation& s, double size) const
     {
         const QPointF p = Point(display, s);
-        return QRect(Trunc(p.x() - size + 0.5), Trunc(p.y() - size + 0.5), Trunc(2 * size), Trunc(2 * size));
+        return QRect(TruncGraph(p.x() - size + 0.5), TruncGraph(p.y() - size + 0.5), TruncGraph(2 * size), TruncGraph(2 * size));
     }
     // Grid lines of one direction as the plot steps through them.
     std::vector<int> Lines(int direction, bool majorOnly) const
@@ -112,16 +112,16 @@ struct TExpected {
         const double scale = direction == 0 ? scaleX : scaleY;
         const double major = tick * (minorLines + 1);
         double v = direction == 0 ? originX : originY;
-        const double start = direction == 0 ? 2 * M : 0, end = direction == 0 ? W : H - 2 * M;
+        const double start = direction == 0 ? 2 * GraphM : 0, end = direction == 0 ? GraphW : GraphH - 2 * GraphM;
         while (start < scale * v) v -= major;
         std::vector<int> lines;
         while (end > scale * v) {
             for (int i = 0; i < minorLines; ++i) {
                 v += tick;
-                if (!majorOnly) lines.push_back(Trunc(scale * v));
+                if (!majorOnly) lines.push_back(TruncGraph(scale * v));
             }
             v += tick;
-            lines.push_back(Trunc(scale * v));
+            lines.push_back(TruncGraph(scale * v));
         }
         return lines;
     }
@@ -130,15 +130,15 @@ struct TExpected {
 class SurveyGraphPainterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { PinPlotFonts(); }
-    void SetUp() override { MakeFixture(logs); }
+    void SetUp() override { MakeGraphFixture(logs); }
 
     QImage Render(TSurveyGraphPainter& painter, const std::optional<TStationIdentity>& selected = std::nullopt,
                   int majorDivisions = 4, int minorLines = 9)
     {
-        QImage target(W, H, QImage::Format_RGB32);
+        QImage target(GraphW, GraphH, QImage::Format_RGB32);
         target.fill(Qt::magenta);
         QPainter canvas(&target);
-        painter.Paint(W, H, canvas, P::AxisVerticalSection, P::AxisTrueVerticalDepth, majorDivisions, minorLines,
+        painter.Paint(GraphW, GraphH, canvas, P::AxisVerticalSection, P::AxisTrueVerticalDepth, majorDivisions, minorLines,
                       selected);
         return target;
     }
@@ -167,21 +167,21 @@ TEST_F(SurveyGraphPainterTest, FrameAxesGridMarkersAndLabelSitWhereTheLayoutPuts
     const TExpected layout(logs, display, 4, 9);
     const auto all = Stations(logs);
 
-    // Frame from (2m, 5) to (W - 5, H - 2m), 3 pixels wide.
+    // Frame from (2m, 5) to (GraphW - 5, GraphH - 2m), 3 pixels wide.
     EXPECT_EQ(PixelColour(image, 400, 5), FrameColour);
-    EXPECT_EQ(PixelColour(image, Trunc(2 * M), 300), FrameColour);
-    EXPECT_EQ(PixelColour(image, W - 5 - 1, 300), FrameColour);
-    EXPECT_EQ(PixelColour(image, 400, Trunc(H - 2 * M) - 1), FrameColour);
+    EXPECT_EQ(PixelColour(image, TruncGraph(2 * GraphM), 300), FrameColour);
+    EXPECT_EQ(PixelColour(image, GraphW - 5 - 1, 300), FrameColour);
+    EXPECT_EQ(PixelColour(image, 400, TruncGraph(GraphH - 2 * GraphM) - 1), FrameColour);
 
     // Above the tie-ins only the grid and the zero axis cross the frame.
-    const int tieInRow = Trunc(layout.Point(display, Find(all, {"Active", 0, true})).y());
+    const int tieInRow = TruncGraph(layout.Point(display, Find(all, {"Active", 0, true})).y());
     const int row = QuietRow(layout, tieInRow - 6);
     ASSERT_GT(row, 0) << "a row between the horizontal grid lines above the wells";
-    const int zeroColumn = Trunc(layout.scaleX * layout.originX);
+    const int zeroColumn = TruncGraph(layout.scaleX * layout.originX);
     EXPECT_EQ(PixelColour(image, zeroColumn, row), FrameColour) << "zero axis at x " << zeroColumn;
     int probed = 0;
     for (const int x : layout.Lines(0, true)) {
-        if (x <= 2 * M + 2 || x >= W - 8 || std::abs(x - zeroColumn) <= 2) continue;
+        if (x <= 2 * GraphM + 2 || x >= GraphW - 8 || std::abs(x - zeroColumn) <= 2) continue;
         EXPECT_EQ(PixelColour(image, x, row), MajorColour) << "major grid line at x " << x;
         ++probed;
     }
@@ -191,7 +191,7 @@ TEST_F(SurveyGraphPainterTest, FrameAxesGridMarkersAndLabelSitWhereTheLayoutPuts
     // Markers: a filled circle in the active log's colour, an X in the
     // offset's own colour; the X's diagonals cross at its centre.
     const QPointF active300 = layout.Point(display, Find(all, {"Active", 300000, false}));
-    EXPECT_EQ(PixelColour(image, Trunc(active300.x()), Trunc(active300.y())), ActiveColour);
+    EXPECT_EQ(PixelColour(image, TruncGraph(active300.x()), TruncGraph(active300.y())), ActiveColour);
     const QRect active100 = layout.Square(display, Find(all, {"Active", 100000, false}), 3);
     EXPECT_EQ(PixelColour(image, active100.x() + 5, active100.y() + 3), ActiveColour) << "circle, off the path";
     const QRect offset230 = layout.Square(display, Find(all, {"Offset", 230000, false}), 3);
@@ -203,14 +203,14 @@ TEST_F(SurveyGraphPainterTest, FrameAxesGridMarkersAndLabelSitWhereTheLayoutPuts
     const QPointF a = layout.Point(display, Find(all, {"Active", 100000, false}));
     const QPointF b = layout.Point(display, Find(all, {"Offset", 130000, false}));
     const double midX = (a.x() + b.x()) / 2, midY = (a.y() + b.y()) / 2;
-    const int boxTop = Trunc(midY - 7 - 2);
-    EXPECT_EQ(PixelColour(image, Trunc(midX), boxTop + 1), UpperRatioColour(0.8));
-    EXPECT_EQ(ToQColor(PixelColour(image, Trunc(midX), boxTop + 1)).name().toStdString(), "#de2d26");
-    EXPECT_EQ(PixelColour(image, Trunc(midX), boxTop), 0x000000u) << "the box's outline";
+    const int boxTop = TruncGraph(midY - 7 - 2);
+    EXPECT_EQ(PixelColour(image, TruncGraph(midX), boxTop + 1), UpperRatioColour(0.8));
+    EXPECT_EQ(ToQColor(PixelColour(image, TruncGraph(midX), boxTop + 1)).name().toStdString(), "#de2d26");
+    EXPECT_EQ(PixelColour(image, TruncGraph(midX), boxTop), 0x000000u) << "the box's outline";
     // The link itself: black, 8 pixels out from the active station towards
     // the offset, within a pixel of the straight line.
     const double t = 8 / (a.x() - b.x());
-    const int linkX = Trunc(a.x()) - 8, linkY = Trunc(a.y() + t * (b.y() - a.y()));
+    const int linkX = TruncGraph(a.x()) - 8, linkY = TruncGraph(a.y() + t * (b.y() - a.y()));
     bool black = false;
     for (int y = linkY - 1; y <= linkY + 1; ++y) black = black || PixelColour(image, linkX, y) == 0;
     EXPECT_TRUE(black) << "link at (" << linkX << ", " << linkY << ")";
@@ -236,9 +236,9 @@ TEST_F(SurveyGraphPainterTest, WithMarkersOffOnlyPathsAndLinksKeepTheLogColours)
     EXPECT_NE(PixelColour(image, offset330.x(), offset330.y()), OffsetColour);
     // The paths are still drawn through the stations, and so is the label.
     const QPointF active300 = layout.Point(display, Find(all, {"Active", 300000, false}));
-    EXPECT_EQ(PixelColour(image, Trunc(active300.x()), Trunc(active300.y())), ActiveColour);
+    EXPECT_EQ(PixelColour(image, TruncGraph(active300.x()), TruncGraph(active300.y())), ActiveColour);
     const QPointF offset = layout.Point(display, Find(all, {"Offset", 230000, false}));
-    EXPECT_EQ(PixelColour(image, Trunc(offset.x()), Trunc(offset.y())), OffsetColour);
+    EXPECT_EQ(PixelColour(image, TruncGraph(offset.x()), TruncGraph(offset.y())), OffsetColour);
 }
 
 // A selected station is drawn 10 pixels wide: an X stays open between its
@@ -282,7 +282,7 @@ TEST_F(SurveyGraphPainterTest, StationAtFindsTheMarkerOfTheLastPaint)
         const TStationIdentity want = s.id.isTieIn ? TStationIdentity{"Active", 0, true} : s.id;
         EXPECT_EQ(*hit, want);
     }
-    EXPECT_FALSE(painter.StationAt(W - 20, 20));
+    EXPECT_FALSE(painter.StationAt(GraphW - 20, 20));
 
     // A station measured after the paint is found only once it is drawn.
     TStationOrientation orientation;
@@ -339,9 +339,9 @@ TEST(SurveyGraphLabels, LongValuesAreCutToEightCharacters)
     AddLog(logs, {"Plan", TSurveyLogSettings::ProposedPlan, 0x808080, 10, {0, -20000, -12345.3, 0},
                   {{0.2, 90, 225}, {0.4, 90, 225}, {0.6, 90, 225}}});
     TSurveyGraphPainter painter(logs, display);
-    QImage target(W, H, QImage::Format_RGB32);
+    QImage target(GraphW, GraphH, QImage::Format_RGB32);
     QPainter canvas(&target);
-    painter.Paint(W, H, canvas, P::AxisEastWest, P::AxisNorthSouth, 3, 5, std::nullopt);
+    painter.Paint(GraphW, GraphH, canvas, P::AxisEastWest, P::AxisNorthSouth, 3, 5, std::nullopt);
     SaveArtefact(target, "SurveyGraphLongLabels");
     int cut = 0;
     for (int direction = 0; direction < 2; ++direction) {
@@ -374,14 +374,14 @@ TEST_F(SurveyGraphPainterTest, DistanceLabelsSetTheirOwnFont)
     const auto all = Stations(logs);
     const QPointF a = layout.Point(display, Find(all, {"Active", 100000, false}));
     const QPointF b = layout.Point(display, Find(all, {"Offset", 130000, false}));
-    const int midX = Trunc((a.x() + b.x()) / 2);
+    const int midX = TruncGraph((a.x() + b.x()) / 2);
     const double midY = (a.y() + b.y()) / 2;
     // A cell of 14 pixels and 2 above and below: outline rows at mid - 9 and mid + 9.
-    EXPECT_EQ(PixelColour(image, midX, Trunc(midY - 9)), 0x000000u);
-    EXPECT_EQ(PixelColour(image, midX, Trunc(midY - 9) + 1), UpperRatioColour(0.8));
-    EXPECT_NE(PixelColour(image, midX, Trunc(midY - 9) - 1), UpperRatioColour(0.8));
-    EXPECT_EQ(PixelColour(image, midX, Trunc(midY + 9) - 1), 0x000000u);
-    EXPECT_NE(PixelColour(image, midX, Trunc(midY + 9) + 1), UpperRatioColour(0.8));
+    EXPECT_EQ(PixelColour(image, midX, TruncGraph(midY - 9)), 0x000000u);
+    EXPECT_EQ(PixelColour(image, midX, TruncGraph(midY - 9) + 1), UpperRatioColour(0.8));
+    EXPECT_NE(PixelColour(image, midX, TruncGraph(midY - 9) - 1), UpperRatioColour(0.8));
+    EXPECT_EQ(PixelColour(image, midX, TruncGraph(midY + 9) - 1), 0x000000u);
+    EXPECT_NE(PixelColour(image, midX, TruncGraph(midY + 9) + 1), UpperRatioColour(0.8));
 }
 
 // Copying the view scales the pan by the size ratios; zoom goes across.
@@ -405,9 +405,9 @@ TEST(SurveyGraphEmpty, NoLogsDrawsGridTitlesAndFrame)
     TSurveyLogs logs;
     TDisplaySettings display;
     TSurveyGraphPainter painter(logs, display);
-    QImage target(W, H, QImage::Format_RGB32);
+    QImage target(GraphW, GraphH, QImage::Format_RGB32);
     QPainter canvas(&target);
-    painter.Paint(W, H, canvas, P::AxisVerticalSection, P::AxisTrueVerticalDepth, 4, 9, std::nullopt);
+    painter.Paint(GraphW, GraphH, canvas, P::AxisVerticalSection, P::AxisTrueVerticalDepth, 4, 9, std::nullopt);
     SaveArtefact(target, "SurveyGraphEmpty");
     EXPECT_EQ(PixelColour(target, 400, 5), FrameColour);
     // Origin 0: the zero axis on column 0 is under the white band; major

@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr std::uint32_t ActiveColour = 0xB4641E;
-constexpr std::uint32_t OffsetColour = 0x1E8C28;
+constexpr std::uint32_t TopDownActive = 0xB4641E;
+constexpr std::uint32_t TopDownOffset = 0x1E8C28;
 constexpr std::uint32_t PlanColour = 0x2080E0;
 constexpr std::uint32_t ButtonFace = 0xF0F0F0;
-constexpr double M = 16;
+constexpr double TopDownM = 16;
 
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+int TruncTopDown(double v) { return static_cast<int>(std::trunc(v)); }
 
 void PinButtonFace()
 {
@@ -38,11 +38,11 @@ void PinButtonFace()
 
 // Three wells from one pad, each with a station at 300 m: the active one
 // east, the offset south, the plan north-east of its own tie-in.
-void MakeFixture(TSurveyLogs& logs)
+void MakeTopDownFixture(TSurveyLogs& logs)
 {
-    AddLog(logs, {"Active", TSurveyLogSettings::ActiveSurvey, ActiveColour, 10, {0, 0, 0, 0},
+    AddLog(logs, {"Active", TSurveyLogSettings::ActiveSurvey, TopDownActive, 10, {0, 0, 0, 0},
                   {{100, 0, 0}, {200, 20, 90}, {300, 40, 90}, {400, 50, 90}}});
-    AddLog(logs, {"Offset", TSurveyLogSettings::CollisionDetectSurvey, OffsetColour, 10, {0, 0, 30, 0},
+    AddLog(logs, {"Offset", TSurveyLogSettings::CollisionDetectSurvey, TopDownOffset, 10, {0, 0, 30, 0},
                   {{100, 0, 0}, {200, 15, 180}, {300, 30, 180}}});
     AddLog(logs, {"Plan", TSurveyLogSettings::ProposedPlan, PlanColour, 10, {0, 0, -30, 0},
                   {{150, 10, 45}, {300, 30, 45}}});
@@ -57,7 +57,7 @@ QImage Render(TTopDownPainter& painter, int w, int h)
     return target;
 }
 
-bool AnyNear(const QImage& image, int x, int y, std::uint32_t colour, int reach = 1)
+bool AnyNearTopDown(const QImage& image, int x, int y, std::uint32_t colour, int reach = 1)
 {
     for (int dy = -reach; dy <= reach; ++dy)
         for (int dx = -reach; dx <= reach; ++dx)
@@ -83,7 +83,7 @@ protected:
     }
     void SetUp() override
     {
-        MakeFixture(logs);
+        MakeTopDownFixture(logs);
         display.SetStationDepth(300);
     }
 
@@ -114,7 +114,7 @@ TEST(TopDownSplit, WideViewsPutThePanelRightOthersBelow)
 TEST(TopDownScale, OneScaleSpansTheBoxDiagonalAndAPointIsWidened)
 {
     using C = TTopDownCompassPainter;
-    EXPECT_NEAR(C::RadiusFor(800, 500, M), 229.32, 1e-9);
+    EXPECT_NEAR(C::RadiusFor(800, 500, TopDownM), 229.32, 1e-9);
     EXPECT_NEAR(C::MarkerSizeFor(229.32), 229.32 / 28, 1e-12);
     // A box of one point is widened by 10 each way: spans 20 + k.
     EXPECT_DOUBLE_EQ(C::UnitsPerPixelFor(5, 5, -3, -3, 400, 8), std::sqrt(28.0 * 28 + 28.0 * 28) / 200);
@@ -135,20 +135,20 @@ TEST(TopDownRose, RingsAndSpokesAtTheRadiusOfTheCompassArea)
     const QImage image = Render(painter, 1000, 500);
     SaveArtefact(image, "TopDownEmpty");
     const double cx = 400, cy = 250, r = 229.32;
-    EXPECT_EQ(PixelColour(image, Trunc(cx), Trunc(cy - r)), 0x000000u) << "ring 1 at the top";
-    EXPECT_TRUE(AnyNear(image, Trunc(cx) + 6, Trunc(cy - r), 0x000000)) << "ring 1 beside the north spoke";
+    EXPECT_EQ(PixelColour(image, TruncTopDown(cx), TruncTopDown(cy - r)), 0x000000u) << "ring 1 at the top";
+    EXPECT_TRUE(AnyNearTopDown(image, TruncTopDown(cx) + 6, TruncTopDown(cy - r), 0x000000)) << "ring 1 beside the north spoke";
     const double r2 = r - r / 7;
-    EXPECT_TRUE(AnyNear(image, Trunc(cx) + 6, Trunc(cy + r2) - 1, TTopDownCompassPainter::InnerRing))
+    EXPECT_TRUE(AnyNearTopDown(image, TruncTopDown(cx) + 6, TruncTopDown(cy + r2) - 1, TTopDownCompassPainter::InnerRing))
         << "ring 2 at the bottom";
-    EXPECT_FALSE(AnyNear(image, Trunc(cx) + 6, Trunc(cy + r2) - 1, 0x000000)) << "ring 2 is not black";
+    EXPECT_FALSE(AnyNearTopDown(image, TruncTopDown(cx) + 6, TruncTopDown(cy + r2) - 1, 0x000000)) << "ring 2 is not black";
     // Spokes between ring 1 and ring 2, clear of the ring labels.
     const double d = r - r / 14;
-    EXPECT_EQ(PixelColour(image, Trunc(cx), Trunc(cy - d)), 0x000000u) << "north spoke";
-    EXPECT_EQ(PixelColour(image, Trunc(cx + d), Trunc(cy)), 0x000000u) << "east spoke";
+    EXPECT_EQ(PixelColour(image, TruncTopDown(cx), TruncTopDown(cy - d)), 0x000000u) << "north spoke";
+    EXPECT_EQ(PixelColour(image, TruncTopDown(cx + d), TruncTopDown(cy)), 0x000000u) << "east spoke";
     const double a = 22.5 * std::numbers::pi / 180;
-    EXPECT_TRUE(AnyNear(image, Trunc(cx + std::cos(a) * d), Trunc(cy - std::sin(a) * d), TTopDownCompassPainter::MinorSpoke))
+    EXPECT_TRUE(AnyNearTopDown(image, TruncTopDown(cx + std::cos(a) * d), TruncTopDown(cy - std::sin(a) * d), TTopDownCompassPainter::MinorSpoke))
         << "the 22.5 degree spoke east of north-east's neighbour";
-    EXPECT_NE(PixelColour(image, Trunc(cx + std::cos(a) * d), Trunc(cy - std::sin(a) * d) - 6),
+    EXPECT_NE(PixelColour(image, TruncTopDown(cx + std::cos(a) * d), TruncTopDown(cy - std::sin(a) * d) - 6),
               TTopDownCompassPainter::MinorSpoke);
     // Outside the rose the compass area is the button face; the panel is white.
     EXPECT_EQ(PixelColour(image, 5, 495), ButtonFace);
@@ -166,13 +166,13 @@ TEST_F(TopDownPainterTest, CentringPutsTheActiveStationInTheMiddle)
     SaveArtefact(image, "TopDownCentred");
     // The active log's marker: a circle about (400, 250) of half side R / 28.
     const double k = 229.32 / 28;
-    const std::vector<int> row = ColumnsOf(image, 250, 370, 430, ActiveColour);
+    const std::vector<int> row = ColumnsOf(image, 250, 370, 430, TopDownActive);
     ASSERT_GE(row.size(), 2u);
-    EXPECT_EQ(row.front(), Trunc(400 - k + 0.5)) << "left edge of the circle";
+    EXPECT_EQ(row.front(), TruncTopDown(400 - k + 0.5)) << "left edge of the circle";
     EXPECT_NEAR((row.front() + row.back()) / 2.0, 400, 1.0);
     int top = -1, bottom = -1;
     for (int y = 220; y < 280; ++y)
-        if (PixelColour(image, 400, y) == ActiveColour) (top < 0 ? top : bottom) = y;
+        if (PixelColour(image, 400, y) == TopDownActive) (top < 0 ? top : bottom) = y;
     EXPECT_NEAR((top + bottom) / 2.0, 250, 1.0);
 }
 
@@ -195,33 +195,33 @@ TEST_F(TopDownPainterTest, ThePointerOverAMarkerGrowsItAndShowsItsStation)
         maxY = std::max(maxY, -s.GetNorthSouth()), minY = std::min(minY, -s.GetNorthSouth());
     }
     const double k = 229.32 / 28;
-    const double upp = std::hypot(maxX - minX + k, maxY - minY + k) / ((500 - 2 * M) / 2);
+    const double upp = std::hypot(maxX - minX + k, maxY - minY + k) / ((500 - 2 * TopDownM) / 2);
     const TSurveyLogStation& active = near[0];
     const TSurveyLogStation& offset = near[1];
     ASSERT_EQ(offset.GetSurveyName(), "Offset");
     const double px = 400 + (offset.GetEastWest() - active.GetEastWest()) / upp;
     const double py = 250 - (offset.GetNorthSouth() - active.GetNorthSouth()) / upp;
-    const int left = Trunc(px - k + 0.5), top = Trunc(py - k + 0.5), side = Trunc(2 * k);
+    const int left = TruncTopDown(px - k + 0.5), top = TruncTopDown(py - k + 0.5), side = TruncTopDown(2 * k);
 
     // An X: its arms reach the square's corners; grown by trunc(k / 2) under the pointer.
-    const int grow = Trunc(k / 2);
+    const int grow = TruncTopDown(k / 2);
     QImage image = Render(painter, 1000, 500);
-    EXPECT_TRUE(AnyNear(image, left, top, OffsetColour)) << "the X's corner";
-    EXPECT_FALSE(AnyNear(image, left - grow, top - grow, OffsetColour)) << "not grown";
+    EXPECT_TRUE(AnyNearTopDown(image, left, top, TopDownOffset)) << "the X's corner";
+    EXPECT_FALSE(AnyNearTopDown(image, left - grow, top - grow, TopDownOffset)) << "not grown";
     painter.SetMousePosition(left + side / 2, top + side / 2 + 1);
     image = Render(painter, 1000, 500);
     SaveArtefact(image, "TopDownHover");
     // The ring labels and the panel four times larger, to read them.
     SaveArtefact(image.copy(340, 40, 120, 190).scaled(480, 760), "TopDownRingLabelsMagnified");
     SaveArtefact(image.copy(800, 0, 200, 110).scaled(800, 440), "TopDownPanelMagnified");
-    EXPECT_TRUE(AnyNear(image, left - grow, top - grow, OffsetColour)) << "grown under the pointer";
+    EXPECT_TRUE(AnyNearTopDown(image, left - grow, top - grow, TopDownOffset)) << "grown under the pointer";
     EXPECT_EQ(painter.Panel().WrittenLines().at(1).toStdString(), "Offset");
     EXPECT_EQ(painter.Panel().WrittenLines().at(0).toStdString(),
               "Station " + std::to_string(offset.GetStationNumber()));
 
     painter.SetMousePosition(900, 20);
     image = Render(painter, 1000, 500);
-    EXPECT_FALSE(AnyNear(image, left - grow, top - grow, OffsetColour));
+    EXPECT_FALSE(AnyNearTopDown(image, left - grow, top - grow, TopDownOffset));
     EXPECT_EQ(painter.Panel().WrittenLines().at(1).toStdString(), "Active");
 }
 
@@ -252,7 +252,7 @@ TEST_F(TopDownPainterTest, ARenamedLogKeepsItsStationCentredAndColoured)
     TTopDownPainter painter(logs, display);
     const QImage image = Render(painter, 1000, 500);
     EXPECT_EQ(painter.Panel().WrittenLines().at(1).toStdString(), "Renamed");
-    const std::vector<int> row = ColumnsOf(image, 250, 370, 430, ActiveColour);
+    const std::vector<int> row = ColumnsOf(image, 250, 370, 430, TopDownActive);
     ASSERT_GE(row.size(), 2u);
     EXPECT_NEAR((row.front() + row.back()) / 2.0, 400, 1.0);
 }
@@ -264,7 +264,7 @@ TEST_F(TopDownPainterTest, NoStationNearTheDepthLeavesTheOriginAndTheHint)
     const QImage image = Render(painter, 1000, 500);
     ASSERT_EQ(painter.Panel().WrittenLines().size(), 1u);
     EXPECT_EQ(painter.Panel().WrittenLines()[0], TTopDownStationInfoPainter::EmptyText);
-    EXPECT_TRUE(ColumnsOf(image, 250, 0, 800, ActiveColour).empty());
+    EXPECT_TRUE(ColumnsOf(image, 250, 0, 800, TopDownActive).empty());
 }
 
 TEST(TopDownPanelLayout, OneColumnWhenAllFitElseColumnsAcross)

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QDateTime Now(QDate(2026, 3, 4), QTime(5, 6, 7));
+const QDateTime ExportNow(QDate(2026, 3, 4), QTime(5, 6, 7));
 
 class ReportExport : public testing::Test {
 protected:
@@ -98,7 +98,7 @@ std::vector<TDocxRow> DocxRows(const std::string& xml)
 TEST_F(ReportExport, PdfShowsHeaderTitlesTieInAndEveryStationInDepthOrder)
 {
     const std::string path = world_.dir / "report.pdf";
-    ExportReportPdf(LayoutReport(Document(), Now), QStringLiteral("Survey Report"), path);
+    ExportReportPdf(LayoutReport(Document(), ExportNow), QStringLiteral("Survey Report"), path);
     KeepArtefact(path, "report-short.pdf");
     const std::vector<std::string> pages = PdfPages(path);
     ASSERT_EQ(pages.size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(ReportExport, PdfShowsHeaderTitlesTieInAndEveryStationInDepthOrder)
 TEST_F(LongReportExport, PdfPagesCountThemselvesAndRepeatTheHeaders)
 {
     const std::string path = world_.dir / "long.pdf";
-    ExportReportPdf(LayoutReport(Document(), Now), QStringLiteral("Survey Report"), path);
+    ExportReportPdf(LayoutReport(Document(), ExportNow), QStringLiteral("Survey Report"), path);
     KeepArtefact(path, "report-long.pdf");
     const std::vector<std::string> pages = PdfPages(path);
     const std::size_t n = pages.size();
@@ -174,7 +174,7 @@ TEST_F(LongReportExport, PdfPagesCountThemselvesAndRepeatTheHeaders)
 
 TEST_F(LongReportExport, JpegPagesAreLetterAt96DpiWithTheFirstRowGrey)
 {
-    const TReportLayout layout = LayoutReport(Document(), Now);
+    const TReportLayout layout = LayoutReport(Document(), ExportNow);
     const std::vector<std::string> files = ExportReportJpeg(layout, world_.dir / "pages.jpg");
     ASSERT_EQ(files.size(), layout.pages.size());
     ASSERT_GT(files.size(), 1u);
@@ -250,7 +250,7 @@ TEST_F(LongReportExport, DocxTableEqualsTheModelWithARepeatingHeaderAndPageField
     logo.fill(Qt::blue);
     const TReportDocument doc = Document(logo);
     const std::string path = world_.dir / "report.docx";
-    ExportReportDocx(doc, path, Now);
+    ExportReportDocx(doc, path, ExportNow);
 
     const std::vector<TDocxRow> rows = DocxRows(ZipEntryText(path, "word/document.xml"));
     ASSERT_EQ(rows.size(), doc.table.rows.size() + 1);
@@ -288,7 +288,7 @@ TEST_F(LongReportExport, DocxTableEqualsTheModelWithARepeatingHeaderAndPageField
 TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
 {
     const TReportDocument doc = Document();
-    const TReportLayout layout = LayoutReport(doc, Now);
+    const TReportLayout layout = LayoutReport(doc, ExportNow);
     // A folder in the file's place cannot be replaced by a file; what it
     // holds must stay.
     const std::string existing = world_.dir / "taken";
@@ -298,7 +298,7 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> exports{
         {"pdf", [&](const std::string& p) { ExportReportPdf(layout, QStringLiteral("R"), p); }},
         {"xml", [&](const std::string& p) { ExportReportXml(doc, p); }},
-        {"docx", [&](const std::string& p) { ExportReportDocx(doc, p, Now); }},
+        {"docx", [&](const std::string& p) { ExportReportDocx(doc, p, ExportNow); }},
     };
     for (const auto& [name, run] : exports)
         for (const std::string& path : {std::string("/proc/version"), existing, missing}) {

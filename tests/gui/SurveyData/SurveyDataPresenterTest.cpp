@@ -29,7 +29,7 @@ using namespace sdtest;
 namespace {
 
 constexpr const char* Window = "MainWindow";
-constexpr std::int32_t T0 = 1700000000;
+constexpr std::int32_t PresenterT0 = 1700000000;
 
 std::string FileBytes(const std::string& path)
 {
@@ -57,8 +57,8 @@ protected:
     void FillDocument()
     {
         survey.AddRawStations();
-        survey.TimeDepth().AddEntry(T0, 60, 100);
-        survey.TimeDepth().AddEntry(T0 + 600, 60, 200);
+        survey.TimeDepth().AddEntry(PresenterT0, 60, 100);
+        survey.TimeDepth().AddEntry(PresenterT0 + 600, 60, 200);
         AddLog(survey.Logs(), {"Well 7", TSurveyLogSettings::ActiveSurvey, 0xB4641E, 10, {0, 0, 0, 0},
                                {{100, 10, 20}, {200, 12, 22}, {300, 14, 24}}});
     }
@@ -143,7 +143,7 @@ TEST_F(SurveyDataViews, AddActionsFollowTheRawStationsAndClearFollowsAnyData)
     EXPECT_EQ(addAll.text(), "Add A&ll To Survey");
     EXPECT_EQ(clearAll.text(), "&Clear All Survey Data");
 
-    survey.TimeDepth().AddEntry(T0, 0, 0);
+    survey.TimeDepth().AddEntry(PresenterT0, 0, 0);
     presenter->RefreshViews();
     EXPECT_FALSE(add.isEnabled());
     EXPECT_TRUE(clearAll.isEnabled());
