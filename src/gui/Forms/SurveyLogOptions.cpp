@@ -587,13 +587,17 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
         width = std::max(width, rows.back().size());
     }
     lines_ = std::move(lines);
-    // A file this program exported is read back as it was written: depth in
-    // the header's unit, then azimuth and inclination from the vertical.
+    // A new table starts from the usual listing's picks (depth, inclination,
+    // azimuth), so picks made for an earlier file cannot swap this one's
+    // angles. A file this program exported is read back as it was written:
+    // depth in the header's unit, then azimuth and inclination from the vertical.
+    depthColumn_ = 0;
+    inclinationColumn_ = 1;
+    azimuthColumn_ = 2;
     const bool ownMetric = lines_.front() == MetricHeader;
     if (ownMetric || lines_.front() == ImperialHeader) {
         DepthUnitSelect->SetItemIndex(ownMetric ? MetricItem : ImperialItem);
         ZeroConventionSelect->SetItemIndex(VerticalItem);
-        depthColumn_ = 0;
         azimuthColumn_ = 1;
         inclinationColumn_ = 2;
     }

@@ -153,7 +153,8 @@ private:
     };
     std::map<const QLineEdit*, TFilled> filled_;
     TColourRef colour_ = 0;
+    // The usual listing: measured depth, inclination, azimuth.
     int depthColumn_ = 0;
-    int azimuthColumn_ = 1;
-    int inclinationColumn_ = 2;
+    int inclinationColumn_ = 1;
+    int azimuthColumn_ = 2;
 };

@@ -172,6 +172,33 @@ INSTANTIATE_TEST_SUITE_P(
         TImportCase{"ImperialDip", false, true, {{{45.8724, 100, 45}, {60.96, 102.5, 50}, {76.2, 105, 55}}}}),
     [](const testing::TestParamInfo<TImportCase>& info) { return info.param.name; });
 
+TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
+{
+    auto dialog = Open();
+    // A file of this program's own export puts the azimuth second ...
+    Import(*dialog, "Depth (m), Azimuth, Inclination\r10.000, 20, 3\r");
+    EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), "2");
+    // ... which does not carry over to the usual survey listing: measured
+    // depth, inclination, azimuth.
+    Import(*dialog, "30,1.5,45\r\n60,3.25,47.5\r\n");
+    EXPECT_EQ(dialog->DepthColPanel->text().toStdString(), "1");
+    EXPECT_EQ(dialog->InclinationColPanel->text().toStdString(), "2");
+    EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), "3");
+    const char* const headers[] = {"Depth", "Inclin", "Azimuth"};
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, column)->text().toStdString(), headers[column]) << column;
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    const auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_NEAR(stations[0].GetDepth(), 30, 1e-9);
+    EXPECT_NEAR(stations[0].GetInclination(), 1.5 * Deg, 1e-12);
+    EXPECT_NEAR(stations[0].GetAzimuth(), 45 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetInclination(), 3.25 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
+}
+
 TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
 {
     auto dialog = Open();
@@ -183,10 +210,10 @@ TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCrea
 
     Import(*dialog, "10,20,30\r40,50,60\r");
     EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 3);
-    // Depth onto the azimuth's column 3 while that is picked for the azimuth.
+    // Depth onto column 2 while that is picked for the inclination.
     Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
     EXPECT_EQ(dialog->DepthColPanel->text(), "2");
-    EXPECT_EQ(dialog->AzimuthColPanel->text(), "2");
+    EXPECT_EQ(dialog->InclinationColPanel->text(), "2");
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(dialog->ErrorLabelPanel->text(), "Pick different columns for each data type");
     EXPECT_EQ(Log().GetStationCount(), 0);
@@ -534,8 +561,8 @@ TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
                                                          QPoint(3, 3));
     };
     EXPECT_EQ(import.pixelColor(headerCentre(0)), ToQColor(0x800000));
-    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x808000));
-    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x808000));
     EXPECT_EQ(import.pixelColor(dialog->DepthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800000));
     EXPECT_EQ(import.pixelColor(dialog->InclinationColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800080));
     EXPECT_EQ(import.pixelColor(dialog->AzimuthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x808000));
