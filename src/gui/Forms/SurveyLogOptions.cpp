@@ -65,6 +65,17 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
+// The first refusals, one a line, then how many more there are.
+std::string RefusalsText(const std::vector<std::string>& refused)
+{
+    constexpr std::size_t Shown = 5;
+    std::string text = std::to_string(refused.size()) + (refused.size() == 1 ? " line" : " lines") +
+                       " of the table cannot be taken:";
+    for (std::size_t n = 0; n < refused.size() && n < Shown; ++n) text += "\r" + refused[n];
+    if (refused.size() > Shown) text += "\r... and " + std::to_string(refused.size() - Shown) + " more.";
+    return text;
+}
+
 QLabel* Panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
 {
     auto* panel = new QLabel(caption, parent);
@@ -551,6 +562,13 @@ void TSurveyLogOptions::ShowMessage(const std::string& text, std::int32_t icon) 
         dialogs->MessageBox(text, "Survey Log Options", qvp::mb::Ok | icon);
 }
 
+std::int32_t TSurveyLogOptions::Ask(const std::string& question) const
+{
+    const std::int32_t flags = qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2;
+    qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs();
+    return dialogs ? dialogs->MessageBox(question, "Survey Log Options", flags) : qvp::RefusalAnswer(flags);
+}
+
 void TSurveyLogOptions::ImportStationsBtnClick()
 {
     const std::string path = AskCsvFile("Import Survey Data", false);
@@ -628,13 +646,34 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         }
         lines.push_back(JoinDelimited(fields, ','));
     }
-    const int before = stationCount_;
+    // The operator learns which lines would not be taken, and why, before
+    // anything is added, and may then keep the log as it is.
+    std::vector<std::string> refused;
+    int willAdd = 0;
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
-        log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip);
+        willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip, refused);
     });
-    ShowMessage("Finished adding stations to survey.\r\r" + std::to_string(stationCount_ - before) +
-                    " stations added to the survey.",
-                qvp::mb::IconInformation);
+    if (!refused.empty()) {
+        const std::string reasons = RefusalsText(refused);
+        if (willAdd == 0)
+            return ShowMessage("No station was created: no line of the table can be taken.\r\r" + reasons,
+                               qvp::mb::IconWarning);
+        if (Ask(reasons + "\r\rCreate the " + std::to_string(willAdd) + " stations of the other lines?") !=
+            qvp::answer::Yes)
+            return;
+    }
+    const int before = stationCount_;
+    refused.clear();
+    logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
+        log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip,
+                           &refused);
+    });
+    std::string message = "Finished adding stations to survey.\r\r" + std::to_string(stationCount_ - before) +
+                          " stations added to the survey.";
+    if (!refused.empty())
+        message += "\r\r" + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
+                   " not taken.";
+    ShowMessage(message, qvp::mb::IconInformation);
 }
 
 std::string TSurveyLogOptions::ExportText() const

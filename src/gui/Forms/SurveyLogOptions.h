@@ -136,6 +136,8 @@ private:
     void KeepIfUnchanged(const QLineEdit* edit, double& value) const;
     void PaintPicks();
     void ShowMessage(const std::string& text, std::int32_t icon) const;
+    // A Yes/No question, No the default; the answer code (No when it cannot be asked).
+    std::int32_t Ask(const std::string& question) const;
 
     TDisplaySettingsEx& display_;
     TSurveyLogs& logs_;

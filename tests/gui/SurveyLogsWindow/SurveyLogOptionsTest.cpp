@@ -142,10 +142,17 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
     EXPECT_EQ(dialog->DataLoadGrid->item(0, 0)->text(), "");
     dialog->DepthUnitSelect->SetItemIndex(c.metric ? 0 : 1);
     dialog->ZeroConventionSelect->SetItemIndex(c.dip ? 1 : 0);
+    // The title line passes unsaid; the short line is named first.
+    s.dialogs.Press(qvp::answer::Yes);
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
 
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r3 stations added to the survey.");
+    const auto asked = s.dialogs.Asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2].Text, "1 line of the table cannot be taken:\rLine 2 skipped: the azimuth is "
+                                            "empty.\r\rCreate the 3 stations of the other lines?");
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r3 stations added to the survey.\r\r1 line was not taken.");
     EXPECT_EQ(dialog->StationCount(), 7);
     const auto stations = Log().CopyStations();
     ASSERT_EQ(stations.size(), 3u);
@@ -197,6 +204,63 @@ TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
     EXPECT_NEAR(stations[0].GetAzimuth(), 45 * Deg, 1e-12);
     EXPECT_NEAR(stations[1].GetInclination(), 3.25 * Deg, 1e-12);
     EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
+}
+
+TEST_F(SurveyLogOptionsDialog, LinesThatCannotBeTakenAreNamedBeforeAnythingIsAdded)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) { log.AddStation(TSurveyLogStation(500, 0.1, 0.2)); });
+    const TSurveyLog before = Log();
+    auto dialog = Open();
+    Import(*dialog, "MD,Inc,Azi\r"
+                    "1e308,1,10\r"
+                    "30,-5,10\r"
+                    "40,1e308,10\r"
+                    "50,NaN,10\r"
+                    "60,,10\r"
+                    "70;1;10\r"
+                    "80,2,20\r"
+                    "500,3,30\r"
+                    "90,3,30\r");
+    const std::string question = "7 lines of the table cannot be taken:"
+                                 "\rLine 2 skipped: depth \"1e308\" is outside -100000 to 100000 m."
+                                 "\rLine 3 skipped: inclination \"-5\" is outside 0 to 180 degrees."
+                                 "\rLine 4 skipped: inclination \"1e308\" is outside 0 to 180 degrees."
+                                 "\rLine 5 skipped: inclination \"NaN\" is not a number."
+                                 "\rLine 6 skipped: the inclination is empty."
+                                 "\r... and 2 more.\r\rCreate the 2 stations of the other lines?";
+    // Asked first, and "No" leaves the log as it was.
+    s.dialogs.Press(qvp::answer::No);
+    dialog->CreateStationsBtn->click();
+    ASSERT_EQ(s.dialogs.AskedCount(), 3u);
+    EXPECT_EQ(LastMessage(), question);
+    EXPECT_EQ(s.dialogs.Asked().back().Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+    EXPECT_EQ(Log().GetStationCount(), 1);
+    EXPECT_FALSE(Log().ChangedSinceStamp(before.GetLastChangeStamp()));
+    EXPECT_EQ(dialog->StationCount(), 0);
+
+    s.dialogs.Press(qvp::answer::Yes);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(s.dialogs.Asked().at(3).Text, question);
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r7 lines were not taken.");
+    const auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_NEAR(stations[0].GetDepth(), 80, 1e-9);
+    EXPECT_NEAR(stations[0].GetInclination(), 2 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetDepth(), 90, 1e-9);
+    EXPECT_NEAR(stations[2].GetInclination(), 0.1, 1e-12);
+
+    // Nothing to take: said, and nothing is asked or added.
+    Import(*dialog, "10,200,10\r20,30,400\r");
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "No station was created: no line of the table can be taken.\r\r"
+                             "2 lines of the table cannot be taken:"
+                             "\rLine 1 skipped: inclination \"200\" is outside 0 to 180 degrees."
+                             "\rLine 2 skipped: azimuth \"400\" is outside 0 to 360 degrees.");
+    EXPECT_EQ(Log().GetStationCount(), 3);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
 TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
