@@ -42,8 +42,9 @@ public:
     // A line is refused when a value is missing, is no number or lies
     // outside its range: depth within +-ImportDepthLimit, azimuth 0 to 360
     // degrees, inclination from 0 to below 180 from the vertical (a dip from
-    // -90 to below 90 from the horizontal), or when its depth is taken. A first line whose three
-    // values are all words is column titles, passed over without a message.
+    // -90 to below 90 from the horizontal), or when its depth is taken. A
+    // first line whose three values are all words is column titles, passed
+    // over without a message.
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
                         int inclinationColumn, bool metric, bool dipConvention,
                         std::vector<std::string>* refused = nullptr);

@@ -658,8 +658,8 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         if (willAdd == 0)
             return ShowMessage("No station was created: no line of the table can be taken.\r\r" + reasons,
                                qvp::mb::IconWarning);
-        if (Ask(reasons + "\r\rCreate the " + std::to_string(willAdd) + " stations of the other lines?") !=
-            qvp::answer::Yes)
+        if (Ask(reasons + "\r\rCreate the " + std::to_string(willAdd) + (willAdd == 1 ? " station" : " stations") +
+                " of the other lines?") != qvp::answer::Yes)
             return;
     }
     const int before = stationCount_;

@@ -127,9 +127,15 @@ QFont ReportQFont(const TReportFont& font, double dpi)
     return f;
 }
 
-double ReportTextWidth(const QString& text, const TReportFont& font)
+QFontMetricsF ReportFontMetrics(const TReportFont& font) { return QFontMetricsF(ReportQFont(font), &MeasuringDevice()); }
+
+double WidestWordWidth(const QString& text, const QFontMetricsF& metrics)
 {
-    return QFontMetricsF(ReportQFont(font), &MeasuringDevice()).horizontalAdvance(text);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    double widest = 0;
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
 }
 
 double ReportBodyWidth(const TReportDocument& document)
@@ -150,12 +156,10 @@ TReportFont FittedTitleFont(const TReportDocument& document)
     TReportFont font = document.table.titleFont;
     // A pixel to spare for another device's or program's rounding.
     const double room = ReportColumnWidth(document) - 2 * CellPadding - 1;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const auto widestWord = [&](const TReportFont& candidate) {
+        const QFontMetricsF metrics = ReportFontMetrics(candidate);
         double widest = 0;
-        for (const QString& title : document.table.titles)
-            for (const QString& word : title.split(blanks, Qt::SkipEmptyParts))
-                widest = std::max(widest, ReportTextWidth(word, candidate));
+        for (const QString& title : document.table.titles) widest = std::max(widest, WidestWordWidth(title, metrics));
         return widest;
     };
     while (font.points > SmallestTitlePoints && widestWord(font) > room)

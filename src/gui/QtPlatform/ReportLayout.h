@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QFontMetricsF>
 
 #include "QtPlatform/ReportModel.h"
 
@@ -47,8 +48,10 @@ double ReportPixels(double mm);
 // The font a report font is drawn with on a device of `dpi` dots per inch,
 // in the device's own pixels: the designed face's stand-in.
 QFont ReportQFont(const TReportFont& font, double dpi = 96);
-// The width of a one-line text in the font, report pixels.
-double ReportTextWidth(const QString& text, const TReportFont& font);
+// Measures texts in the font as the layout does, in report pixels.
+QFontMetricsF ReportFontMetrics(const TReportFont& font);
+// The width of the text's widest word (words part at blanks).
+double WidestWordWidth(const QString& text, const QFontMetricsF& metrics);
 // The report's own width of the page header, from which the table's
 // columns take their width when the table sets none.
 double ReportBodyWidth(const TReportDocument& document);

@@ -83,15 +83,13 @@ void Row(QXmlStreamWriter& xml, const std::vector<QString>& cells, const QString
 // wraps between words) and its widest cell (cells stay on one line).
 void Columns(QXmlStreamWriter& xml, const TReportTable& table)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     TReportFont bold = SheetFont;
     bold.bold = true;
+    const QFontMetricsF titleMetrics = ReportFontMetrics(bold), cellMetrics = ReportFontMetrics(SheetFont);
     for (std::size_t c = 0; c < table.titles.size(); ++c) {
-        double widest = 0;
-        for (const QString& word : table.titles[c].split(blanks, Qt::SkipEmptyParts))
-            widest = std::max(widest, ReportTextWidth(word, bold));
+        double widest = WidestWordWidth(table.titles[c], titleMetrics);
         for (const std::vector<QString>& row : table.rows)
-            if (c < row.size()) widest = std::max(widest, ReportTextWidth(row[c], SheetFont));
+            if (c < row.size()) widest = std::max(widest, cellMetrics.horizontalAdvance(row[c]));
         // Report pixels are 1/96 inch, points 1/72.
         const double points = std::ceil(widest * 72 / 96 + ColumnSlack);
         xml.writeStartElement(SpreadsheetNs, QStringLiteral("Column"));
