@@ -1,9 +1,11 @@
 // Fuzz target: the comma-separated station import of a survey log. The
 // first byte picks the depth, azimuth and inclination columns among the
 // first four fields (or asks for all at once), the second the units and the
-// inclination convention; the rest are the lines. Whatever the lines, each
-// one is either imported as one station or refused with its number, and
-// every station the log then holds has finite values.
+// inclination convention; the rest are the lines. Whatever the lines, the
+// check beforehand foretells the import exactly; each line is imported as
+// one station or refused with its number (only a first line of column
+// titles passes unsaid); and every station the log then holds lies within
+// the import's ranges.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,15 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines = Lines(data + 2, size - 2);
 
     TSurveyLog log(0, "Import");
+    std::vector<std::string> checked;
+    const int willAdd = log.CheckImport(lines, depthColumn, azimuthColumn, inclinationColumn, metric, dip, checked);
+    if (log.GetStationCount() != 0)
+        std::abort();
     int count = 0;
     std::vector<std::string> refused;
     if (!log.ImportStations(lines, count, depthColumn, azimuthColumn, inclinationColumn, metric, dip, &refused))
         std::abort();
-    if (count < 0 || static_cast<std::size_t>(count) + refused.size() != lines.size() || log.GetStationCount() != count)
+    if (count != willAdd || refused != checked || log.GetStationCount() != count)
+        std::abort();
+    const std::size_t unsaid = lines.size() - static_cast<std::size_t>(count) - refused.size();
+    if (count < 0 || static_cast<std::size_t>(count) + refused.size() > lines.size() || unsaid > 1)
         std::abort();
     for (const std::string& why : refused)
-        if (why.rfind("Line ", 0) != 0)
+        if (why.rfind("Line ", 0) != 0 || (unsaid == 1 && why.rfind("Line 1 ", 0) == 0))
             std::abort();
+    const double depthLimit = metric ? TSurveyLog::ImportDepthLimit : TSurveyLog::ImportDepthLimit * 0.3048;
+    for (const TSurveyLogStation& station : log.CopyStations()) {
+        const double depth = station.GetDepth(), inclination = station.GetInclination(), azimuth = station.GetAzimuth();
+        if (!(std::fabs(depth) <= depthLimit * (1 + 1e-12)) || !(inclination >= 0 && inclination < M_PI) ||
+            !(azimuth >= 0 && azimuth < 2 * M_PI))
+            std::abort();
+    }
 
     std::ostringstream exported;
     log.ExportStations(exported, metric);

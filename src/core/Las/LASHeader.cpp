@@ -17,6 +17,47 @@ std::string PadLeft(const std::string& text, int width)
     return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// A LAS 2.0 reader ends the mnemonic at the line's first dot, the unit at
+// the first blank after it, and the value at the line's last colon; a line
+// ends at a line break, and a '~' first on a line opens a section. Each text
+// is written so that none of these falls inside it, character for character,
+// so the columns keep their widths; the section itself keeps the texts as
+// given, which its look-ups compare with.
+std::string MnemonicText(std::string text)
+{
+    for (char& c : text)
+        if (IsControl(c) || c == ' ' || c == '.' || c == ':') c = '_';
+    if (!text.empty() && text.front() == '~') text.front() = '_';
+    return text;
+}
+
+std::string UnitText(std::string text)
+{
+    for (char& c : text)
+        if (IsControl(c) || c == ' ' || c == ':') c = '_';
+    return text;
+}
+
+// Colons in the value are read back: the last colon of the line is the
+// one written after it, as long as the description holds none.
+std::string ValueText(std::string text)
+{
+    for (char& c : text)
+        if (IsControl(c)) c = ' ';
+    return text;
+}
+
+std::string DescriptionText(std::string text)
+{
+    for (char& c : text) {
+        if (IsControl(c)) c = ' ';
+        if (c == ':') c = ';';
+    }
+    return text;
+}
+
 }  // namespace
 
 TLASHeader::TLASHeader(const std::string& mnemonic, const std::string& unit, const std::string& value,
@@ -28,12 +69,14 @@ TLASHeader::TLASHeader(const std::string& mnemonic, const std::string& unit, con
 
 std::string TLASHeader::FormatLine(int mnemonicWidth, int unitWidth, int valueWidth) const
 {
-    std::string line = PadRight(IsComment() ? mnemonic_ : " " + mnemonic_, mnemonicWidth);
+    // Comment lines are the writer's own column headings and rules.
+    const bool comment = IsComment();
+    std::string line = PadRight(comment ? mnemonic_ : " " + MnemonicText(mnemonic_), mnemonicWidth);
     line += '.';
-    line += PadRight(unit_, unitWidth);
-    line += PadLeft(value_, valueWidth);
+    line += PadRight(comment ? unit_ : UnitText(unit_), unitWidth);
+    line += PadLeft(comment ? value_ : ValueText(value_), valueWidth);
     line += ":    ";
-    line += description_;
+    line += comment ? description_ : DescriptionText(description_);
     return line;
 }
 

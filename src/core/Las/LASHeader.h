@@ -12,7 +12,11 @@ public:
     // " MNEM.UNIT   VALUE:    DESCRIPTION": the mnemonic (after one blank, none
     // on a comment line) filled to `mnemonicWidth`, the unit filled to
     // `unitWidth`, the value right-aligned to `valueWidth`. Nothing is cut: a
-    // longer entry pushes the rest of its line to the right.
+    // longer entry pushes the rest of its line to the right. Outside comment
+    // lines, a character that would end a text early for a LAS 2.0 reader is
+    // written as another: line breaks as blanks, a dot, colon or blank of the
+    // mnemonic and a colon or blank of the unit as '_', a colon of the
+    // description as ';'. The value keeps its colons.
     std::string FormatLine(int mnemonicWidth, int unitWidth, int valueWidth) const;
 
     const std::string& GetMnemonic() const { return mnemonic_; }

@@ -1,7 +1,10 @@
 #include "SurveyLogs/SurveyLog.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <set>
 
 #include "Stations/DepthKey.h"
 #include "common/Convert.h"
@@ -15,7 +18,77 @@ const char* const EmptyDepthText = "0.0";
 
 bool ParseFinite(const std::string& text, double& value) { return qvp::TryParseDouble(text, value) && std::isfinite(value); }
 
+// Files that split fields with something else than commas are common.
+const char* const SeparatorHint = "; only commas separate fields.";
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The depth field without its unit: cut before "ft", then before "m".
+std::string DepthNumberText(std::string text)
+{
+    if (const auto ft = text.find("ft"); ft != std::string::npos) text.erase(ft);
+    if (const auto m = text.find('m'); m != std::string::npos) text.erase(m);
+    return text;
+}
+
+// A word rather than a value: a field with a letter whose number text
+// (the depth's without its unit) is no number.
+bool IsColumnTitle(const std::string& field, const std::string& number)
+{
+    double value = 0;
+    return !qvp::TryParseDouble(number, value) &&
+           std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+std::string LimitText(double limit) { return std::to_string(static_cast<long long>(limit)); }
+
+// Why the field is not a value from `low` to `high`; "" with the value when
+// it is.
+std::string ValueReason(const std::string& name, const std::string& field, const std::string& number, double low,
+                        double high, const std::string& unit, double& value)
+{
+    if (Trimmed(field).empty()) return "the " + name + " is empty.";
+    if (!ParseFinite(number, value)) {
+        const bool otherSeparator = field.find_first_of(";\t") != std::string::npos;
+        return name + " " + Quoted(field) + " is not a number" + (otherSeparator ? SeparatorHint : ".");
+    }
+    if (value < low || value > high)
+        return name + " " + Quoted(field) + " is outside " + LimitText(low) + " to " + LimitText(high) + unit;
+    return {};
+}
+
+// The inclination from the vertical, or the dip from the horizontal; a
+// station holds inclinations below 180 degrees only, so straight up is
+// refused rather than stored as straight down.
+std::string InclinationReason(const std::string& field, bool dip, double& value)
+{
+    const std::string name = dip ? "dip" : "inclination";
+    const double low = dip ? -90 : 0;
+    std::string why = ValueReason(name, field, field, low, low + 180, " degrees.", value);
+    if (why.empty() && value == low + 180)
+        why = name + " " + Quoted(field) + " points straight up, which a station cannot hold.";
+    return why;
+}
+
+// Why a line lacks a picked column: empty, separated by something other
+// than commas, or simply short.
+std::string MissingColumnReason(const std::string& line, std::size_t fields, int needed)
+{
+    if (Trimmed(line).empty()) return "it is empty.";
+    const std::string missing = "column " + std::to_string(needed + 1) + " is missing";
+    if (fields == 1) {
+        if (line.find_first_of(";\t") != std::string::npos) return "it has 1 field, " + missing + SeparatorHint;
+        return "it has 1 field, " + missing + ".";
+    }
+    return "it has " + std::to_string(fields) + " fields, " + missing + ".";
+}
 
 }  // namespace
 
@@ -99,53 +172,78 @@ void TSurveyLog::WriteJson(TJson& object) const
     settings_.WriteJson(object);
 }
 
-bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn,
-                                int azimuthColumn, int inclinationColumn, bool metric, bool dipConvention,
-                                std::vector<std::string>* refused)
+std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
+    const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn, bool metric,
+    bool dipConvention, std::vector<std::string>* refused) const
 {
     const auto refuse = [refused](std::size_t line, const std::string& why) {
         if (refused) refused->push_back("Line " + std::to_string(line + 1) + " skipped: " + why);
     };
-    TMXLock guard(logLock_);
+    const int needed = std::max({depthColumn, azimuthColumn, inclinationColumn});
+    const bool picked = depthColumn >= 0 && azimuthColumn >= 0 && inclinationColumn >= 0;
+    const std::string depthUnit = metric ? " m." : " ft.";
+    std::vector<std::pair<int, TSurveyLogStation>> stations;
+    std::set<int> taken;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
-        const int needed = std::max({depthColumn, azimuthColumn, inclinationColumn});
-        if (depthColumn < 0 || azimuthColumn < 0 || inclinationColumn < 0 ||
-            static_cast<std::size_t>(needed) >= fields.size()) {
-            refuse(n, "it has " + std::to_string(fields.size()) + " fields, column " + std::to_string(needed + 1) +
-                          " is missing.");
+        if (!picked) {
+            refuse(n, "a column is not picked.");
             continue;
         }
-        std::string depthText = fields[static_cast<std::size_t>(depthColumn)];
-        if (const auto ft = depthText.find("ft"); ft != std::string::npos) depthText.erase(ft);
-        if (const auto m = depthText.find('m'); m != std::string::npos) depthText.erase(m);
+        if (static_cast<std::size_t>(needed) >= fields.size()) {
+            refuse(n, MissingColumnReason(lines[n], fields.size(), needed));
+            continue;
+        }
+        const std::string& depthField = fields[static_cast<std::size_t>(depthColumn)];
+        const std::string& azimuthField = fields[static_cast<std::size_t>(azimuthColumn)];
+        const std::string& inclinationField = fields[static_cast<std::size_t>(inclinationColumn)];
+        if (n == 0 && IsColumnTitle(depthField, DepthNumberText(depthField)) &&
+            IsColumnTitle(azimuthField, azimuthField) && IsColumnTitle(inclinationField, inclinationField))
+            continue;
+        // Each value within what a borehole can be, in the file's own unit
+        // and inclination convention.
         double depth = 0, azimuth = 0, inclination = 0;
-        if (!ParseFinite(depthText, depth)) {
-            refuse(n, "depth " + Quoted(fields[static_cast<std::size_t>(depthColumn)]) + " is not a number.");
-            continue;
-        }
-        if (!ParseFinite(fields[static_cast<std::size_t>(azimuthColumn)], azimuth)) {
-            refuse(n, "azimuth " + Quoted(fields[static_cast<std::size_t>(azimuthColumn)]) + " is not a number.");
-            continue;
-        }
-        if (!ParseFinite(fields[static_cast<std::size_t>(inclinationColumn)], inclination)) {
-            refuse(n, "inclination " + Quoted(fields[static_cast<std::size_t>(inclinationColumn)]) +
-                          " is not a number.");
+        std::string why = ValueReason("depth", depthField, DepthNumberText(depthField), -ImportDepthLimit,
+                                      ImportDepthLimit, depthUnit, depth);
+        if (why.empty()) why = ValueReason("azimuth", azimuthField, azimuthField, 0, 360, " degrees.", azimuth);
+        if (why.empty()) why = InclinationReason(inclinationField, dipConvention, inclination);
+        if (!why.empty()) {
+            refuse(n, why);
             continue;
         }
         const double metres = ToMetres(depth, metric);
         const int key = DepthKey(metres);
-        TSurveyLogStation station(metres, InclinationToRadians(inclination, dipConvention, false),
-                                  azimuth * RadiansPerDegree);
-        if (!InsertNew(key, std::move(station))) {
+        if (stations_.count(key) || !taken.insert(key).second) {
             refuse(n, "a station at depth " + LengthText(metres, 3, true, true, 8) + " is already in the log.");
             continue;
         }
-        ++count;
+        stations.emplace_back(key, TSurveyLogStation(metres, InclinationToRadians(inclination, dipConvention, false),
+                                                     azimuth * RadiansPerDegree));
     }
+    return stations;
+}
+
+bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn,
+                                int azimuthColumn, int inclinationColumn, bool metric, bool dipConvention,
+                                std::vector<std::string>* refused)
+{
+    TMXLock guard(logLock_);
+    for (auto& [key, station] : ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, metric,
+                                                dipConvention, refused))
+        if (InsertNew(key, std::move(station))) ++count;
     Recalculate();
     MarkChanged();
     return true;
+}
+
+int TSurveyLog::CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn,
+                            int inclinationColumn, bool metric, bool dipConvention,
+                            std::vector<std::string>& refused) const
+{
+    TMXLock guard(logLock_);
+    return static_cast<int>(
+        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, metric, dipConvention, &refused)
+            .size());
 }
 
 void TSurveyLog::ExportStations(std::ostream& out, bool metric) const

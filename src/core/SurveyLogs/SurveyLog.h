@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Stations/DataChangeTracker.h"
@@ -30,12 +31,27 @@ public:
     // `firstFreeNumber` numbers the stations whose stored number is below it.
     bool ReadJson(const TJson& object, std::int32_t firstFreeNumber);
     void WriteJson(TJson& object) const;
+    // The largest measured depth an import takes, in the file's unit (metres
+    // or feet): far beyond any borehole (the deepest are some 12 km), and
+    // well inside the millimetre depth keys.
+    static constexpr double ImportDepthLimit = 100000;
+
     // Comma-separated lines with the depth, azimuth and inclination in the
     // given 0-based columns. Inserted stations are counted into `count`;
-    // each refused line adds a message to `refused` when given.
+    // each refused line adds "Line N skipped: why" to `refused` when given.
+    // A line is refused when a value is missing, is no number or lies
+    // outside its range: depth within +-ImportDepthLimit, azimuth 0 to 360
+    // degrees, inclination from 0 to below 180 from the vertical (a dip from
+    // -90 to below 90 from the horizontal), or when its depth is taken. A
+    // first line whose three values are all words is column titles, passed
+    // over without a message.
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
                         int inclinationColumn, bool metric, bool dipConvention,
                         std::vector<std::string>* refused = nullptr);
+    // What ImportStations would do now with the same lines, changing
+    // nothing: the number of stations it would add, and its refusals.
+    int CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn,
+                    bool metric, bool dipConvention, std::vector<std::string>& refused) const;
     void ExportStations(std::ostream& out, bool metric) const;
 
     // Replaces a station of the same depth key; the station gets the log's name.
@@ -99,6 +115,13 @@ private:
     // Index of the stations and the tie-in, built when first asked for after
     // a change; under the log's lock.
     const TStationIndex& StationIndex() const;
+    // The stations the lines make with their keys, each checked against the
+    // log and the lines before it; under the log's lock.
+    std::vector<std::pair<int, TSurveyLogStation>> ReadImportLines(const std::vector<std::string>& lines,
+                                                                   int depthColumn, int azimuthColumn,
+                                                                   int inclinationColumn, bool metric,
+                                                                   bool dipConvention,
+                                                                   std::vector<std::string>* refused) const;
     // Inserts unless the key is taken; false when it is.
     bool InsertNew(int key, TSurveyLogStation station);
     TSurveyLogStation* FindStation(int key);

@@ -64,6 +64,17 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
+// The first refusals, one a line, then how many more there are.
+std::string RefusalsText(const std::vector<std::string>& refused)
+{
+    constexpr std::size_t Shown = 5;
+    std::string text = std::to_string(refused.size()) + (refused.size() == 1 ? " line" : " lines") +
+                       " of the table cannot be taken:";
+    for (std::size_t n = 0; n < refused.size() && n < Shown; ++n) text += "\r" + refused[n];
+    if (refused.size() > Shown) text += "\r... and " + std::to_string(refused.size() - Shown) + " more.";
+    return text;
+}
+
 QLabel* Panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
 {
     auto* panel = new QLabel(caption, parent);
@@ -550,6 +561,13 @@ void TSurveyLogOptions::ShowMessage(const std::string& text, std::int32_t icon) 
         dialogs->MessageBox(text, "Survey Log Options", qvp::mb::Ok | icon);
 }
 
+std::int32_t TSurveyLogOptions::Ask(const std::string& question) const
+{
+    const std::int32_t flags = qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2;
+    qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs();
+    return dialogs ? dialogs->MessageBox(question, "Survey Log Options", flags) : qvp::RefusalAnswer(flags);
+}
+
 void TSurveyLogOptions::ImportStationsBtnClick()
 {
     const std::string path = AskCsvFile("Import Survey Data", false);
@@ -586,13 +604,17 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
         width = std::max(width, rows.back().size());
     }
     lines_ = std::move(lines);
-    // A file this program exported is read back as it was written: depth in
-    // the header's unit, then azimuth and inclination from the vertical.
+    // A new table starts from the usual listing's picks (depth, inclination,
+    // azimuth), so picks made for an earlier file cannot swap this one's
+    // angles. A file this program exported is read back as it was written:
+    // depth in the header's unit, then azimuth and inclination from the vertical.
+    depthColumn_ = 0;
+    inclinationColumn_ = 1;
+    azimuthColumn_ = 2;
     const bool ownMetric = lines_.front() == MetricHeader;
     if (ownMetric || lines_.front() == ImperialHeader) {
         DepthUnitSelect->SetItemIndex(ownMetric ? MetricItem : ImperialItem);
         ZeroConventionSelect->SetItemIndex(VerticalItem);
-        depthColumn_ = 0;
         azimuthColumn_ = 1;
         inclinationColumn_ = 2;
     }
@@ -623,13 +645,34 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         }
         lines.push_back(JoinDelimited(fields, ','));
     }
-    const int before = stationCount_;
+    // The operator learns which lines would not be taken, and why, before
+    // anything is added, and may then keep the log as it is.
+    std::vector<std::string> refused;
+    int willAdd = 0;
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
-        log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip);
+        willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip, refused);
     });
-    ShowMessage("Finished adding stations to survey.\r\r" + std::to_string(stationCount_ - before) +
-                    " stations added to the survey.",
-                qvp::mb::IconInformation);
+    if (!refused.empty()) {
+        const std::string reasons = RefusalsText(refused);
+        if (willAdd == 0)
+            return ShowMessage("No station was created: no line of the table can be taken.\r\r" + reasons,
+                               qvp::mb::IconWarning);
+        if (Ask(reasons + "\r\rCreate the " + std::to_string(willAdd) + (willAdd == 1 ? " station" : " stations") +
+                " of the other lines?") != qvp::answer::Yes)
+            return;
+    }
+    const int before = stationCount_;
+    refused.clear();
+    logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
+        log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip,
+                           &refused);
+    });
+    std::string message = "Finished adding stations to survey.\r\r" + std::to_string(stationCount_ - before) +
+                          " stations added to the survey.";
+    if (!refused.empty())
+        message += "\r\r" + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
+                   " not taken.";
+    ShowMessage(message, qvp::mb::IconInformation);
 }
 
 std::string TSurveyLogOptions::ExportText() const

@@ -136,6 +136,8 @@ private:
     void KeepIfUnchanged(const QLineEdit* edit, double& value) const;
     void PaintPicks();
     void ShowMessage(const std::string& text, std::int32_t icon) const;
+    // A Yes/No question, No the default; the answer code (No when it cannot be asked).
+    std::int32_t Ask(const std::string& question) const;
 
     TDisplaySettingsEx& display_;
     TSurveyLogs& logs_;
@@ -153,7 +155,8 @@ private:
     };
     std::map<const QLineEdit*, TFilled> filled_;
     TColourRef colour_ = 0;
+    // The usual listing: measured depth, inclination, azimuth.
     int depthColumn_ = 0;
-    int azimuthColumn_ = 1;
-    int inclinationColumn_ = 2;
+    int inclinationColumn_ = 1;
+    int azimuthColumn_ = 2;
 };

@@ -132,19 +132,33 @@ void Shading(QXmlStreamWriter& xml, const QColor& colour)
     xml.writeEndElement();
 }
 
-void TableStart(QXmlStreamWriter& xml, const std::vector<int>& widths, bool borders)
+// `cellMargin` twips left and right of each cell's text; a word processor's
+// own default when negative.
+void TableStart(QXmlStreamWriter& xml, const std::vector<int>& widths, bool borders, int cellMargin = -1)
 {
+    // The table properties in the order the schema gives them: borders,
+    // layout, cell margins.
     xml.writeStartElement(W, QStringLiteral("tbl"));
     xml.writeStartElement(W, QStringLiteral("tblPr"));
-    xml.writeStartElement(W, QStringLiteral("tblLayout"));
-    xml.writeAttribute(W, QStringLiteral("type"), QStringLiteral("fixed"));
-    xml.writeEndElement();
     if (borders) {
         xml.writeStartElement(W, QStringLiteral("tblBorders"));
         for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
             xml.writeStartElement(W, QString::fromLatin1(side));
             xml.writeAttribute(W, QStringLiteral("val"), QStringLiteral("single"));
             xml.writeAttribute(W, QStringLiteral("sz"), QStringLiteral("4"));
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeStartElement(W, QStringLiteral("tblLayout"));
+    xml.writeAttribute(W, QStringLiteral("type"), QStringLiteral("fixed"));
+    xml.writeEndElement();
+    if (cellMargin >= 0) {
+        xml.writeStartElement(W, QStringLiteral("tblCellMar"));
+        for (const char* side : {"left", "right"}) {
+            xml.writeStartElement(W, QString::fromLatin1(side));
+            xml.writeAttribute(W, QStringLiteral("w"), QString::number(cellMargin));
+            xml.writeAttribute(W, QStringLiteral("type"), QStringLiteral("dxa"));
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -305,10 +319,11 @@ std::string DocumentPart(const TReportDocument& document, const QDateTime& now)
             if (!memo.text.isEmpty()) Paragraphs(xml, memo.text, memo.font, memo.align, now);
         const TReportTable& table = document.table;
         if (!table.titles.empty()) {
-            const int width = Twips(static_cast<double>(static_cast<int>(ReportBodyWidth(document)) /
-                                                        static_cast<int>(table.titles.size())));
-            TableStart(xml, std::vector<int>(table.titles.size(), width), true);
-            TableRow(xml, table.titles, width, table.titleFont, table.titleBackground, true, now);
+            // The columns, cell margins and title size of the printed table,
+            // so every title word fits its cell and none is broken inside.
+            const int width = Twips(ReportColumnWidth(document));
+            TableStart(xml, std::vector<int>(table.titles.size(), width), true, Twips(ReportCellPadding));
+            TableRow(xml, table.titles, width, FittedTitleFont(document), table.titleBackground, true, now);
             for (std::size_t r = 0; r < table.rows.size(); ++r)
                 TableRow(xml, table.rows[r], width, table.cellFont, r == 0 ? table.firstRowBackground : QColor(), false,
                          now);

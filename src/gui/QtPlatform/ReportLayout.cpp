@@ -5,12 +5,14 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "QtPlatform/Fonts.h"
 
 namespace {
 
-constexpr double CellPadding = 2;
+constexpr double CellPadding = ReportCellPadding;
+constexpr double SmallestTitlePoints = 4;
 
 // A device of 96 dots per inch: the layout measures text as report pixels.
 const QImage& MeasuringDevice()
@@ -125,9 +127,44 @@ QFont ReportQFont(const TReportFont& font, double dpi)
     return f;
 }
 
+QFontMetricsF ReportFontMetrics(const TReportFont& font) { return QFontMetricsF(ReportQFont(font), &MeasuringDevice()); }
+
+double WidestWordWidth(const QString& text, const QFontMetricsF& metrics)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    double widest = 0;
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
 double ReportBodyWidth(const TReportDocument& document)
 {
     return ReportPixels(document.pageMm.width()) - 2 * ReportPixels(document.marginMm);
+}
+
+double ReportColumnWidth(const TReportDocument& document)
+{
+    const TReportTable& table = document.table;
+    if (table.columnWidth > 0) return table.columnWidth;
+    const int columns = static_cast<int>(table.titles.size());
+    return columns > 0 ? static_cast<double>(static_cast<int>(ReportBodyWidth(document)) / columns) : 0;
+}
+
+TReportFont FittedTitleFont(const TReportDocument& document)
+{
+    TReportFont font = document.table.titleFont;
+    // A pixel to spare for another device's or program's rounding.
+    const double room = ReportColumnWidth(document) - 2 * CellPadding - 1;
+    const auto widestWord = [&](const TReportFont& candidate) {
+        const QFontMetricsF metrics = ReportFontMetrics(candidate);
+        double widest = 0;
+        for (const QString& title : document.table.titles) widest = std::max(widest, WidestWordWidth(title, metrics));
+        return widest;
+    };
+    while (font.points > SmallestTitlePoints && widestWord(font) > room)
+        font.points = std::max(SmallestTitlePoints, std::ceil(font.points * 2) / 2 - 0.5);
+    return font;
 }
 
 TReportLayout LayoutReport(const TReportDocument& document, const QDateTime& now)
@@ -143,14 +180,13 @@ TReportLayout LayoutReport(const TReportDocument& document, const QDateTime& now
 
     const TReportTable& table = document.table;
     const int columns = static_cast<int>(table.titles.size());
-    double columnWidth = table.columnWidth;
-    if (columnWidth <= 0 && columns > 0)
-        columnWidth = static_cast<double>(static_cast<int>(ReportBodyWidth(document)) / columns);
+    const double columnWidth = ReportColumnWidth(document);
+    const TReportFont titleFont = FittedTitleFont(document);
 
     double titleRowHeight = table.titleHeight;
     for (const QString& title : table.titles)
         titleRowHeight =
-            std::max(titleRowHeight, WrappedHeight(title, table.titleFont, columnWidth - 2 * CellPadding) + 2 * CellPadding);
+            std::max(titleRowHeight, WrappedHeight(title, titleFont, columnWidth - 2 * CellPadding) + 2 * CellPadding);
 
     auto startPage = [&](bool first) {
         TReportPage page;
@@ -164,7 +200,7 @@ TReportLayout LayoutReport(const TReportDocument& document, const QDateTime& now
         if (columns > 0) {
             for (int c = 0; c < columns; ++c)
                 page.items.push_back(Cell(QRectF(margin + c * columnWidth, y, columnWidth, titleRowHeight),
-                                          table.titles[static_cast<std::size_t>(c)], table.titleFont,
+                                          table.titles[static_cast<std::size_t>(c)], titleFont,
                                           table.titleBackground, -1, c));
             y += titleRowHeight;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QFontMetricsF>
 
 #include "QtPlatform/ReportModel.h"
 
@@ -39,14 +40,30 @@ struct TReportLayout {
     std::vector<TReportPage> pages;
 };
 
+// Room between a table cell's frame and its text, each side, report pixels.
+inline constexpr double ReportCellPadding = 2;
+
 // Report pixels (1/96 inch) in a millimetre length.
 double ReportPixels(double mm);
 // The font a report font is drawn with on a device of `dpi` dots per inch,
 // in the device's own pixels: the designed face's stand-in.
 QFont ReportQFont(const TReportFont& font, double dpi = 96);
+// Measures texts in the font as the layout does, in report pixels.
+QFontMetricsF ReportFontMetrics(const TReportFont& font);
+// The width of the text's widest word (words part at blanks).
+double WidestWordWidth(const QString& text, const QFontMetricsF& metrics);
 // The report's own width of the page header, from which the table's
 // columns take their width when the table sets none.
 double ReportBodyWidth(const TReportDocument& document);
+
+// The width of every table column: the table's own, else the page header's
+// width shared out in whole pixels; 0 without columns.
+double ReportColumnWidth(const TReportDocument& document);
+// The table's title font, made smaller in half points where needed (not
+// below 4 points) until the widest word of every title fits inside its
+// column with a pixel to spare: titles then wrap between words, never
+// inside one, on every device and in the exported documents.
+TReportFont FittedTitleFont(const TReportDocument& document);
 
 // Lays the document out; `now` fills [DATE] and [TIME]. Pictures with a
 // paint callback are painted here.

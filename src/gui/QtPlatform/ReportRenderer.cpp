@@ -52,7 +52,7 @@ void RenderReportPage(QPainter& painter, const TReportPage& page, double dpi)
         if (item.kind == TPlacedItem::Text && !item.text.isEmpty()) {
             // Text in the device's own pixels, so the glyphs are sized and
             // spaced at the device's resolution, not scaled up from 96 dpi.
-            const double pad = item.tableRow >= -1 ? 2 : 1;
+            const double pad = item.tableRow >= -1 ? ReportCellPadding : 1;
             const QRectF box = item.rect.adjusted(pad, pad, -pad, -pad);
             const double k = dpi / 96;
             painter.save();

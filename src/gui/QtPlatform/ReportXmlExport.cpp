@@ -1,9 +1,13 @@
 #include "QtPlatform/ReportXmlExport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include "QtPlatform/ReportExportError.h"
+#include "QtPlatform/ReportLayout.h"
 #include "platform/Regional.h"
 
 namespace {
@@ -23,15 +27,27 @@ QString NumberText(const QString& text)
     return number.match(plain).hasMatch() ? plain : QString();
 }
 
-void Style(QXmlStreamWriter& xml, const QString& id, bool bold, const QString& fill)
+// Cells are written in this font, so the columns can be measured for it.
+const TReportFont SheetFont{QStringLiteral("Arial"), 10, false, false, 0, 0};
+// Points a spreadsheet takes on both sides of a cell's text, and some room.
+constexpr double ColumnSlack = 8;
+
+void Style(QXmlStreamWriter& xml, const QString& id, bool bold, const QString& fill, bool wrap = false)
 {
     xml.writeStartElement(SpreadsheetNs, QStringLiteral("Style"));
     xml.writeAttribute(SpreadsheetNs, QStringLiteral("ID"), id);
-    if (bold) {
-        xml.writeStartElement(SpreadsheetNs, QStringLiteral("Font"));
-        xml.writeAttribute(SpreadsheetNs, QStringLiteral("Bold"), QStringLiteral("1"));
+    if (wrap) {
+        xml.writeStartElement(SpreadsheetNs, QStringLiteral("Alignment"));
+        xml.writeAttribute(SpreadsheetNs, QStringLiteral("Horizontal"), QStringLiteral("Center"));
+        xml.writeAttribute(SpreadsheetNs, QStringLiteral("Vertical"), QStringLiteral("Center"));
+        xml.writeAttribute(SpreadsheetNs, QStringLiteral("WrapText"), QStringLiteral("1"));
         xml.writeEndElement();
     }
+    xml.writeStartElement(SpreadsheetNs, QStringLiteral("Font"));
+    xml.writeAttribute(SpreadsheetNs, QStringLiteral("FontName"), SheetFont.face);
+    xml.writeAttribute(SpreadsheetNs, QStringLiteral("Size"), QString::number(SheetFont.points));
+    if (bold) xml.writeAttribute(SpreadsheetNs, QStringLiteral("Bold"), QStringLiteral("1"));
+    xml.writeEndElement();
     if (!fill.isEmpty()) {
         xml.writeStartElement(SpreadsheetNs, QStringLiteral("Interior"));
         xml.writeAttribute(SpreadsheetNs, QStringLiteral("Color"), fill);
@@ -63,6 +79,25 @@ void Row(QXmlStreamWriter& xml, const std::vector<QString>& cells, const QString
     xml.writeEndElement();
 }
 
+// Each table column as wide as its widest word of the title (the title row
+// wraps between words) and its widest cell (cells stay on one line).
+void Columns(QXmlStreamWriter& xml, const TReportTable& table)
+{
+    TReportFont bold = SheetFont;
+    bold.bold = true;
+    const QFontMetricsF titleMetrics = ReportFontMetrics(bold), cellMetrics = ReportFontMetrics(SheetFont);
+    for (std::size_t c = 0; c < table.titles.size(); ++c) {
+        double widest = WidestWordWidth(table.titles[c], titleMetrics);
+        for (const std::vector<QString>& row : table.rows)
+            if (c < row.size()) widest = std::max(widest, cellMetrics.horizontalAdvance(row[c]));
+        // Report pixels are 1/96 inch, points 1/72.
+        const double points = std::ceil(widest * 72 / 96 + ColumnSlack);
+        xml.writeStartElement(SpreadsheetNs, QStringLiteral("Column"));
+        xml.writeAttribute(SpreadsheetNs, QStringLiteral("Width"), QString::number(points));
+        xml.writeEndElement();
+    }
+}
+
 void BandLines(QXmlStreamWriter& xml, const TReportBand& band)
 {
     for (const TReportMemo& memo : band.memos) {
@@ -87,7 +122,7 @@ QByteArray ReportXmlBytes(const TReportDocument& document)
     xml.writeStartElement(SpreadsheetNs, QStringLiteral("Workbook"));
     xml.writeStartElement(SpreadsheetNs, QStringLiteral("Styles"));
     Style(xml, QStringLiteral("Default"), false, QString());
-    Style(xml, QStringLiteral("TitleRow"), true, document.table.titleBackground.name().toUpper());
+    Style(xml, QStringLiteral("TitleRow"), true, document.table.titleBackground.name().toUpper(), true);
     const QColor first = document.table.firstRowBackground;
     Style(xml, QStringLiteral("FirstRow"), false, first.isValid() ? first.name().toUpper() : QString());
     xml.writeEndElement();
@@ -95,6 +130,7 @@ QByteArray ReportXmlBytes(const TReportDocument& document)
     xml.writeStartElement(SpreadsheetNs, QStringLiteral("Worksheet"));
     xml.writeAttribute(SpreadsheetNs, QStringLiteral("Name"), QStringLiteral("Report"));
     xml.writeStartElement(SpreadsheetNs, QStringLiteral("Table"));
+    Columns(xml, document.table);
     BandLines(xml, document.pageHeader);
     BandLines(xml, document.reportTitle);
     Row(xml, document.table.titles, QStringLiteral("TitleRow"));

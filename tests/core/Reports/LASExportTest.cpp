@@ -194,6 +194,26 @@ TEST_F(LASExport, DataModeFileReadsBackThroughAnIndependentReader)
                                  "-999.25 no depth yet"}));
 }
 
+TEST_F(LASExport, ColonsInTheReportTextsReadBackWhole)
+{
+    TReportSetup setup = ReportSetup(EReportMode::Data, settings_);
+    setup.reportTitle = "Survey: run 2 / 3";
+    setup.companyName = "ACME: Drilling";
+    setup.headerPanels = {THeaderFields{{"Rig: Name", "Rig 7: North"}}, THeaderFields{{"Date", "2024-05-06 12:30"}},
+                          THeaderFields{{"Run:", ""}}};
+    const TLasRead las = ReadLas(Export(setup));
+    ExpectLine(las, 'P', "TITL", "", "Survey: run 2 / 3", "REPORT TITLE");
+    ExpectLine(las, 'P', "COMP", "", "ACME: Drilling", "COMPANY");
+    ExpectLine(las, 'W', "DATE", "", "2024-05-06 12:30", "DATE");
+    const auto& parameters = las.sections.at('P');
+    ASSERT_EQ(parameters.size(), 8u);
+    EXPECT_EQ(parameters[6].value, "Rig 7: North");
+    EXPECT_EQ(parameters[6].description, "RIG; NAME");
+    EXPECT_EQ(parameters[7].value, "");
+    EXPECT_EQ(parameters[7].description, "RUN;");
+    EXPECT_EQ(las.rows.size(), 5u);
+}
+
 TEST_F(LASExport, QualityControlModeHasItsParametersAndCorrectedDescriptions)
 {
     settings_.GetTestingSettings().Set(false, false, false, false, false, false, false, false, false, false, "999",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Las/LASFileError.h"
 #include "Las/LASParameterSection.h"
 #include "Las/LASWellSection.h"
+#include "LasReader.h"
 #include "TempDir.h"
 
 namespace {
@@ -287,4 +289,44 @@ TEST(LASFile, TextGoesOutInWindows1252AndColumnsCountCharacters)
     const std::string text = file.Text();
     EXPECT_NE(text.find("\r\n COMP.       Soci\xE9t\xE9 \x80 ??:    COMPANY\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\n0.00 caf\xE9 ?\r\n"), std::string::npos) << text;
+}
+
+// A LAS 2.0 reader splits a header line at its first dot, the first blank
+// after it and its last colon, and a line ends at CR LF: whatever texts the
+// line is given, it must read back as them, the value whole.
+TEST(LASFile, HeaderTextsReadBackWholeThroughAnIndependentReader)
+{
+    struct TCase {
+        const char* mnemonic;
+        const char* unit;
+        const char* value;
+        const char* description;
+        // As read back: mnemonic, unit, value, description.
+        std::array<const char*, 4> read;
+    };
+    const TCase cases[] = {
+        {"TITL", "", "Survey: run 2 / 3", "REPORT TITLE", {"TITL", "", "Survey: run 2 / 3", "REPORT TITLE"}},
+        {"", "", "Rig 7: North", "RIG: NAME", {"*", "*", "Rig 7: North", "RIG; NAME"}},
+        {"TIME", "", "12:30:05", "TIME: LOCAL: UTC+1", {"TIME", "", "12:30:05", "TIME; LOCAL; UTC+1"}},
+        {"NOTE", "", "one\r\ntwo:", "A\nB", {"NOTE", "", "one  two:", "A B"}},
+        {"A.B:C D", "M S:", "1.5", "DOTS", {"A_B_C_D", "M_S_", "1.5", "DOTS"}},
+        {"EMPT", "", ":", "", {"EMPT", "", ":", ""}},
+    };
+    TLASFile file;
+    file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
+    for (const TCase& c : cases) file.SetParameterInfo(c.mnemonic, c.unit, c.value, c.description);
+    const TLasRead las = ReadLas(file.Text());
+    const std::vector<TLasReadLine>& lines = las.sections.at('P');
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        SCOPED_TRACE(cases[n].description);
+        EXPECT_EQ(lines[n].mnemonic, cases[n].read[0]);
+        EXPECT_EQ(lines[n].unit, cases[n].read[1]);
+        EXPECT_EQ(lines[n].value, cases[n].read[2]);
+        EXPECT_EQ(lines[n].description, cases[n].read[3]);
+    }
+    // The section keeps the texts as given: a later field of the same name
+    // still finds its line.
+    file.SetParameterInfo("", "", "Rig 8", "RIG: NAME");
+    EXPECT_EQ(ReadLas(file.Text()).sections.at('P').at(1).value, "Rig 8");
 }

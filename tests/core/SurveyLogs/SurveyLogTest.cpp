@@ -191,12 +191,89 @@ TEST(SurveyLog, ImportTakesTheChosenColumnsAndRefusesBadRows)
     EXPECT_EQ(refused[0], "Line 2 skipped: it has 2 fields, column 3 is missing.");
     EXPECT_EQ(refused[1], "Line 4 skipped: depth \"abc\" is not a number.");
     EXPECT_EQ(refused[2], "Line 5 skipped: azimuth \"4 5\" is not a number.");
-    EXPECT_EQ(refused[3], "Line 6 skipped: inclination \"\" is not a number.");
+    EXPECT_EQ(refused[3], "Line 6 skipped: the inclination is empty.");
     EXPECT_EQ(refused[4].substr(0, 43), "Line 7 skipped: a station at depth 50.000 m");
-    EXPECT_EQ(refused[5], "Line 9 skipped: it has 1 fields, column 3 is missing.");
+    EXPECT_EQ(refused[5], "Line 9 skipped: it is empty.");
     EXPECT_EQ(refused[6], "Line 10 skipped: azimuth \"nan\" is not a number.");
     // The imported stations are computed from the tie-in down.
     EXPECT_GT(stations.back().GetTrueVerticalDepth(), 100);
+}
+
+TEST(SurveyLog, ImportRefusesValuesNoBoreholeHasAndSaysWhy)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        const char* line;
+        bool metric, dip;
+        // "" when the line is taken; then depth (metres), inclination and azimuth (degrees).
+        const char* refusal;
+        double depth, inc, azi;
+    };
+    const TCase cases[] = {
+        {"1e308,45,10", true, false, "depth \"1e308\" is outside -100000 to 100000 m.", 0, 0, 0},
+        {"100000.5,45,10", true, false, "depth \"100000.5\" is outside -100000 to 100000 m.", 0, 0, 0},
+        {"100000,45,10", true, false, "", 100000, 10, 45},
+        {"-100000ft,45,10", false, false, "", -30480, 10, 45},
+        {"100001ft,45,10", false, false, "depth \"100001ft\" is outside -100000 to 100000 ft.", 0, 0, 0},
+        {"30,-5,10", true, false, "azimuth \"-5\" is outside 0 to 360 degrees.", 0, 0, 0},
+        {"30,360.01,10", true, false, "azimuth \"360.01\" is outside 0 to 360 degrees.", 0, 0, 0},
+        {"30,1e308,10", true, false, "azimuth \"1e308\" is outside 0 to 360 degrees.", 0, 0, 0},
+        {"30,360,179.5", true, false, "", 30, 179.5, 0},
+        {"30,0,180", true, false, "inclination \"180\" points straight up, which a station cannot hold.", 0, 0, 0},
+        {"30,0,90", true, true, "dip \"90\" points straight up, which a station cannot hold.", 0, 0, 0},
+        {"30,0,-5", true, false, "inclination \"-5\" is outside 0 to 180 degrees.", 0, 0, 0},
+        {"30,0,180.5", true, false, "inclination \"180.5\" is outside 0 to 180 degrees.", 0, 0, 0},
+        {"30,0,1e308", true, false, "inclination \"1e308\" is outside 0 to 180 degrees.", 0, 0, 0},
+        {"30,10,-90", true, true, "", 30, 0, 10},
+        {"30,10,95", true, true, "dip \"95\" is outside -90 to 90 degrees.", 0, 0, 0},
+        {"30,nan,10", true, false, "azimuth \"nan\" is not a number.", 0, 0, 0},
+        {"30,inf,10", true, false, "azimuth \"inf\" is not a number.", 0, 0, 0},
+        {"30, ,10", true, false, "the azimuth is empty.", 0, 0, 0},
+        {",45,10", true, false, "the depth is empty.", 0, 0, 0},
+        {"30;45;10", true, false, "it has 1 field, column 3 is missing; only commas separate fields.", 0, 0, 0},
+        {"30\t45\t10", true, false, "it has 1 field, column 3 is missing; only commas separate fields.", 0, 0, 0},
+        {"30;45;10,,", true, false, "depth \"30;45;10\" is not a number; only commas separate fields.", 0, 0, 0},
+        {"30,45", true, false, "it has 2 fields, column 3 is missing.", 0, 0, 0},
+        {"  ", true, false, "it is empty.", 0, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        TSurveyLog log(0, "Plan");
+        // A first line of column titles stands before each, passed over unsaid.
+        const std::vector<std::string> lines{"md,Azimuth,Inc (deg)", c.line};
+        std::vector<std::string> checked;
+        const int willAdd = log.CheckImport(lines, 0, 1, 2, c.metric, c.dip, checked);
+        EXPECT_EQ(log.GetStationCount(), 0);
+        int count = 0;
+        std::vector<std::string> refused;
+        ASSERT_TRUE(log.ImportStations(lines, count, 0, 1, 2, c.metric, c.dip, &refused));
+        EXPECT_EQ(refused, checked);
+        EXPECT_EQ(count, willAdd);
+        if (*c.refusal) {
+            EXPECT_EQ(count, 0);
+            EXPECT_EQ(refused, std::vector<std::string>{std::string("Line 2 skipped: ") + c.refusal});
+            continue;
+        }
+        EXPECT_TRUE(refused.empty()) << refused.front();
+        ASSERT_EQ(count, 1);
+        const TSurveyLogStation station = log.CopyStations().at(0);
+        EXPECT_NEAR(station.GetDepth(), c.depth, 1e-9);
+        EXPECT_NEAR(station.GetInclination(), c.inc * Deg, 1e-12);
+        EXPECT_NEAR(station.GetAzimuth(), c.azi * Deg, 1e-12);
+    }
+    // Column titles only as the first line; further down they are refused.
+    TSurveyLog log(0, "Plan");
+    int count = 0;
+    std::vector<std::string> refused;
+    log.ImportStations({"10,20,30", "MD,Azi,Inc"}, count, 0, 1, 2, true, false, &refused);
+    EXPECT_EQ(refused, std::vector<std::string>{"Line 2 skipped: depth \"MD\" is not a number."});
+    // Two lines of one depth: the second is refused before anything is added.
+    const std::vector<std::string> twice{"10,20,30", "10.0004,21,31"};
+    EXPECT_EQ(log.CheckImport(twice, 0, 1, 2, true, false, refused), 0);
+    TSurveyLog fresh(0, "Fresh");
+    refused.clear();
+    EXPECT_EQ(fresh.CheckImport(twice, 0, 1, 2, true, false, refused), 1);
+    EXPECT_EQ(refused, std::vector<std::string>{"Line 2 skipped: a station at depth 10.000 m is already in the log."});
 }
 
 TEST(SurveyLog, ImportWithTheDipConventionAndOtherColumns)

@@ -3,11 +3,14 @@
 // spreadsheet and libzip for the word-processing document.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QXmlStreamReader>
 
@@ -19,6 +22,7 @@
 #include "ReportTestSupport.h"
 #include "TempDir.h"
 #include "ZipContents.h"
+#include "Reports/ReportColumns.h"
 #include "Reports/TableReportDocument.h"
 #include "platform/Regional.h"
 
@@ -93,7 +97,217 @@ std::vector<TDocxRow> DocxRows(const std::string& xml)
     return rows;
 }
 
+// Every column of the Data mode: 15 titles in 65-pixel columns.
+class AllColumnsReportExport : public ReportExport {
+protected:
+    TReportDocument Document() const
+    {
+        TReportSetup setup = DataSetup();
+        SurveyColumnTitles(setup.displayedTitles);
+        return TableReportDocument(setup, world_.logs, world_.settings, QImage());
+    }
+};
+
+// A word of a PDF page as pdftotext places it, in points from the top left.
+struct TPdfWord {
+    std::string text;
+    QRectF box;
+};
+
+std::vector<TPdfWord> PdfWords(const std::string& path, int page)
+{
+    const std::string page1 = std::to_string(page);
+    const std::string html = CommandOutput("pdftotext -bbox -f " + page1 + " -l " + page1 + " '" + path + "' -");
+    std::vector<TPdfWord> words;
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        const double x0 = std::stod(m[1]), y0 = std::stod(m[2]), x1 = std::stod(m[3]), y1 = std::stod(m[4]);
+        words.push_back({m[5], QRectF(QPointF(x0, y0), QPointF(x1, y1))});
+    }
+    return words;
+}
+
+// The words of a title, split at blanks.
+std::vector<std::string> Words(const QString& title)
+{
+    std::vector<std::string> words;
+    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) words.push_back(word.toStdString());
+    return words;
+}
+
 }  // namespace
+
+TEST_F(AllColumnsReportExport, PdfTitlesStayWholeInsideTheirCells)
+{
+    const TReportDocument doc = Document();
+    ASSERT_EQ(doc.table.titles.size(), 15u);
+    const TReportLayout layout = LayoutReport(doc, Now);
+    const std::string path = world_.dir / "all-columns.pdf";
+    ExportReportPdf(layout, QStringLiteral("Survey Report"), path);
+    KeepArtefact(path, "report-all-columns.pdf");
+    // The page drawn by another program, for a person to look at.
+    const std::string png = world_.dir / "all-columns";
+    ASSERT_EQ(std::system(("pdftoppm -r 96 -png -f 1 -l 1 -singlefile '" + path + "' '" + png + "'").c_str()), 0);
+    KeepArtefact(png + ".png", "report-all-columns-pdf-page1.png");
+    // The same page as the JPEG export draws it, kept as PNG to look at.
+    const std::vector<std::string> jpeg = ExportReportJpeg(layout, world_.dir / "all-columns.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    SaveArtefact(QImage(QString::fromStdString(jpeg[0])), "report-all-columns-jpeg-page1");
+
+    // Points on the PDF page per report pixel: Letter is 792 points or 1056 pixels wide.
+    const double scale = 792.0 / layout.pageSize.width();
+    const std::vector<TPdfWord> words = PdfWords(path, 1);
+    int cells = 0;
+    for (const TPlacedItem& item : layout.pages[0].items) {
+        if (item.tableRow != -1) continue;
+        ++cells;
+        const QString& title = doc.table.titles[static_cast<std::size_t>(item.tableColumn)];
+        SCOPED_TRACE(title.toStdString());
+        const QRectF cell(item.rect.topLeft() * scale, item.rect.size() * scale);
+        std::vector<std::string> inCell;
+        for (const TPdfWord& word : words) {
+            if (!cell.contains(word.box.center())) continue;
+            inCell.push_back(word.text);
+            // Within the cell's frame, a little slack for the glyphs' rounding.
+            EXPECT_GE(word.box.left(), cell.left() + 0.5) << word.text;
+            EXPECT_LE(word.box.right(), cell.right() - 0.5) << word.text;
+        }
+        // Broken only between words: the cell holds the title's words, each whole.
+        EXPECT_EQ(inCell, Words(title));
+    }
+    EXPECT_EQ(cells, 15);
+}
+
+// A spreadsheet shows a title in its column's width: the title row wraps
+// between words, and each column is wide enough for its title's widest word
+// (bold) and for its widest cell, in the sheet's own font, with a little
+// room on either side.
+TEST_F(AllColumnsReportExport, XmlColumnsHoldTheirTitleWordsAndCells)
+{
+    const TReportDocument doc = Document();
+    const QByteArray xml = ReportXmlBytes(doc);
+    QXmlStreamReader reader(xml);
+    std::vector<double> widths;
+    QString font;
+    double size = 0;
+    bool titleWraps = false;
+    QString style;
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (!reader.isStartElement()) continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == QLatin1String("Style")) style = a.value(QLatin1String("ss:ID")).toString();
+        if (reader.name() == QLatin1String("Font") && style == QLatin1String("Default")) {
+            font = a.value(QLatin1String("ss:FontName")).toString();
+            size = a.value(QLatin1String("ss:Size")).toDouble();
+        }
+        if (reader.name() == QLatin1String("Alignment") && style == QLatin1String("TitleRow"))
+            titleWraps = a.value(QLatin1String("ss:WrapText")) == QLatin1String("1");
+        if (reader.name() == QLatin1String("Column")) widths.push_back(a.value(QLatin1String("ss:Width")).toDouble());
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_TRUE(titleWraps);
+    ASSERT_EQ(font, QStringLiteral("Arial"));
+    ASSERT_EQ(size, 10);
+    ASSERT_EQ(widths.size(), 15u);
+    // Arial measured with Liberation Sans, made to its widths; in points.
+    const auto points = [](const QString& text, bool bold) {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPointSizeF(10);
+        f.setBold(bold);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(2835);  // 72 dots per inch: pixels are points
+        device.setDotsPerMeterY(2835);
+        return QFontMetricsF(f, &device).horizontalAdvance(text);
+    };
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        SCOPED_TRACE(doc.table.titles[c].toStdString());
+        for (const std::string& word : Words(doc.table.titles[c]))
+            EXPECT_LE(points(QString::fromStdString(word), true) + 4, widths[c]) << word;
+        for (const std::vector<QString>& row : doc.table.rows)
+            EXPECT_LE(points(row[c], false) + 4, widths[c]) << row[c].toStdString();
+    }
+    // The table is whole below the bands: the title row, then the rows.
+    const auto rows = SpreadsheetRows(xml);
+    std::vector<std::string> titles;
+    for (const QString& title : doc.table.titles) titles.push_back(title.toStdString());
+    const auto header = std::find(rows.begin(), rows.end(), titles);
+    ASSERT_NE(header, rows.end());
+    EXPECT_EQ(rows.end() - header - 1, static_cast<long>(doc.table.rows.size()));
+}
+
+// Word processors break a word that does not fit its table cell inside the
+// word: every word of every title must fit the room the document gives it,
+// the cell's width less its left and right margins (0.075 inch each when
+// the table sets none), in the run's font and size. "Segoe UI" is measured
+// with DejaVu Sans, its wider stand-in here.
+TEST_F(AllColumnsReportExport, DocxTitleWordsFitTheirCells)
+{
+    const TReportDocument doc = Document();
+    const std::string path = world_.dir / "all-columns.docx";
+    ExportReportDocx(doc, path, Now);
+    KeepArtefact(path, "report-all-columns.docx");
+    QXmlStreamReader reader(QByteArray::fromStdString(ZipEntryText(path, "word/document.xml")));
+    const QString w = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+    const auto attribute = [&](const char* name) { return reader.attributes().value(w, QLatin1String(name)).toString(); };
+    double marginLeft = 108, marginRight = 108;  // twips
+    bool inMargins = false, inTitleRow = false, rowsSeen = false;
+    struct TCell {
+        double width = 0;
+        QString text, face;
+        double points = 0;
+        bool bold = false;
+    };
+    std::vector<TCell> cells;
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        const QStringView name = reader.name();
+        if (reader.isEndElement() && name == QLatin1String("tblCellMar")) inMargins = false;
+        if (reader.isEndElement() && name == QLatin1String("tr")) inTitleRow = false;
+        if (!reader.isStartElement()) continue;
+        if (name == QLatin1String("tblCellMar") && !rowsSeen) inMargins = true;
+        if (inMargins && (name == QLatin1String("left") || name == QLatin1String("start")))
+            marginLeft = attribute("w").toDouble();
+        if (inMargins && (name == QLatin1String("right") || name == QLatin1String("end")))
+            marginRight = attribute("w").toDouble();
+        if (name == QLatin1String("tr")) {
+            inTitleRow = !rowsSeen;
+            rowsSeen = true;
+        }
+        if (!inTitleRow) continue;
+        if (name == QLatin1String("tc")) cells.emplace_back();
+        if (name == QLatin1String("tcW")) cells.back().width = attribute("w").toDouble();
+        if (name == QLatin1String("rFonts")) cells.back().face = attribute("ascii");
+        if (name == QLatin1String("b")) cells.back().bold = true;
+        if (name == QLatin1String("sz")) cells.back().points = attribute("val").toDouble() / 2;
+        if (name == QLatin1String("t")) cells.back().text += reader.readElementText();
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    ASSERT_EQ(cells.size(), 15u);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);  // 96 dots per inch: pixels are twips / 15
+    device.setDotsPerMeterY(3780);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const TCell& cell = cells[c];
+        SCOPED_TRACE(cell.text.toStdString());
+        EXPECT_EQ(cell.text, doc.table.titles[c]);
+        EXPECT_EQ(cell.face, QStringLiteral("Segoe UI"));
+        EXPECT_TRUE(cell.bold);
+        ASSERT_GT(cell.points, 0);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(cell.bold);
+        font.setPointSizeF(cell.points);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setKerning(false);
+        const QFontMetricsF metrics(font, &device);
+        const double room = (cell.width - marginLeft - marginRight) / 15;
+        for (const std::string& word : Words(cell.text))
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(word)), room) << word;
+    }
+}
 
 TEST_F(ReportExport, PdfShowsHeaderTitlesTieInAndEveryStationInDepthOrder)
 {

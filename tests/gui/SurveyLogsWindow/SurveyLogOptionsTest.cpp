@@ -142,10 +142,17 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
     EXPECT_EQ(dialog->DataLoadGrid->item(0, 0)->text(), "");
     dialog->DepthUnitSelect->SetItemIndex(c.metric ? 0 : 1);
     dialog->ZeroConventionSelect->SetItemIndex(c.dip ? 1 : 0);
+    // The title line passes unsaid; the short line is named first.
+    s.dialogs.Press(qvp::answer::Yes);
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
 
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r3 stations added to the survey.");
+    const auto asked = s.dialogs.Asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2].Text, "1 line of the table cannot be taken:\rLine 2 skipped: the azimuth is "
+                                            "empty.\r\rCreate the 3 stations of the other lines?");
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r3 stations added to the survey.\r\r1 line was not taken.");
     EXPECT_EQ(dialog->StationCount(), 7);
     const auto stations = Log().CopyStations();
     ASSERT_EQ(stations.size(), 3u);
@@ -172,6 +179,90 @@ INSTANTIATE_TEST_SUITE_P(
         TImportCase{"ImperialDip", false, true, {{{45.8724, 100, 45}, {60.96, 102.5, 50}, {76.2, 105, 55}}}}),
     [](const testing::TestParamInfo<TImportCase>& info) { return info.param.name; });
 
+TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
+{
+    auto dialog = Open();
+    // A file of this program's own export puts the azimuth second ...
+    Import(*dialog, "Depth (m), Azimuth, Inclination\r10.000, 20, 3\r");
+    EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), "2");
+    // ... which does not carry over to the usual survey listing: measured
+    // depth, inclination, azimuth.
+    Import(*dialog, "30,1.5,45\r\n60,3.25,47.5\r\n");
+    EXPECT_EQ(dialog->DepthColPanel->text().toStdString(), "1");
+    EXPECT_EQ(dialog->InclinationColPanel->text().toStdString(), "2");
+    EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), "3");
+    const char* const headers[] = {"Depth", "Inclin", "Azimuth"};
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, column)->text().toStdString(), headers[column]) << column;
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    const auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_NEAR(stations[0].GetDepth(), 30, 1e-9);
+    EXPECT_NEAR(stations[0].GetInclination(), 1.5 * Deg, 1e-12);
+    EXPECT_NEAR(stations[0].GetAzimuth(), 45 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetInclination(), 3.25 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
+}
+
+TEST_F(SurveyLogOptionsDialog, LinesThatCannotBeTakenAreNamedBeforeAnythingIsAdded)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) { log.AddStation(TSurveyLogStation(500, 0.1, 0.2)); });
+    const TSurveyLog before = Log();
+    auto dialog = Open();
+    Import(*dialog, "MD,Inc,Azi\r"
+                    "1e308,1,10\r"
+                    "30,-5,10\r"
+                    "40,1e308,10\r"
+                    "50,NaN,10\r"
+                    "60,,10\r"
+                    "70;1;10\r"
+                    "80,2,20\r"
+                    "500,3,30\r"
+                    "90,3,30\r");
+    const std::string question = "7 lines of the table cannot be taken:"
+                                 "\rLine 2 skipped: depth \"1e308\" is outside -100000 to 100000 m."
+                                 "\rLine 3 skipped: inclination \"-5\" is outside 0 to 180 degrees."
+                                 "\rLine 4 skipped: inclination \"1e308\" is outside 0 to 180 degrees."
+                                 "\rLine 5 skipped: inclination \"NaN\" is not a number."
+                                 "\rLine 6 skipped: the inclination is empty."
+                                 "\r... and 2 more.\r\rCreate the 2 stations of the other lines?";
+    // Asked first, and "No" leaves the log as it was.
+    s.dialogs.Press(qvp::answer::No);
+    dialog->CreateStationsBtn->click();
+    ASSERT_EQ(s.dialogs.AskedCount(), 3u);
+    EXPECT_EQ(LastMessage(), question);
+    EXPECT_EQ(s.dialogs.Asked().back().Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+    EXPECT_EQ(Log().GetStationCount(), 1);
+    EXPECT_FALSE(Log().ChangedSinceStamp(before.GetLastChangeStamp()));
+    EXPECT_EQ(dialog->StationCount(), 0);
+
+    s.dialogs.Press(qvp::answer::Yes);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(s.dialogs.Asked().at(3).Text, question);
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r7 lines were not taken.");
+    const auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_NEAR(stations[0].GetDepth(), 80, 1e-9);
+    EXPECT_NEAR(stations[0].GetInclination(), 2 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetDepth(), 90, 1e-9);
+    EXPECT_NEAR(stations[2].GetInclination(), 0.1, 1e-12);
+
+    // Nothing to take: said, and nothing is asked or added.
+    Import(*dialog, "10,200,10\r20,30,400\r");
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "No station was created: no line of the table can be taken.\r\r"
+                             "2 lines of the table cannot be taken:"
+                             "\rLine 1 skipped: inclination \"200\" is outside 0 to 180 degrees."
+                             "\rLine 2 skipped: azimuth \"400\" is outside 0 to 360 degrees.");
+    EXPECT_EQ(Log().GetStationCount(), 3);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
 TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
 {
     auto dialog = Open();
@@ -183,10 +274,10 @@ TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCrea
 
     Import(*dialog, "10,20,30\r40,50,60\r");
     EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 3);
-    // Depth onto the azimuth's column 3 while that is picked for the azimuth.
+    // Depth onto column 2 while that is picked for the inclination.
     Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
     EXPECT_EQ(dialog->DepthColPanel->text(), "2");
-    EXPECT_EQ(dialog->AzimuthColPanel->text(), "2");
+    EXPECT_EQ(dialog->InclinationColPanel->text(), "2");
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(dialog->ErrorLabelPanel->text(), "Pick different columns for each data type");
     EXPECT_EQ(Log().GetStationCount(), 0);
@@ -534,8 +625,8 @@ TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
                                                          QPoint(3, 3));
     };
     EXPECT_EQ(import.pixelColor(headerCentre(0)), ToQColor(0x800000));
-    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x808000));
-    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x808000));
     EXPECT_EQ(import.pixelColor(dialog->DepthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800000));
     EXPECT_EQ(import.pixelColor(dialog->InclinationColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800080));
     EXPECT_EQ(import.pixelColor(dialog->AzimuthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x808000));
