@@ -21,6 +21,10 @@ function(qv_add_test)
   # Test programs spend their build time in GoogleTest's templates, not their
   # run time in loops: at -O1 they build a fifth faster; the product keeps -O2.
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # CTest starts each test in a process of its own: a position-independent
+  # sanitizer build applied some 800,000 relocations at every start, a third
+  # of the CPU time of a short test. The shipped programs stay PIE.
+  set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests cannot pass a list property through to its tests, so
   # the labels are set by a script CTest reads after the discovered tests.
