@@ -271,6 +271,30 @@ TEST(AutoConnect, SurveyingToolIsNotAskedForItsCalibrationOrFlags)
     EXPECT_FALSE(fs::exists(ToolCacheFilePath(rig.data, rig.cal.serial)));
 }
 
+// The tool reports a serial its calibration record does not belong to, and
+// this computer has none for it: the connection stands, and the window says
+// the calibration is missing rather than "Calibration updated".
+TEST(AutoConnect, ACalibrationThatCannotBeLoadedIsAWarningNotAnUpdate)
+{
+    TAutoConnectRig rig(ETopology::UsbTool);
+    qvsim::TSimDigest digest;
+    digest.serial = "QV123456";
+    ASSERT_NE(digest.serial, rig.cal.serial);
+    rig.sim.SetDigest(digest);
+    ASSERT_TRUE(rig.RunAction());
+
+    std::vector<std::string> expected = SetUpLines(rig.tool, false, false);
+    ASSERT_EQ(expected.back(), "SCalibration updated");
+    expected.back() = std::string("W") + CalibrationNotLoaded;
+    expected = std::vector<std::string>{"NOpening connection.", "SConnection opened.", "NConnected directly to tool."} +
+               expected + std::vector<std::string>{"SConnected and ready."} + Established;
+    EXPECT_EQ(rig.Lines(), expected);
+    EXPECT_TRUE(rig.tool.IsInfoValid());
+    EXPECT_FALSE(rig.tool.HasCalibrationForSerial());
+    EXPECT_EQ(CountOf(rig.sim.Commands(), "terminal N"), 1u) << "the tool's copy was read";
+    EXPECT_NE(rig.software.Text().find("Calibration Not Loaded For Tool QV123456"), std::string::npos);
+}
+
 class AutoConnectFatalFlags : public ::testing::TestWithParam<ETopology> {};
 
 INSTANTIATE_TEST_SUITE_P(Links, AutoConnectFatalFlags, ::testing::Values(ETopology::UsbTool, ETopology::PtyTool),

@@ -11,12 +11,18 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 #include <QDropEvent>
@@ -36,7 +42,9 @@
 #include "Forms/TerminalWindow.h"
 #include "Logging/LogFile.h"
 #include "LongProgress/LongProgressHost.h"
+#include "DataModels/RawStations.h"
 #include "MainWindowForm/MainWindow.h"
+#include "MainWindowForm/ProgramEntry.h"
 #include "Presenters/QVPresenter.h"
 #include "QtPlatform/DataGrid.h"
 #include "QtPlatform/PanelStatusBar.h"
@@ -45,10 +53,16 @@
 #include "ViewFramework/ProgressView.h"
 #include "ScaledClock.h"
 #include "ScriptedDialogs.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveySettings.h"
 #include "SimPtyServer.h"
+#include "SimServe.h"
 #include "SimTool.h"
+#include "SyntheticStation.h"
 #include "SurveyDataFixture.h"
 #include "TempDir.h"
+#include "Tool/QVTool.h"
 #include "platform/D2XXDriver.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
@@ -361,3 +375,134 @@ TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
         << window.RawDataStringGrid->RowCount();
 }
 
+
+namespace {
+
+// The simulator's arguments as scripts/demo starts it: the words after
+// "$sim" up to the redirection of its output.
+std::vector<std::string> DemoSimulatorArguments()
+{
+    std::ifstream script(fs::path(QV_SOURCE_DIR) / "scripts" / "demo");
+    std::string line;
+    while (std::getline(script, line)) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "\"$sim\"") continue;
+        std::vector<std::string> arguments;
+        while (words >> word && word[0] != '>' && word != "&") arguments.push_back(word);
+        return arguments;
+    }
+    return {};
+}
+
+// A long-operation window that ended in failure stays open for the
+// operator: its lines are kept for the test's message and Done closes it.
+class TFailedWindowCloser {
+public:
+    TFailedWindowCloser()
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != "LongProgress") return;
+            auto* list = dialog->findChild<QListWidget*>("ProgressListBox");
+            if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "FFinished.") return;
+            std::string text = dialog->windowTitle().toStdString() + ":";
+            for (int i = 0; i < list->count(); ++i) text += "\n  " + list->item(i)->text().toStdString();
+            Failed.push_back(text);
+            if (auto* done = dialog->findChild<QPushButton*>("DoneBtn")) done->click();
+        });
+        Timer.start(5);
+    }
+    std::vector<std::string> Failed;
+
+private:
+    QTimer Timer;
+};
+
+class DemoArrangement : public MainWindowOnSimulator {
+protected:
+    std::optional<qvsim::TSimServe::TOptions> demoOptions = qvsim::TSimServe::Parse(DemoSimulatorArguments());
+    std::unique_ptr<qvsim::TSimServe> demo;
+    std::unique_ptr<qvsim::TSimPtyServer> demoServer;
+};
+
+}  // namespace
+
+// scripts/demo as the README tells a newcomer to follow it: qvsim with the
+// script's own arguments on a pseudo-terminal, the program given that
+// terminal with --serial-port, "No" to the question how the tool is
+// connected, a survey name and the latitude in the settings, then "Start
+// Wireline Survey" and "Start Measurement": the station comes into the
+// raw-data grid at the simulator's pose.
+TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
+{
+    ASSERT_TRUE(demoOptions) << "scripts/demo starts qvsim with arguments it knows";
+    EXPECT_EQ(DemoSimulatorArguments(), (std::vector<std::string>{"--direct", "--synthetic-gyro"}));
+    demo = std::make_unique<qvsim::TSimServe>(*demoOptions);
+    demoServer = std::make_unique<qvsim::TSimPtyServer>(demo->Endpoint());
+    demoServer->Start();
+    const TProgramEntry entry({TProgramEntry::SerialPortOption, demoServer->SlavePath()});
+
+    TMainWindow::TOptions options = Options();
+    options.Files.clear();
+    options.SerialPort = entry.SerialPort();
+    dialogs.Press(qvp::answer::No);  // not through the wireline modems
+    TMainWindow window(options);
+    window.show();
+    TFailedWindowCloser failures;
+    TQVTool& tool = window.Presenter()->GetTool();
+
+    // What the operator enters in the survey settings before the first start.
+    TSettingsManager& settings = window.Presenter()->GetSettingsManager();
+    const qvsim::TSynthPose pose = [] {
+        qvsim::TSynthPose p;
+        p.inclinationDeg = 12.5;
+        p.azimuthDeg = 47.0;
+        p.toolFaceDeg = 30.0;
+        p.latitudeDeg = 52.0;
+        return p;
+    }();
+    ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("Demo Well"));
+    ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(pose.latitudeDeg * M_PI / 180));
+    fs::create_directories(home.Path() / "surveys");
+    settings.GetOptionSettings().SetSurveyDataDirectory((home.Path() / "surveys").string());
+
+    // The auto-connect window's outcome, as its lines reach the software log.
+    const auto connected = [this] { return software.Count(":Info:Connection established.") > 0; };
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (connected() && window.WirelineSurveyAction->isEnabled()) || !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    EXPECT_TRUE(tool.HasCalibrationForSerial()) << "auto-connect loaded the tool's calibration";
+
+    window.WirelineSurveyAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (tool.IsWirelineSurvey() && window.WirelineMeasurementAction->isEnabled()) || !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    window.WirelineMeasurementAction->trigger();
+    TRawStations& raw = *window.Presenter()->GetSurveyData().GetRawStations();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() &&
+                window.RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
+               !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    // The measurement's last station, processed with the tool's calibration.
+    const qvsim::TSynthStation truth = qvsim::MakeSyntheticStation(qvsim::ExampleToolCalibration(), pose);
+    TRawStation last;
+    ASSERT_TRUE(raw.GetStation(raw.GetNextStationNumber() - 1, last));
+    EXPECT_TRUE(last.HasResult());
+    EXPECT_NEAR(last.GetInclination(), truth.inclination, 1e-3);
+    EXPECT_NEAR(std::remainder(last.GetAzimuth() - truth.azimuth, 2 * M_PI), 0.0, 1e-3);
+    SaveArtefact(window, "demo-station-in-raw-grid");
+    EXPECT_TRUE(demo->Tool().FramingErrors().empty());
+
+    dialogs.Press(qvp::answer::Ok);  // the close question
+    dialogs.Press(qvp::answer::No);  // no reset of the surveying tool
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    demoServer->Stop();
+}

@@ -39,7 +39,7 @@ const char* TSimServe::Usage()
            "  --synthetic-gyro\n"
            "               gyro and accelerometer packets computed for one pose (inclination 12.5,\n"
            "               azimuth 47, tool face 30 degrees, latitude 52) with the example\n"
-           "               calibration, which the tool also holds\n"
+           "               calibration, which the tool also holds and whose serial it reports\n"
            "Prints the pseudo-terminal's path and serves until interrupted.\n";
 }
 
@@ -58,6 +58,10 @@ TSimServe::TSimServe(const TOptions& options)
         tool_.SetGyroSource(std::make_shared<TSimSynthGyro>(calibration, pose));
         tool_.SetAccel(SynthAccel(calibration, pose));
         tool_.SetCalibrationRecord(calibration.RecordBytes());
+        // A tool holds its own calibration: its digest names the record's serial.
+        TSimDigest digest;
+        digest.serial = calibration.serial;
+        tool_.SetDigest(digest);
     }
     if (!options.survey.empty()) {
         TSimStoredSurvey stored{options.survey, {}};

@@ -319,8 +319,13 @@ void TAutoConnectThread::SetUpTool(ICommunicator& communicator, bool wake, const
         Window.AddSuccess("No flags set on tool");
     }
     Window.AddProgress("Updating calibration", 50);
-    tool.LoadCalibration(communicator);
-    Window.AddSuccess("Calibration updated");
+    if (tool.LoadCalibration(communicator)) {
+        Window.AddSuccess("Calibration updated");
+    } else {
+        // The link is fine; only a survey start or a download will need the calibration.
+        SoftwareLog.Warn("Calibration Not Loaded For Tool " + tool.GetSerialNumberText(), LogSource, __LINE__);
+        Window.AddWarning(CalibrationNotLoaded);
+    }
     SaveToolCache(Window.DataFolder(), tool);
 }
 
