@@ -309,6 +309,10 @@ void TSimTool::Command(int kind, std::uint8_t c)
 
 void TSimTool::Control(std::uint8_t c)
 {
+    if (const auto lost = ignoredSwitches_.find(static_cast<char>(c)); c != '!' && lost != std::string::npos) {
+        ignoredSwitches_.erase(lost, 1);
+        return;
+    }
     switch (c) {
     case '!': Escape(); return;
     case '{':
@@ -1008,6 +1012,11 @@ void TSimTool::MuteNextSwitchAcknowledgement(std::uint8_t control)
 {
     std::lock_guard l(mutex_);
     mutedSwitchAcks_.push_back(static_cast<char>(control));
+}
+void TSimTool::IgnoreNextSwitch(std::uint8_t control)
+{
+    std::lock_guard l(mutex_);
+    ignoredSwitches_.push_back(static_cast<char>(control));
 }
 
 void TSimTool::PowerOff()

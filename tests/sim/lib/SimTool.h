@@ -185,6 +185,9 @@ public:
     // terminal mode takes effect, but its ">[000]" is never sent: the host
     // cannot tell whether the tool switched.
     void MuteNextSwitchAcknowledgement(std::uint8_t control);
+    // The next framing switch by this control byte is lost altogether: the
+    // tool neither switches nor acknowledges.
+    void IgnoreNextSwitch(std::uint8_t control);
     // Called with the time text of each station query as it arrives (on the
     // transport's thread); false leaves that query unanswered, the tool back
     // at its ready input, as a tool that lost the line.
@@ -341,6 +344,7 @@ private:
     ESimCalibrationWrite calibrationWriteReply_ = ESimCalibrationWrite::Normal;
     std::string refusedClearLetters_;
     std::string mutedSwitchAcks_;  // control bytes whose next acknowledgement is lost
+    std::string ignoredSwitches_;  // control bytes whose next switch is lost altogether
     std::uint64_t slowGapMs_ = 0;
 
     // Observations.
