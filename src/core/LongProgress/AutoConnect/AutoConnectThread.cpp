@@ -163,6 +163,9 @@ void TAutoConnectThread::CheckModems(ICommunicator& communicator, TModemCommunic
         throw EUHModemNoReply("No reply for UH modem status.", newModem);
     }
     Window.AddSuccess("UH modem status received.");
+    // An uphole modem answered: the link is a modem link (a serial port opens
+    // as unknown). A modem link keeps the interface revision its USB match found.
+    if (!state.IsModem()) state.SetModem();
     const bool open = modems.Uphole.IsLineOpen();
     if (open || modems.Uphole.IsLineDisconnected()) {
         const char* advice = open ? ErrorMessage2 : ErrorMessage3;
