@@ -43,8 +43,12 @@
 #include "Logging/LogFile.h"
 #include "LongProgress/LongProgressHost.h"
 #include "DataModels/RawStations.h"
+#include "DataModels/MemoryStation.h"
+#include "DataModels/SurveyData.h"
+#include "DataModels/TimeDepthLog.h"
 #include "MainWindowForm/MainWindow.h"
 #include "MainWindowForm/ProgramEntry.h"
+#include "Presenters/MemoryGridPresenter.h"
 #include "Presenters/QVPresenter.h"
 #include "QtPlatform/DataGrid.h"
 #include "QtPlatform/PanelStatusBar.h"
@@ -421,88 +425,149 @@ private:
 
 class DemoArrangement : public MainWindowOnSimulator {
 protected:
-    std::optional<qvsim::TSimServe::TOptions> demoOptions = qvsim::TSimServe::Parse(DemoSimulatorArguments());
+    // qvsim as scripts/demo starts it, and the program given its terminal
+    // with --serial-port; the window shown once auto-connect has finished
+    // (answered "No": not through the wireline modems) with the settings an
+    // operator enters before a first start: a survey name, the latitude and
+    // a folder.
+    void OpenWindow()
+    {
+        const auto options = qvsim::TSimServe::Parse(DemoSimulatorArguments());
+        ASSERT_TRUE(options) << "scripts/demo starts qvsim with arguments it knows";
+        ASSERT_EQ(DemoSimulatorArguments(), (std::vector<std::string>{"--direct", "--synthetic-gyro"}));
+        demo = std::make_unique<qvsim::TSimServe>(*options);
+        demoServer = std::make_unique<qvsim::TSimPtyServer>(demo->Endpoint());
+        demoServer->Start();
+        const TProgramEntry entry({TProgramEntry::SerialPortOption, demoServer->SlavePath()});
+
+        TMainWindow::TOptions windowOptions = Options();
+        windowOptions.Files.clear();
+        windowOptions.SerialPort = entry.SerialPort();
+        dialogs.Press(qvp::answer::No);
+        window = std::make_unique<TMainWindow>(windowOptions);
+        window->show();
+
+        TSettingsManager& settings = window->Presenter()->GetSettingsManager();
+        ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName(SurveyName));
+        ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(Pose().latitudeDeg * M_PI / 180));
+        fs::create_directories(home.Path() / "surveys");
+        settings.GetOptionSettings().SetSurveyDataDirectory((home.Path() / "surveys").string());
+
+        // The auto-connect window's outcome, as its lines reach the software log.
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (software.Count(":Info:Connection established.") > 0 &&
+                    window->WirelineSurveyAction->isEnabled()) ||
+                   !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+        EXPECT_TRUE(window->Presenter()->GetTool().HasCalibrationForSerial()) << "auto-connect loaded it";
+    }
+    // Closes as the operator does; a surveying tool is not reset.
+    void CloseWindow(bool surveying)
+    {
+        dialogs.Press(qvp::answer::Ok);
+        if (surveying) dialogs.Press(qvp::answer::No);
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+        window.reset();
+        demoServer->Stop();
+        EXPECT_TRUE(demo->Tool().FramingErrors().empty());
+    }
+    static qvsim::TSynthPose Pose()
+    {
+        qvsim::TSynthPose pose;
+        pose.inclinationDeg = 12.5;
+        pose.azimuthDeg = 47.0;
+        pose.toolFaceDeg = 30.0;
+        pose.latitudeDeg = 52.0;
+        return pose;
+    }
+
+    static constexpr const char* SurveyName = "Demo Well";
     std::unique_ptr<qvsim::TSimServe> demo;
     std::unique_ptr<qvsim::TSimPtyServer> demoServer;
+    std::unique_ptr<TMainWindow> window;
+    TFailedWindowCloser failures;
 };
 
 }  // namespace
 
-// scripts/demo as the README tells a newcomer to follow it: qvsim with the
-// script's own arguments on a pseudo-terminal, the program given that
-// terminal with --serial-port, "No" to the question how the tool is
-// connected, a survey name and the latitude in the settings, then "Start
-// Wireline Survey" and "Start Measurement": the station comes into the
-// raw-data grid at the simulator's pose.
+// scripts/demo as the README tells a newcomer to follow it: "Start Wireline
+// Survey" and "Start Measurement" bring the station into the raw-data grid
+// at the simulator's pose.
 TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
 {
-    ASSERT_TRUE(demoOptions) << "scripts/demo starts qvsim with arguments it knows";
-    EXPECT_EQ(DemoSimulatorArguments(), (std::vector<std::string>{"--direct", "--synthetic-gyro"}));
-    demo = std::make_unique<qvsim::TSimServe>(*demoOptions);
-    demoServer = std::make_unique<qvsim::TSimPtyServer>(demo->Endpoint());
-    demoServer->Start();
-    const TProgramEntry entry({TProgramEntry::SerialPortOption, demoServer->SlavePath()});
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
 
-    TMainWindow::TOptions options = Options();
-    options.Files.clear();
-    options.SerialPort = entry.SerialPort();
-    dialogs.Press(qvp::answer::No);  // not through the wireline modems
-    TMainWindow window(options);
-    window.show();
-    TFailedWindowCloser failures;
-    TQVTool& tool = window.Presenter()->GetTool();
-
-    // What the operator enters in the survey settings before the first start.
-    TSettingsManager& settings = window.Presenter()->GetSettingsManager();
-    const qvsim::TSynthPose pose = [] {
-        qvsim::TSynthPose p;
-        p.inclinationDeg = 12.5;
-        p.azimuthDeg = 47.0;
-        p.toolFaceDeg = 30.0;
-        p.latitudeDeg = 52.0;
-        return p;
-    }();
-    ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("Demo Well"));
-    ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(pose.latitudeDeg * M_PI / 180));
-    fs::create_directories(home.Path() / "surveys");
-    settings.GetOptionSettings().SetSurveyDataDirectory((home.Path() / "surveys").string());
-
-    // The auto-connect window's outcome, as its lines reach the software log.
-    const auto connected = [this] { return software.Count(":Info:Connection established.") > 0; };
+    window->WirelineSurveyAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (connected() && window.WirelineSurveyAction->isEnabled()) || !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
-    EXPECT_TRUE(tool.HasCalibrationForSerial()) << "auto-connect loaded the tool's calibration";
-
-    window.WirelineSurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsWirelineSurvey() && window.WirelineMeasurementAction->isEnabled()) || !failures.Failed.empty();
+        return (tool.IsWirelineSurvey() && window->WirelineMeasurementAction->isEnabled()) || !failures.Failed.empty();
     })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
 
-    window.WirelineMeasurementAction->trigger();
-    TRawStations& raw = *window.Presenter()->GetSurveyData().GetRawStations();
+    window->WirelineMeasurementAction->trigger();
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() &&
-                window.RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
+                window->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
                !failures.Failed.empty();
     })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
 
     // The measurement's last station, processed with the tool's calibration.
-    const qvsim::TSynthStation truth = qvsim::MakeSyntheticStation(qvsim::ExampleToolCalibration(), pose);
+    const qvsim::TSynthStation truth = qvsim::MakeSyntheticStation(qvsim::ExampleToolCalibration(), Pose());
     TRawStation last;
     ASSERT_TRUE(raw.GetStation(raw.GetNextStationNumber() - 1, last));
     EXPECT_TRUE(last.HasResult());
     EXPECT_NEAR(last.GetInclination(), truth.inclination, 1e-3);
     EXPECT_NEAR(std::remainder(last.GetAzimuth() - truth.azimuth, 2 * M_PI), 0.0, 1e-3);
-    SaveArtefact(window, "demo-station-in-raw-grid");
-    EXPECT_TRUE(demo->Tool().FramingErrors().empty());
+    SaveArtefact(*window, "demo-station-in-raw-grid");
+    CloseWindow(true);
+}
 
-    dialogs.Press(qvp::answer::Ok);  // the close question
-    dialogs.Press(qvp::answer::No);  // no reset of the surveying tool
-    EXPECT_TRUE(window.close());
-    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
-    demoServer->Stop();
+// A memory download whose entries match no stored station: once the
+// download's window has closed the time/depth grid shows every entry "NOT
+// FOUND" by itself, without "Redraw Grid".
+TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    constexpr std::int32_t Entry = 1700000000;
+    qvsim::TSimGyro stored;
+    stored.station = 1;
+    stored.timestamp = Entry - 5000;  // outside every entry's search window
+    demo->Tool().AddSurvey({SurveyName, {stored}});
+    TSurveyData& document = window->Presenter()->GetSurveyData();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(document.AddTimeDepthEntry(Entry + 600 * i, 30, 100.0 + 10 * i));
+    TDataGrid& grid = *window->TimeDepthStringGrid;
+    const auto states = [&grid] {
+        std::vector<std::string> texts;
+        for (int row = 1; row < grid.RowCount(); ++row) texts.push_back(grid.Cell(TMemoryGridPresenter::ColState, row));
+        return texts;
+    };
+    window->Presenter()->RefreshViews();  // as after any action
+    ASSERT_TRUE(Serve(dispatcher, [&] { return states().size() == 3u; }));
+    ASSERT_EQ(states(), std::vector<std::string>(3, "NOT SEARCHED"));
+
+    const auto searched = [&document] {
+        std::vector<std::int32_t> timestamps;
+        document.GetTimeDepthLog()->GetTimestamps(timestamps);
+        return std::all_of(timestamps.begin(), timestamps.end(), [&document](std::int32_t t) {
+            TMemoryStation entry;
+            return document.GetMemoryStation(t, entry) && entry.GetSearchState() == TMemoryStation::NotFound;
+        });
+    };
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->MemoryDownloadDataAction->isEnabled(); }));
+    window->MemoryDownloadDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return searched() || !failures.Failed.empty(); }));
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    // The download's window closed as it succeeded; the grid follows by itself.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return states() == std::vector<std::string>(3, "NOT FOUND"); }))
+        << ::testing::PrintToString(states());
+    EXPECT_TRUE(failures.Failed.empty());
+    window->MainPageControl->setCurrentWidget(grid.parentWidget());
+    SaveArtefact(*window, "demo-download-matched-nothing");
+    CloseWindow(false);
 }
