@@ -473,15 +473,8 @@ protected:
         demoServer->Stop();
         EXPECT_TRUE(demo->Tool().FramingErrors().empty());
     }
-    static qvsim::TSynthPose Pose()
-    {
-        qvsim::TSynthPose pose;
-        pose.inclinationDeg = 12.5;
-        pose.azimuthDeg = 47.0;
-        pose.toolFaceDeg = 30.0;
-        pose.latitudeDeg = 52.0;
-        return pose;
-    }
+    // The pose the simulator measures.
+    static qvsim::TSynthPose Pose() { return qvsim::TSimServe::SyntheticPose(); }
 
     static constexpr const char* SurveyName = "Demo Well";
     std::unique_ptr<qvsim::TSimServe> demo;

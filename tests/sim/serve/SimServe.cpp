@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "SimSynthGyro.h"
 
 namespace qvsim {
 
@@ -43,6 +42,16 @@ const char* TSimServe::Usage()
            "Prints the pseudo-terminal's path and serves until interrupted.\n";
 }
 
+TSynthPose TSimServe::SyntheticPose()
+{
+    TSynthPose pose;
+    pose.inclinationDeg = 12.5;
+    pose.azimuthDeg = 47.0;
+    pose.toolFaceDeg = 30.0;
+    pose.latitudeDeg = 52.0;
+    return pose;
+}
+
 TSimServe::TSimServe(const TOptions& options)
 {
     if (options.plain) tool_.SetFraming(false, false);
@@ -50,11 +59,7 @@ TSimServe::TSimServe(const TOptions& options)
     if (options.syntheticGyro) {
         // Stations with real sums, which the program's processing turns into this pose.
         const TSynthCalibration calibration = ExampleToolCalibration();
-        TSynthPose pose;
-        pose.inclinationDeg = 12.5;
-        pose.azimuthDeg = 47.0;
-        pose.toolFaceDeg = 30.0;
-        pose.latitudeDeg = 52.0;
+        const TSynthPose pose = SyntheticPose();
         tool_.SetGyroSource(std::make_shared<TSimSynthGyro>(calibration, pose));
         tool_.SetAccel(SynthAccel(calibration, pose));
         tool_.SetCalibrationRecord(calibration.RecordBytes());

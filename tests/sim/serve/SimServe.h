@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SimModems.h"
+#include "SimSynthGyro.h"
 #include "SimTool.h"
 
 namespace qvsim {
@@ -28,6 +29,8 @@ public:
     // not know (also "--help"), or an option without its value.
     static std::optional<TOptions> Parse(const std::vector<std::string>& arguments);
     static const char* Usage();
+    // The one pose whose sums --synthetic-gyro serves.
+    static TSynthPose SyntheticPose();
 
     explicit TSimServe(const TOptions& options);
     TSimServe(const TSimServe&) = delete;

@@ -188,6 +188,18 @@ TEST_F(SimMemorySurvey, AStoredAnswerCutShortOrWithADamagedLine)
 
 namespace {
 
+// The client's side of a server's pseudo-terminal, raw and not blocking; -1 when it cannot be opened.
+int OpenRawClient(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fd;
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
 // Records what reaches it and sends every byte back.
 class TEchoEndpoint : public ISimEndpoint {
 public:
@@ -220,12 +232,8 @@ TEST(SimPtyPacing, BytesCrossTheLineAtTheChosenRateBothWays)
     TSimPtyServer server(echo);
     server.SetBaud(9600);  // 1041 microseconds a byte
     server.Start();
-    const int fd = open(server.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenRawClient(server.SlavePath());
     ASSERT_GE(fd, 0);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
 
     const TBytes sent = Raw("ABCDEFGHIJ");
     ASSERT_EQ(write(fd, sent.data(), sent.size()), 10);
@@ -261,12 +269,8 @@ TEST(SimPtyHangUp, TheClientReadsWhatCameBeforeTheHangUpThenTheLineIsDead)
     TEchoEndpoint echo;
     TSimPtyServer server(echo);
     server.Start();
-    const int fd = open(server.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenRawClient(server.SlavePath());
     ASSERT_GE(fd, 0);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
     echo.Output().Send(Raw("last words"));
     echo.Output().SendHangUp();
     echo.Output().Send(Raw("never"));
