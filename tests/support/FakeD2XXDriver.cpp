@@ -32,6 +32,12 @@ void TFakeD2XXDriver::Unplug(const std::string& serialNumber)
     if (TDeviceState* d = BySerial(serialNumber)) d->Present = false;
 }
 
+void TFakeD2XXDriver::UnplugWhenRead(const std::string& serialNumber)
+{
+    std::lock_guard lock(mutex_);
+    if (TDeviceState* d = BySerial(serialNumber)) d->GoesWhenRead = true;
+}
+
 void TFakeD2XXDriver::FailCall(TD2XXCall call, TD2XXStatus status, int times)
 {
     std::lock_guard lock(mutex_);
@@ -130,6 +136,7 @@ TD2XXStatus TFakeD2XXDriver::Open(TD2XXHandle handle, TDeviceState*& device)
     for (auto& d : devices_) {
         if (d.Handle != handle) continue;
         device = &d;
+        if (d.GoesWhenRead && d.Rx.empty()) d.Present = false;
         return d.Present ? TD2XXStatus::Ok : TD2XXStatus::IoError;
     }
     return TD2XXStatus::InvalidHandle;

@@ -67,6 +67,9 @@ public:
     void Plug(const TFakeD2XXDevice& device);
     // The device goes; its open handle then fails every call with IoError.
     void Unplug(const std::string& serialNumber);
+    // The same once the host has read every byte the device sent (a line
+    // that goes dead after its last words).
+    void UnplugWhenRead(const std::string& serialNumber);
     // The next `times` calls of that kind answer `status` (times < 0: every one).
     void FailCall(TD2XXCall call, TD2XXStatus status, int times = -1);
     void SetPeer(const std::string& serialNumber, ID2XXPeer* peer);
@@ -108,6 +111,7 @@ private:
     struct TDeviceState {
         TFakeD2XXDevice Device;
         bool Present = true;
+        bool GoesWhenRead = false;
         TD2XXHandle Handle = 0;
         TFakeD2XXLine Line;
         std::deque<std::uint8_t> Rx;

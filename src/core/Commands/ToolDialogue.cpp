@@ -1,6 +1,7 @@
 #include "Commands/ToolDialogue.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -237,20 +238,23 @@ namespace {
 
 const char* OnOff(bool on) { return on ? "On" : "Off"; }
 
-// Without a status the flags stay as they are: a guess could be as wrong.
-void RelearnToolModes(ICommunicator& communicator)
+// The tool's ones'-complement mode as its status reports it, adopted with
+// the prefixed mode; none without a status, and the flags stay as they are:
+// a guess could be as wrong.
+std::optional<bool> RelearnToolModes(ICommunicator& communicator)
 {
     // An acknowledgement that came late would otherwise stand before the status.
     communicator.bDrainRx();
     TStatusPacket status(Log());
     if (!status.Request(communicator, ModeStatusTries)) {
         Log().Error("Framing Modes Not Re-learned: No Status From Tool", __FILE__, __LINE__);
-        return;
+        return std::nullopt;
     }
     AdoptToolModes(communicator, status);
     Log().Warn(fmt::format("Framing Modes Re-learned From Tool Status: Prefixed {}, One's Complement {}",
                            OnOff(status.IsPrefixedMode()), OnOff(status.IsOnesComplementMode())),
                __FILE__, __LINE__);
+    return status.IsOnesComplementMode();
 }
 
 }  // namespace
@@ -258,9 +262,10 @@ void RelearnToolModes(ICommunicator& communicator)
 bool SwitchToolOnesComplement(ICommunicator& communicator, bool on)
 {
     const auto outcome = communicator.SwitchOnesComplement(on);
-    if (outcome == ICommunicator::TSwitchOutcome::Unacknowledged) {
-        Log().Error(fmt::format("One's Complement Switch {} Not Acknowledged", OnOff(on)), __FILE__, __LINE__);
-        RelearnToolModes(communicator);
-    }
-    return outcome == ICommunicator::TSwitchOutcome::Switched;
+    if (outcome != ICommunicator::TSwitchOutcome::Unacknowledged)
+        return outcome == ICommunicator::TSwitchOutcome::Switched;
+    Log().Error(fmt::format("One's Complement Switch {} Not Acknowledged", OnOff(on)), __FILE__, __LINE__);
+    // Only the acknowledgement may have been lost: the tool's status tells
+    // whether the switch itself took effect.
+    return RelearnToolModes(communicator) == on;
 }

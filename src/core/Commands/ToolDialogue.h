@@ -49,10 +49,11 @@ bool SyncCommunicatorModes(ICommunicator& communicator, const TStatusPacket& sta
 // The communicator's prefixed-command and ones'-complement flags set to what
 // the status reports; nothing is sent.
 void AdoptToolModes(ICommunicator& communicator, const TStatusPacket& status);
-// Switches tool and communicator to ones' complement on or off; true only
-// when the tool acknowledged. A switch that went out unacknowledged may have
+// Switches tool and communicator to ones' complement on or off; true when
+// the tool acknowledged. A switch that went out unacknowledged may have
 // reached the tool, and the two sides would misread each other from then on:
 // the tool's modes are then read from its status and adopted before anything
-// else is sent.
+// else is sent, and the switch counts as made when the status reports the
+// mode asked for.
 bool SwitchToolOnesComplement(ICommunicator& communicator, bool on);
 bool SyncSurveyStateWithTool(ICommunicator& communicator, const TStatusPacket& status, TQVState& state);

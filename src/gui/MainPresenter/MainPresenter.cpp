@@ -102,6 +102,9 @@ TMainPresenter::TMainPresenter(const TParts& parts)
 
     Dialogs = std::make_unique<TMainDialogs>(parts.Owner, *Watcher);
     ToolThread = std::make_unique<TQVThreadPresenter>(*this, Terminal, parts.Owner, *PacketsLog, *CommunicationLog);
+    // The per-tool cache and the modem history belong in this data folder,
+    // also when the logs were handed in and the log manager never started.
+    ToolThread->ConnectionManager().SetDataFolder(WithoutDelimiter(Folder));
     Terminal->SetToolThread(ToolThread.get());
     if (Watcher) ToolThread->WatchDevices(Watcher);
     Settings = std::make_unique<TSettingsPresenter>(*SettingsManager, *Tool, *SurveyDataViews, *ToolThread,

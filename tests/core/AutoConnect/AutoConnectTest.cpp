@@ -105,21 +105,27 @@ TEST_P(AutoConnectWireline, ModemPowerOffIsSwitchedOnAndTheNextAttemptFindsItOn)
     rig.modems.SetToolPower(false);
     ASSERT_TRUE(rig.RunAction());
 
-    // A USB wireline interface opens as a modem link; a serial port's kind is not known yet.
-    const std::string checking = GetParam() == ETopology::UsbWireline ? "NChecking UH modem status."
-                                                                       : "NChecking connection status.";
-    const std::vector<std::string> modemsChecked{checking, "NWaiting for response.", "SUH modem status received.",
+    // A USB wireline interface opens as a modem link; a serial port's kind is
+    // not known until the uphole modem's status has come, and the attempt
+    // after the restart knows it.
+    const std::string first = GetParam() == ETopology::UsbWireline ? "NChecking UH modem status."
+                                                                    : "NChecking connection status.";
+    const std::vector<std::string> modemsChecked{"NWaiting for response.", "SUH modem status received.",
                                                  "NChecking DH modem status.", "SDH modem status received.",
                                                  "NTool should use modem power."};
     const std::vector<std::string> expected =
-        std::vector<std::string>{"NOpening connection.", "SConnection opened."} + modemsChecked +
+        std::vector<std::string>{"NOpening connection.", "SConnection opened.", first} + modemsChecked +
         std::vector<std::string>{"NTurning on power from modem to tool.", "NFirst attempt at powering tool.",
                                  "NTurning on power from modem to tool.",
-                                 "NModem power to tool enabled. Will now confirm.", "SConnected."} +
+                                 "NModem power to tool enabled. Will now confirm.", "SConnected.",
+                                 "NChecking UH modem status."} +
         modemsChecked + std::vector<std::string>{"STool is using modem power."} + SetUpLines(rig.tool, true, false) +
         Established;
     EXPECT_EQ(rig.Lines(), expected);
     ExpectToolSetUp(rig);
+    // So the modem checks before each measurement run; the USB match's interface revision stays.
+    EXPECT_TRUE(rig.Link().ConnectionState().IsModem());
+    EXPECT_EQ(rig.Link().ConnectionState().IsNewModem(), GetParam() == ETopology::UsbWireline);
     EXPECT_EQ(rig.modems.Commands(), "SOS") << "status, power on, then status again on the restart";
     EXPECT_TRUE(rig.modems.IsToolPowerOn());
     EXPECT_EQ(rig.modems.GuardFaults(), 0);
@@ -269,6 +275,30 @@ TEST(AutoConnect, SurveyingToolIsNotAskedForItsCalibrationOrFlags)
     EXPECT_EQ(CountOf(lines, "NUpdating calibration"), 0u);
     EXPECT_EQ(CountOf(lines, "NClearing tool system flags."), 0u);
     EXPECT_FALSE(fs::exists(ToolCacheFilePath(rig.data, rig.cal.serial)));
+}
+
+// The tool reports a serial its calibration record does not belong to, and
+// this computer has none for it: the connection stands, and the window says
+// the calibration is missing rather than "Calibration updated".
+TEST(AutoConnect, ACalibrationThatCannotBeLoadedIsAWarningNotAnUpdate)
+{
+    TAutoConnectRig rig(ETopology::UsbTool);
+    qvsim::TSimDigest digest;
+    digest.serial = "QV123456";
+    ASSERT_NE(digest.serial, rig.cal.serial);
+    rig.sim.SetDigest(digest);
+    ASSERT_TRUE(rig.RunAction());
+
+    std::vector<std::string> expected = SetUpLines(rig.tool, false, false);
+    ASSERT_EQ(expected.back(), "SCalibration updated");
+    expected.back() = std::string("W") + CalibrationNotLoaded;
+    expected = std::vector<std::string>{"NOpening connection.", "SConnection opened.", "NConnected directly to tool."} +
+               expected + std::vector<std::string>{"SConnected and ready."} + Established;
+    EXPECT_EQ(rig.Lines(), expected);
+    EXPECT_TRUE(rig.tool.IsInfoValid());
+    EXPECT_FALSE(rig.tool.HasCalibrationForSerial());
+    EXPECT_EQ(CountOf(rig.sim.Commands(), "terminal N"), 1u) << "the tool's copy was read";
+    EXPECT_NE(rig.software.Text().find("Calibration Not Loaded For Tool QV123456"), std::string::npos);
 }
 
 class AutoConnectFatalFlags : public ::testing::TestWithParam<ETopology> {};

@@ -231,23 +231,27 @@ TEST_F(Commands, CalibrationReadAndWrite)
     EXPECT_TRUE(ClearToolMemory(link)) << "framing still in step";
 }
 
-// The tool switched its framing but its acknowledgement was lost. The step
-// still fails as before; the program then reads the tool's modes from its
-// status and adopts them before it sends anything else, so the next command
-// is understood.
-TEST_F(Commands, AfterALostSwitchAcknowledgementTheToolsModesAreAdopted)
+// A framing switch whose acknowledgement is lost may still have reached the
+// tool. The program then reads the tool's modes from its status and adopts
+// them before it sends anything else; when the tool did switch the
+// calibration write goes on, when the switch itself was lost the write is
+// refused. Either way both sides read each other afterwards.
+TEST_F(Commands, AfterALostSwitchAcknowledgementTheToolsModesDecide)
 {
     qvp::SteadyClock().SetScale(0.05);  // each lost acknowledgement costs a whole unit of waiting
     struct TCase {
         const char* what;
-        std::uint8_t muted;
-        bool complementAfter;
+        std::uint8_t control;
+        bool switchLost;  // else only its acknowledgement
+        bool written;
         const char* logLine;
     };
     const TCase cases[] = {
-        {"switch off before the data", ']', false,
+        {"acknowledgement of the switch off lost", ']', false, true,
          "Framing Modes Re-learned From Tool Status: Prefixed On, One's Complement Off"},
-        {"switch on after the data", '[', true,
+        {"acknowledgement of the switch on lost", '[', false, true,
+         "Framing Modes Re-learned From Tool Status: Prefixed On, One's Complement On"},
+        {"the switch off lost", ']', true, false,
          "Framing Modes Re-learned From Tool Status: Prefixed On, One's Complement On"},
     };
     tool.SetCalibrationWriteSize(4);
@@ -255,38 +259,40 @@ TEST_F(Commands, AfterALostSwitchAcknowledgementTheToolsModesAreAdopted)
     const Bytes statusRequest{0xE4, 0x1B};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool complementBefore = link.Modes().IsOnesComplement();
+        ASSERT_TRUE(link.Modes().IsOnesComplement());
         server.ClearHostBytes();
-        tool.MuteNextSwitchAcknowledgement(c.muted);
-        if (c.muted == ']') {
+        const std::size_t received = tool.ReceivedCalibration().size();
+        if (c.switchLost) tool.IgnoreNextSwitch(c.control);
+        else tool.MuteNextSwitchAcknowledgement(c.control);
+        if (c.written) {
+            EXPECT_TRUE(SendCalibration(link, data, data.size()));
+            EXPECT_EQ(tool.ReceivedCalibration(), data);
+        } else {
             try {
                 SendCalibration(link, data, data.size());
-                ADD_FAILURE() << "the switch was not acknowledged";
+                ADD_FAILURE() << "the tool did not switch";
             } catch (const EQVCommModeSwitchFailed& error) {
                 EXPECT_EQ(std::string(error.what()), "Could not switch to one's complement mode");
             }
-            EXPECT_TRUE(tool.ReceivedCalibration().empty()) << "no data after a failed switch";
-        } else {
-            EXPECT_TRUE(SendCalibration(link, data, data.size()));
-            EXPECT_EQ(tool.ReceivedCalibration(), data);
+            EXPECT_EQ(tool.ReceivedCalibration().size(), received) << "no data after a failed switch";
         }
-        EXPECT_EQ(tool.IsOnesComplement(), c.complementAfter);
-        EXPECT_EQ(link.Modes().IsOnesComplement(), c.complementAfter);
+        EXPECT_TRUE(tool.IsOnesComplement());
+        EXPECT_TRUE(link.Modes().IsOnesComplement());
         EXPECT_TRUE(link.Modes().IsPrefixed());
 
         // The status request comes straight after the switch that went unanswered.
-        const Bytes switchBytes = complementBefore && c.muted == ']' ? Oc("]]") : Bytes{c.muted, c.muted};
+        const Bytes switchBytes = c.control == ']' ? Oc("]]") : Bytes{c.control, c.control};
         const Bytes wire = server.HostBytes();
         auto at = std::search(wire.begin(), wire.end(), switchBytes.begin(), switchBytes.end());
         ASSERT_NE(at, wire.end());
         at += static_cast<long>(switchBytes.size());
-        EXPECT_EQ(Bytes(at, wire.end()), statusRequest) << "nothing else went out";
+        ASSERT_GE(wire.end() - at, 2);
+        EXPECT_EQ(Bytes(at, at + 2), statusRequest) << "nothing else went out before it";
 
         EXPECT_TRUE(ClearToolMemory(link)) << "the next command is understood";
         EXPECT_TRUE(tool.FramingErrors().empty()) << tool.FramingErrors().front();
         EXPECT_TRUE(softwareLog->HasLine(c.logLine));
     }
-    EXPECT_TRUE(softwareLog->HasLine("One's Complement Mode Not Restored")) << "the failed step says so";
 }
 
 TEST_F(Commands, WithoutAStatusAfterALostAcknowledgementTheFlagsStayAsTheyWere)

@@ -286,3 +286,117 @@ TEST_P(DownloadData, ANameThatMayNotGoOutSendsAndWritesNothing)
     EXPECT_TRUE(HostBytes().empty());
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "surveys"));
 }
+
+namespace {
+
+class DownloadCutShort : public DownloadData {
+protected:
+    // Three stored stations, for a full dump (no time/depth entries).
+    void StoreThreeStations()
+    {
+        sim.AddSurvey({"North Pad 7",
+                       {StoredStation(1, TimeA, true), StoredStation(2, TimeA + 60, true),
+                        StoredStation(3, TimeA + 120, true)}});
+        ASSERT_TRUE(survey.UseFullDataDump());
+    }
+    // The download failed, said why, and kept the `kept` stations that came, in the survey file too.
+    void ExpectFailedKeeping(std::int32_t kept, const std::vector<std::string>& why)
+    {
+        const auto entries = window.Entries();
+        ASSERT_GE(entries.size(), 2u);
+        EXPECT_EQ(entries[entries.size() - 2], "FCould not download data.");
+        EXPECT_EQ(window.CloseRequests(), 0);
+        ExpectLinesInOrder(why);
+        ASSERT_EQ(survey.GetRawStations()->GetCount(), kept);
+        const std::string count = std::to_string(kept) + (kept == 1 ? " station" : " stations");
+        EXPECT_TRUE(Shown("W" + count + " received before the download failed, kept in the survey file."));
+        ASSERT_TRUE(std::filesystem::exists(SurveyFile()));
+        TSurveyData reread(settings, tool.Calibration(), software.Log());
+        ASSERT_TRUE(reread.LoadFromFile(SurveyFile())) << reread.LoadError();
+        EXPECT_EQ(reread.GetRawStations()->GetCount(), kept);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, DownloadCutShort, ::testing::Values(ELink::Pty, ELink::Usb), LinkName);
+
+}  // namespace
+
+TEST_P(DownloadCutShort, AFullDumpWhoseLinkClosesAfterOneStationSaysSoAndKeepsIt)
+{
+    StoreThreeStations();
+    sim.CutNextStoredAnswer(1, true);
+    EXPECT_FALSE(Download());
+    ExpectFailedKeeping(1, {"FData dump ended early: the link to the tool closed.",
+                            "S1 Stations processed and added to survey", "FFull data dump failed."});
+    EXPECT_FALSE(Shown("SDone receiving data dump from tool."));
+    EXPECT_DOUBLE_EQ(Raw(1).GetDepth(), 100.0);
+}
+
+TEST_P(DownloadCutShort, AFullDumpWhoseToolFallsSilentSaysSoAndKeepsWhatCame)
+{
+    StoreThreeStations();
+    sim.CutNextStoredAnswer(2, false);
+    EXPECT_FALSE(Download());
+    ExpectFailedKeeping(2, {"FData dump ended early: the tool stopped answering.",
+                            "S2 Stations processed and added to survey", "FFull data dump failed."});
+}
+
+TEST_P(DownloadCutShort, AQueryWhoseLinkClosesInTheSecondAnswerSaysWhichAndKeepsWhatCame)
+{
+    StoreTwoEntrySurvey();
+    // The second entry's answer stops after its first station, and the line goes dead.
+    sim.SetQueryHook([this](const std::string& query) {
+        if (query == QueryTextB) sim.CutNextStoredAnswer(1, true);
+        return true;
+    });
+    EXPECT_FALSE(Download());
+    ExpectFailedKeeping(2, {"SQuery data prompt entered.", "FEntry 2 of 2: the answer ended early: the link to the tool "
+                            "closed.", "FData dump query failed."});
+    EXPECT_EQ(Entry(TimeA).GetSearchState(), TMemoryStation::FoundOne);
+    EXPECT_EQ(Entry(TimeB).GetFoundStations(), (std::vector<std::int32_t>{2}));
+}
+
+TEST_P(DownloadCutShort, AQueryTheToolDoesNotAnswerSaysSo)
+{
+    StoreTwoEntrySurvey();
+    sim.SetQueryHook([](const std::string& query) { return query != QueryTextA; });
+    EXPECT_FALSE(Download());
+    EXPECT_TRUE(Shown("FEntry 1 of 2: the answer ended early: the tool stopped answering."));
+    EXPECT_TRUE(Shown("FData dump query failed."));
+    EXPECT_EQ(survey.GetRawStations()->GetCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(SurveyFile())) << "nothing came, nothing written";
+}
+
+TEST_P(DownloadData, ACorruptedLineInAQueryIsShownAndTheOtherStationsCome)
+{
+    StoreTwoEntrySurvey();
+    qvsim::TSimPacketFault corrupted;
+    corrupted.nonHexInBody = true;
+    sim.QueueFault(qvsim::ESimPacket::StoredGyro, {});         // entry A's station
+    sim.QueueFault(qvsim::ESimPacket::StoredGyro, corrupted);  // entry B's first
+    ASSERT_TRUE(Download());
+    const auto lines = window.Lines();
+    const auto warning = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("WEntry 2 of 2: a line from the tool could not be read and was skipped (", 0) == 0;
+    });
+    EXPECT_NE(warning, lines.end()) << ::testing::PrintToString(lines);
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 2);
+    EXPECT_EQ(Entry(TimeB).GetSearchState(), TMemoryStation::FoundOne);
+    EXPECT_TRUE(Shown("S2 of 2 entries found."));
+}
+
+TEST_P(DownloadData, AQueryThatMatchesNothingSaysSoAndTheLogShowsItChanged)
+{
+    // Stored far from every entry's search window.
+    sim.AddSurvey({"North Pad 7", {StoredStation(1, TimeA - 5000, true)}});
+    for (const std::int32_t t : {TimeA, TimeB, TimeB + 600}) ASSERT_TRUE(survey.AddTimeDepthEntry(t, 30, 100.0));
+    const std::uint64_t before = survey.GetTimeDepthLog()->GetLastChangeStamp();
+    ASSERT_TRUE(Download());
+    EXPECT_TRUE(Shown("W0 of 3 entries found."));
+    for (const std::int32_t t : {TimeA, TimeB, TimeB + 600})
+        EXPECT_EQ(Entry(t).GetSearchState(), TMemoryStation::NotFound) << t;
+    // The grids refresh from this stamp when the download's action ends.
+    EXPECT_TRUE(survey.GetTimeDepthLog()->ChangedSinceStamp(before));
+    // Each answer's closing line holds no station and is no fault.
+    EXPECT_EQ(software.Text().find("Packet Too Short"), std::string::npos);
+}

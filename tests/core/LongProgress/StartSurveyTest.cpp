@@ -64,6 +64,23 @@ protected:
         EXPECT_FALSE(settings.GetOptionSettings().GetOverwriteAccepted());
     }
     std::vector<std::string> MenuTexts() { return StartMenuTexts(settings); }
+    // The parameters packet was lost or damaged, the status tells the tool surveys.
+    void ExpectStartedByTheStatus()
+    {
+        ASSERT_TRUE(Start(true)) << ::testing::PrintToString(Lines());
+        EXPECT_TRUE(tool.IsWirelineSurvey());
+        EXPECT_FALSE(sim.IsTerminalMode());
+        EXPECT_EQ(window.CloseRequests(), 1);
+        ExpectLinesInOrder({"SParameters sent.", "WSurvey parameters not received. Asking the tool for its status.",
+                            "STool reports survey mode.", "SSurvey started.", "NUpdating survey parameters."});
+        EXPECT_EQ(CommandCount("plain !"), 0u) << "the survey was not escaped";
+        EXPECT_EQ(CommandCount("plain ESC"), 1u) << "one status answered";
+        // Then the settings went out and were read back.
+        EXPECT_EQ(sim.Commands().back(), "survey e");
+        EXPECT_TRUE(settings.GetOptionSettings().GetOverwriteAccepted());
+        const auto log = PacketsLines();
+        EXPECT_NE(std::find(log.begin(), log.end(), "===== Wireline Survey Started ====="), log.end());
+    }
     std::size_t StartBytes() const
     {
         const auto c = sim.Commands();
@@ -234,12 +251,38 @@ TEST_P(StartSurvey, AWrongPromptOnEveryAttemptEndsInTheWarning)
     EXPECT_TRUE(sim.IsTerminalMode());
 }
 
-TEST_P(StartSurvey, WithoutTheSurveyParametersTheSurveyIsNotStarted)
+// The tool switched to survey mode, but its survey parameters did not
+// arrive whole: the program asks for its status and goes by what it reports,
+// so the survey runs on both sides and the name is not left behind.
+TEST_P(StartSurvey, ADamagedParametersPacketIsCheckedWithTheStatus)
+{
+    qvsim::TSimPacketFault damaged;
+    damaged.badCrc = true;
+    sim.QueueFault(qvsim::ESimPacket::SurveySettings, damaged);
+    ExpectStartedByTheStatus();
+}
+
+TEST_P(StartSurvey, ParametersThatNeverComeAreCheckedWithTheStatus)
 {
     sim.SetFault(qvsim::ESimPacket::SurveySettings, Silent());
+    ExpectStartedByTheStatus();
+}
+
+// Neither the parameters nor a status come: the start fails, the tool is
+// escaped back to its ready prompt, and as it now holds a survey of the
+// name the operator is told how to go on.
+TEST_P(StartSurvey, WithoutParametersOrStatusTheSurveyIsNotStartedAndTheNameIsExplained)
+{
+    sim.SetFault(qvsim::ESimPacket::SurveySettings, Silent());
+    sim.SetFault(qvsim::ESimPacket::Status, Silent());
     EXPECT_FALSE(Start(true));
     ExpectNotStarted();
-    ExpectLinesInOrder({"SParameters sent.", "FTool did not switch to survey mode."});
+    const std::string recovery =
+        "FThe tool now holds a survey named \"North Pad 7\". Enter a new survey name before starting again "
+        "(clearing the tool's memory also frees the name, but erases every survey on the tool).";
+    ExpectLinesInOrder({"SParameters sent.", "WSurvey parameters not received. Asking the tool for its status.",
+                        "FTool did not switch to survey mode.", recovery});
+    EXPECT_EQ(CommandCount("plain ESC"), 4u) << "the status asked for once and again for each retry";
     EXPECT_EQ(CommandCount("plain !"), 2u);
     EXPECT_TRUE(sim.IsTerminalMode()) << "tool and program agree again";
     EXPECT_TRUE(Link().IsReadAscii());

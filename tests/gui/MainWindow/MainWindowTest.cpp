@@ -11,12 +11,18 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 #include <QDropEvent>
@@ -36,7 +42,13 @@
 #include "Forms/TerminalWindow.h"
 #include "Logging/LogFile.h"
 #include "LongProgress/LongProgressHost.h"
+#include "DataModels/RawStations.h"
+#include "DataModels/MemoryStation.h"
+#include "DataModels/SurveyData.h"
+#include "DataModels/TimeDepthLog.h"
 #include "MainWindowForm/MainWindow.h"
+#include "MainWindowForm/ProgramEntry.h"
+#include "Presenters/MemoryGridPresenter.h"
 #include "Presenters/QVPresenter.h"
 #include "QtPlatform/DataGrid.h"
 #include "QtPlatform/PanelStatusBar.h"
@@ -45,10 +57,16 @@
 #include "ViewFramework/ProgressView.h"
 #include "ScaledClock.h"
 #include "ScriptedDialogs.h"
+#include "Settings/OptionSettings.h"
+#include "Settings/SettingsManager.h"
+#include "Settings/SurveySettings.h"
 #include "SimPtyServer.h"
+#include "SimServe.h"
 #include "SimTool.h"
+#include "SyntheticStation.h"
 #include "SurveyDataFixture.h"
 #include "TempDir.h"
+#include "Tool/QVTool.h"
 #include "platform/D2XXDriver.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
@@ -361,3 +379,188 @@ TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
         << window.RawDataStringGrid->RowCount();
 }
 
+
+namespace {
+
+// The simulator's arguments as scripts/demo starts it: the words after
+// "$sim" up to the redirection of its output.
+std::vector<std::string> DemoSimulatorArguments()
+{
+    std::ifstream script(fs::path(QV_SOURCE_DIR) / "scripts" / "demo");
+    std::string line;
+    while (std::getline(script, line)) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "\"$sim\"") continue;
+        std::vector<std::string> arguments;
+        while (words >> word && word[0] != '>' && word != "&") arguments.push_back(word);
+        return arguments;
+    }
+    return {};
+}
+
+// A long-operation window that ended in failure stays open for the
+// operator: its lines are kept for the test's message and Done closes it.
+class TFailedWindowCloser {
+public:
+    TFailedWindowCloser()
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != "LongProgress") return;
+            auto* list = dialog->findChild<QListWidget*>("ProgressListBox");
+            if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "FFinished.") return;
+            std::string text = dialog->windowTitle().toStdString() + ":";
+            for (int i = 0; i < list->count(); ++i) text += "\n  " + list->item(i)->text().toStdString();
+            Failed.push_back(text);
+            if (auto* done = dialog->findChild<QPushButton*>("DoneBtn")) done->click();
+        });
+        Timer.start(5);
+    }
+    std::vector<std::string> Failed;
+
+private:
+    QTimer Timer;
+};
+
+class DemoArrangement : public MainWindowOnSimulator {
+protected:
+    // qvsim as scripts/demo starts it, and the program given its terminal
+    // with --serial-port; the window shown once auto-connect has finished
+    // (answered "No": not through the wireline modems) with the settings an
+    // operator enters before a first start: a survey name, the latitude and
+    // a folder.
+    void OpenWindow()
+    {
+        const auto options = qvsim::TSimServe::Parse(DemoSimulatorArguments());
+        ASSERT_TRUE(options) << "scripts/demo starts qvsim with arguments it knows";
+        ASSERT_EQ(DemoSimulatorArguments(), (std::vector<std::string>{"--direct", "--synthetic-gyro"}));
+        demo = std::make_unique<qvsim::TSimServe>(*options);
+        demoServer = std::make_unique<qvsim::TSimPtyServer>(demo->Endpoint());
+        demoServer->Start();
+        const TProgramEntry entry({TProgramEntry::SerialPortOption, demoServer->SlavePath()});
+
+        TMainWindow::TOptions windowOptions = Options();
+        windowOptions.Files.clear();
+        windowOptions.SerialPort = entry.SerialPort();
+        dialogs.Press(qvp::answer::No);
+        window = std::make_unique<TMainWindow>(windowOptions);
+        window->show();
+
+        TSettingsManager& settings = window->Presenter()->GetSettingsManager();
+        ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName(SurveyName));
+        ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(Pose().latitudeDeg * M_PI / 180));
+        fs::create_directories(home.Path() / "surveys");
+        settings.GetOptionSettings().SetSurveyDataDirectory((home.Path() / "surveys").string());
+
+        // The auto-connect window's outcome, as its lines reach the software log.
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (software.Count(":Info:Connection established.") > 0 &&
+                    window->WirelineSurveyAction->isEnabled()) ||
+                   !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+        EXPECT_TRUE(window->Presenter()->GetTool().HasCalibrationForSerial()) << "auto-connect loaded it";
+    }
+    // Closes as the operator does; a surveying tool is not reset.
+    void CloseWindow(bool surveying)
+    {
+        dialogs.Press(qvp::answer::Ok);
+        if (surveying) dialogs.Press(qvp::answer::No);
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+        window.reset();
+        demoServer->Stop();
+        EXPECT_TRUE(demo->Tool().FramingErrors().empty());
+    }
+    // The pose the simulator measures.
+    static qvsim::TSynthPose Pose() { return qvsim::TSimServe::SyntheticPose(); }
+
+    static constexpr const char* SurveyName = "Demo Well";
+    std::unique_ptr<qvsim::TSimServe> demo;
+    std::unique_ptr<qvsim::TSimPtyServer> demoServer;
+    std::unique_ptr<TMainWindow> window;
+    TFailedWindowCloser failures;
+};
+
+}  // namespace
+
+// scripts/demo as the README tells a newcomer to follow it: "Start Wireline
+// Survey" and "Start Measurement" bring the station into the raw-data grid
+// at the simulator's pose.
+TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+
+    window->WirelineSurveyAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (tool.IsWirelineSurvey() && window->WirelineMeasurementAction->isEnabled()) || !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    window->WirelineMeasurementAction->trigger();
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() &&
+                window->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
+               !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    // The measurement's last station, processed with the tool's calibration.
+    const qvsim::TSynthStation truth = qvsim::MakeSyntheticStation(qvsim::ExampleToolCalibration(), Pose());
+    TRawStation last;
+    ASSERT_TRUE(raw.GetStation(raw.GetNextStationNumber() - 1, last));
+    EXPECT_TRUE(last.HasResult());
+    EXPECT_NEAR(last.GetInclination(), truth.inclination, 1e-3);
+    EXPECT_NEAR(std::remainder(last.GetAzimuth() - truth.azimuth, 2 * M_PI), 0.0, 1e-3);
+    SaveArtefact(*window, "demo-station-in-raw-grid");
+    CloseWindow(true);
+}
+
+// A memory download whose entries match no stored station: once the
+// download's window has closed the time/depth grid shows every entry "NOT
+// FOUND" by itself, without "Redraw Grid".
+TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    constexpr std::int32_t Entry = 1700000000;
+    qvsim::TSimGyro stored;
+    stored.station = 1;
+    stored.timestamp = Entry - 5000;  // outside every entry's search window
+    demo->Tool().AddSurvey({SurveyName, {stored}});
+    TSurveyData& document = window->Presenter()->GetSurveyData();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(document.AddTimeDepthEntry(Entry + 600 * i, 30, 100.0 + 10 * i));
+    TDataGrid& grid = *window->TimeDepthStringGrid;
+    const auto states = [&grid] {
+        std::vector<std::string> texts;
+        for (int row = 1; row < grid.RowCount(); ++row) texts.push_back(grid.Cell(TMemoryGridPresenter::ColState, row));
+        return texts;
+    };
+    window->Presenter()->RefreshViews();  // as after any action
+    ASSERT_TRUE(Serve(dispatcher, [&] { return states().size() == 3u; }));
+    ASSERT_EQ(states(), std::vector<std::string>(3, "NOT SEARCHED"));
+
+    const auto searched = [&document] {
+        std::vector<std::int32_t> timestamps;
+        document.GetTimeDepthLog()->GetTimestamps(timestamps);
+        return std::all_of(timestamps.begin(), timestamps.end(), [&document](std::int32_t t) {
+            TMemoryStation entry;
+            return document.GetMemoryStation(t, entry) && entry.GetSearchState() == TMemoryStation::NotFound;
+        });
+    };
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->MemoryDownloadDataAction->isEnabled(); }));
+    window->MemoryDownloadDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return searched() || !failures.Failed.empty(); }));
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    // The download's window closed as it succeeded; the grid follows by itself.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return states() == std::vector<std::string>(3, "NOT FOUND"); }))
+        << ::testing::PrintToString(states());
+    EXPECT_TRUE(failures.Failed.empty());
+    window->MainPageControl->setCurrentWidget(grid.parentWidget());
+    SaveArtefact(*window, "demo-download-matched-nothing");
+    CloseWindow(false);
+}

@@ -54,7 +54,13 @@ std::vector<std::uint8_t> TSimD2XXDevice::DeviceBytes()
     endpoint_.Poll();
     const std::uint64_t nowMs = qvp::Clock().TickMs();
     std::vector<std::uint8_t> due = endpoint_.Output().TakeDue(nowMs);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (due.empty() && paced_.empty() && endpoint_.Output().HangUpDue(nowMs)) {
+        // The device goes once the host has read what came before.
+        lock.unlock();
+        driver_.UnplugWhenRead(serialNumber_);
+        return {};
+    }
     if (baud_ == 0) return due;
     const std::uint64_t nowUs = nowMs * 1000;
     for (const std::uint8_t b : due) {

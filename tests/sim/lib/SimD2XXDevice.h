@@ -9,7 +9,8 @@
 //   // the program's TD2XXConn finds, opens and talks to it
 //
 // No thread: what the host writes is fed at once, and the endpoint's due
-// output is collected whenever the host looks for input.
+// output is collected whenever the host looks for input. A hang-up in that
+// output pulls the device out once the host has taken what came before it.
 #include <cstdint>
 #include <deque>
 #include <mutex>

@@ -22,11 +22,25 @@ void TSimOutput::Push(std::uint64_t delayMs, std::vector<std::uint8_t> bytes)
     chunks_.push_back({lastDueMs_, std::move(bytes)});
 }
 
+void TSimOutput::SendHangUp()
+{
+    const std::uint64_t now = qvp::Clock().TickMs();
+    std::lock_guard lock(mutex_);
+    lastDueMs_ = chunks_.empty() ? now : std::max(now, lastDueMs_);
+    chunks_.push_back({lastDueMs_, {}, true});
+}
+
+bool TSimOutput::HangUpDue(std::uint64_t nowMs) const
+{
+    std::lock_guard lock(mutex_);
+    return !chunks_.empty() && chunks_.front().hangUp && chunks_.front().dueMs <= nowMs;
+}
+
 std::vector<std::uint8_t> TSimOutput::TakeDue(std::uint64_t nowMs)
 {
     std::lock_guard lock(mutex_);
     std::vector<std::uint8_t> due;
-    while (!chunks_.empty() && chunks_.front().dueMs <= nowMs) {
+    while (!chunks_.empty() && !chunks_.front().hangUp && chunks_.front().dueMs <= nowMs) {
         due.insert(due.end(), chunks_.front().bytes.begin(), chunks_.front().bytes.end());
         chunks_.pop_front();
     }

@@ -19,8 +19,15 @@ public:
     void SendAfter(std::uint64_t delayMs, const std::string& text);
     void SendAfter(std::uint64_t delayMs, const std::vector<std::uint8_t>& bytes);
 
-    // Removes and returns everything that is due at `nowMs`.
+    // The line goes dead once everything sent before has been delivered: the
+    // transport then closes the link (the pseudo-terminal's master side, or
+    // the USB device is pulled out). Nothing sent after it is delivered.
+    void SendHangUp();
+
+    // Removes and returns everything that is due at `nowMs`, up to a hang-up.
     std::vector<std::uint8_t> TakeDue(std::uint64_t nowMs);
+    // True once a hang-up is due with nothing before it left to take.
+    bool HangUpDue(std::uint64_t nowMs) const;
     bool Empty() const;
     void Clear();
     // Everything sent so far (delivered or not), for tests.
@@ -30,6 +37,7 @@ private:
     struct TChunk {
         std::uint64_t dueMs;
         std::vector<std::uint8_t> bytes;
+        bool hangUp = false;
     };
     void Push(std::uint64_t delayMs, std::vector<std::uint8_t> bytes);
 

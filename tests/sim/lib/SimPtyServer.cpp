@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/Clock.h"
@@ -74,6 +76,8 @@ void TSimPtyServer::Run()
     std::deque<TPacedByte> toEndpoint, toClient;  // bytes still on the line
     std::uint64_t hostLineFreeUs = 0, deviceLineFreeUs = 0;
     std::vector<std::uint8_t> pending;  // due output the pty did not take yet
+    std::optional<std::chrono::steady_clock::time_point> hangUpSince;
+    bool sawUnread = false;
     std::uint8_t buffer[4096];
     while (running_) {
         const bool paced = baud_ != 0;
@@ -128,7 +132,31 @@ void TSimPtyServer::Run()
             if (written <= 0) break;  // full: the client is not reading; try again later
             pending.erase(pending.begin(), pending.begin() + written);
         }
+        if (pending.empty() && toClient.empty() && endpoint_.Output().HangUpDue(qvp::Clock().TickMs())) {
+            if (!hangUpSince) hangUpSince = std::chrono::steady_clock::now();
+            if (ClientHasReadAll(*hangUpSince, sawUnread)) {
+                // The line goes dead: the client's next read sees the hang-up.
+                close(master_);
+                if (slave_ >= 0) close(slave_);
+                master_ = slave_ = -1;
+                return;
+            }
+        }
     }
+}
+
+bool TSimPtyServer::ClientHasReadAll(std::chrono::steady_clock::time_point since, bool& sawUnread) const
+{
+    // Closing the master throws away what the client has not read, and bytes
+    // written reach the client's queue a moment later: wait until they were
+    // seen there and read, or until they would have been seen.
+    int waiting = 0;
+    if (slave_ < 0 || ioctl(slave_, FIONREAD, &waiting) != 0) return true;
+    if (waiting > 0) {
+        sawUnread = true;
+        return false;
+    }
+    return sawUnread || std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(100);
 }
 
 }  // namespace qvsim

@@ -2,8 +2,11 @@
 // Serves a simulated endpoint (the tool, or the modems in front of it) on the
 // master side of a pseudo-terminal pair. A client opens SlavePath() like a
 // serial port. The serving thread passes what the client writes to the
-// endpoint and writes the endpoint's output once it is due on qvp::Clock().
+// endpoint and writes the endpoint's output once it is due on qvp::Clock();
+// at a hang-up in that output, once the client has read everything before
+// it, it closes the pair and serves no more.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -41,6 +44,7 @@ public:
 
 private:
     void Run();
+    bool ClientHasReadAll(std::chrono::steady_clock::time_point since, bool& sawUnread) const;
     // The microsecond at which the next byte after `lineFreeUs` has crossed the line.
     std::uint64_t NextArrivalUs(std::uint64_t& lineFreeUs) const;
 

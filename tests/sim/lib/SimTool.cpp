@@ -309,6 +309,10 @@ void TSimTool::Command(int kind, std::uint8_t c)
 
 void TSimTool::Control(std::uint8_t c)
 {
+    if (const auto lost = ignoredSwitches_.find(static_cast<char>(c)); c != '!' && lost != std::string::npos) {
+        ignoredSwitches_.erase(lost, 1);
+        return;
+    }
     switch (c) {
     case '!': Escape(); return;
     case '{':
@@ -332,6 +336,26 @@ void TSimTool::SetPrefixSwitchIgnored(bool ignored)
 {
     std::lock_guard l(mutex_);
     prefixSwitchIgnored_ = ignored;
+}
+
+void TSimTool::ReplyStoredStations(const std::vector<const TSimGyro*>& stations)
+{
+    std::string lines;
+    std::size_t sent = 0;
+    for (const TSimGyro* station : stations) {
+        if (cutStoredAnswer_ && sent == *cutStoredAnswer_) break;
+        ++sent;
+        const TSimPacketFault fault = NextFault(ESimPacket::StoredGyro);
+        if (fault.silent) continue;
+        lines += HexFraming(ApplyPacketFault(GyroPacket(*station, gyroVersion_), fault), fault, hexLower_) + "\r\n";
+    }
+    if (!cutStoredAnswer_) {
+        Reply(lines + "!\r\n");
+        return;
+    }
+    cutStoredAnswer_.reset();
+    if (!lines.empty()) Reply(lines);
+    if (cutHangsUp_) output_->SendHangUp();
 }
 
 void TSimTool::Escape()
@@ -611,12 +635,12 @@ void TSimTool::ValueDone(int state, const std::string& text)
     case 202:
         if (!nameForQuery_) {
             // Survey dump: one line of hex per stored station, then the closing line.
-            std::string lines;
-            if (const auto* survey = FindSurvey(TrimRight(text))) {
-                for (const auto& station : survey->stations) lines += HexText(GyroPacket(station, gyroVersion_), hexLower_) + "\r\n";
-            }
-            Reply(lines + "!\r\n");
-            Ready();
+            std::vector<const TSimGyro*> stations;
+            if (const auto* survey = FindSurvey(TrimRight(text)))
+                for (const auto& station : survey->stations) stations.push_back(&station);
+            const bool cutAnswer = cutStoredAnswer_.has_value();
+            ReplyStoredStations(stations);
+            if (!cutAnswer) Ready();
             return;
         }
         nameForQuery_ = false;
@@ -649,7 +673,7 @@ void TSimTool::ValueDone(int state, const std::string& text)
             return;
         }
         // Every station stored within the window around the queried time.
-        std::string lines;
+        std::vector<const TSimGyro*> stations;
         const auto* survey = FindSurvey(queryName_);
         const auto when = ParseQueryTimeText(text);
         const std::int64_t before = std::max(Digits(preWindow_), 0);
@@ -657,12 +681,12 @@ void TSimTool::ValueDone(int state, const std::string& text)
         if (survey && when) {
             for (const auto& station : survey->stations) {
                 const std::int64_t t = station.timestamp;
-                if (t >= *when - before && t <= *when + after)
-                    lines += HexText(GyroPacket(station, gyroVersion_), hexLower_) + "\r\n";
+                if (t >= *when - before && t <= *when + after) stations.push_back(&station);
             }
         }
-        Reply(lines + "!\r\n");
-        QueryPrompt();
+        const bool cutAnswer = cutStoredAnswer_.has_value();
+        ReplyStoredStations(stations);
+        if (!cutAnswer) QueryPrompt();
         return;
     }
     default: Ready(); return;
@@ -1008,6 +1032,17 @@ void TSimTool::MuteNextSwitchAcknowledgement(std::uint8_t control)
 {
     std::lock_guard l(mutex_);
     mutedSwitchAcks_.push_back(static_cast<char>(control));
+}
+void TSimTool::CutNextStoredAnswer(std::size_t stations, bool hangUp)
+{
+    std::lock_guard l(mutex_);
+    cutStoredAnswer_ = stations;
+    cutHangsUp_ = hangUp;
+}
+void TSimTool::IgnoreNextSwitch(std::uint8_t control)
+{
+    std::lock_guard l(mutex_);
+    ignoredSwitches_.push_back(static_cast<char>(control));
 }
 
 void TSimTool::PowerOff()

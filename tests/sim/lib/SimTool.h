@@ -62,7 +62,8 @@ struct TSimStoredSurvey {
 };
 
 // Packets the tool sends; a fault can be set for each.
-enum class ESimPacket { Status, Digest, SystemInfo, SurveySettings, Accel, Gyro };
+// StoredGyro: a stored station's line in a survey dump or a station query's answer.
+enum class ESimPacket { Status, Digest, SystemInfo, SurveySettings, Accel, Gyro, StoredGyro };
 
 // How the tool answers the time entry.
 enum class ESimTimeReply {
@@ -185,6 +186,9 @@ public:
     // terminal mode takes effect, but its ">[000]" is never sent: the host
     // cannot tell whether the tool switched.
     void MuteNextSwitchAcknowledgement(std::uint8_t control);
+    // The next framing switch by this control byte is lost altogether: the
+    // tool neither switches nor acknowledges.
+    void IgnoreNextSwitch(std::uint8_t control);
     // Called with the time text of each station query as it arrives (on the
     // transport's thread); false leaves that query unanswered, the tool back
     // at its ready input, as a tool that lost the line.
@@ -192,6 +196,11 @@ public:
     // the tool keeps surveying.
     void IgnoreNextSurveyStops(int count);
     void SetQueryHook(std::function<bool(const std::string& timeText)> hook);
+    // The next survey dump or station query answer stops after `stations`
+    // station lines: no closing '!' line, no prompt after it. With `hangUp`
+    // the line then goes dead (the transport closes the link); without, the
+    // tool is silent until the host sends again.
+    void CutNextStoredAnswer(std::size_t stations, bool hangUp);
     // '{' is acknowledged but the tool never takes prefixed commands: its
     // status keeps reporting them off.
     void SetPrefixSwitchIgnored(bool ignored);
@@ -230,6 +239,8 @@ private:
     void Control(std::uint8_t c);
     void PacketRequest(std::uint8_t c);
     void Escape();
+    // A dump's or query's station lines and its closing line, as faults and a cut make them.
+    void ReplyStoredStations(const std::vector<const TSimGyro*>& stations);
     void Prompt(int state, std::size_t width, bool raw, bool question = true);
     void QueryPrompt();
     void ValueByte(std::uint8_t b);
@@ -316,6 +327,8 @@ private:
     int ignoredStops_ = 0;
     std::deque<std::uint32_t> memoryStationTimes_;
     std::function<bool(const std::string&)> queryHook_;
+    std::optional<std::size_t> cutStoredAnswer_;
+    bool cutHangsUp_ = false;
 
     // Measurement.
     std::shared_ptr<ISimGyroSource> gyroSource_;
@@ -341,6 +354,7 @@ private:
     ESimCalibrationWrite calibrationWriteReply_ = ESimCalibrationWrite::Normal;
     std::string refusedClearLetters_;
     std::string mutedSwitchAcks_;  // control bytes whose next acknowledgement is lost
+    std::string ignoredSwitches_;  // control bytes whose next switch is lost altogether
     std::uint64_t slowGapMs_ = 0;
 
     // Observations.

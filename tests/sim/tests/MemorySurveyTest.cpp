@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -146,7 +147,58 @@ TEST_F(SimMemorySurvey, ALostQueryIsNotAnsweredAndTheToolWaitsAtItsReadyInput)
     EXPECT_TRUE(tool_.FramingErrors().empty());
 }
 
+TEST_F(SimMemorySurvey, AStoredAnswerCutShortOrWithADamagedLine)
+{
+    std::vector<TSimGyro> stations(3);
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        stations[i].station = static_cast<std::uint16_t>(i + 1);
+        stations[i].timestamp = ToolStart + static_cast<std::uint32_t>(i);
+    }
+    tool_.AddSurvey({"MEM-1", stations});
+    const auto line = [](const TSimGyro& g) { return HexText(GyroPacket(g)) + "\r\n"; };
+
+    // The dump stops after one station: no closing line, no prompt, and the line goes dead.
+    tool_.CutNextStoredAnswer(1, true);
+    ASSERT_EQ(Exchange(tool_, Oc("0V")), "?[202]");
+    EXPECT_EQ(Exchange(tool_, Raw(Name)), Name + line(stations[0]));
+    EXPECT_TRUE(tool_.Output().HangUpDue(std::numeric_limits<std::uint64_t>::max()));
+    tool_.Output().Clear();
+
+    // Only the next answer was cut; the one after has its second line damaged.
+    qvsim::TSimPacketFault damaged;
+    damaged.nonHexInBody = true;
+    tool_.QueueFault(ESimPacket::StoredGyro, {});
+    tool_.QueueFault(ESimPacket::StoredGyro, damaged);
+    ASSERT_EQ(Exchange(tool_, Oc("0V")), "?[202]");
+    std::string broken = line(stations[1]);
+    broken[8] = 'Z';
+    EXPECT_EQ(Exchange(tool_, Raw(Name)), Name + line(stations[0]) + broken + line(stations[2]) + "!\r\n>[000]");
+
+    // A query's answer is cut the same way, without a hang-up: the tool is just silent.
+    tool_.CutNextStoredAnswer(0, false);
+    Exchange(tool_, Oc("0Q"));
+    Exchange(tool_, Oc("0040"));
+    Exchange(tool_, Oc("0040"));
+    Exchange(tool_, Raw(Name));
+    const std::string query = QueryTimeText(ToolStart);
+    EXPECT_EQ(Exchange(tool_, Oc(query)), query);
+    EXPECT_FALSE(tool_.Output().HangUpDue(std::numeric_limits<std::uint64_t>::max()));
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
 namespace {
+
+// The client's side of a server's pseudo-terminal, raw and not blocking; -1 when it cannot be opened.
+int OpenRawClient(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fd;
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
 
 // Records what reaches it and sends every byte back.
 class TEchoEndpoint : public ISimEndpoint {
@@ -180,12 +232,8 @@ TEST(SimPtyPacing, BytesCrossTheLineAtTheChosenRateBothWays)
     TSimPtyServer server(echo);
     server.SetBaud(9600);  // 1041 microseconds a byte
     server.Start();
-    const int fd = open(server.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenRawClient(server.SlavePath());
     ASSERT_GE(fd, 0);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
 
     const TBytes sent = Raw("ABCDEFGHIJ");
     ASSERT_EQ(write(fd, sent.data(), sent.size()), 10);
@@ -212,6 +260,31 @@ TEST(SimPtyPacing, BytesCrossTheLineAtTheChosenRateBothWays)
     clock.Advance(20);
     ASSERT_TRUE(WaitUntil([&] { return readSome() == 10; }));
     EXPECT_EQ(got, "ABCDEFGHIJ");
+    close(fd);
+    server.Stop();
+}
+
+TEST(SimPtyHangUp, TheClientReadsWhatCameBeforeTheHangUpThenTheLineIsDead)
+{
+    TEchoEndpoint echo;
+    TSimPtyServer server(echo);
+    server.Start();
+    const int fd = OpenRawClient(server.SlavePath());
+    ASSERT_GE(fd, 0);
+    echo.Output().Send(Raw("last words"));
+    echo.Output().SendHangUp();
+    echo.Output().Send(Raw("never"));
+
+    std::string got;
+    bool hungUp = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        char buffer[64];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        hungUp = n == 0 || (n < 0 && errno == EIO);
+        return hungUp;
+    }));
+    EXPECT_EQ(got, "last words");
     close(fd);
     server.Stop();
 }

@@ -83,6 +83,17 @@ TEST_F(SimToolTest, AMutedSwitchAcknowledgementStillSwitches)
     EXPECT_TRUE(tool_.FramingErrors().empty());
 }
 
+TEST_F(SimToolTest, AnIgnoredSwitchNeitherSwitchesNorAnswers)
+{
+    tool_.IgnoreNextSwitch(']');
+    EXPECT_EQ(Exchange(tool_, Oc("]]")), "");
+    EXPECT_TRUE(tool_.IsOnesComplement());
+    EXPECT_EQ(Exchange(tool_, Oc("0r")), ">[000]") << "the tool still reads the old framing";
+    EXPECT_EQ(Exchange(tool_, Oc("]]")), ">[000]") << "only the next switch was lost";
+    EXPECT_FALSE(tool_.IsOnesComplement());
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
 // The host asks for the status behind its complement whatever framing it
 // believes in; any other byte behind a complement is still wrong unframed.
 TEST_F(SimToolTest, TheComplementedStatusRequestIsTakenInEitherFraming)

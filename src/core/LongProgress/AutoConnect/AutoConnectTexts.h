@@ -24,5 +24,10 @@ inline constexpr const char* ErrorMessage11 =
     "Downhole unit is connected, but unable to communicate. Use the Modem Utility to troubleshoot. Check attenuation "
     "levels are as expeceted.";
 inline constexpr const char* ErrorMessage14 = "Error Message 14";
+// No calibration of the tool's serial could be made active (none on this
+// computer, none read from the tool): the link stands, surveys cannot start.
+inline constexpr const char* CalibrationNotLoaded =
+    "Calibration not loaded: no valid calibration for this tool was found on the tool or on this computer. A survey "
+    "cannot start or be downloaded until it is.";
 
 }  // namespace AutoConnectTexts

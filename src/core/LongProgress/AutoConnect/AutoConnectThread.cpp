@@ -163,6 +163,9 @@ void TAutoConnectThread::CheckModems(ICommunicator& communicator, TModemCommunic
         throw EUHModemNoReply("No reply for UH modem status.", newModem);
     }
     Window.AddSuccess("UH modem status received.");
+    // An uphole modem answered: the link is a modem link (a serial port opens
+    // as unknown). A modem link keeps the interface revision its USB match found.
+    if (!state.IsModem()) state.SetModem();
     const bool open = modems.Uphole.IsLineOpen();
     if (open || modems.Uphole.IsLineDisconnected()) {
         const char* advice = open ? ErrorMessage2 : ErrorMessage3;
@@ -319,8 +322,13 @@ void TAutoConnectThread::SetUpTool(ICommunicator& communicator, bool wake, const
         Window.AddSuccess("No flags set on tool");
     }
     Window.AddProgress("Updating calibration", 50);
-    tool.LoadCalibration(communicator);
-    Window.AddSuccess("Calibration updated");
+    if (tool.LoadCalibration(communicator)) {
+        Window.AddSuccess("Calibration updated");
+    } else {
+        // The link is fine; only a survey start or a download will need the calibration.
+        SoftwareLog.Warn("Calibration Not Loaded For Tool " + tool.GetSerialNumberText(), LogSource, __LINE__);
+        Window.AddWarning(CalibrationNotLoaded);
+    }
     SaveToolCache(Window.DataFolder(), tool);
 }
 

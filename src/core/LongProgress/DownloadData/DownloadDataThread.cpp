@@ -94,15 +94,18 @@ bool TDownloadDataThread::Download()
     packets.Raw("====== MEMORY DATA DUMP =====");
     packets.Raw(Window.Tool().GetIdentityText());
 
+    StationsAdded = 0;
     if (Window.SurveyData().UseFullDataDump()) {
         if (!FullDataDump()) {
             Window.AddFailure("Full data dump failed.");
             SoftwareLog.Error("Full Data Dump Failed", LogSource, __LINE__);
+            KeepStationsOfFailedDownload();
             return false;
         }
     } else if (!QueryDataDump()) {
         Window.AddFailure("Data dump query failed.");
         SoftwareLog.Error("Data Dump Query Failed", LogSource, __LINE__);
+        KeepStationsOfFailedDownload();
         return false;
     }
     // The survey file under the name checked above.
@@ -148,38 +151,47 @@ bool TDownloadDataThread::FullDataDump()
     Window.AddProgress("Requesting data from tool.", DumpSeconds);
     SoftwareLog.Info("Full Data Dump", LogSource, __LINE__);
     std::vector<std::string> lines;
+    bool complete = false;
     try {
-        // Whether the dump ended properly does not matter: what came is used.
-        (void)DumpSurveyData(Window.Communicator(), Window.Settings().SurveyNameText(), lines);
+        complete = DumpSurveyData(Window.Communicator(), Window.Settings().SurveyNameText(), lines);
     } catch (const EQVCommException& e) {
         Window.AddFailure(e.Message());
         SoftwareLog.Error(e.Message(), LogSource, __LINE__);
         return false;
     }
-    Window.AddSuccess("Done receiving data dump from tool.");
+    if (complete) {
+        Window.AddSuccess("Done receiving data dump from tool.");
+        SoftwareLog.Info("Done Receiving Data Dump From Tool", LogSource, __LINE__);
+        lines.pop_back();  // the tool's closing line
+    } else {
+        // What came is used all the same; the operator learns it is not all.
+        const std::string why = WhyTheToolWentQuiet();
+        Window.AddFailure("Data dump ended early: " + why);
+        SoftwareLog.Error("Data Dump Ended Early: " + why, LogSource, __LINE__);
+    }
     Window.SetCounterLine("Stations Processed.", 0);
-    SoftwareLog.Info("Done Receiving Data Dump From Tool", LogSource, __LINE__);
 
     TSurveyData& survey = Window.SurveyData();
     IDepthPresenter& depth = Window.DepthPresenter();
     std::int32_t count = 0;
-    for (const std::string& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string text = UpperCase(lines[i]);
+        if (text.empty()) continue;
         try {
-            const std::string text = UpperCase(line);
             const TGyroDataModel packet(text);
             SoftwareLog.Info("Converted To Gyro Packet", LogSource, __LINE__);
             survey.AddRawStation(packet, 0, depth.GetCurrentDepth());
+            ++StationsAdded;
             SoftwareLog.Info("Added To Raw Stations", LogSource, __LINE__);
             Window.PacketsLogFile().Raw(text);
             depth.StepDepth();
             Window.SetCounterValue(++count);
         } catch (const std::exception& e) {
-            // The tool's closing line ends up here too.
-            SoftwareLog.Info(e.what(), LogSource, __LINE__);
+            ReportUnreadableLine("Line " + std::to_string(i + 1) + " of the dump", e.what());
         }
     }
     Window.AddSuccess(std::to_string(count) + " Stations processed and added to survey");
-    return true;
+    return complete;
 }
 
 bool TDownloadDataThread::QueryDataDump()
@@ -204,26 +216,94 @@ bool TDownloadDataThread::QueryDataDump()
 
     TTimeDepthLog& log = *Window.SurveyData().GetTimeDepthLog();
     log.MarkAllNotFound();
+    // Marking leaves the log's change stamp alone; the grid would keep
+    // showing "NOT SEARCHED" for entries no station is found for.
+    log.MarkChanged();
     std::vector<std::int32_t> timestamps;
     if (!log.GetTimestamps(timestamps) || timestamps.empty()) return false;
     std::sort(timestamps.begin(), timestamps.end());
-    for (const std::int32_t timestamp : timestamps) {
+    const std::string total = std::to_string(timestamps.size());
+    for (std::size_t i = 0; i < timestamps.size(); ++i) {
         TMemoryStation entry;
-        if (!log.GetEntry(timestamp, entry)) continue;
+        if (!log.GetEntry(timestamps[i], entry)) continue;
+        const std::string which = "Entry " + std::to_string(i + 1) + " of " + total;
         std::vector<std::string> lines;
         // A failed query returns at once, still inside the tool's query menu.
-        if (!QueryStoredStation(communicator, entry.GetQueryTimeText(), lines)) return false;
+        const bool prompted = QueryStoredStation(communicator, entry.GetQueryTimeText(), lines);
         // A read that gave up because of Stop has not heard the whole answer.
-        if (communicator.ConnectionState().IsOverrideCancel()) return false;
-        AddQueriedStation(timestamp, lines);
+        const bool stopped = communicator.ConnectionState().IsOverrideCancel();
+        // The tool's answer ends with its closing line; one that ends before it was cut off.
+        const bool answered = prompted && !stopped && !lines.empty() && IsClosingLine(lines.back());
+        if (!answered) {
+            if (!stopped) {
+                const std::string why = WhyTheToolWentQuiet();
+                Window.AddFailure(which + (prompted ? ": the answer ended early: " : ": no answer: ") + why);
+                SoftwareLog.Error(which + " Not Answered: " + why, LogSource, __LINE__);
+            }
+            // Whatever came of a cut answer is kept.
+            if (prompted && !stopped) AddQueriedStation(timestamps[i], lines, which);
+            return false;
+        }
+        AddQueriedStation(timestamps[i], lines, which);
     }
     if (!EscapeAndCheckOkPrompt(communicator)) (void)EscapeAndCheckOkPrompt(communicator);
     Window.AddSuccess("Done receiving data dump from tool. Processing data.");
     SoftwareLog.Info("Done Receiving Data Dump From Tool", LogSource, __LINE__);
+    ReportEntriesFound(log, timestamps);
     return true;
 }
 
-void TDownloadDataThread::AddQueriedStation(std::int32_t timestamp, const std::vector<std::string>& lines)
+bool TDownloadDataThread::IsClosingLine(const std::string& line)
+{
+    const std::string text = Trimmed(line);
+    return !text.empty() && (text[0] == '!' || text[0] == '>');
+}
+
+std::string TDownloadDataThread::WhyTheToolWentQuiet()
+{
+    ICommunicator& communicator = Window.Communicator();
+    if (communicator.ConnectionState().IsOverrideCancel()) return "stopped.";
+    if (!communicator.bIsConnected() || !communicator.bIsDevicePresent()) return "the link to the tool closed.";
+    return "the tool stopped answering.";
+}
+
+void TDownloadDataThread::ReportUnreadableLine(const std::string& which, const std::string& error)
+{
+    SoftwareLog.Warn(which + " Not Read: " + error, LogSource, __LINE__);
+    Window.AddWarning(which + ": a line from the tool could not be read and was skipped (" + error + ").");
+}
+
+void TDownloadDataThread::ReportEntriesFound(TTimeDepthLog& log, const std::vector<std::int32_t>& timestamps)
+{
+    std::size_t found = 0;
+    for (const std::int32_t timestamp : timestamps) {
+        TMemoryStation entry;
+        if (!log.GetEntry(timestamp, entry)) continue;
+        const auto state = entry.GetSearchState();
+        if (state == TMemoryStation::FoundOne || state == TMemoryStation::FoundMany) ++found;
+    }
+    const std::string text = std::to_string(found) + " of " + std::to_string(timestamps.size()) + " entries found.";
+    SoftwareLog.Info(text, LogSource, __LINE__);
+    if (found == timestamps.size()) Window.AddSuccess(text);
+    else Window.AddWarning(text);
+}
+
+void TDownloadDataThread::KeepStationsOfFailedDownload()
+{
+    if (StationsAdded == 0) return;
+    // What came is the operator's data: into the survey file, as after every wireline station.
+    const std::string count = std::to_string(StationsAdded) + (StationsAdded == 1 ? " station" : " stations");
+    if (Window.SurveyData().SaveToSurveyFile()) {
+        Window.AddWarning(count + " received before the download failed, kept in the survey file.");
+        SoftwareLog.Info(count + " Of A Failed Download Saved", LogSource, __LINE__);
+    } else {
+        Window.AddWarning(count + " received before the download failed, kept in the survey; the survey file was "
+                                  "not saved.");
+    }
+}
+
+void TDownloadDataThread::AddQueriedStation(std::int32_t timestamp, const std::vector<std::string>& lines,
+                                            const std::string& which)
 {
     TSurveyData& survey = Window.SurveyData();
     TTimeDepthLog& log = *survey.GetTimeDepthLog();
@@ -235,10 +315,13 @@ void TDownloadDataThread::AddQueriedStation(std::int32_t timestamp, const std::v
     std::int32_t withResult = -1;
     int results = 0;
     for (const std::string& line : lines) {
+        const std::string text = Trimmed(line);
+        // The tool's closing line ends each answer; it holds no station.
+        if (text.empty() || IsClosingLine(text)) continue;
         try {
-            const std::string text = Trimmed(line);
             const TGyroDataModel packet(text);
             const std::int32_t number = survey.AddRawStation(packet, entry.GetDuration(), depth);
+            ++StationsAdded;
             if (packet.HasResult()) {
                 withResult = number;
                 ++results;
@@ -247,8 +330,7 @@ void TDownloadDataThread::AddQueriedStation(std::int32_t timestamp, const std::v
             log.AddFoundStation(timestamp, number);
             SoftwareLog.Info("Station " + std::to_string(number) + " Added To Survey", LogSource, __LINE__);
         } catch (const std::exception& e) {
-            // The tool's closing line of each answer ends up here too.
-            SoftwareLog.Info(e.what(), LogSource, __LINE__);
+            ReportUnreadableLine(which, e.what());
         }
     }
     if (results == 1) survey.AddStationToSurveyLog(withResult);

@@ -11,6 +11,7 @@
 
 class TDownloadDataForm;
 class TLogFile;
+class TTimeDepthLog;
 
 class TDownloadDataThread : public qvp::TThread {
 public:
@@ -32,12 +33,25 @@ protected:
 private:
     bool Download();
     bool CheckToolAndSurvey();
+    // False also when the dump ended before the tool's closing line; what came is added all the same.
     bool FullDataDump();
     bool QueryDataDump();
-    void AddQueriedStation(std::int32_t timestamp, const std::vector<std::string>& lines);
+    // `which`: "Entry 2 of 3", for what is told about the answer's lines.
+    void AddQueriedStation(std::int32_t timestamp, const std::vector<std::string>& lines, const std::string& which);
+    // The tool's last line of an answer, '!' or '>' first.
+    static bool IsClosingLine(const std::string& line);
+    // Why a read ended without the tool's closing line: Stop, the link, or the tool.
+    std::string WhyTheToolWentQuiet();
+    // A station line that is no gyro packet: skipped, and the operator is told.
+    void ReportUnreadableLine(const std::string& which, const std::string& error);
+    // "2 of 3 entries found." once a query went through.
+    void ReportEntriesFound(TTimeDepthLog& log, const std::vector<std::int32_t>& timestamps);
+    // Stations that came before a failure stay, and go into the survey file.
+    void KeepStationsOfFailedDownload();
     int RetryCount();
 
     TDownloadDataForm& Window;
     TLogFile& SoftwareLog;
     bool Success = false;
+    std::int32_t StationsAdded = 0;
 };

@@ -1,6 +1,8 @@
 #include "LongProgress/StartSurvey/StartSurveyThread.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "Commands/QV2DException.h"
 #include "Commands/TerminalCommands.h"
@@ -10,6 +12,7 @@
 #include "Logging/LogFile.h"
 #include "LongProgress/StartSurvey/StartSurveyForm.h"
 #include "LongProgress/ToolCheckSteps.h"
+#include "Packets/StatusPacket.h"
 #include "QVCommunicators/QVTerminalComm.h"
 #include "QVCommunicators/SettingsUpdater.h"
 #include "Settings/OptionSettings.h"
@@ -67,17 +70,19 @@ bool TStartSurveyThread::StartSurvey()
     if (!sent) {
         Window.AddWarning("Could not start survey. Invalid survey parameters used.");
         SoftwareLog.Warn("Could Not Start Survey. Invalid Parameters", LogSource, __LINE__);
+        ReportNameLeftOnTool();
         return false;
     }
 
-    // Started only once the tool has said so with its survey parameters.
+    // Started only once the tool has said so, with its survey parameters or its status.
     communicator.SetReadBinary();
     TSettingsUpdater updater(SoftwareLog, Window.PacketsLogFile());
-    if (!updater.ReadOnce(communicator)) {
+    if (!ConfirmSurveyMode(updater)) {
         communicator.SetReadAscii();
         Window.AddFailure("Tool did not switch to survey mode.");
         SoftwareLog.Error("Tool Did Not Switch To Survey Mode", LogSource, __LINE__);
         EscapeToReady();
+        ReportNameLeftOnTool();
         return false;
     }
     tool.StartSurvey(Window.IsWireline());
@@ -154,12 +159,66 @@ bool TStartSurveyThread::LoadCalibration()
                                 CalibrationSeconds});
 }
 
+bool TStartSurveyThread::ConfirmSurveyMode(TSettingsUpdater& updater)
+{
+    ICommunicator& communicator = Window.Communicator();
+    if (updater.ReadOnce(communicator)) return true;
+    // Still in its start menu the tool would take a status request as an answer.
+    if (!MenuEnded) return false;
+    // The tool may well be surveying with its announcement lost or damaged
+    // on the line; escaping it now would leave the survey on the tool.
+    SoftwareLog.Warn("Survey Parameters Not Received. Asking For The Tool's Status", LogSource, __LINE__);
+    Window.AddWarning("Survey parameters not received. Asking the tool for its status.");
+    // What is left of a damaged packet would stand before the answer.
+    communicator.bDrainRx();
+    for (int attempt = 0; attempt <= RetryCount(); ++attempt) {
+        TStatusPacket status(SoftwareLog);
+        if (!status.Request(communicator, 1)) continue;
+        if (status.IsTerminalMode()) {
+            SoftwareLog.Warn("Tool Reports Terminal Mode", LogSource, __LINE__);
+            return false;
+        }
+        SoftwareLog.Info("Tool Reports Survey Mode", LogSource, __LINE__);
+        Window.AddSuccess("Tool reports survey mode.");
+        return true;
+    }
+    return false;
+}
+
+void TStartSurveyThread::ReportNameLeftOnTool()
+{
+    ICommunicator& communicator = Window.Communicator();
+    TSettingsManager& settings = Window.Settings();
+    const std::string name = settings.GetOptionSettings().GetSurveyName();
+    std::optional<bool> held;
+    // Away from its ready prompt the tool would take the question as answers.
+    if (AtReadyPrompt) {
+        try {
+            held = IsSurveyOnTool(communicator, settings.SurveyNameText());
+        } catch (const EQVCommException& e) {
+            SoftwareLog.Warn("Survey Name Check After Failed Start: " + e.Message(), LogSource, __LINE__);
+        }
+    }
+    if (held == false) return;
+    const std::string recovery =
+        "Enter a new survey name before starting again (clearing the tool's memory also frees the name, but "
+        "erases every survey on the tool).";
+    if (held) {
+        SoftwareLog.Warn("Survey Name Left On Tool By Failed Start", LogSource, __LINE__);
+        Window.AddFailure("The tool now holds a survey named \"" + name + "\". " + recovery);
+    } else {
+        Window.AddWarning("The tool may now hold a survey named \"" + name +
+                          "\". If the next start says the name exists: " + recovery);
+    }
+}
+
 void TStartSurveyThread::EscapeToReady()
 {
     ICommunicator& communicator = Window.Communicator();
+    AtReadyPrompt = false;
     for (int i = 0; i < 2; ++i) {
         communicator.bTxCommand('!', ControlByte);
-        CheckOkPrompt(communicator);
+        if (CheckOkPrompt(communicator)) AtReadyPrompt = true;
     }
 }
 
@@ -176,6 +235,7 @@ bool TStartSurveyThread::SendStartParameters()
             if (!AnswerSurveyPrompt(communicator, Window.Settings())) break;
             Window.SetCounterValue(prompt);
         }
+        MenuEnded = prompt <= MaxPrompts;
     } catch (const EQVCommException& e) {
         EscapeToReady();
         Window.AddFailure("Failed to send parameter " + std::to_string(prompt));

@@ -1,11 +1,12 @@
 #pragma once
 // The worker of the survey start: checks the tool (digest, flags, memory,
 // clock, calibration, survey name), answers the start menu, and once the
-// tool has reported its survey parameters records the survey as started
-// and sends the survey settings.
+// tool has reported its survey parameters (or its status says it surveys)
+// records the survey as started and sends the survey settings.
 #include "platform/Thread.h"
 
 class TLogFile;
+class TSettingsUpdater;
 class TStartSurveyForm;
 
 class TStartSurveyThread : public qvp::TThread {
@@ -32,10 +33,23 @@ private:
     bool CheckTool();
     bool LoadCalibration();
     bool SendStartParameters();
-    // '!' and the tool's OK prompt, twice, so tool and program are back at the ready prompt.
+    // Whether the tool switched to survey mode: its survey parameters came,
+    // or else, once its start menu ended, its status (asked up to the retry
+    // count + 1 times) reports survey mode.
+    bool ConfirmSurveyMode(TSettingsUpdater& updater);
+    // After a failed start, once escaped: when the tool holds (or, unasked
+    // away from its ready prompt, may hold) a survey of the name now, the next
+    // start would be refused for it; says so and how to go on.
+    void ReportNameLeftOnTool();
+    // '!' and the tool's OK prompt, twice, so tool and program are back at the
+    // ready prompt; notes whether the prompt came.
     void EscapeToReady();
     int RetryCount();
 
     TStartSurveyForm& Window;
     TLogFile& SoftwareLog;
+    // The tool's end prompt came in the last run through the start menu.
+    bool MenuEnded = false;
+    // The last escape met the tool's OK prompt.
+    bool AtReadyPrompt = false;
 };
