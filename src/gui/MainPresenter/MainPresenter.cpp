@@ -103,6 +103,8 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     Dialogs = std::make_unique<TMainDialogs>(parts.Owner, *Watcher);
     ToolThread = std::make_unique<TQVThreadPresenter>(*this, Terminal, parts.Owner, *PacketsLog, *CommunicationLog);
     Terminal->SetToolThread(ToolThread.get());
+    // The tool's cache and the modems' history go to the data folder, wherever the program was started.
+    ToolThread->ConnectionManager().SetDataFolder(WithoutDelimiter(Folder));
     if (Watcher) ToolThread->WatchDevices(Watcher);
     Settings = std::make_unique<TSettingsPresenter>(*SettingsManager, *Tool, *SurveyDataViews, *ToolThread,
                                                     parts.DialogOwner);

@@ -5,17 +5,23 @@
 // memory panel's bar and the fonts follow the window's geometry, the modem
 // utility's hand-back queues reconnects, and OK in the close question ends
 // everything in order.
+// Every test runs with its user folders in a temporary home and starts in an
+// empty folder of its own, which must stay empty: the program writes only
+// where it is told to.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -28,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DataModels/RawStations.h"
+#include "DataModels/SurveyData.h"
 #include "EnvironmentOverride.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
@@ -35,6 +43,7 @@
 #include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
 #include "Logging/LogFile.h"
+#include "Logging/LogFileLine.h"
 #include "LongProgress/LongProgressHost.h"
 #include "MainWindowForm/MainWindow.h"
 #include "Presenters/QVPresenter.h"
@@ -45,6 +54,7 @@
 #include "ViewFramework/ProgressView.h"
 #include "ScaledClock.h"
 #include "ScriptedDialogs.h"
+#include "Settings/OptionSettings.h"
 #include "SimPtyServer.h"
 #include "SimTool.h"
 #include "SurveyDataFixture.h"
@@ -54,6 +64,7 @@
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyProgramSocket.h"
 #include "platform/UiServices.h"
+#include "platform/UserFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -119,10 +130,49 @@ QColor ExpectedRatioColour(double value, double maximum)
     return QColor(red, green, 55);
 }
 
+// Everything below `root`, as paths relative to it.
+std::vector<std::string> FilesUnder(const fs::path& root)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        files.push_back(fs::relative(it->path(), root).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool IsBelow(const fs::path& path, const fs::path& folder)
+{
+    const std::string inside = fs::weakly_canonical(path).string();
+    const std::string root = fs::weakly_canonical(folder).string() + "/";
+    return inside.rfind(root, 0) == 0;
+}
+
+// The current folder, changed for the lifetime of the guard.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~TCurrentFolder() { fs::current_path(previous_); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
 class MainWindowOnSimulator : public ::testing::Test {
 protected:
     MainWindowOnSimulator()
     {
+        // The folders the program and Qt take from the environment are the test's own.
+        for (const std::string& folder :
+             {qvp::HomeFolder(), qvp::DataHomeFolder(), TOptionSettings::DocumentsDirectory(),
+              TOptionSettings::DefaultDataDirectory(),
+              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(),
+              QStandardPaths::writableLocation(QStandardPaths::ConfigLocation).toStdString(),
+              QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()})
+            EXPECT_TRUE(IsBelow(folder, home.Path())) << folder;
         ::chmod(home.Path().c_str(), 0700);
         ILongProgressHost::Install(&longProgress);
         server.Start();
@@ -132,6 +182,12 @@ protected:
         EXPECT_TRUE(handBack.Listen(reason)) << reason;
     }
     ~MainWindowOnSimulator() override { ILongProgressHost::Install(nullptr); }
+
+    void TearDown() override
+    {
+        // The window and its threads are gone: nothing may have landed in the start folder.
+        EXPECT_EQ(FilesUnder(start.Path()), std::vector<std::string>{});
+    }
 
     TMainWindow::TOptions Options()
     {
@@ -148,7 +204,14 @@ protected:
     }
 
     TTempDir home;
+    TEnvironmentOverride homeFolder{"HOME", (home.Path() / "user").string()};
+    TEnvironmentOverride dataHome{"XDG_DATA_HOME", (home.Path() / "user" / "share").string()};
+    TEnvironmentOverride configHome{"XDG_CONFIG_HOME", (home.Path() / "user" / "config").string()};
+    TEnvironmentOverride cacheHome{"XDG_CACHE_HOME", (home.Path() / "user" / "cache").string()};
+    TEnvironmentOverride documents{"XDG_DOCUMENTS_DIR", (home.Path() / "user" / "Documents").string()};
     TEnvironmentOverride runtimeDir{"XDG_RUNTIME_DIR", home.Path().string()};
+    TTempDir start;
+    TCurrentFolder inStart{start.Path()};
     TScaledClock fast{0.1};
     qvp::TQtUiDispatcher dispatcher;
     TScriptedDialogs dialogs;
@@ -198,6 +261,9 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     EXPECT_EQ(Pixel(after, {connection.left() + 2, connection.bottom() - 1}), QColor(0, 128, 0));
     EXPECT_EQ(dialogs.AskedCount(), 1u);
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    // The tool's cache went to the data folder.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(home.Path() / "data" / "Cache" / "QV123456.cache"); }))
+        << software.Text();
 
     // The memory panel, now held still: a bar over 37.5 % of its 140 pixels.
     window.DataTimer->stop();
@@ -360,4 +426,5 @@ TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
     ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }))
         << window.RawDataStringGrid->RowCount();
 }
+
 
