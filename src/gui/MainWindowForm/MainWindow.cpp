@@ -616,7 +616,6 @@ QWidget* TMainWindow::BuildRawData()
     column->setSpacing(0);
     column->addWidget(new QLabel(QStringLiteral("Raw Data Log"), RawDataPanel));
     RawDataStringGrid = Named(new TDataGrid(RawDataPanel), "RawDataStringGrid");
-    RawDataStringGrid->installEventFilter(this);
     column->addWidget(RawDataStringGrid, 88);
     EditButtons(this, RawDataEditOnBtn, RawDataEditOffBtn, "RawDataEditOnBtn", "RawDataEditOffBtn");
     RawDataHideColumnsBtn = ActionButton(this, "RawDataHideColumnsBtn", RawDataHideColumnsAction);
@@ -905,10 +904,11 @@ void TMainWindow::MemoryViewTimeDepthActionExecute()
     WirelineSurveyAction->setEnabled(!WirelineSurveyAction->isEnabled());
 }
 
-void TMainWindow::RawDataStringGridKeyUp(int key)
+bool TMainWindow::RawDataStringGridKeyUp(int key)
 {
-    if (key == Qt::Key_Delete && !RawDataStringGrid->IsEditorActive())
-        RawDataDeleteStationAction->trigger();
+    if (key != Qt::Key_Delete || RawDataStringGrid->IsEditorActive()) return false;
+    RawDataDeleteStationAction->trigger();
+    return true;
 }
 
 void TMainWindow::StopActionBtnClick()
@@ -1048,13 +1048,17 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyRelease: {
-        // The window sees its controls' keys first, as a key preview does.
+        // The window sees its controls' keys first, as a key preview does. A
+        // release no control takes is offered to each of its parents in
+        // turn, and this filter sees every offer: one the window acts on is
+        // taken here, so it acts once per key.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this && !Closing) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat()) {
-                if (watched == RawDataStringGrid) RawDataStringGridKeyUp(key->key());
-                FormKeyUp(key->key(), key->modifiers());
+            if (!key->isAutoRepeat() && ((watched == RawDataStringGrid && RawDataStringGridKeyUp(key->key())) ||
+                                         FormKeyUp(key->key(), key->modifiers()))) {
+                event->accept();
+                return true;
             }
         }
         break;
@@ -1080,9 +1084,9 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
+bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return;
+    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return false;
     auto log = [this](const char* text) { SoftwareLog->Verbose(text, Source, __LINE__); };
     switch (key) {
     case Qt::Key_A:
@@ -1128,8 +1132,9 @@ void TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
         Trigger(ModemResetAction);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event)

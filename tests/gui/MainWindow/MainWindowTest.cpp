@@ -4,7 +4,7 @@
 // panel turns from red to green once the window connected by itself, the
 // memory panel's bar and the fonts follow the window's geometry, the modem
 // utility's hand-back queues reconnects, and OK in the close question ends
-// everything in order.
+// everything in order. Key releases act once, wherever the keyboard is.
 // Every test runs with its user folders in a temporary home and starts in an
 // empty folder of its own, which must stay empty: the program writes only
 // where it is told to.
@@ -428,3 +428,152 @@ TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
 }
 
 
+namespace {
+
+// A Ctrl+Shift shortcut: its key, the line it logs and the actions it triggers.
+struct TShortcut {
+    Qt::Key Key;
+    const char* LogText;
+    std::vector<QAction*> Actions;
+};
+
+// A control that takes the keyboard, with the pages that show it.
+struct TKeyboardPlace {
+    QWidget* Control;  // null: the window itself, nothing focused
+    int Page;
+    int ActionsPage;
+};
+
+// Every control of the window that can take the keyboard, on every page of
+// its two page controls.
+std::vector<TKeyboardPlace> KeyboardPlaces(TMainWindow& window)
+{
+    std::vector<TKeyboardPlace> places{{nullptr, 0, 0}};
+    for (int page = 0; page < window.MainPageControl->count(); ++page) {
+        window.MainPageControl->setCurrentIndex(page);
+        for (int actions = 0; actions < window.SurveyActionsPageControl->count(); ++actions) {
+            window.SurveyActionsPageControl->setCurrentIndex(actions);
+            for (QWidget* control : window.findChildren<QWidget*>()) {
+                const bool known = std::any_of(places.begin(), places.end(),
+                                               [control](const TKeyboardPlace& p) { return p.Control == control; });
+                // A control that hands its focus on (a page control to its tab bar) is tried as that.
+                if (!known && control->window() == &window && control->focusPolicy() != Qt::NoFocus &&
+                    !control->focusProxy() && control->isVisible() && control->isEnabled())
+                    places.push_back({control, page, actions});
+            }
+        }
+    }
+    return places;
+}
+
+}  // namespace
+
+TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
+{
+    software.log.SetLevel(LogVerbose);
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }));
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        const std::string connection = window.StatusBar()->Text(0);
+        return !connection.empty() && connection.rfind("N", 0) != 0;
+    })) << software.Text();
+    window.DataTimer->stop();
+
+    const std::vector<TShortcut> shortcuts{
+        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.CompassWindowAction}},
+        {Qt::Key_C, "Configure Connection Shortcut", {window.ConfigureConnectionAction}},
+        {Qt::Key_D, "Show Terminal Window Shortcut", {}},
+        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.MemoryDownloadDataAction}},
+        {Qt::Key_L, "Tool Log File Shortcut", {window.ToolLogsAction}},
+        {Qt::Key_M, "Load Motor Controller Shortcut", {}},
+        {Qt::Key_R,
+         "Redraw Tables Shortcut",
+         {window.TimeDepthRedrawGridAction, window.RawDataRedrawGridAction, window.SurveyLogRedrawGridAction}},
+        {Qt::Key_S, "Testing Parameters Shortcut", {window.TestingSettingAction}},
+        {Qt::Key_W, "Wireline State Update Shortcut", {window.ModemStatusUpdateAction}},
+        {Qt::Key_Z, "Wireline Reset Shortcut", {window.ModemResetAction}},
+    };
+    // The actions only count here: their dialogs and tool commands are tested elsewhere.
+    std::map<QAction*, int> fired;
+    for (const TShortcut& shortcut : shortcuts)
+        for (QAction* action : shortcut.Actions) QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    for (QAction* action : window.findChildren<QAction*>())
+        QObject::connect(action, &QAction::triggered, [&fired, action] { ++fired[action]; });
+    TTerminalWindow* terminal = TopLevel<TTerminalWindow>();
+    ASSERT_NE(terminal, nullptr);
+
+    const std::vector<TKeyboardPlace> places = KeyboardPlaces(window);
+    ASSERT_GT(places.size(), 20u);
+    std::map<std::string, std::size_t> logged;
+    std::size_t tried = 0;
+    for (const TKeyboardPlace& place : places) {
+        window.MainPageControl->setCurrentIndex(place.Page);
+        window.SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
+        if (place.Control && !place.Control->isEnabled()) continue;  // the presenters switched it off meanwhile
+        window.activateWindow();
+        if (place.Control) place.Control->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* focused = window.focusWidget()) focused->clearFocus();
+        ASSERT_EQ(window.focusWidget(), place.Control) << (place.Control ? place.Control->objectName().toStdString() : "");
+        const std::string where = place.Control ? place.Control->metaObject()->className() + std::string(" ") +
+                                                      place.Control->objectName().toStdString()
+                                                : std::string("the window");
+        ++tried;
+        for (const TShortcut& shortcut : shortcuts) {
+            const bool downloadEnabled = window.DownloadDataBtn->isEnabled();
+            // The motor-controller upload asks for its program once; cancelled.
+            if (shortcut.Key == Qt::Key_M) dialogs.Choose("");
+            const std::map<QAction*, int> before = fired;
+            // A real key stroke, through the window system to whatever has the keyboard.
+            QTest::keyClick(window.windowHandle(), shortcut.Key, Qt::ControlModifier | Qt::ShiftModifier);
+            for (const TShortcut& other : shortcuts) {
+                const std::size_t expected = logged[other.LogText] += (&other == &shortcut ? 1 : 0);
+                ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count(other.LogText) >= expected; }))
+                    << where << ": " << other.LogText;
+                EXPECT_EQ(software.Count(other.LogText), expected) << where << ", Ctrl+Shift+" << char(shortcut.Key);
+            }
+            for (QAction* action : window.findChildren<QAction*>()) {
+                const bool target = std::count(shortcut.Actions.begin(), shortcut.Actions.end(), action) > 0 &&
+                                    (action != window.MemoryDownloadDataAction || downloadEnabled);
+                const auto was = before.find(action);
+                EXPECT_EQ(fired[action] - (was == before.end() ? 0 : was->second), target ? 1 : 0)
+                    << where << ", Ctrl+Shift+" << char(shortcut.Key) << ": " << action->objectName().toStdString();
+            }
+            if (shortcut.Key == Qt::Key_M) {
+                ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << where;
+            }
+            if (shortcut.Key == Qt::Key_D) {
+                ASSERT_TRUE(Serve(dispatcher, [&] { return terminal->isVisible(); })) << where;
+                terminal->hide();
+            }
+        }
+    }
+    EXPECT_GT(tried, 20u);
+
+    // Delete released on the raw-data grid takes the selected station, and only it.
+    window.MainPageControl->setCurrentIndex(0);
+    window.activateWindow();
+    TDataGrid& grid = *window.RawDataStringGrid;
+    grid.setFocus(Qt::OtherFocusReason);
+    int row = 1;
+    while (row < grid.RowCount() && grid.Cell(0, row) != "2") ++row;
+    ASSERT_LT(row, grid.RowCount());
+    grid.SetSelectedRow(row);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
+    TRawStations::TStationMap left;
+    window.Presenter()->GetSurveyData().GetRawStations()->CopyStations(left);
+    std::vector<int> numbers;
+    for (const auto& entry : left) numbers.push_back(entry.first);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
+    EXPECT_EQ(fired[window.RawDataDeleteStationAction], 1);
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+    software.log.Stop();
+    for (const TShortcut& shortcut : shortcuts)
+        EXPECT_EQ(software.Count(shortcut.LogText), tried) << shortcut.LogText;
+}
