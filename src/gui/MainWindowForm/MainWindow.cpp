@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "DataModels/SurveyData.h"
 #include "Forms/BearingCalculator.h"
 #include "Forms/Compass.h"
 #include "Forms/DigitInput.h"
@@ -266,14 +267,7 @@ TMainWindow::TMainWindow(TOptions options)
                      Compass->MeasurementProgressBar);
 
     // 6. The data file of the command line.
-    if (!options.Files.empty()) {
-        std::error_code ec;
-        const std::string& file = options.Files.front();
-        if (std::filesystem::exists(file, ec)) {
-            SoftwareLog->Info("Loading " + file, Source, __LINE__);
-            MainPresenter->LoadFile(file);
-        }
-    }
+    if (!options.Files.empty()) LoadCommandLineFile(options.Files.front());
 
     // 7. The view, the data timer, the serial port asked for, the auto-connect.
     SetupView();
@@ -925,6 +919,23 @@ void TMainWindow::ReconnectDevice()
     if (!MainPresenter) return;
     SoftwareLog->Info("Reconnect Device", Source, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventReconnect);
+}
+
+void TMainWindow::LoadCommandLineFile(const std::string& file)
+{
+    std::string refused;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        refused = "Cannot open " + file + ": there is no such file.";
+    else if (!TMainPresenter::IsDataFileName(file))
+        refused = "Cannot open " + file + ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".";
+    if (!refused.empty()) {
+        SoftwareLog->Warn("Command Line File Refused: " + refused, Source, __LINE__);
+        TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
+        return;
+    }
+    SoftwareLog->Info("Loading " + file, Source, __LINE__);
+    MainPresenter->LoadFile(file);
 }
 
 void TMainWindow::LoadDroppedFiles(const std::vector<std::string>& paths)

@@ -102,6 +102,9 @@ public:
     bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     // The modem utility handed the tool back.
     void ReconnectDevice();
+    // The file named on the command line; a missing file or one of another
+    // kind is named to the user.
+    void LoadCommandLineFile(const std::string& file);
     void LoadDroppedFiles(const std::vector<std::string>& paths);
     // The close question answered OK: the shutdown in its order. Runs once.
     void CloseConfirmed();

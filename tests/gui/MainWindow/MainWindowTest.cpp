@@ -428,6 +428,41 @@ TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
 }
 
 
+// A file on the command line that cannot be loaded is named with the
+// reason, and the window opens and connects all the same.
+TEST_F(MainWindowOnSimulator, ACommandLineFileThatCannotBeLoadedIsNamed)
+{
+    fs::create_directory(home.Path() / "Folder.qvd");
+    WriteFileBytes(home.Path() / "Notes.txt", ReadFileBytes(surveyFile));
+    const struct {
+        const char* name;
+        std::string says;
+    } cases[] = {
+        {"Gone.qvd", ": there is no such file."},
+        {"Notes.txt", ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\"."},
+        {"Folder.qvd", ": it is a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (home.Path() / c.name).string();
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);  // the message
+        dialogs.Press(qvp::answer::No);  // the tool is not behind the wireline modems
+        TMainWindow::TOptions options = Options();
+        options.Files = {path};
+        TMainWindow window(options);
+        window.show();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << software.Text();
+        ASSERT_GE(dialogs.AskedCount(), asked + 1);
+        const auto told = dialogs.Asked()[asked];
+        EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+        EXPECT_NE(told.Text.find(path + c.says), std::string::npos) << told.Text;
+        EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 0);
+        dialogs.Press(qvp::answer::Ok);
+        EXPECT_TRUE(window.close());
+    }
+}
+
 namespace {
 
 // A Ctrl+Shift shortcut: its key, the line it logs and the actions it triggers.
