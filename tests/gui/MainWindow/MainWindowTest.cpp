@@ -349,6 +349,8 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
     ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 2; })) << software.Text();
     EXPECT_EQ(established(), 2);
+    // The log's writer may lag behind on a busy machine.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count("Reconnect Device") >= 2; }));
     EXPECT_EQ(software.Count("Reconnect Device"), 2u);
 
     // OK in the close question: everything ends, and the last line says so.
