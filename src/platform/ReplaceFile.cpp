@@ -3,15 +3,64 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qvp {
 
 namespace {
+
+constexpr std::string_view TemporaryMark = ".saving-";
+constexpr std::size_t TemporaryLetters = 6;
+
+std::string TemporaryPattern(const std::filesystem::path& path)
+{
+    return path.string() + std::string(TemporaryMark) + std::string(TemporaryLetters, 'X');
+}
+
+// `fd` is the file that is at `name` now.
+bool IsAt(int fd, const std::string& name)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// A temporary file of ours beside `path`, made and locked; -1 when it cannot be made.
+int MakeTemporary(const std::filesystem::path& path, std::string& name)
+{
+    // Only a save that is still running holds the lock: a killed one no
+    // longer does. A file cleared away before it was locked is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string pattern = TemporaryPattern(path);
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        if (::flock(fd, LOCK_EX) == 0 && IsAt(fd, pattern)) {
+            name = pattern;
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+// "<name of path>.saving-" and six letters or digits.
+bool IsTemporaryName(const std::string& candidate, const std::string& target)
+{
+    const std::size_t prefix = target.size() + TemporaryMark.size();
+    if (candidate.size() != prefix + TemporaryLetters || candidate.compare(0, target.size(), target) != 0 ||
+        candidate.compare(target.size(), TemporaryMark.size(), TemporaryMark) != 0)
+        return false;
+    for (std::size_t i = prefix; i < candidate.size(); ++i) {
+        const char c = candidate[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    return true;
+}
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -49,13 +98,15 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<
                          const std::function<void()>& beforeRename, EReplaceFlush flush)
 {
     const bool toDisk = flush == EReplaceFlush::ToDisk;
-    std::string pattern = path.string() + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = MakeTemporary(path, temp);
     if (fd < 0)
         return EReplaceFile::CannotCreate;
-    const std::string temp(name.data());
+    // Keeps the lock until the file is renamed or removed; closing `fd` alone would drop it.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const auto unlock = [lock] {
+        if (lock >= 0) ::close(lock);
+    };
 
     struct stat old{};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
@@ -82,6 +133,7 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<
         } catch (...) {
             ::close(fd);
             ::unlink(temp.c_str());
+            unlock();
             throw;
         }
         flushBlock();
@@ -96,12 +148,54 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<
         }
     }
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+        unlock();
         if (toDisk)
             SyncFolder(path.parent_path());
         return EReplaceFile::Done;
     }
     ::unlink(temp.c_str());
+    unlock();
     return EReplaceFile::WriteFailed;
+}
+
+bool CanReplaceFile(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || ::access(path.c_str(), W_OK) != 0))
+        return false;
+    std::string temp;
+    const int fd = MakeTemporary(path, temp);
+    if (fd < 0)
+        return false;
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return true;
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    const std::string target = path.filename().string();
+    if (target.empty())
+        return 0;
+    int removed = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
+         it.increment(error)) {
+        const std::filesystem::path& candidate = it->path();
+        if (!IsTemporaryName(candidate.filename().string(), target))
+            continue;
+        // Never through a link, never a folder or a device; and not one a save still holds.
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && IsAt(fd, candidate.string()) && ::unlink(candidate.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 }  // namespace qvp

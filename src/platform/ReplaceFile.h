@@ -4,6 +4,10 @@
 // flushed to disk (unless the caller leaves that to the system), and the
 // temporary file is then renamed over the target.
 // A file that is replaced keeps its permission bits; a new one is 0644.
+//
+// The temporary file is "<name>.saving-XXXXXX" (six letters or digits), held
+// under an exclusive lock until it is renamed or removed. A process killed
+// meanwhile leaves it behind, unlocked: RemoveStaleTemporaries clears those.
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -37,5 +41,16 @@ using TByteSink = std::function<void(std::string_view bytes)>;
 EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
                          const std::function<void()>& beforeRename = {},
                          EReplaceFlush flush = EReplaceFlush::ToDisk);
+
+// Whether ReplaceFile could put a file at `path` now: its folder exists and
+// takes a new file, and what is already at `path` is a regular file this
+// user may write. Tried with a temporary file of ReplaceFile's own, which is
+// removed at once: nothing is left at `path` or beside it.
+bool CanReplaceFile(const std::filesystem::path& path);
+
+// Removes the temporary files that ReplaceFile left beside `path` when it
+// was cut short (only regular files of its own name pattern that no save
+// holds locked). The number removed.
+int RemoveStaleTemporaries(const std::filesystem::path& path);
 
 }  // namespace qvp

@@ -274,6 +274,11 @@ TEST_F(ModemGblFile, WhatIsNotAReadableFileIsRefusedWithItsReason)
     fs::create_directory(folder);
     const std::string pipe = images / "Pipe MODA.gbl";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Sixty times any modem image, of one line with no line feed: refused
+    // before it is read (sparse: it takes no room on the disk).
+    const std::string huge = images / "Huge MODA.gbl";
+    WriteFileBytes(huge, "0");
+    fs::resize_file(huge, TModemGblFile::MaxFileBytes + 2);
     struct Case {
         std::string path;
         std::string message;
@@ -281,6 +286,7 @@ TEST_F(ModemGblFile, WhatIsNotAReadableFileIsRefusedWithItsReason)
         {missing, "Cannot open file \"" + missing + "\". No such file or directory"},
         {folder, "Cannot open file \"" + folder + "\". Is a directory"},
         {pipe, "Cannot open file \"" + pipe + "\". Not a regular file"},  // and no wait for a writer
+        {huge, "File Too Large For A Firmware Image! Byte Count: 16777218 (At Most 16777216)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

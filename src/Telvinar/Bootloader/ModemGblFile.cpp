@@ -7,13 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "Bootloader/BootloaderExceptions.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -33,27 +30,30 @@ std::string FileErrorText(const char* what, const std::string& path, const std::
 }
 
 // Only a regular file: a device or a pipe could be read without end, and
-// opening a pipe could wait for a writer.
+// opening a pipe could wait for a writer. Nor one far larger than an image.
 TFile OpenImage(const std::string& path, std::uint64_t& size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) Fail(path, FileErrorText("open", path, std::strerror(errno)));
-    struct stat status {};
+    qvp::TRegularFile file;
     std::string reason;
-    if (::fstat(fd, &status) != 0)
-        reason = std::strerror(errno);
-    else if (S_ISDIR(status.st_mode))
-        reason = std::strerror(EISDIR);
-    else if (!S_ISREG(status.st_mode))
-        reason = "Not a regular file";
-    std::FILE* file = reason.empty() ? ::fdopen(fd, "rb") : nullptr;
-    if (file == nullptr) {
+    switch (file.Open(path, TModemGblFile::MaxFileBytes)) {
+    case qvp::TRegularFile::EOpen::Opened: break;
+    case qvp::TRegularFile::EOpen::Missing: reason = std::strerror(ENOENT); break;
+    case qvp::TRegularFile::EOpen::Folder: reason = std::strerror(EISDIR); break;
+    case qvp::TRegularFile::EOpen::NotAFile: reason = "Not a regular file"; break;
+    case qvp::TRegularFile::EOpen::CannotOpen: reason = std::strerror(file.Error()); break;
+    case qvp::TRegularFile::EOpen::TooLarge:
+        // Refused before any of it is read.
+        Fail(path, "File Too Large For A Firmware Image! Byte Count: " + std::to_string(file.Size()) +
+                       " (At Most " + std::to_string(TModemGblFile::MaxFileBytes) + ")");
+    }
+    std::FILE* stream = reason.empty() ? ::fdopen(file.Descriptor(), "rb") : nullptr;
+    if (stream == nullptr) {
         if (reason.empty()) reason = std::strerror(errno);
-        ::close(fd);
         Fail(path, FileErrorText("open", path, reason));
     }
-    size = static_cast<std::uint64_t>(status.st_size);
-    return TFile(file);
+    file.Release();  // the stream owns it now
+    size = file.Size();
+    return TFile(stream);
 }
 
 // Up to `count` bytes; fewer only at the end of the file.

@@ -15,6 +15,10 @@
 
 class TModemGblFile {
 public:
+    // A modem image is a few hundred kilobytes: a file of more is no image
+    // and is refused before it is read.
+    static constexpr std::uint64_t MaxFileBytes = 16ull * 1024 * 1024;
+
     // With the CRC constants of the utility's settings file.
     TModemGblFile();
     explicit TModemGblFile(const std::string& filePath);  // then Load

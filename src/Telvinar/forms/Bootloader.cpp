@@ -1,7 +1,10 @@
 #include "forms/Bootloader.h"
 
+#include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,6 +37,8 @@ namespace {
 
 constexpr const char* FormSource = "Bootloader\\BootloaderForm";
 constexpr int RunLoopWakeMs = 100;
+// How often the window looks whether an image has been read.
+constexpr int CheckWakeMs = 10;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, bool bold = false)
 {
@@ -110,8 +115,8 @@ TBootloader::TBootloader(QWidget* owner, TConnections& connections) : QDialog(ow
     auto* infoGrid = TightGrid(info);
     QLabel* firmwareTitle = MakeLabel(info, "FirmwareTitleLabel", "Current Firmware:");
     QLabel* serialTitle = MakeLabel(info, "SerialNumberTitleLabel", "Serial Numbers:");
-    SetBackground(firmwareTitle, 0xFFFFFF);
-    SetBackground(serialTitle, 0xFFFFFF);
+    SetBackground(firmwareTitle, White);
+    SetBackground(serialTitle, White);
     UHFirmwarePanel = MakeLabel(info, "UHFirmwarePanel", "-");
     DHFirmwarePanel = MakeLabel(info, "DHFirmwarePanel", "-");
     UHSerialNumberPanel = MakeLabel(info, "UHSerialNumberPanel", "-");
@@ -273,22 +278,63 @@ bool TBootloader::CheckReadiness(TModemState& modemState, const std::string& fil
 
 bool TBootloader::CheckGblFile(const std::string& fileName, TModemState& modemState, QLabel* label)
 {
-    TModemGblFile image;
-    try {
-        image.Load(fileName);
-    } catch (const EGblFileFailure& e) {
-        SetMessage(label, "Error Processing Gbl File: " + e.GetFileName() + "\r\n" + e.what(), Red);
+    const TImageCheck image = ReadImage(fileName, label);
+    if (!image.Loaded) {
+        SetMessage(label, "Error Processing Gbl File: " + image.FailedFile + "\r\n" + image.Failure, Red);
         return false;
     }
-    if (image.GetModType() != modemState.GetUHModTypeText()) {
+    if (image.ModType != modemState.GetUHModTypeText()) {
         SetMessage(label,
-                   "Unable To Bootload Gbl File: " + image.GetFileName() +
-                       "\r\nGbl Mod Type does not match modem Mod Type.",
+                   "Unable To Bootload Gbl File: " + image.FileName + "\r\nGbl Mod Type does not match modem Mod Type.",
                    Red);
         return false;
     }
     SetMessage(label, "Ready to bootload modems.", Green);
     return true;
+}
+
+TBootloader::TImageCheck TBootloader::ReadImage(const std::string& fileName, QLabel* label)
+{
+    TImageCheck check;
+    std::atomic<bool> done{false};
+    std::thread reader([&check, &done, fileName, before = BeforeImageRead] {
+        if (before) before();
+        try {
+            TModemGblFile image;
+            image.Load(fileName);
+            check.ModType = image.GetModType();
+            check.FileName = image.GetFileName();
+            check.Loaded = true;
+        } catch (const EGblFileFailure& e) {
+            check.FailedFile = e.GetFileName();
+            check.Failure = e.what();
+        } catch (const std::exception& e) {
+            check.FailedFile = fileName;
+            check.Failure = e.what();
+        }
+        done = true;
+    });
+
+    // Nothing may start another check, the update or the closing meanwhile.
+    QWidget* const waiting[] = {FileBrowseBtn, SendButton, ConfirmContinueCheckBox, CancelCloseButton};
+    bool enabled[std::size(waiting)];
+    for (std::size_t i = 0; i < std::size(waiting); ++i) {
+        enabled[i] = waiting[i]->isEnabled();
+        waiting[i]->setEnabled(false);
+    }
+    const bool wasRunning = Running;
+    Running = true;
+    // No verdict yet: on white.
+    SetMessage(label, "Checking " + std::filesystem::path(fileName).filename().string() + "...", White);
+    while (!done) {
+        QEventLoop wait;
+        QTimer::singleShot(CheckWakeMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    reader.join();
+    Running = wasRunning;
+    for (std::size_t i = 0; i < std::size(waiting); ++i) waiting[i]->setEnabled(enabled[i]);
+    return check;
 }
 
 void TBootloader::SetCancelCloseButton(const QString& caption, int tag, bool enabled)

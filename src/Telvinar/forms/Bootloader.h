@@ -4,6 +4,7 @@
 // update on its own thread with its progress, and the result of each modem.
 // Shown modally on the user-interface thread while the modem thread waits.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -31,6 +32,7 @@ public:
     static constexpr std::uint32_t Red = 0x4B58FF;
     static constexpr std::uint32_t Amber = 0x57D4FF;
     static constexpr std::uint32_t Green = 0x48FF60;
+    static constexpr std::uint32_t White = 0xFFFFFF;
     static constexpr int TagClose = 0;
     static constexpr int TagStop = 1;
 
@@ -57,6 +59,9 @@ public:
     // The modem records of the link's current communicator.
     TModemState& LinkModemState();
     TConnections& Connections() { return Connections_; }
+
+    // Runs on the thread that reads an image, before it reads: a seam for tests.
+    std::function<void()> BeforeImageRead;
 
     QLineEdit* FirmwareFileEdit;
     QPushButton* FileBrowseBtn;
@@ -89,7 +94,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What reading an image found.
+    struct TImageCheck {
+        bool Loaded = false;
+        std::string ModType;
+        std::string FileName;
+        std::string FailedFile;
+        std::string Failure;
+    };
+
     static void SetMessage(QLabel* label, const std::string& text, std::uint32_t colour);
+    // Reads the image on a thread of its own while this thread goes on
+    // serving the window, whose controls wait meanwhile.
+    TImageCheck ReadImage(const std::string& fileName, QLabel* label);
 
     TConnections& Connections_;
     bool Running = false;

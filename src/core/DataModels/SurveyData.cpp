@@ -7,6 +7,7 @@
 #include "DataModels/RawStations.h"
 #include "DataModels/StationSettingsAdapter.h"
 #include "DataModels/SurveyFile.h"
+#include "DataModels/SurveyFileError.h"
 #include "DataModels/TimeDepthLog.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
@@ -132,7 +133,20 @@ std::string TSurveyData::LoadError() const
 bool TSurveyData::LoadFromFile(const std::string& path)
 {
     log_.Info("Loading File: " + path, LogSource, __LINE__);
-    return LoadFromBytes(TSurveyFile::ReadBytes(path));
+    std::string bytes;
+    try {
+        bytes = TSurveyFile::ReadBytes(path);
+    } catch (const ESurveyFileError& e) {
+        return Refuse(e.what());
+    }
+    RemoveStaleTemporaries(path);
+    return LoadFromBytes(bytes);
+}
+
+void TSurveyData::RemoveStaleTemporaries(const std::string& path)
+{
+    if (const int removed = TSurveyFile::RemoveStaleTemporaries(path); removed > 0)
+        log_.Info("Unfinished Saves Removed: " + std::to_string(removed) + " beside " + path, LogSource, __LINE__);
 }
 
 bool TSurveyData::LoadFromBytes(const std::string& bytes)
@@ -252,9 +266,16 @@ bool TSurveyData::ImportFailed(const std::string& message, const std::string& lo
 bool TSurveyData::ImportFromFile(const std::string& path)
 {
     log_.Info("Importing File: " + path, LogSource, __LINE__);
+    std::string bytes;
+    try {
+        bytes = TSurveyFile::ReadBytes(path);
+    } catch (const ESurveyFileError& e) {
+        return ImportFailed(e.what(), "Unable To Read Import File");
+    }
+    RemoveStaleTemporaries(path);
     TJson document;
     std::string error;
-    const TSurveyFile::EParse parsed = TSurveyFile::Parse(TSurveyFile::ReadBytes(path), document, error);
+    const TSurveyFile::EParse parsed = TSurveyFile::Parse(bytes, document, error);
     if (parsed != TSurveyFile::EParse::Done) {
         return ImportFailed(parsed == TSurveyFile::EParse::NotJson
                                 ? "Could not parse import file. Check file content is json."

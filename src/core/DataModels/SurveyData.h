@@ -9,8 +9,9 @@
 // collection; the file operations rely on each collection's own lock. Lock
 // order: the document, then a collection, then an element.
 //
-// File-system failures (a folder or file that cannot be created, opened,
-// read or written) are thrown as ESurveyFileError.
+// File-system failures of saving (a folder or file that cannot be created or
+// written) are thrown as ESurveyFileError; loading says them as it says any
+// other reason a file is refused.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,10 +60,12 @@ public:
     bool SaveToSurveyFile();
     // Reads a survey file into the document, adding to what it holds; the
     // file's settings replace the live ones. False, with the document and
-    // the settings untouched and LoadError saying why, when the file is not
-    // JSON, not an object, or has members of the wrong type. Raw stations
-    // the document already holds (the same packet; without a packet the same
-    // stored values) are not added again.
+    // the settings untouched and LoadError saying why, when the file cannot
+    // be read (not a regular file, too large, unreadable), is not JSON, not
+    // an object, or has members of the wrong type or numbers that are not
+    // finite. Raw stations the document already holds (the same packet;
+    // without a packet the same stored values) are not added again. Clears
+    // what saves of the file cut short left beside it.
     bool LoadFromFile(const std::string& path);
     // The same for a file's bytes.
     bool LoadFromBytes(const std::string& bytes);
@@ -70,7 +73,8 @@ public:
     // Takes the settings (a latitude is required) and the calibration of a
     // raw survey file and adds its raw stations computed again with them;
     // the calibration in use before is in use again afterwards. Tells the
-    // user through a message box when it cannot.
+    // user through a message box when it cannot, a file it cannot read
+    // included.
     bool ImportFromFile(const std::string& path);
     // The time/depth log file: "Memory Stations", the survey settings and "Name".
     bool ExportTimeDepthLog(const std::string& path);
@@ -108,6 +112,7 @@ private:
     // each element read once.
     bool ReadRawStations(const TJson& document);
     bool Refuse(const std::string& why);
+    void RemoveStaleTemporaries(const std::string& path);
     // Message box and error line of a failed import; false.
     bool ImportFailed(const std::string& message, const std::string& logText);
     void Write(const std::string& path, const TJson& document) const;

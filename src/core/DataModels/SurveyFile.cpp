@@ -1,15 +1,16 @@
 #include "DataModels/SurveyFile.h"
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
 #include "DataModels/SurveyFileError.h"
 #include "common/TextEncoding.h"
+#include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -108,15 +109,41 @@ void CheckText(const TJson& value, const TPlace& where)
         Refuse(where, value, "a text");
 }
 
-// An object of texts; the quality-control vectors where stations carry them.
-void CheckTexts(const TJson& object, const TPlace& where, bool station = false)
+// "NaN", "inf" or "infinity" in any case, signed or not: a number text
+// that the readers, which take only finite numbers, would read as 0.
+bool IsNonFiniteNumber(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (text.size() < 3 || text.size() > 8) return false;
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
+enum class EMembers {
+    Texts,
+    Entry,    // a time/depth entry or a tie-in: texts of numbers
+    Station,  // the same, and the quality-control vectors as lists of numbers
+};
+
+// An object of texts. In a station or a time/depth entry the texts are
+// numbers, but for its comment and its survey's name.
+void CheckTexts(const TJson& object, const TPlace& where, EMembers members = EMembers::Texts)
 {
     RequireObject(object, where);
     for (const auto& [key, value] : object.items()) {
-        if (station && (key == "Raw Accel" || key == "Raw Gyro"))
+        if (members == EMembers::Station && (key == "Raw Accel" || key == "Raw Gyro")) {
             CheckNumbers(value, where.Member(key));
-        else if (!value.is_string())
+        } else if (!value.is_string()) {
             Refuse(where.Member(key), value, "a text");
+        } else if (members != EMembers::Texts && key != "Comment" && key != "SurveyName" &&
+                   IsNonFiniteNumber(value.get_ref<const std::string&>())) {
+            throw EShapeError(where.Member(key).Text() + " is \"" + value.get_ref<const std::string&>() +
+                              "\" where a number is expected.");
+        }
     }
 }
 
@@ -125,7 +152,7 @@ void CheckStations(const TJson& array, const TPlace& where)
     if (!array.is_array())
         Refuse(where, array, "a list of stations");
     for (std::size_t i = 0; i < array.size(); ++i)
-        CheckTexts(array[i], where.Element(i), true);
+        CheckTexts(array[i], where.Element(i), EMembers::Station);
 }
 
 void CheckSurveyLog(const TJson& log, const TPlace& where)
@@ -135,7 +162,9 @@ void CheckSurveyLog(const TJson& log, const TPlace& where)
         const TPlace at = where.Member(key);
         if (key == "Selected Stations")
             CheckStations(value, at);
-        else if (key == "Min Distance Thresholds" || key == "Max Distance Thresholds" || key == "Tie In Station")
+        else if (key == "Tie In Station")
+            CheckTexts(value, at, EMembers::Entry);
+        else if (key == "Min Distance Thresholds" || key == "Max Distance Thresholds")
             CheckTexts(value, at);
         else
             CheckText(value, at);
@@ -155,7 +184,7 @@ void CheckDocument(const TJson& document)
             if (!value.is_array())
                 Refuse(at, value, "a list of time/depth entries");
             for (std::size_t i = 0; i < value.size(); ++i)
-                CheckTexts(value[i], at.Element(i));
+                CheckTexts(value[i], at.Element(i), EMembers::Entry);
         } else if (key == "Survey Logs") {
             RequireObject(value, at);
             for (const auto& [name, log] : value.items())
@@ -179,25 +208,34 @@ std::string_view Utf8Text(const std::string& bytes, std::string& decoded)
     return decoded;
 }
 
+std::string TooLargeText(const std::string& name, std::uint64_t size)
+{
+    return "Cannot read " + name + ": at " + qvp::FileSizeText(size) +
+           " it is larger than any survey file can be (at most " + qvp::FileSizeText(TSurveyFile::MaxFileBytes) +
+           ").";
+}
+
 }  // namespace
 
 std::string TSurveyFile::ReadBytes(const std::filesystem::path& path)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status))
-        throw ESurveyFileError("Cannot read " + path.string() + ": it is a folder.");
+    const std::string name = path.string();
+    qvp::TRegularFile file;
+    switch (file.Open(path, MaxFileBytes)) {
+    case qvp::TRegularFile::EOpen::Opened: break;
+    case qvp::TRegularFile::EOpen::Missing: throw ESurveyFileError("Cannot open " + name + ": there is no such file.");
+    case qvp::TRegularFile::EOpen::Folder: throw ESurveyFileError("Cannot read " + name + ": it is a folder.");
     // A device or a pipe could be read without end.
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw ESurveyFileError("Cannot read " + path.string() + ": it is not a file.");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ESurveyFileError("Cannot open " + path.string() + ".");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw ESurveyFileError("Cannot read " + path.string() + ".");
-    return bytes.str();
+    case qvp::TRegularFile::EOpen::NotAFile: throw ESurveyFileError("Cannot read " + name + ": it is not a file.");
+    case qvp::TRegularFile::EOpen::TooLarge: throw ESurveyFileError(TooLargeText(name, file.Size()));
+    case qvp::TRegularFile::EOpen::CannotOpen:
+        throw ESurveyFileError("Cannot open " + name + ": " + std::strerror(file.Error()) + ".");
+    }
+    std::string bytes;
+    if (!file.ReadAll(bytes))
+        throw ESurveyFileError(file.Error() == EFBIG ? TooLargeText(name, bytes.size())
+                                                     : "Cannot read " + name + ": " + std::strerror(file.Error()) + ".");
+    return bytes;
 }
 
 std::string TSurveyFile::DecodeText(const std::string& bytes)
@@ -286,6 +324,8 @@ void WriteFile(const std::filesystem::path& path, const std::function<void(const
         if (error)
             throw ESurveyFileError("Cannot create the folder " + folder.string() + ": " + error.message() + ".");
     }
+    // What an earlier save of this file left when it was cut short.
+    TSurveyFile::RemoveStaleTemporaries(path);
     switch (qvp::ReplaceFile(path, produce, beforeReplace)) {
     case qvp::EReplaceFile::Done: return;
     case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + ".");
@@ -329,4 +369,9 @@ void TSurveyFile::Write(const std::filesystem::path& path, const std::string& ar
             sink("\n}");
         },
         beforeReplace);
+}
+
+int TSurveyFile::RemoveStaleTemporaries(const std::filesystem::path& path)
+{
+    return qvp::RemoveStaleTemporaries(path);
 }

@@ -10,6 +10,7 @@
 // without a byte-order mark. Read with a byte-order mark deciding the
 // encoding; without one, text that is not UTF-8 is taken as Windows-1252,
 // the code page files of the Windows program were written in.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,7 +19,14 @@
 
 class TSurveyFile {
 public:
-    // The whole file. Throws ESurveyFileError when it cannot be opened or read.
+    // No survey file is larger: one of 100,000 stations, far beyond any real
+    // survey, takes about 70 MB. A larger file is refused before it is read
+    // (reading and parsing take about twice its size in memory).
+    static constexpr std::uint64_t MaxFileBytes = 512ull * 1024 * 1024;
+
+    // The whole file. Throws ESurveyFileError when it cannot be opened or
+    // read, when it is not a regular file (looked at before it is opened: a
+    // pipe would wait for a writer) or when it is larger than MaxFileBytes.
     static std::string ReadBytes(const std::filesystem::path& path);
     // The file's text as UTF-8.
     static std::string DecodeText(const std::string& bytes);
@@ -47,4 +55,7 @@ public:
     static void Write(const std::filesystem::path& path, const std::string& arrayKey,
                       const std::function<void(const TElementSink&)>& elements, const TJson& rest,
                       const std::function<void()>& beforeReplace = {});
+    // Removes the temporary files that saves of `path` cut short by a crash
+    // left beside it (Write does it before each save). The number removed.
+    static int RemoveStaleTemporaries(const std::filesystem::path& path);
 };

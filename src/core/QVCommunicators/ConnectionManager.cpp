@@ -186,7 +186,7 @@ void TConnectionManager::SetDataFolder(const std::string& folder)
 std::string TConnectionManager::DataFolder()
 {
     TMXLock lock(PowerMutex);
-    return Data.empty() ? TLogManager::Instance().BaseFolder() : Data;
+    return Data.empty() ? Tool.DataFolder() : Data;
 }
 
 void TConnectionManager::SetDeviceWatcher(qvp::IDeviceWatcher* watcher) { Watcher = watcher; }

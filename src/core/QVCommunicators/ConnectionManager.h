@@ -57,8 +57,8 @@ public:
     void ShowAutoConnectForm();
     using TAutoConnectShower = std::function<void(TConnectionManager& manager)>;
     void SetAutoConnectShower(TAutoConnectShower shower);
-    // Where the per-tool cache and the modem history live (the log
-    // manager's base folder unless set).
+    // Where the per-tool cache and the modem history live (the tool's data
+    // folder unless set).
     void SetDataFolder(const std::string& folder);
     std::string DataFolder();
     // Serial devices the auto-connect window follows while shown (may be absent).

@@ -1,8 +1,5 @@
 #include "Settings/OptionSettings.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +8,7 @@
 #include "ViewFramework/UserResponse.h"
 #include "common/IniFile.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/ReplaceFile.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -21,7 +19,7 @@ std::string WithTrailingSlash(std::string folder)
     return folder;
 }
 
-// An empty survey file is what CanWriteSurveyFile leaves: nothing to lose.
+// An empty survey file (what the start check of older versions left) holds nothing to lose.
 bool HoldsData(const std::string& path)
 {
     std::error_code error;
@@ -213,13 +211,10 @@ std::string TOptionSettings::DocumentsDirectory()
 
 bool TOptionSettings::CanWriteSurveyFile(bool showDialogs)
 {
+    // Tried beside the file: an empty file left in its place would be what a
+    // crash during the first save leaves, and could not be loaded.
     const std::string path = SafeSurveyFilePath();
-    if (!path.empty()) {
-        if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
-            std::fclose(file);
-            return true;
-        }
-    }
+    if (!path.empty() && qvp::CanReplaceFile(path)) return true;
     if (showDialogs) {
         TUserResponse().Ask("Can't open file!",
                             "Could not write to the file selected\n\n" + SurveyFilePath() +
@@ -263,17 +258,7 @@ std::string TOptionSettings::SurveyDataDirectoryError() const
     if (GetSurveyDataDirectory().empty()) return "Select a location to save survey data.";
     if (GetSurveyName().empty()) return std::string();
     const std::string path = SafeSurveyFilePath();
-    bool writable = false;
-    if (!path.empty()) {
-        std::error_code error;
-        const std::filesystem::path file(path);
-        if (std::filesystem::exists(file, error))
-            writable = std::filesystem::is_regular_file(file, error) && ::access(path.c_str(), W_OK) == 0;
-        else
-            writable = std::filesystem::is_directory(file.parent_path(), error) &&
-                       ::access(file.parent_path().c_str(), W_OK | X_OK) == 0;
-    }
-    if (!writable) return "Can't save file. Please select a different location.";
+    if (path.empty() || !qvp::CanReplaceFile(path)) return "Can't save file. Please select a different location.";
     if (!GetOverwriteAccepted() && HoldsData(path))
         return "Select a different location to avoid overwriting data.";
     return std::string();

@@ -79,8 +79,9 @@ public:
     // The user's documents folder, with a trailing '/'.
     static std::string DocumentsDirectory();
 
-    // Creates the survey file empty when it is missing (an existing one keeps
-    // its contents). On failure, with showDialogs, tells the user.
+    // Whether the survey file can be saved at its path (the folder takes a
+    // new file; a file already there is writable); nothing is created or
+    // changed. On failure, with showDialogs, tells the user.
     bool CanWriteSurveyFile(bool showDialogs);
     // True when the survey file is missing or empty, or the user agreed (now
     // or before for this path) to overwrite it.

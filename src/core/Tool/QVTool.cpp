@@ -2,7 +2,7 @@
 
 #include "Tool/CalibrationLoader.h"
 
-TQVTool::TQVTool(const std::string& dataFolder) : IToolInfo(ToolName), Holder(dataFolder)
+TQVTool::TQVTool(const std::string& dataFolder) : IToolInfo(ToolName), Folder(dataFolder), Holder(dataFolder)
 {
     ResetInfo();
 }

@@ -40,7 +40,10 @@ public:
     bool LoadCalibrationCache(const TJson& object);
 
     TQVCalibration& Calibration() { return Holder; }
+    // The program's data folder, where everything kept about tools lives.
+    const std::string& DataFolder() const { return Folder; }
 
 private:
+    std::string Folder;
     TQVCalibration Holder;
 };

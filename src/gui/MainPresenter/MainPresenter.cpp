@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "DataModels/SurveyData.h"
+#include "DataModels/SurveyFileError.h"
 #include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
 #include "Logging/LogManager.h"
@@ -106,6 +107,8 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     // also when the logs were handed in and the log manager never started.
     ToolThread->ConnectionManager().SetDataFolder(WithoutDelimiter(Folder));
     Terminal->SetToolThread(ToolThread.get());
+    // The tool's cache and the modems' history go to the data folder, wherever the program was started.
+    ToolThread->ConnectionManager().SetDataFolder(WithoutDelimiter(Folder));
     if (Watcher) ToolThread->WatchDevices(Watcher);
     Settings = std::make_unique<TSettingsPresenter>(*SettingsManager, *Tool, *SurveyDataViews, *ToolThread,
                                                     parts.DialogOwner);
@@ -279,17 +282,49 @@ void TMainPresenter::Finish()
     WaitFor();
 }
 
+bool TMainPresenter::IsDataFileName(const std::string& path)
+{
+    const std::string extension = fs::path(path).extension().string();
+    return extension == ".zdrw" || extension == ".zdpr" || extension == ".qvd";
+}
+
+bool TMainPresenter::RefusedDuringSurvey(const std::string& path)
+{
+    // The running survey saves after every station to the file its settings
+    // name; a loaded file would bring its own settings, name and all, and
+    // its stations: the survey would go on in that file, rewriting it.
+    if (!Tool->IsInSurvey()) return false;
+    SoftwareLog->Warn(path.empty() ? std::string("Load Refused During Survey") : "Load Refused During Survey: " + path,
+                      Source, __LINE__);
+    std::string text = "A survey is running: no survey file can be loaded until it is stopped. The running survey "
+                       "goes on being saved to " +
+                       SettingsManager->GetOptionSettings().SurveyFilePath() + ".";
+    if (!path.empty()) text += "\n\n" + path + " was not loaded.";
+    TUserResponse().Ask(TSurveyData::MessageCaption, text, qvp::mb::Ok | qvp::mb::IconWarning);
+    return true;
+}
+
 bool TMainPresenter::LoadFile(const std::string& path)
 {
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return false;
     const std::string extension = fs::path(path).extension().string();
     bool loaded = false;
-    if (extension == ".zdrw") {
-        loaded = SurveyData->ImportFromFile(path);
-    } else if (extension == ".zdpr" || extension == ".qvd") {
-        loaded = SurveyData->LoadFromFile(path);
-        if (!loaded) TUserResponse().Ask(TSurveyData::MessageCaption, SurveyData->LoadError(), qvp::mb::IconError);
+    try {
+        if (!IsDataFileName(path) || RefusedDuringSurvey(path)) {
+            loaded = false;
+        } else if (extension == ".zdrw") {
+            loaded = SurveyData->ImportFromFile(path);
+        } else {
+            loaded = SurveyData->LoadFromFile(path);
+            if (!loaded)
+                TUserResponse().Ask(TSurveyData::MessageCaption, SurveyData->LoadError(), qvp::mb::IconError);
+        }
+    } catch (const std::exception& e) {
+        // Whatever a file does to the reading, the program goes on without it.
+        SoftwareLog->Error("File Not Loaded: " + path + ": " + e.what(), Source, __LINE__);
+        TUserResponse().Ask(TSurveyData::MessageCaption, path + " was not loaded.\n" + e.what(), qvp::mb::IconError);
+        loaded = false;
     }
     PostEvent(EventRefreshViews);
     return loaded;
@@ -298,7 +333,9 @@ bool TMainPresenter::LoadFile(const std::string& path)
 void TMainPresenter::LoadSurveyData()
 {
     TUserResponse response;
-    if (response.AskOpenFile("", SurveyFilter)) {
+    if (RefusedDuringSurvey("")) {
+        ProgressView->Finish("Data failed to load.");
+    } else if (response.AskOpenFile("", SurveyFilter)) {
         const bool loaded = LoadFile(response.FileName);
         ProgressView->Finish(loaded ? "Data loaded." : "Data failed to load.");
     }
@@ -308,8 +345,10 @@ void TMainPresenter::LoadSurveyData()
 void TMainPresenter::ReprocessSurveyData()
 {
     TUserResponse response;
-    if (response.AskOpenFile("", ReprocessFilter)) {
-        const bool done = SurveyData->ImportFromFile(response.FileName);
+    if (RefusedDuringSurvey("")) {
+        ProgressView->Finish("Data failed to reprocess.");
+    } else if (response.AskOpenFile("", ReprocessFilter)) {
+        const bool done = !RefusedDuringSurvey(response.FileName) && SurveyData->ImportFromFile(response.FileName);
         ProgressView->Finish(done ? "Data reprocessed." : "Data failed to reprocess.");
     }
     PostEvent(EventRefreshViews);
@@ -320,6 +359,13 @@ void TMainPresenter::SaveSurveyData()
     TUserResponse response;
     response.FileName = SettingsManager->GetOptionSettings().GetSurveyName();
     if (!response.AskSaveFile("", SaveFilter, ".qvd")) return;
-    const bool saved = SurveyData->SaveToFile(response.FileName);
+    bool saved = false;
+    try {
+        saved = SurveyData->SaveToFile(response.FileName);
+    } catch (const ESurveyFileError& e) {
+        // A place that takes no file: the survey stays as it is, and the user hears why.
+        SoftwareLog->Error(std::string("Survey Data Not Saved: ") + e.what(), Source, __LINE__);
+        TUserResponse().Ask(TSurveyData::MessageCaption, e.what(), qvp::mb::Ok | qvp::mb::IconError);
+    }
     ProgressView->Finish(saved ? "Survey data saved." : "Survey data failed to save.");
 }

@@ -84,9 +84,14 @@ public:
 
     // User-interface thread: loads a data file by its extension (exact
     // case): ".zdrw" imported and processed again, ".qvd" and ".zdpr"
-    // loaded; posts event 9 unless no file is there.
+    // loaded; posts event 9 unless no file is there. A file that cannot be
+    // loaded is named to the user with the reason; nothing is loaded while
+    // a survey runs (the user is told).
     bool LoadFile(const std::string& path);
-    // The "Data" menu (user-interface thread).
+    // A name LoadFile takes: ".qvd", ".zdpr" or ".zdrw", in this case.
+    static bool IsDataFileName(const std::string& path);
+    // The "Data" menu (user-interface thread). Load and reprocess are
+    // refused while a survey runs.
     void LoadSurveyData();
     void ReprocessSurveyData();
     void SaveSurveyData();
@@ -124,6 +129,9 @@ protected:
 
 private:
     void HandleEvent(std::int32_t code);
+    // While a survey runs, tells the user that nothing is loaded (naming
+    // `path` when given) and gives true.
+    bool RefusedDuringSurvey(const std::string& path);
     void ExitController();
     void LogTimeOffset();
 

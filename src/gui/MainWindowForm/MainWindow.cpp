@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "DataModels/SurveyData.h"
 #include "Forms/BearingCalculator.h"
 #include "Forms/Compass.h"
 #include "Forms/DigitInput.h"
@@ -266,14 +267,7 @@ TMainWindow::TMainWindow(TOptions options)
                      Compass->MeasurementProgressBar);
 
     // 6. The data file of the command line.
-    if (!options.Files.empty()) {
-        std::error_code ec;
-        const std::string& file = options.Files.front();
-        if (std::filesystem::exists(file, ec)) {
-            SoftwareLog->Info("Loading " + file, WindowSource, __LINE__);
-            MainPresenter->LoadFile(file);
-        }
-    }
+    if (!options.Files.empty()) LoadCommandLineFile(options.Files.front());
 
     // 7. The view, the data timer, the serial port asked for, the auto-connect.
     SetupView();
@@ -616,7 +610,6 @@ QWidget* TMainWindow::BuildRawData()
     column->setSpacing(0);
     column->addWidget(new QLabel(QStringLiteral("Raw Data Log"), RawDataPanel));
     RawDataStringGrid = Named(new TDataGrid(RawDataPanel), "RawDataStringGrid");
-    RawDataStringGrid->installEventFilter(this);
     column->addWidget(RawDataStringGrid, 88);
     EditButtons(this, RawDataEditOnBtn, RawDataEditOffBtn, "RawDataEditOnBtn", "RawDataEditOffBtn");
     RawDataHideColumnsBtn = ActionButton(this, "RawDataHideColumnsBtn", RawDataHideColumnsAction);
@@ -905,10 +898,11 @@ void TMainWindow::MemoryViewTimeDepthActionExecute()
     WirelineSurveyAction->setEnabled(!WirelineSurveyAction->isEnabled());
 }
 
-void TMainWindow::RawDataStringGridKeyUp(int key)
+bool TMainWindow::RawDataStringGridKeyUp(int key)
 {
-    if (key == Qt::Key_Delete && !RawDataStringGrid->IsEditorActive())
-        RawDataDeleteStationAction->trigger();
+    if (key != Qt::Key_Delete || RawDataStringGrid->IsEditorActive()) return false;
+    RawDataDeleteStationAction->trigger();
+    return true;
 }
 
 void TMainWindow::StopActionBtnClick()
@@ -925,6 +919,23 @@ void TMainWindow::ReconnectDevice()
     if (!MainPresenter) return;
     SoftwareLog->Info("Reconnect Device", WindowSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventReconnect);
+}
+
+void TMainWindow::LoadCommandLineFile(const std::string& file)
+{
+    std::string refused;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        refused = "Cannot open " + file + ": there is no such file.";
+    else if (!TMainPresenter::IsDataFileName(file))
+        refused = "Cannot open " + file + ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".";
+    if (!refused.empty()) {
+        SoftwareLog->Warn("Command Line File Refused: " + refused, WindowSource, __LINE__);
+        TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
+        return;
+    }
+    SoftwareLog->Info("Loading " + file, WindowSource, __LINE__);
+    MainPresenter->LoadFile(file);
 }
 
 void TMainWindow::LoadDroppedFiles(const std::vector<std::string>& paths)
@@ -1048,13 +1059,17 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyRelease: {
-        // The window sees its controls' keys first, as a key preview does.
+        // The window sees its controls' keys first, as a key preview does. A
+        // release no control takes is offered to each of its parents in
+        // turn, and this filter sees every offer: one the window acts on is
+        // taken here, so it acts once per key.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this && !Closing) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat()) {
-                if (watched == RawDataStringGrid) RawDataStringGridKeyUp(key->key());
-                FormKeyUp(key->key(), key->modifiers());
+            if (!key->isAutoRepeat() && ((watched == RawDataStringGrid && RawDataStringGridKeyUp(key->key())) ||
+                                         FormKeyUp(key->key(), key->modifiers()))) {
+                event->accept();
+                return true;
             }
         }
         break;
@@ -1080,9 +1095,9 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
+bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return;
+    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return false;
     auto log = [this](const char* text) { SoftwareLog->Verbose(text, WindowSource, __LINE__); };
     switch (key) {
     case Qt::Key_A:
@@ -1128,8 +1143,9 @@ void TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
         Trigger(ModemResetAction);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event)

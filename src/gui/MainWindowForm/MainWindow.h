@@ -98,10 +98,13 @@ public:
     static int MainTabWidth(int width, int tabs);
     void SurveyActionsPageControlResize();
     void CurrentDepthEditGridPanelResize();
-    // A key released with Ctrl and Shift held.
-    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // A key released with Ctrl and Shift held; false when it is no shortcut.
+    bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     // The modem utility handed the tool back.
     void ReconnectDevice();
+    // The file named on the command line; a missing file or one of another
+    // kind is named to the user.
+    void LoadCommandLineFile(const std::string& file);
     void LoadDroppedFiles(const std::vector<std::string>& paths);
     // The close question answered OK: the shutdown in its order. Runs once.
     void CloseConfirmed();
@@ -309,7 +312,8 @@ private:
     void PlanningSwitchViewActionExecute();
     void PlanningCreateReportActionExecute();
     void MemoryViewTimeDepthActionExecute();
-    void RawDataStringGridKeyUp(int key);
+    // False when the key is not the grid's.
+    bool RawDataStringGridKeyUp(int key);
 
     // The owner component of the windows and timers made for the presenter;
     // freed after the presenter.

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,16 +121,39 @@ TEST(OptionSettings, ErrorTextsCreateNoFile)
     EXPECT_EQ(options.SurveyDataDirectoryError(), "Select a location to save survey data.");
 }
 
-TEST(OptionSettings, StartCheckCreatesAnEmptySurveyFileThatNeedsNoConsent)
+// The start check leaves nothing where the survey will be: an empty file
+// there is what a crash during the first save would leave, and it cannot be
+// loaded. An empty file an older version left needs no consent.
+TEST(OptionSettings, StartCheckLeavesNoFileBehind)
 {
     TTempDir dir;
     TOptionSettings options(dir.Path().string());
     options.SetSurveyDataDirectory(dir.Path().string());
     ASSERT_TRUE(options.SetSurveyName("Run"));
     EXPECT_TRUE(options.IsValid(false));
+    EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{});
+
+    WriteFileBytes(dir / "Run.qvd", "");
+    EXPECT_TRUE(options.IsValid(false));
     EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{"Run.qvd"});
-    EXPECT_EQ(ReadFileBytes(dir / "Run.qvd"), "");
     EXPECT_TRUE(options.ConfirmOverwrite(false));
+}
+
+// What is at the survey's path and is no file a save could replace; a pipe
+// there is not opened (that would wait for a reader).
+TEST(OptionSettings, StartCheckRefusesWhatIsNoFile)
+{
+    TTempDir dir;
+    TOptionSettings options(dir.Path().string());
+    options.SetSurveyDataDirectory(dir.Path().string());
+    std::filesystem::create_directory(dir / "Folder.qvd");
+    ASSERT_EQ(::mkfifo((dir / "Pipe.qvd").c_str(), 0600), 0);
+    for (const char* name : {"Folder", "Pipe"}) {
+        ASSERT_TRUE(options.SetSurveyName(name));
+        EXPECT_FALSE(options.CanWriteSurveyFile(false)) << name;
+        EXPECT_EQ(options.SurveyDataDirectoryError(), "Can't save file. Please select a different location.") << name;
+    }
+    EXPECT_EQ(FilesUnder(dir.Path()), (std::vector<std::string>{"Folder.qvd", "Pipe.qvd"}));
 }
 
 TEST(OptionSettings, UnwritableSurveyFileIsReportedToTheUser)

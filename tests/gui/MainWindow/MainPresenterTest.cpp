@@ -3,6 +3,8 @@
 // its event codes run one at a time in posting order, codes it does not know
 // are dropped, termination drops what is still queued, and the data files
 // are chosen by their extension with its exact case.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "CapturedLog.h"
+#include "DataModels/RawStations.h"
+#include "DataModels/SurveyData.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
 #include "MainPresenter/MainPresenter.h"
@@ -29,6 +33,7 @@
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
 #include "TempDir.h"
+#include "Tool/QVTool.h"
 #include "WaitUntil.h"
 #include "platform/D2XXDriver.h"
 #include "platform/MessageBoxCodes.h"
@@ -258,6 +263,96 @@ TEST_F(MainPresenter, LoadFileGoesByTheExactExtension)
     EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
 }
 
+// A survey saves to its own file after every station. While one runs, no
+// load or reprocess may bring in another file's settings (its survey name
+// and folder among them): the running survey would go on in that file.
+TEST_F(MainPresenter, NothingIsLoadedWhileASurveyRuns)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    options.SetSurveyName("KT");
+    const std::string surveyFile = options.SurveyFilePath();
+    ASSERT_TRUE(controller->GetSurveyData().SaveToSurveyFile());
+
+    sdtest::TOpenSurvey source;  // "Well 7", saved in a folder of its own
+    source.settings.GetOptionSettings().SetSurveyName("Other");
+    source.AddRawStations();
+    const std::string other = (folder.Path() / "Other.qvd").string();
+    ASSERT_TRUE(source.doc.SaveToFile(other));
+    const std::string otherBytes = ReadFileBytes(other);
+
+    controller->GetTool().StartSurvey(true);
+    for (const char* path : {"Other.qvd", "menu load", "menu reprocess"}) {
+        SCOPED_TRACE(path);
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);
+        if (std::string(path) == "menu load") {
+            controller->LoadSurveyData();
+        } else if (std::string(path) == "menu reprocess") {
+            controller->ReprocessSurveyData();
+        } else {
+            EXPECT_FALSE(controller->LoadFile(other));
+        }
+        CallsUpToMarker();
+        // Said, before any file is asked for.
+        ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+        const auto told = dialogs.Asked().back();
+        EXPECT_EQ(told.Kind, TScriptedDialogs::EKind::MessageBox);
+        EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+        EXPECT_NE(told.Text.find("A survey is running"), std::string::npos) << told.Text;
+        EXPECT_NE(told.Text.find(surveyFile), std::string::npos) << told.Text;
+        EXPECT_EQ(options.GetSurveyName(), "KT");
+        EXPECT_EQ(options.SurveyFilePath(), surveyFile);
+        EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 0);
+    }
+    EXPECT_EQ(caption->Text(), "Data failed to reprocess.");
+    // The survey's next save goes where it went before; the other file is as it was.
+    ASSERT_TRUE(controller->GetSurveyData().SaveToSurveyFile());
+    EXPECT_EQ(ReadFileBytes(other), otherBytes);
+    EXPECT_TRUE(fs::exists(surveyFile));
+
+    // Once the survey ended, the file loads.
+    controller->GetTool().EndSurvey();
+    EXPECT_TRUE(controller->LoadFile(other));
+    EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+    EXPECT_EQ(ReadFileBytes(other), otherBytes);
+}
+
+// What is at a data file's path but cannot be read: each load says why and
+// the program goes on; the views are refreshed as after any load.
+TEST_F(MainPresenter, FilesThatCannotBeReadAreNamedAndTheProgramGoesOn)
+{
+    const fs::path files = folder.Path() / "Files";
+    fs::create_directories(files / "Folder.qvd");
+    fs::create_directories(files / "Folder.zdrw");
+    ASSERT_EQ(::mkfifo((files / "Pipe.zdpr").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", files / "Device.qvd");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"Folder.qvd", "it is a folder."},
+        {"Folder.zdrw", "it is a folder."},
+        {"Pipe.zdpr", "it is not a file."},
+        {"Device.qvd", "it is not a file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (files / c.name).string();
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = controller->LoadFile(path));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{"refresh"});
+        ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+        EXPECT_EQ(dialogs.Asked().back().Caption, TSurveyData::MessageCaption);
+        EXPECT_EQ(dialogs.Asked().back().Text, "Cannot read " + path + ": " + c.reason);
+    }
+    EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 0);
+    EXPECT_FALSE(controller->IsFinished());
+}
+
 TEST_F(MainPresenter, ReprocessImportsWhateverFileIsPicked)
 {
     sdtest::TOpenSurvey source;
@@ -290,6 +385,22 @@ TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
     EXPECT_EQ(dialogs.Asked()[1].File.Filter, TMainPresenter::SaveFilter);
     EXPECT_EQ(dialogs.Asked()[1].File.DefaultExtension, ".qvd");
     EXPECT_EQ(dialogs.Asked()[1].File.InitialName, "Well 7");  // the survey's name offered
+}
+
+// A save to a place that takes no file says why; the program goes on.
+TEST_F(MainPresenter, SaveWhereNoFileCanBeSaysWhy)
+{
+    const fs::path blocker = folder.Path() / "NotAFolder";
+    std::ofstream(blocker) << "a file where a folder would have to be";
+    const std::string path = (blocker / "Well 7.qvd").string();
+    dialogs.Choose(path);
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_NO_THROW(controller->SaveSurveyData());
+    EXPECT_EQ(caption->Text(), "Survey data failed to save.");
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked()[1].Caption, TSurveyData::MessageCaption);
+    EXPECT_NE(dialogs.Asked()[1].Text.find(blocker.string()), std::string::npos) << dialogs.Asked()[1].Text;
+    EXPECT_FALSE(controller->IsFinished());
 }
 
 TEST(MainPresenterVersion, IsTheLetterVAndFourNumbers)

@@ -4,7 +4,10 @@
 // panel turns from red to green once the window connected by itself, the
 // memory panel's bar and the fonts follow the window's geometry, the modem
 // utility's hand-back queues reconnects, and OK in the close question ends
-// everything in order.
+// everything in order. Key releases act once, wherever the keyboard is.
+// Every test runs with its user folders in a temporary home and starts in an
+// empty folder of its own, which must stay empty: the program writes only
+// where it is told to.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,12 +18,15 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -34,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DataModels/RawStations.h"
+#include "DataModels/SurveyData.h"
 #include "EnvironmentOverride.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
@@ -41,6 +49,7 @@
 #include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
 #include "Logging/LogFile.h"
+#include "Logging/LogFileLine.h"
 #include "LongProgress/LongProgressHost.h"
 #include "DataModels/RawStations.h"
 #include "DataModels/MemoryStation.h"
@@ -72,6 +81,7 @@
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyProgramSocket.h"
 #include "platform/UiServices.h"
+#include "platform/UserFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -137,10 +147,49 @@ QColor ExpectedRatioColour(double value, double maximum)
     return QColor(red, green, 55);
 }
 
+// Everything below `root`, as paths relative to it.
+std::vector<std::string> FilesUnder(const fs::path& root)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        files.push_back(fs::relative(it->path(), root).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool IsBelow(const fs::path& path, const fs::path& folder)
+{
+    const std::string inside = fs::weakly_canonical(path).string();
+    const std::string root = fs::weakly_canonical(folder).string() + "/";
+    return inside.rfind(root, 0) == 0;
+}
+
+// The current folder, changed for the lifetime of the guard.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~TCurrentFolder() { fs::current_path(previous_); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
 class MainWindowOnSimulator : public ::testing::Test {
 protected:
     MainWindowOnSimulator()
     {
+        // The folders the program and Qt take from the environment are the test's own.
+        for (const std::string& folder :
+             {qvp::HomeFolder(), qvp::DataHomeFolder(), TOptionSettings::DocumentsDirectory(),
+              TOptionSettings::DefaultDataDirectory(),
+              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(),
+              QStandardPaths::writableLocation(QStandardPaths::ConfigLocation).toStdString(),
+              QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()})
+            EXPECT_TRUE(IsBelow(folder, home.Path())) << folder;
         ::chmod(home.Path().c_str(), 0700);
         ILongProgressHost::Install(&longProgress);
         server.Start();
@@ -150,6 +199,12 @@ protected:
         EXPECT_TRUE(handBack.Listen(reason)) << reason;
     }
     ~MainWindowOnSimulator() override { ILongProgressHost::Install(nullptr); }
+
+    void TearDown() override
+    {
+        // The window and its threads are gone: nothing may have landed in the start folder.
+        EXPECT_EQ(FilesUnder(start.Path()), std::vector<std::string>{});
+    }
 
     TMainWindow::TOptions Options()
     {
@@ -166,7 +221,14 @@ protected:
     }
 
     TTempDir home;
+    TEnvironmentOverride homeFolder{"HOME", (home.Path() / "user").string()};
+    TEnvironmentOverride dataHome{"XDG_DATA_HOME", (home.Path() / "user" / "share").string()};
+    TEnvironmentOverride configHome{"XDG_CONFIG_HOME", (home.Path() / "user" / "config").string()};
+    TEnvironmentOverride cacheHome{"XDG_CACHE_HOME", (home.Path() / "user" / "cache").string()};
+    TEnvironmentOverride documents{"XDG_DOCUMENTS_DIR", (home.Path() / "user" / "Documents").string()};
     TEnvironmentOverride runtimeDir{"XDG_RUNTIME_DIR", home.Path().string()};
+    TTempDir start;
+    TCurrentFolder inStart{start.Path()};
     TScaledClock fast{0.1};
     qvp::TQtUiDispatcher dispatcher;
     TScriptedDialogs dialogs;
@@ -216,6 +278,9 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     EXPECT_EQ(Pixel(after, {connection.left() + 2, connection.bottom() - 1}), QColor(0, 128, 0));
     EXPECT_EQ(dialogs.AskedCount(), 1u);
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    // The tool's cache went to the data folder.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(home.Path() / "data" / "Cache" / "QV123456.cache"); }))
+        << software.Text();
 
     // The memory panel, now held still: a bar over 37.5 % of its 140 pixels.
     window.DataTimer->stop();
@@ -301,6 +366,8 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
     ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 2; })) << software.Text();
     EXPECT_EQ(established(), 2);
+    // The log's writer may lag behind on a busy machine.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count("Reconnect Device") >= 2; }));
     EXPECT_EQ(software.Count("Reconnect Device"), 2u);
 
     // OK in the close question: everything ends, and the last line says so.
@@ -563,4 +630,190 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
     window->MainPageControl->setCurrentWidget(grid.parentWidget());
     SaveArtefact(*window, "demo-download-matched-nothing");
     CloseWindow(false);
+}
+
+
+// A file on the command line that cannot be loaded is named with the
+// reason, and the window opens and connects all the same.
+TEST_F(MainWindowOnSimulator, ACommandLineFileThatCannotBeLoadedIsNamed)
+{
+    fs::create_directory(home.Path() / "Folder.qvd");
+    WriteFileBytes(home.Path() / "Notes.txt", ReadFileBytes(surveyFile));
+    const struct {
+        const char* name;
+        std::string says;
+    } cases[] = {
+        {"Gone.qvd", ": there is no such file."},
+        {"Notes.txt", ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\"."},
+        {"Folder.qvd", ": it is a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (home.Path() / c.name).string();
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);  // the message
+        dialogs.Press(qvp::answer::No);  // the tool is not behind the wireline modems
+        TMainWindow::TOptions options = Options();
+        options.Files = {path};
+        TMainWindow window(options);
+        window.show();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << software.Text();
+        ASSERT_GE(dialogs.AskedCount(), asked + 1);
+        const auto told = dialogs.Asked()[asked];
+        EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+        EXPECT_NE(told.Text.find(path + c.says), std::string::npos) << told.Text;
+        EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 0);
+        dialogs.Press(qvp::answer::Ok);
+        EXPECT_TRUE(window.close());
+    }
+}
+
+namespace {
+
+// A Ctrl+Shift shortcut: its key, the line it logs and the actions it triggers.
+struct TShortcut {
+    Qt::Key Key;
+    const char* LogText;
+    std::vector<QAction*> Actions;
+};
+
+// A control that takes the keyboard, with the pages that show it.
+struct TKeyboardPlace {
+    QWidget* Control;  // null: the window itself, nothing focused
+    int Page;
+    int ActionsPage;
+};
+
+// Every control of the window that can take the keyboard, on every page of
+// its two page controls.
+std::vector<TKeyboardPlace> KeyboardPlaces(TMainWindow& window)
+{
+    std::vector<TKeyboardPlace> places{{nullptr, 0, 0}};
+    for (int page = 0; page < window.MainPageControl->count(); ++page) {
+        window.MainPageControl->setCurrentIndex(page);
+        for (int actions = 0; actions < window.SurveyActionsPageControl->count(); ++actions) {
+            window.SurveyActionsPageControl->setCurrentIndex(actions);
+            for (QWidget* control : window.findChildren<QWidget*>()) {
+                const bool known = std::any_of(places.begin(), places.end(),
+                                               [control](const TKeyboardPlace& p) { return p.Control == control; });
+                // A control that hands its focus on (a page control to its tab bar) is tried as that.
+                if (!known && control->window() == &window && control->focusPolicy() != Qt::NoFocus &&
+                    !control->focusProxy() && control->isVisible() && control->isEnabled())
+                    places.push_back({control, page, actions});
+            }
+        }
+    }
+    return places;
+}
+
+}  // namespace
+
+TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
+{
+    software.log.SetLevel(LogVerbose);
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }));
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        const std::string connection = window.StatusBar()->Text(0);
+        return !connection.empty() && connection.rfind("N", 0) != 0;
+    })) << software.Text();
+    window.DataTimer->stop();
+
+    const std::vector<TShortcut> shortcuts{
+        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.CompassWindowAction}},
+        {Qt::Key_C, "Configure Connection Shortcut", {window.ConfigureConnectionAction}},
+        {Qt::Key_D, "Show Terminal Window Shortcut", {}},
+        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.MemoryDownloadDataAction}},
+        {Qt::Key_L, "Tool Log File Shortcut", {window.ToolLogsAction}},
+        {Qt::Key_M, "Load Motor Controller Shortcut", {}},
+        {Qt::Key_R,
+         "Redraw Tables Shortcut",
+         {window.TimeDepthRedrawGridAction, window.RawDataRedrawGridAction, window.SurveyLogRedrawGridAction}},
+        {Qt::Key_S, "Testing Parameters Shortcut", {window.TestingSettingAction}},
+        {Qt::Key_W, "Wireline State Update Shortcut", {window.ModemStatusUpdateAction}},
+        {Qt::Key_Z, "Wireline Reset Shortcut", {window.ModemResetAction}},
+    };
+    // The actions only count here: their dialogs and tool commands are tested elsewhere.
+    std::map<QAction*, int> fired;
+    for (const TShortcut& shortcut : shortcuts)
+        for (QAction* action : shortcut.Actions) QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    for (QAction* action : window.findChildren<QAction*>())
+        QObject::connect(action, &QAction::triggered, [&fired, action] { ++fired[action]; });
+    TTerminalWindow* terminal = TopLevel<TTerminalWindow>();
+    ASSERT_NE(terminal, nullptr);
+
+    const std::vector<TKeyboardPlace> places = KeyboardPlaces(window);
+    ASSERT_GT(places.size(), 20u);
+    std::map<std::string, std::size_t> logged;
+    std::size_t tried = 0;
+    for (const TKeyboardPlace& place : places) {
+        window.MainPageControl->setCurrentIndex(place.Page);
+        window.SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
+        if (place.Control && !place.Control->isEnabled()) continue;  // the presenters switched it off meanwhile
+        window.activateWindow();
+        if (place.Control) place.Control->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* focused = window.focusWidget()) focused->clearFocus();
+        ASSERT_EQ(window.focusWidget(), place.Control) << (place.Control ? place.Control->objectName().toStdString() : "");
+        const std::string where = place.Control ? place.Control->metaObject()->className() + std::string(" ") +
+                                                      place.Control->objectName().toStdString()
+                                                : std::string("the window");
+        ++tried;
+        for (const TShortcut& shortcut : shortcuts) {
+            const bool downloadEnabled = window.DownloadDataBtn->isEnabled();
+            // The motor-controller upload asks for its program once; cancelled.
+            if (shortcut.Key == Qt::Key_M) dialogs.Choose("");
+            const std::map<QAction*, int> before = fired;
+            // A real key stroke, through the window system to whatever has the keyboard.
+            QTest::keyClick(window.windowHandle(), shortcut.Key, Qt::ControlModifier | Qt::ShiftModifier);
+            for (const TShortcut& other : shortcuts) {
+                const std::size_t expected = logged[other.LogText] += (&other == &shortcut ? 1 : 0);
+                ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count(other.LogText) >= expected; }))
+                    << where << ": " << other.LogText;
+                EXPECT_EQ(software.Count(other.LogText), expected) << where << ", Ctrl+Shift+" << char(shortcut.Key);
+            }
+            for (QAction* action : window.findChildren<QAction*>()) {
+                const bool target = std::count(shortcut.Actions.begin(), shortcut.Actions.end(), action) > 0 &&
+                                    (action != window.MemoryDownloadDataAction || downloadEnabled);
+                const auto was = before.find(action);
+                EXPECT_EQ(fired[action] - (was == before.end() ? 0 : was->second), target ? 1 : 0)
+                    << where << ", Ctrl+Shift+" << char(shortcut.Key) << ": " << action->objectName().toStdString();
+            }
+            if (shortcut.Key == Qt::Key_M) {
+                ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << where;
+            }
+            if (shortcut.Key == Qt::Key_D) {
+                ASSERT_TRUE(Serve(dispatcher, [&] { return terminal->isVisible(); })) << where;
+                terminal->hide();
+            }
+        }
+    }
+    EXPECT_GT(tried, 20u);
+
+    // Delete released on the raw-data grid takes the selected station, and only it.
+    window.MainPageControl->setCurrentIndex(0);
+    window.activateWindow();
+    TDataGrid& grid = *window.RawDataStringGrid;
+    grid.setFocus(Qt::OtherFocusReason);
+    int row = 1;
+    while (row < grid.RowCount() && grid.Cell(0, row) != "2") ++row;
+    ASSERT_LT(row, grid.RowCount());
+    grid.SetSelectedRow(row);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
+    TRawStations::TStationMap left;
+    window.Presenter()->GetSurveyData().GetRawStations()->CopyStations(left);
+    std::vector<int> numbers;
+    for (const auto& entry : left) numbers.push_back(entry.first);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
+    EXPECT_EQ(fired[window.RawDataDeleteStationAction], 1);
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+    software.log.Stop();
+    for (const TShortcut& shortcut : shortcuts)
+        EXPECT_EQ(software.Count(shortcut.LogText), tried) << shortcut.LogText;
 }

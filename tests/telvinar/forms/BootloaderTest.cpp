@@ -2,9 +2,11 @@
 // the modem thread against the simulated modems on the fake USB device: the
 // readiness verdicts with their colours, a full update ending on the result
 // page, and a failed one on the progress page.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +33,7 @@
 #include "SimCrc.h"
 #include "SimModems.h"
 #include "SimTool.h"
+#include "WaitUntil.h"
 #include "forms/Bootloader.h"
 #include "platform/MessageBoxCodes.h"
 
@@ -149,6 +152,44 @@ TEST_F(BootloaderWindow, ReadyPairAsksForAnImageInGreenThenAcceptsOne)
     ASSERT_EQ(dialogs.Asked().size(), 1u);
     EXPECT_EQ(dialogs.Asked()[0].File.Filter, "Firmware (*.gbl)|*.gbl|All Files (*)|*");
     EXPECT_EQ(dialogs.Asked()[0].File.DefaultExtension, "gbl");
+}
+
+// The chosen image is read on a thread of its own: meanwhile the window is
+// served (it repaints, and would not freeze on an image on a slow disk) and
+// nothing can start another check, the update or the closing.
+TEST_F(BootloaderWindow, TheImageIsReadOffTheWindowsThreadWhileTheWindowIsServed)
+{
+    modems.SetReadyPair("FSK");
+    ReadStatus();
+    const std::string image = WriteImage("FSK");
+    WithWindow([&](TBootloader& w) {
+        const std::thread::id windowThread = std::this_thread::get_id();
+        std::thread::id readerThread;
+        std::atomic<bool> released{false};
+        w.BeforeImageRead = [&] {
+            readerThread = std::this_thread::get_id();
+            WaitUntil([&] { return released.load(); });
+        };
+        bool served = false;
+        QTimer::singleShot(0, &w, [&] {
+            served = true;
+            EXPECT_EQ(w.ErrorLabel->text(), "Checking Firmware MODFSK.gbl...");
+            EXPECT_FALSE(w.FileBrowseBtn->isEnabled());
+            EXPECT_FALSE(w.SendButton->isEnabled());
+            EXPECT_FALSE(w.CancelCloseButton->isEnabled());
+            // No verdict yet: neither green nor red.
+            ExpectColour(Probe(Shot(w, "BootloaderChecking.png"), MessageCorner.x(), MessageCorner.y()), 255, 255, 255,
+                         "checking");
+            released = true;
+        });
+        Browse(w, image);
+        EXPECT_TRUE(served);
+        EXPECT_NE(readerThread, windowThread);
+        EXPECT_EQ(w.ErrorLabel->text(), "Ready to bootload modems.");
+        EXPECT_TRUE(w.SendButton->isEnabled());
+        EXPECT_TRUE(w.FileBrowseBtn->isEnabled());
+        EXPECT_TRUE(w.CancelCloseButton->isEnabled());
+    });
 }
 
 TEST_F(BootloaderWindow, NotAPairIsAmberAndTheTickedBoxStillNeedsAnImageOfTheModemsType)

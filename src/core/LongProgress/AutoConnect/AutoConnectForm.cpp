@@ -21,7 +21,7 @@ TModemCommunicator& ClosedLinkModems(TConnectionManager& manager)
 
 TAutoConnectForm::TAutoConnectForm(TQVTool& tool, TConnectionManager& manager)
     : TAutoConnectForm(tool, manager, TLogManager::Instance().SoftwareLog(), TLogManager::Instance().PacketsLog(),
-                       TLogManager::Instance().BaseFolder())
+                       manager.DataFolder())
 {
 }
 

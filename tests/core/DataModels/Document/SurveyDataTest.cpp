@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "platform/MessageBoxCodes.h"
 
 using namespace doctest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -365,6 +368,10 @@ TEST_F(Document, RefusedFileLeavesTheDocumentAsItWas)
     TJson file = TJson::object();
     other.doc.WriteJson(file);
     file["Memory Stations"] = TJson::array({{{"Timestamp", "1700000000"}, {"Depth", 100.5}}});
+    // A station whose depth is no number the program can use.
+    TJson notANumber = TJson::object();
+    other.doc.WriteJson(notANumber);
+    notANumber["Raw Stations"] = TJson::array({{{"Depth", "100"}}, {{"Depth", "NaN"}}});
     struct Case {
         const char* name;
         std::string bytes;
@@ -373,6 +380,7 @@ TEST_F(Document, RefusedFileLeavesTheDocumentAsItWas)
         {"not JSON", "{\"Settings\": {\"Name\": \"Other Well\"", "not valid JSON"},
         {"wrong type", file.dump(), "\"Memory Stations\", element 1, \"Depth\" is a number"},
         {"not an object", "[]", "a list where an object"},
+        {"not a number", notANumber.dump(), "\"Raw Stations\", element 2, \"Depth\" is \"NaN\" where a number"},
     };
     for (const auto& c : cases) {
         WriteFileBytes(files.Path() / "bad.qvd", c.bytes);
@@ -382,9 +390,61 @@ TEST_F(Document, RefusedFileLeavesTheDocumentAsItWas)
         EXPECT_TRUE(unchanged()) << c.name;
         EXPECT_TRUE(d.holder.IsActiveForSerial("QV2041")) << c.name;
     }
-    EXPECT_THROW(d.doc.LoadFromFile(files / "missing.qvd"), ESurveyFileError);
+    EXPECT_FALSE(d.doc.LoadFromFile(files / "missing.qvd"));
+    EXPECT_EQ(d.doc.LoadError(), "Cannot open " + files / "missing.qvd" + ": there is no such file.");
     EXPECT_TRUE(unchanged());
     EXPECT_NE(d.log.Text().find("File Refused: The survey file cannot be read:"), std::string::npos);
+}
+
+// What is at a survey file's path but cannot be read as one: each is refused
+// with its reason, by the load and by the import, and nothing of the
+// document changes. None is opened in a way that could wait or read without end.
+TEST_F(Document, WhatCannotBeReadAsAFileIsRefusedWithItsReason)
+{
+    const fs::path folder = files.Path() / "Folder.qvd";
+    fs::create_directory(folder);
+    const fs::path pipe = files.Path() / "Pipe.qvd";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path device = files.Path() / "Device.qvd";
+    fs::create_symlink("/dev/zero", device);
+    // Far larger than any survey; sparse, so it takes no room on the disk.
+    const fs::path huge = files.Path() / "Huge.qvd";
+    WriteFileBytes(huge, "{");
+    fs::resize_file(huge, TSurveyFile::MaxFileBytes + 1);
+    // Opens, but every read fails, whoever the user is.
+    const fs::path unreadable = files.Path() / "Unreadable.qvd";
+    fs::create_symlink("/proc/self/mem", unreadable);
+    struct Case {
+        fs::path path;
+        std::string reason;
+    } const cases[] = {
+        {folder, "Cannot read " + folder.string() + ": it is a folder."},
+        {pipe, "Cannot read " + pipe.string() + ": it is not a file."},
+        {device, "Cannot read " + device.string() + ": it is not a file."},
+        {huge, "Cannot read " + huge.string() + ": at 512 MB it is larger than any survey file can be (at most 512 MB)."},
+        {unreadable, "Cannot read " + unreadable.string() + ": Input/output error."},
+    };
+    TOpenDocument d;
+    Populate(d, calA);
+    TJson before = TJson::object();
+    d.doc.WriteJson(before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        EXPECT_FALSE(d.doc.LoadFromFile(c.path.string()));
+        EXPECT_EQ(d.doc.LoadError(), c.reason);
+
+        TScriptedUser user({qvp::answer::Ok});
+        EXPECT_FALSE(d.doc.ImportFromFile(c.path.string()));
+        const auto shown = user.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Text, c.reason);
+        EXPECT_EQ(shown[0].Caption, "QVClientSoftware");
+
+        TJson now = TJson::object();
+        d.doc.WriteJson(now);
+        EXPECT_TRUE(now == before);
+    }
+    EXPECT_NE(d.log.Text().find("Unable To Read Import File"), std::string::npos);
 }
 
 TEST_F(Document, LoadingKeepsTheCalibrationInUse)

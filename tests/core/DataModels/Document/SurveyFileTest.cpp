@@ -54,6 +54,16 @@ TEST(SurveyFile, RefusesWhatTheReadersCannotTake)
         {R"({"Settings": {"Latitude": 0.9}})", EParse::WrongShape, R"("Settings", "Latitude" is a number)"},
         {R"({"Survey Parameters": []})", EParse::WrongShape, R"("Survey Parameters" is a list)"},
         {R"({"Calibration": {"Data": true}})", EParse::WrongShape, R"("Calibration", "Data" is true or false)"},
+        // Texts the number readers would take as 0.
+        {R"({"Raw Stations": [{"Depth": "100"}, {"Depth": "NaN"}]})", EParse::WrongShape,
+         R"("Raw Stations", element 2, "Depth" is "NaN" where a number is expected.)"},
+        {R"({"Raw Stations": [{"Temperature": " -inf"}]})", EParse::WrongShape, R"("Temperature" is " -inf" where)"},
+        {R"({"Survey Logs": {"Well": {"Selected Stations": [{"Azimuth": "Infinity"}]}}})", EParse::WrongShape,
+         R"("Well", "Selected Stations", element 1, "Azimuth" is "Infinity" where a number is expected.)"},
+        {R"({"Survey Logs": {"Well": {"Tie In Station": {"Inclination": "nan"}}}})", EParse::WrongShape,
+         R"("Tie In Station", "Inclination" is "nan")"},
+        {R"({"Memory Stations": [{"Depth": "+INF"}]})", EParse::WrongShape,
+         R"("Memory Stations", element 1, "Depth" is "+INF")"},
     };
     for (const auto& c : cases) {
         TJson document;
@@ -71,6 +81,9 @@ TEST(SurveyFile, AcceptsWhatTheWritersWrite)
         R"({"Raw Stations": [{"Depth": "1", "Raw Accel": [0.5, 0.5, 0.7], "Raw Gyro": [1e-5, 0, null]}]})",
         R"({"Survey Logs": {"Well": {"Selected Stations": [{"Raw Gyro": [0, 0, 0]}], "Tie In Station": {},
             "Min Distance Thresholds": {"Total Distance": "5"}, "Survey Name": "Well"}}})",
+        // A comment, or a survey's name, may say anything.
+        R"({"Raw Stations": [{"Comment": "NaN"}], "Survey Logs": {"Well": {"Tie In Station": {"SurveyName": "Inf",
+            "Comment": "nan"}, "Selected Stations": [{"Comment": "inf", "Depth": "infill 3"}]}}})",
         // The time/depth log file's members and members of later versions.
         R"({"Memory Stations": [], "Orientation": "Vertical", "Name": "W", "Extra": {"a": [1, true]}})",
     };

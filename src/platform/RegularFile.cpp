@@ -1,0 +1,109 @@
+#include "platform/RegularFile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvp {
+
+namespace {
+
+TRegularFile::EOpen Classify(const struct stat& status, std::uint64_t maxBytes)
+{
+    if (S_ISDIR(status.st_mode)) return TRegularFile::EOpen::Folder;
+    if (!S_ISREG(status.st_mode)) return TRegularFile::EOpen::NotAFile;
+    if (static_cast<std::uint64_t>(status.st_size) > maxBytes) return TRegularFile::EOpen::TooLarge;
+    return TRegularFile::EOpen::Opened;
+}
+
+}  // namespace
+
+TRegularFile::~TRegularFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+TRegularFile::EOpen TRegularFile::Open(const std::filesystem::path& path, std::uint64_t maxBytes)
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+    maxBytes_ = maxBytes;
+    error_ = 0;
+
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        error_ = errno;
+        return error_ == ENOENT || error_ == ENOTDIR ? EOpen::Missing : EOpen::CannotOpen;
+    }
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    if (const EOpen kind = Classify(status, maxBytes); kind != EOpen::Opened) return kind;
+
+    // Not blocking and not taking a terminal, should the path have been
+    // swapped for a pipe or a device since it was looked at.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error_ = errno;
+        return error_ == ENOENT ? EOpen::Missing : EOpen::CannotOpen;
+    }
+    if (::fstat(fd, &status) != 0) {
+        error_ = errno;
+        ::close(fd);
+        return EOpen::CannotOpen;
+    }
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    if (const EOpen kind = Classify(status, maxBytes); kind != EOpen::Opened) {
+        ::close(fd);
+        return kind;
+    }
+    fd_ = fd;
+    return EOpen::Opened;
+}
+
+int TRegularFile::Release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool TRegularFile::ReadAll(std::string& bytes)
+{
+    bytes.clear();
+    if (fd_ < 0) {
+        error_ = EBADF;
+        return false;
+    }
+    bytes.reserve(static_cast<std::size_t>(size_));
+    constexpr std::size_t Block = 1 << 16;
+    for (;;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + Block);
+        const ssize_t got = ::read(fd_, bytes.data() + at, Block);
+        if (got < 0) {
+            bytes.resize(at);
+            if (errno == EINTR) continue;
+            error_ = errno;
+            return false;
+        }
+        bytes.resize(at + static_cast<std::size_t>(got));
+        if (got == 0) return true;
+        if (bytes.size() > maxBytes_) {
+            error_ = EFBIG;
+            return false;
+        }
+    }
+}
+
+std::string FileSizeText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t KB = 1024;
+    constexpr std::uint64_t MB = KB * KB;
+    if (bytes >= 10 * MB) return std::to_string(bytes / MB) + " MB";
+    if (bytes >= 10 * KB) return std::to_string(bytes / KB) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace qvp
