@@ -136,10 +136,10 @@ TEST(SurveyCourse, WholeRunGivesTheBitsOfTheStationByStationCalculation)
             ASSERT_TRUE(SameBits(run.east[r], s.GetEastWest())) << k;
             ASSERT_TRUE(SameBits(run.vertical[r], s.GetTrueVerticalDepth())) << k;
             ASSERT_TRUE(SameBits(run.dogLeg[r], s.GetDogLeg())) << k;
-            ASSERT_TRUE(SameBits(run.closure[r].distance, s.GetClosureDistance())) << k;
-            ASSERT_TRUE(SameBits(run.closure[r].direction, s.GetClosureDirection())) << k;
-            ASSERT_TRUE(SameBits(run.closure[r].section, s.GetVerticalSection())) << k;
-            ASSERT_TRUE(SameBits(run.closure[r].leftRight, s.GetLeftRight())) << k;
+            ASSERT_TRUE(SameBits(run.closureDistance[r], s.GetClosureDistance())) << k;
+            ASSERT_TRUE(SameBits(run.closureDirection[r], s.GetClosureDirection())) << k;
+            ASSERT_TRUE(SameBits(run.verticalSection[r], s.GetVerticalSection())) << k;
+            ASSERT_TRUE(SameBits(run.leftRight[r], s.GetLeftRight())) << k;
         }
     }
 }
