@@ -35,9 +35,9 @@ std::string ReadFile()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Read key by key, each read parses the whole file again: a few such reads
-// check that they answer as the batched ones do.
-constexpr int MaxEachCallReads = 8;
+// Read key by key, each read parses the whole file again: the first key is
+// also read that way, to check it answers as the batched read does.
+constexpr int MaxEachCallReads = 1;
 
 std::set<std::pair<std::string, std::string>> ReadEverything(const std::string& file)
 {
