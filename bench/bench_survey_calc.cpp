@@ -64,14 +64,19 @@ const struct TStationsFile {
     }
 } StationsFile;
 
+// The stations of MakeLog in a survey log on a tie-in at the origin, plane 0.5 rad.
+void FillSurveyLog(TSurveyLog& log, std::uint16_t method)
+{
+    log.SetSettings(TSurveyLogStation(0, 0, 0), 0.5, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+    // The first station lies at depth 0 like the tie-in: the same courses as above.
+    for (const TSurveyLogStation& s : MakeLog()) log.AddStation(s);
+}
+
 void WholeLog(benchmark::State& state)
 {
     const auto method = static_cast<std::uint16_t>(state.range(0));
     TSurveyLog log(0xFF, "Bench");
-    TSurveyLogStation tieIn(0, 0, 0);
-    log.SetSettings(tieIn, 0.5, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
-    // The first station lies at depth 0 like the tie-in: the same courses as above.
-    for (const TSurveyLogStation& s : MakeLog()) log.AddStation(s);
+    FillSurveyLog(log, method);
     for (auto _ : state) {
         log.Recalculate();
         benchmark::DoNotOptimize(log.GetStationCount());
@@ -83,14 +88,12 @@ void WholeLogNewPlane(benchmark::State& state)
 {
     const auto method = static_cast<std::uint16_t>(state.range(0));
     TSurveyLog log(0xFF, "Bench");
-    TSurveyLogStation tieIn(0, 0, 0);
-    log.SetSettings(tieIn, 0.5, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
-    for (const TSurveyLogStation& s : MakeLog()) log.AddStation(s);
+    FillSurveyLog(log, method);
     log.Recalculate();
     double plane = 0.5;
     for (auto _ : state) {
         plane = plane == 0.5 ? 0.6 : 0.5;
-        log.SetSettings(tieIn, plane, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+        log.SetSettings(TSurveyLogStation(0, 0, 0), plane, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
         benchmark::DoNotOptimize(log.GetStationCount());
     }
     state.SetItemsProcessed(state.iterations() * (StationCount - 1));

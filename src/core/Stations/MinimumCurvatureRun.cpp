@@ -56,6 +56,20 @@ std::vector<SurveyCourse::TMinimumCurvatureKernelVersion> AvailableKernels()
 
 namespace SurveyCourse {
 
+void TCourseArrays::Place(double* working, double* results, std::size_t capacity)
+{
+    double** const work[WorkingArrays] = {&sinI, &cosI, &northT, &eastT};
+    for (std::size_t a = 0; a < WorkingArrays; ++a) *work[a] = working + a * capacity;
+    double** const result[ResultArrays] = {&course, &north, &east, &vertical, &dogLeg,
+                                           &distance, &direction, &section, &leftRight};
+    for (std::size_t a = 0; a < ResultArrays; ++a) *result[a] = results + a * (capacity - 1);
+}
+
+std::array<double*, TCourseArrays::ResultArrays> TCourseArrays::Results() const
+{
+    return {course, north, east, vertical, dogLeg, distance, direction, section, leftRight};
+}
+
 const std::vector<TMinimumCurvatureKernelVersion>& MinimumCurvatureKernels()
 {
     static const std::vector<TMinimumCurvatureKernelVersion> kernels = AvailableKernels();

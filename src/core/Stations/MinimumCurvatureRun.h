@@ -8,6 +8,7 @@
 // library's functions to a few units in the last place; every lane of a
 // version gives the same bits for the same course, so a run and a single
 // course agree exactly.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -32,6 +33,15 @@ struct TCourseArrays {
     // Results.
     double *course = nullptr, *north = nullptr, *east = nullptr, *vertical = nullptr, *dogLeg = nullptr;
     double *distance = nullptr, *direction = nullptr, *section = nullptr, *leftRight = nullptr;
+
+    static constexpr std::size_t WorkingArrays = 4;
+    static constexpr std::size_t ResultArrays = 9;
+    // Points the working space into `working` (WorkingArrays x `capacity`
+    // elements) and the results into `results` (ResultArrays x (`capacity`
+    // - 1)), for runs of up to `capacity` stations.
+    void Place(double* working, double* results, std::size_t capacity);
+    // course, north, east, vertical, dogLeg, distance, direction, section, leftRight.
+    std::array<double*, ResultArrays> Results() const;
 };
 
 using TMinimumCurvatureKernelFunction = void (*)(const TCourseArrays& run);

@@ -69,26 +69,14 @@ void TSurveyLogColumns::Recalculate(int fromKey, const TSurveyLogStation& tieIn,
         azimuth_[0] = angles[1];
     }
     const std::array<double, 3> origin = start.GetCoordinates();
-    for (auto* v : {&sinI_, &cosI_, &northT_, &eastT_}) v->resize(Block + 1);
-    for (auto* v : block_.All()) v->resize(Block);
+    blockWorking_.resize(SurveyCourse::TCourseArrays::WorkingArrays * (Block + 1));
+    blockResults_.resize(SurveyCourse::TCourseArrays::ResultArrays * Block);
     SurveyCourse::TCourseArrays run;
     run.startNorth = origin[0];
     run.startEast = origin[1];
     run.startVertical = origin[2];
     run.plane = plane;
-    run.sinI = sinI_.data();
-    run.cosI = cosI_.data();
-    run.northT = northT_.data();
-    run.eastT = eastT_.data();
-    run.course = block_.course.data();
-    run.north = block_.north.data();
-    run.east = block_.east.data();
-    run.vertical = block_.vertical.data();
-    run.dogLeg = block_.dogLeg.data();
-    run.distance = block_.distance.data();
-    run.direction = block_.direction.data();
-    run.section = block_.section.data();
-    run.leftRight = block_.leftRight.data();
+    run.Place(blockWorking_.data(), blockResults_.data(), Block + 1);
     const bool alike = writtenAlike_ && method == writtenMethod_ &&
                        std::memcmp(&plane, &writtenPlane_, sizeof plane) == 0;
     // Each block starts from the last station of the one before, and its
@@ -100,10 +88,10 @@ void TSurveyLogColumns::Recalculate(int fromKey, const TSurveyLogStation& tieIn,
         run.inclination = inclination_.data() + begin;
         run.azimuth = azimuth_.data() + begin;
         SurveyCourse::CalculateRun(method, run);
-        WriteBack(begin + 1, courses, !alike);
-        run.startNorth = block_.north[courses - 1];
-        run.startEast = block_.east[courses - 1];
-        run.startVertical = block_.vertical[courses - 1];
+        WriteBack(run, begin + 1, courses, !alike);
+        run.startNorth = run.north[courses - 1];
+        run.startEast = run.east[courses - 1];
+        run.startVertical = run.vertical[courses - 1];
     }
     if (unwrittenFrom_ >= first + 1) unwrittenFrom_ = stations + 1;
     // From the top, every station now holds this plane's and method's
@@ -113,29 +101,29 @@ void TSurveyLogColumns::Recalculate(int fromKey, const TSurveyLogStation& tieIn,
     writtenMethod_ = method;
 }
 
-void TSurveyLogColumns::WriteBack(std::size_t from, std::size_t count, bool closures)
+void TSurveyLogColumns::WriteBack(const SurveyCourse::TCourseArrays& run, std::size_t from, std::size_t count,
+                                  bool closures)
 {
-    const std::vector<std::vector<double>*> fresh = block_.All();
+    const auto fresh = run.Results();
     const std::vector<std::vector<double>*> written = written_.All();
-    // The closures come last in All().
+    // The closures come last.
     const std::size_t compare = closures ? fresh.size() : fresh.size() - 4;
     // Columns before `unwrittenFrom_` hold results their stations have;
     // where the bits are the same there is nothing to write (and no lock to take).
     const std::size_t compared = unwrittenFrom_ > from ? std::min(count, unwrittenFrom_ - from) : 0;
     const auto same = [&](std::size_t begin, std::size_t end) {
         for (std::size_t a = 0; a < compare; ++a)
-            if (std::memcmp(fresh[a]->data() + begin, written[a]->data() + from + begin,
-                            (end - begin) * sizeof(double)) != 0)
+            if (std::memcmp(fresh[a] + begin, written[a]->data() + from + begin, (end - begin) * sizeof(double)) != 0)
                 return false;
         return true;
     };
     for (std::size_t k = same(0, compared) ? compared : 0; k < count; ++k) {
         if (k < compared && same(k, k + 1)) continue;
         const std::size_t column = from + k;
-        for (std::size_t a = 0; a < fresh.size(); ++a) (*written[a])[column] = (*fresh[a])[k];
+        for (std::size_t a = 0; a < fresh.size(); ++a) (*written[a])[column] = fresh[a][k];
         TSurveyLogStation& station = *stations_[column - 1];
-        station.SetCourseLength(block_.course[k]);
-        station.SetCalculated(block_.north[k], block_.east[k], block_.vertical[k], block_.dogLeg[k],
-                              {block_.distance[k], block_.direction[k], block_.section[k], block_.leftRight[k]});
+        station.SetCourseLength(run.course[k]);
+        station.SetCalculated(run.north[k], run.east[k], run.vertical[k], run.dogLeg[k],
+                              {run.distance[k], run.direction[k], run.section[k], run.leftRight[k]});
     }
 }

@@ -32,18 +32,18 @@ private:
         std::vector<std::vector<double>*> All();
     };
     void Resize(std::size_t columns);
-    // The block's results for the columns from `from` into the stations that do not hold them yet.
-    // `closures`: compare the closures too.
-    void WriteBack(std::size_t from, std::size_t count, bool closures);
+    // The block's results (`run`'s) for the columns from `from` into the
+    // stations that do not hold them yet. `closures`: compare the closures too.
+    void WriteBack(const SurveyCourse::TCourseArrays& run, std::size_t from, std::size_t count, bool closures);
 
     int changedFrom_ = INT_MIN;
     std::vector<int> keys_;                     // one per station
     std::vector<TSurveyLogStation*> stations_;  // one per station
     // One per column: the tie-in, then the stations.
     std::vector<double> depth_, inclination_, azimuth_;
-    std::vector<double> sinI_, cosI_, northT_, eastT_;  // one block's
     TResults written_;  // what the stations hold, one per column
-    TResults block_;    // one block of courses just calculated
+    // One block's working space and the results of its courses.
+    std::vector<double> blockWorking_, blockResults_;
     // Columns from here on hold results no calculation has written into their station.
     std::size_t unwrittenFrom_ = 1;
     // Every column written was calculated with this plane and method: its

@@ -190,12 +190,8 @@ void ExpectArrayRunAgrees(const TLog& log, double plane, SurveyCourse::TMinimumC
                           const std::vector<TResult>& want)
 {
     const std::size_t stations = log.depth.size();
-    std::vector<double> working(4 * stations);
-    std::vector<double> results(9 * (stations - 1));
-    double* w[4];
-    for (std::size_t a = 0; a < 4; ++a) w[a] = working.data() + a * stations;
-    double* r[9];
-    for (std::size_t a = 0; a < 9; ++a) r[a] = results.data() + a * (stations - 1);
+    std::vector<double> working(SurveyCourse::TCourseArrays::WorkingArrays * stations);
+    std::vector<double> results(SurveyCourse::TCourseArrays::ResultArrays * (stations - 1));
     SurveyCourse::TCourseArrays run;
     run.stations = stations;
     run.depth = log.depth.data();
@@ -205,19 +201,8 @@ void ExpectArrayRunAgrees(const TLog& log, double plane, SurveyCourse::TMinimumC
     run.startEast = log.startEast;
     run.startVertical = log.startVertical;
     run.plane = plane;
-    run.sinI = w[0];
-    run.cosI = w[1];
-    run.northT = w[2];
-    run.eastT = w[3];
-    run.course = r[0];
-    run.north = r[1];
-    run.east = r[2];
-    run.vertical = r[3];
-    run.dogLeg = r[4];
-    run.distance = r[5];
-    run.direction = r[6];
-    run.section = r[7];
-    run.leftRight = r[8];
+    run.Place(working.data(), results.data(), stations);
+    const auto r = run.Results();
     SurveyCourse::CalculateRun(SurveyCourse::EMethod::MinimumCurvature, run, kernel);
     ExpectAgreement(
         stations - 1,
