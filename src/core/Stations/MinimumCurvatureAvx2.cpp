@@ -1,6 +1,6 @@
 // The minimum curvature pass four lanes wide: AVX2 with FMA (this file is
 // compiled for them; it runs only where the processor has them).
-#include "Stations/MinimumCurvatureRun.h"
+#include "Stations/CourseArrays.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -17,7 +17,7 @@
 // place in the run.
 #include <cstddef>
 
-#include "Stations/MinimumCurvatureRun.h"
+#include "Stations/CourseArrays.h"
 
 namespace {
 

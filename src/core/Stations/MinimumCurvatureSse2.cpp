@@ -1,5 +1,5 @@
 // The minimum curvature pass two lanes wide: SSE2, which every x86-64 processor has.
-#include "Stations/MinimumCurvatureRun.h"
+#include "Stations/CourseArrays.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "Stations/MinimumCurvatureRun.h"
+#include "Stations/CourseArrays.h"
 
 namespace SurveyCourse {
 
@@ -177,7 +177,7 @@ inline TClosure Closure(double northSouth, double eastWest, double plane)
 namespace SurveyCourse {
 
 // Courses, positions and closures of a run of stations by the method: the
-// minimum curvature in vectors (see MinimumCurvatureRun.h; `kernel` picks a
+// minimum curvature in vectors (see CourseArrays.h; `kernel` picks a
 // version, the widest this processor runs by default), the other methods
 // station by station as above.
 void CalculateRun(EMethod method, const TCourseArrays& run, TMinimumCurvatureKernelFunction kernel = nullptr);

@@ -16,7 +16,7 @@
 
 #include "IscwsaWells.h"
 #include "Stations/DepthKey.h"
-#include "Stations/MinimumCurvatureRun.h"
+#include "Stations/CourseArrays.h"
 #include "Stations/SurveyCourse.h"
 #include "SurveyLogs/SurveyLog.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The minimum curvature pass over contiguous arrays, in vectors: the
+// A run of stations in contiguous arrays, and the minimum curvature pass
+// over them in vectors: the
 // stations' sines and cosines, each course's step and dog leg, the positions
 // summed in order and each station's closure. One version per instruction
 // set (SSE2, AVX2 with FMA, AVX-512), the widest this processor runs chosen

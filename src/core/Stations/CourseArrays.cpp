@@ -1,4 +1,4 @@
-#include "Stations/MinimumCurvatureRun.h"
+#include "Stations/CourseArrays.h"
 
 #include <cmath>
 
