@@ -1,7 +1,11 @@
 // Survey calculation of a 100,000-station log by each method; the
 // items_per_second figure is stations per second. SurveyCalculation steps
-// station by station; WholeLog recalculates a survey log at once (locks,
-// reads and writes included); Arrays is the arithmetic of that pass alone.
+// station by station; WholeLog recalculates a survey log at once (the log
+// reads again only stations that changed and writes into a station only
+// results that changed, so here it calculates every station and writes
+// none); WholeLogNewPlane turns the vertical-section plane every time, so
+// every station's closure changes and every station is written, under its
+// locks; Arrays is the arithmetic of the pass alone.
 // With QV_BENCH_STATIONS=<file> the stations are also written to the file as
 // "depth,inclination,azimuth" lines (radians) for bench/survey_calc_numpy.py.
 #include <benchmark/benchmark.h>
@@ -60,16 +64,36 @@ const struct TStationsFile {
     }
 } StationsFile;
 
+// The stations of MakeLog in a survey log on a tie-in at the origin, plane 0.5 rad.
+void FillSurveyLog(TSurveyLog& log, std::uint16_t method)
+{
+    log.SetSettings(TSurveyLogStation(0, 0, 0), 0.5, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+    // The first station lies at depth 0 like the tie-in: the same courses as above.
+    for (const TSurveyLogStation& s : MakeLog()) log.AddStation(s);
+}
+
 void WholeLog(benchmark::State& state)
 {
     const auto method = static_cast<std::uint16_t>(state.range(0));
     TSurveyLog log(0xFF, "Bench");
-    TSurveyLogStation tieIn(0, 0, 0);
-    log.SetSettings(tieIn, 0.5, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
-    // The first station lies at depth 0 like the tie-in: the same courses as above.
-    for (const TSurveyLogStation& s : MakeLog()) log.AddStation(s);
+    FillSurveyLog(log, method);
     for (auto _ : state) {
         log.Recalculate();
+        benchmark::DoNotOptimize(log.GetStationCount());
+    }
+    state.SetItemsProcessed(state.iterations() * (StationCount - 1));
+}
+
+void WholeLogNewPlane(benchmark::State& state)
+{
+    const auto method = static_cast<std::uint16_t>(state.range(0));
+    TSurveyLog log(0xFF, "Bench");
+    FillSurveyLog(log, method);
+    log.Recalculate();
+    double plane = 0.5;
+    for (auto _ : state) {
+        plane = plane == 0.5 ? 0.6 : 0.5;
+        log.SetSettings(TSurveyLogStation(0, 0, 0), plane, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
         benchmark::DoNotOptimize(log.GetStationCount());
     }
     state.SetItemsProcessed(state.iterations() * (StationCount - 1));
@@ -101,6 +125,7 @@ BENCHMARK(WholeLog)
     ->Arg(TSurveyLogStation::BalancedTangential)
     ->Arg(TSurveyLogStation::AverageAngle)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeLogNewPlane)->Arg(TSurveyLogStation::MinimumCurvature)->Unit(benchmark::kMillisecond);
 BENCHMARK(Arrays)->Arg(TSurveyLogStation::MinimumCurvature)->Unit(benchmark::kMillisecond);
 BENCHMARK(SurveyCalculation)
     ->Arg(TSurveyLogStation::MinimumCurvature)

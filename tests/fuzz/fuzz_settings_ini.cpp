@@ -1,7 +1,8 @@
 // Fuzz target: INI files as the program reads them. The bytes are the
-// settings file "ZD4KSettings.ini": first every section and key is read the
-// way the window placement ("FormStates.ini") and the grid column layouts
-// ([StringGridColumns]) read theirs, then a settings manager loads the file
+// settings file "ZD4KSettings.ini": first every section and key is read from
+// one batched read of the file, a few of them also key by key, the way the
+// window placement ("FormStates.ini") and the grid column layouts
+// ([StringGridColumns]) read theirs; then a settings manager loads the file
 // (with the access rule file it may name) and saves it. Whatever the bytes:
 // a file that cannot be read as INI is refused on save and left as it was;
 // otherwise the save keeps every section and key of the file, and loading
@@ -34,22 +35,25 @@ std::string ReadFile()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Each read parses the whole file again; a bounded number keeps an input cheap.
-constexpr int MaxReads = 64;
+// Read key by key, each read parses the whole file again: the first key is
+// also read that way, to check it answers as the batched read does.
+constexpr int MaxEachCallReads = 1;
 
-std::set<std::pair<std::string, std::string>> ReadEverything(const TIniFile& ini)
+std::set<std::pair<std::string, std::string>> ReadEverything(const std::string& file)
 {
+    const TIniFile ini(file, TIniFile::EMode::Batched);
+    const TIniFile eachCall(file);
     std::set<std::pair<std::string, std::string>> names;
     int reads = 0;
     for (const std::string& section : ini.ReadSections()) {
         names.emplace(section, std::string());
         for (const std::string& key : ini.ReadSection(section)) {
             names.emplace(section, key);
-            if (++reads > MaxReads)
-                continue;
-            (void)ini.ReadString(section, key, "-");
+            const std::string text = ini.ReadString(section, key, "-");
             (void)ini.ReadInteger(section, key, -1);
             (void)ini.ReadFloat(section, key, -1.0);
+            if (++reads <= MaxEachCallReads && eachCall.ReadString(section, key, "-") != text)
+                FuzzFail("a batched read answers as a read of the file on its own");
         }
     }
     return names;
@@ -70,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     WriteFuzzFile(path, bytes);
-    const TIniFile ini(path);
-    const auto names = ReadEverything(ini);
+    const auto names = ReadEverything(path);
 
     TSettingsManager settings(folder);
     try {
@@ -81,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FuzzFail("a file that cannot be read is refused with a message and left as it was");
         return 0;
     }
-    const TIniFile saved(path);
+    const TIniFile saved(path, TIniFile::EMode::Batched);
     for (const auto& [section, key] : names)
         if (key.empty() ? !saved.SectionExists(section) : !saved.ValueExists(section, key)) {
             std::fprintf(stderr, "lost [%s] %s\n", section.c_str(), key.c_str());

@@ -21,6 +21,7 @@
 #include "common/JsonText.h"
 #include "Calibration/ActiveCalibration.h"
 #include "platform/ReplaceFile.h"
+#include "platform/UsableCpus.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ void TRawStations::SolveTogether(TStationMap::iterator first, TStationMap::itera
             next = jobs.size();
         }
     };
-    unsigned threads = processingThreads_ != 0 ? processingThreads_ : std::thread::hardware_concurrency();
+    unsigned threads = processingThreads_ != 0 ? processingThreads_ : qvp::UsableCpuCount();
     threads = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), jobs.size()));
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t)

@@ -50,7 +50,8 @@ public:
     // Every station again from its packet, with the current offsets; the
     // solves spread over the processing threads.
     bool ReprocessAll();
-    // Threads for the solves of ReprocessAll; 0, the default, is one per core.
+    // Threads for the solves of ReprocessAll; 0, the default, is one per CPU
+    // this process may run on.
     void SetProcessingThreads(unsigned threads);
     // One station again; false when it is absent or no calibration is active.
     bool ReprocessStation(std::int32_t number);

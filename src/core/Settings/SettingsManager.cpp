@@ -47,7 +47,8 @@ TSettingsManager::~TSettingsManager() = default;
 
 bool TSettingsManager::LoadIni()
 {
-    const TIniFile ini(IniFilePath());
+    // One read of the file for every group: key by key, a large file took seconds.
+    const TIniFile ini(IniFilePath(), TIniFile::EMode::Batched);
     survey_->ReadIni(ini);
     display_->ReadIni(ini);
     timers_->ReadIni(ini);
@@ -73,12 +74,15 @@ void TSettingsManager::SaveIni()
 {
     std::error_code error;
     std::filesystem::create_directories(SettingsFolder(), error);
-    TIniFile ini(IniFilePath());
+    // Every group's keys reach the file in one replacement: all of them or,
+    // when the write fails, none.
+    TIniFile ini(IniFilePath(), TIniFile::EMode::Batched);
     survey_->WriteIni(ini);
     display_->WriteIni(ini);
     timers_->WriteIni(ini);
     options_->WriteIni(ini);
     testing_->WriteIni(ini);
+    ini.Flush();
 }
 
 std::string TSettingsManager::IniFilePath() const { return options_->IniFilePath(); }

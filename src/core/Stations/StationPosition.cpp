@@ -125,13 +125,28 @@ double TStationPosition::GetSurveyInclination() const { return GetSurveyAngles()
 bool TStationPosition::Calculate(SurveyCourse::EMethod method, double verticalSectionPlane,
                                  const TStationPosition& previous)
 {
-    const double md = GetDepth() - previous.GetDepth();
+    // A run of one course, so a station calculated on its own gets the bits
+    // the whole-log pass gives it.
     const std::array<double, 2> before = previous.GetSurveyAngles();
     const std::array<double, 2> here = GetSurveyAngles();
     const std::array<double, 3> from = previous.GetCoordinates();
-    const SurveyCourse::TStep step = SurveyCourse::Step(method, md, SurveyCourse::TAngles::Of(before[0], before[1]),
-                                                        SurveyCourse::TAngles::Of(here[0], here[1]));
-    SetPosition(from[0] + step.north, from[1] + step.east, from[2] + step.vertical, step.dogLeg, verticalSectionPlane);
+    double depth[2] = {previous.GetDepth(), GetDepth()};
+    double inclination[2] = {before[0], here[0]};
+    double azimuth[2] = {before[1], here[1]};
+    double working[SurveyCourse::TCourseArrays::WorkingArrays * 2];
+    double result[SurveyCourse::TCourseArrays::ResultArrays];
+    SurveyCourse::TCourseArrays run;
+    run.stations = 2;
+    run.depth = depth;
+    run.inclination = inclination;
+    run.azimuth = azimuth;
+    run.startNorth = from[0];
+    run.startEast = from[1];
+    run.startVertical = from[2];
+    run.plane = verticalSectionPlane;
+    run.Place(working, result, 2);
+    SurveyCourse::CalculateRun(method, run);
+    SetCalculated(result[1], result[2], result[3], result[4], {result[5], result[6], result[7], result[8]});
     return true;
 }
 

@@ -1,31 +1,52 @@
 #include "Stations/SurveyCourse.h"
 
+#include <cmath>
+
 namespace SurveyCourse {
 
 void TRun::Resize(std::size_t stations)
 {
-    depth.resize(stations);
-    inclination.resize(stations);
-    azimuth.resize(stations);
-    angles.resize(stations);
+    for (auto* v : {&depth, &inclination, &azimuth, &sinI, &cosI, &northT, &eastT}) v->resize(stations);
     const std::size_t courses = stations == 0 ? 0 : stations - 1;
-    course.resize(courses);
-    north.resize(courses);
-    east.resize(courses);
-    vertical.resize(courses);
-    dogLeg.resize(courses);
-    closure.resize(courses);
+    for (auto* v : {&course, &north, &east, &vertical, &dogLeg, &closureDistance, &closureDirection, &verticalSection,
+                    &leftRight})
+        v->resize(courses);
+}
+
+void TRun::Calculate(EMethod method, double plane, TMinimumCurvatureKernelFunction kernel)
+{
+    TCourseArrays run;
+    run.stations = depth.size();
+    run.depth = depth.data();
+    run.inclination = inclination.data();
+    run.azimuth = azimuth.data();
+    run.startNorth = startNorth;
+    run.startEast = startEast;
+    run.startVertical = startVertical;
+    run.plane = plane;
+    run.sinI = sinI.data();
+    run.cosI = cosI.data();
+    run.northT = northT.data();
+    run.eastT = eastT.data();
+    run.course = course.data();
+    run.north = north.data();
+    run.east = east.data();
+    run.vertical = vertical.data();
+    run.dogLeg = dogLeg.data();
+    run.distance = closureDistance.data();
+    run.direction = closureDirection.data();
+    run.section = verticalSection.data();
+    run.leftRight = leftRight.data();
+    CalculateRun(method, run, kernel);
 }
 
 namespace {
 
 // One loop per method, so the method is not asked again for every course.
 template <EMethod Method>
-void Courses(TRun& run)
+void Courses(const TCourseArrays& run, const std::vector<TAngles>& angles)
 {
-    const std::vector<TAngles>& angles = run.angles;
-    const std::size_t courses = run.course.size();
-    for (std::size_t k = 0; k < courses; ++k) {
+    for (std::size_t k = 0; k + 1 < run.stations; ++k) {
         const double md = run.depth[k + 1] - run.depth[k];
         const TStep step = Step(Method, md, angles[k], angles[k + 1]);
         run.course[k] = md;
@@ -38,30 +59,49 @@ void Courses(TRun& run)
 
 }  // namespace
 
-void TRun::Calculate(EMethod method, double plane)
+void CalculateRun(EMethod method, const TCourseArrays& arrays, TMinimumCurvatureKernelFunction kernel)
 {
-    const std::size_t stations = depth.size();
-    if (stations < 2) return;
+    if (arrays.stations < 2) return;
+    if (method == EMethod::MinimumCurvature) {
+        TCourseArrays run = arrays;
+        run.straight = MinimumCurvatureStraight;
+        run.smallestDogLeg = SmallestDogLegAngle;
+        run.minimumCourse = MinimumCourse;
+        run.dogLegCourse = DogLegCourse;
+        run.minimumClosure = MinimumClosure;
+        run.cosPlane = std::cos(arrays.plane);
+        run.sinPlane = std::sin(arrays.plane);
+        if (kernel)
+            kernel(run);
+        else
+            RunMinimumCurvature(run);
+        return;
+    }
     // Every station's sines and cosines once; each serves the course above
     // the station and the one below it.
-    for (std::size_t k = 0; k < stations; ++k) angles[k] = TAngles::Of(inclination[k], azimuth[k]);
+    std::vector<TAngles> angles(arrays.stations);
+    for (std::size_t k = 0; k < arrays.stations; ++k) angles[k] = TAngles::Of(arrays.inclination[k], arrays.azimuth[k]);
     switch (method) {
-    case EMethod::MinimumCurvature: Courses<EMethod::MinimumCurvature>(*this); break;
-    case EMethod::RadiusOfCurvature: Courses<EMethod::RadiusOfCurvature>(*this); break;
-    case EMethod::BalancedTangential: Courses<EMethod::BalancedTangential>(*this); break;
-    case EMethod::AverageAngle: Courses<EMethod::AverageAngle>(*this); break;
+    case EMethod::RadiusOfCurvature: Courses<EMethod::RadiusOfCurvature>(arrays, angles); break;
+    case EMethod::BalancedTangential: Courses<EMethod::BalancedTangential>(arrays, angles); break;
+    case EMethod::AverageAngle: Courses<EMethod::AverageAngle>(arrays, angles); break;
+    case EMethod::MinimumCurvature: break;
     }
     // Positions add up from the start in order, as station by station.
-    double n = startNorth, e = startEast, v = startVertical;
-    for (std::size_t k = 0; k < course.size(); ++k) {
-        n += north[k];
-        e += east[k];
-        v += vertical[k];
-        north[k] = n;
-        east[k] = e;
-        vertical[k] = v;
+    double n = arrays.startNorth, e = arrays.startEast, v = arrays.startVertical;
+    for (std::size_t k = 0; k + 1 < arrays.stations; ++k) {
+        n += arrays.north[k];
+        e += arrays.east[k];
+        v += arrays.vertical[k];
+        arrays.north[k] = n;
+        arrays.east[k] = e;
+        arrays.vertical[k] = v;
+        const TClosure c = Closure(n, e, arrays.plane);
+        arrays.distance[k] = c.distance;
+        arrays.direction[k] = c.direction;
+        arrays.section[k] = c.section;
+        arrays.leftRight[k] = c.leftRight;
     }
-    for (std::size_t k = 0; k < course.size(); ++k) closure[k] = Closure(north[k], east[k], plane);
 }
 
 }  // namespace SurveyCourse

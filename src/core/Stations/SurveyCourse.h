@@ -8,6 +8,8 @@
 #include <numbers>
 #include <vector>
 
+#include "Stations/CourseArrays.h"
+
 namespace SurveyCourse {
 
 inline constexpr double Pi = std::numbers::pi;
@@ -174,6 +176,12 @@ inline TClosure Closure(double northSouth, double eastWest, double plane)
 
 namespace SurveyCourse {
 
+// Courses, positions and closures of a run of stations by the method: the
+// minimum curvature in vectors (see CourseArrays.h; `kernel` picks a
+// version, the widest this processor runs by default), the other methods
+// station by station as above.
+void CalculateRun(EMethod method, const TCourseArrays& run, TMinimumCurvatureKernelFunction kernel = nullptr);
+
 // A run of consecutive stations in contiguous arrays. Element 0 of depth,
 // inclination and azimuth is the station the run starts from (the tie-in or
 // the last station kept); its coordinates are `start`.
@@ -182,13 +190,13 @@ struct TRun {
     double startNorth = 0, startEast = 0, startVertical = 0;
     // Results, one element per station after the first.
     std::vector<double> course, north, east, vertical, dogLeg;
-    std::vector<TClosure> closure;
-    // Working space: every station's sines and cosines.
-    std::vector<TAngles> angles;
+    std::vector<double> closureDistance, closureDirection, verticalSection, leftRight;
+    // Working space, one element per station.
+    std::vector<double> sinI, cosI, northT, eastT;
 
     void Resize(std::size_t stations);
     // Courses, positions and closures of every station after the first.
-    void Calculate(EMethod method, double plane);
+    void Calculate(EMethod method, double plane, TMinimumCurvatureKernelFunction kernel = nullptr);
 };
 
 }  // namespace SurveyCourse

@@ -122,6 +122,7 @@ TSurveyLog& TSurveyLog::operator=(const TSurveyLog& other)
     settings_ = copy.settings_;
     settings_.TieIn().CopyDistancesFrom(copy.settings_.TieIn());
     stations_ = std::move(copy.stations_);
+    columns_ = TSurveyLogColumns();
     index_.reset();
     return *this;
 }
@@ -129,7 +130,9 @@ TSurveyLog& TSurveyLog::operator=(const TSurveyLog& other)
 bool TSurveyLog::InsertNew(int key, TSurveyLogStation station)
 {
     station.SetIndex(static_cast<std::uint32_t>(key));
-    return stations_.emplace(key, std::move(station)).second;
+    if (!stations_.emplace(key, std::move(station)).second) return false;
+    columns_.ChangedFrom(key);
+    return true;
 }
 
 TSurveyLogStation* TSurveyLog::FindStation(int key)
@@ -152,6 +155,7 @@ bool TSurveyLog::ReadJson(const TJson& object, std::int32_t firstFreeNumber)
             if (number < next) number = next++;
             if (stations_.count(key)) continue;
             stations_.emplace(key, TSurveyLogStation(element, name, number, static_cast<std::uint32_t>(key)));
+            columns_.ChangedFrom(key);
         }
     }
     settings_.ReadJson(object);
@@ -268,6 +272,7 @@ bool TSurveyLog::RemoveStation(int key)
 {
     TMXLock guard(logLock_);
     if (stations_.erase(key) == 0) return false;
+    columns_.ChangedFrom(key);
     MarkChanged();
     return true;
 }
@@ -279,6 +284,7 @@ bool TSurveyLog::SetStationDepth(int key, double depth)
     if (it == stations_.end()) return false;
     it->second.SetDepth(depth);
     const int newKey = DepthKey(depth);
+    columns_.ChangedFrom(std::min(key, newKey));
     if (newKey != key) {
         TSurveyLogStation moved(it->second);
         moved.CopyDistancesFrom(it->second);
@@ -298,6 +304,7 @@ bool TSurveyLog::SetManualAzimuth(int key, double azimuth)
     TSurveyLogStation* station = FindStation(key);
     if (!station) return false;
     station->SetManualAzimuth(azimuth);
+    columns_.ChangedFrom(key);
     MarkChanged();
     return true;
 }
@@ -308,6 +315,7 @@ bool TSurveyLog::SetManualInclination(int key, double inclination)
     TSurveyLogStation* station = FindStation(key);
     if (!station) return false;
     station->SetManualInclination(inclination);
+    columns_.ChangedFrom(key);
     MarkChanged();
     return true;
 }
@@ -408,52 +416,11 @@ void TSurveyLog::SetSurveyName(const std::string& name)
 bool TSurveyLog::Recalculate(int fromKey)
 {
     TMXLock guard(logLock_);
-    const double plane = settings_.GetVerticalSectionPlane();
-    const SurveyCourse::EMethod method = TSurveyLogStation::MethodOf(settings_.GetCalculationMethod());
-    const auto first = stations_.lower_bound(fromKey);
-    const TSurveyLogStation& start = first == stations_.begin() ? settings_.TieIn() : std::prev(first)->second;
-
-    // The run in blocks of stations: each block read into plain arrays,
-    // calculated, and written back while its stations are still in the
-    // cache; the arrays are small enough to stay there too. Each station is
-    // read under its locks once and written under them once.
-    constexpr std::size_t Block = 256;
-    std::array<TSurveyLogStation*, Block> block{};
-    SurveyCourse::TRun arrays;
-    arrays.Resize(Block + 1);
-    const auto readAngles = [&arrays](std::size_t k, const TSurveyLogStation& station) {
-        const std::array<double, 2> angles = station.GetSurveyAngles();
-        arrays.inclination[k] = angles[0];
-        arrays.azimuth[k] = angles[1];
-    };
-    arrays.depth[0] = start.GetDepth();
-    readAngles(0, start);
-    const std::array<double, 3> origin = start.GetCoordinates();
-    arrays.startNorth = origin[0];
-    arrays.startEast = origin[1];
-    arrays.startVertical = origin[2];
-    for (auto it = first; it != stations_.end();) {
-        std::size_t count = 0;
-        for (; it != stations_.end() && count < Block; ++it, ++count) {
-            TSurveyLogStation& station = it->second;
-            block[count] = &station;
-            arrays.depth[count + 1] = station.SetCourseFrom(arrays.depth[count]);
-            readAngles(count + 1, station);
-        }
-        arrays.Resize(count + 1);
-        arrays.Calculate(method, plane);
-        for (std::size_t k = 0; k < count; ++k)
-            block[k]->SetCalculated(arrays.north[k], arrays.east[k], arrays.vertical[k], arrays.dogLeg[k],
-                                    arrays.closure[k]);
-        // The block's last station starts the next block.
-        arrays.depth[0] = arrays.depth[count];
-        arrays.inclination[0] = arrays.inclination[count];
-        arrays.azimuth[0] = arrays.azimuth[count];
-        arrays.startNorth = arrays.north[count - 1];
-        arrays.startEast = arrays.east[count - 1];
-        arrays.startVertical = arrays.vertical[count - 1];
-        arrays.Resize(Block + 1);
-    }
+    // Over the log's arrays: the stations are read only where they changed
+    // and written only where their results did.
+    columns_.Refresh(stations_);
+    columns_.Recalculate(fromKey, settings_.TieIn(), TSurveyLogStation::MethodOf(settings_.GetCalculationMethod()),
+                         settings_.GetVerticalSectionPlane());
     MarkChanged();
     return true;
 }

@@ -14,6 +14,7 @@
 #include "Stations/DataChangeTracker.h"
 #include "Stations/StationIndex.h"
 #include "Stations/SurveyLogStation.h"
+#include "SurveyLogs/SurveyLogColumns.h"
 #include "SurveyLogs/SurveyLogSettings.h"
 #include "common/MXLock.h"
 
@@ -129,5 +130,7 @@ private:
     mutable TMutex logLock_;
     TSurveyLogSettings settings_;
     TStationMap stations_;
+    // Told of every change to the stations' keys, depths and angles.
+    TSurveyLogColumns columns_;
     mutable std::shared_ptr<const TStationIndex> index_;
 };

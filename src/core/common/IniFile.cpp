@@ -10,6 +10,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,10 +53,10 @@ bool IsLineEnd(char c)
 // section named by the broken line and the next key, where no reader finds
 // them and a save writes them out mangled. Taken out, those keys stay in the
 // section above it.
+// The lines kept move up in place: a file with no broken line is not copied.
 std::string WithoutBrokenSectionLines(std::string data)
 {
-    std::string kept;
-    kept.reserve(data.size());
+    std::size_t kept = 0;
     for (std::size_t at = 0; at < data.size();) {
         std::size_t end = at;
         while (end < data.size() && !IsLineEnd(data[end])) ++end;
@@ -64,10 +65,14 @@ std::string WithoutBrokenSectionLines(std::string data)
         const std::size_t first = line.find_first_not_of(" \t");
         const bool broken = first != std::string_view::npos && line[first] == '[' &&
                             line.find(']', first) == std::string_view::npos;
-        if (!broken) kept.append(line);
+        if (!broken) {
+            if (kept != at) std::memmove(data.data() + kept, line.data(), line.size());
+            kept += line.size();
+        }
         at = end;
     }
-    return kept;
+    data.resize(kept);
+    return data;
 }
 
 // Settings and placement files are a few kilobytes; anything far larger is
@@ -104,15 +109,23 @@ void Store(const std::string& path, CSimpleIniA& ini, const std::function<void()
         throw EIniFileError("Unable to write to " + path);
 }
 
-// change returns false when it changed nothing: the file is then left as it is.
+// Applies `change` to the file as it is now; `change` returns false when it
+// changed nothing, and the file is then left as it is. `ini` holds the
+// result (as written, or as read when nothing changed).
 void Update(const std::string& path, const std::function<void()>& beforeReplace,
-            const std::function<bool(CSimpleIniA&)>& change)
+            const std::function<bool(CSimpleIniA&)>& change, CSimpleIniA& ini)
 {
     std::lock_guard lock(FileLock());
-    CSimpleIniA ini;
     // Writing back what could not be read would wipe the file.
     if (!Load(path, ini)) throw EIniFileError("Unable to read " + path);
     if (change(ini)) Store(path, ini, beforeReplace);
+}
+
+void Update(const std::string& path, const std::function<void()>& beforeReplace,
+            const std::function<bool(CSimpleIniA&)>& change)
+{
+    CSimpleIniA ini;
+    Update(path, beforeReplace, change, ini);
 }
 
 std::string OneLine(std::string text)
@@ -172,7 +185,115 @@ std::vector<std::string> InFileOrder(TEntries entries)
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : FileName_(std::move(fileName)) {}
+// One write of a batched file, kept so it can be made again on the file as
+// it is when the batch is flushed.
+struct TIniFile::TChange {
+    enum class EKind { Set, DeleteKey, EraseSection };
+    EKind kind;
+    std::string section, key, value;
+
+    // False when it changed nothing.
+    bool ApplyTo(CSimpleIniA& ini, const std::string& path) const
+    {
+        switch (kind) {
+        case EKind::Set:
+            if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0)
+                throw EIniFileError("Unable to write to " + path);
+            return true;
+        case EKind::DeleteKey: return ini.Delete(section.c_str(), key.c_str());
+        case EKind::EraseSection: return ini.Delete(section.c_str(), nullptr);
+        }
+        return false;
+    }
+};
+
+struct TIniFile::TBatch {
+    // Written since the last flush, in order.
+    std::vector<TChange> pending;
+    // The file as first read with the pending writes made on it; null
+    // until something is read.
+    std::unique_ptr<CSimpleIniA> copy;
+};
+
+TIniFile::TIniFile(std::string fileName, EMode mode)
+    : FileName_(std::move(fileName)), batch_(mode == EMode::Batched ? std::make_unique<TBatch>() : nullptr)
+{
+}
+
+TIniFile::TIniFile(const TIniFile& other)
+{
+    std::lock_guard lock(FileLock());
+    FileName_ = other.FileName_;
+    beforeReplace_ = other.beforeReplace_;
+    if (other.batch_) {
+        batch_ = std::make_unique<TBatch>();
+        batch_->pending = other.batch_->pending;
+    }
+}
+
+TIniFile& TIniFile::operator=(const TIniFile& other)
+{
+    if (this != &other) {
+        TIniFile copy(other);
+        std::lock_guard lock(FileLock());
+        FileName_ = std::move(copy.FileName_);
+        beforeReplace_ = std::move(copy.beforeReplace_);
+        batch_ = std::move(copy.batch_);
+    }
+    return *this;
+}
+
+TIniFile::~TIniFile() = default;
+
+template <class TRead>
+auto TIniFile::Read(const TRead& read) const
+{
+    std::lock_guard lock(FileLock());
+    if (!batch_) {
+        CSimpleIniA ini;
+        Load(FileName_, ini);
+        return read(ini);
+    }
+    if (!batch_->copy) {
+        auto copy = std::make_unique<CSimpleIniA>();
+        // A file that cannot be read reads as empty, as it does key by key.
+        if (!Load(FileName_, *copy)) {
+            copy = std::make_unique<CSimpleIniA>();
+            Configure(*copy);
+        }
+        for (const TChange& c : batch_->pending) c.ApplyTo(*copy, FileName_);
+        batch_->copy = std::move(copy);
+    }
+    return read(static_cast<const CSimpleIniA&>(*batch_->copy));
+}
+
+void TIniFile::Change(TChange change)
+{
+    std::lock_guard lock(FileLock());
+    if (!batch_) {
+        Update(FileName_, beforeReplace_, [&](CSimpleIniA& ini) { return change.ApplyTo(ini, FileName_); });
+        return;
+    }
+    if (batch_->copy) change.ApplyTo(*batch_->copy, FileName_);
+    batch_->pending.push_back(std::move(change));
+}
+
+void TIniFile::Flush()
+{
+    std::lock_guard lock(FileLock());
+    if (!batch_ || batch_->pending.empty()) return;
+    auto written = std::make_unique<CSimpleIniA>();
+    Update(
+        FileName_, beforeReplace_,
+        [&](CSimpleIniA& ini) {
+            bool changed = false;
+            for (const TChange& c : batch_->pending) changed = c.ApplyTo(ini, FileName_) || changed;
+            return changed;
+        },
+        *written);
+    batch_->pending.clear();
+    batch_->copy = std::move(written);
+}
 
 void TIniFile::SetBeforeReplaceHook(std::function<void()> hook)
 {
@@ -183,11 +304,10 @@ void TIniFile::SetBeforeReplaceHook(std::function<void()> hook)
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    std::lock_guard lock(FileLock());
-    CSimpleIniA ini;
-    Load(FileName_, ini);
-    const char* v = ini.GetValue(section.c_str(), key.c_str(), nullptr);
-    return v ? std::string(v) : defaultValue;
+    return Read([&](const CSimpleIniA& ini) {
+        const char* v = ini.GetValue(section.c_str(), key.c_str(), nullptr);
+        return v ? std::string(v) : defaultValue;
+    });
 }
 
 std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
@@ -212,11 +332,7 @@ double TIniFile::ReadFloat(const std::string& section, const std::string& key, d
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    const std::string s = OneLine(section), k = OneLine(key), v = OneLine(value);
-    Update(FileName_, beforeReplace_, [&](CSimpleIniA& ini) {
-        if (ini.SetValue(s.c_str(), k.c_str(), v.c_str()) < 0) throw EIniFileError("Unable to write to " + FileName_);
-        return true;
-    });
+    Change({TChange::EKind::Set, OneLine(section), OneLine(key), OneLine(value)});
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value)
@@ -236,46 +352,39 @@ void TIniFile::WriteFloat(const std::string& section, const std::string& key, do
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    std::lock_guard lock(FileLock());
-    CSimpleIniA ini;
-    Load(FileName_, ini);
-    return ini.GetSection(section.c_str()) != nullptr;
+    return Read([&](const CSimpleIniA& ini) { return ini.GetSection(section.c_str()) != nullptr; });
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
 {
-    std::lock_guard lock(FileLock());
-    CSimpleIniA ini;
-    Load(FileName_, ini);
-    return ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
+    return Read(
+        [&](const CSimpleIniA& ini) { return ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr; });
 }
 
 std::vector<std::string> TIniFile::ReadSections() const
 {
-    std::lock_guard lock(FileLock());
-    CSimpleIniA ini;
-    Load(FileName_, ini);
-    CSimpleIniA::TNamesDepend sections;
-    ini.GetAllSections(sections);
-    return InFileOrder(sections);
+    return Read([](const CSimpleIniA& ini) {
+        CSimpleIniA::TNamesDepend sections;
+        ini.GetAllSections(sections);
+        return InFileOrder(sections);
+    });
 }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    std::lock_guard lock(FileLock());
-    CSimpleIniA ini;
-    Load(FileName_, ini);
-    CSimpleIniA::TNamesDepend keys;
-    ini.GetAllKeys(section.c_str(), keys);
-    return InFileOrder(keys);
+    return Read([&](const CSimpleIniA& ini) {
+        CSimpleIniA::TNamesDepend keys;
+        ini.GetAllKeys(section.c_str(), keys);
+        return InFileOrder(keys);
+    });
 }
 
 void TIniFile::EraseSection(const std::string& section)
 {
-    Update(FileName_, beforeReplace_, [&](CSimpleIniA& ini) { return ini.Delete(section.c_str(), nullptr); });
+    Change({TChange::EKind::EraseSection, section, std::string(), std::string()});
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key)
 {
-    Update(FileName_, beforeReplace_, [&](CSimpleIniA& ini) { return ini.Delete(section.c_str(), key.c_str()); });
+    Change({TChange::EKind::DeleteKey, section, key, std::string()});
 }

@@ -5,8 +5,16 @@
 // and several windows, can share one file without undoing each other's
 // writes). Writes replace the file in one step: a failed write leaves the
 // old file whole.
+//
+// Opened Batched, the object reads the file once, at its first read, and
+// answers every read from that copy and its own writes; its writes reach
+// the disk together at Flush, applied to the file as it is then (so the
+// writes of others in between are kept) in one replacement. That is for
+// loading and saving many keys at once: key by key, each call would parse
+// the whole file again.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +26,14 @@ public:
 
 class TIniFile {
 public:
-    explicit TIniFile(std::string fileName);
+    enum class EMode { EachCall, Batched };
+
+    explicit TIniFile(std::string fileName, EMode mode = EMode::EachCall);
+    // A copy shares nothing: a batched copy reads the file again and carries
+    // the writes not yet flushed.
+    TIniFile(const TIniFile& other);
+    TIniFile& operator=(const TIniFile& other);
+    ~TIniFile();
 
     const std::string& FileName() const { return FileName_; }
 
@@ -34,7 +49,7 @@ public:
 
     // Creates the file when missing (not its folder). Line breaks in a value
     // become blanks so a value can never start a new key or section.
-    // Throws EIniFileError when the file cannot be written.
+    // Throws EIniFileError when the file cannot be written (batched: at Flush).
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" or "0"
@@ -48,11 +63,26 @@ public:
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
 
+    // Batched: writes the changes made since the last Flush, if any, in one
+    // replacement of the file. Throws EIniFileError when the file cannot be
+    // read or written; it is then left as it was and the changes are kept,
+    // so a later Flush can try again. Unflushed changes die with the object.
+    // Each call: nothing to do.
+    void Flush();
+
     // Runs between writing the new file and putting it in place of the old
     // one; throwing from it fails the write there.
     void SetBeforeReplaceHook(std::function<void()> hook);
 
 private:
+    struct TChange;
+    struct TBatch;
+
+    template <class TRead>
+    auto Read(const TRead& read) const;
+    void Change(TChange change);
+
     std::string FileName_;
     std::function<void()> beforeReplace_;
+    std::unique_ptr<TBatch> batch_;  // null: each call reads or writes the file
 };

@@ -511,8 +511,9 @@ void TSurveyPages::WriteResetGroups(const std::string& folder, const std::string
     try {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        TIniFile ini(iniPath);
+        TIniFile ini(iniPath, TIniFile::EMode::Batched);
         write(ini);
+        ini.Flush();
     } catch (const EIniFileError& e) {
         TUserResponse(std::string("Settings"), e.what(), qvp::mb::Ok | qvp::mb::IconWarning);
     }

@@ -135,10 +135,10 @@ TEST(SurveyCourse, WholeRunGivesTheBitsOfTheStationByStationCalculation)
             ASSERT_TRUE(SameCourseBits(run.east[r], s.GetEastWest())) << k;
             ASSERT_TRUE(SameCourseBits(run.vertical[r], s.GetTrueVerticalDepth())) << k;
             ASSERT_TRUE(SameCourseBits(run.dogLeg[r], s.GetDogLeg())) << k;
-            ASSERT_TRUE(SameCourseBits(run.closure[r].distance, s.GetClosureDistance())) << k;
-            ASSERT_TRUE(SameCourseBits(run.closure[r].direction, s.GetClosureDirection())) << k;
-            ASSERT_TRUE(SameCourseBits(run.closure[r].section, s.GetVerticalSection())) << k;
-            ASSERT_TRUE(SameCourseBits(run.closure[r].leftRight, s.GetLeftRight())) << k;
+            ASSERT_TRUE(SameCourseBits(run.closureDistance[r], s.GetClosureDistance())) << k;
+            ASSERT_TRUE(SameCourseBits(run.closureDirection[r], s.GetClosureDirection())) << k;
+            ASSERT_TRUE(SameCourseBits(run.verticalSection[r], s.GetVerticalSection())) << k;
+            ASSERT_TRUE(SameCourseBits(run.leftRight[r], s.GetLeftRight())) << k;
         }
     }
 }

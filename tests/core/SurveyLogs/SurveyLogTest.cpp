@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -571,4 +574,87 @@ TEST(SurveyLog, DistancesFollowEveryChangeOfTheOtherLog)
     offset.RemoveStation(100000);
     EXPECT_EQ(offset.GetStationCount(), 0);
     EXPECT_TRUE(nearest().isTieIn);
+}
+
+namespace {
+
+// Every calculated value of every station and the tie-in, as bits.
+std::vector<std::array<double, 9>> Calculated(const TSurveyLog& log)
+{
+    std::vector<std::array<double, 9>> out;
+    log.VisitStations([&out](const TSurveyLogStation& s, int, bool) {
+        out.push_back({s.GetNorthSouth(), s.GetEastWest(), s.GetTrueVerticalDepth(), s.GetDogLeg(),
+                       s.GetClosureDistance(), s.GetClosureDirection(), s.GetVerticalSection(), s.GetLeftRight(),
+                       s.GetCourseLength()});
+    });
+    return out;
+}
+
+}  // namespace
+
+// The log recalculates from arrays it keeps of its stations' depths and
+// angles and of what each station holds: after every kind of edit, followed
+// by the recalculation its caller runs, each station holds what a copy of
+// the log recalculated from scratch gives it.
+TEST(SurveyLog, EveryEditReachesTheNextRecalculation)
+{
+    TSurveyLog log(0xFF, "Main");
+    TSurveyLogStation tieIn(20, 0.5 * Deg, 10 * Deg);
+    tieIn.SetCoordinates(0.5, -0.25, 19.9);
+    log.SetSettings(tieIn, 305 * Deg, TSurveyLogStation::MinimumCurvature, TSurveyLogSettings::ActiveSurvey, 10, 0,
+                    0xFF);
+    // More stations than the pass works through at once.
+    for (int k = 1; k <= 2500; ++k)
+        log.AddStation(Station(20 + 2.5 * k, std::min(0.04 * k, 92.0), std::fmod(340 + 0.02 * k, 360)));
+    log.Recalculate();
+    const auto key = [](double depth) { return DepthKey(depth); };
+    // New settings for the tie-in as it is.
+    const auto settings = [&log](double plane, std::uint16_t method) {
+        log.SetSettings(log.CopyTieInStation(), plane, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+    };
+    struct TEdit {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const std::vector<TEdit> edits = {
+        {"a station appended", [&] { log.AddStation(Station(7000, 80, 30)); log.Recalculate(key(7000)); }},
+        {"a station inserted", [&] { log.AddStation(Station(1001.25, 35, 5)); log.Recalculate(key(1001.25)); }},
+        {"a station replaced at its depth", [&] { log.AddStation(Station(2020, 60, 12)); log.Recalculate(key(2020)); }},
+        {"a station removed", [&] { log.RemoveStation(key(3020)); log.Recalculate(key(3020)); }},
+        {"a station moved deeper", [&] {
+             log.SetStationDepth(key(520), 4521.5);
+             log.Recalculate(key(520));
+         }},
+        {"a station moved shallower", [&] {
+             log.SetStationDepth(key(5020), 21);
+             log.Recalculate(key(21));
+         }},
+        {"a manual azimuth", [&] { log.SetManualAzimuth(key(3520), 200 * Deg); log.Recalculate(key(3520)); }},
+        {"a manual inclination", [&] { log.SetManualInclination(key(1520), 3 * Deg); log.Recalculate(key(1520)); }},
+        {"the tie-in moved", [&] {
+             log.EditTieIn([](TSurveyLogTieIn& t) { t.SetCoordinates(1.5, 2.5, 18); });
+             log.Recalculate();
+         }},
+        {"the plane turned", [&] { settings(10 * Deg, TSurveyLogStation::MinimumCurvature); }},
+        {"another method and back", [&] {
+             settings(10 * Deg, TSurveyLogStation::BalancedTangential);
+             settings(10 * Deg, TSurveyLogStation::MinimumCurvature);
+         }},
+        {"stations imported", [&] {
+             int count = 0;
+             log.ImportStations({"6010,100,85", "2012.5,50,45"}, count, 0, 1, 2, true, false);
+         }},
+        {"a comment only", [&] { log.SetComment(key(2520), "kick-off"); log.Recalculate(); }},
+    };
+    for (const TEdit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.edit();
+        TSurveyLog fresh(log);
+        fresh.Recalculate();
+        const auto got = Calculated(log);
+        const auto want = Calculated(fresh);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k)
+            ASSERT_EQ(std::memcmp(got[k].data(), want[k].data(), sizeof got[k]), 0) << "station " << k;
+    }
 }

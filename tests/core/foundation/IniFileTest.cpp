@@ -229,3 +229,89 @@ TEST(IniFile, AnUnclosedSectionLineLeavesTheKeysAfterItWhereTheyWere)
         EXPECT_EQ(ini.ReadInteger("Timers", "GyroTimer", 0), 75);
     }
 }
+
+// Batched, the file is read once: what others write on disk afterwards is
+// not seen until a flush, and the batch's own writes are seen at once.
+TEST(IniFile, BatchedReadsOneCopyWithItsOwnWrites)
+{
+    TTempDir dir;
+    const std::string path = dir / "ZD4KSettings.ini";
+    WriteFileBytes(path, "[Timers]\nGyroTimer=75\n[Old]\nA=1\n");
+    TIniFile ini(path, TIniFile::EMode::Batched);
+    EXPECT_EQ(ini.ReadInteger("Timers", "GyroTimer", 0), 75);
+    WriteFileBytes(path, "[Timers]\nGyroTimer=99\n");
+    EXPECT_EQ(ini.ReadInteger("Timers", "GyroTimer", 0), 75) << "read again from disk";
+    EXPECT_TRUE(ini.SectionExists("Old"));
+    ini.WriteInteger("Timers", "AccelTimer", 2);
+    ini.EraseSection("Old");
+    EXPECT_EQ(ini.ReadInteger("Timers", "AccelTimer", 0), 2);
+    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"Timers"});
+    EXPECT_EQ(ini.ReadSection("Timers"), (std::vector<std::string>{"GyroTimer", "AccelTimer"}));
+    EXPECT_EQ(ReadFileBytes(path), "[Timers]\nGyroTimer=99\n") << "nothing written before the flush";
+}
+
+// The writes of a batch reach the disk together, in one replacement of the
+// file as it is at the flush: keys written by others meanwhile stay, keys
+// the batch deleted go, and a batch that changed nothing writes nothing.
+TEST(IniFile, BatchedWritesReachTheFileOnceAtFlush)
+{
+    TTempDir dir;
+    const std::string path = dir / "ZD4KSettings.ini";
+    WriteFileBytes(path, "[Timers]\nGyroTimer=75\n[StringGridColumns]\nShots=A\nStations=B\n");
+    TIniFile batch(path, TIniFile::EMode::Batched);
+    int replaces = 0;
+    batch.SetBeforeReplaceHook([&] { ++replaces; });
+    for (int k = 0; k < 50; ++k) batch.WriteInteger("Timers", "Key" + std::to_string(k), k);
+    batch.WriteString("Timers", "GyroTimer", "80");
+    batch.DeleteKey("StringGridColumns", "shots");
+    TIniFile(path).WriteString("StringGridColumns", "Stations", "C");
+    TIniFile(path).WriteString("Report", "Title", "Well 7");
+    EXPECT_EQ(replaces, 0);
+    batch.Flush();
+    EXPECT_EQ(replaces, 1);
+    const TIniFile disk(path);
+    EXPECT_EQ(disk.ReadInteger("Timers", "Key49", 0), 49);
+    EXPECT_EQ(disk.ReadInteger("Timers", "GyroTimer", 0), 80);
+    EXPECT_FALSE(disk.ValueExists("StringGridColumns", "Shots"));
+    EXPECT_EQ(disk.ReadString("StringGridColumns", "Stations", ""), "C");
+    EXPECT_EQ(disk.ReadString("Report", "Title", ""), "Well 7");
+    EXPECT_EQ(batch.ReadString("Report", "Title", ""), "Well 7") << "after a flush the batch reads what it wrote";
+
+    batch.Flush();
+    batch.DeleteKey("Missing", "Key");
+    batch.Flush();
+    EXPECT_EQ(replaces, 1) << "nothing to write, nothing written";
+
+    TTempDir other;
+    TIniFile dropped(other / "f.ini", TIniFile::EMode::Batched);
+    dropped.WriteInteger("A", "B", 1);
+    dropped = TIniFile(other / "f.ini", TIniFile::EMode::Batched);
+    dropped.Flush();
+    EXPECT_FALSE(fs::exists(other / "f.ini")) << "unflushed writes die with the object";
+}
+
+// A batch whose file cannot be read or written fails at the flush, leaves
+// the file as it was and keeps its writes for another try.
+TEST(IniFile, BatchedFlushThatFailsLeavesTheFileAndKeepsTheWrites)
+{
+    TTempDir dir;
+    const std::string path = dir / "f.ini";
+    WriteFileBytes(path, "[A]\nB=1\n");
+    TIniFile ini(path, TIniFile::EMode::Batched);
+    ini.SetBeforeReplaceHook([] { throw std::system_error(ENOSPC, std::generic_category()); });
+    ini.WriteInteger("A", "B", 2);
+    ini.WriteInteger("A", "C", 3);
+    EXPECT_THROW(ini.Flush(), EIniFileError);
+    EXPECT_EQ(ReadFileBytes(path), "[A]\nB=1\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    ini.SetBeforeReplaceHook({});
+    ini.Flush();
+    EXPECT_EQ(ReadFileBytes(path), "[A]\nB=2\nC=3\n");
+
+    fs::create_directories(dir / "g.ini/inner");
+    TIniFile folder(dir / "g.ini", TIniFile::EMode::Batched);
+    EXPECT_EQ(folder.ReadInteger("A", "B", 7), 7);
+    folder.WriteInteger("A", "B", 2);
+    EXPECT_THROW(folder.Flush(), EIniFileError);
+    EXPECT_TRUE(fs::is_directory(dir / "g.ini/inner"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A survey log's stations as contiguous arrays in key order, for the
+// whole-log calculation: each station's depth and survey angles (element 0
+// is the tie-in), and the results last written into each station. The log
+// says which stations changed; only those are read again, through their
+// locks. A recalculation runs over the arrays in vectors and writes into a
+// station (under its locks) only the results that differ from what it
+// holds. Used under the log's lock alone.
+#include <climits>
+#include <cstddef>
+#include <map>
+#include <vector>
+
+#include "Stations/SurveyCourse.h"
+
+class TSurveyLogStation;
+
+class TSurveyLogColumns {
+public:
+    // The stations from `key` down were added, removed or edited; INT_MIN: all of them.
+    void ChangedFrom(int key);
+    // Reads again the stations changed since the last call.
+    void Refresh(std::map<int, TSurveyLogStation>& stations);
+    // Course lengths, positions, closures and dog legs of the stations from
+    // `fromKey` down, from the station above them (or the tie-in); the ones
+    // above keep theirs. Refresh first.
+    void Recalculate(int fromKey, const TSurveyLogStation& tieIn, SurveyCourse::EMethod method, double plane);
+
+private:
+    struct TResults {
+        std::vector<double> course, north, east, vertical, dogLeg, distance, direction, section, leftRight;
+        std::vector<std::vector<double>*> All();
+    };
+    void Resize(std::size_t columns);
+    // The block's results (`run`'s) for the columns from `from` into the
+    // stations that do not hold them yet. `closures`: compare the closures too.
+    void WriteBack(const SurveyCourse::TCourseArrays& run, std::size_t from, std::size_t count, bool closures);
+
+    int changedFrom_ = INT_MIN;
+    std::vector<int> keys_;                     // one per station
+    std::vector<TSurveyLogStation*> stations_;  // one per station
+    // One per column: the tie-in, then the stations.
+    std::vector<double> depth_, inclination_, azimuth_;
+    TResults written_;  // what the stations hold, one per column
+    // One block's working space and the results of its courses.
+    std::vector<double> blockWorking_, blockResults_;
+    // Columns from here on hold results no calculation has written into their station.
+    std::size_t unwrittenFrom_ = 1;
+    // Every column written was calculated with this plane and method: its
+    // closure then follows from its north and east, and need not be compared.
+    bool writtenAlike_ = false;
+    double writtenPlane_ = 0;
+    SurveyCourse::EMethod writtenMethod_ = SurveyCourse::EMethod::MinimumCurvature;
+};
