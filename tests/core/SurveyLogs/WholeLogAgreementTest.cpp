@@ -19,11 +19,10 @@
 #include "Stations/CourseArrays.h"
 #include "Stations/SurveyCourse.h"
 #include "SurveyLogs/SurveyLog.h"
+#include "TestAngles.h"
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double Deg = Pi / 180;
 constexpr double MetresTolerance = 1e-9;
 constexpr double DegreesTolerance = 1e-9;
 
