@@ -666,6 +666,39 @@ TEST_P(WirelineLastGyro, AsksForTheStationThenTheNextOnlyWhenItGaveNone)
     EXPECT_FALSE(h.tool.IsWaitingForLastGyroData());
 }
 
+class WirelineLastGyroAgain : public WirelineBase, public ::testing::WithParamInterface<ELink> {
+protected:
+    void SetUp() override { Open(GetParam()); }
+};
+
+TEST_P(WirelineLastGyroAgain, AStationTheSurveyHoldsIsNotAddedAgainAndNothingLaterIsAskedFor)
+{
+    ToSurvey();
+    qvsim::TSimGyro six;
+    six.station = 6;
+    link->sim.AddSurvey({"RUN1", {six}});
+    link->sim.SetCurrentSurvey("RUN1");
+    OnToolThread([this] { h.tool.SetLastStationNumber(6); });
+    RunQueued(&TQVToolActions::QueueLastGyroData);
+    ASSERT_EQ(h.survey.GetRawStations()->GetCount(), 1);
+    ASSERT_EQ(LastLine(), "Gyro data packet retreived.");
+    const std::size_t steps = h.depth.Steps().size();
+    const std::size_t before = link->HostBytes().size();
+
+    // Asked for again once the station is in the survey.
+    RunQueued(&TQVToolActions::QueueLastGyroData);
+
+    const TBytes all = link->HostBytes();
+    EXPECT_EQ(TBytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), Oc("1q00006"));
+    EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1);
+    EXPECT_EQ(h.depth.Steps().size(), steps) << "the depth stays where the station put it";
+    EXPECT_EQ(LastLine(), "Station 6 is already in the survey: not added again.");
+    EXPECT_EQ(h.tool.GetLastStationNumber(), 6);
+    EXPECT_FALSE(h.tool.IsWaitingForLastGyroData());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, WirelineLastGyroAgain, ::testing::Values(ELink::Usb, ELink::Pty));
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, WirelineLastGyro,
     ::testing::Combine(
