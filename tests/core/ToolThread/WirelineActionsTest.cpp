@@ -243,6 +243,35 @@ TEST_F(WirelineUsb, TheSettleWaitCountsFromBeforeTheLateStatus)
     EXPECT_EQ(h.tool.GetMeasurementDuration(), h.settings.WirelineMeasurementTimeout());
 }
 
+TEST_F(WirelineUsb, TheOperatorsMeasurementClockRunsFromTheStartCommand)
+{
+    SetAccelPhaseSeconds(20);
+
+    RunQueued(&TQVToolActions::QueueStartWirelineMeasurement);
+
+    ASSERT_TRUE(h.tool.IsWirelineMeasurementRunning());
+    const std::int64_t now = qvp::UnixNow();
+    const std::int64_t commanded = link->sim.LastMeasurement().startTime;
+    ASSERT_GE(now - commanded, 20);
+    // The window's "Measurement Time" has counted the accelerometer phase...
+    EXPECT_EQ(h.tool.GetMeasurementElapsedText(now), TQVState::ElapsedText(now - commanded));
+    EXPECT_GT(h.tool.GetMeasurementProgress(now), 0.0);
+    // ...while the measurement's own time, which the stations keep and the
+    // time-out counts, starts after it.
+    EXPECT_EQ(h.tool.GetMeasurementElapsedAt(now), now - h.tool.GetMeasurementStartTime());
+    EXPECT_LE(h.tool.GetMeasurementElapsedAt(now), 1);
+    EXPECT_EQ(h.tool.GetMeasurementDuration(), h.settings.WirelineMeasurementTimeout());
+    // The clock reaches its end with the measurement's time-out.
+    const std::int64_t end = h.tool.GetMeasurementStartTime() + h.tool.GetMeasurementDuration();
+    EXPECT_LT(h.tool.GetMeasurementProgress(end - 1), 1.0);
+    EXPECT_EQ(h.tool.GetMeasurementProgress(end), 1.0);
+
+    // Once the measurement is over the clock stands at zero again.
+    OnToolThread([this] { h.tool.StopMeasurement(); });
+    EXPECT_EQ(h.tool.GetMeasurementElapsedText(qvp::UnixNow()), "00:00:00");
+    EXPECT_EQ(h.tool.GetMeasurementProgress(qvp::UnixNow()), 0.0);
+}
+
 TEST_F(WirelineUsb, WithoutTheStatusTheMeasurementStartsAndTheLastStationStays)
 {
     link->sim.SetStatusAfterStart(false);
