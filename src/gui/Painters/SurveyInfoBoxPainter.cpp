@@ -23,6 +23,8 @@ const QString WidthSample = QStringLiteral("NS:99999.99 EW:99999.99");
 const QString Title = QStringLiteral("Station Info");
 constexpr int FirstTop = 5;
 constexpr int LineGap = 3;
+// Between the widest line and the frame, both sides together.
+constexpr int TextClearance = 6;
 // Below the last line: the frame and a row of key colour, which the
 // bottom-left pixel must be.
 constexpr int BelowLines = 6;
@@ -78,10 +80,6 @@ void TSurveyInfoBoxPainter::Paint(int width, int height, QPainter& target, const
 
     canvas.setPen(ToQColor(TextColour));
     canvas.setBrush(white);
-    canvas.setFont(PointSizeFont(Face, FontSize));
-    const int boxWidth = static_cast<int>(std::trunc(canvas.fontMetrics().horizontalAdvance(WidthSample) + 7.5));
-    canvas.setFont(PointSizeFont(Face, TitleFontSize));
-    const int lineHeight = canvas.fontMetrics().height();
 
     std::vector<QString> lines;
     if (station) {
@@ -92,6 +90,15 @@ void TSurveyInfoBoxPainter::Paint(int width, int height, QPainter& target, const
                  QStringLiteral("X: ") + Q(FloatFixedText(cursorX, 3, 7)),
                  QStringLiteral("Y: ") + Q(FloatFixedText(cursorY, 3, 7))};
     }
+    // As wide as the sample line, or as the widest line when that is wider
+    // (a station's coordinates with their units are): no line is cut.
+    const QFontMetrics body(PointSizeFont(Face, FontSize));
+    const QFontMetrics titleMetrics(PointSizeFont(Face, TitleFontSize));
+    int widest = body.horizontalAdvance(WidthSample);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        widest = std::max(widest, (!station && i == 0 ? titleMetrics : body).horizontalAdvance(lines[i]));
+    const int boxWidth = static_cast<int>(std::trunc(widest + 7.5)) + TextClearance;
+    const int lineHeight = titleMetrics.height();
     int top = FirstTop;
     int lastBottom = FirstTop;
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -483,3 +483,65 @@ TEST(PlanningEmpty, WithoutLogsTheLegendInvitesAndTheInfoBoxHelps)
     EXPECT_EQ(lines[2].toStdString(), "for details. Drag");
     EXPECT_EQ(CountKeyPixels(image), 0);
 }
+
+// The info box's lines as the picture shows them: runs of rows holding ink
+// (text drawn dark on the box's white) between its frame lines.
+std::vector<int> InkLineHeights(const QImage& image, const QRect& box)
+{
+    std::vector<int> heights;
+    int run = 0;
+    // Inside the frame (2 pixels wide, 3 in from the box's corner).
+    for (int y = box.top() + 6; y <= box.bottom() - 4; ++y) {
+        bool ink = false;
+        for (int x = box.left() + 6; x <= box.right() - 6 && !ink; ++x) ink = qGray(image.pixel(x, y)) < 200;
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            heights.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0) heights.push_back(run);
+    return heights;
+}
+
+TEST(PlanningInfoBox, ItsTextReadsAsTheLegendsDoes)
+{
+    PinPlotFonts();
+    TSurveyLogs logs;
+    TDisplaySettings display;
+    TPlanningPainter painter(logs, display);
+    const QImage image = Render(painter);
+    SaveArtefact(image, "PlanningInfoBoxText");
+    const QRect box = painter.InfoBoxRect();
+    const std::vector<int> lines = InkLineHeights(image, box);
+    ASSERT_EQ(lines.size(), painter.InfoBox().WrittenLines().size()) << "one run of ink rows a line";
+    // "Select a station": its capital and ascenders, no descender. The
+    // legend's 10-point text stands this high; 7 points stood 7 pixels.
+    const QFontMetrics legend(PointSizeFont(QStringLiteral("Tahoma"), TSurveyLegendPainter::FontSize));
+    EXPECT_GE(lines[1], legend.tightBoundingRect(QStringLiteral("Select a station")).height() - 1);
+    EXPECT_GE(lines[1], 9);
+    // The title stands out above the rest.
+    EXPECT_GT(lines[0], lines[1]);
+}
+
+TEST_F(PlanningPainterTest, AStationsInfoFitsItsBoxAtTheLargerSize)
+{
+    TPlanningPainter painter(logs, display);
+    Render(painter);
+    const TSurveyLogStation* s = painter.MainGraph().FindPlotted({"Active", 400000, false});
+    ASSERT_NE(s, nullptr);
+    const QPointF p = painter.MainGraph().StationPoint(*s);
+    painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
+    const QImage image = Render(painter);
+    SaveArtefact(image, "PlanningInfoBoxStation");
+    const auto& lines = painter.InfoBox().WrittenLines();
+    ASSERT_EQ(lines.size(), 8u);
+    const QRect box = painter.InfoBoxRect();
+    EXPECT_EQ(InkLineHeights(image, box).size(), lines.size());
+    // Every line within the frame (2 pixels wide, 3 in), a little clear of
+    // it, whatever its figures.
+    const QFontMetrics text(PointSizeFont(QStringLiteral("Tahoma"), TSurveyInfoBoxPainter::FontSize));
+    for (const QString& line : lines)
+        EXPECT_LE(text.horizontalAdvance(line), box.width() - 8) << line.toStdString();
+}
