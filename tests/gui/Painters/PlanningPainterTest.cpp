@@ -545,3 +545,24 @@ TEST_F(PlanningPainterTest, AStationsInfoFitsItsBoxAtTheLargerSize)
     for (const QString& line : lines)
         EXPECT_LE(text.horizontalAdvance(line), box.width() - 8) << line.toStdString();
 }
+
+TEST_F(PlanningPainterTest, InANarrowViewTheInfoBoxKeepsItsFrameWithSmallerText)
+{
+    // The box may take 4/5 of 3/4 of the view's height across: 144 pixels here.
+    constexpr int w = 500;
+    constexpr int h = 240;
+    TPlanningPainter painter(logs, display);
+    Render(painter, w, h);
+    const TSurveyLogStation* s = painter.MainGraph().FindPlotted({"Active", 400000, false});
+    ASSERT_NE(s, nullptr);
+    const QPointF p = painter.MainGraph().StationPoint(*s);
+    painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
+    const QImage image = Render(painter, w, h);
+    SaveArtefact(image, "PlanningInfoBoxNarrow");
+    const QRect box = painter.InfoBoxRect();
+    ASSERT_FALSE(painter.InfoBox().WrittenLines().empty());
+    EXPECT_LE(box.width() + 3, (4 * ((3 * h) / 4)) / 5);
+    // Its right frame line is drawn: the box was not cut off.
+    for (int y = box.top() + 10; y < box.bottom() - 10; y += 10)
+        EXPECT_TRUE(AnyNear(image, box.right() + 1, y, 0x000000)) << "right frame line at y " << y;
+}
