@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <QEvent>
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 
 #include "QtPlatform/Colours.h"
 #include "QtPlatform/Fonts.h"
+#include "QtPlatform/ResizeWatch.h"
 #include "Settings/MovementThresholdSettings.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SurveySettings.h"
@@ -108,23 +108,6 @@ QSlider* Slider(const char* name, QWidget* parent)
     slider->setTickPosition(QSlider::TicksBelow);
     return slider;
 }
-
-// Runs a call whenever the watched widget changes size.
-class TResizeWatch : public QObject {
-public:
-    TResizeWatch(QWidget* watched, std::function<void()> onResize) : QObject(watched), onResize_(std::move(onResize))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) onResize_();
-        return false;
-    }
-
-private:
-    std::function<void()> onResize_;
-};
 
 }  // namespace
 
