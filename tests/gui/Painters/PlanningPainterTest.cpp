@@ -466,24 +466,6 @@ TEST_F(PlanningPainterTest, SelectionFollowsTheLogsAcrossThreadsDeletesAndNewDoc
     EXPECT_FALSE(painter.SelectedStation());
 }
 
-TEST(PlanningEmpty, WithoutLogsTheLegendInvitesAndTheInfoBoxHelps)
-{
-    PinPlotFonts();
-    TSurveyLogs logs;
-    TDisplaySettings display;
-    TPlanningPainter painter(logs, display);
-    const QImage image = Render(painter);
-    SaveArtefact(image, "PlanningEmpty");
-    // "Create a Survey..." in one row: the box ends 10 below the row's height.
-    EXPECT_EQ(painter.LegendRect().height(), Trunc(LegendRowHeight() + 10.0));
-    EXPECT_EQ(painter.LegendRect().x(), W - 240);
-    const auto& lines = painter.InfoBox().WrittenLines();
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[1].toStdString(), "Select a station");
-    EXPECT_EQ(lines[2].toStdString(), "for details. Drag");
-    EXPECT_EQ(CountKeyPixels(image), 0);
-}
-
 // The info box's lines as the picture shows them: runs of rows holding ink
 // (text drawn dark on the box's white) between its frame lines.
 std::vector<int> InkLineHeights(const QImage& image, const QRect& box)
@@ -505,35 +487,51 @@ std::vector<int> InkLineHeights(const QImage& image, const QRect& box)
     return heights;
 }
 
-TEST(PlanningInfoBox, ItsTextReadsAsTheLegendsDoes)
+// Renders the view at w x h and selects the deep station of the "Active" log
+// where the main graph draws it; the picture with it selected.
+QImage WithDeepStationSelected(TPlanningPainter& painter, int w, int h)
+{
+    Render(painter, w, h);
+    const TSurveyLogStation* s = painter.MainGraph().FindPlotted({"Active", 400000, false});
+    EXPECT_NE(s, nullptr);
+    if (!s) return {};
+    const QPointF p = painter.MainGraph().StationPoint(*s);
+    painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
+    return Render(painter, w, h);
+}
+
+TEST(PlanningEmpty, WithoutLogsTheLegendInvitesAndTheInfoBoxHelps)
 {
     PinPlotFonts();
     TSurveyLogs logs;
     TDisplaySettings display;
     TPlanningPainter painter(logs, display);
     const QImage image = Render(painter);
-    SaveArtefact(image, "PlanningInfoBoxText");
-    const QRect box = painter.InfoBoxRect();
-    const std::vector<int> lines = InkLineHeights(image, box);
-    ASSERT_EQ(lines.size(), painter.InfoBox().WrittenLines().size()) << "one run of ink rows a line";
-    // "Select a station": its capital and ascenders, no descender. The
-    // legend's 10-point text stands this high; 7 points stood 7 pixels.
+    SaveArtefact(image, "PlanningEmpty");
+    // "Create a Survey..." in one row: the box ends 10 below the row's height.
+    EXPECT_EQ(painter.LegendRect().height(), Trunc(LegendRowHeight() + 10.0));
+    EXPECT_EQ(painter.LegendRect().x(), W - 240);
+    const auto& lines = painter.InfoBox().WrittenLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1].toStdString(), "Select a station");
+    EXPECT_EQ(lines[2].toStdString(), "for details. Drag");
+    EXPECT_EQ(CountKeyPixels(image), 0);
+
+    // Its text reads as the legend's does: one run of ink rows a line, and
+    // "Select a station" (capital and ascenders, no descender) as high as
+    // the legend's 10-point text stands. At 7 points it stood 7 pixels.
+    const std::vector<int> ink = InkLineHeights(image, painter.InfoBoxRect());
+    ASSERT_EQ(ink.size(), lines.size());
     const QFontMetrics legend(PointSizeFont(QStringLiteral("Tahoma"), TSurveyLegendPainter::FontSize));
-    EXPECT_GE(lines[1], legend.tightBoundingRect(QStringLiteral("Select a station")).height() - 1);
-    EXPECT_GE(lines[1], 9);
-    // The title stands out above the rest.
-    EXPECT_GT(lines[0], lines[1]);
+    EXPECT_GE(ink[1], legend.tightBoundingRect(QStringLiteral("Select a station")).height() - 1);
+    EXPECT_GE(ink[1], 9);
+    EXPECT_GT(ink[0], ink[1]) << "the title stands out";
 }
 
 TEST_F(PlanningPainterTest, AStationsInfoFitsItsBoxAtTheLargerSize)
 {
     TPlanningPainter painter(logs, display);
-    Render(painter);
-    const TSurveyLogStation* s = painter.MainGraph().FindPlotted({"Active", 400000, false});
-    ASSERT_NE(s, nullptr);
-    const QPointF p = painter.MainGraph().StationPoint(*s);
-    painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
-    const QImage image = Render(painter);
+    const QImage image = WithDeepStationSelected(painter, W, H);
     SaveArtefact(image, "PlanningInfoBoxStation");
     const auto& lines = painter.InfoBox().WrittenLines();
     ASSERT_EQ(lines.size(), 8u);
@@ -552,12 +550,7 @@ TEST_F(PlanningPainterTest, InANarrowViewTheInfoBoxKeepsItsFrameWithSmallerText)
     constexpr int w = 500;
     constexpr int h = 240;
     TPlanningPainter painter(logs, display);
-    Render(painter, w, h);
-    const TSurveyLogStation* s = painter.MainGraph().FindPlotted({"Active", 400000, false});
-    ASSERT_NE(s, nullptr);
-    const QPointF p = painter.MainGraph().StationPoint(*s);
-    painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
-    const QImage image = Render(painter, w, h);
+    const QImage image = WithDeepStationSelected(painter, w, h);
     SaveArtefact(image, "PlanningInfoBoxNarrow");
     const QRect box = painter.InfoBoxRect();
     ASSERT_FALSE(painter.InfoBox().WrittenLines().empty());
