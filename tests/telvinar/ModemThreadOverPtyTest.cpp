@@ -123,8 +123,8 @@ TEST_F(ModemThreadOverPty, PullingOutThePortInUseEndsTheWaitingCommandAndClosesT
 
     ASSERT_TRUE(WaitForLine("F Disconnected"));
     EXPECT_EQ(lines->TextsFrom("P0 Getting modem log."),
-              (std::vector<std::string>{"P0 Getting modem log.", "F Device Removed", "F Could not get modem logs.",
-                                        "F Disconnected"}));
+              (std::vector<std::string>{"P0 Getting modem log.", "P0 Waiting for the modem log: 20 seconds.",
+                                        "F Device Removed", "F Could not get modem logs.", "F Disconnected"}));
     // At its next read, not after the modems' time-out.
     EXPECT_LT(lines->StampOf("F Could not get modem logs.") - lines->StampOf("F Device Removed"), 100u);
     ASSERT_TRUE(WaitUntil([&] { return lintrel->GetComputerDetails().size() == 1; }));

@@ -209,6 +209,81 @@ TEST_F(ModemThreadOverUsb, CheckToolKeepsTheToolTextsAndASilentToolClearsOnlyThe
     EXPECT_EQ(Links().GetCommunicator()->Modes().IsPrefixed(), prefixed);
 }
 
+TEST_F(ModemThreadOverUsb, ToolPowerTurnedOffLeavesTheToolNotActive)
+{
+    StartConnected();
+    lintrel->QueueToolDigest();
+    ASSERT_TRUE(WaitForLine("F Got tool digest."));
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(lintrel->GetToolDetails().front(), "Active");
+
+    lintrel->QueueToolPowerOff();
+    ASSERT_TRUE(WaitForLine("F Tool power turned off."));
+    ASSERT_TRUE(WaitForIdle());
+    const auto downhole = lintrel->GetDHModemDetails();
+    EXPECT_NE(std::find(downhole.begin(), downhole.end(), "Tool Powered: Off"), downhole.end());
+    // The tool it answered for has no power now: the box must not say it is there.
+    EXPECT_EQ(lintrel->GetToolDetails(), std::vector<std::string>{"Not Active"});
+    EXPECT_FALSE(lintrel->GetLiveFlags().ToolBackground);
+
+    // Power back on: the tool is not known to answer until it is checked again.
+    lintrel->QueueToolPowerOn();
+    ASSERT_TRUE(WaitForLine("F Tool power turned on."));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(lintrel->GetToolDetails(), std::vector<std::string>{"Not Active"});
+    lintrel->QueueToolDigest();
+    ASSERT_TRUE(WaitForLine("F Got tool digest.", 2));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(lintrel->GetToolDetails().front(), "Active");
+}
+
+TEST_F(ModemThreadOverUsb, GetLogsFromSilentModemsCountsTheWaitDownAndWritesNoFile)
+{
+    StartConnected();
+    modems.SetSilent(true);
+    const std::uint64_t unit = Links().ActiveConnection().ConnectionState().TimeoutUnitMs();
+    const std::uint64_t seconds = (unit + 999) / 1000;
+    struct TCase {
+        const char* what;
+        const char* before;  // the chosen file's bytes beforehand; null: no file
+    };
+    const TCase cases[] = {{"a new file", nullptr}, {"a file chosen to be replaced", "keep me"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = data / "modem.txt";
+        std::filesystem::remove(file);
+        if (c.before) WriteFileBytes(file, c.before);
+        dialogs.Choose(file.string());
+        const std::size_t from = lines->Texts().size();
+        lintrel->QueueModemLogs();
+        ASSERT_TRUE(WaitUntil([&] { return lines->Texts().back() == "F Could not get modem logs."; }));
+        ASSERT_TRUE(WaitForIdle());
+
+        const auto all = lines->Texts();
+        const auto stamps = lines->Stamps();
+        const std::vector<std::string> got(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+        ASSERT_GE(got.size(), 5u);
+        EXPECT_EQ(got[0], "P0 Getting modem log.");
+        EXPECT_EQ(got[1], "P0 Waiting for the modem log: " + std::to_string(seconds) + " seconds.");
+        // A line as each second runs out, fewer left each time.
+        std::uint64_t left = seconds + 1;
+        for (std::size_t i = 1; i + 2 < got.size(); ++i) {
+            unsigned shown = 0;
+            ASSERT_EQ(std::sscanf(got[i].c_str(), "P%*d Waiting for the modem log: %u", &shown), 1) << got[i];
+            EXPECT_LT(shown, left) << got[i];
+            left = shown;
+        }
+        EXPECT_LE(left, 2u);
+        EXPECT_EQ(got[got.size() - 2], "F No answer from the modem.");
+        // One wait, not a second one for lines that cannot come.
+        EXPECT_LT(stamps.back() - stamps[from], 3000 + unit + 2000);
+        if (c.before)
+            EXPECT_EQ(ReadFileBytes(file), c.before);
+        else
+            EXPECT_FALSE(std::filesystem::exists(file)) << "no empty file";
+    }
+}
+
 TEST_F(ModemThreadOverUsb, TheStopFlagIsClearedBeforeEachCommand)
 {
     StartConnected();

@@ -11,7 +11,7 @@ TModemLogsAction::TModemLogsAction(std::shared_ptr<ICommunicator> communicator, 
 
 bool TModemLogsAction::Execute()
 {
-    return ReportStep("Getting modem log.", [this] { return SaveModemLogToZip(Comm()); }, "Modem Logs retrieved.",
+    return ReportStep("Getting modem log.", [this] { return SaveModemLogToZip(Comm(), &Progress()); }, "Modem Logs retrieved.",
                       "Could not get modem logs.");
 }
 

@@ -1,11 +1,16 @@
 #include "Actions/ModemPowerToolAction.h"
 
 #include "Commander/Modemcommander.h"
+#include "Connections/Communicator.h"
+#include "Connections/ConnectionState.h"
+#include "Connections/ModemCommunicator.h"
+#include "presenters/ToolDetails.h"
 
 namespace Telvinar {
 
-TModemPowerToolAction::TModemPowerToolAction(std::shared_ptr<ICommunicator> communicator, TProgressView& progressView)
-    : ICommAction(std::move(communicator), progressView)
+TModemPowerToolAction::TModemPowerToolAction(std::shared_ptr<ICommunicator> communicator, TProgressView& progressView,
+                                             TToolDetails* tool)
+    : ICommAction(std::move(communicator), progressView), Tool(tool)
 {
 }
 
@@ -19,8 +24,11 @@ bool TModemPowerToolAction::TurnToolPowerOn()
 
 bool TModemPowerToolAction::TurnToolPowerOff()
 {
-    return ReportStep("Turning tool power off.", [this] { return ToolPowerOff(Comm(), Progress()); },
-                      "Tool power turned off.", "Could not turn off tool power.");
+    const bool off = ReportStep("Turning tool power off.", [this] { return ToolPowerOff(Comm(), Progress()); },
+                                "Tool power turned off.", "Could not turn off tool power.");
+    // The downhole modem's status, just read, says the tool has no power.
+    if (off && Tool && !Comm().ConnectionState().ModemCommunicator().IsToolPowerOn()) Tool->SetActive(false);
+    return off;
 }
 
 }  // namespace Telvinar

@@ -1,13 +1,18 @@
 #pragma once
 // Tool power on or off (on unless told otherwise): the downhole modem's
-// power to the tool.
+// power to the tool. A tool whose power went off no longer counts as
+// answering: its last check is void until the next one.
 #include "ModemThread/CommAction.h"
 
 namespace Telvinar {
 
+class TToolDetails;
+
 class TModemPowerToolAction : public ICommAction {
 public:
-    TModemPowerToolAction(std::shared_ptr<ICommunicator> communicator, TProgressView& progressView);
+    // `tool`: what the last tool check found (may be null).
+    TModemPowerToolAction(std::shared_ptr<ICommunicator> communicator, TProgressView& progressView,
+                          TToolDetails* tool = nullptr);
     bool Execute() override;
     ICommAction* Clone() const override { return new TModemPowerToolAction(*this); }
 
@@ -20,6 +25,7 @@ public:
 
 private:
     bool On = true;
+    TToolDetails* Tool = nullptr;
 };
 
 }  // namespace Telvinar

@@ -18,6 +18,9 @@ public:
     // False when the window could not be shown (none installed, or closing).
     bool ShowDialog();
 
+protected:
+    TConnections& Links() const { return Connections; }
+
 private:
     TConnections& Connections;
     TShow Show;

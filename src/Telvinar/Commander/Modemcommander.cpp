@@ -134,12 +134,12 @@ std::string ModemLogArchivePath(const std::string& folder, std::int64_t unixSeco
     return path.string();
 }
 
-bool SaveModemLogToZip(ICommunicator& comm)
+bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress)
 {
     TUserResponse question;
     if (!question.AskSaveFile("Modem Log File", "Text (*.txt)|*.txt", "txt")) return false;
     const std::string file = question.FileName;
-    if (!TModemCommunicator::SaveModemLog(comm, file)) return false;
+    if (!TModemCommunicator::SaveModemLog(comm, file, progress)) return false;
     const std::string archive = ModemLogArchivePath(fs::path(file).parent_path().string(), qvp::UnixNow());
     try {
         TLogManager::Instance().ZipLogs({file}, archive);

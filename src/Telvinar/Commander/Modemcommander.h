@@ -17,8 +17,9 @@ bool ToolPowerOn(ICommunicator& comm, TProgressView& progress);
 bool SetToolPower26V(ICommunicator& comm, TProgressView& progress);
 bool SetToolPower12V(ICommunicator& comm, TProgressView& progress);
 // Asks for a text file, fetches the modem's log into it and packs it, with
-// the program's logs, into "yy-mm-dd#ModemLogs.zip" beside it.
-bool SaveModemLogToZip(ICommunicator& comm);
+// the program's logs, into "yy-mm-dd#ModemLogs.zip" beside it. The wait for
+// the modem's answer is counted down on `progress` when given.
+bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress = nullptr);
 
 // The first archive name of the day not yet taken in `folder`:
 // "yy-mm-dd#ModemLogs.zip", then "yy-mm-dd#ModemLogs(2).zip", ...

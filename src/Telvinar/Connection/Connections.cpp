@@ -1,5 +1,7 @@
 #include "Connection/Connections.h"
 
+#include <utility>
+
 #include "Connection/SerialPortList.h"
 #include "Connection/UtilityDialogs.h"
 #include "Connections/ConnectionState.h"
@@ -70,5 +72,17 @@ bool TConnections::Disconnect()
 void TConnections::ShowConnectionOptions() { (void)TUtilityDialogs::ShowConnectionOptions(*this); }
 
 std::vector<std::string> TConnections::SerialPorts() { return SerialPortList(Watcher, SettingsPath); }
+
+void TConnections::NoteAttenuationSent(bool uphole, const std::string& code)
+{
+    std::lock_guard lock(SentMutex);
+    Sent.push_back({uphole, code});
+}
+
+std::vector<TConnections::TAttenuationSent> TConnections::TakeAttenuationsSent()
+{
+    std::lock_guard lock(SentMutex);
+    return std::exchange(Sent, {});
+}
 
 }  // namespace Telvinar

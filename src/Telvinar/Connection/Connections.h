@@ -5,6 +5,7 @@
 // modem thread owns it; the commands and the dialogs reach the link
 // through it.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,24 @@ public:
     std::vector<std::string> SerialPorts();
     qvp::IDeviceWatcher& DeviceWatcher() { return Watcher; }
 
+    // An attenuation setting the dialog sent to a modem ("A", or "M" and the
+    // level). The modems do not answer one: the command that opened the
+    // dialog takes the settings afterwards, reports them and reads the
+    // modems' status. Any thread.
+    struct TAttenuationSent {
+        bool Uphole = true;
+        std::string Code;
+    };
+    void NoteAttenuationSent(bool uphole, const std::string& code);
+    std::vector<TAttenuationSent> TakeAttenuationsSent();
+
 private:
     TLogFile& SoftwareLog;
     qvp::IDeviceWatcher& Watcher;
     std::string SettingsPath;
     std::unique_ptr<TActiveConnection> Active;
+    std::mutex SentMutex;
+    std::vector<TAttenuationSent> Sent;
 };
 
 }  // namespace Telvinar

@@ -52,16 +52,16 @@ void TLintrelActor::QueueModemLogs()
     Push(std::make_unique<TModemLogsAction>(Connections().GetCommunicator(), Progress()));
 }
 
-template <class TAction>
-void TLintrelActor::QueueChoice(void (TAction::*choose)())
+template <class TAction, class... TMore>
+void TLintrelActor::QueueChoice(void (TAction::*choose)(), TMore&&... more)
 {
-    auto action = std::make_unique<TAction>(Connections().GetCommunicator(), Progress());
+    auto action = std::make_unique<TAction>(Connections().GetCommunicator(), Progress(), std::forward<TMore>(more)...);
     ((*action).*choose)();
     Push(std::move(action));
 }
 
-void TLintrelActor::QueueToolPowerOn() { QueueChoice(&TModemPowerToolAction::SelectOn); }
-void TLintrelActor::QueueToolPowerOff() { QueueChoice(&TModemPowerToolAction::SelectOff); }
+void TLintrelActor::QueueToolPowerOn() { QueueChoice(&TModemPowerToolAction::SelectOn, &ToolDetails()); }
+void TLintrelActor::QueueToolPowerOff() { QueueChoice(&TModemPowerToolAction::SelectOff, &ToolDetails()); }
 void TLintrelActor::QueueToolPower12V() { QueueChoice(&TModemPowerLevelAction::Select12V); }
 void TLintrelActor::QueueToolPower26V() { QueueChoice(&TModemPowerLevelAction::Select26V); }
 void TLintrelActor::QueuePingUH() { QueueChoice(&TPingModemAction::SelectUH); }

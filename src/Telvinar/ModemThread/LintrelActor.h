@@ -29,9 +29,10 @@ public:
     void QueueToolDigest();
 
 private:
-    // A command on the current communicator, its choice made, queued.
-    template <class TAction>
-    void QueueChoice(void (TAction::*choose)());
+    // A command on the current communicator (and `more` arguments), its
+    // choice made, queued.
+    template <class TAction, class... TMore>
+    void QueueChoice(void (TAction::*choose)(), TMore&&... more);
 };
 
 }  // namespace Telvinar

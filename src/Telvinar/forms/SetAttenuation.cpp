@@ -184,7 +184,10 @@ void TSetAttenuation::SendSetting(bool uphole)
         throw;
     }
     QApplication::restoreOverrideCursor();
-    if (!sent) Message("Could not set attenuation.");
+    if (sent)
+        Connections.NoteAttenuationSent(uphole, code);
+    else
+        Message("Could not set attenuation.");
 }
 
 void TSetAttenuation::Message(const char* text)

@@ -1,5 +1,6 @@
 #include "Connections/ModemCommunicator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -33,6 +34,7 @@ constexpr std::uint8_t ToolPrompt = '>';
 constexpr std::uint32_t ModemOffMs = 3000;
 constexpr std::uint32_t ModemOnMs = 4000;
 constexpr std::uint32_t BracketMs = 1000;
+constexpr std::uint32_t LogCountdownStepMs = 1000;
 
 TModemCommunicator& Modem(ICommunicator& comm) { return comm.ConnectionState().ModemCommunicator(); }
 
@@ -85,10 +87,37 @@ std::string Stored(const std::vector<std::uint8_t>& buffer)
 
 bool SaveLines(const std::vector<std::string>& lines, const std::string& path)
 {
+    // Nothing arrived: no file, and a file chosen to be replaced stays as it was.
+    if (lines.empty()) return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     for (const auto& line : lines) file << line << "\r\n";
     file.close();
     return !file.fail();
+}
+
+// The opening '*' of the log's first line, within one time-out unit; with a
+// progress view the seconds left are shown as they run out.
+bool WaitForLogStart(ICommunicator& comm, TProgressView* progress)
+{
+    const std::uint32_t total = comm.TimeoutUnitMs();
+    if (!progress) return comm.bRxUntilChar(LineOpen, total);
+    const std::uint64_t start = qvp::Clock().TickMs();
+    const std::uint64_t deadline = start + total;
+    std::uint64_t shown = 0;
+    for (std::uint64_t now = start; now < deadline; now = qvp::Clock().TickMs()) {
+        const std::uint64_t left = deadline - now;
+        const std::uint64_t seconds = (left + 999) / 1000;
+        if (seconds != shown) {
+            shown = seconds;
+            progress->Progress(static_cast<std::int32_t>(100 * (now - start) / total),
+                               "Waiting for the modem log: " + std::to_string(seconds) +
+                                   (seconds == 1 ? " second." : " seconds."));
+        }
+        const auto slice = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, LogCountdownStepMs));
+        if (comm.bRxUntilChar(LineOpen, slice)) return true;
+        if (comm.ConnectionState().IsOverrideCancel()) return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -328,7 +357,6 @@ bool TModemCommunicator::PingModem(TModemState& state, ICommunicator& comm, bool
 
 bool TModemCommunicator::ReadLogHeader(ICommunicator& comm, std::vector<std::string>& lines, std::int64_t& offsetSeconds)
 {
-    if (!comm.bWaitForCharInUnits(LineOpen, 1)) return false;
     std::vector<std::uint8_t> buffer(LogLineBufferSize + 1, 0);
     if (!comm.bRxUntilCharInUnits(LineOpen, buffer.data(), buffer.size(), 1)) return false;
     const std::string line = Stored(buffer);
@@ -357,7 +385,7 @@ std::string TModemCommunicator::FormatLogTime(const std::string& line, std::int6
     return text;
 }
 
-bool TModemCommunicator::SaveModemLog(ICommunicator& comm, const std::string& path)
+bool TModemCommunicator::SaveModemLog(ICommunicator& comm, const std::string& path, TProgressView* progress)
 {
     TLogFile& log = comm.ConnectionState().SoftwareLog();
     std::vector<std::string> lines;
@@ -365,6 +393,13 @@ bool TModemCommunicator::SaveModemLog(ICommunicator& comm, const std::string& pa
         log.Error("Couldn't Send Modem Command", __FILE__, __LINE__);
         return false;
     }
+    if (!WaitForLogStart(comm, progress)) {
+        log.Error("No Answer From Modem For Its Log", __FILE__, __LINE__);
+        // A stop (or a pulled-out device) says so itself.
+        if (progress && !comm.ConnectionState().IsOverrideCancel()) progress->Finish("No answer from the modem.");
+        return false;
+    }
+    if (progress) progress->Marquee("Receiving modem log.");
     std::int64_t offset = 0;
     if (!ReadLogHeader(comm, lines, offset)) {
         log.Error("Couldn't Process Log Details Line", __FILE__, __LINE__);

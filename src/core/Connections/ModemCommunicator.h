@@ -63,10 +63,13 @@ public:
     static bool PingUH(TModemState& state, ICommunicator& comm) { return PingModem(state, comm, true); }
     static bool PingDH(TModemState& state, ICommunicator& comm) { return PingModem(state, comm, false); }
     // Fetches the modem's communication log into `path` (lines end CR LF).
-    // A log cut short keeps what arrived in the file and gives false.
-    static bool SaveModemLog(ICommunicator& comm, const std::string& path);
-    // The header line; `offsetSeconds` turns the modem's seconds counter into
-    // local wall-clock seconds (counted from 1970 without a zone).
+    // A log cut short keeps what arrived in the file and gives false; a modem
+    // that does not answer leaves no file (an existing one as it was). With a
+    // progress view the wait for the answer counts down a second at a time.
+    static bool SaveModemLog(ICommunicator& comm, const std::string& path, TProgressView* progress = nullptr);
+    // The header line, after its opening '*'; `offsetSeconds` turns the
+    // modem's seconds counter into local wall-clock seconds (counted from
+    // 1970 without a zone).
     static bool ReadLogHeader(ICommunicator& comm, std::vector<std::string>& lines, std::int64_t& offsetSeconds);
     static std::string FormatLogTime(const std::string& line, std::int64_t offsetSeconds);
     // Sends 'A'/'a' and the setting code ("A" or "M<n>"); no reply is read.

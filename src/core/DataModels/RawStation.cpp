@@ -99,6 +99,14 @@ TGyroDataModel TRawStation::GetGyroDataModel() const { return ReadLocked(station
 
 std::string TRawStation::GetRawPacketString() const { return ReadLocked(stationLock_, packet_.GetPacketText()); }
 
+bool TRawStation::IsReadingOf(const TGyroDataModel& model) const
+{
+    TMXLock lock(stationLock_);
+    return !packet_.GetPacketText().empty() && packet_.GetStationNumber() == model.GetStationNumber() &&
+           packet_.GetTimestamp() == model.GetTimestamp() && packet_.IsIntermediate() == model.IsIntermediate() &&
+           packet_.GetFlipCount() == model.GetFlipCount();
+}
+
 bool TRawStation::HasResult() const
 {
     TMXLock lock(stationLock_);

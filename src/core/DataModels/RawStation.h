@@ -33,6 +33,10 @@ public:
 
     TGyroDataModel GetGyroDataModel() const;
     std::string GetRawPacketString() const;
+    // Made from the same reading of the tool as `model`: station number, time
+    // stamp, kind (intermediate or final) and flips done all equal. The
+    // packets of one measurement share its number and time stamp.
+    bool IsReadingOf(const TGyroDataModel& model) const;
     bool HasResult() const;
     double GetTemperature() const;
     double GetResultFit() const;

@@ -314,6 +314,15 @@ std::int32_t TRawStations::GetCount() const
     return static_cast<std::int32_t>(stations_.size());
 }
 
+std::int32_t TRawStations::FindReadingOf(const TGyroDataModel& model) const
+{
+    TMXLock lock(modelLock_);
+    // Newest first: a packet asked for again is most likely the last one taken.
+    for (auto it = stations_.rbegin(); it != stations_.rend(); ++it)
+        if (it->second.IsReadingOf(model)) return it->first;
+    return 0;
+}
+
 bool TRawStations::GetStation(std::int32_t number, TRawStation& station) const
 {
     TMXLock lock(modelLock_);

@@ -62,6 +62,9 @@ public:
     void Clear();
 
     std::int32_t GetCount() const;
+    // The number of a station made from the same reading of the tool as
+    // `model` (TRawStation::IsReadingOf), or 0 when there is none.
+    std::int32_t FindReadingOf(const TGyroDataModel& model) const;
     bool GetStation(std::int32_t number, TRawStation& station) const;
     bool GetLastStation(TRawStation& station) const;
     bool GetLastStationWithResult(TRawStation& station) const;

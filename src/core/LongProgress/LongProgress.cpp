@@ -1,8 +1,10 @@
 #include "LongProgress/LongProgress.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "Logging/LogFile.h"
+#include "ViewFramework/UserResponse.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "platform/UiServices.h"
@@ -213,6 +215,12 @@ void TLongProgress::CountdownTimerTimer()
 
 void TLongProgress::CountdownTick(std::uint64_t nowMs)
 {
+    // The count stands still while the operator is asked: the answer is no
+    // part of the step's time (it went far below zero behind a question).
+    if (TUserResponse::IsAsking()) {
+        if (CountingDown) CountdownFromMs = std::max(CountdownFromMs, nowMs);
+        return;
+    }
     while (CountingDown && nowMs >= CountdownFromMs + CountdownPeriodMs) {
         CountdownFromMs += CountdownPeriodMs;
         CountdownTimerTimer();

@@ -82,7 +82,8 @@ public:
     // One period of the countdown timer.
     void CountdownTimerTimer();
     // Drives the countdown from the injectable clock: one timer period for
-    // every CountdownPeriodMs since the number was shown or last stepped.
+    // every CountdownPeriodMs since the number was shown or last stepped,
+    // the time a question to the operator waits not counted.
     void CountdownTick(std::uint64_t nowMs);
 
     static std::string KindLetter(std::uint16_t kind);

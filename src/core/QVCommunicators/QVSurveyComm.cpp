@@ -3,6 +3,7 @@
 #include "Commands/SurveyCommands.h"
 #include "Commands/ToolDialogue.h"
 #include "Connections/Communicator.h"
+#include "DataModels/RawStations.h"
 #include "DataModels/SurveyData.h"
 #include "Logging/LogManager.h"
 #include "MainServices/DepthPresenter.h"
@@ -23,8 +24,8 @@ std::int32_t Elapsed(TQVTool& tool) { return static_cast<std::int32_t>(tool.GetM
 
 }  // namespace
 
-bool ProcessGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, IDepthPresenter& depth, TQVTool& tool,
-                           TProgressView& progress, int flipThreshold, TLogFile& log)
+EGyroPacketResult TakeGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, IDepthPresenter& depth,
+                                     TQVTool& tool, TProgressView& progress, int flipThreshold, TLogFile& log)
 {
     TGyroDataPacket packet(log, TLogManager::Instance().PacketsLog());
     std::uint8_t type = 0;
@@ -44,18 +45,26 @@ bool ProcessGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, IDe
         if (const TGyroDataModel* model = packet.Model())
             survey.AddRawStation(*model, Elapsed(tool), depth.GetCurrentDepth());
         ResetToolAndSoftware(communicator, tool, progress);
-        return true;
+        return EGyroPacketResult::StationAdded;
     } catch (const ERxPacketException& e) {
         log.Error(e.Message(), LogSource, __LINE__);
         progress.Finish("Could not update gyro data. Check communication.");
-        return false;
+        return EGyroPacketResult::NoStation;
     }
 
     if (type == '?' || type == 'M' || !packet.Model()) {
         log.Info("Other Data Packet Received", LogSource, __LINE__);
-        return false;
+        return EGyroPacketResult::NoStation;
     }
     log.Info("Gyro Data Packet Received", LogSource, __LINE__);
+    const TGyroDataModel& model = *packet.Model();
+    if (const std::int32_t held = survey.GetRawStations()->FindReadingOf(model); held != 0) {
+        const std::string number = std::to_string(model.GetStationNumber());
+        log.Info("Station " + number + " Already In Survey As Raw Station " + std::to_string(held), LogSource,
+                 __LINE__);
+        progress.Finish("Station " + number + " is already in the survey: not added again.");
+        return EGyroPacketResult::AlreadyInSurvey;
+    }
     survey.AddRawStation(*packet.Model(), Elapsed(tool), depth.GetCurrentDepth());
     log.Verbose("Station Added To Survey", LogSource, __LINE__);
     if (packet.IsMeasurementFinished(flipThreshold)) {
@@ -70,14 +79,25 @@ bool ProcessGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, IDe
         tool.SetLastStationNumber(packet.GetStationNumber() + 1);
     }
     survey.SaveToSurveyFile();
-    return true;
+    return EGyroPacketResult::StationAdded;
+}
+
+bool ProcessGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, IDepthPresenter& depth, TQVTool& tool,
+                           TProgressView& progress, int flipThreshold, TLogFile& log)
+{
+    return TakeGyroDataPacket(communicator, survey, depth, tool, progress, flipThreshold, log) ==
+           EGyroPacketResult::StationAdded;
+}
+
+EGyroPacketResult TakeSurveyGyroPacket(ICommunicator& communicator, IMainPresenter& main)
+{
+    return TakeGyroDataPacket(communicator, main.GetSurveyData(), main.GetDepthPresenter(), main.GetTool(),
+                              main.GetProgressView(), main.GetSettingsManager().GetFlipCount(), main.GetSoftwareLog());
 }
 
 bool ProcessSurveyGyroPacket(ICommunicator& communicator, IMainPresenter& main)
 {
-    return ProcessGyroDataPacket(communicator, main.GetSurveyData(), main.GetDepthPresenter(), main.GetTool(),
-                                 main.GetProgressView(), main.GetSettingsManager().GetFlipCount(),
-                                 main.GetSoftwareLog());
+    return TakeSurveyGyroPacket(communicator, main) == EGyroPacketResult::StationAdded;
 }
 
 bool RequestLastGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, TQVTool& tool,
@@ -105,8 +125,11 @@ bool RequestLastGyroDataPacket(ICommunicator& communicator, TSurveyData& survey,
             progress.Finish("Could not find last gyro packet.");
             return false;
         }
-        if (ProcessGyroDataPacket(communicator, survey, depth, tool, progress, settings.GetFlipCount(), log))
-            return true;
+        switch (TakeGyroDataPacket(communicator, survey, depth, tool, progress, settings.GetFlipCount(), log)) {
+        case EGyroPacketResult::StationAdded: return true;
+        case EGyroPacketResult::AlreadyInSurvey: return false;
+        case EGyroPacketResult::NoStation: break;
+        }
     }
     return false;
 }

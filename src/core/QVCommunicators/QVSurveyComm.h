@@ -24,15 +24,26 @@ inline constexpr const char* LogSource = "QVCommunicators\\QVSurveyComm";
 inline constexpr int LastStationTries = 2;
 }  // namespace QVSurveyComm
 
-// Reads one packet; true when a station was added. `flipThreshold`: the
-// number of flips after which an intermediate packet completes the measurement.
+// What one packet came to. A packet of a reading the survey holds already
+// (its station number, time stamp, kind and flips those of a raw station:
+// the same packet asked for again) is not added a second time and leaves the
+// measurement and the depth as they are.
+enum class EGyroPacketResult { NoStation, StationAdded, AlreadyInSurvey };
+
+// Reads one packet. `flipThreshold`: the number of flips after which an
+// intermediate packet completes the measurement.
+EGyroPacketResult TakeGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, IDepthPresenter& depth,
+                                     TQVTool& tool, TProgressView& progress, int flipThreshold, TLogFile& log);
+// True when a station was added.
 bool ProcessGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, IDepthPresenter& depth, TQVTool& tool,
                            TProgressView& progress, int flipThreshold, TLogFile& log);
 // The same with the main presenter's objects and the measurement's flip count.
+EGyroPacketResult TakeSurveyGyroPacket(ICommunicator& communicator, IMainPresenter& main);
 bool ProcessSurveyGyroPacket(ICommunicator& communicator, IMainPresenter& main);
 
 // Asks the tool for the packet of the last station, then of the one after
-// it; true when one of them gave a station.
+// it; true when one of them gave a station. A last station the survey holds
+// already ends the request: there is nothing newer to ask for.
 bool RequestLastGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, TQVTool& tool,
                                TProgressView& progress, IDepthPresenter& depth, IMainPresenter& main,
                                TSettingsManager& settings, TLogFile& log);

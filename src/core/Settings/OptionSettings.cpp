@@ -246,9 +246,10 @@ bool TOptionSettings::IsValid(bool showDialogs)
     return CanWriteSurveyFile(showDialogs) && ConfirmOverwrite(showDialogs);
 }
 
-std::string TOptionSettings::SurveyNameError() const
+std::string TOptionSettings::SurveyNameError() const { return SurveyNameTextError(GetSurveyName()); }
+
+std::string TOptionSettings::SurveyNameTextError(const std::string& name)
 {
-    const std::string name = GetSurveyName();
     if (name.empty()) return "Please set a survey name";
     return SurveyNameSafetyError(name);
 }
@@ -261,5 +262,52 @@ std::string TOptionSettings::SurveyDataDirectoryError() const
     if (path.empty() || !qvp::CanReplaceFile(path)) return "Can't save file. Please select a different location.";
     if (!GetOverwriteAccepted() && HoldsData(path))
         return "Select a different location to avoid overwriting data.";
+    return std::string();
+}
+
+std::string TOptionSettings::SurveyLocationError(const std::string& folder, const std::string& name,
+                                                 bool overwriteAccepted)
+{
+    if (folder.empty()) return "Select a location to save survey data.";
+    if (name.empty()) return std::string();
+    const std::string path =
+        SurveyNameSafetyError(name).empty() ? WithTrailingSlash(folder) + name + SurveyFileExtension : std::string();
+    bool writable = false;
+    if (!path.empty()) {
+        std::error_code error;
+        const std::filesystem::path file(path);
+        if (std::filesystem::exists(file, error))
+            writable = std::filesystem::is_regular_file(file, error) && ::access(path.c_str(), W_OK) == 0;
+        else
+            writable = std::filesystem::is_directory(file.parent_path(), error) &&
+                       ::access(file.parent_path().c_str(), W_OK | X_OK) == 0;
+    }
+    if (!writable) return "Can't save file. Please select a different location.";
+    if (!overwriteAccepted && HoldsData(path)) return "Select a different location to avoid overwriting data.";
+    return std::string();
+}
+
+bool TOptionSettings::CanCreateFolder(const std::string& folder)
+{
+    if (folder.empty()) return false;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
+    if (std::filesystem::exists(path, error)) return false;
+    // Up to the nearest parent that is there: only a folder we may write into can take the new ones.
+    while (path.has_relative_path() && !std::filesystem::exists(path, error)) path = path.parent_path();
+    if (path.empty()) path = ".";
+    return std::filesystem::is_directory(path, error) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string TOptionSettings::CreateSurveyDataDirectory(const std::string& folder)
+{
+    if (folder.empty()) return std::string();
+    std::error_code error;
+    const std::filesystem::path path(folder);
+    if (std::filesystem::is_directory(path, error)) return std::string();
+    if (std::filesystem::exists(path, error)) return "Can't save survey data in " + folder + ": it is not a folder.";
+    std::filesystem::create_directories(path, error);
+    if (error) return "Could not create the folder " + folder + ": " + error.message() + ".";
+    if (!std::filesystem::is_directory(path, error)) return "Could not create the folder " + folder + ".";
     return std::string();
 }

@@ -91,6 +91,18 @@ public:
     // Creates nothing: a missing survey file is judged by its folder.
     std::string SurveyDataDirectoryError() const;
 
+    // The same judgements of a name and a folder as typed, before they are stored.
+    static std::string SurveyNameTextError(const std::string& name);
+    static std::string SurveyLocationError(const std::string& folder, const std::string& name,
+                                           bool overwriteAccepted);
+    // A folder that does not exist yet but could be made: its nearest
+    // existing parent is a folder this user may write into.
+    static bool CanCreateFolder(const std::string& folder);
+    // Makes the survey data folder (and its missing parents) unless it is
+    // there already; why it could not, or "" when the folder is there now.
+    // An empty text makes nothing.
+    static std::string CreateSurveyDataDirectory(const std::string& folder);
+
 private:
     std::string JoinSurveyPath(const std::string& extension) const;
     // Empty when the name is unsafe or either part is missing.

@@ -215,6 +215,14 @@ bool TSurveySettings::SetStartingAzimuthText(const std::string& degreesText)
     return SetStartingAzimuth(degrees * kRadiansPerDegree);
 }
 
+std::string TSurveySettings::StartingAzimuthTextError(const std::string& degreesText)
+{
+    double degrees = 0;
+    if (!qvp::TryParseDouble(degreesText, degrees) || !std::isfinite(degrees))
+        return "The starting azimuth must be a number of degrees.";
+    return {};
+}
+
 double TSurveySettings::GetStartingAzimuth() const { return ReadLocked(surveyMutex_, startingAzimuth_); }
 
 bool TSurveySettings::IsLatitudeSet() const { return !IsNotSet(GetLatitude()); }

@@ -62,6 +62,8 @@ public:
     // Any finite angle, turned into 0..2pi; 9999 (not set) is kept as it is.
     bool SetStartingAzimuth(double radians);
     bool SetStartingAzimuthText(const std::string& degreesText);
+    // Why a typed starting azimuth is refused, or "" when it is accepted.
+    static std::string StartingAzimuthTextError(const std::string& degreesText);
     double GetStartingAzimuth() const;
 
     bool IsLatitudeSet() const;

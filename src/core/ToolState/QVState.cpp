@@ -25,6 +25,8 @@ void TQVState::Reset()
     SurveyStartTime = -1;
     MeasurementStartTime = -1;
     MeasurementDuration = -1;
+    MeasurementCommandTime = -1;
+    MeasurementPlannedSeconds = -1;
     LastStationNumber = -1;
 }
 
@@ -38,6 +40,7 @@ void TQVState::StartSurvey(bool wireline)
     SurveyStartTime = UnixNow();
     AwaitingPacket = false;
     StopAfterPacket = false;
+    MeasurementCommandTime = -1;
     LastStationNumber = -1;
 }
 
@@ -58,10 +61,18 @@ void TQVState::StartWirelineMeasurement(std::int32_t durationSeconds)
     StopAfterPacket = false;
 }
 
+void TQVState::MarkMeasurementCommand(std::int32_t plannedSeconds)
+{
+    TMXLock lock(StateMutex);
+    MeasurementCommandTime = UnixNow();
+    MeasurementPlannedSeconds = plannedSeconds;
+}
+
 void TQVState::StartMemoryMeasurement(std::int32_t durationSeconds)
 {
     SetMeasurementState(MemoryMeasurement);
     TMXLock lock(StateMutex);
+    MeasurementCommandTime = -1;
     MeasurementStartTime = UnixNow();
     MeasurementDuration = durationSeconds;
     AwaitingPacket = false;
@@ -73,6 +84,7 @@ void TQVState::StopMeasurement()
     SetMeasurementState(None);
     TMXLock lock(StateMutex);
     MeasurementStartTime = -1;
+    MeasurementCommandTime = -1;
     AwaitingPacket = false;
     StopAfterPacket = false;
 }
@@ -152,14 +164,29 @@ bool TQVState::IsMeasurementTimeUp()
     return GetMeasurementElapsed() >= MeasurementDuration;
 }
 
+std::int64_t TQVState::ShownStartLocked() const
+{
+    return MeasurementCommandTime != -1 ? MeasurementCommandTime : MeasurementStartTime;
+}
+
+std::int64_t TQVState::ShownDurationLocked() const
+{
+    if (MeasurementCommandTime == -1) return MeasurementDuration;
+    // Still in the accelerometer phase: the time planned at the command.
+    if (MeasurementStartTime == -1) return MeasurementPlannedSeconds;
+    return MeasurementStartTime + MeasurementDuration - MeasurementCommandTime;
+}
+
 double TQVState::GetMeasurementProgress(std::int64_t now)
 {
     TMXLock lock(StateMutex);
-    if (MeasurementDuration <= 0) return 0.0;
-    const std::int64_t elapsed = GetMeasurementElapsedAt(now);
-    if (elapsed > MeasurementDuration) return 1.0;
+    const std::int64_t duration = ShownDurationLocked();
+    const std::int64_t start = ShownStartLocked();
+    if (duration <= 0 || start == -1) return 0.0;
+    const std::int64_t elapsed = now - start;
+    if (elapsed > duration) return 1.0;
     if (elapsed <= 0) return 0.0;
-    return static_cast<double>(elapsed) / MeasurementDuration;
+    return static_cast<double>(elapsed) / static_cast<double>(duration);
 }
 
 std::int64_t TQVState::GetSurveyElapsedAt(std::int64_t now)
@@ -181,5 +208,7 @@ std::string TQVState::GetSurveyElapsedText(std::int64_t now)
 
 std::string TQVState::GetMeasurementElapsedText(std::int64_t now)
 {
-    return ElapsedText(GetMeasurementElapsedAt(now));
+    TMXLock lock(StateMutex);
+    const std::int64_t start = ShownStartLocked();
+    return ElapsedText(start == -1 ? 0 : now - start);
 }

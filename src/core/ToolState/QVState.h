@@ -33,6 +33,12 @@ public:
     void StartSurvey(bool wireline);
     void EndSurvey();
     void StartWirelineMeasurement(std::int32_t durationSeconds);
+    // The start command of a wireline measurement went out now: the
+    // operator's measurement clock runs from here, through the tool's
+    // accelerometer phase, for `plannedSeconds` in all. The measurement's own
+    // time (its time-out, the stations' measurement time) still starts with
+    // StartWirelineMeasurement; the clock's start stays with it.
+    void MarkMeasurementCommand(std::int32_t plannedSeconds);
     void StartMemoryMeasurement(std::int32_t durationSeconds);
     void StopMeasurement();
     void SetLastStationNumber(std::int32_t number);
@@ -63,17 +69,23 @@ public:
     std::int64_t GetMeasurementElapsed();
     // False while no measurement is running: there is no time to be up.
     bool IsMeasurementTimeUp();
-    // 0..1; 0 for no duration.
+    // The operator's measurement clock (from the start command when one was
+    // marked): 0..1; 0 for no duration.
     double GetMeasurementProgress(std::int64_t now);
     std::int64_t GetSurveyElapsedAt(std::int64_t now);
     // Elapsed time as hours:minutes:seconds; hours go past 24 for long surveys.
     std::string GetSurveyElapsedText(std::int64_t now);
+    // The operator's measurement clock as hours:minutes:seconds.
     std::string GetMeasurementElapsedText(std::int64_t now);
 
     // "HH:MM:SS" of a duration, hours not wrapped at 24, negative as 0.
     static std::string ElapsedText(std::int64_t seconds);
 
 private:
+    // Under StateMutex: when the operator's clock started (-1 none), and for how long.
+    std::int64_t ShownStartLocked() const;
+    std::int64_t ShownDurationLocked() const;
+
     TMutex StateMutex;
     std::int16_t SurveyState = Idle;
     std::int16_t SurveyType = None;
@@ -83,5 +95,7 @@ private:
     std::int64_t SurveyStartTime = -1;
     std::int64_t MeasurementStartTime = -1;
     std::int32_t MeasurementDuration = -1;
+    std::int64_t MeasurementCommandTime = -1;
+    std::int32_t MeasurementPlannedSeconds = -1;
     std::int32_t LastStationNumber = -1;
 };

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Logging/LogManager.h"
+#include "ViewFramework/UserResponse.h"
 #include "platform/UiServices.h"
 
 TFileSelect::TFileSelect(const std::string& title, const std::string& filter) : Title(title), Filter(filter) {}
@@ -12,6 +13,7 @@ bool TFileSelect::Execute()
     FileName.clear();
     const qvp::TFileDialogRequest request{Title, Filter, std::string(), qvp::fd::CreatePrompt, std::string()};
     std::string chosen;
+    const TUserResponse::TAsking asking;
     try {
         const bool shown = qvp::RunOnUiThread([&] {
             if (qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs()) chosen = dialogs->SaveFile(request);

@@ -1,5 +1,7 @@
 #include "ViewFramework/UserResponse.h"
 
+#include <atomic>
+
 #include "Logging/LogManager.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
@@ -10,6 +12,8 @@ void WarnInLog(const std::string& text, int line)
 {
     TLogManager::Instance().SoftwareLog().Warn(text, __FILE__, line);
 }
+
+std::atomic<int> gQuestionsWaiting{0};
 
 }  // namespace
 
@@ -34,6 +38,7 @@ std::int32_t TUserResponse::Ask(const std::string& caption, const std::string& t
         return Result;
     }
     std::int32_t answer = qvp::RefusalAnswer(flags);
+    const TAsking asking;
     const bool shown = qvp::RunOnUiThread([&] {
         if (qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs()) answer = dialogs->MessageBox(text, caption, flags);
         else WarnInLog("No Dialogs To Ask: " + caption, __LINE__);
@@ -65,6 +70,7 @@ bool TUserResponse::AskFile(bool save, std::uint32_t options)
     qvp::TFileDialogRequest request{Caption, Filter, save ? DefaultExtension : std::string(), options, FileName};
     FileName.clear();
     std::string chosen;
+    const TAsking asking;
     // An error inside the dialog reaches this thread through the call.
     const bool shown = qvp::RunOnUiThread([&] {
         if (qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs())
@@ -75,3 +81,9 @@ bool TUserResponse::AskFile(bool save, std::uint32_t options)
     FileName = chosen;
     return !FileName.empty();
 }
+
+bool TUserResponse::IsAsking() { return gQuestionsWaiting.load() > 0; }
+
+TUserResponse::TAsking::TAsking() { ++gQuestionsWaiting; }
+
+TUserResponse::TAsking::~TAsking() { --gQuestionsWaiting; }

@@ -30,6 +30,19 @@ public:
     std::string FileName;
     std::int32_t Result = 0;
 
+    // True while a question waits for the operator's answer, on any thread.
+    // The long operations' countdowns stand still meanwhile: the time the
+    // operator takes is no part of the step they count.
+    static bool IsAsking();
+    // Marks a question as waiting for as long as it lives.
+    class TAsking {
+    public:
+        TAsking();
+        ~TAsking();
+        TAsking(const TAsking&) = delete;
+        TAsking& operator=(const TAsking&) = delete;
+    };
+
 private:
     bool AskFile(bool save, std::uint32_t options);
 };

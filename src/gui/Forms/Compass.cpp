@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "QtPlatform/WindowPlacement.h"
 #include "QtPlatform/GridPanel.h"
 #include "QtPlatform/Fonts.h"
 #include "QtPlatform/PaintBox.h"
@@ -187,11 +188,7 @@ void TCompass::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    if (QWidget* owner = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    if (QWidget* owner = parentWidget()) CentreOnOwner(*this, owner);
 }
 
 void TCompass::FormResize() { SetFontSize(height() * SmallestFontSize / MinimumHeight); }

@@ -1,5 +1,7 @@
 #include "Forms/ConnectionOptions.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLayout>
@@ -162,7 +164,14 @@ void TConnectionOptions::FormShow()
 void TConnectionOptions::RefreshPortList()
 {
     ComPortSelect->clear();
-    for (const auto& path : Ports()) ComPortSelect->addItem(QString::fromStdString(path));
+    std::vector<std::string> ports = Ports();
+    // The serial port in use is offered even when this computer does not
+    // list it as a serial device (a pseudo-terminal named on the command
+    // line): the commands must be able to go to the link the program has.
+    const std::string inUse = Manager.IsSerialConnection() ? Manager.ConnectionPortName() : std::string();
+    if (!inUse.empty() && std::find(ports.begin(), ports.end(), inUse) == ports.end())
+        ports.insert(std::upper_bound(ports.begin(), ports.end(), inUse), inUse);
+    for (const auto& path : ports) ComPortSelect->addItem(QString::fromStdString(path));
     // Only the port in use is chosen; otherwise nothing is.
     ComPortSelect->setCurrentIndex(ComPortSelect->findText(QString::fromStdString(Manager.ConnectionPortName())));
 }

@@ -420,7 +420,18 @@ void TSurveyLogsView::AddSurveyBtnClick()
         logs_.SetActiveSurveyLog(previousActive);
     }
     FillSurveyList();
+    // The highlight goes with the log that now takes the stations, as a
+    // click on it would have put it.
+    const int active = RowOf(logs_.GetActiveSurveyLogName());
+    if (active >= 0) SurveyNameList->setCurrentRow(active);
     RefreshViews();
+}
+
+int TSurveyLogsView::RowOf(const std::string& name) const
+{
+    for (int row = 0; row < SurveyNameList->count(); ++row)
+        if (SurveyNameList->item(row)->text().toStdString() == name) return row;
+    return -1;
 }
 
 void TSurveyLogsView::DeleteSurveyBtnClick()

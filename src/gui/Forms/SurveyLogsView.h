@@ -116,6 +116,8 @@ private:
     // "SurveyLog", else "SurveyLog N" with N a free number from 0 to 999
     // drawn at random, else the first free number above.
     std::string NewSurveyLogName();
+    // The list row showing `name`, or -1.
+    int RowOf(const std::string& name) const;
     void Debug(const char* text, int line) const;
 
     TSurveyLogs& logs_;

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "QtPlatform/WindowPlacement.h"
 #include "QtPlatform/Colours.h"
 #include "QtPlatform/Fonts.h"
 #include "QtPlatform/WordWrapButton.h"
@@ -231,8 +232,6 @@ void TTerminalWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (Placed) return;
     Placed = true;
-    if (QWidget* owner = parentWidget()) {
-        const QRect ownerFrame = owner->frameGeometry();
-        move(ownerFrame.center() - rect().center());
-    }
+    // The owner may be a window never shown: then the screen is the middle.
+    CentreOnOwner(*this, parentWidget());
 }

@@ -42,6 +42,8 @@
 #include "QtPlatform/Colours.h"
 #include "QtPlatform/DataGrid.h"
 #include "QtPlatform/Fonts.h"
+#include "QtPlatform/ResizeWatch.h"
+#include "QtPlatform/WordWrapButton.h"
 #include "QtPlatform/GridPanel.h"
 #include "QtPlatform/PaintBox.h"
 #include "QtPlatform/PanelStatusBar.h"
@@ -82,16 +84,37 @@ QFont FacePixels(int pixels)
     return font;
 }
 
-// A push button that shows and triggers an action.
-QPushButton* ActionButton(QWidget* parent, const char* name, QAction* action)
+// `button` shows and triggers an action.
+QPushButton* BindToAction(QPushButton* button, const char* name, QAction* action)
 {
-    auto* button = Named(new QPushButton(action->text(), parent), name);
+    Named(button, name);
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, button, [button, action] {
         button->setText(action->text());
         button->setEnabled(action->isEnabled());
         button->setVisible(action->isVisible());
     });
+    return button;
+}
+
+// A push button that shows and triggers an action.
+QPushButton* ActionButton(QWidget* parent, const char* name, QAction* action)
+{
+    return BindToAction(new QPushButton(action->text(), parent), name, action);
+}
+
+// A survey command: its caption grows with the button, a quarter of its
+// height, wrapped at word breaks and made smaller only where it would not fit.
+QPushButton* SurveyCommandButton(QWidget* parent, const char* name, QAction* action)
+{
+    QPushButton* button = BindToAction(new TWordWrapButton(action->text(), parent), name, action);
+    const auto fit = [button] {
+        // Clear of the frame, and of the busy bar laid over the button's foot.
+        const QSize room(button->width() - 12, button->height() - 20);
+        button->setFont(WrappedCaptionFont(QString::fromLatin1(FontFace), room, button->height() / 4, button->text()));
+    };
+    new TResizeWatch(button, fit);
+    QObject::connect(action, &QAction::changed, button, fit);
     return button;
 }
 
@@ -197,6 +220,13 @@ void SetTabWidth(QTabWidget* control, int width)
                        "border-bottom: none; background: palette(button); }"
                        "QTabBar::tab:selected { background: palette(window); }")
             .arg(std::max(width, 1)));
+    // A caption wider than its tab gets a smaller font rather than being cut.
+    QStringList captions;
+    for (int i = 0; i < control->count(); ++i) captions << control->tabText(i);
+    control->tabBar()->setFont(LineFittingFont(control->font(), width - 6, captions));
+    // The tab bar's height follows its font only when its control lays it out again.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(control, &relayout);
 }
 
 // The buttons of a row keep the window's font unless their caption would
@@ -495,14 +525,14 @@ QWidget* TMainWindow::BuildSurveyActions()
 {
     SurveyActionsPageControl = Named(new QTabWidget(ControlsGridPanel), "SurveyActionsPageControl");
     auto* wireline = GridPanel(nullptr, "WirelineTabSheet", {100}, {25, 25, 25, 25});
-    WirelineSurveyBtn = ActionButton(wireline, "WirelineSurveyBtn", WirelineSurveyAction);
+    WirelineSurveyBtn = SurveyCommandButton(wireline, "WirelineSurveyBtn", WirelineSurveyAction);
     WirelineSurveyBtn->setDefault(true);
     WirelineSurveyProgress = MarqueeBar(wireline, "WirelineSurveyProgress");
-    WirelineMeasurementBtn = ActionButton(wireline, "WirelineMeasurementBtn", WirelineMeasurementAction);
+    WirelineMeasurementBtn = SurveyCommandButton(wireline, "WirelineMeasurementBtn", WirelineMeasurementAction);
     WirelineMeasurementProgress = MarqueeBar(wireline, "WirelineMeasurementProgress");
-    GetLastGyroDataBtn = ActionButton(wireline, "GetLastGyroDataBtn", WirelineLastGyroAction);
+    GetLastGyroDataBtn = SurveyCommandButton(wireline, "GetLastGyroDataBtn", WirelineLastGyroAction);
     GetLastGyroDataProgress = MarqueeBar(wireline, "GetLastGyroDataProgress");
-    GetAccelDataBtn = ActionButton(wireline, "GetAccelDataBtn", WirelineAccelAction);
+    GetAccelDataBtn = SurveyCommandButton(wireline, "GetAccelDataBtn", WirelineAccelAction);
     GetAccelDataProgress = MarqueeBar(wireline, "GetAccelDataProgress");
     Place(wireline, ButtonWithBar(wireline, WirelineSurveyBtn, WirelineSurveyProgress), 0, 0);
     Place(wireline, ButtonWithBar(wireline, WirelineMeasurementBtn, WirelineMeasurementProgress), 1, 0);
@@ -511,11 +541,11 @@ QWidget* TMainWindow::BuildSurveyActions()
     SurveyActionsPageControl->addTab(wireline, QStringLiteral("Wireline Mode"));
 
     auto* memory = GridPanel(nullptr, "MemoryTabSheet", {100}, {25, 25, 25, 25});
-    MemorySurveyBtn = ActionButton(memory, "MemorySurveyBtn", MemorySurveyAction);
+    MemorySurveyBtn = SurveyCommandButton(memory, "MemorySurveyBtn", MemorySurveyAction);
     MemorySurveyProgress = MarqueeBar(memory, "MemorySurveyProgress");
-    MemoryMeasurementBtn = ActionButton(memory, "MemoryMeasurementBtn", MemoryMeasurementAction);
-    DownloadDataBtn = ActionButton(memory, "DownloadDataBtn", MemoryDownloadDataAction);
-    ViewMemoryStationsBtn = ActionButton(memory, "ViewMemoryStationsBtn", MemoryViewTimeDepthAction);
+    MemoryMeasurementBtn = SurveyCommandButton(memory, "MemoryMeasurementBtn", MemoryMeasurementAction);
+    DownloadDataBtn = SurveyCommandButton(memory, "DownloadDataBtn", MemoryDownloadDataAction);
+    ViewMemoryStationsBtn = SurveyCommandButton(memory, "ViewMemoryStationsBtn", MemoryViewTimeDepthAction);
     Place(memory, ButtonWithBar(memory, MemorySurveyBtn, MemorySurveyProgress), 0, 0);
     Place(memory, ButtonWithBar(memory, MemoryMeasurementBtn, nullptr), 1, 0);
     Place(memory, ButtonWithBar(memory, DownloadDataBtn, nullptr), 2, 0);
@@ -803,6 +833,9 @@ void TMainWindow::ConnectHandlers()
         row->installEventFilter(this);
     }
     connect(MainPageControl->tabBar(), &QTabBar::currentChanged, this, [this] { MainPageControlResize(); });
+    // The layout sizes the page controls after the window's own resize.
+    new TResizeWatch(MainPageControl, [this] { MainPageControlResize(); });
+    new TResizeWatch(SurveyActionsPageControl, [this] { SurveyActionsPageControlResize(); });
 }
 
 void TMainWindow::ListenForHandBack()

@@ -24,6 +24,9 @@ const QString WidthSample = QStringLiteral("NS:99999.99 EW:99999.99");
 const QString Title = QStringLiteral("Station Info");
 constexpr int FirstTop = 5;
 constexpr int LineGap = 3;
+// Between the widest line and the frame, both sides together.
+constexpr int TextClearance = 6;
+constexpr int SmallestFontSize = 6;
 // Below the last line: the frame and a row of key colour, which the
 // bottom-left pixel must be.
 constexpr int BelowLines = 6;
@@ -77,10 +80,6 @@ void TSurveyInfoBoxPainter::Paint(int width, int height, QPainter& target, const
 
     canvas.setPen(ToQColor(TextColour));
     canvas.setBrush(white);
-    canvas.setFont(PointSizeFont(Face, FontSize));
-    const int boxWidth = static_cast<int>(std::trunc(canvas.fontMetrics().horizontalAdvance(WidthSample) + 7.5));
-    canvas.setFont(PointSizeFont(Face, TitleFontSize));
-    const int lineHeight = canvas.fontMetrics().height();
 
     std::vector<QString> lines;
     if (station) {
@@ -91,6 +90,23 @@ void TSurveyInfoBoxPainter::Paint(int width, int height, QPainter& target, const
                  QStringLiteral("X: ") + Q(FloatFixedText(cursorX, 3, 7)),
                  QStringLiteral("Y: ") + Q(FloatFixedText(cursorY, 3, 7))};
     }
+    // As wide as the sample line, or as the widest line when that is wider
+    // (a station's coordinates with their units are): no line is cut. In a
+    // view too narrow for that the text gets smaller, down to 6 points,
+    // rather than the box losing its right part.
+    int points = FontSize;
+    int boxWidth = 0;
+    for (;; --points) {
+        const QFontMetrics body(PointSizeFont(Face, points));
+        const QFontMetrics titleMetrics(PointSizeFont(Face, points + TitleFontSize - FontSize));
+        int widest = body.horizontalAdvance(WidthSample);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            widest = std::max(widest, (!station && i == 0 ? titleMetrics : body).horizontalAdvance(lines[i]));
+        boxWidth = static_cast<int>(std::trunc(widest + 7.5)) + TextClearance;
+        if (boxWidth <= width || points <= SmallestFontSize) break;
+    }
+    const int titlePoints = points + TitleFontSize - FontSize;
+    const int lineHeight = QFontMetrics(PointSizeFont(Face, titlePoints)).height();
     int top = FirstTop;
     int lastBottom = FirstTop;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -98,7 +114,7 @@ void TSurveyInfoBoxPainter::Paint(int width, int height, QPainter& target, const
         if (!BoxFits(top + lineHeight + BelowLines, height)) break;
         // The help's title at its own size, every other line small.
         const bool title = !station && i == 0;
-        canvas.setFont(PointSizeFont(Face, title ? TitleFontSize : FontSize));
+        canvas.setFont(PointSizeFont(Face, title ? titlePoints : points));
         canvas.drawText(QRect(0, top, boxWidth, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                         lines[i]);
         written_.push_back(lines[i]);

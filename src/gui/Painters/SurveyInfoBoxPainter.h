@@ -17,8 +17,10 @@ public:
     static constexpr std::uint32_t KeyColour = 0x000038;
     static constexpr std::uint32_t TextColour = 0x525252;
     static constexpr double Border = 3.0;
-    static constexpr int FontSize = 7;
-    static constexpr int TitleFontSize = 9;
+    // As large as the legend's text: at 7 points the lines stood 7 pixels
+    // high, too small to read on the larger screens the view fills.
+    static constexpr int FontSize = 10;
+    static constexpr int TitleFontSize = 12;
 
     explicit TSurveyInfoBoxPainter(TDisplaySettings& display);
     TSurveyInfoBoxPainter(const TSurveyInfoBoxPainter&) = delete;

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <tuple>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QSize>
 #include <QStringList>
 
 namespace {
@@ -87,6 +89,38 @@ QFont PointSizeFont(const QString& face, int points, int weight)
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
     // Rounded half away from zero, as the em height of a point-size font.
     font.setPixelSize(std::max(1, (points * 96 + 36) / 72));
+    return font;
+}
+
+QFont LineFittingFont(const QFont& font, int room, const QStringList& texts)
+{
+    constexpr int Smallest = 6;
+    QFont fitted = font;
+    int pixels = QFontInfo(font).pixelSize();
+    const auto fits = [&] {
+        const QFontMetrics metrics(fitted);
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) > room) return false;
+        return true;
+    };
+    while (pixels > Smallest && !fits()) fitted.setPixelSize(--pixels);
+    return fitted;
+}
+
+QFont WrappedCaptionFont(const QString& face, const QSize& room, int largestPixels, const QString& caption)
+{
+    constexpr int Smallest = 6;
+    QString text = caption;
+    text.remove(QLatin1Char('&'));
+    QFont font(SubstituteFontFamily(face));
+    int pixels = std::max(Smallest, largestPixels);
+    const auto fits = [&] {
+        const QRect wrapped = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                              Qt::AlignCenter | Qt::TextWordWrap, text);
+        return wrapped.width() <= room.width() && wrapped.height() <= room.height();
+    };
+    font.setPixelSize(pixels);
+    while (pixels > Smallest && !fits()) font.setPixelSize(--pixels);
     return font;
 }
 

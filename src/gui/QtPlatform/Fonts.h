@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 // The dialog font at a point size (8 for dialogs).
 QFont UiFont(int pointSize = 8);
@@ -27,6 +28,13 @@ QFont CellHeightFont(const QString& face, int cellHeight, int weight);
 QFont PointSizeFont(const QString& face, int points, int weight = 400);
 
 class QLabel;
+class QSize;
+// `font` at its own size, made smaller (a pixel at a time, down to 6) only
+// where one of the texts would not fit on one line of `room` pixels.
+QFont LineFittingFont(const QFont& font, int room, const QStringList& texts);
+// The stand-in of `face` for a caption wrapped at word breaks inside `room`:
+// `largestPixels` high, smaller only where it would not fit.
+QFont WrappedCaptionFont(const QString& face, const QSize& room, int largestPixels, const QString& caption);
 // A stand-in of `face` as high as the label, made smaller only where one of
 // the texts would not fit inside the label's frame: the stand-in faces are
 // wider than the ones the windows were designed with.

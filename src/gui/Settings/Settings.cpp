@@ -116,10 +116,7 @@ void TSettings::FillPages()
     s.IgnoreMemoryStationsCheckbox->setChecked(survey.GetIgnoreTimeDepthLog());
     s.ShowSearchWindow(survey.GetSearchBack(), survey.GetSearchForward());
 
-    s.SurveyNameErrorLabel->setText(QString::fromStdString(options.SurveyNameError()));
-    s.SurveyDirectoryErrorLabel->setText(QString::fromStdString(options.SurveyDataDirectoryError()));
-    s.LatitudeErrorLabel->setText(QString::fromStdString(survey.LatitudeError()));
-    s.StartingAzimuthErrorLabel->setText(QString::fromStdString(survey.StartingAzimuthError()));
+    s.CheckInputs();
     s.MinRestTimeErrorLabel->clear();
     s.MeasurementTimeErrorLabel->clear();
     FocusFirstError();

@@ -68,16 +68,13 @@ void TSettingsSurvey::FillPages()
 {
     TSurveyPages& s = *Survey;
     s.LatitudeEdit->setText(QString::fromStdString(survey_.LatitudeText()));
-    s.LatitudeErrorLabel->setText(QString::fromStdString(survey_.LatitudeError()));
     s.StartingAzimuthEdit->setText(QString::fromStdString(survey_.StartingAzimuthText()));
-    s.StartingAzimuthErrorLabel->setText(QString::fromStdString(survey_.StartingAzimuthError()));
     s.SurveyNameEdit->setText(QString::fromStdString(options_.GetSurveyName()));
-    s.SurveyNameErrorLabel->setText(QString::fromStdString(options_.SurveyNameError()));
     s.ShowSurveyDirectory(QString::fromStdString(options_.GetSurveyDataDirectory()));
-    s.SurveyDirectoryErrorLabel->setText(QString::fromStdString(options_.SurveyDataDirectoryError()));
     s.ShowMeasurementTime(survey_.GetMeasurementType());
     s.OrientationSelect->SetItemIndex(survey_.IsHorizontal() ? 1 : 0);
     s.LayoutSurveyInputs(survey_.IsHorizontal());
+    s.CheckInputs();
 
     s.FillThresholds();
 

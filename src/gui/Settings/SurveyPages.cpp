@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <QEvent>
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 
 #include "QtPlatform/Colours.h"
 #include "QtPlatform/Fonts.h"
+#include "QtPlatform/ResizeWatch.h"
 #include "Settings/MovementThresholdSettings.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SurveySettings.h"
@@ -25,6 +25,9 @@ constexpr std::uint32_t Cream = 0xF0FBFF;    // 0xBBGGRR
 constexpr std::uint32_t SkyBlue = 0xF0CAA6;
 constexpr int LatitudeMarginHorizontal = 70;
 constexpr int LatitudeMarginVertical = 130;
+constexpr const char* NoLatitudeText = "Please set a latitude";
+constexpr const char* NoStartingAzimuthText = "Please set a starting azimuth";
+constexpr const char* MissingFolderText = "This folder does not exist yet: saving the settings creates it.";
 
 QLabel* Label(const char* name, const QString& text, QWidget* parent, bool wrap = false)
 {
@@ -105,23 +108,6 @@ QSlider* Slider(const char* name, QWidget* parent)
     slider->setTickPosition(QSlider::TicksBelow);
     return slider;
 }
-
-// Runs a call whenever the watched widget changes size.
-class TResizeWatch : public QObject {
-public:
-    TResizeWatch(QWidget* watched, std::function<void()> onResize) : QObject(watched), onResize_(std::move(onResize))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) onResize_();
-        return false;
-    }
-
-private:
-    std::function<void()> onResize_;
-};
 
 }  // namespace
 
@@ -209,6 +195,15 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
     survey_layout->addWidget(SurveyInputsGridPanel);
     survey_layout->addStretch(1);
     OrientationSelect->OnClick = [this] { OrientationSelectClick(); };
+    // The red texts say what is wrong with what is typed now, not with what
+    // was stored when the dialog opened.
+    QObject::connect(SurveyNameEdit, &QLineEdit::textChanged, [this] {
+        CheckSurveyName();
+        CheckSurveyDirectory();
+    });
+    QObject::connect(SurveyDirectoryEdit, &QLineEdit::textChanged, [this] { CheckSurveyDirectory(); });
+    QObject::connect(LatitudeEdit, &QLineEdit::textChanged, [this] { CheckLatitude(); });
+    QObject::connect(StartingAzimuthEdit, &QLineEdit::textChanged, [this] { CheckStartingAzimuth(); });
 
     // Movement thresholds page.
     MovementThresholdsTabSheet = Page(pages, "MovementThresholdsTabSheet", QStringLiteral("Movement Thresholds"));
@@ -380,7 +375,7 @@ void TSurveyPages::LayoutSurveyInputs(bool horizontal)
     StartingAzimuthPanel->setVisible(horizontal);
     const int margin = horizontal ? LatitudeMarginHorizontal : LatitudeMarginVertical;
     LatitudePanel->layout()->setContentsMargins(margin, 0, margin, 0);
-    StartingAzimuthErrorLabel->setText(QString::fromStdString(survey_.StartingAzimuthError()));
+    CheckStartingAzimuth();
 }
 
 void TSurveyPages::OrientationSelectClick() { LayoutSurveyInputs(OrientationSelect->ItemIndex() == 1); }
@@ -487,13 +482,74 @@ void TSurveyPages::SetSurveyControlsLocked(bool locked)
 
 bool TSurveyPages::StoreNames()
 {
-    options_.SetSurveyDataDirectory(SurveyDirectoryEdit->text().toStdString());
+    const std::string folder = SurveyDirectoryEdit->text().toStdString();
+    // The next survey start writes its file there: a folder that is not
+    // there would only fail then, with nothing said now.
+    const std::string folderFailure = TOptionSettings::CreateSurveyDataDirectory(folder);
+    if (!folderFailure.empty()) {
+        SurveyDirectoryErrorLabel->setText(QString::fromStdString(folderFailure));
+        pages_->setCurrentWidget(SurveyTabSheet);
+        SurveyDirectoryEdit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    options_.SetSurveyDataDirectory(folder);
+    CheckSurveyDirectory();
     const std::string name = SurveyNameEdit->text().toStdString();
     if (options_.SetSurveyName(name)) return true;
     SurveyNameErrorLabel->setText(QString::fromStdString(TOptionSettings::SurveyNameSafetyError(name)));
     pages_->setCurrentWidget(SurveyTabSheet);
     SurveyNameEdit->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+void TSurveyPages::CheckInputs()
+{
+    CheckSurveyName();
+    CheckSurveyDirectory();
+    CheckLatitude();
+    CheckStartingAzimuth();
+}
+
+void TSurveyPages::CheckSurveyName()
+{
+    SurveyNameErrorLabel->setText(
+        QString::fromStdString(TOptionSettings::SurveyNameTextError(SurveyNameEdit->text().toStdString())));
+}
+
+void TSurveyPages::CheckSurveyDirectory()
+{
+    const std::string folder = SurveyDirectoryEdit->text().toStdString();
+    const std::string name = SurveyNameEdit->text().toStdString();
+    std::string text;
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::exists(folder, error) && TOptionSettings::CanCreateFolder(folder)) {
+        text = MissingFolderText;
+    } else {
+        // The consent to overwrite belongs to the stored folder and name only.
+        const bool accepted = options_.GetOverwriteAccepted() && folder == options_.GetSurveyDataDirectory() &&
+                              name == options_.GetSurveyName();
+        text = TOptionSettings::SurveyLocationError(folder, name, accepted);
+    }
+    SurveyDirectoryErrorLabel->setText(QString::fromStdString(text));
+}
+
+void TSurveyPages::CheckLatitude()
+{
+    const QString text = LatitudeEdit->text();
+    LatitudeErrorLabel->setText(QString::fromStdString(text.trimmed().isEmpty()
+                                                           ? std::string(NoLatitudeText)
+                                                           : TSurveySettings::LatitudeTextError(text.toStdString())));
+}
+
+void TSurveyPages::CheckStartingAzimuth()
+{
+    std::string error;
+    if (OrientationSelect->ItemIndex() == 1) {
+        const QString text = StartingAzimuthEdit->text();
+        error = text.trimmed().isEmpty() ? std::string(NoStartingAzimuthText)
+                                         : TSurveySettings::StartingAzimuthTextError(text.toStdString());
+    }
+    StartingAzimuthErrorLabel->setText(QString::fromStdString(error));
 }
 
 bool TSurveyPages::ConfirmResetAll()

@@ -62,8 +62,14 @@ public:
     bool FocusFirstError();
     void SetSurveyControlsLocked(bool locked);
     // The directory, then the name; a name the option settings refuse shows
-    // why in red, gets the focus and leaves the stored name as it was.
+    // why in red, gets the focus and leaves the stored name as it was. A
+    // directory that does not exist is made first; when it cannot be, the
+    // red text says why and nothing is stored.
     bool StoreNames();
+    // The red texts under the name, directory, latitude and starting
+    // azimuth, judged from what the edits hold now (and the orientation
+    // chosen); they follow every change of those edits.
+    void CheckInputs();
 
     // Helpers both dialogs use around these pages: the Reset All question,
     // and writing the reset groups into the settings file (its other
@@ -133,6 +139,11 @@ public:
     QLineEdit* MinRestTimeEdit() const;
 
 private:
+    void CheckSurveyName();
+    void CheckSurveyDirectory();
+    void CheckLatitude();
+    void CheckStartingAzimuth();
+
     QTabWidget* pages_;
     TSurveySettings& survey_;
     TOptionSettings& options_;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "QtPlatform/WindowPlacement.h"
 #include "common/IniFile.h"
 
 namespace {
@@ -50,6 +51,8 @@ void TSaveFormState::Load()
         form_->move(form_->x(), ini.ReadInteger(section, "Top", form_->y()));
         form_->resize(form_->width(), std::clamp(ini.ReadInteger(section, "Height", form_->height()), 0, area.height()));
         form_->resize(std::clamp(ini.ReadInteger(section, "Width", form_->width()), 0, area.width()), form_->height());
+        // A place remembered from another screen layout may lie off every screen now.
+        KeepOnScreen(*form_);
     } catch (const std::exception&) {
     }
 }

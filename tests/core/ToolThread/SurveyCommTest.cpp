@@ -140,6 +140,49 @@ INSTANTIATE_TEST_SUITE_P(Links, SurveyCommPackets,
                          ::testing::Combine(::testing::Values(ELink::Usb, ELink::Pty),
                                             ::testing::ValuesIn(PacketCases())));
 
+TEST_P(SurveyComm, APacketOfAStationTheSurveyHoldsIsNotAddedAgain)
+{
+    const qvsim::TSimGyro first = Gyro('N', 7, 1);
+    link->sim.Output().Send(qvsim::GyroPacket(first));
+    ASSERT_TRUE(Process());
+    ASSERT_EQ(h.survey.GetRawStations()->GetCount(), 1);
+    ASSERT_EQ(h.depth.Steps().size(), 1u);
+
+    struct TCase {
+        const char* what;
+        qvsim::TSimGyro packet;
+        bool added;
+    };
+    qvsim::TSimGyro later = first;
+    later.timestamp += 600;
+    qvsim::TSimGyro secondReading = Gyro('N', 7, 2);
+    // The same station asked for again; a station 7 of another time (a tool
+    // whose numbers started again), or another reading of the same
+    // measurement, is a station of its own.
+    const TCase cases[] = {{"the same packet again", first, false},
+                           {"station 7 of another time", later, true},
+                           {"a reading after more flips", secondReading, true},
+                           {"that reading again", secondReading, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t count = h.survey.GetRawStations()->GetCount();
+        const std::size_t steps = h.depth.Steps().size();
+        h.tool.StartWirelineMeasurement(600);
+        h.tool.SetLastStationNumber(7);
+        link->sim.Output().Send(qvsim::GyroPacket(c.packet));
+
+        EXPECT_EQ(Process(), c.added);
+
+        EXPECT_EQ(h.survey.GetRawStations()->GetCount(), count + (c.added ? 1 : 0));
+        EXPECT_EQ(h.StationsInFile(), count + (c.added ? 1 : 0));
+        // Nothing of the running measurement changes for a packet not taken.
+        EXPECT_EQ(h.depth.Steps().size(), steps + (c.added ? 1 : 0));
+        EXPECT_EQ(h.tool.IsMeasuring(), !c.added);
+        EXPECT_EQ(h.ProgressTexts().back(), c.added ? "Measurement stopped."
+                                                    : "Station 7 is already in the survey: not added again.");
+    }
+}
+
 TEST_P(SurveyComm, AFatalPacketIsKeptUnsavedAndToolAndProgramAreReset)
 {
     qvsim::TSimGyro g = Gyro('N', 9, 3);

@@ -243,6 +243,35 @@ TEST_F(WirelineUsb, TheSettleWaitCountsFromBeforeTheLateStatus)
     EXPECT_EQ(h.tool.GetMeasurementDuration(), h.settings.WirelineMeasurementTimeout());
 }
 
+TEST_F(WirelineUsb, TheOperatorsMeasurementClockRunsFromTheStartCommand)
+{
+    SetAccelPhaseSeconds(20);
+
+    RunQueued(&TQVToolActions::QueueStartWirelineMeasurement);
+
+    ASSERT_TRUE(h.tool.IsWirelineMeasurementRunning());
+    const std::int64_t now = qvp::UnixNow();
+    const std::int64_t commanded = link->sim.LastMeasurement().startTime;
+    ASSERT_GE(now - commanded, 20);
+    // The window's "Measurement Time" has counted the accelerometer phase...
+    EXPECT_EQ(h.tool.GetMeasurementElapsedText(now), TQVState::ElapsedText(now - commanded));
+    EXPECT_GT(h.tool.GetMeasurementProgress(now), 0.0);
+    // ...while the measurement's own time, which the stations keep and the
+    // time-out counts, starts after it.
+    EXPECT_EQ(h.tool.GetMeasurementElapsedAt(now), now - h.tool.GetMeasurementStartTime());
+    EXPECT_LE(h.tool.GetMeasurementElapsedAt(now), 1);
+    EXPECT_EQ(h.tool.GetMeasurementDuration(), h.settings.WirelineMeasurementTimeout());
+    // The clock reaches its end with the measurement's time-out.
+    const std::int64_t end = h.tool.GetMeasurementStartTime() + h.tool.GetMeasurementDuration();
+    EXPECT_LT(h.tool.GetMeasurementProgress(end - 1), 1.0);
+    EXPECT_EQ(h.tool.GetMeasurementProgress(end), 1.0);
+
+    // Once the measurement is over the clock stands at zero again.
+    OnToolThread([this] { h.tool.StopMeasurement(); });
+    EXPECT_EQ(h.tool.GetMeasurementElapsedText(qvp::UnixNow()), "00:00:00");
+    EXPECT_EQ(h.tool.GetMeasurementProgress(qvp::UnixNow()), 0.0);
+}
+
 TEST_F(WirelineUsb, WithoutTheStatusTheMeasurementStartsAndTheLastStationStays)
 {
     link->sim.SetStatusAfterStart(false);
@@ -665,6 +694,39 @@ TEST_P(WirelineLastGyro, AsksForTheStationThenTheNextOnlyWhenItGaveNone)
     EXPECT_EQ(LastLine(), c.lastLine);
     EXPECT_FALSE(h.tool.IsWaitingForLastGyroData());
 }
+
+class WirelineLastGyroAgain : public WirelineBase, public ::testing::WithParamInterface<ELink> {
+protected:
+    void SetUp() override { Open(GetParam()); }
+};
+
+TEST_P(WirelineLastGyroAgain, AStationTheSurveyHoldsIsNotAddedAgainAndNothingLaterIsAskedFor)
+{
+    ToSurvey();
+    qvsim::TSimGyro six;
+    six.station = 6;
+    link->sim.AddSurvey({"RUN1", {six}});
+    link->sim.SetCurrentSurvey("RUN1");
+    OnToolThread([this] { h.tool.SetLastStationNumber(6); });
+    RunQueued(&TQVToolActions::QueueLastGyroData);
+    ASSERT_EQ(h.survey.GetRawStations()->GetCount(), 1);
+    ASSERT_EQ(LastLine(), "Gyro data packet retreived.");
+    const std::size_t steps = h.depth.Steps().size();
+    const std::size_t before = link->HostBytes().size();
+
+    // Asked for again once the station is in the survey.
+    RunQueued(&TQVToolActions::QueueLastGyroData);
+
+    const TBytes all = link->HostBytes();
+    EXPECT_EQ(TBytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), Oc("1q00006"));
+    EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1);
+    EXPECT_EQ(h.depth.Steps().size(), steps) << "the depth stays where the station put it";
+    EXPECT_EQ(LastLine(), "Station 6 is already in the survey: not added again.");
+    EXPECT_EQ(h.tool.GetLastStationNumber(), 6);
+    EXPECT_FALSE(h.tool.IsWaitingForLastGyroData());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, WirelineLastGyroAgain, ::testing::Values(ELink::Usb, ELink::Pty));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WirelineLastGyro,

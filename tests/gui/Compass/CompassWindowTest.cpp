@@ -155,16 +155,17 @@ TEST_F(CompassWindowTest, DepthUnitsFollowTheDisplayUnits)
 
 TEST_F(CompassWindowTest, PlacementIsRestoredAndStoredUnderCompass)
 {
-    WriteFileBytes(dir.Path() / "FormStates.ini", "[Compass]\nLeft=120\nTop=90\nHeight=600\nWidth=700\n");
+    // Places on the test's screen (800 x 600): a window is kept on it.
+    WriteFileBytes(dir.Path() / "FormStates.ini", "[Compass]\nLeft=40\nTop=30\nHeight=500\nWidth=600\n");
     {
         QWidget owner;
-        owner.setGeometry(300, 300, 1000, 800);
+        owner.setGeometry(100, 50, 600, 500);
         owner.show();
         TCompass window(&owner, dir.Path().string());
         window.show();
         QApplication::processEvents();
-        EXPECT_EQ(window.pos(), QPoint(120, 90)) << "a stored place wins over centring";
-        EXPECT_EQ(window.size(), QSize(700, 600));
+        EXPECT_EQ(window.pos(), QPoint(40, 30)) << "a stored place wins over centring";
+        EXPECT_EQ(window.size(), QSize(600, 500));
         window.move(60, 70);
         window.resize(640, 500);
     }
@@ -178,7 +179,7 @@ TEST_F(CompassWindowTest, PlacementIsRestoredAndStoredUnderCompass)
 TEST_F(CompassWindowTest, WithoutAStoredPlaceItOpensCentredOnItsOwner)
 {
     QWidget owner;
-    owner.setGeometry(300, 200, 1000, 800);
+    owner.setGeometry(100, 50, 600, 500);
     owner.show();
     TCompass window(&owner, dir.Path().string());
     window.show();

@@ -181,8 +181,8 @@ TEST_F(ConnectionOptionsDialog, ControlsInTheirPlacesWithCaptionsThatFit)
 
 TEST_F(ConnectionOptionsDialog, SerialWithoutAPortAsksForOneAndStaysOpen)
 {
-    manager.Serial = true;  // a serial link whose port is not listed
-    manager.Port = "/dev/ttyS9";
+    manager.Serial = true;  // a serial link with no port named
+    manager.Port = "";
     TConnectionOptions& d = Open();
     ASSERT_EQ(d.ConnectionTypeSelect->ItemIndex(), TConnectionOptions::SerialItem);
     ASSERT_EQ(d.ComPortSelect->currentIndex(), -1);
@@ -194,6 +194,29 @@ TEST_F(ConnectionOptionsDialog, SerialWithoutAPortAsksForOneAndStaysOpen)
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.CommandCode(), IMainDialogs::CodeCancel);
     EXPECT_TRUE(manager.Calls.empty());
+}
+
+TEST_F(ConnectionOptionsDialog, ThePortInUseIsListedAndChosenEvenWhenNotASystemDevice)
+{
+    // A pseudo-terminal named on the command line: not in the tty class.
+    manager.Serial = true;
+    manager.Port = "/dev/pts/7";
+    TConnectionOptions& d = Open();
+    EXPECT_EQ(Items(*d.ComPortSelect), (QStringList{"/dev/pts/7", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    EXPECT_EQ(d.ComPortSelect->currentText(), "/dev/pts/7");
+    SaveScreenshot(d, "ConnectionOptionsPortInUse");
+
+    // A device plugged in meanwhile leaves it listed and chosen.
+    AddSerialDevice("ttyACM0");
+    watcher.Announce(qvp::EDeviceChange::Arrival, "/dev/ttyACM0");
+    EXPECT_EQ(Items(*d.ComPortSelect), (QStringList{"/dev/pts/7", "/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    EXPECT_EQ(d.ComPortSelect->currentText(), "/dev/pts/7");
+
+    QTest::mouseClick(d.GetToolDigestBtn, Qt::LeftButton);
+    EXPECT_EQ(messages.AskedCount(), 0u);
+    EXPECT_EQ(manager.Calls, (std::vector<std::string>{"UseSerialConnection(/dev/pts/7)"}));
+    EXPECT_EQ(d.CommandCode(), IMainDialogs::CodeToolDigest);
+    EXPECT_FALSE(d.isVisible());
 }
 
 TEST_F(ConnectionOptionsDialog, UsbConnectChoosesTheUsbLinkWithTheListDisabled)

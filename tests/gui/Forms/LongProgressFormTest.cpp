@@ -26,6 +26,7 @@
 #include "QtPlatform/QtUiDispatcher.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedLongOperation.h"
+#include "ViewFramework/UserResponse.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
@@ -219,6 +220,77 @@ TEST_F(LongProgressForm, TheCountdownStepsOnTheProgramClockBelowZero)
     after.start(TLongProgressForm::CountdownPollMs * 2);
     ASSERT_TRUE(SpinUntil([&] { return ticks >= 2; }));
     EXPECT_EQ(number->text(), "5");
+}
+
+// An operator who takes a long time over each question: while it waits the
+// program's clock moves on and the window's timer runs several times.
+class TSlowOperator : public qvp::IUserDialogs {
+public:
+    TSlowOperator(qvp::TManualClock& clock, QLabel& number) : clock_(clock), number_(number) {}
+    std::int32_t MessageBox(const std::string&, const std::string&, std::int32_t) override
+    {
+        Wait();
+        return qvp::answer::Yes;
+    }
+    std::string OpenFile(const qvp::TFileDialogRequest&) override { return {}; }
+    std::string SaveFile(const qvp::TFileDialogRequest&) override
+    {
+        Wait();
+        return {};
+    }
+    QStringList shownWhileAsked;
+
+private:
+    void Wait()
+    {
+        // Ninety seconds go by; now and then the window's timer is let run.
+        for (int second = 1; second <= 90; ++second) {
+            clock_.Advance(1000);
+            if (second % 30 != 0) continue;
+            std::atomic<int> ticks{0};
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] { ++ticks; });
+            poll.start(TLongProgressForm::CountdownPollMs);
+            SpinUntil([&] { return ticks >= 2; });
+            shownWhileAsked << number_.text();
+        }
+    }
+    qvp::TManualClock& clock_;
+    QLabel& number_;
+};
+
+TEST_F(LongProgressForm, TheCountdownStandsStillWhileTheOperatorIsAsked)
+{
+    qvp::TManualClock clock;
+    qvp::TClockOverride useClock(clock);
+    TLongProgressForm form(operation);
+    QLabel* number = Label(form, "CountdownEdit");
+    TSlowOperator slow(clock, *number);
+    qvp::TUiServicesScope asking(&dispatcher, &slow);
+    QStringList afterwards;
+    operation.Work = [&](TScriptedLongOperation& o) {
+        o.AddProgress("Checking DH modem status.", 15);
+        TUserResponse question;
+        question.Ask("Confirm Tool Power Setting", "Is the tool powered by the modem?", qvp::mb::YesNo);
+        TUserResponse file;
+        file.AskSaveFile("Tool Log", "Text (*.txt)|*.txt", "txt");
+        // Answered: the count goes on from where it stood.
+        const auto shown = [&] {
+            QString text;
+            (void)qvp::RunOnUiThread([&] { text = number->text(); });
+            return text;
+        };
+        afterwards << shown();
+        clock.Advance(1000);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown() == afterwards.front() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        afterwards << shown();
+    };
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    ASSERT_FALSE(slow.shownWhileAsked.isEmpty());
+    for (const QString& shown : slow.shownWhileAsked) EXPECT_EQ(shown.toStdString(), "15");
+    EXPECT_EQ(afterwards.join(' ').toStdString(), "15 14");
 }
 
 TEST_F(LongProgressForm, CopyGivesTheFailedLinesAndCloses)

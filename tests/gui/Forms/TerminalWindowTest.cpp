@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QScreen>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QImage>
@@ -262,3 +263,40 @@ TEST_F(TerminalWindowTest, TheFiveButtonsSitWhereTheDesignPutsThem)
 }
 
 }  // namespace
+
+// The program makes the terminal with an owner that is never shown; a
+// large main window may also stand partly off the screen.
+TEST(TerminalWindowPlacement, OpensOnTheScreenWhateverItsOwner)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    struct TCase {
+        const char* what;
+        bool ownerShown;
+        QRect owner;
+    };
+    const TCase cases[] = {
+        {"an owner never shown", false, QRect()},
+        {"an owner wider and higher than the screen", true, QRect(-200, -150, area.width() + 100, area.height() + 80)},
+        {"an owner near the right edge", true, QRect(area.right() - 100, area.top() + 10, 300, 200)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget owner;
+        if (c.ownerShown) {
+            owner.setGeometry(c.owner);
+            owner.show();
+        }
+        auto* terminal = new TTerminalWindow(&owner, nullptr);
+        terminal->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(terminal));
+        const QRect frame = terminal->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        if (!c.ownerShown) {
+            EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << "centred on the screen";
+        }
+        terminal->grab().save(QString::fromStdString((ArtefactDir() / "TerminalPlacement.png").string()));
+    }
+}

@@ -817,3 +817,67 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     for (const TShortcut& shortcut : shortcuts)
         EXPECT_EQ(software.Count(shortcut.LogText), tried) << shortcut.LogText;
 }
+
+
+// Rows of a picture of `button` that hold ink of its caption (text darker
+// than its face), inside its frame; the tallest run is one caption line.
+int TallestCaptionLine(QPushButton& button)
+{
+    const QImage image = button.grab().toImage();
+    int tallest = 0, run = 0;
+    for (int y = 4; y < image.height() - 4; ++y) {
+        bool ink = false;
+        for (int x = 5; x < image.width() - 5 && !ink; ++x) ink = qGray(image.pixel(x, y)) < 200;
+        run = ink ? run + 1 : 0;
+        tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+// Every tab of `control` as wide as the control's own width gives it (set
+// after the layout sized the control), its caption whole on it.
+void ExpectReadableTabs(QTabWidget& control, int expectedWidth)
+{
+    QTabBar& bar = *control.tabBar();
+    const QFontMetrics metrics(bar.font());
+    EXPECT_GE(bar.height(), metrics.height()) << "captions cut at the top";
+    for (int i = 0; i < control.count(); ++i) {
+        SCOPED_TRACE(control.tabText(i).toStdString());
+        const QRect tab = bar.tabRect(i);
+        EXPECT_EQ(tab.width(), expectedWidth + 2) << "its width and a border each side";
+        EXPECT_LE(tab.right(), bar.width());
+        EXPECT_LE(metrics.horizontalAdvance(control.tabText(i)), tab.width() - 4);
+    }
+}
+
+TEST_F(MainWindowOnSimulator, CaptionsAndTabsReadAtEverySize)
+{
+    for (const QSize size : {QSize(1920, 1050), QSize(1024, 740), QSize(800, 580)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        dialogs.Press(qvp::answer::No);
+        TMainWindow window(Options());
+        window.setWindowState(Qt::WindowNoState);
+        // Sized before it is shown, as a window manager maximises it.
+        window.resize(size);
+        window.show();
+        window.MainPageControl->setCurrentIndex(3);
+        Serve(dispatcher, [] { return true; });
+        SaveArtefact(window, "main-window-" + std::to_string(size.width()));
+
+        ExpectReadableTabs(*window.MainPageControl,
+                           TMainWindow::MainTabWidth(window.MainPageControl->width(), window.MainPageControl->count()));
+        ExpectReadableTabs(*window.SurveyActionsPageControl, window.SurveyActionsPageControl->width() / 2 - 2);
+        // The survey commands' captions grow with their buttons, as the read-outs do.
+        for (QPushButton* button : {window.WirelineSurveyBtn, window.WirelineMeasurementBtn, window.GetLastGyroDataBtn,
+                                    window.GetAccelDataBtn}) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_GE(TallestCaptionLine(*button), button->height() * 15 / 100) << button->height();
+            const QRect caption = QFontMetrics(button->font())
+                                      .boundingRect(button->rect().adjusted(6, 4, -6, -4),
+                                                    Qt::AlignCenter | Qt::TextWordWrap, button->text());
+            EXPECT_TRUE(button->rect().adjusted(4, 2, -4, -2).contains(caption)) << "the whole caption shows";
+        }
+        dialogs.Press(qvp::answer::Ok);
+        window.close();
+    }
+}

@@ -466,6 +466,40 @@ TEST_F(PlanningPainterTest, SelectionFollowsTheLogsAcrossThreadsDeletesAndNewDoc
     EXPECT_FALSE(painter.SelectedStation());
 }
 
+// The info box's lines as the picture shows them: runs of rows holding ink
+// (text drawn dark on the box's white) between its frame lines.
+std::vector<int> InkLineHeights(const QImage& image, const QRect& box)
+{
+    std::vector<int> heights;
+    int run = 0;
+    // Inside the frame (2 pixels wide, 3 in from the box's corner).
+    for (int y = box.top() + 6; y <= box.bottom() - 4; ++y) {
+        bool ink = false;
+        for (int x = box.left() + 6; x <= box.right() - 6 && !ink; ++x) ink = qGray(image.pixel(x, y)) < 200;
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            heights.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0) heights.push_back(run);
+    return heights;
+}
+
+// Renders the view at w x h and selects the deep station of the "Active" log
+// where the main graph draws it; the picture with it selected.
+QImage WithDeepStationSelected(TPlanningPainter& painter, int w, int h)
+{
+    Render(painter, w, h);
+    const TSurveyLogStation* s = painter.MainGraph().FindPlotted({"Active", 400000, false});
+    EXPECT_NE(s, nullptr);
+    if (!s) return {};
+    const QPointF p = painter.MainGraph().StationPoint(*s);
+    painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
+    return Render(painter, w, h);
+}
+
 TEST(PlanningEmpty, WithoutLogsTheLegendInvitesAndTheInfoBoxHelps)
 {
     PinPlotFonts();
@@ -482,4 +516,46 @@ TEST(PlanningEmpty, WithoutLogsTheLegendInvitesAndTheInfoBoxHelps)
     EXPECT_EQ(lines[1].toStdString(), "Select a station");
     EXPECT_EQ(lines[2].toStdString(), "for details. Drag");
     EXPECT_EQ(CountKeyPixels(image), 0);
+
+    // Its text reads as the legend's does: one run of ink rows a line, and
+    // "Select a station" (capital and ascenders, no descender) as high as
+    // the legend's 10-point text stands. At 7 points it stood 7 pixels.
+    const std::vector<int> ink = InkLineHeights(image, painter.InfoBoxRect());
+    ASSERT_EQ(ink.size(), lines.size());
+    const QFontMetrics legend(PointSizeFont(QStringLiteral("Tahoma"), TSurveyLegendPainter::FontSize));
+    EXPECT_GE(ink[1], legend.tightBoundingRect(QStringLiteral("Select a station")).height() - 1);
+    EXPECT_GE(ink[1], 9);
+    EXPECT_GT(ink[0], ink[1]) << "the title stands out";
+}
+
+TEST_F(PlanningPainterTest, AStationsInfoFitsItsBoxAtTheLargerSize)
+{
+    TPlanningPainter painter(logs, display);
+    const QImage image = WithDeepStationSelected(painter, W, H);
+    SaveArtefact(image, "PlanningInfoBoxStation");
+    const auto& lines = painter.InfoBox().WrittenLines();
+    ASSERT_EQ(lines.size(), 8u);
+    const QRect box = painter.InfoBoxRect();
+    EXPECT_EQ(InkLineHeights(image, box).size(), lines.size());
+    // Every line within the frame (2 pixels wide, 3 in), a little clear of
+    // it, whatever its figures.
+    const QFontMetrics text(PointSizeFont(QStringLiteral("Tahoma"), TSurveyInfoBoxPainter::FontSize));
+    for (const QString& line : lines)
+        EXPECT_LE(text.horizontalAdvance(line), box.width() - 8) << line.toStdString();
+}
+
+TEST_F(PlanningPainterTest, InANarrowViewTheInfoBoxKeepsItsFrameWithSmallerText)
+{
+    // The box may take 4/5 of 3/4 of the view's height across: 144 pixels here.
+    constexpr int w = 500;
+    constexpr int h = 240;
+    TPlanningPainter painter(logs, display);
+    const QImage image = WithDeepStationSelected(painter, w, h);
+    SaveArtefact(image, "PlanningInfoBoxNarrow");
+    const QRect box = painter.InfoBoxRect();
+    ASSERT_FALSE(painter.InfoBox().WrittenLines().empty());
+    EXPECT_LE(box.width() + 3, (4 * ((3 * h) / 4)) / 5);
+    // Its right frame line is drawn: the box was not cut off.
+    for (int y = box.top() + 10; y < box.bottom() - 10; y += 10)
+        EXPECT_TRUE(AnyNear(image, box.right() + 1, y, 0x000000)) << "right frame line at y " << y;
 }

@@ -523,6 +523,126 @@ TEST_F(SurveySettingsDialog, ResetAllTouchesOnlyTheSurveyAndOptionSettings)
     EXPECT_EQ(ReadFileBytes(t / "t.ini"), timersBefore);
 }
 
+TEST_F(SurveySettingsDialog, TheRedTextsFollowWhatIsTyped)
+{
+    options().SetSurveyDataDirectory(data.Path().string() + "/");
+    TSettingsSurvey dialog(nullptr, options(), survey());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    TSurveyPages& s = *dialog.Survey;
+    const auto red = [](QLabel* label) { return label->text().toStdString(); };
+    EXPECT_EQ(red(s.SurveyNameErrorLabel), "Please set a survey name");
+    EXPECT_EQ(red(s.LatitudeErrorLabel), "Please set a latitude");
+
+    struct TStep {
+        const char* what;
+        QLineEdit* edit;
+        const char* typed;  // replaces the edit's text
+        QLabel* label;
+        std::string shown;
+    };
+    const TStep steps[] = {
+        {"a name", s.SurveyNameEdit, "Run5", s.SurveyNameErrorLabel, ""},
+        {"a name the tool reads as a command", s.SurveyNameEdit, "!Run", s.SurveyNameErrorLabel,
+         TOptionSettings::SurveyNameSafetyError("!Run")},
+        {"the name taken back", s.SurveyNameEdit, "", s.SurveyNameErrorLabel, "Please set a survey name"},
+        {"a latitude", s.LatitudeEdit, "45.5", s.LatitudeErrorLabel, ""},
+        {"no number", s.LatitudeEdit, "north", s.LatitudeErrorLabel, "The latitude must be a number of degrees."},
+        {"beyond the pole", s.LatitudeEdit, "91", s.LatitudeErrorLabel,
+         "The latitude must be between -90 and 90 degrees."},
+        {"the latitude taken back", s.LatitudeEdit, "", s.LatitudeErrorLabel, "Please set a latitude"},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit->selectAll();
+        QTest::keyClick(step.edit, Qt::Key_Delete);
+        QTest::keyClicks(step.edit, QString::fromLatin1(step.typed));
+        EXPECT_EQ(red(step.label), step.shown);
+    }
+
+    // The starting azimuth is asked for once "Horizontal" is chosen.
+    EXPECT_EQ(red(s.StartingAzimuthErrorLabel), "");
+    s.OrientationSelect->Button(1)->click();
+    ASSERT_EQ(s.OrientationSelect->ItemIndex(), 1);
+    EXPECT_EQ(red(s.StartingAzimuthErrorLabel), "Please set a starting azimuth");
+    QTest::keyClicks(s.StartingAzimuthEdit, "12.5");
+    EXPECT_EQ(red(s.StartingAzimuthErrorLabel), "");
+    QTest::keyClicks(s.SurveyNameEdit, "Run6");
+    QTest::keyClicks(s.LatitudeEdit, "-33");
+    EXPECT_EQ(red(s.SurveyNameErrorLabel), "");
+    EXPECT_EQ(red(s.LatitudeErrorLabel), "");
+    EXPECT_EQ(red(s.SurveyDirectoryErrorLabel), "");
+    QApplication::processEvents();
+    SaveScreenshot(dialog, "survey_settings_typed");
+    // Nothing typed is stored before Save.
+    EXPECT_EQ(options().GetSurveyName(), "");
+    EXPECT_FALSE(survey().IsLatitudeSet());
+    dialog.close();
+}
+
+// Both dialogs store the names through the same survey page.
+template <class TDialog>
+std::unique_ptr<TDialog> OpenDialog(TSettingsManager& manager);
+template <>
+std::unique_ptr<TSettingsSurvey> OpenDialog(TSettingsManager& manager)
+{
+    return std::make_unique<TSettingsSurvey>(nullptr, manager.GetOptionSettings(), manager.GetSurveySettings());
+}
+template <>
+std::unique_ptr<TSettings> OpenDialog(TSettingsManager& manager)
+{
+    return std::make_unique<TSettings>(nullptr, manager);
+}
+
+template <class TDialog>
+void SaveWithDataFolder(TSettingsManager& manager, const std::filesystem::path& folder, bool made)
+{
+    const std::string before = manager.GetOptionSettings().GetSurveyDataDirectory();
+    std::unique_ptr<TDialog> dialog = OpenDialog<TDialog>(manager);
+    dialog->show();
+    TSurveyPages& s = *dialog->Survey;
+    s.SurveyDirectoryEdit->setText(QString::fromStdString(folder.string()));
+    const std::string shown = s.SurveyDirectoryErrorLabel->text().toStdString();
+    QTest::mouseClick(dialog->SaveBtn, Qt::LeftButton);
+    std::error_code error;
+    if (made) {
+        EXPECT_EQ(shown, "This folder does not exist yet: saving the settings creates it.");
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(std::filesystem::is_directory(folder, error));
+        EXPECT_EQ(manager.GetOptionSettings().GetSurveyDataDirectory(), folder.string());
+        EXPECT_TRUE(manager.GetOptionSettings().CanWriteSurveyFile(false)) << "the next start can write its file";
+    } else {
+        EXPECT_EQ(shown, "Can't save file. Please select a different location.");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(s.SurveyDirectoryErrorLabel->text().toStdString(),
+                  "Could not create the folder " + folder.string() + ": Not a directory.");
+        EXPECT_EQ(dialog->focusWidget(), s.SurveyDirectoryEdit);
+        EXPECT_EQ(manager.GetOptionSettings().GetSurveyDataDirectory(), before);
+        EXPECT_FALSE(std::filesystem::exists(folder, error));
+        dialog->close();
+    }
+}
+
+TEST_F(SurveySettingsDialog, SavingMakesAMissingDataFolderOrSaysWhyItCannot)
+{
+    MakeReady();
+    WriteFileBytes(data / "a file", "x");
+    struct TCase {
+        const char* what;
+        std::filesystem::path folder;
+        bool made;
+    };
+    const TCase cases[] = {
+        {"two levels missing", data.Path() / "new" / "Surveys", true},
+        {"below a file", data.Path() / "a file" / "Surveys", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveWithDataFolder<TSettingsSurvey>(*manager, c.folder / "survey dialog", c.made);
+        SaveWithDataFolder<TSettings>(*manager, c.folder / "settings dialog", c.made);
+    }
+}
+
 TEST_F(SurveySettingsDialog, MeasurementTimeIsAShadeLighterAtEightMinutes)
 {
     MakeReady();

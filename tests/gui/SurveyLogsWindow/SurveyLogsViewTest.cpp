@@ -126,6 +126,45 @@ TEST_F(SurveyLogsManager, ACancelledNewLogGivesTheActiveLogBack)
     EXPECT_EQ(view->ActiveSurveyLabel->text(), "Well 7");
 }
 
+TEST_F(SurveyLogsManager, TheListHighlightsTheLogThatIsActiveAfterAnAdd)
+{
+    for (const char* name : {"Alpha", "Beta"}) ASSERT_TRUE(Logs().AddSurveyLog(name));
+    ASSERT_TRUE(Logs().SetActiveSurveyLog("Alpha"));
+    view->show();
+    view->SurveyNameList->setCurrentRow(0);
+    ASSERT_EQ(view->SurveyNameList->currentItem()->text(), "Alpha");
+
+    struct TCase {
+        const char* what;
+        const char* name;  // typed in the options; null: cancelled
+        const char* active;
+    };
+    const TCase cases[] = {{"added with Done", "Gamma", "Gamma"}, {"cancelled", nullptr, "Gamma"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddSurvey([&c](TSurveyLogOptions& options) {
+            if (!c.name) return PressCancel(options);
+            options.SurveyNameEdit->setText(QString::fromLatin1(c.name));
+            PressDone(options);
+        });
+        EXPECT_EQ(Logs().GetActiveSurveyLogName(), c.active);
+        EXPECT_EQ(view->ActiveSurveyLabel->text().toStdString(), c.active);
+        ASSERT_NE(view->SurveyNameList->currentItem(), nullptr);
+        EXPECT_EQ(view->SurveyNameList->currentItem()->text().toStdString(), c.active);
+        EXPECT_TRUE(view->SurveyNameList->currentItem()->isSelected());
+    }
+
+    // Probed in the picture: the highlight colour lies on the active log's row.
+    const QImage list = view->SurveyNameList->viewport()->grab().toImage();
+    const QColor highlight = view->SurveyNameList->palette().color(QPalette::Highlight);
+    for (int row = 0; row < view->SurveyNameList->count(); ++row) {
+        const QRect r = view->SurveyNameList->visualItemRect(view->SurveyNameList->item(row));
+        const bool shown = CountNear(list, r.right() - 6, r.center().y(), 2, highlight) > 0;
+        EXPECT_EQ(shown, view->SurveyNameList->item(row)->text() == "Gamma") << row;
+    }
+    SaveScreenshot(*view, "survey_logs_manager_after_add");
+}
+
 TEST_F(SurveyLogsManager, WhenEveryNumberIsTakenTheNextFreeOneIsUsed)
 {
     ASSERT_TRUE(Logs().AddSurveyLog("SurveyLog"));

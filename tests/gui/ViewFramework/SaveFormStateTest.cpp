@@ -134,3 +134,28 @@ TEST(SaveCursor, RestoresWhenTheScopeIsLeftByAnError)
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
+
+TEST(SaveFormState, APlaceOffEveryScreenComesBackOnTheScreen)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    struct TCase {
+        const char* what;
+        int left, top;
+    };
+    // Remembered on a second screen that is gone, or dragged half out.
+    const TCase cases[] = {{"left of every screen", -900, 40},
+                           {"below every screen", 20, area.bottom() + 500},
+                           {"half out on the right", area.right() - 100, area.top() + 10}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        WriteFileBytes(dir / "FormStates.ini", "[SurveyLogsView]\nLeft=" + std::to_string(c.left) +
+                                                   "\nTop=" + std::to_string(c.top) + "\nHeight=300\nWidth=400\n");
+        auto w = DesignedWindow("SurveyLogsView");
+        TSaveFormState state(w.get(), dir.Path().string());
+        EXPECT_EQ(w->size(), QSize(400, 300));
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->x() << "," << w->y();
+    }
+}

@@ -34,7 +34,10 @@
 #include "FormsTestLoop.h"
 
 #include "CapturedLog.h"
+#include "Connection/Connections.h"
 #include "Connection/UtilityDialogs.h"
+#include "Connections/ConnectionState.h"
+#include "Connections/ModemCommunicator.h"
 #include "EnvironmentOverride.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
@@ -418,6 +421,89 @@ TEST_F(MainWindow, AttenuationDialogShowsTheModemsSettingAndSendsIt)
 }
 
 }  // namespace
+
+TEST_F(MainWindow, SetAttenuationSaysWhatItSentAndTheStatusShowsTheNewLevel)
+{
+    modems.SetHardware(2.1, 2.1);
+    modems.SetAttenuation("M 2", "A 1");
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    QTest::mouseClick(window->UpdateStatusBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("DH status processed.") && Idle(); }));
+    TModemState& state = window->Presenter().Lintrel()->Connections().ActiveConnection().ConnectionState().ModemCommunicator();
+    ASSERT_EQ(state.GetUHAttenuationLevel(), 2);
+    const QString attenuationBefore = window->UHModemDetailsListBox->item(8)->text();
+
+    // In the dialog the command opens: manual level 1 for the uphole modem, then Done.
+    QTest::mouseClick(window->SetAttenuationBtn, Qt::LeftButton);
+    bool set = false;
+    ASSERT_TRUE(RunUntil([&] {
+        auto* dialog = dynamic_cast<Telvinar::TSetAttenuation*>(QApplication::activeModalWidget());
+        if (!set && dialog && dialog->isVisible()) {
+            dialog->UHAttenuationLevelComboBox->setCurrentIndex(1);
+            QTest::mouseClick(dialog->SetUHAttenuationBtn, Qt::LeftButton);
+            QTest::mouseClick(dialog->DoneBtn, Qt::LeftButton);
+            set = true;
+        }
+        return set && Idle() && ProgressHas("Modem status updated.");
+    })) << ProgressText();
+    EXPECT_EQ(modems.AttenuationCodes().back(), "A:M1");
+
+    // The list keeps its last eight lines: the setting, then the status read for it.
+    EXPECT_EQ(ProgressText(), "UH attenuation set to manual, level 1.\nUpdating status to verify.\n"
+                              "Status command sent.\nWaiting for UH status.\nUH status received.\n"
+                              "Waiting for DH status.\nDH status received.\nModem status updated.\n");
+    // The status area shows the level the modem now uses, without "Update Status".
+    EXPECT_EQ(state.GetUHAttenuationLevel(), 1);
+    ASSERT_TRUE(RunUntil([&] {
+        return window->UHModemDetailsListBox->item(8)->text() ==
+               QString::fromStdString("Attenuation: " + state.GetUHAttenuationText());
+    }));
+    EXPECT_NE(window->UHModemDetailsListBox->item(8)->text(), attenuationBefore);
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowAttenuationSet.png").string()));
+
+    // The dialog closed with nothing sent: said so, nothing asked of the modems.
+    const std::size_t commands = modems.Commands().size();
+    bool closed = false;
+    QTest::mouseClick(window->SetAttenuationBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] {
+        auto* dialog = dynamic_cast<Telvinar::TSetAttenuation*>(QApplication::activeModalWidget());
+        if (!closed && dialog && dialog->isVisible()) {
+            QTest::mouseClick(dialog->DoneBtn, Qt::LeftButton);
+            closed = true;
+        }
+        return closed && Idle() && ProgressHas("Attenuation not changed.");
+    }));
+    EXPECT_TRUE(ProgressHas("Opening attenuation settings."));
+    EXPECT_EQ(modems.Commands().size(), commands);
+}
+
+TEST_F(MainWindow, DisableToolPowerTurnsTheToolBoxRed)
+{
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    QTest::mouseClick(window->UpdateStatusBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("DH status processed.") && Idle(); }));
+    // A modem answering its ping makes the serial link a modem link.
+    QTest::mouseClick(window->CheckUHBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("UH Modem is active.") && Idle(); }));
+    const TProbes p = Probes();
+    QTest::mouseClick(window->CheckToolBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return Idle() && Pixel(p.ToolBackground) == Rgb(26, 152, 80); })) << ProgressText();
+    ASSERT_EQ(window->ToolDetailsListBox->item(0)->text(), "Active");
+
+    QTest::mouseClick(window->PowerToolOffBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Tool power turned off.") && Idle(); })) << ProgressText();
+    ASSERT_TRUE(RunUntil([&] {
+        const auto found = window->DHModemDetailsListBox->findItems("Tool Powered: Off", Qt::MatchExactly);
+        return !found.isEmpty();
+    }));
+    ASSERT_TRUE(RunUntil([&] { return Pixel(p.ToolBackground) == Rgb(215, 48, 39); }))
+        << window->ToolDetailsListBox->item(0)->text().toStdString();
+    EXPECT_EQ(Pixel(p.ToolArrow), Rgb(252, 141, 89));
+    EXPECT_EQ(window->ToolDetailsListBox->item(0)->text(), "Not Active");
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowToolPowerOff.png").string()));
+}
 
 TEST_F(MainWindow, ModemBootloaderButtonOpensTheFirmwareWindow)
 {

@@ -52,9 +52,11 @@ bool TLastGyroDataAction::RequestLastGyroData(ICommunicator& communicator, std::
             ProgressView()->Finish("Could not find last gyro packet.");
             return false;
         }
-        if (ProcessSurveyGyroPacket(communicator, main)) {
-            ProgressView()->Finish("Gyro data packet retreived.");
-            return true;
+        switch (TakeSurveyGyroPacket(communicator, main)) {
+        case EGyroPacketResult::StationAdded: ProgressView()->Finish("Gyro data packet retreived."); return true;
+        // Said so already; a station after the one the survey holds is not there yet.
+        case EGyroPacketResult::AlreadyInSurvey: return true;
+        case EGyroPacketResult::NoStation: break;
         }
     }
     return false;

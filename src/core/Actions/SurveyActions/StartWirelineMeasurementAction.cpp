@@ -1,5 +1,8 @@
 #include "Actions/SurveyActions/StartWirelineMeasurementAction.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "Commands/SurveyCommands.h"
 #include "Connections/Communicator.h"
 #include "Connections/ConnectionState.h"
@@ -121,6 +124,10 @@ bool TStartWirelineMeasurementAction::SendStartMeasurement(ICommunicator& commun
     // read counts towards it.
     const std::int64_t t0 = qvp::UnixNow();
     const std::int64_t settle = Main->GetSettingsManager().AccelMeasurementSeconds();
+    const std::int32_t timeout = Main->GetSettingsManager().WirelineMeasurementTimeout();
+    // For the operator the measurement runs from the command on: the clock
+    // shows the accelerometer phase too, not 00:00:00 until the gyro phase.
+    tool.MarkMeasurementCommand(static_cast<std::int32_t>(std::min<std::int64_t>(settle + timeout, std::numeric_limits<std::int32_t>::max())));
     tool.SetAwaitingPacket(true);
     Main->PostEvent(IMainPresenter::EventRefreshViews);
 
@@ -133,7 +140,7 @@ bool TStartWirelineMeasurementAction::SendStartMeasurement(ICommunicator& commun
 
     while (qvp::UnixNow() < t0 + settle) qvp::Clock().SleepMs(SettleStepMs);
 
-    tool.StartWirelineMeasurement(Main->GetSettingsManager().WirelineMeasurementTimeout());
+    tool.StartWirelineMeasurement(timeout);
     progressView.Finish("Measurement started. Waiting for data packet from tool");
     log.Info("Measurement Started", LogSource, __LINE__);
     return true;
