@@ -111,7 +111,7 @@ QPushButton* SurveyCommandButton(QWidget* parent, const char* name, QAction* act
     const auto fit = [button] {
         // Clear of the frame, and of the busy bar laid over the button's foot.
         const QSize room(button->width() - 12, button->height() - 20);
-        button->setFont(WrappedCaptionFont(QString::fromLatin1(FontFace), room, button->height() / 4, button->text()));
+        button->setFont(WrappedCaptionFont(QString::fromLatin1(WindowFontFace), room, button->height() / 4, button->text()));
     };
     new TResizeWatch(button, fit);
     QObject::connect(action, &QAction::changed, button, fit);
