@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,7 +161,9 @@ TEST_F(Commands, AccessChallengeIsAnsweredWithTheConfiguredRuleAndNeverLoggedInT
     const std::string answer = std::to_string(qvsim::MadeUpTestAccessRule(47, 3)) + "\r";
     EXPECT_TRUE(HasSequence(server.HostBytes(), Oc(answer)));
     const std::string traffic = comm.Text();
-    EXPECT_EQ(traffic.find("596"), std::string::npos) << traffic;
+    // Without each line's time stamp, whose milliseconds can read 596 by chance.
+    const std::string sent = std::regex_replace(traffic, std::regex(R"(\d\d:\d\d:\d\d\.\d{3}#)"), "#");
+    EXPECT_EQ(sent.find("596"), std::string::npos) << traffic;
     EXPECT_NE(traffic.find("<0x** *>"), std::string::npos) << traffic;
 }
 
