@@ -259,7 +259,7 @@ TEST_F(WirelineUsb, TheOperatorsMeasurementClockRunsFromTheStartCommand)
     // ...while the measurement's own time, which the stations keep and the
     // time-out counts, starts after it.
     EXPECT_EQ(h.tool.GetMeasurementElapsedAt(now), now - h.tool.GetMeasurementStartTime());
-    EXPECT_LE(h.tool.GetMeasurementElapsedAt(now), 1);
+    EXPECT_GE(h.tool.GetMeasurementStartTime() - commanded, 20) << "the accelerometer phase is not the measurement's";
     EXPECT_EQ(h.tool.GetMeasurementDuration(), h.settings.WirelineMeasurementTimeout());
     // The clock reaches its end with the measurement's time-out.
     const std::int64_t end = h.tool.GetMeasurementStartTime() + h.tool.GetMeasurementDuration();
