@@ -52,6 +52,7 @@
 #include "Settings/SettingsManager.h"
 #include "ViewFramework/ProgressView.h"
 #include "ViewFramework/UserResponse.h"
+#include "common/TextEncoding.h"
 #include "platform/Clock.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/HandBackListener.h"
@@ -818,8 +819,14 @@ void TMainWindow::ListenForHandBack()
     HandBackNotifier = new QSocketNotifier(HandBack->Descriptor(), QSocketNotifier::Read, this);
     connect(HandBackNotifier, &QSocketNotifier::activated, this, [this] {
         for (const auto& message : HandBack->ReadMessages()) {
-            if (message.Valid) ReconnectDevice();
-            else SoftwareLog->Warn("Hand-Back Message Dropped: \"" + message.Text + "\"", Source, __LINE__);
+            if (message.Valid) {
+                ReconnectDevice();
+                continue;
+            }
+            // Whatever a peer sent goes into the log escaped and bounded.
+            const std::string text = PrintableBytes(message.Text, qvp::THandBackListener::MaxLineLength);
+            SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), Source,
+                              __LINE__);
         }
     });
 }
