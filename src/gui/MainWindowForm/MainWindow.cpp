@@ -410,6 +410,8 @@ void TMainWindow::BuildLayout()
 
     DataTimer = Named(new QTimer(this), "DataTimer");
     DataTimer->setInterval(DataTimerMs);
+    // Its pace follows what moves on screen (DataTimerTimer): exact, so the clock turns on time.
+    DataTimer->setTimerType(Qt::PreciseTimer);
 }
 
 QWidget* TMainWindow::BuildPages()
@@ -959,6 +961,10 @@ void TMainWindow::DataTimerTimer()
         DepthIncrementUnitPanel->setText(unit);
     }
     Compass->SetDepthUnits(metric);
+    // Every 100 ms while a measurement runs; otherwise nothing shown moves
+    // before the next second, and an idle window sleeps until then.
+    const int next = status.NextRefreshMs(DataTimerMs);
+    if (DataTimer->interval() != next) DataTimer->setInterval(next);
 }
 
 bool TMainWindow::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)

@@ -59,6 +59,7 @@
 #include "SimTool.h"
 #include "SurveyDataFixture.h"
 #include "TempDir.h"
+#include "Tool/QVTool.h"
 #include "platform/D2XXDriver.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
@@ -444,6 +445,28 @@ TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindo
     const std::string text = software.Text();
     for (const char raw : {'\x1B', '\0', '\xFF'}) EXPECT_EQ(text.find(raw), std::string::npos) << int(raw);
     EXPECT_EQ(text.find("\rFAKE"), std::string::npos);
+}
+
+TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasurementEveryTenth)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    TPanelStatusBar& bar = *window.StatusBar();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); }))
+        << software.Text();
+    // Nothing on screen moves faster than the clock: it wakes for the next second.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
+    EXPECT_LE(window.DataTimer->interval(), 1005);
+    EXPECT_TRUE(window.DataTimer->isActive());
+    // A measurement's bar and colour move at every tick.
+    TQVTool& tool = window.Presenter()->GetTool();
+    tool.StartSurvey(false);
+    tool.StartMemoryMeasurement(3600);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() == TMainWindow::DataTimerMs; }));
+    tool.StopMeasurement();
+    tool.EndSurvey();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
 }
 
 TEST(MainWindowTabs, TheLargestWidthLeavingTwoPixelsATab)
