@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -124,7 +126,14 @@ std::shared_ptr<TWakeup> TSteadyClock::Rescaled()
 int TSteadyClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
 {
     const std::uint64_t start = TickMs();
-    std::vector<pollfd> watched(fds, fds + count);
+    // The caller's descriptors and the scale's, on the stack for the usual few.
+    std::array<pollfd, 8> few{};
+    std::vector<pollfd> many;
+    pollfd* watched = few.data();
+    if (count + 1 > few.size()) {
+        many.resize(count + 1);
+        watched = many.data();
+    }
     for (;;) {
         const std::shared_ptr<TWakeup> rescaled = Rescaled();
         timespec wait{};
@@ -137,9 +146,9 @@ int TSteadyClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
             wait.tv_nsec = static_cast<long>(realNs - static_cast<double>(wait.tv_sec) * 1e9);
             limit = &wait;
         }
-        watched.resize(count);
-        watched.push_back(pollfd{rescaled->Descriptor(), POLLIN, 0});
-        const int r = PollOnce(watched.data(), watched.size(), limit);
+        std::copy(fds, fds + count, watched);
+        watched[count] = pollfd{rescaled->Descriptor(), POLLIN, 0};
+        const int r = PollOnce(watched, count + 1, limit);
         if (r < 0) return r;
         int ready = 0;
         for (std::size_t i = 0; i < count; ++i) {

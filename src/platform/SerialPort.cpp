@@ -81,7 +81,7 @@ std::size_t TSerialPort::Read(std::uint8_t* buffer, std::size_t size, const std:
     if (size == 0) return 0;
     IClock& clock = Clock();
     const std::uint64_t start = clock.TickMs();
-    std::uint64_t wait = 0;  // the first look does not wait
+    std::uint64_t wait = readTimeoutMs_;
     for (;;) {
         pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         const int r = clock.Poll(p, wakeFd >= 0 ? 2 : 1, wait);
