@@ -200,6 +200,13 @@ protected:
     }
     ~MainWindowOnSimulator() override { ILongProgressHost::Install(nullptr); }
 
+    // Serves the window until its status bar shows the link it opened by itself.
+    bool ServeUntilConnected(TMainWindow& window)
+    {
+        TPanelStatusBar& bar = *window.StatusBar();
+        return Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); });
+    }
+
     TMainWindow::TOptions Options()
     {
         TMainWindow::TOptions options;
@@ -386,9 +393,7 @@ TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindo
     dialogs.Press(qvp::answer::No);
     TMainWindow window(Options());
     window.show();
-    TPanelStatusBar& bar = *window.StatusBar();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); }))
-        << software.Text();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     auto progress = std::make_shared<TRecordingLabel>();
     window.Presenter()->GetProgressView().AddLabel("Test", progress);
     const auto established = [&progress] {
@@ -452,9 +457,7 @@ TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasure
     dialogs.Press(qvp::answer::No);
     TMainWindow window(Options());
     window.show();
-    TPanelStatusBar& bar = *window.StatusBar();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); }))
-        << software.Text();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     // Nothing on screen moves faster than the clock: it wakes for the next second.
     ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
     EXPECT_LE(window.DataTimer->interval(), 1005);
