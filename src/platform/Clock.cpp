@@ -1,7 +1,17 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+
+#include "platform/Wakeup.h"
 
 namespace qvp {
 namespace {
@@ -13,6 +23,16 @@ std::int64_t RealMicros()
 }
 
 std::atomic<IClock*> gClock{nullptr};
+
+int PollOnce(pollfd* fds, std::size_t count, const timespec* wait)
+{
+    for (;;) {
+        const int r = ::ppoll(fds, static_cast<nfds_t>(count), wait, nullptr);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+const timespec NoWait{0, 0};
 
 std::int64_t WallMillis()
 {
@@ -49,7 +69,22 @@ void IClock::SetUnixSeconds(std::int64_t unixSeconds)
     epochWallMs_ = unixSeconds * 1000;
 }
 
-TSteadyClock::TSteadyClock()
+int IClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
+{
+    if (ms == Forever) {
+        SleepMs(0);
+        return PollOnce(fds, count, nullptr);
+    }
+    const std::uint64_t start = TickMs();
+    for (;;) {
+        const int ready = PollOnce(fds, count, &NoWait);
+        if (ready != 0) return ready;
+        if (TickMs() - start >= ms) return 0;
+        SleepMs(1);
+    }
+}
+
+TSteadyClock::TSteadyClock() : rescaled_(std::make_shared<TWakeup>())
 {
     baseRealUs_ = RealMicros();
     MarkEpoch(0);
@@ -74,6 +109,56 @@ void TSteadyClock::SetScale(double scale)
     baseRealUs_ = RealMicros();
     baseTick_ = now;
     scale_ = scale;
+    std::shared_ptr<TWakeup> old;
+    {
+        std::lock_guard lock(rescaledMutex_);
+        old = std::exchange(rescaled_, std::make_shared<TWakeup>());
+    }
+    old->Signal();
+}
+
+std::shared_ptr<TWakeup> TSteadyClock::Rescaled()
+{
+    std::lock_guard lock(rescaledMutex_);
+    return rescaled_;
+}
+
+int TSteadyClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
+{
+    const std::uint64_t start = TickMs();
+    // The caller's descriptors and the scale's, on the stack for the usual few.
+    std::array<pollfd, 8> few{};
+    std::vector<pollfd> many;
+    pollfd* watched = few.data();
+    if (count + 1 > few.size()) {
+        many.resize(count + 1);
+        watched = many.data();
+    }
+    for (;;) {
+        const std::shared_ptr<TWakeup> rescaled = Rescaled();
+        timespec wait{};
+        const timespec* limit = nullptr;
+        if (ms != Forever) {
+            const std::uint64_t elapsed = TickMs() - start;
+            const std::uint64_t left = elapsed >= ms ? 0 : ms - elapsed;
+            const double realNs = std::ceil(static_cast<double>(left) * 1e6 * scale_.load());
+            wait.tv_sec = static_cast<time_t>(realNs / 1e9);
+            wait.tv_nsec = static_cast<long>(realNs - static_cast<double>(wait.tv_sec) * 1e9);
+            limit = &wait;
+        }
+        std::copy(fds, fds + count, watched);
+        watched[count] = pollfd{rescaled->Descriptor(), POLLIN, 0};
+        const int r = PollOnce(watched, count + 1, limit);
+        if (r < 0) return r;
+        int ready = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            fds[i].revents = watched[i].revents;
+            if (fds[i].revents != 0) ++ready;
+        }
+        if (ready > 0) return ready;
+        // Woken early (a new scale, or the real wait rounded short): measure again.
+        if (ms != Forever && TickMs() - start >= ms) return 0;
+    }
 }
 
 void TManualClock::SleepMs(std::uint64_t ms)

@@ -3,16 +3,35 @@
 // Tests replace it (a manual clock) or scale it, so that waits of 5 to 25 s
 // run in milliseconds without touching the constants of the protocol.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+
+struct pollfd;
 
 namespace qvp {
 
+class TWakeup;
+
 class IClock {
 public:
+    // No time limit for Poll.
+    static constexpr std::uint64_t Forever = UINT64_MAX;
+
     virtual ~IClock() = default;
     // Milliseconds on a steady 64-bit counter that never wraps.
     virtual std::uint64_t TickMs() = 0;
     virtual void SleepMs(std::uint64_t ms) = 0;
+    // Waits until one of `fds` has an event it asks for (a port turned
+    // readable, a TWakeup raised) or `ms` of this clock have passed
+    // (Forever: no limit). Returns how many descriptors have events (their
+    // revents set), 0 when the time ran out, -1 on an error (errno). This
+    // one, for clocks that move only when slept on, looks at the descriptors
+    // and sleeps one millisecond on the clock between looks, as a polling
+    // loop would; with no limit it visits SleepMs(0) once and then blocks
+    // on the descriptors alone, moving no time.
+    virtual int Poll(pollfd* fds, std::size_t count, std::uint64_t ms);
 
     // Calendar time that follows this clock: the wall time when the clock
     // was made plus the ticks since, in Unix seconds. A scaled or manual
@@ -42,9 +61,17 @@ public:
     void SleepMs(std::uint64_t ms) override;
     void SetScale(double scale);  // real seconds per clock second; > 0
     double Scale() const { return scale_.load(); }
+    // Blocks in poll() for the real time that `ms` takes at the current
+    // scale; a change of scale wakes every waiter to measure again.
+    int Poll(pollfd* fds, std::size_t count, std::uint64_t ms) override;
 
 private:
+    std::shared_ptr<TWakeup> Rescaled();
+
     std::atomic<double> scale_{1.0};
+    // Raised, and replaced by a fresh one, whenever the scale changes.
+    std::mutex rescaledMutex_;
+    std::shared_ptr<TWakeup> rescaled_;
     // Tick continuity across scale changes.
     std::atomic<std::uint64_t> baseTick_{0};
     std::atomic<std::int64_t> baseRealUs_{0};

@@ -43,7 +43,8 @@ private:
 };
 
 // A udev monitor where a udev daemon runs, otherwise a watcher that looks at
-// the serial devices once a second.
+// the serial devices whenever /dev changes (once a second where /dev cannot
+// be watched).
 std::unique_ptr<IDeviceWatcher> MakeDeviceWatcher();
 
 }  // namespace qvp

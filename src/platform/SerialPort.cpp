@@ -74,26 +74,30 @@ void TSerialPort::Close()
     if (::close(fd) != 0 && errno != EINTR) Fail("Cannot close", errno);
 }
 
-bool TSerialPort::ReadByte(std::uint8_t& byte, const std::function<bool()>& cancelled)
+std::size_t TSerialPort::Read(std::uint8_t* buffer, std::size_t size, const std::function<bool()>& cancelled,
+                              int wakeFd)
 {
     if (fd_ < 0) throw ESerialError("Port not open");
+    if (size == 0) return 0;
     IClock& clock = Clock();
     const std::uint64_t start = clock.TickMs();
+    std::uint64_t wait = readTimeoutMs_;
     for (;;) {
-        pollfd p{fd_, POLLIN, 0};
-        const int r = ::poll(&p, 1, 0);
-        if (r < 0 && errno != EINTR) Fail("Cannot wait on", errno);
-        if (r > 0 && (p.revents & POLLIN)) {
-            const ssize_t n = ::read(fd_, &byte, 1);
-            if (n == 1) return true;
-            if (n < 0 && errno != EAGAIN && errno != EINTR) Fail("Cannot read", errno);
+        pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int r = clock.Poll(p, wakeFd >= 0 ? 2 : 1, wait);
+        if (r < 0) Fail("Cannot wait on", errno);
+        if (p[0].revents & POLLIN) {
+            const ssize_t n = ::read(fd_, buffer, size);
+            if (n > 0) return static_cast<std::size_t>(n);
             if (n == 0) Fail("Cannot read", EIO);  // the other end is gone
-        } else if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            if (errno != EAGAIN && errno != EINTR) Fail("Cannot read", errno);
+        } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             Fail("Cannot read", EIO);
         }
-        if (cancelled && cancelled()) return false;
-        if (clock.TickMs() - start >= readTimeoutMs_) return false;
-        clock.SleepMs(1);
+        if (cancelled && cancelled()) return 0;
+        const std::uint64_t elapsed = clock.TickMs() - start;
+        if (elapsed >= readTimeoutMs_) return 0;
+        wait = readTimeoutMs_ - elapsed;
     }
 }
 
@@ -110,8 +114,11 @@ void TSerialPort::WriteBytes(const std::uint8_t* bytes, std::size_t count)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) Fail("Cannot write", errno);
-        if (clock.TickMs() - start >= writeTimeoutMs_) Fail("Cannot write", ETIMEDOUT);
-        clock.SleepMs(1);
+        const std::uint64_t elapsed = clock.TickMs() - start;
+        if (elapsed >= writeTimeoutMs_) Fail("Cannot write", ETIMEDOUT);
+        // Until the device takes more (or the time-out).
+        pollfd p{fd_, POLLOUT, 0};
+        if (clock.Poll(&p, 1, writeTimeoutMs_ - elapsed) < 0) Fail("Cannot wait on", errno);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A serial device over termios: 9600 baud 8N1, raw, no flow control, DTR and
 // RTS held off where the device has them (a pseudo-terminal has not). All
-// waits run on qvp::Clock(). Errors are ESerialError with the OS message.
+// waits run on qvp::Clock() and sleep in poll() until the port is ready.
+// Errors are ESerialError with the OS message.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,10 +37,16 @@ public:
     void Open();
     void Close();
 
-    // One byte within the read time-out: true with the byte; false when none
-    // came or `cancelled` answered true (asked every millisecond). Throws
-    // when the device failed or went away.
-    bool ReadByte(std::uint8_t& byte, const std::function<bool()>& cancelled = {});
+    // What has arrived, at most `size` bytes in one read, waiting within the
+    // read time-out for the port to turn readable. Returns 0 when nothing came
+    // or when `cancelled` answers true; the wait also ends when `wakeFd`
+    // (-1: none) turns readable, and `cancelled` is asked then. Throws when
+    // the device failed or went away.
+    std::size_t Read(std::uint8_t* buffer, std::size_t size, const std::function<bool()>& cancelled = {},
+                     int wakeFd = -1);
+    // Readable when bytes arrive (for a thread that waits on more than the
+    // port); -1 while closed.
+    int Descriptor() const { return fd_; }
     // All bytes within the write time-out, or throws.
     void WriteBytes(const std::uint8_t* bytes, std::size_t count);
     std::size_t InputCount();

@@ -4,6 +4,10 @@
 // only asks it to end, the body looks at Terminated() and returns; WaitFor
 // joins it.
 //
+// A body that waits for work waits on Wakeup() (with the other descriptors it
+// watches): Terminate and Wake raise it, so an idle thread sleeps until
+// something happens instead of looking again every few milliseconds.
+//
 // Start is called by the most-derived class when its construction is
 // complete, never by a base constructor, so the body never runs on a
 // half-built object. For the same reason a derived class whose body uses
@@ -14,6 +18,8 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+
+#include "platform/Wakeup.h"
 
 namespace qvp {
 
@@ -26,7 +32,13 @@ public:
 
     // Starts the body; a second call does nothing.
     void Start();
-    void Terminate() { terminated_ = true; }
+    void Terminate()
+    {
+        terminated_ = true;
+        wakeup_.Signal();
+    }
+    // Any thread: the body has something new to look at.
+    void Wake() { wakeup_.Signal(); }
     bool Terminated() const { return terminated_.load(); }
     // Returns once the body has returned; at once when it never started or
     // when called from the body's own thread.
@@ -40,6 +52,9 @@ public:
 
 protected:
     virtual void Execute() = 0;
+    // Raised by Terminate and Wake; the body clears it before it looks at
+    // its work and waits on it when there is none.
+    TWakeup& Wakeup() { return wakeup_; }
 
 private:
     void Body();
@@ -49,6 +64,7 @@ private:
     std::thread thread_;
     std::thread::id threadId_;
     std::exception_ptr fatal_;
+    TWakeup wakeup_;
     std::atomic<bool> started_{false};
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};

@@ -170,3 +170,24 @@ TEST_F(ModemThreadOverPty, ACommandQueuedBeforeTheDialogReplacedTheLinkRunsOnThe
     EXPECT_TRUE(Links().GetCommunicator()->bIsSerial());
     EXPECT_TRUE(Links().GetCommunicator()->bIsConnected());
 }
+
+TEST_F(ModemThreadOverPty, AnIdleModemThreadWaitsForWorkWithoutLettingTimePass)
+{
+    // Parked at its first wait on the clock: opening the port waits for
+    // nothing, so that is where it waits for something to do. The clock
+    // moves only by the waits the modem thread makes on it.
+    clock.HoldNextSleeper();
+    StartModemThread(server.SlavePath(), {server.SlavePath()});
+    ASSERT_TRUE(clock.WaitForHeldSleeper());
+    ASSERT_EQ(lines->Count("F Connected to modem."), 1u);
+    const std::uint64_t idle = clock.TickMs();
+    lintrel->QueuePingUH();
+    clock.Release();
+    ASSERT_TRUE(WaitForLine("P0 Pinging UH Modem."));
+    // Woken by the command itself, not by a look after a sleep on the clock.
+    EXPECT_EQ(lines->StampOf("P0 Pinging UH Modem."), idle);
+    // Over the pseudo-terminal on this clock the reply may or may not come in time.
+    EXPECT_TRUE(WaitUntil([&] {
+        return lines->Count("F UH Modem is active.") + lines->Count("F No response from UH Modem.") == 1;
+    }));
+}

@@ -95,3 +95,37 @@ TEST(PollingDeviceWatcher, ReportsWhatCameAndWentOnTheUserInterfaceThread)
     EXPECT_EQ(seen, (std::vector<std::string>{"-/dev/ttyUSB0", "+/dev/ttyACM0"}));
     EXPECT_FALSE(offUiThread);
 }
+
+TEST(PollingDeviceWatcher, LooksWhenTheFolderOfDeviceFilesChanges)
+{
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    TTempDir dev;
+    std::mutex mutex;
+    std::vector<std::string> present = {"/dev/ttyUSB0"};
+    // An interval far longer than the test: only the folder's change can make it look.
+    qvp::TPollingDeviceWatcher watcher(
+        [&] {
+            std::lock_guard lock(mutex);
+            return present;
+        },
+        3'600'000, dev.Path().string());
+    std::vector<std::string> seen;
+    const int id = watcher.Subscribe([&](qvp::EDeviceChange change, const std::string& path) {
+        std::lock_guard lock(mutex);
+        seen.push_back((change == qvp::EDeviceChange::Arrival ? "+" : "-") + path);
+    });
+    {
+        std::lock_guard lock(mutex);
+        present = {"/dev/ttyUSB0", "/dev/ttyUSB1"};
+    }
+    std::ofstream(dev.Path() / "ttyUSB1") << "";
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !seen.empty();
+    }));
+    watcher.Unsubscribe(id);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"+/dev/ttyUSB1"}));
+}

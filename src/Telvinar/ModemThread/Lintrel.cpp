@@ -14,7 +14,6 @@ namespace Telvinar {
 
 namespace {
 constexpr const char* LintrelSource = "Lintrel";
-constexpr std::uint64_t IdleSleepMs = 2;
 }  // namespace
 
 TLintrel::TLintrel(const std::string& dataFolder, IPresenterRequests& presenter, TProgressView& progressView,
@@ -72,7 +71,8 @@ void TLintrel::Execute()
 void TLintrel::ProcessNext()
 {
     if (!HasItems()) {
-        qvp::Clock().SleepMs(IdleSleepMs);
+        // Until a command, a device pulled out, or stray bytes, which the loop drops.
+        WaitForWork(Links->GetCommunicator().get(), qvp::IClock::Forever, [this] { return DisconnectAsked.load(); });
         return;
     }
     Links->ActiveConnection().ConnectionState().SetOverrideCancel(false);
@@ -152,6 +152,7 @@ void TLintrel::ComPortDeviceRemoved(const std::string& devicePath)
     // closes the link before it runs another.
     Links->ActiveConnection().ConnectionState().SetOverrideCancel(true);
     DisconnectAsked = true;
+    Wake();
 }
 
 std::vector<std::string> TLintrel::GetComputerDetails()

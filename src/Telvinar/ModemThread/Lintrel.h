@@ -3,7 +3,8 @@
 // the link at start (the serial port named on the command line, or the USB
 // device search), then runs the queued commands one at a time, drops bytes
 // that arrive between commands, and follows serial devices being plugged in
-// and pulled out.
+// and pulled out. With nothing to do it sleeps until a command is queued,
+// bytes arrive or the port in use is pulled out.
 //
 // The link is used only on this thread (and by the dialogs its commands
 // open while it waits). A pulled-out device therefore only raises the stop
@@ -43,7 +44,8 @@ public:
     // Takes the command; the queue keeps a clone. Any thread; equal
     // commands are never merged.
     void Push(std::unique_ptr<ICommAction> action);
-    // One turn of the command loop.
+    // One turn of the command loop: runs the front command, or waits for
+    // something to do.
     void ProcessNext();
 
     // The device notifications, on the user-interface thread.

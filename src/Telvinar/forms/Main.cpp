@@ -1,6 +1,7 @@
 #include "forms/Main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include "DataFolder.h"
 #include "Logging/LogFile.h"
 #include "ModemThread/LintrelActor.h"
+#include "QtPlatform/DialogDismisser.h"
 #include "QtPlatform/Fonts.h"
 #include "QtPlatform/QtListSink.h"
 #include "QtPlatform/QtProgressBarSink.h"
@@ -335,8 +337,27 @@ void TMain::UpdateLabelsTimerTimer()
 
 void TMain::closeEvent(QCloseEvent* event)
 {
+    if (!ShutDown && !DialogsGone()) {
+        event->ignore();
+        return;
+    }
     Shutdown();
     QMainWindow::closeEvent(event);
+}
+
+bool TMain::DialogsGone()
+{
+    // A command may wait in a dialog shown for it, deep in this thread's
+    // stack: the shutdown would wait for the modem thread, which waits for
+    // this thread. Dismiss the dialogs (and any that opens from now on) and
+    // close again once the call has returned.
+    if (!Dismisser) Dismisser = std::make_unique<TDialogDismisser>();
+    const bool dialogs = TDialogDismisser::DismissOpenDialogs();
+    auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
+    const bool inCall = queued && queued->IsRunningCall();
+    if (!dialogs && !inCall && !QApplication::activeModalWidget()) return true;
+    QTimer::singleShot(CloseRetryMs, this, [this] { close(); });
+    return false;
 }
 
 void TMain::Shutdown()

@@ -16,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class TCommIndicator;
+class TDialogDismisser;
 class TLogFile;
 
 namespace qvp {
@@ -42,6 +43,8 @@ public:
     static constexpr int WirelineBarTop = 87;
     static constexpr int BoxFrame = 5;
     static constexpr int RefreshMs = 1000;
+    // How soon a close put off by an open dialog is tried again.
+    static constexpr int CloseRetryMs = 20;
     static constexpr const char* Version = "1.0.7.0";
 
     // The program's form: the data folder from the environment, its logs,
@@ -111,9 +114,12 @@ public:
     QAction* ActionPingTool;
 
 protected:
+    // A close while a dialog is open (SIGTERM, SIGINT) dismisses the dialogs
+    // first and ends the program once they are gone.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool DialogsGone();
     void BuildCommands(QWidget* client);
     void BuildStatusArea(QWidget* client, int top, int height);
     QListWidget* MakeDetailsList(QWidget* parent);
@@ -121,6 +127,8 @@ private:
 
     std::unique_ptr<TMainPresenter> MainPresenter;
     std::unique_ptr<TCommIndicator> Indicator;
+    // From the first close on: no dialog stays open, none opens.
+    std::unique_ptr<TDialogDismisser> Dismisser;
     bool ShutDown = false;
 };
 

@@ -1,8 +1,6 @@
 #include "forms/MainPresenter.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "Connections/ConnectionState.h"
 #include "Logging/LogFile.h"
@@ -42,8 +40,11 @@ TMainPresenter::~TMainPresenter()
 
 void TMainPresenter::PostRequest(std::int32_t code)
 {
-    TMXLock lock(RequestMutex);
-    if (std::find(Requests.begin(), Requests.end(), code) == Requests.end()) Requests.push_back(code);
+    {
+        TMXLock lock(RequestMutex);
+        if (std::find(Requests.begin(), Requests.end(), code) == Requests.end()) Requests.push_back(code);
+    }
+    Wake();
 }
 
 bool TMainPresenter::HasRequest()
@@ -83,9 +84,11 @@ void TMainPresenter::Execute()
     qvp::SetCurrentThreadName("MainPresenter");
     Wireline->Update();
     while (!Terminated()) {
+        // Lowered before the look: a request or Terminate after it still wakes the wait.
+        Wakeup().Clear();
         if (!HasRequest()) {
-            // Real time: an idle poll must not move a test's manual clock.
-            std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+            // No time-out: the clock is not involved, and a test's manual clock does not move.
+            if (!Terminated()) Wakeup().Wait();
             continue;
         }
         Carry(FrontRequest());

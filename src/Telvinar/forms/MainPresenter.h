@@ -26,13 +26,12 @@ class TWirelinePresenter;
 
 class TMainPresenter : public IPresenterRequests, public qvp::TThread {
 public:
-    static constexpr std::uint64_t PollMs = 2;
-
     // Starts the modem thread, then its own thread.
     TMainPresenter(const std::string& dataFolder, std::string portArgument,
                    std::unique_ptr<qvp::IDeviceWatcher> watcher, TLogFile& softwareLog, TLogFile& communicationLog);
     ~TMainPresenter() override;
 
+    // Any thread; wakes the presenter's thread.
     void PostRequest(std::int32_t code) override;
     bool HasRequest();
     std::int32_t FrontRequest();

@@ -8,7 +8,9 @@
 // The thread starts when the most-derived class calls Start at the end of
 // its construction; that class also ends the thread (Terminate, WaitFor) in
 // its destructor. Actions still queued are deleted unrun.
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "CommActions/CommAction.h"
@@ -22,7 +24,7 @@ public:
     ~ICommActionsQueue() override;
 
     // Takes the action; the queue keeps a clone and the action handed in is
-    // deleted before the call returns.
+    // deleted before the call returns. Both pushes wake the waiting thread.
     void Push(std::unique_ptr<ICommAction> action);
     // As Push, but only when no queued or running element holds an action of
     // the same type; the action handed in is deleted either way.
@@ -35,6 +37,14 @@ public:
     void PopFront();
 
 protected:
+    // The thread's wait when nothing is queued: sleeps until an action is
+    // pushed, Terminate or Wake is called, `link` (when given and open) has
+    // bytes, or `limit` ms of the program's clock pass (IClock::Forever: no
+    // limit; a link with nothing to wait on is looked at every
+    // UnwatchedPollMs). Returns at once when `ready` holds: it is asked after
+    // the wake flag is lowered, so a wake meanwhile is not lost.
+    void WaitForWork(ICommunicator* link, std::uint64_t limit, const std::function<bool()>& ready = {});
+
     // What every action made by the queue is built with.
     TQVTool* QueueTool() const { return tool_; }
     TProgressView* QueueProgressView() const { return progressView_; }

@@ -25,6 +25,12 @@ public:
     virtual bool bIsDevicePresent() = 0;
     virtual void PurgeRx() = 0;
     virtual std::string PortName() = 0;
+    // A descriptor that turns readable when bytes arrive, for a thread that
+    // waits for them together with other events; -1 when the link is closed
+    // or has none to offer (a USB link), which is then looked at again every
+    // UnwatchedPollMs while it is open.
+    virtual int RxWaitDescriptor() { return -1; }
+    static constexpr std::uint64_t UnwatchedPollMs = 20;
 
     // "NOT CONNECTED", or type - kind - port ("Unknown - Serial - /dev/ttyUSB0").
     std::string Description();

@@ -29,6 +29,7 @@ void TConnectionState::Reset()
     Modem->Reset();
     SetDisconnected();
     OverrideCancel = false;
+    CancelRaised.Clear();
     RxErrorReentry = false;
 }
 
@@ -105,6 +106,8 @@ void TConnectionState::SetOverrideCancel(bool flag)
 {
     TMXLock lock(StateMutex);
     OverrideCancel = flag;
+    if (flag) CancelRaised.Signal();
+    else CancelRaised.Clear();
 }
 
 bool TConnectionState::IsOverrideCancel()

@@ -11,6 +11,7 @@
 #include "Connections/ModemCommunicator.h"
 #include "Logging/LogFile.h"
 #include "common/MXLock.h"
+#include "platform/Wakeup.h"
 
 class TConnectionState : public TConnectionTracker {
 public:
@@ -39,6 +40,9 @@ public:
 
     void SetOverrideCancel(bool flag);
     bool IsOverrideCancel();
+    // Readable while the stop flag is set: a read waiting for bytes watches
+    // it beside its port and gives up at once.
+    int OverrideCancelDescriptor() const { return CancelRaised.Descriptor(); }
 
     // True when the read must give up: the stop flag is set, the total
     // deadline has passed, or an armed (non-zero) inter-byte deadline has
@@ -60,4 +64,5 @@ private:
     std::unique_ptr<IConnectionType> Type;
     bool RxErrorReentry = false;
     bool OverrideCancel = false;
+    qvp::TWakeup CancelRaised;
 };

@@ -16,6 +16,25 @@ void TConnectionTracker::Reset()
     TMXLock lock(TrackerMutex);
     SuccessCount = FailureCount = ConsecutiveFailureCount = ConsecutiveSuccessCount = 0;
     LastTransmission = ReplyDeadline = LastResult = 0;
+    RaiseWatchers();
+}
+
+void TConnectionTracker::WatchActivity(const std::shared_ptr<qvp::TWakeup>& watcher)
+{
+    TMXLock lock(TrackerMutex);
+    Watchers.push_back(watcher);
+}
+
+void TConnectionTracker::RaiseWatchers()
+{
+    for (auto it = Watchers.begin(); it != Watchers.end();) {
+        if (const auto watcher = it->lock()) {
+            watcher->Signal();
+            ++it;
+        } else {
+            it = Watchers.erase(it);
+        }
+    }
 }
 
 void TConnectionTracker::SetReplyDeadline(std::uint64_t deadline)
@@ -23,6 +42,7 @@ void TConnectionTracker::SetReplyDeadline(std::uint64_t deadline)
     TMXLock lock(TrackerMutex);
     LastResult = 0;
     ReplyDeadline = deadline;
+    RaiseWatchers();
 }
 
 void TConnectionTracker::RecordReadSuccess()
@@ -33,6 +53,7 @@ void TConnectionTracker::RecordReadSuccess()
     ConsecutiveFailureCount = 0;
     LastResult = NowTick();
     ReplyDeadline = LastResult + 1;
+    RaiseWatchers();
 }
 
 void TConnectionTracker::RecordReadFailure()
@@ -43,12 +64,14 @@ void TConnectionTracker::RecordReadFailure()
     ConsecutiveSuccessCount = 0;
     LastResult = NowTick();
     ReplyDeadline = LastResult;
+    RaiseWatchers();
 }
 
 void TConnectionTracker::RecordTx()
 {
     TMXLock lock(TrackerMutex);
     LastTransmission = NowTick();
+    RaiseWatchers();
 }
 
 bool TConnectionTracker::IsAwaitingReply()

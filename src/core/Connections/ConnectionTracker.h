@@ -3,9 +3,12 @@
 // pending reply, for the status lamps. Ticks come from qvp::Clock() (64-bit
 // milliseconds, no wrap).
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/MXLock.h"
+#include "platform/Wakeup.h"
 
 class TConnectionTracker {
 public:
@@ -26,6 +29,10 @@ public:
     double SecondsToDeadline();
     std::string SecondsToDeadlineText();
     bool IsHealthy();
+    // From now on, as long as it lives, `watcher` is raised by every change
+    // the lamps show: a send, a read that starts, a read's result, a reset.
+    // Nothing changes between those, so the lamps need no look meanwhile.
+    void WatchActivity(const std::shared_ptr<qvp::TWakeup>& watcher);
 
     std::uint32_t SuccessfulReads();
     std::uint32_t FailedReads();
@@ -36,7 +43,11 @@ public:
     static std::uint64_t NowTick();
 
 private:
+    // Under TrackerMutex.
+    void RaiseWatchers();
+
     TMutex TrackerMutex;
+    std::vector<std::weak_ptr<qvp::TWakeup>> Watchers;
     std::uint32_t SuccessCount = 0;
     std::uint32_t FailureCount = 0;
     std::uint32_t ConsecutiveFailureCount = 0;

@@ -47,9 +47,17 @@ bool TSerialConn::bSetTimeouts(std::uint32_t readMs, std::uint32_t writeMs)
     return true;
 }
 
+void TSerialConn::DropReadAhead()
+{
+    std::lock_guard lock(ReadAheadMutex);
+    ReadAhead.clear();
+    ReadAheadNext = 0;
+}
+
 bool TSerialConn::bConnect()
 {
     if (Port.IsOpen()) return true;
+    DropReadAhead();
     CommLog.Info("Connecting To ComPort", __FILE__, __LINE__);
     CommLog.Info(Port.DeviceName(), __FILE__, __LINE__);
     try {
@@ -66,6 +74,7 @@ bool TSerialConn::bConnect()
 bool TSerialConn::bDisconnect()
 {
     if (!Port.IsOpen()) return true;
+    DropReadAhead();
     try {
         Port.Close();
     } catch (const qvp::ESerialError&) {
@@ -81,8 +90,13 @@ bool TSerialConn::bIsConnected() { return Port.IsOpen(); }
 std::size_t TSerialConn::iRxQueueCount()
 {
     if (!Port.IsOpen()) return 0;
+    std::size_t taken = 0;
+    {
+        std::lock_guard lock(ReadAheadMutex);
+        taken = ReadAhead.size() - ReadAheadNext;
+    }
     try {
-        return Port.InputCount();
+        return taken + Port.InputCount();
     } catch (const qvp::ESerialError& e) {
         CommLog.Error(e.what(), __FILE__, __LINE__);
         bDisconnect();
@@ -104,6 +118,7 @@ bool TSerialConn::bIsDevicePresent()
 void TSerialConn::PurgeRx()
 {
     if (!Port.IsOpen()) return;
+    DropReadAhead();
     try {
         Port.PurgeInput();
     } catch (const qvp::ESerialError&) {
@@ -146,9 +161,23 @@ bool TSerialConn::bTxChars(const std::uint8_t* bytes, std::size_t count)
 ICommunicator::TRxAttempt TSerialConn::RxAttempt(std::uint8_t& byte)
 {
     if (!Port.IsOpen()) return TRxAttempt::Failed;
+    {
+        std::lock_guard lock(ReadAheadMutex);
+        if (ReadAheadNext < ReadAhead.size()) {
+            byte = ReadAhead[ReadAheadNext++];
+            return TRxAttempt::Byte;
+        }
+    }
     try {
-        if (Port.ReadByte(byte, [this] { return State.IsOverrideCancel(); })) return TRxAttempt::Byte;
-        return TRxAttempt::Nothing;
+        std::uint8_t block[ReadBlockSize];
+        const std::size_t n = Port.Read(block, sizeof block, [this] { return State.IsOverrideCancel(); },
+                                        State.OverrideCancelDescriptor());
+        if (n == 0) return TRxAttempt::Nothing;
+        byte = block[0];
+        std::lock_guard lock(ReadAheadMutex);
+        ReadAhead.assign(block + 1, block + n);
+        ReadAheadNext = 0;
+        return TRxAttempt::Byte;
     } catch (const qvp::ESerialError& e) {
         // The device went away (cable pulled): close rather than retry.
         CommLog.Error(std::string("Read Failed: ") + e.what(), __FILE__, __LINE__);

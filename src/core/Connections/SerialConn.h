@@ -2,7 +2,10 @@
 // The communicator over a serial device (a USB-serial adapter, a real port,
 // or in tests a pseudo-terminal). Port names are device paths; a bare name
 // such as "ttyUSB0" is looked up under /dev.
+#include <cstddef>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Connections/Communicator.h"
 #include "platform/SerialPort.h"
@@ -24,12 +27,14 @@ public:
     bool bConnect() override;
     bool bDisconnect() override;
     bool bIsConnected() override;
+    // Bytes the kernel holds and bytes already taken from it but not read.
     std::size_t iRxQueueCount() override;
     bool bIsDevicePresent() override;
     void PurgeRx() override;
     std::string PortName() override;
     bool bTxChar(std::uint8_t byte) override;
     bool bTxChars(const std::uint8_t* bytes, std::size_t count) override;
+    int RxWaitDescriptor() override { return Port.Descriptor(); }
     bool bIsSerial() override { return true; }
     bool bIsD2XX() override { return false; }
 
@@ -39,8 +44,16 @@ protected:
     const char* SourceFile() const override { return __FILE__; }
 
 private:
+    static constexpr std::size_t ReadBlockSize = 4096;
+
     bool bSend(const std::uint8_t* bytes, std::size_t count, bool highAsChar, const char* method);
     void Configure();
+    void DropReadAhead();
 
     qvp::TSerialPort Port;
+    // What one read took from the port beyond the byte asked for: the reads
+    // take what has arrived in one call, the communicator takes it byte by byte.
+    std::mutex ReadAheadMutex;
+    std::vector<std::uint8_t> ReadAhead;
+    std::size_t ReadAheadNext = 0;
 };

@@ -68,7 +68,11 @@ void TLogFile::Open(const std::string& path)
 void TLogFile::Stop()
 {
     if (!thread_.joinable()) return;
-    stopRequested_ = true;
+    {
+        // Under the queue's lock, so the writer cannot miss it between its look and its wait.
+        TMXLock lock(QueueMutex);
+        stopRequested_ = true;
+    }
     wake_.notify_all();
     thread_.join();
 }
@@ -198,8 +202,7 @@ void TLogFile::Execute()
     while (!stopRequested_) {
         if (!writeOne()) {
             TMXLock lock(QueueMutex);
-            wake_.wait_for(QueueMutex, std::chrono::milliseconds(50),
-                           [this] { return stopRequested_.load() || !Queue.empty(); });
+            wake_.wait(QueueMutex, [this] { return stopRequested_.load() || !Queue.empty(); });
         }
     }
     // What was logged before the stop still reaches the file (bounded).

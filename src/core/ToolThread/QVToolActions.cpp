@@ -29,7 +29,6 @@
 #include "Settings/SettingsManager.h"
 #include "Settings/SurveySettings.h"
 #include "ViewFramework/ProgressView.h"
-#include "platform/Clock.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -58,12 +57,9 @@ TQVToolActions::~TQVToolActions()
     WaitFor();
 }
 
-void TQVToolActions::ProcessNext()
+bool TQVToolActions::ProcessNext()
 {
-    if (!HasItems()) {
-        qvp::Clock().SleepMs(IdleSleepMs);
-        return;
-    }
+    if (!HasItems()) return false;
     // The element stays at the front while its clone runs, so a request of
     // the same type counts as queued meanwhile.
     TQVActor running = Front();
@@ -76,6 +72,7 @@ void TQVToolActions::ProcessNext()
     }
     PopFront();
     MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
+    return true;
 }
 
 void TQVToolActions::ReportFailure(const std::string& what, const std::string& message)

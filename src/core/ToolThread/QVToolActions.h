@@ -16,13 +16,6 @@ class TSurveyData;
 
 class TQVToolActions : public ICommActionsQueue {
 public:
-    // With nothing queued a turn waits this long. Each wake-up of a thread
-    // costs tens of microseconds on a busy machine, so 2 ms turns would keep
-    // an idle program above 1 % of a core; 20 ms keeps it well below and is
-    // still far shorter than anything the operator notices, and than the
-    // 50 ms the terminal pump waits for a burst anyway.
-    static constexpr std::uint64_t IdleSleepMs = 20;
-
     // Takes the survey document, settings, tool, progress view and software
     // log from the main presenter. The connection manager uses the log
     // manager's packets and communication logs.
@@ -32,10 +25,10 @@ public:
     ~TQVToolActions() override;
 
     // One step of the loop: runs a clone of the front action, then pops it
-    // and posts the refresh event; sleeps when nothing is queued. An
-    // exception that leaves the action is reported (log and progress line)
-    // and the element popped as after any other end.
-    void ProcessNext();
+    // and posts the refresh event; false, at once, when nothing is queued.
+    // An exception that leaves the action is reported (log and progress
+    // line) and the element popped as after any other end.
+    bool ProcessNext();
 
     bool IsConnected();
     // "NOT CONNECTED", or type, kind and port, for the status bar.

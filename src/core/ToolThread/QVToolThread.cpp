@@ -1,5 +1,6 @@
 #include "ToolThread/QVToolThread.h"
 
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -144,7 +145,7 @@ void TQVToolThread::Turn()
 {
     // A stop requested during the previous action ends that action only.
     Manager->GetActiveConnection().ConnectionState().SetOverrideCancel(false);
-    ProcessNext();
+    if (!ProcessNext()) WaitWhenIdle(Manager->GetCommunicator(), *QueueTool());
     // Taken after the action, which may have switched the link.
     ICommunicator& communicator = Manager->GetCommunicator();
     TQVTool& tool = *QueueTool();
@@ -156,6 +157,22 @@ void TQVToolThread::Turn()
     } else {
         tool.TQVState::Reset();
     }
+}
+
+void TQVToolThread::WaitWhenIdle(ICommunicator& communicator, TQVTool& tool)
+{
+    const bool measuring = tool.IsMeasuring();
+    // A state the turn resets needs no wait.
+    if (!measuring && !tool.IsIdle() && !tool.IsSurveying()) return;
+    std::uint64_t limit = qvp::IClock::Forever;
+    if (measuring && tool.IsWirelineMeasurementRunning() && tool.GetMeasurementDuration() >= 0) {
+        // The time is up once the whole second after start + duration has begun.
+        const std::int64_t end = (tool.GetMeasurementStartTime() + tool.GetMeasurementDuration()) * 1000;
+        const std::int64_t left = end - qvp::Clock().UnixMilliseconds();
+        limit = left > 0 ? static_cast<std::uint64_t>(left) : 0;
+    }
+    // The turn reads what the tool sends in each of these states.
+    ICommActionsQueue::WaitForWork(&communicator, limit);
 }
 
 void TQVToolThread::PumpTerminalText(ICommunicator& communicator)

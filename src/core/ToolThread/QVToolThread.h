@@ -1,9 +1,10 @@
 #pragma once
 // The one thread that talks to the tool outside the long operations. Each
-// turn of its loop clears the stop flag, runs at most one queued action, and
-// then, by the tool's survey state, shows what the tool sends on its own in
-// the terminal, or watches a running wireline measurement: its time-out and
-// the gyro packets that arrive. It also records memory measurements (called
+// turn of its loop clears the stop flag, runs at most one queued action (or,
+// with none queued, sleeps until one is queued, the tool sends something or
+// the running measurement's time is up), and then, by the tool's survey
+// state, shows what the tool sends on its own in the terminal, or watches a
+// running wireline measurement: its time-out and the gyro packets that arrive. It also records memory measurements (called
 // on the user-interface thread) and offers to reset a surveying tool when
 // the program closes.
 //
@@ -67,6 +68,7 @@ protected:
 private:
     void Construct();
     void Turn();
+    void WaitWhenIdle(ICommunicator& communicator, TQVTool& tool);
     void PumpTerminalText(ICommunicator& communicator);
     void AppendTerminalText(const std::string& text);
     void CheckMeasurementTimeout(ICommunicator& communicator, TQVTool& tool, IMainPresenter& main);

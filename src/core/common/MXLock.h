@@ -1,6 +1,8 @@
 #pragma once
 // Re-entrant mutex and its scoped lock. Every guarded object owns a TMutex;
 // a copy of such an object gets a fresh mutex of its own.
+#include <pthread.h>
+
 #include <mutex>
 #include <utility>
 
@@ -9,6 +11,11 @@ public:
     TMutex() = default;
     TMutex(const TMutex&) noexcept {}
     TMutex& operator=(const TMutex&) noexcept { return *this; }
+    // The library leaves a statically initialised system lock alone when it
+    // goes; ending it here tells a checker (ThreadSanitizer) that a later
+    // lock at the same address is another one, not this one taken in another
+    // order.
+    ~TMutex() { pthread_mutex_destroy(m_.native_handle()); }
 
     void Acquire() { m_.lock(); }
     void Release() { m_.unlock(); }

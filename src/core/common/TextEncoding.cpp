@@ -111,3 +111,23 @@ std::string ToWindows1252(std::string_view utf8)
     }
     return out;
 }
+
+std::string PrintableBytes(std::string_view bytes, std::size_t maxBytes)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const std::string_view shown = bytes.substr(0, maxBytes);
+    std::string out;
+    out.reserve(shown.size() + 3);
+    for (const char ch : shown) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            out += ch;
+            continue;
+        }
+        out += "\\x";
+        out += Hex[c >> 4];
+        out += Hex[c & 0x0F];
+    }
+    if (bytes.size() > maxBytes) out += "...";
+    return out;
+}

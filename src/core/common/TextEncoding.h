@@ -1,6 +1,7 @@
 #pragma once
 // Text held as UTF-8 and the Windows-1252 code page of files written by and
 // for Windows programs.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,3 +19,10 @@ std::string FromWindows1252(std::string_view bytes);
 // character the code page lacks, and every byte of a malformed sequence,
 // becomes '?'.
 std::string ToWindows1252(std::string_view utf8);
+
+// Bytes from outside made safe for a log line: printable ASCII stays, every
+// other byte (controls, DEL, 0x80 and above) and the backslash and double
+// quote become \xNN, so the bytes can neither end the line, nor reach a
+// terminal as an escape, nor pass for other text. At most `maxBytes` of the
+// input are shown; "..." follows when there were more.
+std::string PrintableBytes(std::string_view bytes, std::size_t maxBytes);

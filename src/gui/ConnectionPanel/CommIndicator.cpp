@@ -2,12 +2,14 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "ConnectionPanel/ConnectionPainter.h"
 #include "ConnectionPanel/LampShape.h"
 #include "ConnectionPanel/PanelColours.h"
 #include "Connections/ConnectionTracker.h"
+#include "platform/Wakeup.h"
 
 TCommIndicator::TLook TCommIndicator::Look(TConnectionTracker& tracker)
 {
@@ -32,6 +34,8 @@ void TCommIndicator::Reset()
     ReplyLamp_ = nullptr;
     SendLamp_ = nullptr;
     Countdown_ = nullptr;
+    ActivityNotifier.reset();
+    Activity.reset();
     Timer.reset();
 }
 
@@ -44,6 +48,15 @@ void TCommIndicator::Build(QWidget* parent)
         Timer->setInterval(TickMs);
         QObject::connect(Timer.get(), &QTimer::timeout, [this] { Tick(); });
         Timer->start();
+        // A send or a read wakes a resting timer.
+        Activity = std::make_shared<qvp::TWakeup>();
+        Tracker.WatchActivity(Activity);
+        ActivityNotifier = std::make_unique<QSocketNotifier>(Activity->Descriptor(), QSocketNotifier::Read);
+        QObject::connect(ActivityNotifier.get(), &QSocketNotifier::activated, [this] {
+            Activity->Clear();
+            if (!Timer->isActive()) Timer->start();
+            Tick();
+        });
     }
     const bool sideBySide = parent->width() > parent->height();
     QWidget* grid = TConnectionPainter::AddGrid(parent, !sideBySide);
@@ -68,4 +81,7 @@ void TCommIndicator::Tick()
     SendLamp_->SetColour(ToQColor(look.Send));
     const QString text = QString::fromStdString(look.Countdown);
     if (Countdown_->text() != text) Countdown_->setText(text);
+    // Idle lamps stay idle until the tracker reports something.
+    if (Timer && look.Reply == PanelColours::Idle && look.Send == PanelColours::Idle && look.Countdown.empty())
+        Timer->stop();
 }

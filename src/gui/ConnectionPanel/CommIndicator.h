@@ -1,6 +1,8 @@
 #pragma once
 // The two activity lamps of a link: bytes sent, and the pending or last
-// read with the seconds left to its deadline. A 35 ms timer follows them.
+// read with the seconds left to its deadline. A 35 ms timer follows them
+// while they show anything; with both idle it rests until the link's
+// tracker reports a send or a read, so an idle window is not woken.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,9 +14,14 @@
 #include "common/MXLock.h"
 
 
+class QSocketNotifier;
 class QTimer;
 class QWidget;
 class TConnectionTracker;
+
+namespace qvp {
+class TWakeup;
+}
 
 
 class TCommIndicator {
@@ -40,6 +47,7 @@ public:
     void Reset();
     // New lamps in `parent`; the timer starts with the first build.
     void Build(QWidget* parent);
+    // Paints the lamps; the timer rests once both are idle.
     void Tick();
 
     TLampShape* ReplyLamp() const { return ReplyLamp_; }
@@ -51,6 +59,8 @@ private:
     TMutex Mutex;
     TConnectionTracker& Tracker;
     std::unique_ptr<QTimer> Timer;
+    std::shared_ptr<qvp::TWakeup> Activity;
+    std::unique_ptr<QSocketNotifier> ActivityNotifier;
     QPointer<TLampShape> ReplyLamp_;
     QPointer<TLampShape> SendLamp_;
     QPointer<QLabel> Countdown_;

@@ -196,6 +196,10 @@ void TLongProgressForm::ShowFinishedLook(bool finished)
     BtnGridPanel->setVisible(finished);
     CancelBtn->setVisible(!finished);
     ProgressBar->setStyleSheet(QString());
+    // A finished window counts nothing down; its timer would wake the idle
+    // program ten times a second for as long as the result stays up.
+    if (finished) CountdownTimer->stop();
+    else CountdownTimer->start();
     if (finished) {
         ProgressBar->setRange(0, 100);
         ProgressBar->setValue(0);

@@ -147,7 +147,7 @@ void TMainPresenter::PostEvent(std::int32_t code)
         std::lock_guard lock(EventMutex);
         Events.push_back(static_cast<std::uint16_t>(code));
     }
-    Posted.notify_one();
+    Wake();
 }
 
 bool TMainPresenter::HasEvent()
@@ -172,12 +172,11 @@ void TMainPresenter::Execute()
 {
     qvp::SetCurrentThreadName("MainPresenter");
     while (!Terminated()) {
-        {
-            std::unique_lock lock(EventMutex);
-            if (Events.empty()) {
-                Posted.wait_for(lock, std::chrono::milliseconds(IdleWaitMs));
-                continue;
-            }
+        // Lowered before the look: an event or Terminate after it still wakes the wait.
+        Wakeup().Clear();
+        if (!HasEvent()) {
+            if (!Terminated()) Wakeup().Wait();
+            continue;
         }
         // The mutex is never held while an event is handled.
         HandleEvent(FrontEvent());
@@ -275,7 +274,6 @@ void TMainPresenter::Finish()
         return;
     }
     Terminate();
-    Posted.notify_one();
     auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
     if (queued && queued->IsUiThread())
         queued->ServeUntil([this] { return IsFinished(); });

@@ -10,7 +10,6 @@
 // Shutdown (user-interface thread): StopTimers, then Finish, which ends this
 // thread while serving only the dispatcher's queued calls; the thread ends
 // and frees the tool thread on its way out.
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -43,8 +42,6 @@ public:
     static constexpr const char* SurveyFilter = "QV Data (*.qvd;*.zdpr)|*.qvd;*.zdpr";
     static constexpr const char* ReprocessFilter = "QV Data (*.qvd;*.zdrw)|*.qvd;*.zdrw";
     static constexpr const char* SaveFilter = "QV Data (*.qvd)|*.qvd";
-    // An empty queue is looked at again after this long, or at once on a post.
-    static constexpr int IdleWaitMs = 20;
 
     struct TParts {
         // Owns the windows and timers made here (the main window frees it).
@@ -140,7 +137,6 @@ private:
     std::string Folder;
     std::deque<std::int32_t> Events;
     std::mutex EventMutex;
-    std::condition_variable Posted;
     TLogFile* SoftwareLog = nullptr;
     TLogFile* PacketsLog = nullptr;
     TLogFile* CommunicationLog = nullptr;

@@ -55,6 +55,7 @@
 #include "Settings/SettingsManager.h"
 #include "ViewFramework/ProgressView.h"
 #include "ViewFramework/UserResponse.h"
+#include "common/TextEncoding.h"
 #include "platform/Clock.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/HandBackListener.h"
@@ -433,6 +434,8 @@ void TMainWindow::BuildLayout()
 
     DataTimer = Named(new QTimer(this), "DataTimer");
     DataTimer->setInterval(DataTimerMs);
+    // Its pace follows what moves on screen (DataTimerTimer): exact, so the clock turns on time.
+    DataTimer->setTimerType(Qt::PreciseTimer);
 }
 
 QWidget* TMainWindow::BuildPages()
@@ -844,8 +847,14 @@ void TMainWindow::ListenForHandBack()
     HandBackNotifier = new QSocketNotifier(HandBack->Descriptor(), QSocketNotifier::Read, this);
     connect(HandBackNotifier, &QSocketNotifier::activated, this, [this] {
         for (const auto& message : HandBack->ReadMessages()) {
-            if (message.Valid) ReconnectDevice();
-            else SoftwareLog->Warn("Hand-Back Message Dropped: \"" + message.Text + "\"", WindowSource, __LINE__);
+            if (message.Valid) {
+                ReconnectDevice();
+                continue;
+            }
+            // Whatever a peer sent goes into the log escaped and bounded.
+            const std::string text = PrintableBytes(message.Text, qvp::THandBackListener::MaxLineLength);
+            SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), WindowSource,
+                              __LINE__);
         }
     });
 }
@@ -996,6 +1005,10 @@ void TMainWindow::DataTimerTimer()
         DepthIncrementUnitPanel->setText(unit);
     }
     Compass->SetDepthUnits(metric);
+    // Every 100 ms while a measurement runs; otherwise nothing shown moves
+    // before the next second, and an idle window sleeps until then.
+    const int next = status.NextRefreshMs(DataTimerMs);
+    if (DataTimer->interval() != next) DataTimer->setInterval(next);
 }
 
 bool TMainWindow::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)

@@ -41,6 +41,20 @@ void TQVPresenter::AddTimers(QLabel* clockLabel, QLabel* surveyTimeLabel, QLabel
 
 void TQVPresenter::Refresh() { RefreshAt(TQVState::UnixNow()); }
 
+int TQVPresenter::RefreshDelayMs(bool measuring, int msIntoSecond, int fastMs)
+{
+    if (measuring) return fastMs;
+    // A few milliseconds into the next second, so the clock has turned.
+    constexpr int Past = 5;
+    return 1000 - std::clamp(msIntoSecond, 0, 999) + Past;
+}
+
+int TQVPresenter::NextRefreshMs(int fastMs)
+{
+    const bool measuring = Tool.IsWirelineMeasurementRunning() || Tool.IsMemoryMeasurementRunning();
+    return RefreshDelayMs(measuring, QTime::currentTime().msec(), fastMs);
+}
+
 void TQVPresenter::RefreshAt(std::int64_t now)
 {
     const QString clock = QTime::currentTime().toString("hh:mm:ss");

@@ -32,6 +32,12 @@ public:
     // The same at `now` (Unix seconds) for the times; the clock shows the local time now.
     void RefreshAt(std::int64_t now);
 
+    // How long until Refresh has something new to show: `fastMs` while a
+    // measurement runs (its bar and colour move), else until just after the
+    // next whole second, when the clock and the elapsed times turn.
+    static int RefreshDelayMs(bool measuring, int msIntoSecond, int fastMs);
+    int NextRefreshMs(int fastMs);
+
     // White until a hundredth of the measurement, then from orange-red
     // through yellow at one half to green at the end.
     static QColor MeasurementColour(double fraction);

@@ -1,8 +1,10 @@
 #include "Presenters/QVThreadPresenter.h"
 
+#include <QTime>
 #include <QTimer>
 
 #include "MainServices/MainPresenter.h"
+#include "Presenters/QVPresenter.h"
 #include "Settings/SettingsManager.h"
 #include "Tool/QVTool.h"
 
@@ -28,11 +30,18 @@ void TQVThreadPresenter::MakeTimer(QObject* owner)
 {
     Timer_ = new QTimer(owner);
     Timer_->setInterval(TimerIntervalMs);
+    Timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(Timer_.data(), &QTimer::timeout, Timer_.data(), [this] { TimerTick(); });
     Timer_->start();
 }
 
-void TQVThreadPresenter::TimerTick() { SurveyTimer.TimerTick(); }
+void TQVThreadPresenter::TimerTick()
+{
+    SurveyTimer.TimerTick();
+    const bool surveying = QueueTool()->IsSurveying();
+    const int pace = TQVPresenter::RefreshDelayMs(surveying, QTime::currentTime().msec(), TimerIntervalMs);
+    if (Timer_ && Timer_->interval() != pace) Timer_->setInterval(pace);
+}
 
 void TQVThreadPresenter::StopTimer()
 {

@@ -3,7 +3,9 @@
 // per tool command of the menus and events, and a 100 ms timer on the
 // user-interface thread that, while a survey runs, ends timed memory
 // measurements and asks the tool for system information and accelerometer
-// data at the periods of the timer settings.
+// data at the periods of the timer settings. Without a survey it has nothing
+// to do but notice one starting, and ticks at each second, with the main
+// window's data timer (one wake-up for both).
 //
 // The timer belongs to the owner object, which frees it. This object is
 // freed on the main presenter's thread at exit, where the timer must not be
@@ -33,7 +35,8 @@ public:
                        TLogFile& communicationLog);
     ~TQVThreadPresenter() override;
 
-    // The timer's handler (user-interface thread).
+    // The timer's handler (user-interface thread); sets the timer's pace
+    // by whether a survey runs.
     void TimerTick();
     // User-interface thread, before the presenter is freed elsewhere.
     void StopTimer();

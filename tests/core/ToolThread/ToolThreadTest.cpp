@@ -1,6 +1,7 @@
 // The tool thread end to end: its loop against the simulated tool, over the
 // fake USB device on the manual clock and over a pseudo-terminal on a scaled
-// clock; memory measurements on a gated clock that parks the loop.
+// clock; memory measurements and the idle wait on a gated clock that parks
+// the loop.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -395,6 +396,26 @@ protected:
         return json.at("Memory Stations").size();
     }
 };
+
+// The same parked loop, waiting for work.
+class IdleToolThread : public MemoryMeasurement {};
+
+TEST_F(IdleToolThread, WaitsForWorkWithoutLettingTimePass)
+{
+    // Parked in its wait for something to do: the clock moves only by the
+    // waits the loop makes on it.
+    const std::uint64_t idle = clock.TickMs();
+    std::promise<std::uint64_t> ranAt;
+    std::future<std::uint64_t> ran = ranAt.get_future();
+    thread->Push(std::make_unique<TTestAction>([&ranAt] {
+        ranAt.set_value(qvp::Clock().TickMs());
+        return true;
+    }));
+    clock.Release();
+    ASSERT_EQ(ran.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    // Woken by the action itself, not by a look after a sleep on the clock.
+    EXPECT_EQ(ran.get(), idle);
+}
 
 TEST_F(MemoryMeasurement, EachEntryIsStampedAfterTheRestAndTheLogFileRewritten)
 {

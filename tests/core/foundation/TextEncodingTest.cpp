@@ -46,3 +46,30 @@ TEST(TextEncoding, WhatWindows1252LacksBecomesAQuestionMark)
         EXPECT_EQ(IsUtf8(c.utf8), c.wellFormed);
     }
 }
+
+TEST(TextEncoding, PrintableBytesEscapeEverythingButPrintableAsciiAndStayBounded)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t maxBytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"printable text as it is", "1025 0 1", 32, "1025 0 1"},
+        {"line ends cannot start a forged line", "x\r\n09:00 Info: fake", 32, "x\\x0D\\x0A09:00 Info: fake"},
+        {"NUL, DEL and high bytes", std::string("a\0b\x7F\xFF\x80", 6), 32, "a\\x00b\\x7F\\xFF\\x80"},
+        {"a terminal escape", "\x1B[2J\x1B]0;t\x07", 32, "\\x1B[2J\\x1B]0;t\\x07"},
+        {"backslash and quote cannot pass for an escape or end the quote", "\\x41\"", 32, "\\x5Cx41\\x22"},
+        {"cut after maxBytes", "abcdef", 4, "abcd..."},
+        {"exactly maxBytes is not cut", "abcd", 4, "abcd"},
+        {"nothing", "", 32, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shown = PrintableBytes(c.bytes, c.maxBytes);
+        EXPECT_EQ(shown, c.shown);
+        for (const char ch : shown) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << static_cast<int>(ch);
+        EXPECT_LE(shown.size(), 4 * c.maxBytes + 3);
+    }
+}

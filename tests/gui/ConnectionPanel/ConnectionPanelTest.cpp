@@ -1,5 +1,7 @@
 // The connection status panel rendered offscreen: layout shares, texts,
 // frame and bar colours, the link box per connection type, and the lamps.
+#include <thread>
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -233,4 +235,30 @@ TEST_F(ConnectionPanel, TickPaintsTheLampsAndTheCountdown)
     EXPECT_EQ(Text(panel.Indicator().CountdownLabel()), "5.0");
     const QImage image = host.grab().toImage();
     EXPECT_EQ(CentreColour(image, panel.Indicator().SendLamp()), Green);
+}
+
+TEST_F(ConnectionPanel, IdleLampsRestTheirTimerUntilTheLinkIsUsed)
+{
+    qvp::TManualClock clock{100000};
+    qvp::TClockOverride useClock(clock);
+    Show();
+    ASSERT_TRUE(panel.Indicator().IsTimerRunning());
+    panel.Indicator().Tick();  // both lamps idle: nothing to follow
+    EXPECT_FALSE(panel.Indicator().IsTimerRunning());
+
+    // A send from another thread wakes the lamps on this one.
+    TConnectionState& state = active.ConnectionState();
+    std::thread([&state] { state.RecordTx(); }).join();
+    for (int turn = 0; turn < 1000 && !panel.Indicator().IsTimerRunning(); ++turn)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(panel.Indicator().IsTimerRunning());
+    EXPECT_EQ(panel.Indicator().SendLamp()->Colour(), Green);
+
+    clock.Advance(TCommIndicator::RecentMs);
+    panel.Indicator().Tick();
+    EXPECT_TRUE(panel.Indicator().IsTimerRunning()) << "still lit";
+    clock.Advance(1);
+    panel.Indicator().Tick();
+    EXPECT_FALSE(panel.Indicator().IsTimerRunning());
+    EXPECT_EQ(panel.Indicator().SendLamp()->Colour(), ToQColor(PanelColours::Idle));
 }

@@ -320,6 +320,38 @@ TEST_F(LongProgressForm, RestartRunsAgainWithAnEmptyList)
     EXPECT_FALSE(ShowsErrorBar(form));
 }
 
+TEST_F(LongProgressForm, AFailureLeftOnScreenStopsTheCountdownTimerAndRestartRunsIt)
+{
+    // A result window can stay up for hours at an idle well site: nothing in it may tick.
+    operation.Succeeds = false;
+    bool tickingWhileRunning = false, tickingInSecondRun = false, tickingWhileShown = true, secondRunSeen = false;
+    TLongProgressForm form(operation);
+    auto* timer = form.findChild<QTimer*>("CountdownTimer");
+    ASSERT_NE(timer, nullptr);
+    operation.Work = [&](TScriptedLongOperation& o) {
+        o.AddProgress("Waiting for tool.", 5);
+        (void)qvp::RunOnUiThread([&] { tickingWhileRunning = timer->isActive(); });
+    };
+    When(&form, [&] { return ShowsErrorBar(form); }, [&] {
+        tickingWhileShown = timer->isActive();
+        operation.Work = [&](TScriptedLongOperation& o) {
+            o.AddProgress("Waiting for tool.", 5);
+            (void)qvp::RunOnUiThread([&] {
+                tickingInSecondRun = timer->isActive();
+                secondRunSeen = true;
+            });
+        };
+        ButtonNamed(form, "RestartBtn")->click();
+        When(&form, [&] { return secondRunSeen && ShowsErrorBar(form); }, [&] { form.reject(); });
+    });
+    form.exec();
+    EXPECT_TRUE(tickingWhileRunning);
+    EXPECT_FALSE(tickingWhileShown);
+    EXPECT_TRUE(tickingInSecondRun);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(operation.WorkersStarted, 2);
+}
+
 TEST_F(LongProgressForm, DoneStopsAndCloses)
 {
     operation.Succeeds = false;

@@ -3,22 +3,31 @@
 // command line: the raw grid shows the file, the status bar's connection
 // panel turns from red to green once the window connected by itself, the
 // memory panel's bar and the fonts follow the window's geometry, the modem
-// utility's hand-back queues reconnects, and OK in the close question ends
+// utility's hand-back queues reconnects (also while other processes hold
+// silent connections to its socket, which never stall the window, and what
+// they send reaches the log escaped), and OK in the close question ends
 // everything in order. Key releases act once, wherever the keyboard is.
 // Every test runs with its user folders in a temporary home and starts in an
 // empty folder of its own, which must stay empty: the program writes only
 // where it is told to.
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +187,62 @@ private:
     fs::path previous_;
 };
 
+// A socket connected to the hand-back socket at `path`; -1 when refused.
+int ConnectTo(const std::string& path, int flags = 0)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Another process of the same user holding `count` connections to the
+// hand-back socket for `span`, sending nothing, each made again as soon as
+// the program lets it go.
+class TSilentFlood {
+public:
+    TSilentFlood(std::string path, std::size_t count, std::chrono::milliseconds span)
+        : path_(std::move(path)), fds_(count, -1), end_(std::chrono::steady_clock::now() + span),
+          thread_([this] { Run(); })
+    {
+    }
+    ~TSilentFlood() { thread_.join(); }
+    bool Done() const { return done_.load(); }
+    std::size_t Connections() const { return connections_.load(); }
+
+private:
+    void Run()
+    {
+        while (std::chrono::steady_clock::now() < end_) {
+            std::vector<pollfd> watched;
+            for (int& fd : fds_) {
+                if (fd < 0 && (fd = ConnectTo(path_, SOCK_NONBLOCK)) >= 0) ++connections_;
+                if (fd >= 0) watched.push_back({fd, POLLIN, 0});
+            }
+            ::poll(watched.data(), watched.size(), 10);
+            for (const pollfd& p : watched) {
+                char byte = 0;
+                if (p.revents == 0 || ::recv(p.fd, &byte, 1, MSG_DONTWAIT) != 0) continue;
+                ::close(p.fd);
+                *std::find(fds_.begin(), fds_.end(), p.fd) = -1;
+            }
+        }
+        for (const int fd : fds_)
+            if (fd >= 0) ::close(fd);
+        done_ = true;
+    }
+
+    std::string path_;
+    std::vector<int> fds_;
+    std::chrono::steady_clock::time_point end_;
+    std::atomic<bool> done_{false};
+    std::atomic<std::size_t> connections_{0};
+    std::thread thread_;
+};
+
 class MainWindowOnSimulator : public ::testing::Test {
 protected:
     MainWindowOnSimulator()
@@ -204,6 +269,13 @@ protected:
     {
         // The window and its threads are gone: nothing may have landed in the start folder.
         EXPECT_EQ(FilesUnder(start.Path()), std::vector<std::string>{});
+    }
+
+    // Serves the window until its status bar shows the link it opened by itself.
+    bool ServeUntilConnected(TMainWindow& window)
+    {
+        TPanelStatusBar& bar = *window.StatusBar();
+        return Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); });
     }
 
     TMainWindow::TOptions Options()
@@ -397,6 +469,90 @@ TEST_F(MainWindowOnSimulator, CancelInTheCloseQuestionKeepsEverythingRunning)
     EXPECT_TRUE(window.DataTimer->isActive());
     EXPECT_TRUE(window.Presenter()->IsStarted());
     EXPECT_FALSE(window.Presenter()->IsFinished());
+}
+
+TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindow)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    auto progress = std::make_shared<TRecordingLabel>();
+    window.Presenter()->GetProgressView().AddLabel("Test", progress);
+    const auto established = [&progress] {
+        const auto lines = progress->History();
+        return std::count(lines.begin(), lines.end(), "Connection established.");
+    };
+
+    // A timer on the window's thread, and the longest time between its ticks.
+    using Clock = std::chrono::steady_clock;
+    QTimer tick;
+    tick.setInterval(10);
+    Clock::time_point last{};
+    Clock::duration longest{};
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++ticks;
+    });
+    std::size_t floodConnections = 0;
+    std::string reason;
+    {
+        TSilentFlood flood(qvp::SurveyProgramSocketPath(), 20, std::chrono::seconds(5));
+        ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
+        last = Clock::now();
+        tick.start();
+        Serve(dispatcher, [&] { return flood.Done(); });
+        tick.stop();
+        floodConnections = flood.Connections();
+    }
+    // The exact line reconnected, among the silent ones.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 1; })) << software.Text();
+    EXPECT_EQ(software.Count("Reconnect Device"), 1u);
+    // They were let go at their deadline and came again all the while.
+    EXPECT_GT(floodConnections, 40u);
+    // The listener's every call returns at once (its own tests show it never
+    // waits), so the ticks only show how the machine schedules this thread.
+    // The bound is far above that even on a loaded machine, and far below the
+    // 20 x 100 ms that one turn of a listener waiting for each client took.
+    const auto longestMs = std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
+    std::cout << "longest gap between 10 ms ticks: " << longestMs << " ms over " << ticks << " ticks\n";
+    RecordProperty("longest_gap_ms", static_cast<int>(longestMs));
+    EXPECT_LT(longestMs, 1000);
+
+    // A peer's bytes reach the log escaped, cut at the longest line.
+    const std::string hostile("\x1B[2K\rFAKE:Info:Tool Reconnected\0\xFF\n", 34);
+    const int fd = ConnectTo(qvp::SurveyProgramSocketPath());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, hostile.data(), hostile.size(), MSG_NOSIGNAL), static_cast<ssize_t>(hostile.size()));
+    ::close(fd);
+    const std::string logged = "Hand-Back Message Dropped: \"\\x1B[2K\\x0DFAKE:Info:Tool Reconnected\\x00\"...";
+    ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count(logged) == 1; })) << software.Text();
+    const std::string text = software.Text();
+    for (const char raw : {'\x1B', '\0', '\xFF'}) EXPECT_EQ(text.find(raw), std::string::npos) << int(raw);
+    EXPECT_EQ(text.find("\rFAKE"), std::string::npos);
+}
+
+TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasurementEveryTenth)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    // Nothing on screen moves faster than the clock: it wakes for the next second.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
+    EXPECT_LE(window.DataTimer->interval(), 1005);
+    EXPECT_TRUE(window.DataTimer->isActive());
+    // A measurement's bar and colour move at every tick.
+    TQVTool& tool = window.Presenter()->GetTool();
+    tool.StartSurvey(false);
+    tool.StartMemoryMeasurement(3600);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() == TMainWindow::DataTimerMs; }));
+    tool.StopMeasurement();
+    tool.EndSurvey();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
 }
 
 TEST(MainWindowTabs, TheLargestWidthLeavingTwoPixelsATab)

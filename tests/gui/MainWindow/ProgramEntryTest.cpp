@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "QtPlatform/QtUiDispatcher.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
+#include "platform/Clock.h"
 #include "platform/HandBackListener.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBoxCodes.h"
@@ -91,6 +93,34 @@ bool SendRaw(const std::string& path, const std::string& bytes)
     ::close(fd);
     return sent;
 }
+
+// A client of the hand-back socket that connects and sends nothing.
+class TSilentClient {
+public:
+    // Connects without waiting (a full backlog refuses it).
+    explicit TSilentClient(const std::string& path)
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~TSilentClient() { ::close(fd_); }
+    TSilentClient(const TSilentClient&) = delete;
+    TSilentClient& operator=(const TSilentClient&) = delete;
+    bool Connected() const { return connected_; }
+    // Whether the listener has closed its end.
+    bool LetGo() const
+    {
+        char byte = 0;
+        return ::recv(fd_, &byte, 1, MSG_DONTWAIT) == 0;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
 
 class RuntimeFolder : public ::testing::Test {
 protected:
@@ -192,6 +222,77 @@ TEST_F(RuntimeFolder, ListenerReplacesAStaleSocketAndTakesOnlyTheHandBackLine)
     EXPECT_TRUE(listener.ReadMessages().empty());
     listener.Close();
     EXPECT_FALSE(fs::exists(path));
+}
+
+// A listener whose clients' deadlines run on the program's clock, which
+// here moves only when told, and clients that connect and say nothing.
+class ListenerOnAManualClock : public RuntimeFolder {
+protected:
+    void SetUp() override { ASSERT_TRUE(listener.Listen(reason)) << reason; }
+    // `count` more silent clients; one refused fails the test.
+    void Connect(std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            silent.push_back(std::make_unique<TSilentClient>(qvp::SurveyProgramSocketPath()));
+            ASSERT_TRUE(silent.back()->Connected()) << silent.size();
+        }
+    }
+
+    qvp::TManualClock clock{1000};
+    qvp::TClockOverride useClock{clock};
+    qvp::THandBackListener listener;
+    std::string reason;
+    std::vector<std::unique_ptr<TSilentClient>> silent;
+};
+
+TEST_F(ListenerOnAManualClock, SilentClientsAreNeverWaitedForAndGoAtTheirDeadline)
+{
+    // However often it is called, the listener reads what there is and
+    // returns: nothing is waited for and no client is let go before its time.
+    for (int batch = 0; batch < 5; ++batch) {
+        ASSERT_NO_FATAL_FAILURE(Connect(4));
+        ASSERT_TRUE(listener.ReadMessages().empty()) << batch;
+    }
+    for (int call = 0; call < 5; ++call) EXPECT_TRUE(listener.ReadMessages().empty()) << call;
+    for (const auto& client : silent) EXPECT_FALSE(client->LetGo());
+
+    // The hand-back line gets through while they hold on.
+    ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
+    auto messages = listener.ReadMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Valid);
+
+    clock.Advance(qvp::THandBackListener::ClientWaitMs - 1);
+    EXPECT_TRUE(listener.ReadMessages().empty());
+    clock.Advance(1);
+    messages = listener.ReadMessages();
+    ASSERT_EQ(messages.size(), silent.size());
+    for (const auto& message : messages) {
+        EXPECT_FALSE(message.Valid);
+        EXPECT_EQ(message.Text, "");
+    }
+    for (const auto& client : silent) EXPECT_TRUE(client->LetGo());
+    EXPECT_TRUE(listener.ReadMessages().empty());
+}
+
+TEST_F(ListenerOnAManualClock, AFloodOfClientsIsTakenAFewAtATime)
+{
+    constexpr std::size_t Max = qvp::THandBackListener::MaxClients;
+    constexpr std::size_t PerCall = qvp::THandBackListener::AcceptsPerCall;
+    ASSERT_NO_FATAL_FAILURE(Connect(Max + PerCall));
+    EXPECT_TRUE(listener.ReadMessages().empty());
+    EXPECT_EQ(listener.PendingClients(), PerCall);
+    for (int call = 0; call < 10; ++call) EXPECT_TRUE(listener.ReadMessages().empty());
+    EXPECT_EQ(listener.PendingClients(), Max);
+    // The first ones' time is up: they go, and the ones that waited are taken next.
+    clock.Advance(qvp::THandBackListener::ClientWaitMs);
+    EXPECT_EQ(listener.ReadMessages().size(), Max);
+    EXPECT_TRUE(listener.ReadMessages().empty());
+    EXPECT_EQ(listener.PendingClients(), PerCall);
+    clock.Advance(qvp::THandBackListener::ClientWaitMs);
+    EXPECT_EQ(listener.ReadMessages().size(), PerCall);
+    EXPECT_EQ(listener.PendingClients(), 0u);
+    for (const auto& client : silent) EXPECT_TRUE(client->LetGo());
 }
 
 TEST_F(RuntimeFolder, ListenerRefusesAnOpenFolderAndAFileInTheSocketsPlace)

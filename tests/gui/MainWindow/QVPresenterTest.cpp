@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTime>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,41 @@ TEST_F(QVPresenterTest, TheToolThreadPresentersTickEndsATimeUpMemoryMeasurement)
     thread->TimerTick();
     EXPECT_FALSE(h.tool.IsMemoryMeasurementRunning());
     EXPECT_FALSE(timers.IsSystemInfoDue()) << "the counter moved on from 0";
+}
+
+TEST_F(QVPresenterTest, WithoutASurveyTheToolThreadPresentersTimerTicksAtEachSecond)
+{
+    // A tick sets the time to just after the next whole second.
+    const auto ticksAtTheNextSecond = [this] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int before = QTime::currentTime().msec();
+            thread->TimerTick();
+            const int after = QTime::currentTime().msec();
+            if (after < before) continue;  // a second turned meanwhile: look again
+            const int interval = thread->Timer()->interval();
+            return interval <= 1005 - before && interval >= 1005 - after;
+        }
+        return false;
+    };
+    EXPECT_TRUE(ticksAtTheNextSecond()) << thread->Timer()->interval();
+    h.tool.StartSurvey(false);
+    thread->TimerTick();
+    EXPECT_EQ(thread->Timer()->interval(), TQVThreadPresenter::TimerIntervalMs);
+    h.tool.EndSurvey();
+    EXPECT_TRUE(ticksAtTheNextSecond()) << thread->Timer()->interval();
+}
+
+TEST(QVPresenterPace, TheTimesRefreshAtEachSecondAndTheMeasurementEveryTick)
+{
+    struct TCase {
+        bool measuring;
+        int msIntoSecond;
+        int expected;
+    };
+    const TCase cases[] = {{true, 500, 100}, {true, 0, 100}, {false, 0, 1005}, {false, 500, 505}, {false, 999, 6}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(TQVPresenter::RefreshDelayMs(c.measuring, c.msIntoSecond, 100), c.expected)
+            << c.measuring << " " << c.msIntoSecond;
 }
 
 }  // namespace

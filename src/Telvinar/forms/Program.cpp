@@ -1,0 +1,50 @@
+#include "forms/Program.h"
+
+#include <string>
+
+#include <QApplication>
+
+#include "Logging/LogManager.h"
+#include "QtPlatform/QtUiDispatcher.h"
+#include "QtPlatform/QtUserDialogs.h"
+#include "QtPlatform/SignalNotifier.h"
+#include "forms/Bootloader.h"
+#include "forms/ConnectionOptions.h"
+#include "forms/Main.h"
+#include "forms/SetAttenuation.h"
+#include "platform/DeviceWatcher.h"
+#include "platform/SignalPipe.h"
+#include "platform/UiServices.h"
+
+namespace Telvinar {
+
+int RunProgram(int argc, char** argv, const std::function<void(TMain&)>& shown)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Telvinar");
+    qvp::TQtUiDispatcher dispatcher;
+    qvp::TQtUserDialogs dialogs;
+    qvp::TUiServicesScope services(&dispatcher, &dialogs);
+    TConnectionOptions::Install();
+    TSetAttenuation::Install();
+    TBootloader::Install();
+
+    const std::string dataFolder = TMain::GetDataFolder();
+    TLogManager& logs = TLogManager::Instance();
+    logs.Start(dataFolder);
+    const std::string port = argc > 1 ? argv[1] : "";
+    TMain window(dataFolder, port, qvp::MakeDeviceWatcher(), logs.SoftwareLog(), logs.CommunicationLog());
+
+    qvp::TSignalPipe signalPipe;
+    CallOnSignals(signalPipe, &window, [&window] { window.close(); });
+    window.show();
+    if (shown) shown(window);
+    const int code = app.exec();
+    window.Shutdown();
+    dispatcher.Shutdown();
+    // The writers drain now, while the clock they stamp with still exists.
+    logs.StopLogs();
+    return code;
+}
+
+}  // namespace Telvinar

@@ -1,0 +1,30 @@
+#pragma once
+// A flag that other threads raise to wake one that waits on descriptors: an
+// eventfd, readable from Signal() until Clear(). A waiter watches it in the
+// same poll() as a port or a socket, so it sleeps until either has
+// something. Clear before looking at the state the flag stands for, then
+// wait: a Signal() between the look and the wait still wakes it.
+namespace qvp {
+
+class TWakeup {
+public:
+    // Throws std::system_error when the system gives no eventfd.
+    TWakeup();
+    ~TWakeup();
+    TWakeup(const TWakeup&) = delete;
+    TWakeup& operator=(const TWakeup&) = delete;
+
+    // Any thread (also a signal handler): raises the flag.
+    void Signal();
+    // Lowers the flag; true when it was raised.
+    bool Clear();
+    bool IsSignalled() const;
+    // Blocks until the flag is raised (it stays raised).
+    void Wait() const;
+    int Descriptor() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace qvp
