@@ -68,6 +68,7 @@
 #include "MainWindowForm/ProgramEntry.h"
 #include "Presenters/MemoryGridPresenter.h"
 #include "Presenters/QVPresenter.h"
+#include "Presenters/RawDataGridPresenter.h"
 #include "QtPlatform/DataGrid.h"
 #include "QtPlatform/PanelStatusBar.h"
 #include "QtPlatform/QtUiDispatcher.h"
@@ -955,7 +956,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     TDataGrid& grid = *window.RawDataStringGrid;
     grid.setFocus(Qt::OtherFocusReason);
     int row = 1;
-    while (row < grid.RowCount() && grid.Cell(0, row) != "2") ++row;
+    while (row < grid.RowCount() && grid.Cell(TRawDataGridPresenter::ColStation, row) != "2") ++row;
     ASSERT_LT(row, grid.RowCount());
     grid.SetSelectedRow(row);
     QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
