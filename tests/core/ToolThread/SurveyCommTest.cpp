@@ -226,7 +226,7 @@ TEST_P(SurveyComm, NoLastStationRequestWithoutASurvey)
     EXPECT_EQ(h.ProgressTexts().back(), "No gyro data to get. Start a measurement to get gyro data.");
     EXPECT_EQ(link->HostBytes().size(), before);
     EXPECT_FALSE(h.tool.IsWaitingForLastGyroData());
-    EXPECT_EQ(h.EventCodes(), std::vector<std::int32_t>{IMainPresenter::EventRefreshViews});
+    EXPECT_EQ(h.EventCodes(), std::vector<IMainPresenter::EEvent>{IMainPresenter::EventRefreshViews});
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SurveyComm, ::testing::Values(ELink::Usb, ELink::Pty));

@@ -89,10 +89,10 @@ std::string TToolHarness::TimeDepthFile() const
     return (folder.Path() / "surveys" / "North Pad 7-memory.tdlg").string();
 }
 
-std::size_t TToolHarness::CountEvents(std::int32_t code) const
+std::size_t TToolHarness::CountEvents(IMainPresenter::EEvent event) const
 {
     const auto codes = main.EventCodes();
-    return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code));
+    return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), event));
 }
 
 std::int32_t TToolHarness::StationsInFile()

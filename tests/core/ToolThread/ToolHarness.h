@@ -116,8 +116,8 @@ struct TToolHarness {
 
     std::string SurveyFile() const;
     std::string TimeDepthFile() const;
-    std::vector<std::int32_t> EventCodes() const { return main.EventCodes(); }
-    std::size_t CountEvents(std::int32_t code) const;
+    std::vector<IMainPresenter::EEvent> EventCodes() const { return main.EventCodes(); }
+    std::size_t CountEvents(IMainPresenter::EEvent event) const;
     std::vector<std::string> ProgressTexts() const { return progress.Texts(); }
     // Raw stations in the survey file on disk (0 without one), read into a document of its own.
     std::int32_t StationsInFile();
