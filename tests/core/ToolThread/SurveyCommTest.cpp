@@ -29,16 +29,15 @@ class SurveyCommBase : public ::testing::Test {
 protected:
     std::unique_ptr<TLinkClock> clock;
     TToolHarness h;
-    std::unique_ptr<TSimLink> link;
+    std::unique_ptr<TSimToolLink> link;
     std::unique_ptr<TActiveConnection> active;
 
     void Open(ELink kind)
     {
         clock = std::make_unique<TLinkClock>(kind);
-        link = std::make_unique<TSimLink>(kind);
+        link = std::make_unique<TSimToolLink>(kind);
         active = std::make_unique<TActiveConnection>(h.commLog, h.log);
-        if (kind == ELink::Pty) active->UseSerialPort(link->PortName());
-        ASSERT_TRUE(active->bConnect());
+        ASSERT_TRUE(link->served->Connect(*active));
         active->ConnectionState().SetDirect();
         // The tool in a wireline survey with a measurement running, sending binary packets.
         link->sim.SetTerminalMode(false);
