@@ -51,6 +51,7 @@
 #include "DataModels/SurveyData.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
+#include "MainWindowWorld.h"
 #include "ProgramHome.h"
 #include "Forms/LongProgressFormHost.h"
 #include "Forms/SurveyLogsView.h"
@@ -177,18 +178,14 @@ private:
     std::thread thread_;
 };
 
-class MainWindowOnSimulator : public ::testing::Test {
+class MainWindowOnSimulator : public ::testing::Test, protected mwtest::TMainWindowWorld {
 protected:
     MainWindowOnSimulator()
     {
-        ILongProgressHost::Install(&longProgress);
         server.Start();
         survey.AddRawStations();
         EXPECT_TRUE(survey.doc.SaveToFile(surveyFile.string()));
-        std::string reason;
-        EXPECT_TRUE(handBack.Listen(reason)) << reason;
     }
-    ~MainWindowOnSimulator() override { ILongProgressHost::Install(nullptr); }
 
     void TearDown() override
     {
@@ -205,35 +202,15 @@ protected:
 
     TMainWindow::TOptions Options()
     {
-        TMainWindow::TOptions options;
+        TMainWindow::TOptions options = TMainWindowWorld::Options(server.SlavePath());
         options.Files = {surveyFile.string()};
-        options.SerialPort = server.SlavePath();
-        options.Watcher = watcher;
-        options.HandBack = &handBack;
-        options.SoftwareLog = &software.log;
-        options.PacketsLog = &packets.log;
-        options.CommunicationLog = &communication.log;
-        options.DataFolder = home.DataFolder().string();
         return options;
     }
 
-    mwtest::TProgramHome home;
-    TScaledClock fast{0.1};
-    qvp::TQtUiDispatcher dispatcher;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&dispatcher, &dialogs};
-    TLongProgressFormHost longProgress;
-    qvp::TFakeD2XXDriver driver;  // no USB device
-    qvp::TD2XXDriverOverride useDriver{driver};
-    std::shared_ptr<TFakeDeviceWatcher> watcher = std::make_shared<TFakeDeviceWatcher>();
     qvsim::TSimTool tool;
     qvsim::TSimPtyServer server{tool};
     sdtest::TOpenSurvey survey;
     fs::path surveyFile = home.Path() / "Well 7.qvd";
-    qvp::THandBackListener handBack;
-    TLogInFile software{home.Path() / "logs" / "software.txt"};
-    TLogInFile packets{home.Path() / "logs" / "packets.txt"};
-    TLogInFile communication{home.Path() / "logs" / "communication.txt"};
 };
 
 }  // namespace

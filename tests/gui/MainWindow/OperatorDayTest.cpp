@@ -45,29 +45,23 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeD2XXDriver.h"
-#include "FakeDeviceWatcher.h"
-#include "Forms/LongProgressFormHost.h"
 #include "Forms/SurveyLogOptions.h"
 #include "Forms/SurveyLogsView.h"
-#include "LongProgress/LongProgressHost.h"
 #include "MainWindowForm/MainWindow.h"
+#include "MainWindowWorld.h"
 #include "ProgramHome.h"
 #include "QtPlatform/DataGrid.h"
 #include "QtPlatform/ReportPreview.h"
 #include "ReportTestSupport.h"
 #include "Reports/TableReport.h"
-#include "ScaledClock.h"
 #include "ScriptedDialogs.h"
 #include "SimPtyServer.h"
 #include "SimServe.h"
 #include "SimSynthGyro.h"
 #include "Tool/QVTool.h"
 #include "common/JsonHelper.h"
-#include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
-#include "platform/UiServices.h"
 
 namespace fs = std::filesystem;
 
@@ -339,39 +333,22 @@ TLasData ReadLas(const std::string& text)
     return las;
 }
 
-class OperatorDay : public ::testing::Test {
+class OperatorDay : public ::testing::Test, protected mwtest::TMainWindowWorld {
 protected:
     OperatorDay()
     {
-        ILongProgressHost::Install(&longProgress);
         server.Start();
-        std::string reason;
-        EXPECT_TRUE(handBack.Listen(reason)) << reason;
         fs::create_directories(home.DocumentsFolder());
         // The pty hands bytes over late by a few scaled milliseconds: the
         // modems measure the escape guard with room for that (the exact guard
         // is checked over USB on the manual clock).
         sim.Modems()->SetGuardMs(2000);
     }
-    ~OperatorDay() override { ILongProgressHost::Install(nullptr); }
-
-    TMainWindow::TOptions Options()
-    {
-        TMainWindow::TOptions options;
-        options.SerialPort = server.SlavePath();
-        options.Watcher = watcher;
-        options.HandBack = &handBack;
-        options.SoftwareLog = &software.log;
-        options.PacketsLog = &packets.log;
-        options.CommunicationLog = &communication.log;
-        options.DataFolder = home.DataFolder().string();
-        return options;
-    }
 
     // The main window as the program opens it, shown once it connected by itself.
     std::unique_ptr<TMainWindow> OpenWindow()
     {
-        auto window = std::make_unique<TMainWindow>(Options());
+        auto window = std::make_unique<TMainWindow>(Options(server.SlavePath()));
         window->setWindowState(Qt::WindowNoState);
         window->resize(1280, 860);
         window->show();
@@ -398,15 +375,6 @@ protected:
 
     std::string Document(const std::string& name) const { return (home.DocumentsFolder() / name).string(); }
 
-    mwtest::TProgramHome home;
-    TScaledClock fast{0.1};
-    qvp::TQtUiDispatcher dispatcher;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&dispatcher, &dialogs};
-    TLongProgressFormHost longProgress;
-    qvp::TFakeD2XXDriver driver;  // no USB device: the serial port is the link
-    qvp::TD2XXDriverOverride useDriver{driver};
-    std::shared_ptr<TFakeDeviceWatcher> watcher = std::make_shared<TFakeDeviceWatcher>();
     const qvsim::TSynthCalibration calibration = qvsim::ExampleToolCalibration();
     // The tool behind the uphole and downhole modems, measuring the synthetic poses.
     qvsim::TSimServe sim{[] {
@@ -415,10 +383,6 @@ protected:
         return options;
     }()};
     qvsim::TSimPtyServer server{sim.Endpoint()};
-    qvp::THandBackListener handBack;
-    mwtest::TLogInFile software{home.Path() / "logs" / "software.txt"};
-    mwtest::TLogInFile packets{home.Path() / "logs" / "packets.txt"};
-    mwtest::TLogInFile communication{home.Path() / "logs" / "communication.txt"};
     TOperatorHands hands;
 };
 
