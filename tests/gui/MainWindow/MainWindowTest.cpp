@@ -12,7 +12,6 @@
 // where it is told to.
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -35,7 +34,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
-#include <QStandardPaths>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -51,9 +49,10 @@
 
 #include "DataModels/RawStations.h"
 #include "DataModels/SurveyData.h"
-#include "EnvironmentOverride.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
+#include "MainWindowWorld.h"
+#include "ProgramHome.h"
 #include "Forms/LongProgressFormHost.h"
 #include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
@@ -91,39 +90,15 @@
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyProgramSocket.h"
 #include "platform/UiServices.h"
-#include "platform/UserFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A log in a file the test can read while it is written.
-struct TLogInFile {
-    explicit TLogInFile(const fs::path& file) : path(file) { log.Open(file.string()); }
-    std::string Text() const { return ReadFileBytes(path); }
-    std::size_t Count(const std::string& text) const
-    {
-        const std::string all = Text();
-        std::size_t n = 0;
-        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
-    }
-    fs::path path;
-    TLogFile log;
-};
-
-// Serves the window's event loop and the workers' calls until `done`.
-template <class F>
-bool Serve(qvp::TQtUiDispatcher& dispatcher, F done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        dispatcher.RunQueuedCalls();
-    }
-    return true;
-}
+using mwtest::FilesUnder;
+using mwtest::Serve;
+using mwtest::TLogInFile;
+using mwtest::TopLevel;
 
 QColor Pixel(const QImage& image, QPoint at) { return image.pixelColor(at); }
 
@@ -132,15 +107,6 @@ struct TDropTarget : TMainWindow {
     using TMainWindow::TMainWindow;
     using TMainWindow::dropEvent;
 };
-
-// The program's one top-level window of a kind, or null.
-template <class T>
-T* TopLevel()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<T*>(widget)) return found;
-    return nullptr;
-}
 
 void SaveArtefact(QWidget& widget, const std::string& name)
 {
@@ -156,37 +122,6 @@ QColor ExpectedRatioColour(double value, double maximum)
     const int green = std::min(static_cast<int>(std::trunc(r * 434)), 217);
     return QColor(red, green, 55);
 }
-
-// Everything below `root`, as paths relative to it.
-std::vector<std::string> FilesUnder(const fs::path& root)
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
-        files.push_back(fs::relative(it->path(), root).string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-bool IsBelow(const fs::path& path, const fs::path& folder)
-{
-    const std::string inside = fs::weakly_canonical(path).string();
-    const std::string root = fs::weakly_canonical(folder).string() + "/";
-    return inside.rfind(root, 0) == 0;
-}
-
-// The current folder, changed for the lifetime of the guard.
-class TCurrentFolder {
-public:
-    explicit TCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~TCurrentFolder() { fs::current_path(previous_); }
-    TCurrentFolder(const TCurrentFolder&) = delete;
-    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
 
 // A socket connected to the hand-back socket at `path`; -1 when refused.
 int ConnectTo(const std::string& path, int flags = 0)
@@ -244,32 +179,19 @@ private:
     std::thread thread_;
 };
 
-class MainWindowOnSimulator : public ::testing::Test {
+class MainWindowOnSimulator : public ::testing::Test, protected mwtest::TMainWindowWorld {
 protected:
     MainWindowOnSimulator()
     {
-        // The folders the program and Qt take from the environment are the test's own.
-        for (const std::string& folder :
-             {qvp::HomeFolder(), qvp::DataHomeFolder(), TOptionSettings::DocumentsDirectory(),
-              TOptionSettings::DefaultDataDirectory(),
-              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(),
-              QStandardPaths::writableLocation(QStandardPaths::ConfigLocation).toStdString(),
-              QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()})
-            EXPECT_TRUE(IsBelow(folder, home.Path())) << folder;
-        ::chmod(home.Path().c_str(), 0700);
-        ILongProgressHost::Install(&longProgress);
         server.Start();
         survey.AddRawStations();
         EXPECT_TRUE(survey.doc.SaveToFile(surveyFile.string()));
-        std::string reason;
-        EXPECT_TRUE(handBack.Listen(reason)) << reason;
     }
-    ~MainWindowOnSimulator() override { ILongProgressHost::Install(nullptr); }
 
     void TearDown() override
     {
         // The window and its threads are gone: nothing may have landed in the start folder.
-        EXPECT_EQ(FilesUnder(start.Path()), std::vector<std::string>{});
+        EXPECT_EQ(FilesUnder(home.StartFolder()), std::vector<std::string>{});
     }
 
     // Serves the window until its status bar shows the link it opened by itself.
@@ -281,43 +203,15 @@ protected:
 
     TMainWindow::TOptions Options()
     {
-        TMainWindow::TOptions options;
+        TMainWindow::TOptions options = TMainWindowWorld::Options(server.SlavePath());
         options.Files = {surveyFile.string()};
-        options.SerialPort = server.SlavePath();
-        options.Watcher = watcher;
-        options.HandBack = &handBack;
-        options.SoftwareLog = &software.log;
-        options.PacketsLog = &packets.log;
-        options.CommunicationLog = &communication.log;
-        options.DataFolder = (home.Path() / "data").string();
         return options;
     }
 
-    TTempDir home;
-    TEnvironmentOverride homeFolder{"HOME", (home.Path() / "user").string()};
-    TEnvironmentOverride dataHome{"XDG_DATA_HOME", (home.Path() / "user" / "share").string()};
-    TEnvironmentOverride configHome{"XDG_CONFIG_HOME", (home.Path() / "user" / "config").string()};
-    TEnvironmentOverride cacheHome{"XDG_CACHE_HOME", (home.Path() / "user" / "cache").string()};
-    TEnvironmentOverride documents{"XDG_DOCUMENTS_DIR", (home.Path() / "user" / "Documents").string()};
-    TEnvironmentOverride runtimeDir{"XDG_RUNTIME_DIR", home.Path().string()};
-    TTempDir start;
-    TCurrentFolder inStart{start.Path()};
-    TScaledClock fast{0.1};
-    qvp::TQtUiDispatcher dispatcher;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&dispatcher, &dialogs};
-    TLongProgressFormHost longProgress;
-    qvp::TFakeD2XXDriver driver;  // no USB device
-    qvp::TD2XXDriverOverride useDriver{driver};
-    std::shared_ptr<TFakeDeviceWatcher> watcher = std::make_shared<TFakeDeviceWatcher>();
     qvsim::TSimTool tool;
     qvsim::TSimPtyServer server{tool};
     sdtest::TOpenSurvey survey;
     fs::path surveyFile = home.Path() / "Well 7.qvd";
-    qvp::THandBackListener handBack;
-    TLogInFile software{home.Path() / "logs" / "software.txt"};
-    TLogInFile packets{home.Path() / "logs" / "packets.txt"};
-    TLogInFile communication{home.Path() / "logs" / "communication.txt"};
 };
 
 }  // namespace
