@@ -518,8 +518,6 @@ QWidget* TMainWindow::BuildControls()
     StopActionBtn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     stopFill->addWidget(StopActionBtn);
     row->addWidget(StopActionPanel);
-    StatusCaptionPanel->installEventFilter(this);
-    ProgressCaption->installEventFilter(this);
     PlaceSpan(ControlsGridPanel, StatusCaptionPanel, 1, 0, 1, 2);
     return ControlsGridPanel;
 }
@@ -826,7 +824,6 @@ void TMainWindow::ConnectHandlers()
     PlanningResetAction->setEnabled(false);
     connect(StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
     connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(); });
-    CompassPaintBox->installEventFilter(this);
     for (QWidget* watched : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
                                                              MeasurementTimePanel, CurrentDepthUnitPanel})
         watched->installEventFilter(this);
@@ -1121,9 +1118,15 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (watched == StatusCaptionPanel || watched == ProgressCaption) StatusCaptionClick();
+        // Taken here, or the caption would pass it on to the panel around
+        // it, which would toggle back.
+        if (watched == StatusCaptionPanel || watched == ProgressCaption) {
+            StatusCaptionClick();
+            return true;
+        }
         break;
     case QEvent::MouseButtonDblClick:
+        // Seen here as the application's filter only: once per double click.
         if (watched == CompassPaintBox) CompassWindowAction->trigger();
         break;
     case QEvent::Resize:

@@ -54,6 +54,7 @@
 #include "EnvironmentOverride.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
+#include "Forms/Compass.h"
 #include "Forms/LongProgressFormHost.h"
 #include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
@@ -974,6 +975,59 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
         EXPECT_EQ(software.Count(shortcut.LogText), tried) << shortcut.LogText;
 }
 
+
+// Clicks act once too: a click on the status caption (its label or the panel
+// around it) shows or hides STOP ACTION, and a double click on the compass
+// drawing opens the compass window.
+TEST_F(MainWindowOnSimulator, ACaptionClickTogglesStopActionAndACompassDoubleClickOpensItsWindowOnce)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    auto* panel = window.findChild<QWidget*>(QStringLiteral("StatusCaptionPanel"));
+    auto* caption = window.findChild<QWidget*>(QStringLiteral("ProgressCaption"));
+    auto* stop = window.findChild<QWidget*>(QStringLiteral("StopActionPanel"));
+    auto* stopButton = window.findChild<QPushButton*>(QStringLiteral("StopActionBtn"));
+    ASSERT_TRUE(panel && caption && stop && stopButton);
+    ASSERT_EQ(caption->parentWidget(), panel);
+    EXPECT_FALSE(stop->isVisible());
+    // The panel's own pixels: its left margin, beside the caption.
+    const QPoint onPanel(0, panel->height() / 2);
+    ASSERT_EQ(panel->childAt(onPanel), nullptr);
+    const std::vector<std::pair<QWidget*, QPoint>> clicks{
+        {caption, caption->rect().center()}, {caption, caption->rect().center()}, {panel, onPanel}, {panel, onPanel}};
+    bool shown = false;
+    for (const auto& [target, at] : clicks) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        shown = !shown;
+        EXPECT_EQ(stop->isVisible(), shown) << target->objectName().toStdString();
+    }
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    ASSERT_TRUE(stop->isVisible());
+    QTest::mouseClick(stopButton, Qt::LeftButton);
+    EXPECT_FALSE(stop->isVisible());
+
+    auto* compass = window.findChild<QWidget*>(QStringLiteral("CompassPaintBox"));
+    auto* open = window.findChild<QAction*>(QStringLiteral("CompassWindowAction"));
+    ASSERT_TRUE(compass && open);
+    ASSERT_TRUE(compass->isVisible());
+    int opened = 0;
+    QObject::connect(open, &QAction::triggered, [&opened] { ++opened; });
+    EXPECT_FALSE(window.CompassWindow()->isVisible());
+    QTest::mouseDClick(compass, Qt::LeftButton, {}, compass->rect().center());
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(window.CompassWindow()->isVisible());
+    ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count("Show Secondary Compass") >= 1; }));
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+    software.log.Stop();
+    EXPECT_EQ(software.Count("Show Secondary Compass"), 1u);
+    EXPECT_EQ(software.Count("Stop Action Click"), 2u);  // the button, then the close
+}
 
 // Rows of a picture of `button` that hold ink of its caption (text darker
 // than its face), inside its frame; the tallest run is one caption line.
