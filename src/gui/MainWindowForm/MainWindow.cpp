@@ -67,104 +67,23 @@
 namespace {
 
 constexpr const char* WindowSource = TMainWindow::LogSource;
-constexpr const char* WindowFontFace = "Tahoma";
 constexpr const char* ClockText = "00:00:00";
 constexpr int ReadoutFontPixels = 19;
-
-QFont FaceFont(int points)
-{
-    QFont font(SubstituteFontFamily(QString::fromLatin1(WindowFontFace)));
-    font.setPointSize(points);
-    return font;
-}
-
-QFont FacePixels(int pixels)
-{
-    QFont font(SubstituteFontFamily(QString::fromLatin1(WindowFontFace)));
-    font.setPixelSize(std::max(1, pixels));
-    return font;
-}
-
-// `button` shows and triggers an action.
-QPushButton* BindToAction(QPushButton* button, const char* name, QAction* action)
-{
-    Named(button, name);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] {
-        button->setText(action->text());
-        button->setEnabled(action->isEnabled());
-        button->setVisible(action->isVisible());
-    });
-    return button;
-}
-
-// A push button that shows and triggers an action.
-QPushButton* ActionButton(QWidget* parent, const char* name, QAction* action)
-{
-    return BindToAction(new QPushButton(action->text(), parent), name, action);
-}
 
 // A survey command: its caption grows with the button, a quarter of its
 // height, wrapped at word breaks and made smaller only where it would not fit.
 QPushButton* SurveyCommandButton(QWidget* parent, const char* name, QAction* action)
 {
-    QPushButton* button = BindToAction(new TWordWrapButton(action->text(), parent), name, action);
+    QPushButton* button = PageWidgets::BindToAction(new TWordWrapButton(action->text(), parent), name, action);
     const auto fit = [button] {
         // Clear of the frame, and of the busy bar laid over the button's foot.
         const QSize room(button->width() - 12, button->height() - 20);
-        button->setFont(WrappedCaptionFont(QString::fromLatin1(WindowFontFace), room, button->height() / 4, button->text()));
+        button->setFont(
+            WrappedCaptionFont(QString::fromLatin1(PageWidgets::FontFace), room, button->height() / 4, button->text()));
     };
     new TResizeWatch(button, fit);
     QObject::connect(action, &QAction::changed, button, fit);
     return button;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption)
-{
-    return Named(new QPushButton(QString::fromLatin1(caption), parent), name);
-}
-
-// "Edit On" and "Edit Off", one of them down, as a speed-button group has.
-void EditButtons(QWidget* parent, QPushButton*& on, QPushButton*& off, const char* onName, const char* offName)
-{
-    on = Button(parent, onName, "Edit On");
-    off = Button(parent, offName, "Edit Off");
-    on->setCheckable(true);
-    off->setCheckable(true);
-    on->setAutoExclusive(true);
-    off->setAutoExclusive(true);
-    off->setChecked(true);
-}
-
-// A row of buttons sharing its width.
-QWidget* ButtonRow(QWidget* parent, const char* name, std::initializer_list<QWidget*> buttons)
-{
-    auto* row = Named(new QWidget(parent), name);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(2);
-    for (QWidget* button : buttons) {
-        button->setParent(row);
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-        layout->addWidget(button);
-    }
-    return row;
-}
-
-// A page: its view filling the space above a row of buttons.
-QWidget* Page(const char* name, std::initializer_list<QWidget*> above, QWidget* buttons)
-{
-    auto* page = Named(new QWidget, name);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* widget : above) {
-        widget->setParent(page);
-        column->addWidget(widget, widget->sizePolicy().verticalPolicy() == QSizePolicy::Fixed ? 0 : 1);
-    }
-    buttons->setParent(page);
-    column->addWidget(buttons);
-    return page;
 }
 
 QProgressBar* MarqueeBar(QWidget* parent, const char* name)
@@ -207,42 +126,8 @@ QLineEdit* DepthEdit(QWidget* parent, const char* name, int maxLength)
     auto* edit = Named(new QLineEdit(QStringLiteral("30"), parent), name);
     edit->setAlignment(Qt::AlignCenter);
     edit->setMaxLength(maxLength);
-    edit->setFont(FacePixels(ReadoutFontPixels));
+    edit->setFont(PageWidgets::FacePixels(ReadoutFontPixels));
     return edit;
-}
-
-// Every tab of the control this wide, its caption centred without padding.
-void SetTabWidth(QTabWidget* control, int width)
-{
-    control->tabBar()->setUsesScrollButtons(false);
-    control->tabBar()->setElideMode(Qt::ElideNone);
-    control->tabBar()->setStyleSheet(
-        QStringLiteral("QTabBar::tab { width: %1px; padding: 3px 0px; border: 1px solid palette(mid); "
-                       "border-bottom: none; background: palette(button); }"
-                       "QTabBar::tab:selected { background: palette(window); }")
-            .arg(std::max(width, 1)));
-    // A caption wider than its tab gets a smaller font rather than being cut.
-    QStringList captions;
-    for (int i = 0; i < control->count(); ++i) captions << control->tabText(i);
-    control->tabBar()->setFont(LineFittingFont(control->font(), width - 6, captions));
-    // The tab bar's height follows its font only when its control lays it out again.
-    QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(control, &relayout);
-}
-
-// The buttons of a row keep the window's font unless their caption would
-// not fit; then they take the largest size at which it does.
-void FitButtonCaptions(QWidget* row, const QFont& font)
-{
-    for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
-        QString caption = button->text();
-        caption.remove(QLatin1Char('&'));
-        QFont fitted = font;
-        const int room = button->width() - 8;
-        while (fitted.pointSize() > 5 && QFontMetrics(fitted).horizontalAdvance(caption) > room)
-            fitted.setPointSize(fitted.pointSize() - 1);
-        if (button->font() != fitted) button->setFont(fitted);
-    }
 }
 
 void Trigger(QAction* action)
@@ -258,7 +143,7 @@ TMainWindow::TMainWindow(TOptions options)
     // 1. The form; dropped files; the owner component.
     setObjectName(QString::fromLatin1(FormName));
     setWindowTitle(QString::fromLatin1(Caption));
-    setFont(FaceFont(DesignedFontSize));
+    setFont(PageWidgets::FaceFont(DesignedFontSize));
     setMinimumSize(MinimumWidth, MinimumHeight);
     setAcceptDrops(true);
     Owner->setObjectName(QStringLiteral("MainWindowOwner"));
@@ -358,18 +243,6 @@ void TMainWindow::BuildActions()
     DigitInputAction = MakeAction("DigitInputAction", "&Digit Input");
     CompassWindowAction = MakeAction("CompassWindowAction", "&Compass Window");
     ManageDataAction = MakeAction("ManageDataAction", "&Manage Data");
-    RawDataExportCsvAction = MakeAction("RawDataExportCsvAction", "Export To &Csv");
-    RawDataExportTextAction = MakeAction("RawDataExportTextAction", "Export To &Text");
-    RawDataCopyToClipboardAction = MakeAction("RawDataCopyToClipboardAction", "&Copy To Clipboard");
-    RawDataHideColumnsAction = MakeAction("RawDataHideColumnsAction", "Show/&Hide Columns");
-    RawDataResetColumnsAction = MakeAction("RawDataResetColumnsAction", "&Reset Columns");
-    RawDataRedrawGridAction = MakeAction("RawDataRedrawGridAction", "&Redraw Grid");
-    RawDataExportQualityControlAction = MakeAction("RawDataExportQualityControlAction", "Export Quality Control");
-    RawDataExportPacketsAction = MakeAction("RawDataExportPacketsAction", "Export Packets");
-    RawDataDeleteStationAction = MakeAction("RawDataDeleteStationAction", "&Delete Station");
-    RawDataDeleteAllStationsAction = MakeAction("RawDataDeleteAllStationsAction", "Delete &All Stations");
-    RawDataAddToSurveyAction = MakeAction("RawDataAddToSurveyAction", "Add To Survey");
-    RawDataAddAllToSurveyAction = MakeAction("RawDataAddAllToSurveyAction", "Add All To Survey");
     TimeDepthExportCsvAction = MakeAction("TimeDepthExportCsvAction", "Export To &Csv");
     TimeDepthExportTextAction = MakeAction("TimeDepthExportTextAction", "Export To &Text");
     TimeDepthCopyToClipboardAction = MakeAction("TimeDepthCopyToClipboardAction", "&Copy To Clipboard");
@@ -420,12 +293,13 @@ void TMainWindow::BuildLayout()
     column->addWidget(MainGridPanel, 1);
     Place(MainGridPanel, BuildPages(), 0, 0);
     Place(MainGridPanel, BuildControls(), 0, 1);
-    PlaceSpan(MainGridPanel, BuildRawData(), 1, 0, 1, 2);
+    RawDataPage = new TRawDataPage(this, MainGridPanel);
+    PlaceSpan(MainGridPanel, RawDataPage->RawDataPanel, 1, 0, 1, 2);
 
     StatusBarPanels = Named(new TPanelStatusBar(client), "StatusBar");
     StatusBarPanels->SetPanelWidths(StatusPanelWidths);
     // Its panels keep their widths: its texts keep the designed size.
-    StatusBarPanels->setFont(FaceFont(DesignedFontSize));
+    StatusBarPanels->setFont(PageWidgets::FaceFont(DesignedFontSize));
     StatusBarPanels->SetText(0, "NOT CONNECTED");
     StatusBarPanels->SetDrawHandler(
         [this](QPainter& canvas, int panel, const QRect& rect) { return StatusBarDrawPanel(canvas, panel, rect); });
@@ -443,21 +317,25 @@ QWidget* TMainWindow::BuildPages()
     MainPageControl = Named(new QTabWidget(MainGridPanel), "MainPageControl");
 
     CompassPaintBox = Named(new TPaintBox, "CompassPaintBox");
-    CompassWindowBtn = ActionButton(this, "CompassWindowBtn", CompassWindowAction);
-    ShowStatusBtn = ActionButton(this, "ShowStatusBtn", ShowStatusAction);
-    ShowDisplaySettingsBtn = ActionButton(this, "ShowDisplaySettingsBtn", DisplaySettingsAction);
-    CompassButtonRow = ButtonRow(this, "CompassButtonRow", {CompassWindowBtn, ShowStatusBtn, ShowDisplaySettingsBtn});
-    MainPageControl->addTab(Page("CompassTabSheet", {CompassPaintBox}, CompassButtonRow), QStringLiteral("Compass"));
+    CompassWindowBtn = PageWidgets::ActionButton(this, "CompassWindowBtn", CompassWindowAction);
+    ShowStatusBtn = PageWidgets::ActionButton(this, "ShowStatusBtn", ShowStatusAction);
+    ShowDisplaySettingsBtn = PageWidgets::ActionButton(this, "ShowDisplaySettingsBtn", DisplaySettingsAction);
+    CompassButtonRow =
+        PageWidgets::ButtonRow(this, "CompassButtonRow", {CompassWindowBtn, ShowStatusBtn, ShowDisplaySettingsBtn});
+    MainPageControl->addTab(PageWidgets::TabSheet("CompassTabSheet", {CompassPaintBox}, CompassButtonRow),
+                            QStringLiteral("Compass"));
 
     TimeDepthStringGrid = Named(new TDataGrid, "TimeDepthStringGrid");
-    EditButtons(this, TimeDepthEditOnBtn, TimeDepthEditOffBtn, "TimeDepthEditOnBtn", "TimeDepthEditOffBtn");
-    AddTimeDepthStationBtn = ActionButton(this, "AddTimeDepthStationBtn", TimeDepthAddStationAction);
-    DeleteTimeDepthStationBtn = ActionButton(this, "DeleteTimeDepthStationBtn", TimeDepthDeleteStationAction);
-    TimeDepthMoreActionsBtn = Button(this, "TimeDepthMoreActionsBtn", "More...");
-    TimeDepthButtonRow = ButtonRow(this, "TimeDepthButtonRow",
-                                   {TimeDepthEditOnBtn, TimeDepthEditOffBtn, AddTimeDepthStationBtn,
-                                    DeleteTimeDepthStationBtn, TimeDepthMoreActionsBtn});
-    MainPageControl->addTab(Page("TimeDepthTabSheet", {TimeDepthStringGrid}, TimeDepthButtonRow),
+    PageWidgets::EditButtons(this, TimeDepthEditOnBtn, TimeDepthEditOffBtn, "TimeDepthEditOnBtn",
+                             "TimeDepthEditOffBtn");
+    AddTimeDepthStationBtn = PageWidgets::ActionButton(this, "AddTimeDepthStationBtn", TimeDepthAddStationAction);
+    DeleteTimeDepthStationBtn =
+        PageWidgets::ActionButton(this, "DeleteTimeDepthStationBtn", TimeDepthDeleteStationAction);
+    TimeDepthMoreActionsBtn = PageWidgets::Button(this, "TimeDepthMoreActionsBtn", "More...");
+    TimeDepthButtonRow = PageWidgets::ButtonRow(this, "TimeDepthButtonRow",
+                                                {TimeDepthEditOnBtn, TimeDepthEditOffBtn, AddTimeDepthStationBtn,
+                                                 DeleteTimeDepthStationBtn, TimeDepthMoreActionsBtn});
+    MainPageControl->addTab(PageWidgets::TabSheet("TimeDepthTabSheet", {TimeDepthStringGrid}, TimeDepthButtonRow),
                             QStringLiteral("Time/Depth"));
 
     SurveyLogLabelRow = Named(new QWidget, "SurveyLogLabelRow");
@@ -468,32 +346,36 @@ QWidget* TMainWindow::BuildPages()
     labels->addWidget(ActiveSurveyLogLabel, 1);
     SurveyLogLabelRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     SurveyLogStringGrid = Named(new TDataGrid, "SurveyLogStringGrid");
-    EditButtons(this, SurveyLogEditOnBtn, SurveyLogEditOffBtn, "SurveyLogEditOnBtn", "SurveyLogEditOffBtn");
-    SurveyLogManageDataBtn = ActionButton(this, "SurveyLogManageDataBtn", ManageDataAction);
-    SurveyLogDeleteStationBtn = ActionButton(this, "SurveyLogDeleteStationBtn", SurveyLogDeleteStationAction);
-    SurveyLogMoreActionsBtn = Button(this, "SurveyLogMoreActionsBtn", "More Actions...");
-    SurveyLogButtonRow = ButtonRow(this, "SurveyLogButtonRow",
-                                   {SurveyLogEditOnBtn, SurveyLogEditOffBtn, SurveyLogManageDataBtn,
-                                    SurveyLogDeleteStationBtn, SurveyLogMoreActionsBtn});
-    MainPageControl->addTab(Page("SurveyLogTabSheet", {SurveyLogLabelRow, SurveyLogStringGrid}, SurveyLogButtonRow),
-                            QStringLiteral("Survey Log"));
+    PageWidgets::EditButtons(this, SurveyLogEditOnBtn, SurveyLogEditOffBtn, "SurveyLogEditOnBtn",
+                             "SurveyLogEditOffBtn");
+    SurveyLogManageDataBtn = PageWidgets::ActionButton(this, "SurveyLogManageDataBtn", ManageDataAction);
+    SurveyLogDeleteStationBtn =
+        PageWidgets::ActionButton(this, "SurveyLogDeleteStationBtn", SurveyLogDeleteStationAction);
+    SurveyLogMoreActionsBtn = PageWidgets::Button(this, "SurveyLogMoreActionsBtn", "More Actions...");
+    SurveyLogButtonRow = PageWidgets::ButtonRow(this, "SurveyLogButtonRow",
+                                                {SurveyLogEditOnBtn, SurveyLogEditOffBtn, SurveyLogManageDataBtn,
+                                                 SurveyLogDeleteStationBtn, SurveyLogMoreActionsBtn});
+    MainPageControl->addTab(
+        PageWidgets::TabSheet("SurveyLogTabSheet", {SurveyLogLabelRow, SurveyLogStringGrid}, SurveyLogButtonRow),
+        QStringLiteral("Survey Log"));
 
     SurveyLogPaintBox = Named(new TPaintBox, "SurveyLogPaintBox");
-    PlanningSwitchViewBtn = ActionButton(this, "PlanningSwitchViewBtn", PlanningSwitchViewAction);
-    PlanningCreateReportBtn = ActionButton(this, "PlanningCreateReportBtn", PlanningCreateReportAction);
-    PlanningMoreActionsButton = Button(this, "PlanningMoreActionsButton", "More Actions...");
-    PlanningButtonRow = ButtonRow(this, "PlanningButtonRow",
-                                  {PlanningSwitchViewBtn, PlanningCreateReportBtn, PlanningMoreActionsButton});
-    MainPageControl->addTab(Page("PlanningTabSheet", {SurveyLogPaintBox}, PlanningButtonRow),
+    PlanningSwitchViewBtn = PageWidgets::ActionButton(this, "PlanningSwitchViewBtn", PlanningSwitchViewAction);
+    PlanningCreateReportBtn = PageWidgets::ActionButton(this, "PlanningCreateReportBtn", PlanningCreateReportAction);
+    PlanningMoreActionsButton = PageWidgets::Button(this, "PlanningMoreActionsButton", "More Actions...");
+    PlanningButtonRow = PageWidgets::ButtonRow(
+        this, "PlanningButtonRow", {PlanningSwitchViewBtn, PlanningCreateReportBtn, PlanningMoreActionsButton});
+    MainPageControl->addTab(PageWidgets::TabSheet("PlanningTabSheet", {SurveyLogPaintBox}, PlanningButtonRow),
                             QStringLiteral("Planning"));
 
     TopDownPaintBox = Named(new TPaintBox, "TopDownPaintBox");
-    TopDownButtonRow = ButtonRow(this, "TopDownButtonRow",
-                                 {ActionButton(this, "TopDownCenterStationBtn", TopDownCenterStationAction),
-                                  ActionButton(this, "TopDownCenterAllBtn", TopDownCenterAllAction),
-                                  ActionButton(this, "TopDownPreviousBtn", TopDownPreviousAction),
-                                  ActionButton(this, "TopDownNextBtn", TopDownNextAction)});
-    MainPageControl->addTab(Page("TopDownTabSheet", {TopDownPaintBox}, TopDownButtonRow),
+    TopDownButtonRow =
+        PageWidgets::ButtonRow(this, "TopDownButtonRow",
+                               {PageWidgets::ActionButton(this, "TopDownCenterStationBtn", TopDownCenterStationAction),
+                                PageWidgets::ActionButton(this, "TopDownCenterAllBtn", TopDownCenterAllAction),
+                                PageWidgets::ActionButton(this, "TopDownPreviousBtn", TopDownPreviousAction),
+                                PageWidgets::ActionButton(this, "TopDownNextBtn", TopDownNextAction)});
+    MainPageControl->addTab(PageWidgets::TabSheet("TopDownTabSheet", {TopDownPaintBox}, TopDownButtonRow),
                             QStringLiteral("Top Down"));
     return MainPageControl;
 }
@@ -514,7 +396,7 @@ QWidget* TMainWindow::BuildControls()
     StopActionPanel->setFixedWidth(StopActionWidth);
     auto* stopFill = new QVBoxLayout(StopActionPanel);
     stopFill->setContentsMargins(0, 0, 0, 0);
-    StopActionBtn = Button(StopActionPanel, "StopActionBtn", "STOP ACTION");
+    StopActionBtn = PageWidgets::Button(StopActionPanel, "StopActionBtn", "STOP ACTION");
     StopActionBtn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     stopFill->addWidget(StopActionBtn);
     row->addWidget(StopActionPanel);
@@ -560,7 +442,7 @@ QWidget* TMainWindow::BuildTimeDepth()
     TimeDepthGridPanel = GridPanel(ControlsGridPanel, "TimeDepthGridPanel", {100}, {16, 42, 42});
     VelmoraLogoImage = Named(new QLabel(QStringLiteral("VELMORA"), TimeDepthGridPanel), "VelmoraLogoImage");
     VelmoraLogoImage->setAlignment(Qt::AlignCenter);
-    QFont logo = FacePixels(22);
+    QFont logo = PageWidgets::FacePixels(22);
     logo.setBold(true);
     logo.setLetterSpacing(QFont::PercentageSpacing, 140);
     VelmoraLogoImage->setFont(logo);
@@ -589,8 +471,8 @@ QWidget* TMainWindow::BuildTimeDepth()
     auto* incrementPanel = GridPanel(depth, "DepthIncrementGridPanel", {45, 15, 20, 20}, {100});
     DepthIncrementEdit = DepthEdit(incrementPanel, "DepthIncrementEdit", 7);
     DepthIncrementUnitPanel = UnitPanel(incrementPanel, "DepthIncrementUnitPanel");
-    IncrementUpBtn = Button(incrementPanel, "IncrementUpBtn", "Increment Up");
-    IncrementDownBtn = Button(incrementPanel, "IncrementDownBtn", "Increment Down");
+    IncrementUpBtn = PageWidgets::Button(incrementPanel, "IncrementUpBtn", "Increment Up");
+    IncrementDownBtn = PageWidgets::Button(incrementPanel, "IncrementDownBtn", "Increment Down");
     for (QPushButton* b : {IncrementUpBtn, IncrementDownBtn}) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
@@ -623,7 +505,7 @@ QWidget* TMainWindow::BuildTimeDepth()
     highlight.setColor(QPalette::Window, highlight.color(QPalette::Highlight));
     highlight.setColor(QPalette::WindowText, highlight.color(QPalette::HighlightedText));
     MeasurementTimePanel->setPalette(highlight);
-    MeasurementTimePanel->setFont(FacePixels(ReadoutFontPixels));
+    MeasurementTimePanel->setFont(PageWidgets::FacePixels(ReadoutFontPixels));
     MeasurementTimePanel->setMinimumHeight(ReadoutFontPixels);
     Place(time, MeasurementTimePanel, 2, 1);
     MeasurementProgressBar = Named(new QProgressBar(time), "MeasurementProgressBar");
@@ -631,29 +513,6 @@ QWidget* TMainWindow::BuildTimeDepth()
     PlaceSpan(time, MeasurementProgressBar, 3, 0, 1, 2);
     Place(TimeDepthGridPanel, time, 2, 0);
     return TimeDepthGridPanel;
-}
-
-QWidget* TMainWindow::BuildRawData()
-{
-    RawDataPanel = Named(new QWidget(MainGridPanel), "RawDataPanel");
-    auto* column = new QVBoxLayout(RawDataPanel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new QLabel(QStringLiteral("Raw Data Log"), RawDataPanel));
-    RawDataStringGrid = Named(new TDataGrid(RawDataPanel), "RawDataStringGrid");
-    column->addWidget(RawDataStringGrid, 88);
-    EditButtons(this, RawDataEditOnBtn, RawDataEditOffBtn, "RawDataEditOnBtn", "RawDataEditOffBtn");
-    RawDataHideColumnsBtn = ActionButton(this, "RawDataHideColumnsBtn", RawDataHideColumnsAction);
-    RawDataClearAllStationsBtn = ActionButton(this, "RawDataClearAllStationsBtn", RawDataDeleteAllStationsAction);
-    AddStationToSurveyBtn = ActionButton(this, "AddStationToSurveyBtn", RawDataAddToSurveyAction);
-    RawDataDeleteStationBtn = ActionButton(this, "RawDataDeleteStationBtn", RawDataDeleteStationAction);
-    RawDataMoreActionsBtn = Button(this, "RawDataMoreActionsBtn", "More Actions");
-    RawDataButtonRow = ButtonRow(RawDataPanel, "RawDataButtonRow",
-                                 {RawDataEditOnBtn, RawDataEditOffBtn, RawDataHideColumnsBtn,
-                                  RawDataClearAllStationsBtn, AddStationToSurveyBtn, RawDataDeleteStationBtn,
-                                  RawDataMoreActionsBtn});
-    column->addWidget(RawDataButtonRow, 12);
-    return RawDataPanel;
 }
 
 void TMainWindow::BuildMenus()
@@ -687,15 +546,6 @@ void TMainWindow::BuildPopupMenus()
             else menu->addSeparator();
         }
     };
-    RawDataPopupMenu = Named(new QMenu(this), "RawDataPopupMenu");
-    add(RawDataPopupMenu, {RawDataAddToSurveyAction, RawDataAddAllToSurveyAction, nullptr,
-                           RawDataDeleteStationAction, RawDataDeleteAllStationsAction, nullptr,
-                           RawDataHideColumnsAction, RawDataResetColumnsAction, RawDataRedrawGridAction, nullptr});
-    QMenu* exports = RawDataPopupMenu->addMenu(QStringLiteral("Export"));
-    add(exports, {RawDataExportCsvAction, RawDataExportTextAction, RawDataExportQualityControlAction,
-                  RawDataExportPacketsAction});
-    add(RawDataPopupMenu, {nullptr, RawDataCopyToClipboardAction});
-
     SurveyLogPopupMenu = Named(new QMenu(this), "SurveyLogPopupMenu");
     add(SurveyLogPopupMenu, {SurveyLogExportCsvAction, SurveyLogExportTextAction, SurveyLogCopyToClipboardAction,
                              nullptr, SurveyLogHideColumnsAction, SurveyLogResetColumnsAction,
@@ -719,7 +569,6 @@ void TMainWindow::BuildPopupMenus()
         connect(widget, &QWidget::customContextMenuRequested, menu,
                 [widget, menu](const QPoint& at) { menu->popup(widget->mapToGlobal(at)); });
     };
-    popup(RawDataStringGrid, RawDataPopupMenu);
     popup(SurveyLogStringGrid, SurveyLogPopupMenu);
     popup(TimeDepthStringGrid, TimeDepthPopupMenu);
     popup(SurveyLogPaintBox, PlanningPopupMenu);
@@ -751,15 +600,7 @@ void TMainWindow::BindPresenters()
     status.BindModemActions(ModemStatusUpdateAction, ModemResetAction);
 
     TSurveyDataPresenter& data = main.SurveyDataPresenter();
-    data.AddRawDataGrid(name, RawDataStringGrid);
-    data.BindRawDataExportActions(name, RawDataExportCsvAction, RawDataExportTextAction,
-                                  RawDataCopyToClipboardAction);
-    data.BindRawDataColumnActions(name, RawDataHideColumnsAction, RawDataResetColumnsAction,
-                                  RawDataRedrawGridAction);
-    data.BindRawDataExportFileActions(name, RawDataExportQualityControlAction, RawDataExportPacketsAction);
-    data.BindRawDataDeleteActions(name, RawDataDeleteStationAction, RawDataDeleteAllStationsAction);
-    data.BindRawDataEditButtons(name, RawDataEditOnBtn, RawDataEditOffBtn);
-    data.BindRawDataMoreActionsButton(name, RawDataMoreActionsBtn, RawDataPopupMenu);
+    RawDataPage->Bind(data, name);
 
     data.AddTimeDepthGrid(name, TimeDepthStringGrid);
     data.BindTimeDepthExportActions(name, TimeDepthExportCsvAction, TimeDepthExportTextAction,
@@ -791,7 +632,8 @@ void TMainWindow::BindPresenters()
                                  PlanningZoomOutSmallAction);
     data.BindPlanningMoreActionsButton(name, PlanningMoreActionsButton, PlanningPopupMenu);
     data.BindPlanningReport(name, PlanningReport);
-    data.BindAddToSurveyActions(RawDataAddToSurveyAction, RawDataAddAllToSurveyAction, ClearAllSurveyDataAction);
+    data.BindAddToSurveyActions(RawDataPage->RawDataAddToSurveyAction, RawDataPage->RawDataAddAllToSurveyAction,
+                                ClearAllSurveyDataAction);
 
     TSurveyActionsPresenter& actions = main.SurveyActionsPresenter();
     actions.BindMemoryActions(MemorySurveyAction, MemoryMeasurementAction, MemoryDownloadDataAction,
@@ -827,11 +669,6 @@ void TMainWindow::ConnectHandlers()
     for (QWidget* watched : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
                                                              MeasurementTimePanel, CurrentDepthUnitPanel})
         watched->installEventFilter(this);
-    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
-                         TopDownButtonRow, RawDataButtonRow}) {
-        row->setProperty("buttonRow", true);
-        row->installEventFilter(this);
-    }
     connect(MainPageControl->tabBar(), &QTabBar::currentChanged, this, [this] { MainPageControlResize(); });
     // The layout sizes the page controls after the window's own resize.
     new TResizeWatch(MainPageControl, [this] { MainPageControlResize(); });
@@ -935,13 +772,6 @@ void TMainWindow::MemoryViewTimeDepthActionExecute()
 {
     MainPageControl->setCurrentIndex(1);
     WirelineSurveyAction->setEnabled(!WirelineSurveyAction->isEnabled());
-}
-
-bool TMainWindow::RawDataStringGridKeyUp(int key)
-{
-    if (key != Qt::Key_Delete || RawDataStringGrid->IsEditorActive()) return false;
-    RawDataDeleteStationAction->trigger();
-    return true;
 }
 
 void TMainWindow::StopActionBtnClick()
@@ -1050,26 +880,27 @@ void TMainWindow::FormResize()
     const int size = width() * DesignedFontSize / MinimumWidth;
     if (size >= DesignedFontSize) {
         FontSize = std::min(size, LargestFontSize);
-        setFont(FaceFont(FontSize));
+        setFont(PageWidgets::FaceFont(FontSize));
         FitReadouts();
     }
-    const int rowHeight = RawDataButtonRow->height();
+    const int rowHeight = RawDataPage->RawDataButtonRow->height();
     for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
                          TopDownButtonRow})
         row->setFixedHeight(rowHeight);
     SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
     // The rows were laid out before the font changed.
-    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
-                         TopDownButtonRow, RawDataButtonRow})
-        FitButtonCaptions(row, font());
+    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow, TopDownButtonRow,
+                         RawDataPage->RawDataButtonRow})
+        PageWidgets::FitButtonCaptions(row, font());
 }
 
 void TMainWindow::FitReadouts()
 {
     // The read-outs' text fills their height; the clock must show whole in
     // the wider stand-in face.
-    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
-    MeasurementTimePanel->setFont(HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(WindowFontFace),
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
+        edit->setFont(PageWidgets::FacePixels(edit->height()));
+    MeasurementTimePanel->setFont(HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(PageWidgets::FontFace),
                                                     {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
 }
 
@@ -1084,12 +915,12 @@ int TMainWindow::MainTabWidth(int width, int tabs)
 
 void TMainWindow::MainPageControlResize()
 {
-    SetTabWidth(MainPageControl, MainTabWidth(MainPageControl->width(), MainPageControl->count()));
+    PageWidgets::SetTabWidth(MainPageControl, MainTabWidth(MainPageControl->width(), MainPageControl->count()));
 }
 
 void TMainWindow::SurveyActionsPageControlResize()
 {
-    SetTabWidth(SurveyActionsPageControl, SurveyActionsPageControl->width() / 2 - 2);
+    PageWidgets::SetTabWidth(SurveyActionsPageControl, SurveyActionsPageControl->width() / 2 - 2);
 }
 
 void TMainWindow::CurrentDepthEditGridPanelResize()
@@ -1109,7 +940,8 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this && !Closing) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat() && ((watched == RawDataStringGrid && RawDataStringGridKeyUp(key->key())) ||
+            const bool onRawData = watched == RawDataPage->RawDataStringGrid;
+            if (!key->isAutoRepeat() && ((onRawData && RawDataPage->RawDataStringGridKeyUp(key->key())) ||
                                          FormKeyUp(key->key(), key->modifiers()))) {
                 event->accept();
                 return true;
@@ -1131,8 +963,6 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Resize:
         // The layout sizes the controls after the window's own resize.
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->property("buttonRow").toBool())
-            FitButtonCaptions(widget, font());
         if (watched == CurrentDepthUnitPanel) CurrentDepthEditGridPanelResize();
         if ((watched == CurrentDepthEdit || watched == DepthIncrementEdit || watched == MeasurementTimePanel) &&
             FontSize >= DesignedFontSize && width() * DesignedFontSize / MinimumWidth >= DesignedFontSize)
@@ -1176,7 +1006,7 @@ bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_R:
         log("Redraw Tables Shortcut");
         Trigger(TimeDepthRedrawGridAction);
-        Trigger(RawDataRedrawGridAction);
+        Trigger(RawDataPage->RawDataRedrawGridAction);
         Trigger(SurveyLogRedrawGridAction);
         break;
     case Qt::Key_S:

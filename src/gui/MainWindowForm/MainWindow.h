@@ -13,6 +13,8 @@
 #include <QMainWindow>
 
 #include "MainPresenter/MainPresenter.h"
+#include "MainWindowForm/Pages/PageWidgets.h"
+#include "MainWindowForm/Pages/RawDataPage.h"
 #include "QtPlatform/ReportModel.h"
 
 class QAbstractButton;
@@ -41,12 +43,12 @@ class TMainWindow : public QMainWindow {
 public:
     static constexpr const char* FormName = "MainWindow";
     static constexpr const char* Caption = "Quovane Software";
-    static constexpr const char* LogSource = "MainWindowForm";
+    static constexpr const char* LogSource = PageWidgets::LogSource;
     static constexpr int ClientWidth = 791;
     static constexpr int ClientHeight = 542;
     static constexpr int MinimumWidth = 800;
     static constexpr int MinimumHeight = 600;
-    static constexpr int DesignedFontSize = 8;
+    static constexpr int DesignedFontSize = PageWidgets::DesignedFontSize;
     static constexpr int LargestFontSize = 18;
     static constexpr int DataTimerMs = 100;
     static constexpr int StopActionWidth = 90;
@@ -117,6 +119,9 @@ public:
     void StatusCaptionClick();
     int FormFontSize() const { return FontSize; }
 
+    // The pages, by the titles of their tabs and panels.
+    TRawDataPage* RawDataPage;
+
     // Controls, by the names the presenters know them by.
     QWidget* MainGridPanel;
     QTabWidget* MainPageControl;
@@ -176,26 +181,15 @@ public:
     QLabel* ProgressCaption;
     QWidget* StopActionPanel;
     QPushButton* StopActionBtn;
-    QWidget* RawDataPanel;
-    TDataGrid* RawDataStringGrid;
-    QPushButton* RawDataEditOnBtn;
-    QPushButton* RawDataEditOffBtn;
-    QPushButton* RawDataHideColumnsBtn;
-    QPushButton* RawDataClearAllStationsBtn;
-    QPushButton* AddStationToSurveyBtn;
-    QPushButton* RawDataDeleteStationBtn;
-    QPushButton* RawDataMoreActionsBtn;
     QWidget* CompassButtonRow;
     QWidget* TimeDepthButtonRow;
     QWidget* SurveyLogButtonRow;
     QWidget* SurveyLogLabelRow;
     QWidget* PlanningButtonRow;
     QWidget* TopDownButtonRow;
-    QWidget* RawDataButtonRow;
     TPanelStatusBar* StatusBarPanels;
     QTimer* DataTimer;
 
-    QMenu* RawDataPopupMenu;
     QMenu* SurveyLogPopupMenu;
     QMenu* TimeDepthPopupMenu;
     QMenu* PlanningPopupMenu;
@@ -226,18 +220,6 @@ public:
     QAction* DigitInputAction;
     QAction* CompassWindowAction;
     QAction* ManageDataAction;
-    QAction* RawDataExportCsvAction;
-    QAction* RawDataExportTextAction;
-    QAction* RawDataCopyToClipboardAction;
-    QAction* RawDataHideColumnsAction;
-    QAction* RawDataResetColumnsAction;
-    QAction* RawDataRedrawGridAction;
-    QAction* RawDataExportQualityControlAction;
-    QAction* RawDataExportPacketsAction;
-    QAction* RawDataDeleteStationAction;
-    QAction* RawDataDeleteAllStationsAction;
-    QAction* RawDataAddToSurveyAction;
-    QAction* RawDataAddAllToSurveyAction;
     QAction* TimeDepthExportCsvAction;
     QAction* TimeDepthExportTextAction;
     QAction* TimeDepthCopyToClipboardAction;
@@ -297,7 +279,6 @@ private:
     QWidget* BuildControls();
     QWidget* BuildSurveyActions();
     QWidget* BuildTimeDepth();
-    QWidget* BuildRawData();
     void ConnectHandlers();
     void ListenForHandBack();
     void SaveSurveyDataActionExecute();
@@ -312,8 +293,6 @@ private:
     void PlanningSwitchViewActionExecute();
     void PlanningCreateReportActionExecute();
     void MemoryViewTimeDepthActionExecute();
-    // False when the key is not the grid's.
-    bool RawDataStringGridKeyUp(int key);
 
     // The owner component of the windows and timers made for the presenter;
     // freed after the presenter.

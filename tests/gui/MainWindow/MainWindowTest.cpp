@@ -340,8 +340,8 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     EXPECT_EQ(Pixel(before, {connection.left() + 2, connection.bottom() - 1}), QColor(255, 0, 0));
 
     // The file of the command line fills the raw grid.
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }))
-        << window.RawDataStringGrid->RowCount();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataPage->RawDataStringGrid->RowCount();
 
     // It connected by itself: the connection's description on green.
     ASSERT_TRUE(Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); }))
@@ -400,10 +400,10 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     const auto terminal = [] { return TopLevel<TTerminalWindow>(); };
     ASSERT_NE(terminal(), nullptr);
     EXPECT_FALSE(terminal()->isVisible());
-    QTest::keyPress(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyPress(window.RawDataPage->RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     Serve(dispatcher, [] { return true; });
     EXPECT_FALSE(terminal()->isVisible());  // not on the press
-    QTest::keyRelease(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(window.RawDataPage->RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(Serve(dispatcher, [&] { return terminal()->isVisible(); }));
     terminal()->hide();
     // The "Settings" menu reaches the settings presenter's dialogs.
@@ -599,8 +599,8 @@ TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
     QDropEvent second(QPointF(10, 10), Qt::CopyAction, &both, Qt::LeftButton, Qt::NoModifier);
     window.dropEvent(&second);
     EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 3);
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }))
-        << window.RawDataStringGrid->RowCount();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataPage->RawDataStringGrid->RowCount();
 }
 
 
@@ -728,7 +728,7 @@ TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() &&
-                window->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
+                window->RawDataPage->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
                !failures.Failed.empty();
     })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
@@ -873,7 +873,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     window.setWindowState(Qt::WindowNoState);
     window.resize(1000, 700);
     window.show();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }));
     ASSERT_TRUE(Serve(dispatcher, [&] {
         const std::string connection = window.StatusBar()->Text(0);
         return !connection.empty() && connection.rfind("N", 0) != 0;
@@ -889,7 +889,8 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
         {Qt::Key_M, "Load Motor Controller Shortcut", {}},
         {Qt::Key_R,
          "Redraw Tables Shortcut",
-         {window.TimeDepthRedrawGridAction, window.RawDataRedrawGridAction, window.SurveyLogRedrawGridAction}},
+         {window.TimeDepthRedrawGridAction, window.RawDataPage->RawDataRedrawGridAction,
+          window.SurveyLogRedrawGridAction}},
         {Qt::Key_S, "Testing Parameters Shortcut", {window.TestingSettingAction}},
         {Qt::Key_W, "Wireline State Update Shortcut", {window.ModemStatusUpdateAction}},
         {Qt::Key_Z, "Wireline Reset Shortcut", {window.ModemResetAction}},
@@ -953,7 +954,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     // Delete released on the raw-data grid takes the selected station, and only it.
     window.MainPageControl->setCurrentIndex(0);
     window.activateWindow();
-    TDataGrid& grid = *window.RawDataStringGrid;
+    TDataGrid& grid = *window.RawDataPage->RawDataStringGrid;
     grid.setFocus(Qt::OtherFocusReason);
     int row = 1;
     while (row < grid.RowCount() && grid.Cell(0, row) != "2") ++row;
@@ -966,7 +967,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     for (const auto& entry : left) numbers.push_back(entry.first);
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
-    EXPECT_EQ(fired[window.RawDataDeleteStationAction], 1);
+    EXPECT_EQ(fired[window.RawDataPage->RawDataDeleteStationAction], 1);
 
     dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window.close());
