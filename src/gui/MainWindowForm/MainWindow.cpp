@@ -243,22 +243,6 @@ void TMainWindow::BuildActions()
     DigitInputAction = MakeAction("DigitInputAction", "&Digit Input");
     CompassWindowAction = MakeAction("CompassWindowAction", "&Compass Window");
     ManageDataAction = MakeAction("ManageDataAction", "&Manage Data");
-    TimeDepthExportCsvAction = MakeAction("TimeDepthExportCsvAction", "Export To &Csv");
-    TimeDepthExportTextAction = MakeAction("TimeDepthExportTextAction", "Export To &Text");
-    TimeDepthCopyToClipboardAction = MakeAction("TimeDepthCopyToClipboardAction", "&Copy To Clipboard");
-    TimeDepthAddStationAction = MakeAction("TimeDepthAddStationAction", "Add Station");
-    TimeDepthDeleteStationAction = MakeAction("TimeDepthDeleteStationAction", "Delete Station");
-    TimeDepthLoadAction = MakeAction("TimeDepthLoadAction", "Load");
-    TimeDepthSaveAction = MakeAction("TimeDepthSaveAction", "Save");
-    TimeDepthRedrawGridAction = MakeAction("TimeDepthRedrawGridAction", "&Redraw Grid");
-    SurveyLogExportCsvAction = MakeAction("SurveyLogExportCsvAction", "Export To &Csv");
-    SurveyLogExportTextAction = MakeAction("SurveyLogExportTextAction", "Export To &Text");
-    SurveyLogCopyToClipboardAction = MakeAction("SurveyLogCopyToClipboardAction", "&Copy To Clipboard");
-    SurveyLogHideColumnsAction = MakeAction("SurveyLogHideColumnsAction", "Show/&Hide Columns");
-    SurveyLogResetColumnsAction = MakeAction("SurveyLogResetColumnsAction", "&Reset Columns");
-    SurveyLogRedrawGridAction = MakeAction("SurveyLogRedrawGridAction", "&Redraw Grid");
-    SurveyLogDeleteStationAction = MakeAction("SurveyLogDeleteStationAction", "&Delete Station");
-    SurveyLogDeleteAllStationsAction = MakeAction("SurveyLogDeleteAllStationsAction", "Delete &All Stations");
     TopDownNextAction = MakeAction("TopDownNextAction", "Next");
     TopDownPreviousAction = MakeAction("TopDownPreviousAction", "Previous");
     TopDownCenterStationAction = MakeAction("TopDownCenterStationAction", "Centre On Station");
@@ -325,39 +309,8 @@ QWidget* TMainWindow::BuildPages()
     MainPageControl->addTab(PageWidgets::TabSheet("CompassTabSheet", {CompassPaintBox}, CompassButtonRow),
                             QStringLiteral("Compass"));
 
-    TimeDepthStringGrid = Named(new TDataGrid, "TimeDepthStringGrid");
-    PageWidgets::EditButtons(this, TimeDepthEditOnBtn, TimeDepthEditOffBtn, "TimeDepthEditOnBtn",
-                             "TimeDepthEditOffBtn");
-    AddTimeDepthStationBtn = PageWidgets::ActionButton(this, "AddTimeDepthStationBtn", TimeDepthAddStationAction);
-    DeleteTimeDepthStationBtn =
-        PageWidgets::ActionButton(this, "DeleteTimeDepthStationBtn", TimeDepthDeleteStationAction);
-    TimeDepthMoreActionsBtn = PageWidgets::Button(this, "TimeDepthMoreActionsBtn", "More...");
-    TimeDepthButtonRow = PageWidgets::ButtonRow(this, "TimeDepthButtonRow",
-                                                {TimeDepthEditOnBtn, TimeDepthEditOffBtn, AddTimeDepthStationBtn,
-                                                 DeleteTimeDepthStationBtn, TimeDepthMoreActionsBtn});
-    MainPageControl->addTab(PageWidgets::TabSheet("TimeDepthTabSheet", {TimeDepthStringGrid}, TimeDepthButtonRow),
-                            QStringLiteral("Time/Depth"));
-
-    SurveyLogLabelRow = Named(new QWidget, "SurveyLogLabelRow");
-    auto* labels = new QHBoxLayout(SurveyLogLabelRow);
-    labels->setContentsMargins(4, 0, 4, 0);
-    labels->addWidget(new QLabel(QStringLiteral("Active Survey Log:"), SurveyLogLabelRow));
-    ActiveSurveyLogLabel = Named(new QLabel(SurveyLogLabelRow), "ActiveSurveyLogLabel");
-    labels->addWidget(ActiveSurveyLogLabel, 1);
-    SurveyLogLabelRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    SurveyLogStringGrid = Named(new TDataGrid, "SurveyLogStringGrid");
-    PageWidgets::EditButtons(this, SurveyLogEditOnBtn, SurveyLogEditOffBtn, "SurveyLogEditOnBtn",
-                             "SurveyLogEditOffBtn");
-    SurveyLogManageDataBtn = PageWidgets::ActionButton(this, "SurveyLogManageDataBtn", ManageDataAction);
-    SurveyLogDeleteStationBtn =
-        PageWidgets::ActionButton(this, "SurveyLogDeleteStationBtn", SurveyLogDeleteStationAction);
-    SurveyLogMoreActionsBtn = PageWidgets::Button(this, "SurveyLogMoreActionsBtn", "More Actions...");
-    SurveyLogButtonRow = PageWidgets::ButtonRow(this, "SurveyLogButtonRow",
-                                                {SurveyLogEditOnBtn, SurveyLogEditOffBtn, SurveyLogManageDataBtn,
-                                                 SurveyLogDeleteStationBtn, SurveyLogMoreActionsBtn});
-    MainPageControl->addTab(
-        PageWidgets::TabSheet("SurveyLogTabSheet", {SurveyLogLabelRow, SurveyLogStringGrid}, SurveyLogButtonRow),
-        QStringLiteral("Survey Log"));
+    TimeDepthPage = new TTimeDepthPage(this, MainPageControl);
+    SurveyLogPage = new TSurveyLogPage(this, MainPageControl, ManageDataAction);
 
     SurveyLogPaintBox = Named(new TPaintBox, "SurveyLogPaintBox");
     PlanningSwitchViewBtn = PageWidgets::ActionButton(this, "PlanningSwitchViewBtn", PlanningSwitchViewAction);
@@ -546,16 +499,6 @@ void TMainWindow::BuildPopupMenus()
             else menu->addSeparator();
         }
     };
-    SurveyLogPopupMenu = Named(new QMenu(this), "SurveyLogPopupMenu");
-    add(SurveyLogPopupMenu, {SurveyLogExportCsvAction, SurveyLogExportTextAction, SurveyLogCopyToClipboardAction,
-                             nullptr, SurveyLogHideColumnsAction, SurveyLogResetColumnsAction,
-                             SurveyLogRedrawGridAction, nullptr, SurveyLogDeleteStationAction,
-                             SurveyLogDeleteAllStationsAction});
-
-    TimeDepthPopupMenu = Named(new QMenu(this), "TimeDepthPopupMenu");
-    add(TimeDepthPopupMenu, {TimeDepthRedrawGridAction, nullptr, TimeDepthExportCsvAction, TimeDepthExportTextAction,
-                             TimeDepthCopyToClipboardAction, nullptr, TimeDepthSaveAction, TimeDepthLoadAction});
-
     PlanningPopupMenu = Named(new QMenu(this), "PlanningPopupMenu");
     add(PlanningPopupMenu, {PlanningSwitchToNorthEastAction, PlanningSwitchToLeftMDAction, nullptr});
     QMenu* zoom = PlanningPopupMenu->addMenu(QStringLiteral("Zoom"));
@@ -569,8 +512,6 @@ void TMainWindow::BuildPopupMenus()
         connect(widget, &QWidget::customContextMenuRequested, menu,
                 [widget, menu](const QPoint& at) { menu->popup(widget->mapToGlobal(at)); });
     };
-    popup(SurveyLogStringGrid, SurveyLogPopupMenu);
-    popup(TimeDepthStringGrid, TimeDepthPopupMenu);
     popup(SurveyLogPaintBox, PlanningPopupMenu);
 }
 
@@ -602,24 +543,8 @@ void TMainWindow::BindPresenters()
     TSurveyDataPresenter& data = main.SurveyDataPresenter();
     RawDataPage->Bind(data, name);
 
-    data.AddTimeDepthGrid(name, TimeDepthStringGrid);
-    data.BindTimeDepthExportActions(name, TimeDepthExportCsvAction, TimeDepthExportTextAction,
-                                    TimeDepthCopyToClipboardAction);
-    data.BindTimeDepthStationActions(name, TimeDepthAddStationAction, TimeDepthDeleteStationAction,
-                                     TimeDepthLoadAction, TimeDepthSaveAction);
-    data.BindTimeDepthColumnActions(name, nullptr, nullptr, TimeDepthRedrawGridAction);
-    data.BindTimeDepthEditButtons(name, TimeDepthEditOnBtn, TimeDepthEditOffBtn);
-    data.BindTimeDepthMoreActionsButton(name, TimeDepthMoreActionsBtn, TimeDepthPopupMenu);
-
-    data.AddSurveyLogGrid(name, SurveyLogStringGrid);
-    data.BindSurveyLogExportActions(name, SurveyLogExportCsvAction, SurveyLogExportTextAction,
-                                    SurveyLogCopyToClipboardAction);
-    data.BindSurveyLogColumnActions(name, SurveyLogHideColumnsAction, SurveyLogResetColumnsAction,
-                                    SurveyLogRedrawGridAction);
-    data.BindSurveyLogDeleteActions(name, SurveyLogDeleteStationAction, SurveyLogDeleteAllStationsAction);
-    data.BindSurveyLogEditButtons(name, SurveyLogEditOnBtn, SurveyLogEditOffBtn);
-    data.BindSurveyLogMoreActionsButton(name, SurveyLogMoreActionsBtn, SurveyLogPopupMenu);
-    data.AddActiveSurveyLabel(name, ActiveSurveyLogLabel);
+    TimeDepthPage->Bind(data, name);
+    SurveyLogPage->Bind(data, name);
 
     data.AddPlanningView(name, SurveyLogPaintBox);
     data.AddCompassView(name, CompassPaintBox);
@@ -884,13 +809,13 @@ void TMainWindow::FormResize()
         FitReadouts();
     }
     const int rowHeight = RawDataPage->RawDataButtonRow->height();
-    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
-                         TopDownButtonRow})
+    for (QWidget* row : {CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
+                         PlanningButtonRow, TopDownButtonRow})
         row->setFixedHeight(rowHeight);
-    SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
+    SurveyLogPage->SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
     // The rows were laid out before the font changed.
-    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow, TopDownButtonRow,
-                         RawDataPage->RawDataButtonRow})
+    for (QWidget* row : {CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
+                         PlanningButtonRow, TopDownButtonRow, RawDataPage->RawDataButtonRow})
         PageWidgets::FitButtonCaptions(row, font());
 }
 
@@ -1005,9 +930,9 @@ bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_R:
         log("Redraw Tables Shortcut");
-        Trigger(TimeDepthRedrawGridAction);
+        Trigger(TimeDepthPage->TimeDepthRedrawGridAction);
         Trigger(RawDataPage->RawDataRedrawGridAction);
-        Trigger(SurveyLogRedrawGridAction);
+        Trigger(SurveyLogPage->SurveyLogRedrawGridAction);
         break;
     case Qt::Key_S:
         log("Testing Parameters Shortcut");

@@ -15,6 +15,8 @@
 #include "MainPresenter/MainPresenter.h"
 #include "MainWindowForm/Pages/PageWidgets.h"
 #include "MainWindowForm/Pages/RawDataPage.h"
+#include "MainWindowForm/Pages/SurveyLogPage.h"
+#include "MainWindowForm/Pages/TimeDepthPage.h"
 #include "QtPlatform/ReportModel.h"
 
 class QAbstractButton;
@@ -120,6 +122,8 @@ public:
     int FormFontSize() const { return FontSize; }
 
     // The pages, by the titles of their tabs and panels.
+    TTimeDepthPage* TimeDepthPage;
+    TSurveyLogPage* SurveyLogPage;
     TRawDataPage* RawDataPage;
 
     // Controls, by the names the presenters know them by.
@@ -129,19 +133,6 @@ public:
     QPushButton* CompassWindowBtn;
     QPushButton* ShowStatusBtn;
     QPushButton* ShowDisplaySettingsBtn;
-    TDataGrid* TimeDepthStringGrid;
-    QPushButton* TimeDepthEditOnBtn;
-    QPushButton* TimeDepthEditOffBtn;
-    QPushButton* AddTimeDepthStationBtn;
-    QPushButton* DeleteTimeDepthStationBtn;
-    QPushButton* TimeDepthMoreActionsBtn;
-    QLabel* ActiveSurveyLogLabel;
-    TDataGrid* SurveyLogStringGrid;
-    QPushButton* SurveyLogEditOnBtn;
-    QPushButton* SurveyLogEditOffBtn;
-    QPushButton* SurveyLogManageDataBtn;
-    QPushButton* SurveyLogDeleteStationBtn;
-    QPushButton* SurveyLogMoreActionsBtn;
     TPaintBox* SurveyLogPaintBox;
     QPushButton* PlanningSwitchViewBtn;
     QPushButton* PlanningCreateReportBtn;
@@ -182,16 +173,11 @@ public:
     QWidget* StopActionPanel;
     QPushButton* StopActionBtn;
     QWidget* CompassButtonRow;
-    QWidget* TimeDepthButtonRow;
-    QWidget* SurveyLogButtonRow;
-    QWidget* SurveyLogLabelRow;
     QWidget* PlanningButtonRow;
     QWidget* TopDownButtonRow;
     TPanelStatusBar* StatusBarPanels;
     QTimer* DataTimer;
 
-    QMenu* SurveyLogPopupMenu;
-    QMenu* TimeDepthPopupMenu;
     QMenu* PlanningPopupMenu;
 
     // Actions, by the names of the presenters' binding table.
@@ -220,22 +206,6 @@ public:
     QAction* DigitInputAction;
     QAction* CompassWindowAction;
     QAction* ManageDataAction;
-    QAction* TimeDepthExportCsvAction;
-    QAction* TimeDepthExportTextAction;
-    QAction* TimeDepthCopyToClipboardAction;
-    QAction* TimeDepthAddStationAction;
-    QAction* TimeDepthDeleteStationAction;
-    QAction* TimeDepthLoadAction;
-    QAction* TimeDepthSaveAction;
-    QAction* TimeDepthRedrawGridAction;
-    QAction* SurveyLogExportCsvAction;
-    QAction* SurveyLogExportTextAction;
-    QAction* SurveyLogCopyToClipboardAction;
-    QAction* SurveyLogHideColumnsAction;
-    QAction* SurveyLogResetColumnsAction;
-    QAction* SurveyLogRedrawGridAction;
-    QAction* SurveyLogDeleteStationAction;
-    QAction* SurveyLogDeleteAllStationsAction;
     QAction* TopDownNextAction;
     QAction* TopDownPreviousAction;
     QAction* TopDownCenterStationAction;

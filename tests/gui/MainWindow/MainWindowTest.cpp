@@ -758,7 +758,7 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
     demo->Tool().AddSurvey({SurveyName, {stored}});
     TSurveyData& document = window->Presenter()->GetSurveyData();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(document.AddTimeDepthEntry(Entry + 600 * i, 30, 100.0 + 10 * i));
-    TDataGrid& grid = *window->TimeDepthStringGrid;
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
     const auto states = [&grid] {
         std::vector<std::string> texts;
         for (int row = 1; row < grid.RowCount(); ++row) texts.push_back(grid.Cell(TMemoryGridPresenter::ColState, row));
@@ -889,8 +889,8 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
         {Qt::Key_M, "Load Motor Controller Shortcut", {}},
         {Qt::Key_R,
          "Redraw Tables Shortcut",
-         {window.TimeDepthRedrawGridAction, window.RawDataPage->RawDataRedrawGridAction,
-          window.SurveyLogRedrawGridAction}},
+         {window.TimeDepthPage->TimeDepthRedrawGridAction, window.RawDataPage->RawDataRedrawGridAction,
+          window.SurveyLogPage->SurveyLogRedrawGridAction}},
         {Qt::Key_S, "Testing Parameters Shortcut", {window.TestingSettingAction}},
         {Qt::Key_W, "Wireline State Update Shortcut", {window.ModemStatusUpdateAction}},
         {Qt::Key_Z, "Wireline Reset Shortcut", {window.ModemResetAction}},
