@@ -48,8 +48,6 @@
 #include "QtPlatform/PaintBox.h"
 #include "QtPlatform/PanelStatusBar.h"
 #include "QtPlatform/QtLabelSink.h"
-#include "QtPlatform/ReportPreview.h"
-#include "Reports/PlanningReport.h"
 #include "Settings/DisplaySettings.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/SettingsManager.h"
@@ -150,9 +148,7 @@ TMainWindow::TMainWindow(TOptions options)
     BuildActions();
     BuildLayout();
     BuildMenus();
-    BuildPopupMenus();
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
-    PlanningReport = PlanningReportDocument();
 
     // 2. The main presenter on the default data folder.
     if (!Watcher) Watcher = std::shared_ptr<qvp::IDeviceWatcher>(qvp::MakeDeviceWatcher());
@@ -243,20 +239,6 @@ void TMainWindow::BuildActions()
     DigitInputAction = MakeAction("DigitInputAction", "&Digit Input");
     CompassWindowAction = MakeAction("CompassWindowAction", "&Compass Window");
     ManageDataAction = MakeAction("ManageDataAction", "&Manage Data");
-    TopDownNextAction = MakeAction("TopDownNextAction", "Next");
-    TopDownPreviousAction = MakeAction("TopDownPreviousAction", "Previous");
-    TopDownCenterStationAction = MakeAction("TopDownCenterStationAction", "Centre On Station");
-    TopDownCenterAllAction = MakeAction("TopDownCenterAllAction", "Centre On All");
-    PlanningSwitchToNorthEastAction = MakeAction("PlanningSwitchToNorthEastAction", "North/East View");
-    PlanningSwitchToLeftMDAction = MakeAction("PlanningSwitchToLeftMDAction", "Left/MD View");
-    PlanningSwitchViewAction = MakeAction("PlanningSwitchViewAction", "Switch View");
-    PlanningZoomInAction = MakeAction("PlanningZoomInAction", "Zoom In");
-    PlanningZoomOutAction = MakeAction("PlanningZoomOutAction", "Zoom Out");
-    PlanningZoomInSmallAction = MakeAction("PlanningZoomInSmallAction", "Zoom In Small Graph");
-    PlanningZoomOutSmallAction = MakeAction("PlanningZoomOutSmallAction", "Zoom Out Small Graph");
-    PlanningCreateReportAction = MakeAction("PlanningCreateReportAction", "Create Report");
-    PlanningRedrawAction = MakeAction("PlanningRedrawAction", "Redraw");
-    PlanningResetAction = MakeAction("PlanningResetAction", "Reset");
     WirelineSurveyAction = MakeAction("WirelineSurveyAction", "Start Survey");
     WirelineMeasurementAction = MakeAction("WirelineMeasurementAction", "Start Measurement");
     WirelineLastGyroAction = MakeAction("WirelineLastGyroAction", "Get Last Gyro Data");
@@ -312,24 +294,8 @@ QWidget* TMainWindow::BuildPages()
     TimeDepthPage = new TTimeDepthPage(this, MainPageControl);
     SurveyLogPage = new TSurveyLogPage(this, MainPageControl, ManageDataAction);
 
-    SurveyLogPaintBox = Named(new TPaintBox, "SurveyLogPaintBox");
-    PlanningSwitchViewBtn = PageWidgets::ActionButton(this, "PlanningSwitchViewBtn", PlanningSwitchViewAction);
-    PlanningCreateReportBtn = PageWidgets::ActionButton(this, "PlanningCreateReportBtn", PlanningCreateReportAction);
-    PlanningMoreActionsButton = PageWidgets::Button(this, "PlanningMoreActionsButton", "More Actions...");
-    PlanningButtonRow = PageWidgets::ButtonRow(
-        this, "PlanningButtonRow", {PlanningSwitchViewBtn, PlanningCreateReportBtn, PlanningMoreActionsButton});
-    MainPageControl->addTab(PageWidgets::TabSheet("PlanningTabSheet", {SurveyLogPaintBox}, PlanningButtonRow),
-                            QStringLiteral("Planning"));
-
-    TopDownPaintBox = Named(new TPaintBox, "TopDownPaintBox");
-    TopDownButtonRow =
-        PageWidgets::ButtonRow(this, "TopDownButtonRow",
-                               {PageWidgets::ActionButton(this, "TopDownCenterStationBtn", TopDownCenterStationAction),
-                                PageWidgets::ActionButton(this, "TopDownCenterAllBtn", TopDownCenterAllAction),
-                                PageWidgets::ActionButton(this, "TopDownPreviousBtn", TopDownPreviousAction),
-                                PageWidgets::ActionButton(this, "TopDownNextBtn", TopDownNextAction)});
-    MainPageControl->addTab(PageWidgets::TabSheet("TopDownTabSheet", {TopDownPaintBox}, TopDownButtonRow),
-                            QStringLiteral("Top Down"));
+    PlanningPage = new TPlanningPage(this, MainPageControl);
+    TopDownPage = new TTopDownPage(this, MainPageControl);
     return MainPageControl;
 }
 
@@ -491,30 +457,6 @@ void TMainWindow::BuildMenus()
     addAction(TestingSettingAction);
 }
 
-void TMainWindow::BuildPopupMenus()
-{
-    auto add = [](QMenu* menu, std::initializer_list<QAction*> actions) {
-        for (QAction* action : actions) {
-            if (action) menu->addAction(action);
-            else menu->addSeparator();
-        }
-    };
-    PlanningPopupMenu = Named(new QMenu(this), "PlanningPopupMenu");
-    add(PlanningPopupMenu, {PlanningSwitchToNorthEastAction, PlanningSwitchToLeftMDAction, nullptr});
-    QMenu* zoom = PlanningPopupMenu->addMenu(QStringLiteral("Zoom"));
-    add(zoom, {PlanningZoomInAction, PlanningZoomOutAction, nullptr, PlanningZoomInSmallAction,
-               PlanningZoomOutSmallAction});
-    add(PlanningPopupMenu, {nullptr, PlanningCreateReportAction, nullptr, PlanningRedrawAction, PlanningResetAction});
-
-    // Each grid and view opens its menu on a right click.
-    auto popup = [this](QWidget* widget, QMenu* menu) {
-        widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(widget, &QWidget::customContextMenuRequested, menu,
-                [widget, menu](const QPoint& at) { menu->popup(widget->mapToGlobal(at)); });
-    };
-    popup(SurveyLogPaintBox, PlanningPopupMenu);
-}
-
 void TMainWindow::SetupView()
 {
     MainPageControl->setCurrentIndex(0);
@@ -546,17 +488,10 @@ void TMainWindow::BindPresenters()
     TimeDepthPage->Bind(data, name);
     SurveyLogPage->Bind(data, name);
 
-    data.AddPlanningView(name, SurveyLogPaintBox);
+    PlanningPage->Bind(data, name);
     data.AddCompassView(name, CompassPaintBox);
     data.AddCompassView(Compass->objectName().toStdString(), Compass->CompassPaintBox);
-    data.AddTopDownView(name, TopDownPaintBox);
-    data.BindTopDownStationActions(name, TopDownNextAction, TopDownPreviousAction);
-    data.BindTopDownCenterActions(name, TopDownCenterStationAction, TopDownCenterAllAction);
-    data.BindPlanningViewActions(name, PlanningSwitchToNorthEastAction, PlanningSwitchToLeftMDAction);
-    data.BindPlanningZoomActions(name, this, PlanningZoomInAction, PlanningZoomOutAction, PlanningZoomInSmallAction,
-                                 PlanningZoomOutSmallAction);
-    data.BindPlanningMoreActionsButton(name, PlanningMoreActionsButton, PlanningPopupMenu);
-    data.BindPlanningReport(name, PlanningReport);
+    TopDownPage->Bind(data, name);
     data.BindAddToSurveyActions(RawDataPage->RawDataAddToSurveyAction, RawDataPage->RawDataAddAllToSurveyAction,
                                 ClearAllSurveyDataAction);
 
@@ -583,12 +518,7 @@ void TMainWindow::ConnectHandlers()
     connect(CompassWindowAction, &QAction::triggered, this, [this] { CompassWindowActionExecute(); });
     connect(BearingCalculatorAction, &QAction::triggered, this, [this] { BearingCalculatorActionExecute(); });
     connect(DigitInputAction, &QAction::triggered, this, [this] { DigitInputActionExecute(); });
-    connect(PlanningSwitchViewAction, &QAction::triggered, this, [this] { PlanningSwitchViewActionExecute(); });
-    connect(PlanningCreateReportAction, &QAction::triggered, this, [this] { PlanningCreateReportActionExecute(); });
     connect(MemoryViewTimeDepthAction, &QAction::triggered, this, [this] { MemoryViewTimeDepthActionExecute(); });
-    connect(PlanningRedrawAction, &QAction::triggered, SurveyLogPaintBox, [this] { SurveyLogPaintBox->update(); });
-    // Nothing is bound to the planning view's reset.
-    PlanningResetAction->setEnabled(false);
     connect(StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
     connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(); });
     for (QWidget* watched : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
@@ -674,23 +604,6 @@ void TMainWindow::DigitInputActionExecute()
     Keypad->SetTarget(this);
     Keypad->show();
     Keypad->raise();
-}
-
-void TMainWindow::PlanningSwitchViewActionExecute()
-{
-    if (PlanningSwitchTag != 0) {
-        PlanningSwitchToNorthEastAction->trigger();
-        PlanningSwitchTag = 0;
-    } else {
-        PlanningSwitchToLeftMDAction->trigger();
-        PlanningSwitchTag = 1;
-    }
-}
-
-void TMainWindow::PlanningCreateReportActionExecute()
-{
-    TReportPreview preview(PlanningReport, this);
-    preview.exec();
 }
 
 void TMainWindow::MemoryViewTimeDepthActionExecute()
@@ -810,12 +723,12 @@ void TMainWindow::FormResize()
     }
     const int rowHeight = RawDataPage->RawDataButtonRow->height();
     for (QWidget* row : {CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
-                         PlanningButtonRow, TopDownButtonRow})
+                         PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow})
         row->setFixedHeight(rowHeight);
     SurveyLogPage->SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
     // The rows were laid out before the font changed.
     for (QWidget* row : {CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
-                         PlanningButtonRow, TopDownButtonRow, RawDataPage->RawDataButtonRow})
+                         PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow, RawDataPage->RawDataButtonRow})
         PageWidgets::FitButtonCaptions(row, font());
 }
 

@@ -14,10 +14,11 @@
 
 #include "MainPresenter/MainPresenter.h"
 #include "MainWindowForm/Pages/PageWidgets.h"
+#include "MainWindowForm/Pages/PlanningPage.h"
 #include "MainWindowForm/Pages/RawDataPage.h"
 #include "MainWindowForm/Pages/SurveyLogPage.h"
 #include "MainWindowForm/Pages/TimeDepthPage.h"
-#include "QtPlatform/ReportModel.h"
+#include "MainWindowForm/Pages/TopDownPage.h"
 
 class QAbstractButton;
 class QAction;
@@ -124,6 +125,8 @@ public:
     // The pages, by the titles of their tabs and panels.
     TTimeDepthPage* TimeDepthPage;
     TSurveyLogPage* SurveyLogPage;
+    TPlanningPage* PlanningPage;
+    TTopDownPage* TopDownPage;
     TRawDataPage* RawDataPage;
 
     // Controls, by the names the presenters know them by.
@@ -133,11 +136,6 @@ public:
     QPushButton* CompassWindowBtn;
     QPushButton* ShowStatusBtn;
     QPushButton* ShowDisplaySettingsBtn;
-    TPaintBox* SurveyLogPaintBox;
-    QPushButton* PlanningSwitchViewBtn;
-    QPushButton* PlanningCreateReportBtn;
-    QPushButton* PlanningMoreActionsButton;
-    TPaintBox* TopDownPaintBox;
     QWidget* ControlsGridPanel;
     QTabWidget* SurveyActionsPageControl;
     QPushButton* WirelineSurveyBtn;
@@ -173,12 +171,9 @@ public:
     QWidget* StopActionPanel;
     QPushButton* StopActionBtn;
     QWidget* CompassButtonRow;
-    QWidget* PlanningButtonRow;
-    QWidget* TopDownButtonRow;
     TPanelStatusBar* StatusBarPanels;
     QTimer* DataTimer;
 
-    QMenu* PlanningPopupMenu;
 
     // Actions, by the names of the presenters' binding table.
     QAction* SaveSurveyDataAction;
@@ -206,20 +201,6 @@ public:
     QAction* DigitInputAction;
     QAction* CompassWindowAction;
     QAction* ManageDataAction;
-    QAction* TopDownNextAction;
-    QAction* TopDownPreviousAction;
-    QAction* TopDownCenterStationAction;
-    QAction* TopDownCenterAllAction;
-    QAction* PlanningSwitchToNorthEastAction;
-    QAction* PlanningSwitchToLeftMDAction;
-    QAction* PlanningSwitchViewAction;
-    QAction* PlanningZoomInAction;
-    QAction* PlanningZoomOutAction;
-    QAction* PlanningZoomInSmallAction;
-    QAction* PlanningZoomOutSmallAction;
-    QAction* PlanningCreateReportAction;
-    QAction* PlanningRedrawAction;
-    QAction* PlanningResetAction;
     QAction* WirelineSurveyAction;
     QAction* WirelineMeasurementAction;
     QAction* WirelineLastGyroAction;
@@ -228,9 +209,6 @@ public:
     QAction* MemoryMeasurementAction;
     QAction* MemoryDownloadDataAction;
     QAction* MemoryViewTimeDepthAction;
-
-    // The planning view's printed form.
-    TReportDocument PlanningReport;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -243,7 +221,6 @@ private:
     QAction* MakeAction(const char* name, const char* caption);
     void BuildActions();
     void BuildMenus();
-    void BuildPopupMenus();
     void BuildLayout();
     QWidget* BuildPages();
     QWidget* BuildControls();
@@ -260,8 +237,6 @@ private:
     void CompassWindowActionExecute();
     void BearingCalculatorActionExecute();
     void DigitInputActionExecute();
-    void PlanningSwitchViewActionExecute();
-    void PlanningCreateReportActionExecute();
     void MemoryViewTimeDepthActionExecute();
 
     // The owner component of the windows and timers made for the presenter;
@@ -275,7 +250,6 @@ private:
     qvp::THandBackListener* HandBack = nullptr;
     QSocketNotifier* HandBackNotifier = nullptr;
     int FontSize = DesignedFontSize;
-    int PlanningSwitchTag = 0;
     std::function<void()> ClosedHandler;
     bool Closing = false;
     bool CloseAsked = false;
