@@ -47,7 +47,6 @@
 #include "QtPlatform/GridPanel.h"
 #include "QtPlatform/PaintBox.h"
 #include "QtPlatform/PanelStatusBar.h"
-#include "QtPlatform/QtLabelSink.h"
 #include "Settings/DisplaySettings.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/SettingsManager.h"
@@ -282,18 +281,10 @@ QWidget* TMainWindow::BuildPages()
 {
     MainPageControl = Named(new QTabWidget(MainGridPanel), "MainPageControl");
 
-    CompassPaintBox = Named(new TPaintBox, "CompassPaintBox");
-    CompassWindowBtn = PageWidgets::ActionButton(this, "CompassWindowBtn", CompassWindowAction);
-    ShowStatusBtn = PageWidgets::ActionButton(this, "ShowStatusBtn", ShowStatusAction);
-    ShowDisplaySettingsBtn = PageWidgets::ActionButton(this, "ShowDisplaySettingsBtn", DisplaySettingsAction);
-    CompassButtonRow =
-        PageWidgets::ButtonRow(this, "CompassButtonRow", {CompassWindowBtn, ShowStatusBtn, ShowDisplaySettingsBtn});
-    MainPageControl->addTab(PageWidgets::TabSheet("CompassTabSheet", {CompassPaintBox}, CompassButtonRow),
-                            QStringLiteral("Compass"));
-
+    // Each page joins the window as it is built: the tab order follows.
+    CompassPage = new TCompassPage(this, MainPageControl, CompassWindowAction, ShowStatusAction, DisplaySettingsAction);
     TimeDepthPage = new TTimeDepthPage(this, MainPageControl);
     SurveyLogPage = new TSurveyLogPage(this, MainPageControl, ManageDataAction);
-
     PlanningPage = new TPlanningPage(this, MainPageControl);
     TopDownPage = new TTopDownPage(this, MainPageControl);
     return MainPageControl;
@@ -305,21 +296,8 @@ QWidget* TMainWindow::BuildControls()
     Place(ControlsGridPanel, BuildSurveyActions(), 0, 0);
     Place(ControlsGridPanel, BuildTimeDepth(), 0, 1);
 
-    StatusCaptionPanel = Named(new QWidget(ControlsGridPanel), "StatusCaptionPanel");
-    auto* row = new QHBoxLayout(StatusCaptionPanel);
-    row->setContentsMargins(2, 0, 0, 0);
-    ProgressCaption = Named(new QLabel(StatusCaptionPanel), "ProgressCaption");
-    ProgressCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(ProgressCaption, 1);
-    StopActionPanel = Named(new QWidget(StatusCaptionPanel), "StopActionPanel");
-    StopActionPanel->setFixedWidth(StopActionWidth);
-    auto* stopFill = new QVBoxLayout(StopActionPanel);
-    stopFill->setContentsMargins(0, 0, 0, 0);
-    StopActionBtn = PageWidgets::Button(StopActionPanel, "StopActionBtn", "STOP ACTION");
-    StopActionBtn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    stopFill->addWidget(StopActionBtn);
-    row->addWidget(StopActionPanel);
-    PlaceSpan(ControlsGridPanel, StatusCaptionPanel, 1, 0, 1, 2);
+    StatusCaption = new TStatusCaption(this, ControlsGridPanel);
+    PlaceSpan(ControlsGridPanel, StatusCaption->StatusCaptionPanel, 1, 0, 1, 2);
     return ControlsGridPanel;
 }
 
@@ -464,7 +442,7 @@ void TMainWindow::SetupView()
     StatusBarPanels->SetText(0, "NOT CONNECTED");
     qApp->installEventFilter(this);
     SurveyActionsPageControl->setCurrentIndex(0);
-    StopActionPanel->hide();
+    StatusCaption->StopActionPanel->hide();
     BindPresenters();
 }
 
@@ -472,7 +450,7 @@ void TMainWindow::BindPresenters()
 {
     const std::string name = FormName;
     TMainPresenter& main = *MainPresenter;
-    main.GetProgressView().AddLabel(name, std::make_shared<qvp::TQtLabelSink>(ProgressCaption));
+    StatusCaption->Bind(main.GetProgressView(), name);
 
     main.SettingsPresenter().BindActions(SoftwareSettingsAction, SurveySettingsAction, DisplaySettingsAction,
                                          AutoTimersAction, OffsetSettingsAction, TestingSettingAction);
@@ -489,7 +467,7 @@ void TMainWindow::BindPresenters()
     SurveyLogPage->Bind(data, name);
 
     PlanningPage->Bind(data, name);
-    data.AddCompassView(name, CompassPaintBox);
+    CompassPage->Bind(data, name);
     data.AddCompassView(Compass->objectName().toStdString(), Compass->CompassPaintBox);
     TopDownPage->Bind(data, name);
     data.BindAddToSurveyActions(RawDataPage->RawDataAddToSurveyAction, RawDataPage->RawDataAddAllToSurveyAction,
@@ -519,7 +497,7 @@ void TMainWindow::ConnectHandlers()
     connect(BearingCalculatorAction, &QAction::triggered, this, [this] { BearingCalculatorActionExecute(); });
     connect(DigitInputAction, &QAction::triggered, this, [this] { DigitInputActionExecute(); });
     connect(MemoryViewTimeDepthAction, &QAction::triggered, this, [this] { MemoryViewTimeDepthActionExecute(); });
-    connect(StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
+    connect(StatusCaption->StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
     connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(); });
     for (QWidget* watched : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
                                                              MeasurementTimePanel, CurrentDepthUnitPanel})
@@ -616,10 +594,8 @@ void TMainWindow::StopActionBtnClick()
 {
     SoftwareLog->Info("Stop Action Click", WindowSource, __LINE__);
     if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
-    StopActionPanel->hide();
+    StatusCaption->StopActionPanel->hide();
 }
-
-void TMainWindow::StatusCaptionClick() { StopActionPanel->setVisible(!StopActionPanel->isVisible()); }
 
 void TMainWindow::ReconnectDevice()
 {
@@ -722,13 +698,15 @@ void TMainWindow::FormResize()
         FitReadouts();
     }
     const int rowHeight = RawDataPage->RawDataButtonRow->height();
-    for (QWidget* row : {CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
-                         PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow})
+    for (QWidget* row :
+         {CompassPage->CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
+          PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow})
         row->setFixedHeight(rowHeight);
     SurveyLogPage->SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
     // The rows were laid out before the font changed.
-    for (QWidget* row : {CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
-                         PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow, RawDataPage->RawDataButtonRow})
+    for (QWidget* row :
+         {CompassPage->CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
+          PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow, RawDataPage->RawDataButtonRow})
         PageWidgets::FitButtonCaptions(row, font());
 }
 
@@ -787,18 +765,6 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    case QEvent::MouseButtonRelease:
-        // Taken here, or the caption would pass it on to the panel around
-        // it, which would toggle back.
-        if (watched == StatusCaptionPanel || watched == ProgressCaption) {
-            StatusCaptionClick();
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonDblClick:
-        // Seen here as the application's filter only: once per double click.
-        if (watched == CompassPaintBox) CompassWindowAction->trigger();
-        break;
     case QEvent::Resize:
         // The layout sizes the controls after the window's own resize.
         if (watched == CurrentDepthUnitPanel) CurrentDepthEditGridPanelResize();

@@ -13,9 +13,11 @@
 #include <QMainWindow>
 
 #include "MainPresenter/MainPresenter.h"
+#include "MainWindowForm/Pages/CompassPage.h"
 #include "MainWindowForm/Pages/PageWidgets.h"
 #include "MainWindowForm/Pages/PlanningPage.h"
 #include "MainWindowForm/Pages/RawDataPage.h"
+#include "MainWindowForm/Pages/StatusCaption.h"
 #include "MainWindowForm/Pages/SurveyLogPage.h"
 #include "MainWindowForm/Pages/TimeDepthPage.h"
 #include "MainWindowForm/Pages/TopDownPage.h"
@@ -54,7 +56,6 @@ public:
     static constexpr int DesignedFontSize = PageWidgets::DesignedFontSize;
     static constexpr int LargestFontSize = 18;
     static constexpr int DataTimerMs = 100;
-    static constexpr int StopActionWidth = 90;
     static constexpr int CloseWaitMs = 50;
     // A close that must wait for a dialog shown for a worker looks again after this long.
     static constexpr int CloseRetryMs = 20;
@@ -119,23 +120,20 @@ public:
     // Draws panels 0 and 4; false leaves a panel to the bar.
     bool StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
     void StopActionBtnClick();
-    void StatusCaptionClick();
     int FormFontSize() const { return FontSize; }
 
     // The pages, by the titles of their tabs and panels.
+    TCompassPage* CompassPage;
     TTimeDepthPage* TimeDepthPage;
     TSurveyLogPage* SurveyLogPage;
     TPlanningPage* PlanningPage;
     TTopDownPage* TopDownPage;
+    TStatusCaption* StatusCaption;
     TRawDataPage* RawDataPage;
 
     // Controls, by the names the presenters know them by.
     QWidget* MainGridPanel;
     QTabWidget* MainPageControl;
-    TPaintBox* CompassPaintBox;
-    QPushButton* CompassWindowBtn;
-    QPushButton* ShowStatusBtn;
-    QPushButton* ShowDisplaySettingsBtn;
     QWidget* ControlsGridPanel;
     QTabWidget* SurveyActionsPageControl;
     QPushButton* WirelineSurveyBtn;
@@ -166,11 +164,6 @@ public:
     QLabel* SurveyTimeLabel;
     QLabel* MeasurementTimePanel;
     QProgressBar* MeasurementProgressBar;
-    QWidget* StatusCaptionPanel;
-    QLabel* ProgressCaption;
-    QWidget* StopActionPanel;
-    QPushButton* StopActionBtn;
-    QWidget* CompassButtonRow;
     TPanelStatusBar* StatusBarPanels;
     QTimer* DataTimer;
 
