@@ -1,27 +1,20 @@
 #include "MainWindowForm/MainWindow.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <filesystem>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSocketNotifier>
-#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -37,20 +30,13 @@
 #include "Presenters/QVPresenter.h"
 #include "Presenters/QVThreadPresenter.h"
 #include "Presenters/SettingsPresenter.h"
-#include "Presenters/SurveyActionsPresenter.h"
 #include "Presenters/SurveyDataPresenter.h"
 #include "QtPlatform/Colours.h"
-#include "QtPlatform/DataGrid.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/ResizeWatch.h"
-#include "QtPlatform/WordWrapButton.h"
 #include "QtPlatform/GridPanel.h"
-#include "QtPlatform/PaintBox.h"
 #include "QtPlatform/PanelStatusBar.h"
-#include "Settings/DisplaySettings.h"
+#include "QtPlatform/ResizeWatch.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/SettingsManager.h"
-#include "ViewFramework/ProgressView.h"
 #include "ViewFramework/UserResponse.h"
 #include "common/TextEncoding.h"
 #include "platform/Clock.h"
@@ -64,69 +50,6 @@
 namespace {
 
 constexpr const char* WindowSource = TMainWindow::LogSource;
-constexpr const char* ClockText = "00:00:00";
-constexpr int ReadoutFontPixels = 19;
-
-// A survey command: its caption grows with the button, a quarter of its
-// height, wrapped at word breaks and made smaller only where it would not fit.
-QPushButton* SurveyCommandButton(QWidget* parent, const char* name, QAction* action)
-{
-    QPushButton* button = PageWidgets::BindToAction(new TWordWrapButton(action->text(), parent), name, action);
-    const auto fit = [button] {
-        // Clear of the frame, and of the busy bar laid over the button's foot.
-        const QSize room(button->width() - 12, button->height() - 20);
-        button->setFont(
-            WrappedCaptionFont(QString::fromLatin1(PageWidgets::FontFace), room, button->height() / 4, button->text()));
-    };
-    new TResizeWatch(button, fit);
-    QObject::connect(action, &QAction::changed, button, fit);
-    return button;
-}
-
-QProgressBar* MarqueeBar(QWidget* parent, const char* name)
-{
-    auto* bar = Named(new QProgressBar(parent), name);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->hide();
-    return bar;
-}
-
-// A survey button with its busy bar laid over its foot.
-QWidget* ButtonWithBar(QWidget* parent, QPushButton* button, QProgressBar* bar)
-{
-    auto* cell = new QWidget(parent);
-    auto* grid = new QGridLayout(cell);
-    grid->setContentsMargins(2, 2, 2, 2);
-    button->setParent(cell);
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    grid->addWidget(button, 0, 0);
-    if (bar) {
-        bar->setParent(cell);
-        grid->addWidget(bar, 0, 0, Qt::AlignBottom);
-        bar->raise();
-    }
-    return cell;
-}
-
-QLabel* UnitPanel(QWidget* parent, const char* name)
-{
-    auto* panel = Named(new QLabel(QStringLiteral("m"), parent), name);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    return panel;
-}
-
-QLineEdit* DepthEdit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* edit = Named(new QLineEdit(QStringLiteral("30"), parent), name);
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setMaxLength(maxLength);
-    edit->setFont(PageWidgets::FacePixels(ReadoutFontPixels));
-    return edit;
-}
-
 void Trigger(QAction* action)
 {
     if (action) action->trigger();
@@ -168,12 +91,12 @@ TMainWindow::TMainWindow(TOptions options)
 
     // 4. The depth controls, here and in the compass window.
     TDepthPresenter& depth = MainPresenter->DepthPresenter();
-    depth.BindMainControls(DepthIncrementEdit, CurrentDepthEdit, DepthEditUpDown, IncrementUpBtn, IncrementDownBtn);
+    DepthTimersPanel->BindDepth(depth);
     depth.AddDepthEdits(Compass->DepthIncrementEdit, Compass->CurrentDepthEdit);
 
     // 5. The clocks: here, and in the compass window without the clock.
     TQVPresenter& status = MainPresenter->StatusPresenter();
-    status.AddTimers(CurrentTimeLabel, SurveyTimeLabel, MeasurementTimePanel, MeasurementProgressBar);
+    DepthTimersPanel->BindTimers(status);
     status.AddTimers(nullptr, Compass->SurveyTimeLabel, Compass->MeasurementTimePanel,
                      Compass->MeasurementProgressBar);
 
@@ -238,14 +161,6 @@ void TMainWindow::BuildActions()
     DigitInputAction = MakeAction("DigitInputAction", "&Digit Input");
     CompassWindowAction = MakeAction("CompassWindowAction", "&Compass Window");
     ManageDataAction = MakeAction("ManageDataAction", "&Manage Data");
-    WirelineSurveyAction = MakeAction("WirelineSurveyAction", "Start Survey");
-    WirelineMeasurementAction = MakeAction("WirelineMeasurementAction", "Start Measurement");
-    WirelineLastGyroAction = MakeAction("WirelineLastGyroAction", "Get Last Gyro Data");
-    WirelineAccelAction = MakeAction("WirelineAccelAction", "Get Accel Data");
-    MemorySurveyAction = MakeAction("MemorySurveyAction", "Start Survey");
-    MemoryMeasurementAction = MakeAction("MemoryMeasurementAction", "Start Measurement");
-    MemoryDownloadDataAction = MakeAction("MemoryDownloadDataAction", "Download Data");
-    MemoryViewTimeDepthAction = MakeAction("MemoryViewTimeDepthAction", "View Time/Depth Log");
 }
 
 void TMainWindow::BuildLayout()
@@ -293,123 +208,14 @@ QWidget* TMainWindow::BuildPages()
 QWidget* TMainWindow::BuildControls()
 {
     ControlsGridPanel = GridPanel(MainGridPanel, "ControlsGridPanel", {40, 60}, {93, 7});
-    Place(ControlsGridPanel, BuildSurveyActions(), 0, 0);
-    Place(ControlsGridPanel, BuildTimeDepth(), 0, 1);
+    SurveyActionsPage = new TSurveyActionsPage(this, ControlsGridPanel);
+    Place(ControlsGridPanel, SurveyActionsPage->SurveyActionsPageControl, 0, 0);
+    DepthTimersPanel = new TDepthTimersPanel(this, ControlsGridPanel);
+    Place(ControlsGridPanel, DepthTimersPanel->TimeDepthGridPanel, 0, 1);
 
     StatusCaption = new TStatusCaption(this, ControlsGridPanel);
     PlaceSpan(ControlsGridPanel, StatusCaption->StatusCaptionPanel, 1, 0, 1, 2);
     return ControlsGridPanel;
-}
-
-QWidget* TMainWindow::BuildSurveyActions()
-{
-    SurveyActionsPageControl = Named(new QTabWidget(ControlsGridPanel), "SurveyActionsPageControl");
-    auto* wireline = GridPanel(nullptr, "WirelineTabSheet", {100}, {25, 25, 25, 25});
-    WirelineSurveyBtn = SurveyCommandButton(wireline, "WirelineSurveyBtn", WirelineSurveyAction);
-    WirelineSurveyBtn->setDefault(true);
-    WirelineSurveyProgress = MarqueeBar(wireline, "WirelineSurveyProgress");
-    WirelineMeasurementBtn = SurveyCommandButton(wireline, "WirelineMeasurementBtn", WirelineMeasurementAction);
-    WirelineMeasurementProgress = MarqueeBar(wireline, "WirelineMeasurementProgress");
-    GetLastGyroDataBtn = SurveyCommandButton(wireline, "GetLastGyroDataBtn", WirelineLastGyroAction);
-    GetLastGyroDataProgress = MarqueeBar(wireline, "GetLastGyroDataProgress");
-    GetAccelDataBtn = SurveyCommandButton(wireline, "GetAccelDataBtn", WirelineAccelAction);
-    GetAccelDataProgress = MarqueeBar(wireline, "GetAccelDataProgress");
-    Place(wireline, ButtonWithBar(wireline, WirelineSurveyBtn, WirelineSurveyProgress), 0, 0);
-    Place(wireline, ButtonWithBar(wireline, WirelineMeasurementBtn, WirelineMeasurementProgress), 1, 0);
-    Place(wireline, ButtonWithBar(wireline, GetLastGyroDataBtn, GetLastGyroDataProgress), 2, 0);
-    Place(wireline, ButtonWithBar(wireline, GetAccelDataBtn, GetAccelDataProgress), 3, 0);
-    SurveyActionsPageControl->addTab(wireline, QStringLiteral("Wireline Mode"));
-
-    auto* memory = GridPanel(nullptr, "MemoryTabSheet", {100}, {25, 25, 25, 25});
-    MemorySurveyBtn = SurveyCommandButton(memory, "MemorySurveyBtn", MemorySurveyAction);
-    MemorySurveyProgress = MarqueeBar(memory, "MemorySurveyProgress");
-    MemoryMeasurementBtn = SurveyCommandButton(memory, "MemoryMeasurementBtn", MemoryMeasurementAction);
-    DownloadDataBtn = SurveyCommandButton(memory, "DownloadDataBtn", MemoryDownloadDataAction);
-    ViewMemoryStationsBtn = SurveyCommandButton(memory, "ViewMemoryStationsBtn", MemoryViewTimeDepthAction);
-    Place(memory, ButtonWithBar(memory, MemorySurveyBtn, MemorySurveyProgress), 0, 0);
-    Place(memory, ButtonWithBar(memory, MemoryMeasurementBtn, nullptr), 1, 0);
-    Place(memory, ButtonWithBar(memory, DownloadDataBtn, nullptr), 2, 0);
-    Place(memory, ButtonWithBar(memory, ViewMemoryStationsBtn, nullptr), 3, 0);
-    SurveyActionsPageControl->addTab(memory, QStringLiteral("Memory Mode"));
-    return SurveyActionsPageControl;
-}
-
-QWidget* TMainWindow::BuildTimeDepth()
-{
-    TimeDepthGridPanel = GridPanel(ControlsGridPanel, "TimeDepthGridPanel", {100}, {16, 42, 42});
-    VelmoraLogoImage = Named(new QLabel(QStringLiteral("VELMORA"), TimeDepthGridPanel), "VelmoraLogoImage");
-    VelmoraLogoImage->setAlignment(Qt::AlignCenter);
-    QFont logo = PageWidgets::FacePixels(22);
-    logo.setBold(true);
-    logo.setLetterSpacing(QFont::PercentageSpacing, 140);
-    VelmoraLogoImage->setFont(logo);
-    Place(TimeDepthGridPanel, VelmoraLogoImage, 0, 0);
-
-    // The depth group.
-    auto* depth = Named(new QWidget(TimeDepthGridPanel), "DepthGroup");
-    auto* depthColumn = new QVBoxLayout(depth);
-    depthColumn->setContentsMargins(4, 2, 4, 2);
-    depthColumn->setSpacing(2);
-    CurrentDepthLabel = Named(new QLabel(QStringLiteral("Current Depth:"), depth), "CurrentDepthLabel");
-    depthColumn->addWidget(CurrentDepthLabel);
-    CurrentDepthEditGridPanel = GridPanel(depth, "CurrentDepthEditGridPanel", {60, 20, 20}, {100});
-    CurrentDepthEdit = DepthEdit(CurrentDepthEditGridPanel, "CurrentDepthEdit", 13);
-    CurrentDepthUnitPanel = UnitPanel(CurrentDepthEditGridPanel, "CurrentDepthUnitPanel");
-    // Only its arrows count: the depth presenter steps on them.
-    DepthEditUpDown = Named(new QSpinBox(CurrentDepthEditGridPanel), "DepthEditUpDown");
-    DepthEditUpDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    DepthEditUpDown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
-    Place(CurrentDepthEditGridPanel, CurrentDepthEdit, 0, 0);
-    Place(CurrentDepthEditGridPanel, CurrentDepthUnitPanel, 0, 1);
-    Place(CurrentDepthEditGridPanel, DepthEditUpDown, 0, 2, Qt::AlignCenter);
-    CurrentDepthEditGridPanel->setFixedHeight(CurrentDepthEdit->sizeHint().height());
-    depthColumn->addWidget(CurrentDepthEditGridPanel);
-    depthColumn->addWidget(new QLabel(QStringLiteral("Depth Increment:"), depth));
-    auto* incrementPanel = GridPanel(depth, "DepthIncrementGridPanel", {45, 15, 20, 20}, {100});
-    DepthIncrementEdit = DepthEdit(incrementPanel, "DepthIncrementEdit", 7);
-    DepthIncrementUnitPanel = UnitPanel(incrementPanel, "DepthIncrementUnitPanel");
-    IncrementUpBtn = PageWidgets::Button(incrementPanel, "IncrementUpBtn", "Increment Up");
-    IncrementDownBtn = PageWidgets::Button(incrementPanel, "IncrementDownBtn", "Increment Down");
-    for (QPushButton* b : {IncrementUpBtn, IncrementDownBtn}) {
-        b->setCheckable(true);
-        b->setAutoExclusive(true);
-        b->setToolTip(b->text());
-        b->setText(b == IncrementUpBtn ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
-    }
-    IncrementUpBtn->setChecked(true);
-    Place(incrementPanel, DepthIncrementEdit, 0, 0);
-    Place(incrementPanel, DepthIncrementUnitPanel, 0, 1);
-    Place(incrementPanel, IncrementUpBtn, 0, 2);
-    Place(incrementPanel, IncrementDownBtn, 0, 3);
-    incrementPanel->setFixedHeight(DepthIncrementEdit->sizeHint().height());
-    depthColumn->addWidget(incrementPanel);
-    depthColumn->addStretch(1);
-    Place(TimeDepthGridPanel, depth, 1, 0);
-
-    // The time group.
-    auto* time = GridPanel(TimeDepthGridPanel, "TimeGroup", {50, 50}, {20, 20, 30, 30});
-    Place(time, new QLabel(QStringLiteral("Current Time:"), time), 0, 0);
-    CurrentTimeLabel = Named(new QLabel(QString::fromLatin1(ClockText), time), "CurrentTimeLabel");
-    Place(time, CurrentTimeLabel, 0, 1);
-    Place(time, new QLabel(QStringLiteral("Survey Time:"), time), 1, 0);
-    SurveyTimeLabel = Named(new QLabel(QString::fromLatin1(ClockText), time), "SurveyTimeLabel");
-    Place(time, SurveyTimeLabel, 1, 1);
-    Place(time, new QLabel(QStringLiteral("Measurement Time:"), time), 2, 0);
-    MeasurementTimePanel = Named(new QLabel(QString::fromLatin1(ClockText), time), "MeasurementTimePanel");
-    MeasurementTimePanel->setAlignment(Qt::AlignCenter);
-    MeasurementTimePanel->setAutoFillBackground(true);
-    QPalette highlight = MeasurementTimePanel->palette();
-    highlight.setColor(QPalette::Window, highlight.color(QPalette::Highlight));
-    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::HighlightedText));
-    MeasurementTimePanel->setPalette(highlight);
-    MeasurementTimePanel->setFont(PageWidgets::FacePixels(ReadoutFontPixels));
-    MeasurementTimePanel->setMinimumHeight(ReadoutFontPixels);
-    Place(time, MeasurementTimePanel, 2, 1);
-    MeasurementProgressBar = Named(new QProgressBar(time), "MeasurementProgressBar");
-    MeasurementProgressBar->setTextVisible(false);
-    PlaceSpan(time, MeasurementProgressBar, 3, 0, 1, 2);
-    Place(TimeDepthGridPanel, time, 2, 0);
-    return TimeDepthGridPanel;
 }
 
 void TMainWindow::BuildMenus()
@@ -441,7 +247,7 @@ void TMainWindow::SetupView()
     StatusBarPanels->SetText(5, TMainPresenter::GetVersionText());
     StatusBarPanels->SetText(0, "NOT CONNECTED");
     qApp->installEventFilter(this);
-    SurveyActionsPageControl->setCurrentIndex(0);
+    SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(0);
     StatusCaption->StopActionPanel->hide();
     BindPresenters();
 }
@@ -473,16 +279,7 @@ void TMainWindow::BindPresenters()
     data.BindAddToSurveyActions(RawDataPage->RawDataAddToSurveyAction, RawDataPage->RawDataAddAllToSurveyAction,
                                 ClearAllSurveyDataAction);
 
-    TSurveyActionsPresenter& actions = main.SurveyActionsPresenter();
-    actions.BindMemoryActions(MemorySurveyAction, MemoryMeasurementAction, MemoryDownloadDataAction,
-                              MemoryViewTimeDepthAction);
-    actions.BindWirelineActions(WirelineSurveyAction, WirelineMeasurementAction, WirelineLastGyroAction,
-                                WirelineAccelAction);
-    actions.BindWirelineProgress(WirelineMeasurementBtn, WirelineMeasurementProgress, GetLastGyroDataBtn,
-                                 GetLastGyroDataProgress, GetAccelDataBtn, GetAccelDataProgress, WirelineSurveyBtn,
-                                 WirelineSurveyProgress);
-    actions.BindMemoryProgress(MemorySurveyBtn, MemorySurveyProgress);
-    actions.Refresh();
+    SurveyActionsPage->Bind(main.SurveyActionsPresenter());
 }
 
 void TMainWindow::ConnectHandlers()
@@ -496,16 +293,13 @@ void TMainWindow::ConnectHandlers()
     connect(CompassWindowAction, &QAction::triggered, this, [this] { CompassWindowActionExecute(); });
     connect(BearingCalculatorAction, &QAction::triggered, this, [this] { BearingCalculatorActionExecute(); });
     connect(DigitInputAction, &QAction::triggered, this, [this] { DigitInputActionExecute(); });
-    connect(MemoryViewTimeDepthAction, &QAction::triggered, this, [this] { MemoryViewTimeDepthActionExecute(); });
+    connect(SurveyActionsPage->MemoryViewTimeDepthAction, &QAction::triggered, this,
+            [this] { MemoryViewTimeDepthActionExecute(); });
     connect(StatusCaption->StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
     connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(); });
-    for (QWidget* watched : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
-                                                             MeasurementTimePanel, CurrentDepthUnitPanel})
-        watched->installEventFilter(this);
     connect(MainPageControl->tabBar(), &QTabBar::currentChanged, this, [this] { MainPageControlResize(); });
-    // The layout sizes the page controls after the window's own resize.
+    // The layout sizes the page control after the window's own resize.
     new TResizeWatch(MainPageControl, [this] { MainPageControlResize(); });
-    new TResizeWatch(SurveyActionsPageControl, [this] { SurveyActionsPageControlResize(); });
 }
 
 void TMainWindow::ListenForHandBack()
@@ -587,7 +381,8 @@ void TMainWindow::DigitInputActionExecute()
 void TMainWindow::MemoryViewTimeDepthActionExecute()
 {
     MainPageControl->setCurrentIndex(1);
-    WirelineSurveyAction->setEnabled(!WirelineSurveyAction->isEnabled());
+    QAction* wirelineSurvey = SurveyActionsPage->WirelineSurveyAction;
+    wirelineSurvey->setEnabled(!wirelineSurvey->isEnabled());
 }
 
 void TMainWindow::StopActionBtnClick()
@@ -640,11 +435,7 @@ void TMainWindow::DataTimerTimer()
     StatusBarPanels->SetText(3, status.RevisionText());
     StatusBarPanels->SetText(4, status.MemoryUsageText());
     const bool metric = MainPresenter->GetSettingsManager().GetDisplaySettings().IsMetric();
-    const QString unit = metric ? QStringLiteral("m") : QStringLiteral("ft");
-    if (CurrentDepthUnitPanel->text() != unit) {
-        CurrentDepthUnitPanel->setText(unit);
-        DepthIncrementUnitPanel->setText(unit);
-    }
+    DepthTimersPanel->SetDepthUnits(metric);
     Compass->SetDepthUnits(metric);
     // Every 100 ms while a measurement runs; otherwise nothing shown moves
     // before the next second, and an idle window sleeps until then.
@@ -685,8 +476,8 @@ void TMainWindow::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     FormResize();
     MainPageControlResize();
-    SurveyActionsPageControlResize();
-    CurrentDepthEditGridPanelResize();
+    SurveyActionsPage->SurveyActionsPageControlResize();
+    DepthTimersPanel->CurrentDepthEditGridPanelResize();
 }
 
 void TMainWindow::FormResize()
@@ -695,29 +486,19 @@ void TMainWindow::FormResize()
     if (size >= DesignedFontSize) {
         FontSize = std::min(size, LargestFontSize);
         setFont(PageWidgets::FaceFont(FontSize));
-        FitReadouts();
+        DepthTimersPanel->FitReadouts();
     }
     const int rowHeight = RawDataPage->RawDataButtonRow->height();
     for (QWidget* row :
          {CompassPage->CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
           PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow})
         row->setFixedHeight(rowHeight);
-    SurveyLogPage->SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
+    SurveyLogPage->SurveyLogLabelRow->setFixedHeight(DepthTimersPanel->CurrentDepthLabel->height());
     // The rows were laid out before the font changed.
     for (QWidget* row :
          {CompassPage->CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
           PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow, RawDataPage->RawDataButtonRow})
         PageWidgets::FitButtonCaptions(row, font());
-}
-
-void TMainWindow::FitReadouts()
-{
-    // The read-outs' text fills their height; the clock must show whole in
-    // the wider stand-in face.
-    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
-        edit->setFont(PageWidgets::FacePixels(edit->height()));
-    MeasurementTimePanel->setFont(HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(PageWidgets::FontFace),
-                                                    {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
 }
 
 int TMainWindow::MainTabWidth(int width, int tabs)
@@ -734,46 +515,21 @@ void TMainWindow::MainPageControlResize()
     PageWidgets::SetTabWidth(MainPageControl, MainTabWidth(MainPageControl->width(), MainPageControl->count()));
 }
 
-void TMainWindow::SurveyActionsPageControlResize()
-{
-    PageWidgets::SetTabWidth(SurveyActionsPageControl, SurveyActionsPageControl->width() / 2 - 2);
-}
-
-void TMainWindow::CurrentDepthEditGridPanelResize()
-{
-    DepthEditUpDown->setFixedSize(std::max(CurrentDepthUnitPanel->width() - 2, 1),
-                                  std::max(CurrentDepthUnitPanel->height() - 2, 1));
-}
-
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::KeyRelease: {
-        // The window sees its controls' keys first, as a key preview does. A
-        // release no control takes is offered to each of its parents in
-        // turn, and this filter sees every offer: one the window acts on is
-        // taken here, so it acts once per key.
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this && !Closing) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool onRawData = watched == RawDataPage->RawDataStringGrid;
-            if (!key->isAutoRepeat() && ((onRawData && RawDataPage->RawDataStringGridKeyUp(key->key())) ||
-                                         FormKeyUp(key->key(), key->modifiers()))) {
-                event->accept();
-                return true;
-            }
+    // The window sees its controls' keys first, as a key preview does. A
+    // release no control takes is offered to each of its parents in turn,
+    // and this filter sees every offer: one the window acts on is taken
+    // here, so it acts once per key.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyRelease && widget && widget->window() == this && !Closing) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool onRawData = watched == RawDataPage->RawDataStringGrid;
+        if (!key->isAutoRepeat() && ((onRawData && RawDataPage->RawDataStringGridKeyUp(key->key())) ||
+                                     FormKeyUp(key->key(), key->modifiers()))) {
+            event->accept();
+            return true;
         }
-        break;
-    }
-    case QEvent::Resize:
-        // The layout sizes the controls after the window's own resize.
-        if (watched == CurrentDepthUnitPanel) CurrentDepthEditGridPanelResize();
-        if ((watched == CurrentDepthEdit || watched == DepthIncrementEdit || watched == MeasurementTimePanel) &&
-            FontSize >= DesignedFontSize && width() * DesignedFontSize / MinimumWidth >= DesignedFontSize)
-            FitReadouts();
-        break;
-    default:
-        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -797,7 +553,7 @@ bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_E:
         log("Gyro Data Dump Shortcut");
-        if (DownloadDataBtn->isEnabled()) DownloadDataBtn->click();
+        if (SurveyActionsPage->DownloadDataBtn->isEnabled()) SurveyActionsPage->DownloadDataBtn->click();
         break;
     case Qt::Key_L:
         log("Tool Log File Shortcut");

@@ -14,30 +14,22 @@
 
 #include "MainPresenter/MainPresenter.h"
 #include "MainWindowForm/Pages/CompassPage.h"
+#include "MainWindowForm/Pages/DepthTimersPanel.h"
 #include "MainWindowForm/Pages/PageWidgets.h"
 #include "MainWindowForm/Pages/PlanningPage.h"
 #include "MainWindowForm/Pages/RawDataPage.h"
 #include "MainWindowForm/Pages/StatusCaption.h"
+#include "MainWindowForm/Pages/SurveyActionsPage.h"
 #include "MainWindowForm/Pages/SurveyLogPage.h"
 #include "MainWindowForm/Pages/TimeDepthPage.h"
 #include "MainWindowForm/Pages/TopDownPage.h"
 
-class QAbstractButton;
 class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QSpinBox;
 class QSocketNotifier;
 class QTabWidget;
 class QTimer;
-class QToolButton;
 class TCompass;
-class TDataGrid;
 class TDigitInput;
-class TPaintBox;
 class TPanelStatusBar;
 
 namespace qvp {
@@ -98,12 +90,9 @@ public:
     void BindPresenters();
     void DataTimerTimer();
     void FormResize();
-    void FitReadouts();
     void MainPageControlResize();
     // The page control's tab width for `tabs` tabs across `width` pixels.
     static int MainTabWidth(int width, int tabs);
-    void SurveyActionsPageControlResize();
-    void CurrentDepthEditGridPanelResize();
     // A key released with Ctrl and Shift held; false when it is no shortcut.
     bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     // The modem utility handed the tool back.
@@ -128,6 +117,8 @@ public:
     TSurveyLogPage* SurveyLogPage;
     TPlanningPage* PlanningPage;
     TTopDownPage* TopDownPage;
+    TSurveyActionsPage* SurveyActionsPage;
+    TDepthTimersPanel* DepthTimersPanel;
     TStatusCaption* StatusCaption;
     TRawDataPage* RawDataPage;
 
@@ -135,38 +126,8 @@ public:
     QWidget* MainGridPanel;
     QTabWidget* MainPageControl;
     QWidget* ControlsGridPanel;
-    QTabWidget* SurveyActionsPageControl;
-    QPushButton* WirelineSurveyBtn;
-    QProgressBar* WirelineSurveyProgress;
-    QPushButton* WirelineMeasurementBtn;
-    QProgressBar* WirelineMeasurementProgress;
-    QPushButton* GetLastGyroDataBtn;
-    QProgressBar* GetLastGyroDataProgress;
-    QPushButton* GetAccelDataBtn;
-    QProgressBar* GetAccelDataProgress;
-    QPushButton* MemorySurveyBtn;
-    QProgressBar* MemorySurveyProgress;
-    QPushButton* MemoryMeasurementBtn;
-    QPushButton* DownloadDataBtn;
-    QPushButton* ViewMemoryStationsBtn;
-    QWidget* TimeDepthGridPanel;
-    QLabel* VelmoraLogoImage;
-    QLabel* CurrentDepthLabel;
-    QWidget* CurrentDepthEditGridPanel;
-    QLineEdit* CurrentDepthEdit;
-    QLabel* CurrentDepthUnitPanel;
-    QSpinBox* DepthEditUpDown;
-    QLineEdit* DepthIncrementEdit;
-    QLabel* DepthIncrementUnitPanel;
-    QPushButton* IncrementUpBtn;
-    QPushButton* IncrementDownBtn;
-    QLabel* CurrentTimeLabel;
-    QLabel* SurveyTimeLabel;
-    QLabel* MeasurementTimePanel;
-    QProgressBar* MeasurementProgressBar;
     TPanelStatusBar* StatusBarPanels;
     QTimer* DataTimer;
-
 
     // Actions, by the names of the presenters' binding table.
     QAction* SaveSurveyDataAction;
@@ -194,14 +155,6 @@ public:
     QAction* DigitInputAction;
     QAction* CompassWindowAction;
     QAction* ManageDataAction;
-    QAction* WirelineSurveyAction;
-    QAction* WirelineMeasurementAction;
-    QAction* WirelineLastGyroAction;
-    QAction* WirelineAccelAction;
-    QAction* MemorySurveyAction;
-    QAction* MemoryMeasurementAction;
-    QAction* MemoryDownloadDataAction;
-    QAction* MemoryViewTimeDepthAction;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -217,8 +170,6 @@ private:
     void BuildLayout();
     QWidget* BuildPages();
     QWidget* BuildControls();
-    QWidget* BuildSurveyActions();
-    QWidget* BuildTimeDepth();
     void ConnectHandlers();
     void ListenForHandBack();
     void SaveSurveyDataActionExecute();

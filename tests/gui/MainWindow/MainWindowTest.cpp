@@ -385,12 +385,13 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     window.resize(1000, 700);
     EXPECT_EQ(window.font().pointSize(), 10);
     // The read-outs' text is as high as they are.
-    EXPECT_EQ(window.CurrentDepthEdit->font().pixelSize(), window.CurrentDepthEdit->height());
+    const QLineEdit& depth = *window.DepthTimersPanel->CurrentDepthEdit;
+    EXPECT_EQ(depth.font().pixelSize(), depth.height());
 
     // The screenshots of each page, for a person to look at.
     for (int page = 0; page < window.MainPageControl->count(); ++page) {
         window.MainPageControl->setCurrentIndex(page);
-        window.SurveyActionsPageControl->setCurrentIndex(page % 2);
+        window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(page % 2);
         Serve(dispatcher, [] { return true; });
         SaveArtefact(window, "main-window-" + std::to_string(page) + "-" +
                                  window.MainPageControl->tabText(page).replace('/', '-').toStdString());
@@ -680,7 +681,7 @@ protected:
         // The auto-connect window's outcome, as its lines reach the software log.
         ASSERT_TRUE(Serve(dispatcher, [&] {
             return (software.Count(":Info:Connection established.") > 0 &&
-                    window->WirelineSurveyAction->isEnabled()) ||
+                    window->SurveyActionsPage->WirelineSurveyAction->isEnabled()) ||
                    !failures.Failed.empty();
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
@@ -718,13 +719,14 @@ TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
 
-    window->WirelineSurveyAction->trigger();
+    window->SurveyActionsPage->WirelineSurveyAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsWirelineSurvey() && window->WirelineMeasurementAction->isEnabled()) || !failures.Failed.empty();
+        return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
+               !failures.Failed.empty();
     })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
 
-    window->WirelineMeasurementAction->trigger();
+    window->SurveyActionsPage->WirelineMeasurementAction->trigger();
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() &&
@@ -776,8 +778,8 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
             return document.GetMemoryStation(t, entry) && entry.GetSearchState() == TMemoryStation::NotFound;
         });
     };
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window->MemoryDownloadDataAction->isEnabled(); }));
-    window->MemoryDownloadDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->MemoryDownloadDataAction->isEnabled(); }));
+    window->SurveyActionsPage->MemoryDownloadDataAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return searched() || !failures.Failed.empty(); }));
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     // The download's window closed as it succeeded; the grid follows by itself.
@@ -848,8 +850,8 @@ std::vector<TKeyboardPlace> KeyboardPlaces(TMainWindow& window)
     std::vector<TKeyboardPlace> places{{nullptr, 0, 0}};
     for (int page = 0; page < window.MainPageControl->count(); ++page) {
         window.MainPageControl->setCurrentIndex(page);
-        for (int actions = 0; actions < window.SurveyActionsPageControl->count(); ++actions) {
-            window.SurveyActionsPageControl->setCurrentIndex(actions);
+        for (int actions = 0; actions < window.SurveyActionsPage->SurveyActionsPageControl->count(); ++actions) {
+            window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(actions);
             for (QWidget* control : window.findChildren<QWidget*>()) {
                 const bool known = std::any_of(places.begin(), places.end(),
                                                [control](const TKeyboardPlace& p) { return p.Control == control; });
@@ -884,7 +886,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
         {Qt::Key_A, "Show Secondary Compass Shortcut", {window.CompassWindowAction}},
         {Qt::Key_C, "Configure Connection Shortcut", {window.ConfigureConnectionAction}},
         {Qt::Key_D, "Show Terminal Window Shortcut", {}},
-        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.MemoryDownloadDataAction}},
+        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.SurveyActionsPage->MemoryDownloadDataAction}},
         {Qt::Key_L, "Tool Log File Shortcut", {window.ToolLogsAction}},
         {Qt::Key_M, "Load Motor Controller Shortcut", {}},
         {Qt::Key_R,
@@ -910,7 +912,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     std::size_t tried = 0;
     for (const TKeyboardPlace& place : places) {
         window.MainPageControl->setCurrentIndex(place.Page);
-        window.SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
+        window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
         if (place.Control && !place.Control->isEnabled()) continue;  // the presenters switched it off meanwhile
         window.activateWindow();
         if (place.Control) place.Control->setFocus(Qt::OtherFocusReason);
@@ -921,7 +923,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
                                                 : std::string("the window");
         ++tried;
         for (const TShortcut& shortcut : shortcuts) {
-            const bool downloadEnabled = window.DownloadDataBtn->isEnabled();
+            const bool downloadEnabled = window.SurveyActionsPage->DownloadDataBtn->isEnabled();
             // The motor-controller upload asks for its program once; cancelled.
             if (shortcut.Key == Qt::Key_M) dialogs.Choose("");
             const std::map<QAction*, int> before = fired;
@@ -935,7 +937,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
             }
             for (QAction* action : window.findChildren<QAction*>()) {
                 const bool target = std::count(shortcut.Actions.begin(), shortcut.Actions.end(), action) > 0 &&
-                                    (action != window.MemoryDownloadDataAction || downloadEnabled);
+                                    (action != window.SurveyActionsPage->MemoryDownloadDataAction || downloadEnabled);
                 const auto was = before.find(action);
                 EXPECT_EQ(fired[action] - (was == before.end() ? 0 : was->second), target ? 1 : 0)
                     << where << ", Ctrl+Shift+" << char(shortcut.Key) << ": " << action->objectName().toStdString();
@@ -1077,10 +1079,11 @@ TEST_F(MainWindowOnSimulator, CaptionsAndTabsReadAtEverySize)
 
         ExpectReadableTabs(*window.MainPageControl,
                            TMainWindow::MainTabWidth(window.MainPageControl->width(), window.MainPageControl->count()));
-        ExpectReadableTabs(*window.SurveyActionsPageControl, window.SurveyActionsPageControl->width() / 2 - 2);
+        const TSurveyActionsPage& actions = *window.SurveyActionsPage;
+        ExpectReadableTabs(*actions.SurveyActionsPageControl, actions.SurveyActionsPageControl->width() / 2 - 2);
         // The survey commands' captions grow with their buttons, as the read-outs do.
-        for (QPushButton* button : {window.WirelineSurveyBtn, window.WirelineMeasurementBtn, window.GetLastGyroDataBtn,
-                                    window.GetAccelDataBtn}) {
+        for (QPushButton* button : {actions.WirelineSurveyBtn, actions.WirelineMeasurementBtn,
+                                    actions.GetLastGyroDataBtn, actions.GetAccelDataBtn}) {
             SCOPED_TRACE(button->text().toStdString());
             EXPECT_GE(TallestCaptionLine(*button), button->height() * 15 / 100) << button->height();
             const QRect caption = QFontMetrics(button->font())
