@@ -1,7 +1,6 @@
 #include "MainWindowForm/MainWindow.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 #include <QAction>
@@ -12,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTabBar>
@@ -29,9 +27,7 @@
 #include "Presenters/DepthPresenter.h"
 #include "Presenters/QVPresenter.h"
 #include "Presenters/QVThreadPresenter.h"
-#include "Presenters/SettingsPresenter.h"
 #include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/Colours.h"
 #include "QtPlatform/GridPanel.h"
 #include "QtPlatform/PanelStatusBar.h"
 #include "QtPlatform/ResizeWatch.h"
@@ -47,16 +43,6 @@
 #include "platform/QueuedUiDispatcher.h"
 #include "platform/UiServices.h"
 
-namespace {
-
-constexpr const char* WindowSource = TMainWindow::LogSource;
-void Trigger(QAction* action)
-{
-    if (action) action->trigger();
-}
-
-}  // namespace
-
 TMainWindow::TMainWindow(TOptions options)
     : Owner(std::make_unique<QWidget>()), Watcher(std::move(options.Watcher)), HandBack(options.HandBack)
 {
@@ -67,24 +53,19 @@ TMainWindow::TMainWindow(TOptions options)
     setMinimumSize(MinimumWidth, MinimumHeight);
     setAcceptDrops(true);
     Owner->setObjectName(QStringLiteral("MainWindowOwner"));
-    BuildActions();
+    MainMenu = new TMainMenu(this);
     BuildLayout();
-    BuildMenus();
+    MainMenu->AddTo(*this);
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
 
     // 2. The main presenter on the default data folder.
     if (!Watcher) Watcher = std::shared_ptr<qvp::IDeviceWatcher>(qvp::MakeDeviceWatcher());
-    TMainPresenter::TParts parts;
-    parts.Owner = Owner.get();
-    parts.DialogOwner = this;
-    parts.DataFolder = options.DataFolder;
-    parts.Watcher = Watcher.get();
-    parts.SoftwareLog = options.SoftwareLog;
-    parts.PacketsLog = options.PacketsLog;
-    parts.CommunicationLog = options.CommunicationLog;
-    parts.SurveyLogsWindow = options.SurveyLogsWindow;
-    MainPresenter = std::make_unique<TMainPresenter>(parts);
+    MainPresenter = std::make_unique<TMainPresenter>(TMainPresenter::TParts{
+        .Owner = Owner.get(), .DialogOwner = this, .DataFolder = options.DataFolder, .Watcher = Watcher.get(),
+        .SoftwareLog = options.SoftwareLog, .PacketsLog = options.PacketsLog,
+        .CommunicationLog = options.CommunicationLog, .SurveyLogsWindow = options.SurveyLogsWindow});
     SoftwareLog = &MainPresenter->GetSoftwareLog();
+    MainStatusBar->SetLog(SoftwareLog);
 
     // 3. The compass window on the same folder.
     Compass = new TCompass(this, MainPresenter->DataFolder());
@@ -97,8 +78,7 @@ TMainWindow::TMainWindow(TOptions options)
     // 5. The clocks: here, and in the compass window without the clock.
     TQVPresenter& status = MainPresenter->StatusPresenter();
     DepthTimersPanel->BindTimers(status);
-    status.AddTimers(nullptr, Compass->SurveyTimeLabel, Compass->MeasurementTimePanel,
-                     Compass->MeasurementProgressBar);
+    status.AddTimers(nullptr, Compass->SurveyTimeLabel, Compass->MeasurementTimePanel, Compass->MeasurementProgressBar);
 
     // 6. The data file of the command line.
     if (!options.Files.empty()) LoadCommandLineFile(options.Files.front());
@@ -111,10 +91,10 @@ TMainWindow::TMainWindow(TOptions options)
     if (!options.SerialPort.empty()) {
         std::string reason;
         if (qvp::IsTerminalDevice(options.SerialPort, reason)) {
-            SoftwareLog->Info("Serial Port: " + options.SerialPort, WindowSource, __LINE__);
+            SoftwareLog->Info("Serial Port: " + options.SerialPort, LogSource, __LINE__);
             MainPresenter->ThreadPresenter().ConnectionManager().UseSerialConnection(options.SerialPort);
         } else {
-            SoftwareLog->Error("Serial Port Refused: " + reason, WindowSource, __LINE__);
+            SoftwareLog->Error("Serial Port Refused: " + reason, LogSource, __LINE__);
         }
     }
     MainPresenter->PostEvent(IMainPresenter::EventAutoConnect);
@@ -127,42 +107,6 @@ TMainWindow::~TMainWindow()
     Owner.reset();
 }
 
-QAction* TMainWindow::MakeAction(const char* name, const char* caption)
-{
-    auto* action = new QAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-void TMainWindow::BuildActions()
-{
-    SaveSurveyDataAction = MakeAction("SaveSurveyDataAction", "&Save Survey Data");
-    LoadSurveyDataAction = MakeAction("LoadSurveyDataAction", "&Load Survey Data");
-    ReprocessSurveyDataAction = MakeAction("ReprocessSurveyDataAction", "&Reprocess Survey Data");
-    ClearAllSurveyDataAction = MakeAction("ClearAllSurveyDataAction", "&Clear All Survey Data");
-    ToolClearMemoryAction = MakeAction("ToolClearMemoryAction", "&Clear Tool Memory");
-    ToolClearFlagsAction = MakeAction("ToolClearFlagsAction", "Clear Transient Flags");
-    ToolLogsAction = MakeAction("ToolLogsAction", "Get Tool Logs");
-    ToolResyncAction = MakeAction("ToolResyncAction", "Resync Tool");
-    ToolSystemInfoAction = MakeAction("ToolSystemInfoAction", "System Info");
-    ToolDetailsAction = MakeAction("ToolDetailsAction", "Tool Details");
-    ToolResetAction = MakeAction("ToolResetAction", "&Reset Tool");
-    ModemResetAction = MakeAction("ModemResetAction", "Reset Modems");
-    ModemStatusUpdateAction = MakeAction("ModemStatusUpdateAction", "Update Modem Status");
-    ShowStatusAction = MakeAction("ShowStatusAction", "View &Status");
-    DisplaySettingsAction = MakeAction("DisplaySettingsAction", "&Display Settings");
-    SurveySettingsAction = MakeAction("SurveySettingsAction", "&Survey Settings");
-    OffsetSettingsAction = MakeAction("OffsetSettingsAction", "&Offsets");
-    SoftwareSettingsAction = MakeAction("SoftwareSettingsAction", "S&oftware Settings");
-    AutoTimersAction = MakeAction("AutoTimersAction", "&Auto Timers");
-    TestingSettingAction = MakeAction("TestingSettingAction", "");
-    ConfigureConnectionAction = MakeAction("ConfigureConnectionAction", "&Configure Connection");
-    BearingCalculatorAction = MakeAction("BearingCalculatorAction", "&Bearing Calculator");
-    DigitInputAction = MakeAction("DigitInputAction", "&Digit Input");
-    CompassWindowAction = MakeAction("CompassWindowAction", "&Compass Window");
-    ManageDataAction = MakeAction("ManageDataAction", "&Manage Data");
-}
-
 void TMainWindow::BuildLayout()
 {
     auto* client = Named(new QWidget(this), "ClientPanel");
@@ -171,19 +115,31 @@ void TMainWindow::BuildLayout()
     column->setSpacing(0);
     MainGridPanel = GridPanel(client, "MainGridPanel", {50, 50}, {60, 40});
     column->addWidget(MainGridPanel, 1);
-    Place(MainGridPanel, BuildPages(), 0, 0);
-    Place(MainGridPanel, BuildControls(), 0, 1);
+
+    // Each page joins the window as it is built: the tab order follows.
+    MainPageControl = Named(new QTabWidget(MainGridPanel), "MainPageControl");
+    CompassPage = new TCompassPage(this, MainPageControl, MainMenu->CompassWindowAction, MainMenu->ShowStatusAction,
+                                   MainMenu->DisplaySettingsAction);
+    TimeDepthPage = new TTimeDepthPage(this, MainPageControl);
+    SurveyLogPage = new TSurveyLogPage(this, MainPageControl, MainMenu->ManageDataAction);
+    PlanningPage = new TPlanningPage(this, MainPageControl);
+    TopDownPage = new TTopDownPage(this, MainPageControl);
+    Place(MainGridPanel, MainPageControl, 0, 0);
+
+    ControlsGridPanel = GridPanel(MainGridPanel, "ControlsGridPanel", {40, 60}, {93, 7});
+    SurveyActionsPage = new TSurveyActionsPage(this, ControlsGridPanel);
+    Place(ControlsGridPanel, SurveyActionsPage->SurveyActionsPageControl, 0, 0);
+    DepthTimersPanel = new TDepthTimersPanel(this, ControlsGridPanel);
+    Place(ControlsGridPanel, DepthTimersPanel->TimeDepthGridPanel, 0, 1);
+    StatusCaption = new TStatusCaption(this, ControlsGridPanel);
+    PlaceSpan(ControlsGridPanel, StatusCaption->StatusCaptionPanel, 1, 0, 1, 2);
+    Place(MainGridPanel, ControlsGridPanel, 0, 1);
+
     RawDataPage = new TRawDataPage(this, MainGridPanel);
     PlaceSpan(MainGridPanel, RawDataPage->RawDataPanel, 1, 0, 1, 2);
 
-    StatusBarPanels = Named(new TPanelStatusBar(client), "StatusBar");
-    StatusBarPanels->SetPanelWidths(StatusPanelWidths);
-    // Its panels keep their widths: its texts keep the designed size.
-    StatusBarPanels->setFont(PageWidgets::FaceFont(DesignedFontSize));
-    StatusBarPanels->SetText(0, "NOT CONNECTED");
-    StatusBarPanels->SetDrawHandler(
-        [this](QPainter& canvas, int panel, const QRect& rect) { return StatusBarDrawPanel(canvas, panel, rect); });
-    column->addWidget(StatusBarPanels);
+    MainStatusBar = new TMainStatusBar(this, client);
+    column->addWidget(MainStatusBar->StatusBarPanels);
     setCentralWidget(client);
 
     DataTimer = Named(new QTimer(this), "DataTimer");
@@ -192,60 +148,16 @@ void TMainWindow::BuildLayout()
     DataTimer->setTimerType(Qt::PreciseTimer);
 }
 
-QWidget* TMainWindow::BuildPages()
+std::vector<QWidget*> TMainWindow::ButtonRows() const
 {
-    MainPageControl = Named(new QTabWidget(MainGridPanel), "MainPageControl");
-
-    // Each page joins the window as it is built: the tab order follows.
-    CompassPage = new TCompassPage(this, MainPageControl, CompassWindowAction, ShowStatusAction, DisplaySettingsAction);
-    TimeDepthPage = new TTimeDepthPage(this, MainPageControl);
-    SurveyLogPage = new TSurveyLogPage(this, MainPageControl, ManageDataAction);
-    PlanningPage = new TPlanningPage(this, MainPageControl);
-    TopDownPage = new TTopDownPage(this, MainPageControl);
-    return MainPageControl;
-}
-
-QWidget* TMainWindow::BuildControls()
-{
-    ControlsGridPanel = GridPanel(MainGridPanel, "ControlsGridPanel", {40, 60}, {93, 7});
-    SurveyActionsPage = new TSurveyActionsPage(this, ControlsGridPanel);
-    Place(ControlsGridPanel, SurveyActionsPage->SurveyActionsPageControl, 0, 0);
-    DepthTimersPanel = new TDepthTimersPanel(this, ControlsGridPanel);
-    Place(ControlsGridPanel, DepthTimersPanel->TimeDepthGridPanel, 0, 1);
-
-    StatusCaption = new TStatusCaption(this, ControlsGridPanel);
-    PlaceSpan(ControlsGridPanel, StatusCaption->StatusCaptionPanel, 1, 0, 1, 2);
-    return ControlsGridPanel;
-}
-
-void TMainWindow::BuildMenus()
-{
-    auto add = [](QMenu* menu, std::initializer_list<QAction*> actions) {
-        for (QAction* action : actions) {
-            if (action) menu->addAction(action);
-            else menu->addSeparator();
-        }
-    };
-    add(menuBar()->addMenu(QStringLiteral("Data")),
-        {SaveSurveyDataAction, LoadSurveyDataAction, ReprocessSurveyDataAction, nullptr, ClearAllSurveyDataAction});
-    add(menuBar()->addMenu(QStringLiteral("Tool")),
-        {ToolClearMemoryAction, ToolClearFlagsAction, ToolLogsAction, nullptr, ToolResyncAction, ToolSystemInfoAction,
-         ToolDetailsAction, ToolResetAction, nullptr, ModemResetAction, ModemStatusUpdateAction, nullptr,
-         ShowStatusAction});
-    add(menuBar()->addMenu(QStringLiteral("Settings")),
-        {DisplaySettingsAction, SurveySettingsAction, OffsetSettingsAction, nullptr, SoftwareSettingsAction});
-    add(menuBar()->addMenu(QStringLiteral("Utilities")),
-        {ConfigureConnectionAction, AutoTimersAction, BearingCalculatorAction, DigitInputAction});
-    add(menuBar()->addMenu(QStringLiteral("View")), {CompassWindowAction, ManageDataAction});
-    // The key shortcut's action is in no menu; it still has to be reachable.
-    addAction(TestingSettingAction);
+    return {CompassPage->CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
+            PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow, RawDataPage->RawDataButtonRow};
 }
 
 void TMainWindow::SetupView()
 {
     MainPageControl->setCurrentIndex(0);
-    StatusBarPanels->SetText(5, TMainPresenter::GetVersionText());
-    StatusBarPanels->SetText(0, "NOT CONNECTED");
+    MainStatusBar->ShowVersion(TMainPresenter::GetVersionText());
     qApp->installEventFilter(this);
     SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(0);
     StatusCaption->StopActionPanel->hide();
@@ -258,41 +170,34 @@ void TMainWindow::BindPresenters()
     TMainPresenter& main = *MainPresenter;
     StatusCaption->Bind(main.GetProgressView(), name);
 
-    main.SettingsPresenter().BindActions(SoftwareSettingsAction, SurveySettingsAction, DisplaySettingsAction,
-                                         AutoTimersAction, OffsetSettingsAction, TestingSettingAction);
-
-    TQVPresenter& status = main.StatusPresenter();
-    status.BindToolActions(ToolResetAction, ToolClearMemoryAction, ToolClearFlagsAction, ToolLogsAction);
-    status.BindToolInfoActions(ToolResyncAction, ToolSystemInfoAction, ToolDetailsAction);
-    status.BindModemActions(ModemStatusUpdateAction, ModemResetAction);
+    MainMenu->Bind(main.SettingsPresenter(), main.StatusPresenter());
 
     TSurveyDataPresenter& data = main.SurveyDataPresenter();
     RawDataPage->Bind(data, name);
-
     TimeDepthPage->Bind(data, name);
     SurveyLogPage->Bind(data, name);
-
     PlanningPage->Bind(data, name);
     CompassPage->Bind(data, name);
     data.AddCompassView(Compass->objectName().toStdString(), Compass->CompassPaintBox);
     TopDownPage->Bind(data, name);
     data.BindAddToSurveyActions(RawDataPage->RawDataAddToSurveyAction, RawDataPage->RawDataAddAllToSurveyAction,
-                                ClearAllSurveyDataAction);
+                                MainMenu->ClearAllSurveyDataAction);
 
     SurveyActionsPage->Bind(main.SurveyActionsPresenter());
 }
 
 void TMainWindow::ConnectHandlers()
 {
-    connect(SaveSurveyDataAction, &QAction::triggered, this, [this] { SaveSurveyDataActionExecute(); });
-    connect(LoadSurveyDataAction, &QAction::triggered, this, [this] { LoadSurveyDataActionExecute(); });
-    connect(ReprocessSurveyDataAction, &QAction::triggered, this, [this] { ReprocessSurveyDataActionExecute(); });
-    connect(ConfigureConnectionAction, &QAction::triggered, this, [this] { ConfigureConnectionActionExecute(); });
-    connect(ShowStatusAction, &QAction::triggered, this, [this] { ShowStatusActionExecute(); });
-    connect(ManageDataAction, &QAction::triggered, this, [this] { ManageDataActionExecute(); });
-    connect(CompassWindowAction, &QAction::triggered, this, [this] { CompassWindowActionExecute(); });
-    connect(BearingCalculatorAction, &QAction::triggered, this, [this] { BearingCalculatorActionExecute(); });
-    connect(DigitInputAction, &QAction::triggered, this, [this] { DigitInputActionExecute(); });
+    const TMainMenu& menu = *MainMenu;
+    connect(menu.SaveSurveyDataAction, &QAction::triggered, this, [this] { SaveSurveyDataActionExecute(); });
+    connect(menu.LoadSurveyDataAction, &QAction::triggered, this, [this] { LoadSurveyDataActionExecute(); });
+    connect(menu.ReprocessSurveyDataAction, &QAction::triggered, this, [this] { ReprocessSurveyDataActionExecute(); });
+    connect(menu.ConfigureConnectionAction, &QAction::triggered, this, [this] { ConfigureConnectionActionExecute(); });
+    connect(menu.ShowStatusAction, &QAction::triggered, this, [this] { ShowStatusActionExecute(); });
+    connect(menu.ManageDataAction, &QAction::triggered, this, [this] { ManageDataActionExecute(); });
+    connect(menu.CompassWindowAction, &QAction::triggered, this, [this] { CompassWindowActionExecute(); });
+    connect(menu.BearingCalculatorAction, &QAction::triggered, this, [this] { BearingCalculatorActionExecute(); });
+    connect(menu.DigitInputAction, &QAction::triggered, this, [this] { DigitInputActionExecute(); });
     connect(SurveyActionsPage->MemoryViewTimeDepthAction, &QAction::triggered, this,
             [this] { MemoryViewTimeDepthActionExecute(); });
     connect(StatusCaption->StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
@@ -314,51 +219,40 @@ void TMainWindow::ListenForHandBack()
             }
             // Whatever a peer sent goes into the log escaped and bounded.
             const std::string text = PrintableBytes(message.Text, qvp::THandBackListener::MaxLineLength);
-            SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), WindowSource,
+            SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), LogSource,
                               __LINE__);
         }
     });
 }
 
-void TMainWindow::SaveSurveyDataActionExecute()
-{
-    if (MainPresenter) MainPresenter->SaveSurveyData();
-}
-
-void TMainWindow::LoadSurveyDataActionExecute()
-{
-    if (MainPresenter) MainPresenter->LoadSurveyData();
-}
-
-void TMainWindow::ReprocessSurveyDataActionExecute()
-{
-    if (MainPresenter) MainPresenter->ReprocessSurveyData();
-}
+void TMainWindow::SaveSurveyDataActionExecute() { if (MainPresenter) MainPresenter->SaveSurveyData(); }
+void TMainWindow::LoadSurveyDataActionExecute() { if (MainPresenter) MainPresenter->LoadSurveyData(); }
+void TMainWindow::ReprocessSurveyDataActionExecute() { if (MainPresenter) MainPresenter->ReprocessSurveyData(); }
 
 void TMainWindow::ConfigureConnectionActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Verbose("Configure Connection Click", WindowSource, __LINE__);
+    SoftwareLog->Verbose("Configure Connection Click", LogSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventConnectionCommand);
 }
 
 void TMainWindow::ShowStatusActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Verbose("Show Status Click", WindowSource, __LINE__);
+    SoftwareLog->Verbose("Show Status Click", LogSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventShowStatusWindow);
 }
 
 void TMainWindow::ManageDataActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Info("Manage Data Execute", WindowSource, __LINE__);
+    SoftwareLog->Info("Manage Data Execute", LogSource, __LINE__);
     MainPresenter->PostEvent(TMainPresenter::EventShowSurveyLogs);
 }
 
 void TMainWindow::CompassWindowActionExecute()
 {
-    SoftwareLog->Info("Show Secondary Compass", WindowSource, __LINE__);
+    SoftwareLog->Info("Show Secondary Compass", LogSource, __LINE__);
     Compass->show();
     Compass->raise();
 }
@@ -387,7 +281,7 @@ void TMainWindow::MemoryViewTimeDepthActionExecute()
 
 void TMainWindow::StopActionBtnClick()
 {
-    SoftwareLog->Info("Stop Action Click", WindowSource, __LINE__);
+    SoftwareLog->Info("Stop Action Click", LogSource, __LINE__);
     if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
     StatusCaption->StopActionPanel->hide();
 }
@@ -395,7 +289,7 @@ void TMainWindow::StopActionBtnClick()
 void TMainWindow::ReconnectDevice()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Info("Reconnect Device", WindowSource, __LINE__);
+    SoftwareLog->Info("Reconnect Device", LogSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventReconnect);
 }
 
@@ -408,11 +302,11 @@ void TMainWindow::LoadCommandLineFile(const std::string& file)
     else if (!TMainPresenter::IsDataFileName(file))
         refused = "Cannot open " + file + ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".";
     if (!refused.empty()) {
-        SoftwareLog->Warn("Command Line File Refused: " + refused, WindowSource, __LINE__);
+        SoftwareLog->Warn("Command Line File Refused: " + refused, LogSource, __LINE__);
         TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
         return;
     }
-    SoftwareLog->Info("Loading " + file, WindowSource, __LINE__);
+    SoftwareLog->Info("Loading " + file, LogSource, __LINE__);
     MainPresenter->LoadFile(file);
 }
 
@@ -429,11 +323,7 @@ void TMainWindow::DataTimerTimer()
     if (!MainPresenter) return;
     TQVPresenter& status = MainPresenter->StatusPresenter();
     status.Refresh();
-    StatusBarPanels->SetText(0, status.ConnectionText());
-    StatusBarPanels->SetText(1, status.SerialNumberText());
-    StatusBarPanels->SetText(2, status.VersionText());
-    StatusBarPanels->SetText(3, status.RevisionText());
-    StatusBarPanels->SetText(4, status.MemoryUsageText());
+    MainStatusBar->ShowStatus(status);
     const bool metric = MainPresenter->GetSettingsManager().GetDisplaySettings().IsMetric();
     DepthTimersPanel->SetDepthUnits(metric);
     Compass->SetDepthUnits(metric);
@@ -441,34 +331,6 @@ void TMainWindow::DataTimerTimer()
     // before the next second, and an idle window sleeps until then.
     const int next = status.NextRefreshMs(DataTimerMs);
     if (DataTimer->interval() != next) DataTimer->setInterval(next);
-}
-
-bool TMainWindow::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)
-{
-    if (panel != 0 && panel != 4) return false;
-    if (SoftwareLog) SoftwareLog->Verbose("Status Bar Draw", WindowSource, __LINE__);
-    const QString text = QString::fromStdString(StatusBarPanels->Text(panel));
-    if (panel == 0) {
-        canvas.fillRect(rect, text.startsWith(QLatin1Char('N')) ? QColor(255, 0, 0) : QColor(0, 128, 0));
-        canvas.setPen(Qt::white);
-        // Centred across, at the top, on one line.
-        canvas.drawText(rect.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
-        return true;
-    }
-    if (text.isEmpty()) return true;
-    canvas.fillRect(rect, QColor(128, 128, 128));
-    bool number = false;
-    double percent = text.toDouble(&number);
-    if (!number || !std::isfinite(percent)) percent = 0;
-    const int width = rect.width();
-    const int bar = std::clamp(static_cast<int>(std::trunc(width * percent / 100.0)), 0, width);
-    canvas.fillRect(QRect(rect.left(), rect.top(), bar, rect.height()), ToQColor(RatioColour(width - bar, width)));
-    canvas.setPen(Qt::white);
-    canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text + QStringLiteral(" %"));
-    canvas.setPen(Qt::black);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(rect.adjusted(0, 0, -1, -1));
-    return true;
 }
 
 void TMainWindow::resizeEvent(QResizeEvent* event)
@@ -488,17 +350,14 @@ void TMainWindow::FormResize()
         setFont(PageWidgets::FaceFont(FontSize));
         DepthTimersPanel->FitReadouts();
     }
-    const int rowHeight = RawDataPage->RawDataButtonRow->height();
-    for (QWidget* row :
-         {CompassPage->CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
-          PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow})
-        row->setFixedHeight(rowHeight);
+    // The tabs' button rows as high as the raw data's.
+    QWidget* rawDataRow = RawDataPage->RawDataButtonRow;
+    const int rowHeight = rawDataRow->height();
+    for (QWidget* row : ButtonRows())
+        if (row != rawDataRow) row->setFixedHeight(rowHeight);
     SurveyLogPage->SurveyLogLabelRow->setFixedHeight(DepthTimersPanel->CurrentDepthLabel->height());
     // The rows were laid out before the font changed.
-    for (QWidget* row :
-         {CompassPage->CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
-          PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow, RawDataPage->RawDataButtonRow})
-        PageWidgets::FitButtonCaptions(row, font());
+    for (QWidget* row : ButtonRows()) PageWidgets::FitButtonCaptions(row, font());
 }
 
 int TMainWindow::MainTabWidth(int width, int tabs)
@@ -537,54 +396,36 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return false;
-    auto log = [this](const char* text) { SoftwareLog->Verbose(text, WindowSource, __LINE__); };
+    // Each logs its text first.
+    const auto act = [this](const char* text, const std::function<void()>& effect) {
+        SoftwareLog->Verbose(text, LogSource, __LINE__);
+        effect();
+        return true;
+    };
+    const auto post = [this](auto event) { return [this, event] { MainPresenter->PostEvent(event); }; };
+    const auto trigger = [](std::initializer_list<QAction*> actions) {
+        return [actions = std::vector<QAction*>(actions)] {
+            for (QAction* action : actions) action->trigger();
+        };
+    };
+    const TMainMenu& menu = *MainMenu;
+    QPushButton* download = SurveyActionsPage->DownloadDataBtn;
     switch (key) {
-    case Qt::Key_A:
-        log("Show Secondary Compass Shortcut");
-        Trigger(CompassWindowAction);
-        break;
-    case Qt::Key_C:
-        log("Configure Connection Shortcut");
-        Trigger(ConfigureConnectionAction);
-        break;
-    case Qt::Key_D:
-        log("Show Terminal Window Shortcut");
-        MainPresenter->PostEvent(IMainPresenter::EventShowTerminal);
-        break;
-    case Qt::Key_E:
-        log("Gyro Data Dump Shortcut");
-        if (SurveyActionsPage->DownloadDataBtn->isEnabled()) SurveyActionsPage->DownloadDataBtn->click();
-        break;
-    case Qt::Key_L:
-        log("Tool Log File Shortcut");
-        Trigger(ToolLogsAction);
-        break;
-    case Qt::Key_M:
-        log("Load Motor Controller Shortcut");
-        MainPresenter->PostEvent(TMainPresenter::EventSendMCProgram);
-        break;
+    case Qt::Key_A: return act("Show Secondary Compass Shortcut", trigger({menu.CompassWindowAction}));
+    case Qt::Key_C: return act("Configure Connection Shortcut", trigger({menu.ConfigureConnectionAction}));
+    case Qt::Key_D: return act("Show Terminal Window Shortcut", post(IMainPresenter::EventShowTerminal));
+    case Qt::Key_E: return act("Gyro Data Dump Shortcut", [download] { if (download->isEnabled()) download->click(); });
+    case Qt::Key_L: return act("Tool Log File Shortcut", trigger({menu.ToolLogsAction}));
+    case Qt::Key_M: return act("Load Motor Controller Shortcut", post(TMainPresenter::EventSendMCProgram));
     case Qt::Key_R:
-        log("Redraw Tables Shortcut");
-        Trigger(TimeDepthPage->TimeDepthRedrawGridAction);
-        Trigger(RawDataPage->RawDataRedrawGridAction);
-        Trigger(SurveyLogPage->SurveyLogRedrawGridAction);
-        break;
-    case Qt::Key_S:
-        log("Testing Parameters Shortcut");
-        Trigger(TestingSettingAction);
-        break;
-    case Qt::Key_W:
-        log("Wireline State Update Shortcut");
-        Trigger(ModemStatusUpdateAction);
-        break;
-    case Qt::Key_Z:
-        log("Wireline Reset Shortcut");
-        Trigger(ModemResetAction);
-        break;
-    default:
-        return false;
+        return act("Redraw Tables Shortcut",
+                   trigger({TimeDepthPage->TimeDepthRedrawGridAction, RawDataPage->RawDataRedrawGridAction,
+                            SurveyLogPage->SurveyLogRedrawGridAction}));
+    case Qt::Key_S: return act("Testing Parameters Shortcut", trigger({menu.TestingSettingAction}));
+    case Qt::Key_W: return act("Wireline State Update Shortcut", trigger({menu.ModemStatusUpdateAction}));
+    case Qt::Key_Z: return act("Wireline Reset Shortcut", trigger({menu.ModemResetAction}));
+    default: return false;
     }
-    return true;
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event)

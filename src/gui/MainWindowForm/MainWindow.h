@@ -1,10 +1,11 @@
 #pragma once
 // The survey program's main window "Quovane Software": it makes the main
-// presenter, hands its controls and actions to the presenters, turns the
-// Ctrl+Shift shortcuts, dropped files and the modem utility's hand-back
-// message into requests, refreshes its status bar every 100 ms, scales its
-// fonts with its width and asks before the program closes. No survey logic
-// of its own. It opens maximised and keeps no placement.
+// presenter, composes its pages (each builds its own controls and hands its
+// presenter what it binds), turns the Ctrl+Shift shortcuts, dropped files
+// and the modem utility's hand-back message into requests, refreshes its
+// status bar every 100 ms, scales its fonts with its width and asks before
+// the program closes. No survey logic of its own. It opens maximised and
+// keeps no placement.
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "MainPresenter/MainPresenter.h"
 #include "MainWindowForm/Pages/CompassPage.h"
 #include "MainWindowForm/Pages/DepthTimersPanel.h"
+#include "MainWindowForm/Pages/MainMenu.h"
+#include "MainWindowForm/Pages/MainStatusBar.h"
 #include "MainWindowForm/Pages/PageWidgets.h"
 #include "MainWindowForm/Pages/PlanningPage.h"
 #include "MainWindowForm/Pages/RawDataPage.h"
@@ -24,7 +27,6 @@
 #include "MainWindowForm/Pages/TimeDepthPage.h"
 #include "MainWindowForm/Pages/TopDownPage.h"
 
-class QAction;
 class QSocketNotifier;
 class QTabWidget;
 class QTimer;
@@ -51,7 +53,6 @@ public:
     static constexpr int CloseWaitMs = 50;
     // A close that must wait for a dialog shown for a worker looks again after this long.
     static constexpr int CloseRetryMs = 20;
-    static inline const std::vector<int> StatusPanelWidths{200, 65, 65, 65, 140, 120};
     static constexpr const char* CloseQuestion =
         "Are you sure you want to close this application? Click 'Ok' to close the application or 'Cancel' to "
         "continue using it.";
@@ -84,7 +85,7 @@ public:
     // Null once the window closed.
     TMainPresenter* Presenter() const { return MainPresenter.get(); }
     TCompass* CompassWindow() const { return Compass; }
-    TPanelStatusBar* StatusBar() const { return StatusBarPanels; }
+    TPanelStatusBar* StatusBar() const { return MainStatusBar->StatusBarPanels; }
 
     void SetupView();
     void BindPresenters();
@@ -106,12 +107,12 @@ public:
     // Closes as after OK in the close question (SIGTERM, SIGINT); a dialog
     // that a worker waits on is dismissed first.
     void CloseWithoutQuestion();
-    // Draws panels 0 and 4; false leaves a panel to the bar.
-    bool StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
     void StopActionBtnClick();
     int FormFontSize() const { return FontSize; }
 
-    // The pages, by the titles of their tabs and panels.
+    // The menu and the pages, in the order the window builds them, by the
+    // titles of their tabs and panels.
+    TMainMenu* MainMenu;
     TCompassPage* CompassPage;
     TTimeDepthPage* TimeDepthPage;
     TSurveyLogPage* SurveyLogPage;
@@ -121,40 +122,13 @@ public:
     TDepthTimersPanel* DepthTimersPanel;
     TStatusCaption* StatusCaption;
     TRawDataPage* RawDataPage;
+    TMainStatusBar* MainStatusBar;
 
-    // Controls, by the names the presenters know them by.
+    // The window's own controls: the grids the pages are laid out on.
     QWidget* MainGridPanel;
     QTabWidget* MainPageControl;
     QWidget* ControlsGridPanel;
-    TPanelStatusBar* StatusBarPanels;
     QTimer* DataTimer;
-
-    // Actions, by the names of the presenters' binding table.
-    QAction* SaveSurveyDataAction;
-    QAction* LoadSurveyDataAction;
-    QAction* ReprocessSurveyDataAction;
-    QAction* ClearAllSurveyDataAction;
-    QAction* ToolClearMemoryAction;
-    QAction* ToolClearFlagsAction;
-    QAction* ToolLogsAction;
-    QAction* ToolResyncAction;
-    QAction* ToolSystemInfoAction;
-    QAction* ToolDetailsAction;
-    QAction* ToolResetAction;
-    QAction* ModemResetAction;
-    QAction* ModemStatusUpdateAction;
-    QAction* ShowStatusAction;
-    QAction* DisplaySettingsAction;
-    QAction* SurveySettingsAction;
-    QAction* OffsetSettingsAction;
-    QAction* SoftwareSettingsAction;
-    QAction* AutoTimersAction;
-    QAction* TestingSettingAction;
-    QAction* ConfigureConnectionAction;
-    QAction* BearingCalculatorAction;
-    QAction* DigitInputAction;
-    QAction* CompassWindowAction;
-    QAction* ManageDataAction;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -164,12 +138,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QAction* MakeAction(const char* name, const char* caption);
-    void BuildActions();
-    void BuildMenus();
     void BuildLayout();
-    QWidget* BuildPages();
-    QWidget* BuildControls();
+    // The button rows under the pages' views, which share their height and font.
+    std::vector<QWidget*> ButtonRows() const;
     void ConnectHandlers();
     void ListenForHandBack();
     void SaveSurveyDataActionExecute();

@@ -415,14 +415,14 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
             dialog->close();
         }
     });
-    window.SurveySettingsAction->trigger();
+    window.MainMenu->SurveySettingsAction->trigger();
     EXPECT_EQ(shown, QStringLiteral("Survey Settings"));
 
     // "Manage Data" shows the survey logs manager, not modal.
     const auto surveyLogsView = [] { return TopLevel<TSurveyLogsView>(); };
     ASSERT_NE(surveyLogsView(), nullptr);
     EXPECT_FALSE(surveyLogsView()->isVisible());
-    window.ManageDataAction->trigger();
+    window.MainMenu->ManageDataAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return surveyLogsView()->isVisible(); }));
     EXPECT_FALSE(surveyLogsView()->isModal());
     SaveArtefact(*surveyLogsView(), "survey-logs-manager");
@@ -883,19 +883,19 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     window.DataTimer->stop();
 
     const std::vector<TShortcut> shortcuts{
-        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.CompassWindowAction}},
-        {Qt::Key_C, "Configure Connection Shortcut", {window.ConfigureConnectionAction}},
+        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.MainMenu->CompassWindowAction}},
+        {Qt::Key_C, "Configure Connection Shortcut", {window.MainMenu->ConfigureConnectionAction}},
         {Qt::Key_D, "Show Terminal Window Shortcut", {}},
         {Qt::Key_E, "Gyro Data Dump Shortcut", {window.SurveyActionsPage->MemoryDownloadDataAction}},
-        {Qt::Key_L, "Tool Log File Shortcut", {window.ToolLogsAction}},
+        {Qt::Key_L, "Tool Log File Shortcut", {window.MainMenu->ToolLogsAction}},
         {Qt::Key_M, "Load Motor Controller Shortcut", {}},
         {Qt::Key_R,
          "Redraw Tables Shortcut",
          {window.TimeDepthPage->TimeDepthRedrawGridAction, window.RawDataPage->RawDataRedrawGridAction,
           window.SurveyLogPage->SurveyLogRedrawGridAction}},
-        {Qt::Key_S, "Testing Parameters Shortcut", {window.TestingSettingAction}},
-        {Qt::Key_W, "Wireline State Update Shortcut", {window.ModemStatusUpdateAction}},
-        {Qt::Key_Z, "Wireline Reset Shortcut", {window.ModemResetAction}},
+        {Qt::Key_S, "Testing Parameters Shortcut", {window.MainMenu->TestingSettingAction}},
+        {Qt::Key_W, "Wireline State Update Shortcut", {window.MainMenu->ModemStatusUpdateAction}},
+        {Qt::Key_Z, "Wireline Reset Shortcut", {window.MainMenu->ModemResetAction}},
     };
     // The actions only count here: their dialogs and tool commands are tested elsewhere.
     std::map<QAction*, int> fired;
