@@ -51,6 +51,7 @@
 #include "DataModels/SurveyData.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
+#include "Forms/Compass.h"
 #include "MainWindowWorld.h"
 #include "ProgramHome.h"
 #include "Forms/LongProgressFormHost.h"
@@ -234,8 +235,8 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     EXPECT_EQ(Pixel(before, {connection.left() + 2, connection.bottom() - 1}), QColor(255, 0, 0));
 
     // The file of the command line fills the raw grid.
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }))
-        << window.RawDataStringGrid->RowCount();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataPage->RawDataStringGrid->RowCount();
 
     // It connected by itself: the connection's description on green.
     ASSERT_TRUE(Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); }))
@@ -279,12 +280,13 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     window.resize(1000, 700);
     EXPECT_EQ(window.font().pointSize(), 10);
     // The read-outs' text is as high as they are.
-    EXPECT_EQ(window.CurrentDepthEdit->font().pixelSize(), window.CurrentDepthEdit->height());
+    const QLineEdit& depth = *window.DepthTimersPanel->CurrentDepthEdit;
+    EXPECT_EQ(depth.font().pixelSize(), depth.height());
 
     // The screenshots of each page, for a person to look at.
     for (int page = 0; page < window.MainPageControl->count(); ++page) {
         window.MainPageControl->setCurrentIndex(page);
-        window.SurveyActionsPageControl->setCurrentIndex(page % 2);
+        window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(page % 2);
         Serve(dispatcher, [] { return true; });
         SaveArtefact(window, "main-window-" + std::to_string(page) + "-" +
                                  window.MainPageControl->tabText(page).replace('/', '-').toStdString());
@@ -294,10 +296,10 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     const auto terminal = [] { return TopLevel<TTerminalWindow>(); };
     ASSERT_NE(terminal(), nullptr);
     EXPECT_FALSE(terminal()->isVisible());
-    QTest::keyPress(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyPress(window.RawDataPage->RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     Serve(dispatcher, [] { return true; });
     EXPECT_FALSE(terminal()->isVisible());  // not on the press
-    QTest::keyRelease(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(window.RawDataPage->RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(Serve(dispatcher, [&] { return terminal()->isVisible(); }));
     terminal()->hide();
     // The "Settings" menu reaches the settings presenter's dialogs.
@@ -308,14 +310,14 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
             dialog->close();
         }
     });
-    window.SurveySettingsAction->trigger();
+    window.MainMenu->SurveySettingsAction->trigger();
     EXPECT_EQ(shown, QStringLiteral("Survey Settings"));
 
     // "Manage Data" shows the survey logs manager, not modal.
     const auto surveyLogsView = [] { return TopLevel<TSurveyLogsView>(); };
     ASSERT_NE(surveyLogsView(), nullptr);
     EXPECT_FALSE(surveyLogsView()->isVisible());
-    window.ManageDataAction->trigger();
+    window.MainMenu->ManageDataAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return surveyLogsView()->isVisible(); }));
     EXPECT_FALSE(surveyLogsView()->isModal());
     SaveArtefact(*surveyLogsView(), "survey-logs-manager");
@@ -493,8 +495,8 @@ TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
     QDropEvent second(QPointF(10, 10), Qt::CopyAction, &both, Qt::LeftButton, Qt::NoModifier);
     window.dropEvent(&second);
     EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 3);
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }))
-        << window.RawDataStringGrid->RowCount();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataPage->RawDataStringGrid->RowCount();
 }
 
 
@@ -574,7 +576,7 @@ protected:
         // The auto-connect window's outcome, as its lines reach the software log.
         ASSERT_TRUE(Serve(dispatcher, [&] {
             return (software.Count(":Info:Connection established.") > 0 &&
-                    window->WirelineSurveyAction->isEnabled()) ||
+                    window->SurveyActionsPage->WirelineSurveyAction->isEnabled()) ||
                    !failures.Failed.empty();
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
@@ -612,17 +614,18 @@ TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
 
-    window->WirelineSurveyAction->trigger();
+    window->SurveyActionsPage->WirelineSurveyAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsWirelineSurvey() && window->WirelineMeasurementAction->isEnabled()) || !failures.Failed.empty();
+        return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
+               !failures.Failed.empty();
     })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
 
-    window->WirelineMeasurementAction->trigger();
+    window->SurveyActionsPage->WirelineMeasurementAction->trigger();
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() &&
-                window->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
+                window->RawDataPage->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
                !failures.Failed.empty();
     })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
@@ -652,7 +655,7 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
     demo->Tool().AddSurvey({SurveyName, {stored}});
     TSurveyData& document = window->Presenter()->GetSurveyData();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(document.AddTimeDepthEntry(Entry + 600 * i, 30, 100.0 + 10 * i));
-    TDataGrid& grid = *window->TimeDepthStringGrid;
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
     const auto states = [&grid] {
         std::vector<std::string> texts;
         for (int row = 1; row < grid.RowCount(); ++row) texts.push_back(grid.Cell(TMemoryGridPresenter::ColState, row));
@@ -670,8 +673,8 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
             return document.GetMemoryStation(t, entry) && entry.GetSearchState() == TMemoryStation::NotFound;
         });
     };
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window->MemoryDownloadDataAction->isEnabled(); }));
-    window->MemoryDownloadDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->MemoryDownloadDataAction->isEnabled(); }));
+    window->SurveyActionsPage->MemoryDownloadDataAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return searched() || !failures.Failed.empty(); }));
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     // The download's window closed as it succeeded; the grid follows by itself.
@@ -742,8 +745,8 @@ std::vector<TKeyboardPlace> KeyboardPlaces(TMainWindow& window)
     std::vector<TKeyboardPlace> places{{nullptr, 0, 0}};
     for (int page = 0; page < window.MainPageControl->count(); ++page) {
         window.MainPageControl->setCurrentIndex(page);
-        for (int actions = 0; actions < window.SurveyActionsPageControl->count(); ++actions) {
-            window.SurveyActionsPageControl->setCurrentIndex(actions);
+        for (int actions = 0; actions < window.SurveyActionsPage->SurveyActionsPageControl->count(); ++actions) {
+            window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(actions);
             for (QWidget* control : window.findChildren<QWidget*>()) {
                 const bool known = std::any_of(places.begin(), places.end(),
                                                [control](const TKeyboardPlace& p) { return p.Control == control; });
@@ -767,7 +770,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     window.setWindowState(Qt::WindowNoState);
     window.resize(1000, 700);
     window.show();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }));
     ASSERT_TRUE(Serve(dispatcher, [&] {
         const std::string connection = window.StatusBar()->Text(0);
         return !connection.empty() && connection.rfind("N", 0) != 0;
@@ -775,18 +778,19 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     window.DataTimer->stop();
 
     const std::vector<TShortcut> shortcuts{
-        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.CompassWindowAction}},
-        {Qt::Key_C, "Configure Connection Shortcut", {window.ConfigureConnectionAction}},
+        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.MainMenu->CompassWindowAction}},
+        {Qt::Key_C, "Configure Connection Shortcut", {window.MainMenu->ConfigureConnectionAction}},
         {Qt::Key_D, "Show Terminal Window Shortcut", {}},
-        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.MemoryDownloadDataAction}},
-        {Qt::Key_L, "Tool Log File Shortcut", {window.ToolLogsAction}},
+        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.SurveyActionsPage->MemoryDownloadDataAction}},
+        {Qt::Key_L, "Tool Log File Shortcut", {window.MainMenu->ToolLogsAction}},
         {Qt::Key_M, "Load Motor Controller Shortcut", {}},
         {Qt::Key_R,
          "Redraw Tables Shortcut",
-         {window.TimeDepthRedrawGridAction, window.RawDataRedrawGridAction, window.SurveyLogRedrawGridAction}},
-        {Qt::Key_S, "Testing Parameters Shortcut", {window.TestingSettingAction}},
-        {Qt::Key_W, "Wireline State Update Shortcut", {window.ModemStatusUpdateAction}},
-        {Qt::Key_Z, "Wireline Reset Shortcut", {window.ModemResetAction}},
+         {window.TimeDepthPage->TimeDepthRedrawGridAction, window.RawDataPage->RawDataRedrawGridAction,
+          window.SurveyLogPage->SurveyLogRedrawGridAction}},
+        {Qt::Key_S, "Testing Parameters Shortcut", {window.MainMenu->TestingSettingAction}},
+        {Qt::Key_W, "Wireline State Update Shortcut", {window.MainMenu->ModemStatusUpdateAction}},
+        {Qt::Key_Z, "Wireline Reset Shortcut", {window.MainMenu->ModemResetAction}},
     };
     // The actions only count here: their dialogs and tool commands are tested elsewhere.
     std::map<QAction*, int> fired;
@@ -803,7 +807,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     std::size_t tried = 0;
     for (const TKeyboardPlace& place : places) {
         window.MainPageControl->setCurrentIndex(place.Page);
-        window.SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
+        window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
         if (place.Control && !place.Control->isEnabled()) continue;  // the presenters switched it off meanwhile
         window.activateWindow();
         if (place.Control) place.Control->setFocus(Qt::OtherFocusReason);
@@ -814,7 +818,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
                                                 : std::string("the window");
         ++tried;
         for (const TShortcut& shortcut : shortcuts) {
-            const bool downloadEnabled = window.DownloadDataBtn->isEnabled();
+            const bool downloadEnabled = window.SurveyActionsPage->DownloadDataBtn->isEnabled();
             // The motor-controller upload asks for its program once; cancelled.
             if (shortcut.Key == Qt::Key_M) dialogs.Choose("");
             const std::map<QAction*, int> before = fired;
@@ -828,7 +832,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
             }
             for (QAction* action : window.findChildren<QAction*>()) {
                 const bool target = std::count(shortcut.Actions.begin(), shortcut.Actions.end(), action) > 0 &&
-                                    (action != window.MemoryDownloadDataAction || downloadEnabled);
+                                    (action != window.SurveyActionsPage->MemoryDownloadDataAction || downloadEnabled);
                 const auto was = before.find(action);
                 EXPECT_EQ(fired[action] - (was == before.end() ? 0 : was->second), target ? 1 : 0)
                     << where << ", Ctrl+Shift+" << char(shortcut.Key) << ": " << action->objectName().toStdString();
@@ -847,7 +851,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     // Delete released on the raw-data grid takes the selected station, and only it.
     window.MainPageControl->setCurrentIndex(0);
     window.activateWindow();
-    TDataGrid& grid = *window.RawDataStringGrid;
+    TDataGrid& grid = *window.RawDataPage->RawDataStringGrid;
     grid.setFocus(Qt::OtherFocusReason);
     int row = 1;
     while (row < grid.RowCount() && grid.Cell(TRawDataGridPresenter::ColStation, row) != "2") ++row;
@@ -860,7 +864,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     for (const auto& entry : left) numbers.push_back(entry.first);
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
-    EXPECT_EQ(fired[window.RawDataDeleteStationAction], 1);
+    EXPECT_EQ(fired[window.RawDataPage->RawDataDeleteStationAction], 1);
 
     dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window.close());
@@ -869,6 +873,59 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
         EXPECT_EQ(software.Count(shortcut.LogText), tried) << shortcut.LogText;
 }
 
+
+// Clicks act once too: a click on the status caption (its label or the panel
+// around it) shows or hides STOP ACTION, and a double click on the compass
+// drawing opens the compass window.
+TEST_F(MainWindowOnSimulator, ACaptionClickTogglesStopActionAndACompassDoubleClickOpensItsWindowOnce)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    auto* panel = window.findChild<QWidget*>(QStringLiteral("StatusCaptionPanel"));
+    auto* caption = window.findChild<QWidget*>(QStringLiteral("ProgressCaption"));
+    auto* stop = window.findChild<QWidget*>(QStringLiteral("StopActionPanel"));
+    auto* stopButton = window.findChild<QPushButton*>(QStringLiteral("StopActionBtn"));
+    ASSERT_TRUE(panel && caption && stop && stopButton);
+    ASSERT_EQ(caption->parentWidget(), panel);
+    EXPECT_FALSE(stop->isVisible());
+    // The panel's own pixels: its left margin, beside the caption.
+    const QPoint onPanel(0, panel->height() / 2);
+    ASSERT_EQ(panel->childAt(onPanel), nullptr);
+    const std::vector<std::pair<QWidget*, QPoint>> clicks{
+        {caption, caption->rect().center()}, {caption, caption->rect().center()}, {panel, onPanel}, {panel, onPanel}};
+    bool shown = false;
+    for (const auto& [target, at] : clicks) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        shown = !shown;
+        EXPECT_EQ(stop->isVisible(), shown) << target->objectName().toStdString();
+    }
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    ASSERT_TRUE(stop->isVisible());
+    QTest::mouseClick(stopButton, Qt::LeftButton);
+    EXPECT_FALSE(stop->isVisible());
+
+    auto* compass = window.findChild<QWidget*>(QStringLiteral("CompassPaintBox"));
+    auto* open = window.findChild<QAction*>(QStringLiteral("CompassWindowAction"));
+    ASSERT_TRUE(compass && open);
+    ASSERT_TRUE(compass->isVisible());
+    int opened = 0;
+    QObject::connect(open, &QAction::triggered, [&opened] { ++opened; });
+    EXPECT_FALSE(window.CompassWindow()->isVisible());
+    QTest::mouseDClick(compass, Qt::LeftButton, {}, compass->rect().center());
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(window.CompassWindow()->isVisible());
+    ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count("Show Secondary Compass") >= 1; }));
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+    software.log.Stop();
+    EXPECT_EQ(software.Count("Show Secondary Compass"), 1u);
+    EXPECT_EQ(software.Count("Stop Action Click"), 2u);  // the button, then the close
+}
 
 // Rows of a picture of `button` that hold ink of its caption (text darker
 // than its face), inside its frame; the tallest run is one caption line.
@@ -917,10 +974,11 @@ TEST_F(MainWindowOnSimulator, CaptionsAndTabsReadAtEverySize)
 
         ExpectReadableTabs(*window.MainPageControl,
                            TMainWindow::MainTabWidth(window.MainPageControl->width(), window.MainPageControl->count()));
-        ExpectReadableTabs(*window.SurveyActionsPageControl, window.SurveyActionsPageControl->width() / 2 - 2);
+        const TSurveyActionsPage& actions = *window.SurveyActionsPage;
+        ExpectReadableTabs(*actions.SurveyActionsPageControl, actions.SurveyActionsPageControl->width() / 2 - 2);
         // The survey commands' captions grow with their buttons, as the read-outs do.
-        for (QPushButton* button : {window.WirelineSurveyBtn, window.WirelineMeasurementBtn, window.GetLastGyroDataBtn,
-                                    window.GetAccelDataBtn}) {
+        for (QPushButton* button : {actions.WirelineSurveyBtn, actions.WirelineMeasurementBtn,
+                                    actions.GetLastGyroDataBtn, actions.GetAccelDataBtn}) {
             SCOPED_TRACE(button->text().toStdString());
             EXPECT_GE(TallestCaptionLine(*button), button->height() * 15 / 100) << button->height();
             const QRect caption = QFontMetrics(button->font())
