@@ -355,7 +355,7 @@ protected:
         const std::size_t before = software.Count(":Info:Connection established.");
         EXPECT_TRUE(Serve(dispatcher, [&] {
             return software.Count(":Info:Connection established.") > before &&
-                   window->WirelineSurveyAction->isEnabled();
+                   window->SurveyActionsPage->WirelineSurveyAction->isEnabled();
         })) << software.Text();
         return window;
     }
@@ -428,34 +428,34 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
         Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
         Click(Named<QPushButton>(settings, "SaveBtn"));
     });
-    Click(window->WirelineSurveyBtn);
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
     TQVTool& tool = window->Presenter()->GetTool();
     EXPECT_FALSE(tool.IsInSurvey());
-    Click(window->WirelineSurveyBtn);
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return tool.IsWirelineSurvey() && window->WirelineMeasurementAction->isEnabled();
+        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
     })) << software.Text();
-    EXPECT_EQ(window->WirelineSurveyBtn->text(), QStringLiteral("Stop Wireline Survey"));
+    EXPECT_EQ(window->SurveyActionsPage->WirelineSurveyBtn->text(), QStringLiteral("Stop Wireline Survey"));
 
     // The first station's depth typed in; each station steps it up by the increment.
-    Type(window->CurrentDepthEdit, QStringLiteral("250"));
-    Type(window->DepthIncrementEdit, QStringLiteral("30"));
-    EXPECT_TRUE(window->IncrementUpBtn->isChecked());
-    TDataGrid& raw = *window->RawDataStringGrid;
+    Type(window->DepthTimersPanel->CurrentDepthEdit, QStringLiteral("250"));
+    Type(window->DepthTimersPanel->DepthIncrementEdit, QStringLiteral("30"));
+    EXPECT_TRUE(window->DepthTimersPanel->IncrementUpBtn->isChecked());
+    TDataGrid& raw = *window->RawDataPage->RawDataStringGrid;
     for (std::size_t n = 0; n < plan.size(); ++n) {
         qvsim::TSynthPose pose = qvsim::TSimServe::SyntheticPose();
         pose.inclinationDeg = plan[n].inclination;
         pose.azimuthDeg = plan[n].azimuth;
         MoveToolTo(pose);
-        Click(window->WirelineMeasurementBtn);
+        Click(window->SurveyActionsPage->WirelineMeasurementBtn);
         ASSERT_TRUE(Serve(dispatcher,
                           [&] {
                               return RowOf(raw, 0, std::to_string(n + 1)) > 0 && !tool.IsWirelineMeasurementRunning() &&
-                                     window->WirelineMeasurementBtn->isEnabled() &&
-                                     window->WirelineMeasurementBtn->text() == QStringLiteral("Start Measurement");
+                                     window->SurveyActionsPage->WirelineMeasurementBtn->isEnabled() &&
+                                     window->SurveyActionsPage->WirelineMeasurementBtn->text() == QStringLiteral("Start Measurement");
                           }))
-            << "station " << n + 1 << ": " << window->ProgressCaption->text().toStdString() << "; the tool heard "
+            << "station " << n + 1 << ": " << window->StatusCaption->ProgressCaption->text().toStdString() << "; the tool heard "
             << ::testing::PrintToString(sim.Tool().Commands());
     }
     const TGridTexts taken = Texts(raw);
@@ -484,19 +484,19 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     for (int station = 1; station <= static_cast<int>(plan.size()); ++station) {
         if (station == DeletedStation) continue;
         ClickRow(raw, RowOf(raw, 0, std::to_string(station)));
-        Click(window->AddStationToSurveyBtn);
+        Click(window->RawDataPage->AddStationToSurveyBtn);
     }
     ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
-    TDataGrid& log = *window->SurveyLogStringGrid;
+    TDataGrid& log = *window->SurveyLogPage->SurveyLogStringGrid;
     ASSERT_TRUE(Serve(dispatcher, [&] { return log.RowCount() - 2 == static_cast<int>(plan.size()) - 1; }))
         << log.RowCount();
-    EXPECT_EQ(window->ActiveSurveyLogLabel->text(), QString::fromLatin1(SurveyName));
+    EXPECT_EQ(window->SurveyLogPage->ActiveSurveyLogLabel->text(), QString::fromLatin1(SurveyName));
     SaveArtefact(*window, "2-survey-log");
 
     // The survey logs manager: a new log for the offset well, its stations
     // imported from the file (its first line taken as the columns' titles),
     // then the survey's own log active again.
-    Click(window->SurveyLogManageDataBtn);
+    Click(window->SurveyLogPage->SurveyLogManageDataBtn);
     ASSERT_TRUE(Serve(dispatcher, [] {
         auto* manager = mwtest::TopLevel<TSurveyLogsView>();
         return manager && manager->isVisible();
@@ -552,18 +552,18 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // The grids as CSV files: the raw data from its "More Actions" menu's
     // export, the survey log from its own.
     dialogs.Choose(Document("North 7 raw.csv"));
-    Click(window->RawDataMoreActionsBtn);
-    ClickMenuPath(dispatcher, window->RawDataPopupMenu, {QStringLiteral("Export"), QStringLiteral("Export To Csv")});
+    Click(window->RawDataPage->RawDataMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->RawDataPage->RawDataPopupMenu, {QStringLiteral("Export"), QStringLiteral("Export To Csv")});
     dialogs.Choose(Document("North 7 log.csv"));
-    Click(window->SurveyLogMoreActionsBtn);
-    ClickMenuPath(dispatcher, window->SurveyLogPopupMenu, {QStringLiteral("Export To Csv")});
+    Click(window->SurveyLogPage->SurveyLogMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->SurveyLogPage->SurveyLogPopupMenu, {QStringLiteral("Export To Csv")});
     ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
 
     // End of the run: the survey stopped, saved under its name, the program closed.
     dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
-    Click(window->WirelineSurveyBtn);
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return !tool.IsInSurvey() && window->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
+        return !tool.IsInSurvey() && window->SurveyActionsPage->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
     })) << software.Text();
     const TGridTexts rawShown = Texts(raw);
     const TGridTexts logShown = Texts(log);
@@ -571,7 +571,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     ChooseFromMenuBar(dispatcher, *window, QStringLiteral("Data"), QStringLiteral("Save Survey Data"));
     ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
     EXPECT_EQ(dialogs.Asked().back().File.InitialName, SurveyName);
-    EXPECT_EQ(window->ProgressCaption->text(), QStringLiteral("Survey data saved."));
+    EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Survey data saved."));
     dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window->close());
     window.reset();
@@ -585,14 +585,14 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // Every text of both grids as the operator left them, station numbers included.
     EXPECT_TRUE(Serve(dispatcher,
                       [&] {
-                          return Texts(*window->RawDataStringGrid) == rawShown &&
-                                 Texts(*window->SurveyLogStringGrid) == logShown;
+                          return Texts(*window->RawDataPage->RawDataStringGrid) == rawShown &&
+                                 Texts(*window->SurveyLogPage->SurveyLogStringGrid) == logShown;
                       }))
-        << ::testing::PrintToString(Texts(*window->RawDataStringGrid)) << "\n"
-        << ::testing::PrintToString(Texts(*window->SurveyLogStringGrid));
+        << ::testing::PrintToString(Texts(*window->RawDataPage->RawDataStringGrid)) << "\n"
+        << ::testing::PrintToString(Texts(*window->SurveyLogPage->SurveyLogStringGrid));
     SaveArtefact(*window, "5-opened-again");
-    EXPECT_EQ(window->ActiveSurveyLogLabel->text(), QString::fromLatin1(SurveyName));
-    Click(window->SurveyLogManageDataBtn);
+    EXPECT_EQ(window->SurveyLogPage->ActiveSurveyLogLabel->text(), QString::fromLatin1(SurveyName));
+    Click(window->SurveyLogPage->SurveyLogManageDataBtn);
     ASSERT_TRUE(Serve(dispatcher, [] {
         auto* manager = mwtest::TopLevel<TSurveyLogsView>();
         return manager && manager->isVisible();
