@@ -82,6 +82,24 @@ std::array<double, 3> TStationPosition::GetCoordinates() const
     return {northSouth_, eastWest_, trueVerticalDepth_};
 }
 
+std::array<double, TStationPosition::ValueCount> TStationPosition::GetValues() const
+{
+    std::array<double, ValueCount> values{};
+    {
+        TMXLock guard(positionLock_);
+        values[NorthSouth] = northSouth_;
+        values[EastWest] = eastWest_;
+        values[TrueVerticalDepth] = trueVerticalDepth_;
+        values[VerticalSection] = verticalSection_;
+        values[LeftRight] = leftRight_;
+        values[ClosureDirection] = closureDirection_;
+    }
+    values[Depth] = GetDepth();
+    values[Inclination] = GetInclination();
+    values[Azimuth] = GetAzimuth();
+    return values;
+}
+
 void TStationPosition::Reset()
 {
     TMXLock guard(positionLock_);

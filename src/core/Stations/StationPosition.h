@@ -16,6 +16,20 @@ public:
     // Dog leg stored for a course shorter than MinimumCourse.
     static constexpr double MinimumCourse = SurveyCourse::MinimumCourse;
 
+    // The values a plot reads, by name.
+    enum EValue : int {
+        NorthSouth,
+        EastWest,
+        TrueVerticalDepth,
+        VerticalSection,
+        LeftRight,
+        Depth,
+        Inclination,
+        Azimuth,
+        ClosureDirection,
+        ValueCount
+    };
+
     TStationPosition();
     TStationPosition(const TJson& object, std::int32_t stationNumber, std::uint32_t index);
     TStationPosition(const TStationOrientation& orientation, const TBaseStation& base);
@@ -32,6 +46,8 @@ public:
     double GetDogLeg() const;  // radians per 30 m
     // North-south, east-west and true vertical depth read together.
     std::array<double, 3> GetCoordinates() const;
+    // Every value of EValue, each as its own getter reads it.
+    std::array<double, ValueCount> GetValues() const;
 
     void Reset();
     void SetCoordinates(double northSouth, double eastWest, double trueVerticalDepth);
