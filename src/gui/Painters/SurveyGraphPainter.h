@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QLine>
 #include <QPoint>
 #include <QString>
 
@@ -51,9 +52,8 @@ private:
     void GridStep(QPainter& canvas, int direction, double& v, double tick);
     void GridLine(QPainter& canvas, int direction, double v);
     void DrawPaths(QPainter& canvas);
-    // The well path between two stations at pixels a and b.
-    void DrawSegment(QPainter& canvas, QPoint a, QPoint b, const TSurveyLogStation& stationA,
-                     const TSurveyLogStation& stationB);
+    // The well path between the log's n-th and next station, at pixels a and b.
+    void DrawSegment(QPainter& canvas, QPoint a, QPoint b, const TPlottedLog& log, std::size_t n);
     void Bezier(QPainter& canvas, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                 double y4, int depth);
     void DrawMarkers(QPainter& canvas, const std::optional<TStationIdentity>& selected);
@@ -69,12 +69,18 @@ private:
     QString TickLabelText(double value) const;
     void DrawFrame(QPainter& canvas);
     void MoveTo(QPoint point) { penPosition_ = point; }
+    // A line of the well path in the path's pen; FlushLines draws the ones
+    // LineTo kept back.
     void LineTo(QPainter& canvas, QPoint point);
+    void FlushLines(QPainter& canvas);
 
     double tickX_ = 100;
     double tickY_ = 100;
     int majorDivisions_ = 10;
     int minorLines_ = 9;
     QPoint penPosition_;
+    // Pixels around the bitmap within which path lines are drawn together.
+    static constexpr int NearMargin = 4096;
+    std::vector<QLine> pathLines_;
     std::vector<TTickLabel> tickLabels_[2];
 };
