@@ -1,8 +1,10 @@
 #include "Painters/SurveyGraphPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <QPainter>
 #include <QPen>
@@ -380,13 +382,54 @@ const TSurveyLogStation* TSurveyGraphPainter::LinkedStation(const TStationDistan
     return FindPlotted(TStationIdentity{entry.surveyName, entry.isTieIn ? 0 : entry.stationKey, entry.isTieIn});
 }
 
+TSurveyGraphPainter::TLinkMark TSurveyGraphPainter::LinkMark(QPointF a, QPointF b) const
+{
+    TLinkMark mark;
+    mark.place = {TruncPixel(a.x()), TruncPixel(a.y()), TruncPixel(b.x()), TruncPixel(b.y())};
+    return mark;
+}
+
+TSurveyGraphPainter::TLinkMark TSurveyGraphPainter::LabelMark(const QPainter& canvas, QPointF a, QPointF b,
+                                                              const TStationDistance& entry, std::uint32_t colour,
+                                                              std::unordered_map<std::string, QSize>& extents) const
+{
+    TLinkMark mark;
+    mark.label = true;
+    mark.colour = colour;
+    const double midX = (a.x() + b.x()) / 2;
+    const double midY = (a.y() + b.y()) / 2;
+    mark.text = Display().LengthText(entry.components.totalDistance, true, 1);
+    auto known = extents.find(mark.text);
+    if (known == extents.end())
+        known = extents.emplace(mark.text, TextExtent(canvas, QString::fromStdString(mark.text))).first;
+    const int halfX = known->second.width() / 2;
+    const int halfY = known->second.height() / 2;
+    const QRect box = Figure(TruncPixel(midX - halfX - 4), TruncPixel(midY - halfY - 2), TruncPixel(midX + halfX + 4),
+                             TruncPixel(midY + halfY + 2));
+    mark.place = {box.x(), box.y(), box.width(), box.height()};
+    mark.textAt = QPoint(TruncPixel(midX - halfX), TruncPixel(midY - halfY));
+    return mark;
+}
+
+void TSurveyGraphPainter::DrawMark(QPainter& canvas, const TLinkMark& mark)
+{
+    const auto& [a, b, c, d] = mark.place;
+    if (!mark.label) {
+        canvas.drawLine(a, b, c, d);
+        return;
+    }
+    const QBrush savedBrush = canvas.brush();
+    SetBrush(canvas, mark.colour);
+    canvas.drawRoundedRect(QRect(a, b, c, d), 5, 5);
+    TextOut(canvas, mark.textAt.x(), mark.textAt.y(), QString::fromStdString(mark.text));
+    canvas.setBrush(savedBrush);
+}
+
 void TSurveyGraphPainter::DrawLink(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry)
 {
     const TSurveyLogStation* other = LinkedStation(entry);
     if (!other) return;
-    const QPointF a = StationPoint(station);
-    const QPointF b = StationPoint(*other);
-    canvas.drawLine(TruncPixel(a.x()), TruncPixel(a.y()), TruncPixel(b.x()), TruncPixel(b.y()));
+    DrawMark(canvas, LinkMark(StationPoint(station), StationPoint(*other)));
 }
 
 void TSurveyGraphPainter::DrawLabel(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry,
@@ -394,25 +437,12 @@ void TSurveyGraphPainter::DrawLabel(QPainter& canvas, const TSurveyLogStation& s
 {
     const TSurveyLogStation* other = LinkedStation(entry);
     if (!other) return;
-    const QBrush savedBrush = canvas.brush();
-    SetBrush(canvas, colour);
-    const QPointF a = StationPoint(station);
-    const QPointF b = StationPoint(*other);
-    const double midX = (a.x() + b.x()) / 2;
-    const double midY = (a.y() + b.y()) / 2;
-    const QString text = QString::fromStdString(Display().LengthText(entry.components.totalDistance, true, 1));
     // The label's own font: the first paint and report pictures have no
     // earlier paint to inherit one from.
     SetRotatedFont(canvas, 0, LabelFontHeight, LabelWeight);
     SetFontColour(DarkText);
-    const QSize extent = TextExtent(canvas, text);
-    const int halfX = extent.width() / 2;
-    const int halfY = extent.height() / 2;
-    canvas.drawRoundedRect(Figure(TruncPixel(midX - halfX - 4), TruncPixel(midY - halfY - 2),
-                                  TruncPixel(midX + halfX + 4), TruncPixel(midY + halfY + 2)),
-                           5, 5);
-    TextOut(canvas, TruncPixel(midX - halfX), TruncPixel(midY - halfY), text);
-    canvas.setBrush(savedBrush);
+    std::unordered_map<std::string, QSize> extents;
+    DrawMark(canvas, LabelMark(canvas, StationPoint(station), StationPoint(*other), entry, colour, extents));
 }
 
 void TSurveyGraphPainter::DrawAllLinks(QPainter& canvas)
@@ -424,25 +454,67 @@ void TSurveyGraphPainter::DrawAllLinks(QPainter& canvas)
     // Only threshold violations, which each block of a log lists by station
     // (tie-ins have none): inside a collision log's minimum distance, or at
     // least a plan's threshold away from it. A station's links of one kind
-    // come before their labels.
-    for (const TPlottedLog& log : PlottedLogs()) {
-        for (const auto& block : log.log->Blocks()) {
-            const auto& entries = block->thresholdEntries;
+    // come before their labels. Both ends come from the plotted values.
+    const std::vector<TPlottedLog>& logs = PlottedValues();
+    const TPlottedLog* lastLinked = nullptr;
+    const auto linked = [&](const TStationDistance& entry, QPointF& point) {
+        // An entry of a log deleted or renamed since the distances were
+        // computed finds nothing and is not linked.
+        if (!lastLinked || lastLinked->name != entry.surveyName) {
+            const auto it = std::find_if(logs.begin(), logs.end(),
+                                         [&](const TPlottedLog& log) { return log.name == entry.surveyName; });
+            if (it == logs.end()) return false;
+            lastLinked = &*it;
+        }
+        const TPlottedLog& log = *lastLinked;
+        const std::size_t n = entry.isTieIn ? 0 : log.log->Find(entry.stationKey) + 1;
+        if (n >= log.x.size()) return false;
+        point = ToPixel(log.x[n], log.y[n]);
+        return true;
+    };
+    std::vector<TLinkMark> marks;
+    std::unordered_map<std::string, QSize> extents;
+    bool labelFont = false;
+    for (const TPlottedLog& log : logs) {
+        const auto& blocks = log.log->Blocks();
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const auto& entries = blocks[b]->thresholdEntries;
             for (std::size_t first = 0, end = 0; first < entries.size(); first = end) {
                 end = first;
                 while (end < entries.size() && entries[end].station == entries[first].station &&
                        entries[end].plan == entries[first].plan)
                     ++end;
-                const TSurveyLogStation& station = block->stations[entries[first].station];
-                for (std::size_t k = first; k < end; ++k) DrawLink(canvas, station, entries[k].entry);
+                const std::size_t n = 1 + b * TSurveyLogCopy::BlockSize + entries[first].station;
+                const QPointF a = ToPixel(log.x[n], log.y[n]);
+                QPointF other;
+                for (std::size_t k = first; k < end; ++k)
+                    if (linked(entries[k].entry, other)) marks.push_back(LinkMark(a, other));
                 for (std::size_t k = first; k < end; ++k) {
+                    if (!linked(entries[k].entry, other)) continue;
+                    if (!labelFont) {
+                        // The labels' own font, as each label would set it.
+                        SetRotatedFont(canvas, 0, LabelFontHeight, LabelWeight);
+                        labelFont = true;
+                    }
                     const double ratio = entries[k].entry.ratio;
-                    DrawLabel(canvas, station, entries[k].entry,
-                              entries[k].plan ? LowerRatioColour(ratio) : UpperRatioColour(ratio));
+                    marks.push_back(LabelMark(canvas, a, other, entries[k].entry,
+                                              entries[k].plan ? LowerRatioColour(ratio) : UpperRatioColour(ratio),
+                                              extents));
                 }
             }
         }
     }
+    // Dense stations repeat their links and labels on the same pixels. A mark
+    // drawn again later covers all of its own pixels: a line in the same
+    // pen, a label's opaque box (its text lies inside it) of the same place
+    // and size. So only the last of each is drawn, and the picture is the
+    // same, however many stations break a threshold.
+    std::vector<char> covered(marks.size(), 0);
+    std::set<std::pair<bool, std::array<int, 4>>> later;
+    for (std::size_t i = marks.size(); i-- > 0;)
+        covered[i] = !later.emplace(marks[i].label, marks[i].place).second;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (!covered[i]) DrawMark(canvas, marks[i]);
     SetFontColour(savedFontColour);
     canvas.restore();
 }

@@ -3,12 +3,18 @@
 // path as a smooth curve, the station markers, the links to the nearest
 // stations of collision-detect and plan logs with their distances, axis
 // titles, tick labels and a frame.
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QLine>
 #include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "Painters/SurveyLogPainter.h"
@@ -59,6 +65,21 @@ private:
     void DrawMarkers(QPainter& canvas, const std::optional<TStationIdentity>& selected);
     void DrawAllLinks(QPainter& canvas);
     void DrawSelectedLinks(QPainter& canvas, const TStationIdentity& selected);
+    // A link between two stations (the line's ends) or the label of its
+    // distance (its box; the text's corner), worked out before it is drawn.
+    struct TLinkMark {
+        bool label = false;
+        std::array<int, 4> place{};
+        QPoint textAt;
+        std::string text;
+        std::uint32_t colour = 0;
+    };
+    TLinkMark LinkMark(QPointF a, QPointF b) const;
+    // In the canvas's font (the labels' own); `extents` keeps the size of
+    // each text met.
+    TLinkMark LabelMark(const QPainter& canvas, QPointF a, QPointF b, const TStationDistance& entry,
+                        std::uint32_t colour, std::unordered_map<std::string, QSize>& extents) const;
+    void DrawMark(QPainter& canvas, const TLinkMark& mark);
     void DrawLink(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry);
     void DrawLabel(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry,
                    std::uint32_t colour);
