@@ -199,12 +199,12 @@ std::string TDisplaySettings::AxisTitle(int axis) const
 TDisplaySettings::TAxisTerm TDisplaySettings::AxisTerm(int view, int axis)
 {
     switch (axis) {
-    case AxisTVD: return {true, TStationPosition::TrueVerticalDepth, view != ViewTvdVs};
-    case AxisNS: return {true, TStationPosition::NorthSouth, true};
-    case AxisEW: return {true, TStationPosition::EastWest, false};
-    case AxisVS: return {true, TStationPosition::VerticalSection, false};
-    case AxisLR: return {true, TStationPosition::LeftRight, false};
-    case AxisMD: return {true, TStationPosition::Depth, true};  // 0 when the depth is not set
+    case AxisTVD: return {true, TStationPosition::EValue::TrueVerticalDepth, view != ViewTvdVs};
+    case AxisNS: return {true, TStationPosition::EValue::NorthSouth, true};
+    case AxisEW: return {true, TStationPosition::EValue::EastWest, false};
+    case AxisVS: return {true, TStationPosition::EValue::VerticalSection, false};
+    case AxisLR: return {true, TStationPosition::EValue::LeftRight, false};
+    case AxisMD: return {true, TStationPosition::EValue::Depth, true};  // 0 when the depth is not set
     default: return {};
     }
 }
@@ -217,11 +217,11 @@ double TDisplaySettings::AxisValue(int view, int axis, const TStationPosition& s
     if (!term.shown) return 0;
     double metres = 0;
     switch (term.value) {
-    case TStationPosition::TrueVerticalDepth: metres = station.GetTrueVerticalDepth(); break;
-    case TStationPosition::NorthSouth: metres = station.GetNorthSouth(); break;
-    case TStationPosition::EastWest: metres = station.GetEastWest(); break;
-    case TStationPosition::VerticalSection: metres = station.GetVerticalSection(); break;
-    case TStationPosition::LeftRight: metres = station.GetLeftRight(); break;
+    case TStationPosition::EValue::TrueVerticalDepth: metres = station.GetTrueVerticalDepth(); break;
+    case TStationPosition::EValue::NorthSouth: metres = station.GetNorthSouth(); break;
+    case TStationPosition::EValue::EastWest: metres = station.GetEastWest(); break;
+    case TStationPosition::EValue::VerticalSection: metres = station.GetVerticalSection(); break;
+    case TStationPosition::EValue::LeftRight: metres = station.GetLeftRight(); break;
     default: metres = station.GetDepth(); break;
     }
     return FromMetres(term.negated ? -metres : metres);

@@ -80,7 +80,7 @@ public:
     // negated; `shown` false for an unknown axis, which shows 0.
     struct TAxisTerm {
         bool shown = false;
-        TStationPosition::EValue value = TStationPosition::NorthSouth;
+        TStationPosition::EValue value = TStationPosition::EValue::NorthSouth;
         bool negated = false;
     };
     static TAxisTerm AxisTerm(int view, int axis);

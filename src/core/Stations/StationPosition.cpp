@@ -82,21 +82,22 @@ std::array<double, 3> TStationPosition::GetCoordinates() const
     return {northSouth_, eastWest_, trueVerticalDepth_};
 }
 
-std::array<double, TStationPosition::ValueCount> TStationPosition::GetValues() const
+std::array<double, TStationPosition::PlotValueCount> TStationPosition::GetValues() const
 {
-    std::array<double, ValueCount> values{};
+    std::array<double, PlotValueCount> values{};
+    const auto at = [&values](EValue value) -> double& { return values[PlotValueIndex(value)]; };
     {
         TMXLock guard(positionLock_);
-        values[NorthSouth] = northSouth_;
-        values[EastWest] = eastWest_;
-        values[TrueVerticalDepth] = trueVerticalDepth_;
-        values[VerticalSection] = verticalSection_;
-        values[LeftRight] = leftRight_;
-        values[ClosureDirection] = closureDirection_;
+        at(EValue::NorthSouth) = northSouth_;
+        at(EValue::EastWest) = eastWest_;
+        at(EValue::TrueVerticalDepth) = trueVerticalDepth_;
+        at(EValue::VerticalSection) = verticalSection_;
+        at(EValue::LeftRight) = leftRight_;
+        at(EValue::ClosureDirection) = closureDirection_;
     }
-    values[Depth] = GetDepth();
-    values[Inclination] = GetInclination();
-    values[Azimuth] = GetAzimuth();
+    at(EValue::Depth) = GetDepth();
+    at(EValue::Inclination) = GetInclination();
+    at(EValue::Azimuth) = GetAzimuth();
     return values;
 }
 

@@ -51,7 +51,7 @@ std::shared_ptr<const TSurveyLogCopy::TBlock> TSurveyLogCopy::MakeBlock(TStation
         TSurveyLogStation& copy = block->stations.emplace_back(station);
         copy.CopyDistancesFrom(station);
         const auto values = copy.GetValues();
-        for (int v = 0; v < TStationPosition::ValueCount; ++v) {
+        for (std::size_t v = 0; v < TStationPosition::PlotValueCount; ++v) {
             const double value = values[v];
             block->values[v][n] = value;
             if (value < block->minimum[v]) block->minimum[v] = value;

@@ -37,11 +37,18 @@ public:
         std::vector<int> keys;
         std::vector<TSurveyLogStation> stations;
         // Each value of the stations, one array per TStationPosition::EValue.
-        std::array<std::vector<double>, TStationPosition::ValueCount> values;
+        std::array<std::vector<double>, TStationPosition::PlotValueCount> values;
         // The smallest and largest of each value; NaN left out (+inf and
         // -inf when every one is NaN).
-        std::array<double, TStationPosition::ValueCount> minimum{};
-        std::array<double, TStationPosition::ValueCount> maximum{};
+        std::array<double, TStationPosition::PlotValueCount> minimum{};
+        std::array<double, TStationPosition::PlotValueCount> maximum{};
+
+        const std::vector<double>& Values(TStationPosition::EValue value) const
+        {
+            return values[TStationPosition::PlotValueIndex(value)];
+        }
+        double Minimum(TStationPosition::EValue value) const { return minimum[TStationPosition::PlotValueIndex(value)]; }
+        double Maximum(TStationPosition::EValue value) const { return maximum[TStationPosition::PlotValueIndex(value)]; }
         // By station, its collision entries (nearest first), then its plan entries.
         std::vector<TThresholdEntry> thresholdEntries;
     };
@@ -76,7 +83,7 @@ public:
     int Key(std::size_t n) const { return blocks_[n / BlockSize]->keys[n % BlockSize]; }
     double Value(std::size_t n, TStationPosition::EValue value) const
     {
-        return blocks_[n / BlockSize]->values[value][n % BlockSize];
+        return blocks_[n / BlockSize]->Values(value)[n % BlockSize];
     }
     // The station with the key (never the tie-in); null when there is none.
     const TSurveyLogStation* FindStation(int key) const;

@@ -153,8 +153,8 @@ double TSurveyLogPainter::AxisExtent(std::uint16_t axis, bool maximum) const
                     take(0);
                     continue;
                 }
-                const double smallest = block->minimum[term.value];
-                const double largest = block->maximum[term.value];
+                const double smallest = block->Minimum(term.value);
+                const double largest = block->Maximum(term.value);
                 take(FromMetres(term.negated ? -largest : smallest, metric));
                 take(FromMetres(term.negated ? -smallest : largest, metric));
             }
@@ -187,7 +187,7 @@ const std::vector<TSurveyLogPainter::TPlottedLog>& TSurveyLogPainter::PlottedVal
                 out.insert(out.end(), blocks[b]->keys.size(), 0.0);
                 continue;
             }
-            for (const double value : blocks[b]->values[term.value])
+            for (const double value : blocks[b]->Values(term.value))
                 out.push_back(FromMetres(term.negated ? -value : value, metric));
         }
     };
@@ -218,9 +218,9 @@ double TSurveyLogPainter::PlottedAngle(const TPlottedLog& log, std::size_t n) co
 {
     if (n == 0) return display_.ViewAngle(view_, log.log->TieIn());
     const TSurveyLogCopy& copy = *log.log;
-    return TDisplaySettings::ViewAngle(view_, copy.Value(n - 1, TStationPosition::Inclination),
-                                       copy.Value(n - 1, TStationPosition::Azimuth),
-                                       copy.Value(n - 1, TStationPosition::ClosureDirection));
+    using EValue = TStationPosition::EValue;
+    return TDisplaySettings::ViewAngle(view_, copy.Value(n - 1, EValue::Inclination), copy.Value(n - 1, EValue::Azimuth),
+                                       copy.Value(n - 1, EValue::ClosureDirection));
 }
 
 double TSurveyLogPainter::MinAxisValue(std::uint16_t axis) const { return AxisExtent(axis, false); }
