@@ -3,6 +3,14 @@
 // planning view at 1000 x 600 and one survey graph at 800 x 600, offscreen.
 // A steady repaint reuses the snapshot of the logs; a repaint right after a
 // measured station takes it again. One 60 Hz frame is 16.7 ms.
+//
+// Figures in ms, planning / graph at 1,000, 10,000 and 100,000 stations, on
+// 8 cores with a load of 3 to 4, before the log copies were shared by
+// block and the plots drew from their arrays, and after:
+//   after a measured station  before 6.7 / 4.1, 27-40 / 20-24, 775-970 / 620-723
+//                             after  3.3 / 1.7, 3.9 / 1.9-2.3, 8.2 / 4.2-4.7
+//   steady                    before 4.2-4.9 / 2.0-2.5, 8.5-10.8 / 4.0-5.2, 44-51 / 22-25
+//                             after  2.8-3.0 / 1.7, 3.4 / 1.9-2.1, 7.5-8.0 / 4.0-4.1
 #include <benchmark/benchmark.h>
 
 #include <cmath>
