@@ -300,6 +300,8 @@ void TIniFile::Change(TChange change)
         return;
     }
     if (batch_->copy) change.ApplyTo(*batch_->copy, FileName_);
+    // A save writes a few dozen keys: room for them at once, not by doubling.
+    if (batch_->pending.empty()) batch_->pending.reserve(64);
     batch_->pending.push_back(std::move(change));
 }
 
