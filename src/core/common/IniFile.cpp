@@ -42,7 +42,12 @@ struct TIniNameLess {
     }
 };
 
-using TIniDocument = CSimpleIniTempl<char, TIniNameLess, SI_ConvertA<char>>;
+// The header's document, and whether the text it was loaded from began with
+// a comment: the parser keeps that as the file's own comment.
+class TIniDocument : public CSimpleIniTempl<char, TIniNameLess, SI_ConvertA<char>> {
+public:
+    bool hasFileComment = false;
+};
 
 // One process-wide lock: two writers in this process must not interleave
 // their read-modify-write of the same file.
@@ -61,6 +66,8 @@ void Configure(TIniDocument& ini)
     ini.SetQuotes(true);
 }
 
+constexpr std::string_view IniByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsLineEnd(char c)
 {
     return c == '\r' || c == '\n';
@@ -74,13 +81,18 @@ bool IsLineEnd(char c)
 // The lines kept move up in place: a file with no broken line is not copied.
 std::string WithoutBrokenSectionLines(std::string data)
 {
+    // The parser passes over a byte order mark at the start of what it is
+    // given: the line that comes first (once the broken lines before it are
+    // gone) starts after it.
     std::size_t kept = 0;
     for (std::size_t at = 0; at < data.size();) {
         std::size_t end = at;
         while (end < data.size() && !IsLineEnd(data[end])) ++end;
         while (end < data.size() && IsLineEnd(data[end])) ++end;
         const std::string_view line(data.data() + at, end - at);
-        const std::size_t first = line.find_first_not_of(" \t");
+        const bool marked = kept == 0 && line.substr(0, IniByteOrderMark.size()) == IniByteOrderMark;
+        const std::size_t mark = marked ? IniByteOrderMark.size() : 0;
+        const std::size_t first = line.find_first_not_of(" \t", mark);
         const bool broken = first != std::string_view::npos && line[first] == '[' &&
                             line.find(']', first) == std::string_view::npos;
         if (!broken) {
@@ -120,17 +132,36 @@ bool Load(const std::string& path, TIniDocument& ini)
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    if (!ok) return false;
     data.resize(done);
-    return ok && ini.LoadData(WithoutBrokenSectionLines(std::move(data))) >= 0;
+    data = WithoutBrokenSectionLines(std::move(data));
+    const std::string_view text = std::string_view(data).substr(
+        data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0 ? IniByteOrderMark.size() : 0);
+    ini.hasFileComment = !text.empty() && (text[0] == ';' || text[0] == '#');
+    if (ini.LoadData(data) < 0) return false;
+    // "[]" names the nameless head of the file, which a save writes as its
+    // keys alone: without keys it would be a section no save keeps.
+    const auto* head = ini.GetSection("");
+    if (head && head->empty()) ini.Delete("", nullptr);
+    return true;
 }
 
 void Store(const std::string& path, TIniDocument& ini, const std::function<void()>& beforeReplace)
 {
     std::string data;
+    if (ini.Save(data, false) < 0) throw EIniFileError("Unable to write to " + path);
+    // The parser treats the very start of a file apart: it passes over a byte
+    // order mark there, and keeps comment lines there as the file's own
+    // comment, which a save sets apart with a blank line. A key whose name
+    // begins with the mark's bytes, or a section's comment, that ends up
+    // first (the lines before them were dropped) would come back renamed or
+    // change the next save's bytes: a blank line first keeps them as they are.
+    const bool comment = !data.empty() && (data[0] == ';' || data[0] == '#');
+    if ((comment && !ini.hasFileComment) || data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0)
+        data.insert(0, "\n");
     // Written key by key, dozens at a time: a flush to disk for each would
     // make saving the settings take seconds.
-    if (ini.Save(data, false) < 0 ||
-        qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
+    if (qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
         throw EIniFileError("Unable to write to " + path);
 }
 
