@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -212,15 +213,17 @@ void TRawStations::SolveTogether(TStationMap::iterator first, TStationMap::itera
 {
     struct TJob {
         TRawStation* station;
-        TGyroDataModel model;
         bool usePreferred;
         double preferredAzimuth;
     };
+    // Only what needs this thread's model lock is done here; the helpers copy
+    // each station's packet themselves (under the station's own lock).
     std::vector<TJob> jobs;
+    jobs.reserve(static_cast<std::size_t>(std::distance(first, last)));
     for (auto it = first; it != last; ++it) {
-        TJob job{&it->second, it->second.GetGyroDataModel(), false, 0.0};
+        TJob job{&it->second, false, 0.0};
         job.usePreferred = GetPreferredAzimuth(job.preferredAzimuth);
-        jobs.push_back(std::move(job));
+        jobs.push_back(job);
     }
     if (jobs.empty())
         return;
@@ -236,9 +239,11 @@ void TRawStations::SolveTogether(TStationMap::iterator first, TStationMap::itera
     std::mutex failureLock;
     const auto work = [&] {
         try {
-            for (std::size_t k = next++; k < jobs.size(); k = next++)
-                Solve(processor, jobs[k].model, *jobs[k].station, latitude, jobs[k].usePreferred,
+            for (std::size_t k = next++; k < jobs.size(); k = next++) {
+                TRawStation& station = *jobs[k].station;
+                Solve(processor, station.GetGyroDataModel(), station, latitude, jobs[k].usePreferred,
                       jobs[k].preferredAzimuth);
+            }
         } catch (...) {
             const std::lock_guard<std::mutex> guard(failureLock);
             if (!failure)
