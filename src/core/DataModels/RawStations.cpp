@@ -407,7 +407,8 @@ void TRawStations::WriteJsonElements(const std::function<void(const TJson& eleme
     }
 }
 
-bool TRawStations::ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take)
+bool TRawStations::ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take,
+                            std::vector<TStationMap>* readApart)
 {
     const TJson* array = JsonFindMember(RawStationsKey, &document);
     if (!array)
@@ -415,6 +416,25 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
     if (array->is_array()) {
         TMXLock lock(modelLock_);
         std::optional<std::int32_t> last;
+        // Each station's node moves from its block to its free number.
+        std::vector<TStationMap> none;
+        for (TStationMap& block : readApart ? *readApart : none) {
+            while (!block.empty()) {
+                auto node = block.extract(block.begin());
+                const std::int32_t number = TakeNextFreeNumber();
+                TRawStation& station = node.mapped();
+                station.SetStationNumber(number);
+                station.SetIndex(static_cast<std::uint32_t>(number));
+                if (take && !take(station))
+                    continue;
+                node.key() = number;
+                stations_.insert(stations_.end(), std::move(node));
+                nextStationNumber_ = number + 1;
+                last = number;
+            }
+        }
+        if (readApart)
+            readApart->clear();
         for (const TJson& element : *array) {
             if (!element.is_object()) {
                 log_.Warn("Raw Station Not An Object: Skipped", LogSource, __LINE__);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "DataModels/RawStation.h"
 #include "Logging/LogManager.h"
@@ -83,8 +84,12 @@ public:
     // time, for a file written as it is made.
     void WriteJsonElements(const std::function<void(const TJson& element)>& each) const;
     // Stations as stored, appended under the next free numbers; a station
-    // that `take` answers false for is left out and uses no number.
-    bool ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take = {});
+    // that `take` answers false for is left out and uses no number. With
+    // `readApart`, the list's stations read apart from the document (see
+    // TSurveyFileContents) stand for the document's list, which is empty:
+    // they are moved in, not copied, and `readApart` is left empty.
+    bool ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take = {},
+                  std::vector<TStationMap>* readApart = nullptr);
     // Stations rebuilt from their stored packets and processed again with the
     // active calibration; elements that cannot be read are skipped.
     bool ReprocessFromJson(const TJson& document);

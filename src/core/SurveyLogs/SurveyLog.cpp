@@ -141,13 +141,29 @@ TSurveyLogStation* TSurveyLog::FindStation(int key)
     return it == stations_.end() ? nullptr : &it->second;
 }
 
-bool TSurveyLog::ReadJson(const TJson& object, std::int32_t firstFreeNumber)
+bool TSurveyLog::ReadJson(const TJson& object, std::int32_t firstFreeNumber, std::vector<TStationMap>* readApart)
 {
     TMXLock guard(logLock_);
     std::int32_t next = firstFreeNumber;
     const std::string name = settings_.GetSurveyName();
     const auto array = object.find("Selected Stations");
     if (array != object.end() && array->is_array()) {
+        // Each station's node moves from its block to its depth's key.
+        std::vector<TStationMap> none;
+        for (TStationMap& block : readApart ? *readApart : none) {
+            while (!block.empty()) {
+                auto node = block.extract(block.begin());
+                TSurveyLogStation& station = node.mapped();
+                const int key = static_cast<int>(station.GetIndex());
+                if (station.GetStationNumber() < next) station.SetStationNumber(next++);
+                if (stations_.count(key)) continue;
+                if (station.GetSurveyName() != name) station.SetSurveyName(name);
+                node.key() = key;
+                stations_.insert(std::move(node));
+                columns_.ChangedFrom(key);
+            }
+        }
+        if (readApart) readApart->clear();
         for (const TJson& element : *array) {
             if (!element.is_object()) continue;
             const int key = DepthKey(JsonReadDouble("Depth", &element));

@@ -30,7 +30,12 @@ public:
     TSurveyLog& operator=(const TSurveyLog& other);
 
     // `firstFreeNumber` numbers the stations whose stored number is below it.
-    bool ReadJson(const TJson& object, std::int32_t firstFreeNumber);
+    // With `readApart`, the stations of "Selected Stations" read apart from
+    // the object (in blocks in the order of the file, each station keyed by
+    // its depth in its index and numbered as stored) stand for the object's
+    // list, which is empty: they are moved in, not copied, and `readApart`
+    // is left empty.
+    bool ReadJson(const TJson& object, std::int32_t firstFreeNumber, std::vector<TStationMap>* readApart = nullptr);
     void WriteJson(TJson& object) const;
     // The largest measured depth an import takes, in the file's unit (metres
     // or feet): far beyond any borehole (the deepest are some 12 km), and

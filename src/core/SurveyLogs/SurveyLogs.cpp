@@ -208,7 +208,8 @@ bool TSurveyLogs::WriteJson(TJson& parent) const
     return true;
 }
 
-bool TSurveyLogs::ReadJson(const TJson* parent, std::int32_t firstFreeNumber)
+bool TSurveyLogs::ReadJson(const TJson* parent, std::int32_t firstFreeNumber,
+                           std::map<std::string, std::vector<TSurveyLog::TStationMap>>* readApart)
 {
     if (!parent || !parent->is_object()) return false;
     TMXLock guard(logsLock_);
@@ -218,7 +219,12 @@ bool TSurveyLogs::ReadJson(const TJson* parent, std::int32_t firstFreeNumber)
             AddSurveyLog(name);
             TSurveyLog* log = Find(name);
             if (!log || !object.is_object()) continue;
-            log->ReadJson(object, firstFreeNumber);
+            std::vector<TSurveyLog::TStationMap>* stations = nullptr;
+            if (readApart) {
+                const auto found = readApart->find(name);
+                if (found != readApart->end()) stations = &found->second;
+            }
+            log->ReadJson(object, firstFreeNumber, stations);
             log->SetSurveyName(name);
         }
     }

@@ -62,7 +62,10 @@ public:
     bool ClearedSinceStamp(std::uint64_t stamp) const;
 
     bool WriteJson(TJson& parent) const;
-    bool ReadJson(const TJson* parent, std::int32_t firstFreeNumber);
+    // `readApart`: each log's "Selected Stations" read apart from the
+    // document, by the log's name (see TSurveyLog::ReadJson).
+    bool ReadJson(const TJson* parent, std::int32_t firstFreeNumber,
+                  std::map<std::string, std::vector<TSurveyLog::TStationMap>>* readApart = nullptr);
 
     bool AddStationToActiveLog(const TStationOrientation& orientation, const TBaseStation& base,
                                const TQualityControl& quality, const std::string& rawData);
