@@ -95,8 +95,7 @@ struct TReadBlock {
 class TReadPipeline : public TSurveyFileScanner::ISink {
 public:
     explicit TReadPipeline(ILoadProgress* progress)
-        : progress_(progress), cpus_(std::max(qvp::UsableCpuCount(), 1u)), maxWaiting_(2 * cpus_),
-          told_(std::chrono::steady_clock::now())
+        : progress_(progress), cpus_(std::max(qvp::UsableCpuCount(), 1u)), maxWaiting_(2 * cpus_)
     {
     }
     ~TReadPipeline() override { Join(); }
@@ -127,14 +126,7 @@ public:
         ++elements_;
         if (current_->ends.size() == TSurveyFileReader::BlockStations) {
             Submit();
-            if (progress_) {
-                if (progress_->StopAsked()) stopped_ = true;
-                const auto now = std::chrono::steady_clock::now();
-                if (now - told_ >= std::chrono::milliseconds(TSurveyFileReader::ProgressPeriodMs)) {
-                    progress_->Step(TSurveyFileReader::StationsText, static_cast<std::int32_t>(stationsRead_.load()));
-                    told_ = now;
-                }
-            }
+            if (progress_ && progress_->StopAsked()) stopped_ = true;
         }
         return !failed_ && !stopped_;
     }
@@ -152,6 +144,16 @@ public:
     }
 
     bool Stopped() const { return stopped_; }
+    // The stations built, raw and of the survey logs.
+    std::pair<std::size_t, std::size_t> Stations() const
+    {
+        std::pair<std::size_t, std::size_t> stations{0, 0};
+        for (const TReadBlock& block : blocks_) {
+            stations.first += block.raw.size();
+            stations.second += block.log.size();
+        }
+        return stations;
+    }
     const std::vector<TReadList>& Lists() const { return lists_; }
     std::deque<TReadBlock>& Blocks() { return blocks_; }
 
@@ -219,7 +221,6 @@ private:
             if (!failure_) failure_ = std::current_exception();
             failed_ = true;
         }
-        stationsRead_ += block.ends.size();
         // The text is not needed any more.
         std::string().swap(block.text);
         std::vector<std::size_t>().swap(block.ends);
@@ -259,7 +260,6 @@ private:
     ILoadProgress* progress_;
     const unsigned cpus_;
     const std::size_t maxWaiting_;
-    std::chrono::steady_clock::time_point told_;
     // Scanning thread only (each block has a copy of its list's).
     std::vector<TReadList> lists_;
     std::size_t elements_ = 0;
@@ -275,24 +275,47 @@ private:
     std::exception_ptr failure_;
     std::atomic<bool> failed_{false};
     std::atomic<bool> stopped_{false};
-    std::atomic<std::size_t> stationsRead_{0};
     std::vector<std::thread> helpers_;
 };
 
 enum class EStream { Done, WrongShape, Stopped, Whole };
 
-// The text from `source` scanned and its stations built while it is read.
-// Whole: the text must be read whole (it is no JSON, no UTF-8, or not an
-// object the scan can follow).
-EStream ReadStream(const TSurveyFileScanner::TSource& source, TSurveyFileContents& contents, std::string& error,
-                   ILoadProgress* progress)
+// The text from `source` (`size` bytes) scanned and its stations built
+// while it is read. Whole: the text must be read whole (it is no JSON, no
+// UTF-8, or not an object the scan can follow).
+EStream ReadStream(const TSurveyFileScanner::TSource& source, std::uint64_t size, TSurveyFileContents& contents,
+                   std::string& error, ILoadProgress* progress)
 {
     std::string restText;
     TReadPipeline pipeline(progress);
-    const bool scanned = TSurveyFileScanner::Scan(source, restText, pipeline);
+    // How much of the text was read, told now and then.
+    std::uint64_t read = 0;
+    auto told = std::chrono::steady_clock::now();
+    const auto percent = [&] {
+        return static_cast<std::int32_t>(size == 0 ? 100 : std::min<std::uint64_t>(100, 100 * read / size));
+    };
+    if (progress) progress->Step(TSurveyFileReader::ReadingText, 0);
+    const TSurveyFileScanner::TSource telling = [&](std::string& buffer) {
+        const std::size_t before = buffer.size();
+        const bool more = source(buffer);
+        read += buffer.size() - before;
+        if (!progress) return more;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - told >= std::chrono::milliseconds(TSurveyFileReader::ProgressPeriodMs)) {
+            progress->Step(TSurveyFileReader::ReadingText, percent());
+            told = now;
+        }
+        return more && !progress->StopAsked();
+    };
+    const bool scanned = TSurveyFileScanner::Scan(telling, restText, pipeline);
     const bool built = pipeline.Finish();
     if (pipeline.Stopped()) return EStream::Stopped;
     if (!scanned || !built) return EStream::Whole;
+    if (progress) {
+        progress->Step(TSurveyFileReader::ReadingText, percent());
+        const auto [raw, logs] = pipeline.Stations();
+        progress->Step(TSurveyFileReader::StationsReadText(raw, logs), -1);
+    }
     TJson rest = TJson::parse(restText, nullptr, false);
     if (rest.is_discarded()) return EStream::Whole;
     std::string().swap(restText);
@@ -335,7 +358,7 @@ EStream ReadStream(const TSurveyFileScanner::TSource& source, TSurveyFileContent
     return EStream::Done;
 }
 
-EParse Outcome(EStream stream, std::string& error)
+EParse StreamOutcome(EStream stream, std::string& error)
 {
     switch (stream) {
     case EStream::Done: return EParse::Done;
@@ -353,7 +376,6 @@ EParse TSurveyFileReader::Read(const std::string& bytes, TSurveyFileContents& co
 {
     error.clear();
     contents = TSurveyFileContents();
-    if (progress) progress->Step(ReadingText, -1);
     std::string decoded;
     const std::string_view text = TSurveyFile::Utf8Text(bytes, decoded);
     std::size_t at = 0;
@@ -364,8 +386,8 @@ EParse TSurveyFileReader::Read(const std::string& bytes, TSurveyFileContents& co
         at += piece;
         return true;
     };
-    const EStream stream = ReadStream(source, contents, error, progress);
-    if (stream != EStream::Whole) return Outcome(stream, error);
+    const EStream stream = ReadStream(source, text.size(), contents, error, progress);
+    if (stream != EStream::Whole) return StreamOutcome(stream, error);
     contents = TSurveyFileContents();
     return ReadWhole(text, contents, error);
 }
@@ -375,7 +397,6 @@ EParse TSurveyFileReader::ReadFile(const std::filesystem::path& path, TSurveyFil
 {
     error.clear();
     contents = TSurveyFileContents();
-    if (progress) progress->Step(ReadingText, -1);
     qvp::TRegularFile file;
     TSurveyFile::Open(path, file);
     std::uint64_t read = 0;
@@ -396,9 +417,14 @@ EParse TSurveyFileReader::ReadFile(const std::filesystem::path& path, TSurveyFil
         if (start.starts_with("\xEF\xBB\xBF")) buffer.erase(from, 3);
         return more || buffer.size() > from;
     };
-    const EStream stream = ReadStream(source, contents, error, progress);
-    if (stream != EStream::Whole) return Outcome(stream, error);
+    const EStream stream = ReadStream(source, file.Size(), contents, error, progress);
+    if (stream != EStream::Whole) return StreamOutcome(stream, error);
 
     // Not UTF-8, or not JSON: the whole text, decoded, as it was always read.
     return Read(TSurveyFile::ReadBytes(path), contents, error);
+}
+
+std::string TSurveyFileReader::StationsReadText(std::size_t raw, std::size_t logs)
+{
+    return "Read " + std::to_string(raw) + " raw stations and " + std::to_string(logs) + " survey log stations.";
 }

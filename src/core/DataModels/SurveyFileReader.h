@@ -22,11 +22,14 @@ class TSurveyFileReader {
 public:
     // Stations one helper parses and builds at a time.
     static constexpr std::size_t BlockStations = 256;
-    // How often the count of stations read is told, at most.
+    // How often the share of the file read is told, at most; its count is
+    // the percentage.
     static constexpr int ProgressPeriodMs = 100;
     static constexpr const char* ReadingText = "Reading the survey file.";
-    static constexpr const char* StationsText = "Stations read:";
     static constexpr const char* StoppedText = "Loading was stopped: nothing of the file was taken.";
+    // Told once the file is read: "Read 2400 raw stations and 2400 survey
+    // log stations."
+    static std::string StationsReadText(std::size_t raw, std::size_t logs);
 
     // `contents` holds the file when Done. Otherwise `error` says why, as
     // TSurveyFile::Parse would, or that the load was stopped (`progress`

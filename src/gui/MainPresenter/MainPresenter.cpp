@@ -14,6 +14,8 @@
 #include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
 #include "Logging/LogManager.h"
+#include "LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
+#include "LongProgress/LongProgressHost.h"
 #include "MainPresenter/MainDialogs.h"
 #include "Presenters/SettingsPresenter.h"
 #include "Presenters/DepthPresenter.h"
@@ -314,7 +316,7 @@ bool TMainPresenter::LoadFile(const std::string& path)
         } else if (extension == ".zdrw") {
             loaded = SurveyData->ImportFromFile(path);
         } else {
-            loaded = SurveyData->LoadFromFile(path);
+            loaded = LoadSurveyFile(path);
             if (!loaded)
                 TUserResponse().Ask(TSurveyData::MessageCaption, SurveyData->LoadError(), qvp::mb::IconError);
         }
@@ -326,6 +328,15 @@ bool TMainPresenter::LoadFile(const std::string& path)
     }
     PostEvent(EventRefreshViews);
     return loaded;
+}
+
+bool TMainPresenter::LoadSurveyFile(const std::string& path)
+{
+    // A long survey takes seconds: its window shows how far the load got.
+    TLoadSurveyFileForm form(*SurveyData, path, *SoftwareLog);
+    if (!ILongProgressHost::Show(form)) return SurveyData->LoadFromFile(path);
+    form.RethrowFailure();
+    return form.Loaded();
 }
 
 void TMainPresenter::LoadSurveyData()

@@ -828,12 +828,11 @@ public:
         else steps_.back().second = count;  // the counter moved on
     }
     bool StopAsked() const override { return stop; }
-    std::vector<std::string> Texts() const
+    // The counter of a step as it stood last.
+    std::vector<std::pair<std::string, std::int32_t>> Steps() const
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<std::string> texts;
-        for (const auto& step : steps_) texts.push_back(step.first);
-        return texts;
+        return steps_;
     }
     std::atomic<bool> stop{false};
 
@@ -860,10 +859,12 @@ TEST_F(Document, LongSurveyLoadTellsItsStepsAndCanBeStopped)
     TOpenDocument d;
     TRecordingLoadProgress progress;
     ASSERT_TRUE(d.doc.LoadFromFile(path, &progress)) << d.doc.LoadError();
-    std::vector<std::string> steps = progress.Texts();
-    steps.erase(std::remove(steps.begin(), steps.end(), TSurveyFileReader::StationsText), steps.end());
-    EXPECT_EQ(steps, (std::vector<std::string>{TSurveyFileReader::ReadingText, TSurveyData::TakingLogsText,
-                                               TSurveyData::TakingStationsText}));
+    EXPECT_EQ(progress.Steps(),
+              (std::vector<std::pair<std::string, std::int32_t>>{
+                  {TSurveyFileReader::ReadingText, 100},
+                  {TSurveyFileReader::StationsReadText(count, count), -1},
+                  {TSurveyData::TakingLogsText, -1},
+                  {TSurveyData::TakingStationsText, -1}}));
     EXPECT_EQ(Differences(d.doc, source.doc), std::vector<std::string>{});
 
     // Into a document that holds stations: after them, in file order; its
