@@ -118,7 +118,8 @@ public:
             current_->of = lists_.back();
             current_->first = elements_;
             // Room for the block, going by its first element.
-            current_->text.reserve(text.size() * TSurveyFileReader::BlockStations * 5 / 4);
+            current_->text.reserve(std::min<std::size_t>(text.size() * TSurveyFileReader::BlockStations * 5 / 4,
+                                                         TSurveyFile::PieceBytes));
             current_->ends.reserve(TSurveyFileReader::BlockStations);
         }
         current_->text.append(text);

@@ -9,6 +9,7 @@
 #include "Stations/DepthKey.h"
 #include "common/Convert.h"
 #include "common/DelimitedText.h"
+#include "common/ParallelRuns.h"
 #include "platform/Regional.h"
 
 namespace {
@@ -448,8 +449,13 @@ void TSurveyLog::ComputeCollisionDistances(const TSurveyLog& other, int fromKey)
     const std::string name = other.settings_.GetSurveyName();
     const double threshold = other.GetMinDistanceThreshold();
     const TStationIndex& index = other.StationIndex();
-    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
-        it->second.AddNearestCollisionDistance(name, index, threshold);
+    // Each station's nearest is its own affair: a whole log (a survey file
+    // loaded) is spread over the CPUs.
+    std::vector<TSurveyLogStation*> stations;
+    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it) stations.push_back(&it->second);
+    RunInParallel(stations.size(), ParallelRun, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) stations[k]->AddNearestCollisionDistance(name, index, threshold);
+    });
     MarkChanged();
 }
 

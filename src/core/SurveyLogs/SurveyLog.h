@@ -2,6 +2,7 @@
 // One named survey log: its settings and its stations keyed by depth, each
 // station's position computed from the tie-in downwards.
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,6 +89,8 @@ public:
     // Recomputes the stations from `fromKey` down (all of them by default);
     // the ones above keep their positions, which do not depend on it.
     bool Recalculate(int fromKey = INT_MIN);
+    // Stations a thread computes the collision distances of at a time, at least.
+    static constexpr std::size_t ParallelRun = 1024;
     // Distances of this log's stations from `fromKey` down.
     void ComputeCollisionDistances(const TSurveyLog& other, int fromKey = INT_MIN);
     void ComputePlanDistances(TSurveyLog& other, int fromKey = INT_MIN);

@@ -33,7 +33,8 @@ TQualityControlGridPresenter::TQualityControlGridPresenter(TDataGrid* grid, TSur
 }
 
 TQualityControlGridPresenter::TQualityControlGridPresenter(const TQualityControlGridPresenter& copy)
-    : TGridPresenter(copy), logs_(copy.logs_), settings_(copy.settings_), fitted_(copy.fitted_)
+    : TGridPresenter(copy), logs_(copy.logs_), settings_(copy.settings_), fitted_(copy.fitted_),
+      filledWith_(copy.filledWith_)
 {
     Headers = copy.Headers;
     RowMap = copy.RowMap;
@@ -45,26 +46,37 @@ void TQualityControlGridPresenter::GetEditorType(TDataGrid*, int, int, TDataGrid
 
 void TQualityControlGridPresenter::GetEditText(TDataGrid*, int, int, std::string&) {}
 
-bool TQualityControlGridPresenter::IsUpdateNeeded() { return true; }
+TQualityControlGridPresenter::TTextOptions TQualityControlGridPresenter::CurrentOptions() const
+{
+    const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
+    return {display.GetPrecision(),
+            display.IsMetric(),
+            display.IsDipConvention(),
+            display.IsPositiveDown(),
+            settings_.GetTestingSettings().GetExpectedGt(),
+            settings_.GetSurveySettings().HorizontalEarthRate()};
+}
+
+// The fill shows the active log's stations with the options of the moment,
+// nothing else.
+bool TQualityControlGridPresenter::IsUpdateNeeded()
+{
+    return !filledWith_ || !(*filledWith_ == CurrentOptions()) || logs_.ChangedSinceStamp(GetLastUpdateStamp());
+}
 
 void TQualityControlGridPresenter::UpdateGrid()
 {
     TDataGrid* grid = Grid();
     if (!grid) return;
     RowMap.clear();
+    const TTextOptions options = CurrentOptions();
+    filledWith_ = options;
     // Sized from the copy, so a station added meanwhile waits for the next refresh.
     TSurveyLog copy(0xFFFFFF, std::string());
     if (logs_.GetActiveStationCount() == 0 || !logs_.CopyActiveSurveyLog(copy) || copy.GetStationCount() == 0) {
         ClearRows();
         return;
     }
-    const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
-    const TTextOptions options{display.GetPrecision(),
-                               display.IsMetric(),
-                               display.IsDipConvention(),
-                               display.IsPositiveDown(),
-                               settings_.GetTestingSettings().GetExpectedGt(),
-                               settings_.GetSurveySettings().HorizontalEarthRate()};
     grid->setUpdatesEnabled(false);
     grid->SetRowCount(copy.GetStationCount() + 2);
     int row = TieInRow + 1;

@@ -3,7 +3,11 @@
 // tie-in row, then the stations shallowest first, with the raw sensor
 // vectors, their lengths and how far those are from the expected gravity
 // and earth rate, and the angles with and without the offsets. Read only;
-// refilled at every refresh. User-interface thread only.
+// refilled at a refresh when the survey logs or the settings its texts
+// depend on changed since the last fill (a hundred thousand stations take
+// a second to fill). User-interface thread only.
+#include <optional>
+
 #include "ViewFramework/GridPresenter.h"
 
 class TSettingsManager;
@@ -39,10 +43,14 @@ private:
         int precision;
         bool metric, dip, positiveDown;
         double expectedGt, earthRate;
+        bool operator==(const TTextOptions&) const = default;
     };
+    TTextOptions CurrentOptions() const;
     void FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row);
 
     TSurveyLogs& logs_;
     TSettingsManager& settings_;
     bool fitted_ = false;
+    // The options of the last fill.
+    std::optional<TTextOptions> filledWith_;
 };

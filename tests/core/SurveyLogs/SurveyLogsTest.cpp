@@ -183,6 +183,25 @@ TEST(SurveyLogs, NearestCollisionStationsMatchABruteForceSearch)
     EXPECT_GT(tieInWins, 0);
     // The offsets' own stations hold no entries.
     for (const auto& s : offsetA.CopyStations()) EXPECT_TRUE(s.GetCollisionDistances().empty());
+
+    // A survey long enough for its distances to be computed on several threads.
+    TSurveyLogs longSurvey;
+    std::vector<std::array<double, 3>> many, straight;
+    for (int k = 1; k <= static_cast<int>(3 * TSurveyLog::ParallelRun); ++k)
+        many.push_back({k * 0.4, std::min(0.03 * k, 80.0), 88.0});
+    for (int k = 1; k <= 40; ++k) straight.push_back({k * 30.0 + 7.5, 0.5, 10.0 * k});
+    AddLog(longSurvey, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10, many);
+    AddLog(longSurvey, "Offset B", TSurveyLogSettings::CollisionDetectSurvey, 20, 8, straight);
+    ASSERT_TRUE(longSurvey.UpdateDistances());
+    ASSERT_TRUE(longSurvey.CopySurveyLog("Active", active));
+    ASSERT_TRUE(longSurvey.CopySurveyLog("Offset B", offsetB));
+    for (const TSurveyLogStation& s : active.CopyStations()) {
+        const auto entries = s.GetCollisionDistances();
+        ASSERT_EQ(entries.size(), 1u) << s.GetDepth();
+        const TBruteForce expected = Nearest(s, offsetB);
+        ASSERT_EQ(entries.begin()->second.stationKey, expected.key) << s.GetDepth();
+        ASSERT_EQ(entries.begin()->first, DepthKey(expected.distance)) << s.GetDepth();
+    }
 }
 
 TEST(SurveyLogs, WrittenAndReadBackCompareEqual)

@@ -18,7 +18,9 @@
 #include "QtPlatform/PaintBox.h"
 #include "QtPlatform/QtUiDispatcher.h"
 #include "ScriptedDialogs.h"
+#include "Settings/DisplaySettingsEx.h"
 #include "Settings/SurveySettings.h"
+#include "Stations/DepthKey.h"
 #include "SurveyDataFixture.h"
 #include "common/IniFile.h"
 #include "platform/MessageBoxCodes.h"
@@ -130,6 +132,36 @@ TEST_F(SurveyDataViews, TheThreeGridsShowTheDocumentAndAreCheckedByEye)
         EXPECT_EQ(lastRow.top(), (grid->RowCount() - 2) * grid->rowHeight(0));
         EXPECT_LT(top + lastRow.bottom(), shot.height());
     }
+}
+
+// The quality-control grid of a long survey takes a second to fill: it is
+// filled again only when the active log or a setting its texts depend on
+// changed. A cell written over by hand shows whether it was.
+TEST_F(SurveyDataViews, TheQualityGridFillsAgainOnlyWhenWhatItShowsChanged)
+{
+    FillDocument();
+    Register();
+    presenter->RefreshViewsForced();
+    ASSERT_EQ(qualityGrid->Cell(13, 2), "20.00");
+    const auto filledAgain = [&] {
+        qualityGrid->SetCell(13, 2, "written over");
+        presenter->RefreshViews();
+        return qualityGrid->Cell(13, 2) != "written over";
+    };
+    EXPECT_FALSE(filledAgain()) << "nothing changed";
+    EXPECT_FALSE(filledAgain()) << "nothing changed";
+    ASSERT_TRUE(survey.Logs().SetComment(DepthKey(200.0), "looked at"));
+    EXPECT_TRUE(filledAgain()) << "a station of the active log changed";
+    survey.settings.GetDisplaySettings().SetDisplayOptions(3, false, false, true);
+    EXPECT_TRUE(filledAgain()) << "the precision changed";
+    EXPECT_EQ(qualityGrid->Cell(13, 2), "20.000");
+    survey.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    EXPECT_TRUE(filledAgain()) << "the horizontal earth rate changed";
+    EXPECT_FALSE(filledAgain()) << "nothing changed";
+    AddLog(survey.Logs(), {"Other", TSurveyLogSettings::ActiveSurvey, 0xB4641E, 10, {0, 0, 0, 0}, {{50, 1, 2}}});
+    ASSERT_TRUE(survey.Logs().SetActiveSurveyLog("Other"));
+    EXPECT_TRUE(filledAgain()) << "another log is active";
+    EXPECT_EQ(qualityGrid->RowCount(), 3);
 }
 
 TEST_F(SurveyDataViews, AddActionsFollowTheRawStationsAndClearFollowsAnyData)
