@@ -242,7 +242,7 @@ void TMemoryGridPresenter::UpdateGrid()
     const int precision = display.GetPrecision();
     const bool metric = display.IsMetric();
     const std::string dateFormat = display.GetUnixDateFormat();
-    grid->setUpdatesEnabled(false);
+    const TDataGrid::TBulkChange bulk(*grid);
     grid->SetRowCount(static_cast<int>(copy.size()) + 1);
     int row = 1;
     for (auto it = copy.rbegin(); it != copy.rend(); ++it, ++row) {
@@ -264,7 +264,6 @@ void TMemoryGridPresenter::UpdateGrid()
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
-    grid->setUpdatesEnabled(true);
 }
 
 void TMemoryGridPresenter::UpdateHeaders()

@@ -77,7 +77,7 @@ void TQualityControlGridPresenter::UpdateGrid()
         ClearRows();
         return;
     }
-    grid->setUpdatesEnabled(false);
+    const TDataGrid::TBulkChange bulk(*grid);
     grid->SetRowCount(copy.GetStationCount() + 2);
     int row = TieInRow + 1;
     copy.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
@@ -94,7 +94,6 @@ void TQualityControlGridPresenter::UpdateGrid()
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
-    grid->setUpdatesEnabled(true);
 }
 
 void TQualityControlGridPresenter::FillRow(const TSurveyLogStation& s, const TTextOptions& o, int row)

@@ -153,7 +153,7 @@ void TRawDataGridPresenter::UpdateGrid()
     }
     OpenRowsForNewStations(copy);
     RowMap.clear();
-    grid->setUpdatesEnabled(false);
+    const TDataGrid::TBulkChange bulk(*grid);
     grid->SetRowCount(static_cast<int>(copy.size()) + 1);
     int row = 1;
     for (auto it = copy.rbegin(); it != copy.rend(); ++it, ++row) {
@@ -162,7 +162,6 @@ void TRawDataGridPresenter::UpdateGrid()
     }
     shownOptions_ = options;
     FitColumns();
-    grid->setUpdatesEnabled(true);
 }
 
 bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
@@ -180,7 +179,7 @@ bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
     if (added.empty()) return true;
 
     const int rows = static_cast<int>(added.size());
-    grid->setUpdatesEnabled(false);
+    const TDataGrid::TBulkChange bulk(*grid);
     grid->InsertRows(1, rows);
     std::map<int, int> moved;
     for (const auto& [row, number] : RowMap) moved.emplace_hint(moved.end(), row + rows, number);
@@ -191,7 +190,6 @@ bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
         FillRow(it->second, options, row);
     }
     FitColumns();
-    grid->setUpdatesEnabled(true);
     return true;
 }
 

@@ -111,7 +111,7 @@ void TSurveyLogGridPresenter::UpdateGrid()
     }
     const TTextOptions options{display_.GetPrecision(), display_.IsMetric(), display_.IsDipConvention(),
                                display_.IsPositiveDown(), copy.GetLogType()};
-    grid->setUpdatesEnabled(false);
+    const TDataGrid::TBulkChange bulk(*grid);
     grid->SetRowCount(copy.GetStationCount() + 2);
     int row = TieInRow + 1;
     // The copy is this presenter's own: its lock guards no other thread.
@@ -128,7 +128,6 @@ void TSurveyLogGridPresenter::UpdateGrid()
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
-    grid->setUpdatesEnabled(true);
 }
 
 void TSurveyLogGridPresenter::FillRow(const TSurveyLogStation& s, const TTextOptions& o, int row)

@@ -124,10 +124,31 @@ public:
 
     void Changed(int column, int row)
     {
-        if (row == 0)
+        if (bulk_ > 0) {
+            TChanges& changes = row == 0 ? headerChanges_ : cellChanges_;
+            changes.Add(column, row - 1);
+        } else if (row == 0) {
             emit headerDataChanged(Qt::Horizontal, column, column);
-        else
+        } else {
             emit dataChanged(index(row - 1, column), index(row - 1, column));
+        }
+    }
+
+    void BeginBulk() { ++bulk_; }
+
+    void EndBulk()
+    {
+        if (--bulk_ > 0) return;
+        if (headerChanges_.any)
+            emit headerDataChanged(Qt::Horizontal, headerChanges_.firstColumn,
+                                   std::min(headerChanges_.lastColumn, columnCount() - 1));
+        // Rows removed since a change was noted are not told of.
+        const int lastRow = std::min(cellChanges_.lastRow, rowCount() - 1);
+        const int lastColumn = std::min(cellChanges_.lastColumn, columnCount() - 1);
+        if (cellChanges_.any && cellChanges_.firstRow <= lastRow && cellChanges_.firstColumn <= lastColumn)
+            emit dataChanged(index(cellChanges_.firstRow, cellChanges_.firstColumn), index(lastRow, lastColumn));
+        headerChanges_ = TChanges();
+        cellChanges_ = TChanges();
     }
 
     void SetColumnCount(int count)
@@ -177,6 +198,25 @@ public:
     }
 
 private:
+    // The rows and columns changed during a bulk change.
+    struct TChanges {
+        bool any = false;
+        int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+        void Add(int column, int row)
+        {
+            if (!any) {
+                any = true;
+                firstRow = lastRow = row;
+                firstColumn = lastColumn = column;
+                return;
+            }
+            firstRow = std::min(firstRow, row);
+            lastRow = std::max(lastRow, row);
+            firstColumn = std::min(firstColumn, column);
+            lastColumn = std::max(lastColumn, column);
+        }
+    };
+
     QVariant Value(const TCell& cell, int role) const
     {
         switch (role) {
@@ -201,6 +241,8 @@ private:
     }
 
     TDataGrid& grid_;
+    int bulk_ = 0;
+    TChanges headerChanges_, cellChanges_;
     std::vector<TCell> header_;
     std::vector<std::vector<TCell>> rows_;
 };
@@ -386,6 +428,18 @@ void TDataGrid::SetColumnCount(int count)
 {
     cells_->SetColumnCount(std::max(count, 0));
     hiddenWidths_.resize(static_cast<std::size_t>(ColumnCount()), 0);
+}
+
+TDataGrid::TBulkChange::TBulkChange(TDataGrid& grid) : grid_(grid), updates_(grid.updatesEnabled())
+{
+    grid_.setUpdatesEnabled(false);
+    grid_.cells_->BeginBulk();
+}
+
+TDataGrid::TBulkChange::~TBulkChange()
+{
+    grid_.cells_->EndBulk();
+    grid_.setUpdatesEnabled(updates_);
 }
 
 void TDataGrid::SetRowCount(int count) { cells_->SetRowCount(std::max(count, 1) - 1); }

@@ -79,6 +79,22 @@ public:
     void SetWheelIncrement(int rows);
     void SetFocusRectHidden(bool hidden);
 
+    // While one lives, the grid is not redrawn and the changes of its cells
+    // are gathered into one change of the rows and columns they touched,
+    // given when it ends: a refill of a long survey writes millions of
+    // cells, each of which would otherwise be told on its own.
+    class TBulkChange {
+    public:
+        explicit TBulkChange(TDataGrid& grid);
+        ~TBulkChange();
+        TBulkChange(const TBulkChange&) = delete;
+        TBulkChange& operator=(const TBulkChange&) = delete;
+
+    private:
+        TDataGrid& grid_;
+        bool updates_;
+    };
+
     int ColumnCount() const;
     void SetColumnCount(int count);
     // Header row included: 2 is the header and one data row.

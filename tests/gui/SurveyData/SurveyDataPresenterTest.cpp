@@ -164,6 +164,33 @@ TEST_F(SurveyDataViews, TheQualityGridFillsAgainOnlyWhenWhatItShowsChanged)
     EXPECT_EQ(qualityGrid->RowCount(), 3);
 }
 
+// A refill tells each grid's view of its cells once, for every cell it
+// wrote, not once per cell: a long survey has millions.
+TEST_F(SurveyDataViews, ARefillTellsTheViewOnceOfAllItsCells)
+{
+    FillDocument();
+    Register();
+    presenter->RefreshViewsForced();
+    for (TDataGrid* grid : {rawGrid, timeDepthGrid, qualityGrid}) {
+        SCOPED_TRACE(grid == rawGrid ? "raw" : grid == timeDepthGrid ? "time/depth" : "quality");
+        // Every cell written over, so the refill changes each of them.
+        for (int row = 1; row < grid->RowCount(); ++row)
+            for (int column = 0; column < grid->ColumnCount(); ++column) grid->SetCell(column, row, "?");
+        std::vector<std::pair<QModelIndex, QModelIndex>> told;
+        const auto connection = QObject::connect(
+            grid->model(), &QAbstractItemModel::dataChanged,
+            [&told](const QModelIndex& topLeft, const QModelIndex& bottomRight) { told.emplace_back(topLeft, bottomRight); });
+        presenter->RefreshViewsForced();
+        QObject::disconnect(connection);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].first.row(), 0);
+        EXPECT_EQ(told[0].second.row(), grid->RowCount() - 2);
+        EXPECT_EQ(told[0].first.column(), 0);
+        EXPECT_GE(told[0].second.column(), grid->ColumnCount() - 2);
+        EXPECT_NE(grid->Cell(0, 1), "?");
+    }
+}
+
 TEST_F(SurveyDataViews, AddActionsFollowTheRawStationsAndClearFollowsAnyData)
 {
     Register();
