@@ -2,10 +2,12 @@
 // A fresh folder for the files a target writes, in memory where the system
 // offers it: a target that writes a file for every input is then not held
 // up by the disk.
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 inline std::string MakeFuzzFolder()
@@ -18,10 +20,45 @@ inline std::string MakeFuzzFolder()
     std::abort();
 }
 
+// The bytes of a file a target wrote. Read and written without the C
+// library's buffers: under the address sanitizer every such buffer is a
+// 4 KB allocation filled, quarantined and recycled for each input.
+inline std::string ReadFuzzFile(const std::string& path)
+{
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0)
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char block[4096];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            std::abort();
+        }
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
 // The input as a file, for the readers that take a path.
 inline void WriteFuzzFile(const std::string& path, const std::string& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        std::abort();
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
         std::abort();
 }

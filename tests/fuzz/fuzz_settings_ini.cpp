@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,8 +29,7 @@ std::string path;
 
 std::string ReadFile()
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFuzzFile(path);
 }
 
 // Read key by key, each read parses the whole file again: the first key is
@@ -70,8 +67,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Nothing writes the software log here: its lines (an access rule file that
+// will not load is an error) are dropped before the input ends. Kept queued,
+// they outlived the input, and each input then looked to the fuzzer like a
+// possible leak, checked by running it again and scanning the whole heap.
+struct TDropLogLines {
+    ~TDropLogLines() { TLogManager::Instance().SoftwareLog().DiscardQueued(); }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const TDropLogLines dropLogLines;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     WriteFuzzFile(path, bytes);
     const auto names = ReadEverything(path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,9 @@ namespace {
 constexpr const char* RawStationsKey = "Raw Stations";
 constexpr const char* LogSource = "DataModels\\RawStationsModel";
 constexpr const char* LineEnd = "\r\n";
+// A stored number above this is not kept: numbering goes on from the
+// largest kept number and must stay far from the end of its type.
+constexpr std::int32_t MaxKeptStationNumber = 1'000'000'000;
 
 }  // namespace
 
@@ -44,6 +48,14 @@ std::int32_t TRawStations::TakeNextFreeNumber()
     while (stations_.count(nextStationNumber_) != 0)
         ++nextStationNumber_;
     return nextStationNumber_;
+}
+
+std::int32_t TRawStations::NumberForRead(std::int32_t stored, bool keepNumbers)
+{
+    const std::int32_t next = TakeNextFreeNumber();
+    if (keepNumbers && stored > next && stored <= MaxKeptStationNumber && stations_.count(stored) == 0)
+        return stored;
+    return next;
 }
 
 double TRawStations::CourseLengthFrom(double depth, std::int32_t number) const
@@ -209,15 +221,17 @@ void TRawStations::SolveTogether(TStationMap::iterator first, TStationMap::itera
 {
     struct TJob {
         TRawStation* station;
-        TGyroDataModel model;
         bool usePreferred;
         double preferredAzimuth;
     };
+    // Only what needs this thread's model lock is done here; the helpers copy
+    // each station's packet themselves (under the station's own lock).
     std::vector<TJob> jobs;
+    jobs.reserve(static_cast<std::size_t>(std::distance(first, last)));
     for (auto it = first; it != last; ++it) {
-        TJob job{&it->second, it->second.GetGyroDataModel(), false, 0.0};
+        TJob job{&it->second, false, 0.0};
         job.usePreferred = GetPreferredAzimuth(job.preferredAzimuth);
-        jobs.push_back(std::move(job));
+        jobs.push_back(job);
     }
     if (jobs.empty())
         return;
@@ -233,9 +247,11 @@ void TRawStations::SolveTogether(TStationMap::iterator first, TStationMap::itera
     std::mutex failureLock;
     const auto work = [&] {
         try {
-            for (std::size_t k = next++; k < jobs.size(); k = next++)
-                Solve(processor, jobs[k].model, *jobs[k].station, latitude, jobs[k].usePreferred,
+            for (std::size_t k = next++; k < jobs.size(); k = next++) {
+                TRawStation& station = *jobs[k].station;
+                Solve(processor, station.GetGyroDataModel(), station, latitude, jobs[k].usePreferred,
                       jobs[k].preferredAzimuth);
+            }
         } catch (...) {
             const std::lock_guard<std::mutex> guard(failureLock);
             if (!failure)
@@ -415,14 +431,21 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
         return false;
     if (array->is_array()) {
         TMXLock lock(modelLock_);
+        // A file read into an empty set is the whole survey: its stations keep
+        // the numbers they were taken under, as its survey logs keep theirs,
+        // so a station deleted before the save leaves its gap and a number
+        // names the same measurement in the raw data and in the survey logs.
+        // Stations added to a set that holds some follow them.
+        const bool keepNumbers = stations_.empty();
         std::optional<std::int32_t> last;
         // Each station's node moves from its block to its free number.
         std::vector<TStationMap> none;
         for (TStationMap& block : readApart ? *readApart : none) {
             while (!block.empty()) {
                 auto node = block.extract(block.begin());
-                const std::int32_t number = TakeNextFreeNumber();
                 TRawStation& station = node.mapped();
+                // Read apart, a station carries its stored number until here.
+                const std::int32_t number = NumberForRead(station.GetStationNumber(), keepNumbers);
                 station.SetStationNumber(number);
                 station.SetIndex(static_cast<std::uint32_t>(number));
                 if (take && !take(station))
@@ -440,9 +463,9 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
                 log_.Warn("Raw Station Not An Object: Skipped", LogSource, __LINE__);
                 continue;
             }
-            // Built in place at its free number: a station is too large to
-            // copy thousands of times.
-            const std::int32_t number = TakeNextFreeNumber();
+            // Built in place at its number: a station is too large to copy
+            // thousands of times.
+            const std::int32_t number = NumberForRead(JsonReadInt("Station Number", &element), keepNumbers);
             const auto placed = stations_.try_emplace(number, element, number).first;
             if (take && !take(placed->second)) {
                 stations_.erase(placed);

@@ -20,7 +20,7 @@ public:
 
     // The document, with the lists below empty.
     TJson rest;
-    // "Raw Stations" read apart: numbered 0 until taken.
+    // "Raw Stations" read apart: numbered as stored until taken.
     std::optional<TRawBlocks> rawStations;
     // Each survey log's "Selected Stations" read apart, by the log's name:
     // numbered as stored, keyed (index) by their depth.

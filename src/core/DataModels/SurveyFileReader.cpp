@@ -248,7 +248,7 @@ private:
             }
             const auto place = static_cast<std::int32_t>(index);
             if (list.rawStations) {
-                block.raw.try_emplace(block.raw.end(), place, element, 0);
+                block.raw.try_emplace(block.raw.end(), place, element, JsonReadInt("Station Number", &element));
             } else {
                 const std::int32_t key = DepthKey(JsonReadDouble("Depth", &element));
                 block.log.try_emplace(block.log.end(), place, element, list.log,

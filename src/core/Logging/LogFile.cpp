@@ -148,6 +148,12 @@ std::size_t TLogFile::QueuedCount()
     return Queue.size();
 }
 
+void TLogFile::DiscardQueued()
+{
+    TMXLock lock(QueueMutex);
+    Queue.clear();
+}
+
 TLogFileLine TLogFile::PeekLine()
 {
     TMXLock lock(QueueMutex);

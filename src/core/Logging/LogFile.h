@@ -57,6 +57,9 @@ public:
     bool SetAside(const std::string& asidePath);
     void SetSizeLimit(std::uint64_t limit);  // tests
     std::size_t QueuedCount();
+    // Drops the records queued and not yet written: a log that is never
+    // opened (in tests and fuzz targets) has no writer to take them.
+    void DiscardQueued();
 
 private:
     void Log(std::uint16_t level, std::string_view text, std::string_view source, std::int32_t line);

@@ -6,6 +6,7 @@
 
 #include "common/PacketBytes.h"
 #include "Processing/Simplex.h"
+#include "Processing/SphereLeastSquares.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ constexpr double Weights[TZD4KProcess::NumberOfVariants][5] = {
     {10, 20, 10, 10, 1},
 };
 constexpr double Exponents[5] = {2, 2, 2, 2, 6};
+static_assert(Exponents[0] == 2 && Exponents[1] == 2 && Exponents[2] == 2 && Exponents[3] == 2 && Exponents[4] == 6,
+              "the objective raises its terms to these powers by multiplication");
 
 // Fields of the normalised gyro record.
 constexpr std::size_t IndexerAngle = 16;
@@ -32,6 +35,9 @@ constexpr std::size_t ResultFlipCount = 26;
 constexpr std::size_t SampleCounts = 28;
 constexpr std::size_t SumsA = 34;
 constexpr std::size_t SumsB = 46;
+
+// Vertex distance from the centre in the start table.
+constexpr double DefaultStartRadius = 1.5;
 
 constexpr double IndexerUnit = 3.14159265358979323846 / 7200.0;
 
@@ -81,6 +87,7 @@ void TZD4KProcess::SetObjectiveVariant(std::int16_t variant)
     if (variant < 0 || variant >= NumberOfVariants)
         throw std::invalid_argument("Unknown Objective Variant: " + std::to_string(variant));
     Variant = variant;
+    WeighTerms();
 }
 
 double TZD4KProcess::Dot(const TVector3& a, const TVector3& b)
@@ -109,26 +116,64 @@ double TZD4KProcess::ModelRate(double measured, double latitude, double scaleFac
     return measured / (scaleFactor * EarthRotationRate) + Dot(gravity, axis) * std::sin(latitude);
 }
 
-double TZD4KProcess::Objective(const double* x) const
+void TZD4KProcess::WeighTerms()
 {
     const double* w = Weights[Variant];
+    const double rateWeight[2] = {w[2] * CosLatitude, w[3] * CosLatitude};
+    for (int j = 0; j < 3; ++j) {
+        WeightedAxes[0][j] = w[1] * Gravity[j];
+        WeightedAxes[1][j] = rateWeight[0] * SensorA[j];
+        WeightedAxes[2][j] = rateWeight[1] * SensorB[j];
+    }
+    WeightedTargets = {0.0, w[2] * RateA, w[3] * RateB};
+}
+
+double TZD4KProcess::Objective(const double* x) const
+{
     const TVector3 p{x[0], x[1], x[2]};
     const double n = Dot(p, p);
-    double f = std::pow(w[0] * (n - 1.0), Exponents[0]);
+    const double radial = Weights[Variant][0] * (n - 1.0);
+    double f = radial * radial;
 
     double r = std::sqrt(n);
     if (r < 1e-20)
         r = 1e-20;
-    const TVector3 u{p[0] / r, p[1] / r, p[2] / r};
-    f += std::pow(w[1] * Dot(u, Gravity), Exponents[1]);
-    f += std::pow(w[2] * (RateA - Dot(u, SensorA) * CosLatitude), Exponents[2]);
-    f += std::pow(w[3] * (RateB - Dot(u, SensorB) * CosLatitude), Exponents[3]);
+    // Terms 2 to 4, w (target - u . axis), with the weights (and cos
+    // latitude) in the axes and targets: one division for all three.
+    const double inverse = 1.0 / r;
+    for (int t = 0; t < 3; ++t) {
+        const double term = WeightedTargets[t] - Dot(p, WeightedAxes[t]) * inverse;
+        f += term * term;
+    }
 
     if (UsePreferredAzimuth) {
+        const double* w = Weights[Variant];
+        const TVector3 u{p[0] * inverse, p[1] * inverse, p[2] * inverse};
         TVector3 east = Cross(Gravity, u);
         Normalise(east);
-        const double azimuth = std::atan2(east[0], u[0]);  // of the tool axis, solve-frame x
-        f += std::pow(w[4] * std::sin((azimuth - PreferredAzimuth) / 2.0), Exponents[4]);
+        // The azimuth a of the tool axis (solve-frame x) is atan2(east.x,
+        // u.x); sin((a - preferred) / 2)^2 comes from the cosine and sine of
+        // the difference without the angle itself.
+        double cosAzimuth = 1.0;
+        double sinAzimuth = 0.0;
+        const double h = std::sqrt(east[0] * east[0] + u[0] * u[0]);
+        if (h > 0.0) {
+            cosAzimuth = u[0] / h;
+            sinAzimuth = east[0] / h;
+        } else {
+            const double azimuth = std::atan2(east[0], u[0]);
+            cosAzimuth = std::cos(azimuth);
+            sinAzimuth = std::sin(azimuth);
+        }
+        const double cosDifference = cosAzimuth * CosPreferred + sinAzimuth * SinPreferred;
+        const double sinDifference = sinAzimuth * CosPreferred - cosAzimuth * SinPreferred;
+        // (1 - cos d) / 2, or sin^2 d / (2 (1 + cos d)) where that loses nothing to cancellation.
+        const double halfSine2 = cosDifference > 0.0
+                                     ? sinDifference * sinDifference / (2.0 * (1.0 + cosDifference))
+                                     : 0.5 * (1.0 - cosDifference);
+        const double w5Squared = w[4] * w[4];
+        const double term = w5Squared * halfSine2;
+        f += term * term * term;
     }
     return f;
 }
@@ -139,13 +184,22 @@ std::int16_t TZD4KProcess::Refuse(std::int16_t code, std::string reason)
     return code;
 }
 
-void TZD4KProcess::SolveStart(int start, TVector3& point, double& value)
+void TZD4KProcess::SolveStart(int start, const TVector3& centre, double scale, bool fixed, TVector3& point,
+                              double& value)
 {
     const auto& starts = *Starts;
-    std::array<TVector3, 4> vertex = starts[start];
+    const auto place = [fixed, scale](const TVector3& at, const TVector3& offset) {
+        if (fixed)
+            return offset;
+        return TVector3{at[0] + scale * offset[0], at[1] + scale * offset[1], at[2] + scale * offset[2]};
+    };
+    std::array<TVector3, 4> vertex{};
     std::array<double, 4> values{};
     std::array<double*, 4> rows{};
     for (int v = 0; v < 4; ++v) {
+        // Around a centre the centre is a vertex, as a restart keeps vertex
+        // 3: the minimiser never ends above it.
+        vertex[v] = v == 3 && !fixed ? centre : place(centre, starts[start][v]);
         rows[v] = vertex[v].data();
         values[v] = Objective(rows[v]);
     }
@@ -164,18 +218,52 @@ void TZD4KProcess::SolveStart(int start, TVector3& point, double& value)
         if (!(2.0 * (previous - highest) / (previous + highest) > 0.001) || k >= MaxRunsPerStart)
             break;
         previous = highest;
+        // Vertex 3 stays; the others start afresh. Around a centre the
+        // lowest point so far becomes vertex 3 first, so no restart loses it.
+        const TVector3 lowestPoint = vertex[0];
+        if (!fixed) {
+            vertex[3] = lowestPoint;
+            values[3] = values[0];
+        }
         for (int v = 0; v < 3; ++v) {
+            TVector3 offset = starts[(start + k) % NumberOfStarts][v];
             if (RestartMode == RestartFromStartOne) {
                 for (int j = 0; j < 3; ++j)
-                    vertex[v][j] = -starts[1][v][j];
-            } else {
-                vertex[v] = starts[(start + k) % NumberOfStarts][v];
+                    offset[j] = -starts[1][v][j];
             }
+            vertex[v] = place(lowestPoint, offset);
             values[v] = Objective(rows[v]);
         }
     }
     point = vertex[0];
     value = lowest;
+}
+
+bool TZD4KProcess::SolveFromEstimate(std::array<TVector3, NumberOfStarts>& points,
+                                     std::array<double, NumberOfStarts>& values)
+{
+    // Terms 2 to 4 are |A u - c|^2 for the unit vector u, A's rows the
+    // weighted axes and c the weighted targets; term 1 only holds the length
+    // at 1. Their least-squares u is where those terms are least.
+    TSphereMatrix h{};
+    TSphereVector b{};
+    for (int r = 0; r < 3; ++r) {
+        for (int i = 0; i < 3; ++i) {
+            b[i] += WeightedTargets[r] * WeightedAxes[r][i];
+            for (int j = 0; j < 3; ++j)
+                h[i][j] += WeightedAxes[r][i] * WeightedAxes[r][j];
+        }
+    }
+    TSphereLeastSquares fit;
+    if (!SolveSphereLeastSquares(h, b, fit))
+        return false;
+    const double scale = EstimateSimplexRadius / DefaultStartRadius;
+    SolveStart(0, fit.Best, scale, false, points[0], values[0]);
+    // The preferred-azimuth term (at most 1) can make the other of two
+    // nearly equal minima the lower, as for a horizontal tool.
+    if (UsePreferredAzimuth)
+        SolveStart(1, fit.Mirror, scale, false, points[1], values[1]);
+    return true;
 }
 
 std::int16_t TZD4KProcess::Solve(TResultRecord& result, const CalibrationRecord& cal, double latitude,
@@ -225,6 +313,8 @@ std::int16_t TZD4KProcess::Solve(TResultRecord& result, const CalibrationRecord&
     CosLatitude = std::cos(latitude);
     UsePreferredAzimuth = usePreferredAzimuth;
     PreferredAzimuth = preferredAzimuth;
+    CosPreferred = std::cos(preferredAzimuth);
+    SinPreferred = std::sin(preferredAzimuth);
 
     // In floating point: an integer division here would drop the fraction.
     const double perFlip = static_cast<double>(flips) * static_cast<double>(samples);
@@ -232,11 +322,17 @@ std::int16_t TZD4KProcess::Solve(TResultRecord& result, const CalibrationRecord&
     const double rawB = static_cast<std::int32_t>(ReadLe32(&gyro[SumsB + 4 * i])) / perFlip / 2.0;
     RateA = ModelRate(rawA, latitude, scaleA, Gravity, SensorA);
     RateB = ModelRate(rawB, latitude, scaleB, Gravity, SensorB);
+    WeighTerms();
 
     std::array<TVector3, NumberOfStarts> points{};
     std::array<double, NumberOfStarts> values{};
-    for (int s = 0; s < NumberOfStarts; ++s)
-        SolveStart(s, points[s], values[s]);
+    values.fill(DBL_MAX);
+    SearchUsed = Search;
+    if (Search != TStartSearch::FromEstimate || !SolveFromEstimate(points, values)) {
+        SearchUsed = TStartSearch::FixedStarts;
+        for (int s = 0; s < NumberOfStarts; ++s)
+            SolveStart(s, {0.0, 0.0, 0.0}, 1.0, true, points[s], values[s]);
+    }
 
     double best = DBL_MAX;
     for (int s = 0; s < NumberOfStarts; ++s) {

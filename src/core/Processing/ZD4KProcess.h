@@ -2,8 +2,11 @@
 // The north-seeking solve: from the gravity direction, the latitude, the
 // calibration and the two cross-axial gyro sums of one measurement, the unit
 // vector of true north that best explains the measured earth rate while
-// staying perpendicular to gravity. Found by downhill-simplex minimisation
-// from seven fixed starting simplices; the best start wins.
+// staying perpendicular to gravity. Found by downhill-simplex minimisation;
+// the best start wins. The starts are small simplices around the
+// least-squares answer of the objective's quadratic terms (and, when the
+// preferred azimuth takes part, around its mirror), or the seven fixed
+// starting simplices, which also serve when that answer cannot be formed.
 //
 // Frames: the sensor frame is the tool frame turned by the indexer angle
 // about the tool axis; the solve works in the sensor frame taken as
@@ -34,6 +37,15 @@ public:
 
     using TStart = std::array<TVector3, 4>;
     static const std::array<TStart, NumberOfStarts> DefaultStarts;
+    // Distance of the estimate's simplex vertices from their centre.
+    static constexpr double EstimateSimplexRadius = 0.01;
+
+    enum class TStartSearch {
+        // Around the least-squares estimate: a few hundred objective calls.
+        FromEstimate,
+        // The seven fixed starting simplices: some two and a half thousand.
+        FixedStarts,
+    };
 
     TZD4KProcess() = default;
 
@@ -42,7 +54,10 @@ public:
     std::int16_t GetObjectiveVariant() const { return Variant; }
     // 1: every restart takes the negated vertices of start 1; any other value:
     // restart k of start s takes the vertices of start (s + k) mod 7.
+    // Around the estimate a restart keeps the lowest point so far as vertex 3
+    // and takes the same vertices, shrunk to the estimate's simplex, about it.
     void SetRestartMode(std::int16_t mode) { RestartMode = mode; }
+    void SetStartSearch(TStartSearch search) { Search = search; }
 
     // Reads the gravity vector of `result` and writes azimuth, gyro tool face,
     // residual and earth-rate vector into it when the result is Solved; on any
@@ -66,13 +81,24 @@ public:
     // Divides by the length, floored at 1e-20; returns the length after the floor.
     static double Normalise(TVector3& v);
 
-    // Bookkeeping of the last Solve, for tests and the benchmark.
+    // Bookkeeping of the last Solve, for tests and the benchmark. The best
+    // start is 0 to 6 for the fixed starts, 0 (the estimate) or 1 (its
+    // mirror) for the estimate's; the search is the one that ran.
     int GetBestStart() const { return BestStart; }
+    TStartSearch GetSearchUsed() const { return SearchUsed; }
     int GetEvaluations() const { return Evaluations; }
 
 private:
     std::int16_t Refuse(std::int16_t code, std::string reason);
-    void SolveStart(int start, TVector3& point, double& value);
+    // Takes the variant's weights and cos latitude into the axes and targets
+    // of terms 2 to 4 (gravity, sensor A, sensor B).
+    void WeighTerms();
+    // Minimises from the table's start `start`, scaled by `scale` about
+    // `centre` (the fixed starts: 1 about the origin); restarts are centred
+    // on the lowest point so far unless `fixed`.
+    void SolveStart(int start, const TVector3& centre, double scale, bool fixed, TVector3& point, double& value);
+    // Fills the starts' points and values; false when the estimate cannot be formed.
+    bool SolveFromEstimate(std::array<TVector3, NumberOfStarts>& points, std::array<double, NumberOfStarts>& values);
 
     double RateA = 0.0;
     double RateB = 0.0;
@@ -80,10 +106,16 @@ private:
     TVector3 Gravity{};
     TVector3 SensorA{};
     TVector3 SensorB{};
+    std::array<TVector3, 3> WeightedAxes{};
+    std::array<double, 3> WeightedTargets{};
     bool UsePreferredAzimuth = false;
     double PreferredAzimuth = 0.0;
+    double CosPreferred = 1.0;
+    double SinPreferred = 0.0;
     std::int16_t RestartMode = RestartCyclic;
     std::int16_t Variant = 0;
+    TStartSearch Search = TStartSearch::FromEstimate;
+    TStartSearch SearchUsed = TStartSearch::FromEstimate;
     const std::array<TStart, NumberOfStarts>* Starts = &DefaultStarts;
 
     std::string FailureReason;

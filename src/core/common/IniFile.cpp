@@ -1,6 +1,6 @@
 #include "common/IniFile.h"
 
-// Narrow UTF-8 text only; CSimpleIniA compares names without case.
+// Narrow UTF-8 text only; names compare without case.
 // The packaged header keeps its template bodies behind SI_IMPLEMENTATION.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -8,23 +8,46 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string_view>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include "platform/Regional.h"
 #include "platform/ReplaceFile.h"
 
-namespace fs = std::filesystem;
-
 namespace {
+
+// Section and key names ordered without case, A to Z only (as the header's
+// own SI_GenericNoCase, whatever the program's locale): the same names are
+// equal. The C library compares a whole name at once; the header's loop of
+// several tests per character was most of a load's time in the instrumented
+// fuzzing build.
+struct TIniNameLess {
+    bool operator()(const char* left, const char* right) const
+    {
+        static const locale_t plain = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+        return strcasecmp_l(left, right, plain) < 0;
+    }
+};
+
+// The header's document, and whether the text it was loaded from began with
+// a comment: the parser keeps that as the file's own comment.
+class TIniDocument : public CSimpleIniTempl<char, TIniNameLess, SI_ConvertA<char>> {
+public:
+    bool hasFileComment = false;
+};
 
 // One process-wide lock: two writers in this process must not interleave
 // their read-modify-write of the same file.
@@ -34,7 +57,7 @@ std::recursive_mutex& FileLock()
     return m;
 }
 
-void Configure(CSimpleIniA& ini)
+void Configure(TIniDocument& ini)
 {
     ini.SetUnicode(true);
     ini.SetMultiKey(false);
@@ -42,6 +65,8 @@ void Configure(CSimpleIniA& ini)
     ini.SetSpaces(false);
     ini.SetQuotes(true);
 }
+
+constexpr std::string_view IniByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsLineEnd(char c)
 {
@@ -56,13 +81,18 @@ bool IsLineEnd(char c)
 // The lines kept move up in place: a file with no broken line is not copied.
 std::string WithoutBrokenSectionLines(std::string data)
 {
+    // The parser passes over a byte order mark at the start of what it is
+    // given: the line that comes first (once the broken lines before it are
+    // gone) starts after it.
     std::size_t kept = 0;
     for (std::size_t at = 0; at < data.size();) {
         std::size_t end = at;
         while (end < data.size() && !IsLineEnd(data[end])) ++end;
         while (end < data.size() && IsLineEnd(data[end])) ++end;
         const std::string_view line(data.data() + at, end - at);
-        const std::size_t first = line.find_first_not_of(" \t");
+        const bool marked = kept == 0 && line.substr(0, IniByteOrderMark.size()) == IniByteOrderMark;
+        const std::size_t mark = marked ? IniByteOrderMark.size() : 0;
+        const std::size_t first = line.find_first_not_of(" \t", mark);
         const bool broken = first != std::string_view::npos && line[first] == '[' &&
                             line.find(']', first) == std::string_view::npos;
         if (!broken) {
@@ -82,30 +112,56 @@ constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
 // The file as it is now; a missing file reads as empty. False when
 // something is there but could not be read as an INI file (a folder, a
 // huge or unreadable file); it then reads as empty too.
-bool Load(const std::string& path, CSimpleIniA& ini)
+bool Load(const std::string& path, TIniDocument& ini)
 {
     Configure(ini);
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return true;
-    if (!fs::is_regular_file(status)) return false;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > MaxFileBytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string data(static_cast<std::size_t>(size), '\0');
-    in.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<std::size_t>(in.gcount()));
-    return ini.LoadData(WithoutBrokenSectionLines(std::move(data))) >= 0;
+    // Looked at before it is opened: opening a pipe or a device can wait or do something.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISREG(status.st_mode) || static_cast<std::uintmax_t>(status.st_size) > MaxFileBytes) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    std::string data(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n >= 0;
+        if (n <= 0) break;  // shorter than it was a moment ago: what is there
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return false;
+    data.resize(done);
+    data = WithoutBrokenSectionLines(std::move(data));
+    const std::string_view text = std::string_view(data).substr(
+        data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0 ? IniByteOrderMark.size() : 0);
+    ini.hasFileComment = !text.empty() && (text[0] == ';' || text[0] == '#');
+    if (ini.LoadData(data) < 0) return false;
+    // "[]" names the nameless head of the file, which a save writes as its
+    // keys alone: without keys it would be a section no save keeps.
+    const auto* head = ini.GetSection("");
+    if (head && head->empty()) ini.Delete("", nullptr);
+    return true;
 }
 
-void Store(const std::string& path, CSimpleIniA& ini, const std::function<void()>& beforeReplace)
+void Store(const std::string& path, TIniDocument& ini, const std::function<void()>& beforeReplace)
 {
     std::string data;
+    if (ini.Save(data, false) < 0) throw EIniFileError("Unable to write to " + path);
+    // The parser treats the very start of a file apart: it passes over a byte
+    // order mark there, and keeps comment lines there as the file's own
+    // comment, which a save sets apart with a blank line. A key whose name
+    // begins with the mark's bytes, or a section's comment, that ends up
+    // first (the lines before them were dropped) would come back renamed or
+    // change the next save's bytes: a blank line first keeps them as they are.
+    const bool comment = !data.empty() && (data[0] == ';' || data[0] == '#');
+    if ((comment && !ini.hasFileComment) || data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0)
+        data.insert(0, "\n");
     // Written key by key, dozens at a time: a flush to disk for each would
     // make saving the settings take seconds.
-    if (ini.Save(data, false) < 0 ||
-        qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
+    if (qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
         throw EIniFileError("Unable to write to " + path);
 }
 
@@ -113,7 +169,7 @@ void Store(const std::string& path, CSimpleIniA& ini, const std::function<void()
 // changed nothing, and the file is then left as it is. `ini` holds the
 // result (as written, or as read when nothing changed).
 void Update(const std::string& path, const std::function<void()>& beforeReplace,
-            const std::function<bool(CSimpleIniA&)>& change, CSimpleIniA& ini)
+            const std::function<bool(TIniDocument&)>& change, TIniDocument& ini)
 {
     std::lock_guard lock(FileLock());
     // Writing back what could not be read would wipe the file.
@@ -122,9 +178,9 @@ void Update(const std::string& path, const std::function<void()>& beforeReplace,
 }
 
 void Update(const std::string& path, const std::function<void()>& beforeReplace,
-            const std::function<bool(CSimpleIniA&)>& change)
+            const std::function<bool(TIniDocument&)>& change)
 {
-    CSimpleIniA ini;
+    TIniDocument ini;
     Update(path, beforeReplace, change, ini);
 }
 
@@ -177,7 +233,7 @@ bool ParseInteger(std::string text, std::int32_t& value)
 template <class TEntries>
 std::vector<std::string> InFileOrder(TEntries entries)
 {
-    entries.sort(typename CSimpleIniA::Entry::LoadOrder());
+    entries.sort(typename TIniDocument::Entry::LoadOrder());
     std::vector<std::string> names;
     for (const auto& e : entries) names.emplace_back(e.pItem);
     return names;
@@ -193,7 +249,7 @@ struct TIniFile::TChange {
     std::string section, key, value;
 
     // False when it changed nothing.
-    bool ApplyTo(CSimpleIniA& ini, const std::string& path) const
+    bool ApplyTo(TIniDocument& ini, const std::string& path) const
     {
         switch (kind) {
         case EKind::Set:
@@ -212,7 +268,7 @@ struct TIniFile::TBatch {
     std::vector<TChange> pending;
     // The file as first read with the pending writes made on it; null
     // until something is read.
-    std::unique_ptr<CSimpleIniA> copy;
+    std::unique_ptr<TIniDocument> copy;
 };
 
 TIniFile::TIniFile(std::string fileName, EMode mode)
@@ -250,31 +306,33 @@ auto TIniFile::Read(const TRead& read) const
 {
     std::lock_guard lock(FileLock());
     if (!batch_) {
-        CSimpleIniA ini;
+        TIniDocument ini;
         Load(FileName_, ini);
         return read(ini);
     }
     if (!batch_->copy) {
-        auto copy = std::make_unique<CSimpleIniA>();
+        auto copy = std::make_unique<TIniDocument>();
         // A file that cannot be read reads as empty, as it does key by key.
         if (!Load(FileName_, *copy)) {
-            copy = std::make_unique<CSimpleIniA>();
+            copy = std::make_unique<TIniDocument>();
             Configure(*copy);
         }
         for (const TChange& c : batch_->pending) c.ApplyTo(*copy, FileName_);
         batch_->copy = std::move(copy);
     }
-    return read(static_cast<const CSimpleIniA&>(*batch_->copy));
+    return read(static_cast<const TIniDocument&>(*batch_->copy));
 }
 
 void TIniFile::Change(TChange change)
 {
     std::lock_guard lock(FileLock());
     if (!batch_) {
-        Update(FileName_, beforeReplace_, [&](CSimpleIniA& ini) { return change.ApplyTo(ini, FileName_); });
+        Update(FileName_, beforeReplace_, [&](TIniDocument& ini) { return change.ApplyTo(ini, FileName_); });
         return;
     }
     if (batch_->copy) change.ApplyTo(*batch_->copy, FileName_);
+    // A save writes a few dozen keys: room for them at once, not by doubling.
+    if (batch_->pending.empty()) batch_->pending.reserve(64);
     batch_->pending.push_back(std::move(change));
 }
 
@@ -282,10 +340,10 @@ void TIniFile::Flush()
 {
     std::lock_guard lock(FileLock());
     if (!batch_ || batch_->pending.empty()) return;
-    auto written = std::make_unique<CSimpleIniA>();
+    auto written = std::make_unique<TIniDocument>();
     Update(
         FileName_, beforeReplace_,
-        [&](CSimpleIniA& ini) {
+        [&](TIniDocument& ini) {
             bool changed = false;
             for (const TChange& c : batch_->pending) changed = c.ApplyTo(ini, FileName_) || changed;
             return changed;
@@ -304,7 +362,7 @@ void TIniFile::SetBeforeReplaceHook(std::function<void()> hook)
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    return Read([&](const CSimpleIniA& ini) {
+    return Read([&](const TIniDocument& ini) {
         const char* v = ini.GetValue(section.c_str(), key.c_str(), nullptr);
         return v ? std::string(v) : defaultValue;
     });
@@ -352,19 +410,19 @@ void TIniFile::WriteFloat(const std::string& section, const std::string& key, do
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    return Read([&](const CSimpleIniA& ini) { return ini.GetSection(section.c_str()) != nullptr; });
+    return Read([&](const TIniDocument& ini) { return ini.GetSection(section.c_str()) != nullptr; });
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
 {
     return Read(
-        [&](const CSimpleIniA& ini) { return ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr; });
+        [&](const TIniDocument& ini) { return ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr; });
 }
 
 std::vector<std::string> TIniFile::ReadSections() const
 {
-    return Read([](const CSimpleIniA& ini) {
-        CSimpleIniA::TNamesDepend sections;
+    return Read([](const TIniDocument& ini) {
+        TIniDocument::TNamesDepend sections;
         ini.GetAllSections(sections);
         return InFileOrder(sections);
     });
@@ -372,8 +430,8 @@ std::vector<std::string> TIniFile::ReadSections() const
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    return Read([&](const CSimpleIniA& ini) {
-        CSimpleIniA::TNamesDepend keys;
+    return Read([&](const TIniDocument& ini) {
+        TIniDocument::TNamesDepend keys;
         ini.GetAllKeys(section.c_str(), keys);
         return InFileOrder(keys);
     });

@@ -376,3 +376,98 @@ TEST(NorthSeeking, UnsolvableSamplesSayWhyAndStayFinite)
         }
     }
 }
+
+// The search from the least-squares estimate against the seven fixed starts,
+// over inclination (vertical to horizontal), azimuth (towards east and west,
+// where the cross-axial gyros see least of east), tool face, latitude,
+// indexer, gyro noise and the preferred azimuth. The solve stops when its
+// values agree within Tolerance (absolute below 1, relative above), so two
+// searches may end anywhere the objective cannot tell apart: the residuals
+// agree within ten tolerances, and north within five times the turn about
+// the vertical that raises the rate terms by one tolerance,
+// sqrt(Tolerance max(1, residual)) / (w cos(latitude) c) with w = 10, the
+// rate terms' weight, and c the share of east the two gyros see. On these
+// stations the fixed starts' two restart modes differ from each other by up
+// to four tolerances and two such turns; the fixed starts keep the lowest of
+// seven searches, the estimate's one or two lie up to six tolerances above
+// it (a vertical tool with a preferred azimuth, whose term is then rough).
+TEST(NorthSeekingStarts, TheEstimateAgreesWithTheFixedStartsInAFifthOfTheCalls)
+{
+    constexpr double Tolerance = 1e-8;
+    constexpr double RateWeight = 10.0;
+    const qvsim::TSynthCalibration cal = RealisticCalibration();
+    const CalibrationRecord record = ToRecord(cal);
+    const double inclinations[] = {0, 0.7, 5, 30, 60, 85, 89, 90};
+    const double azimuths[] = {0, 40, 95, 180, 262, 300};
+    const double toolFaces[] = {0, 130, 250};
+    const double latitudes[] = {0, 50, 70, -35};
+    const double noisesDegPerHour[] = {0.0, 0.05, 0.5, 5.0};
+    qvsim::TSynthRandom rng(20260611);
+    long fixedCalls = 0;
+    long estimateCalls = 0;
+    double worstTurn = 0.0;
+    double worstResidual = 0.0;
+    int n = 0;
+    for (const double inc : inclinations) {
+        for (const double az : azimuths) {
+            for (const double tf : toolFaces) {
+                for (const double lat : latitudes) {
+                    qvsim::TSynthPose pose;
+                    pose.inclinationDeg = inc;
+                    pose.azimuthDeg = az;
+                    pose.toolFaceDeg = tf;
+                    pose.latitudeDeg = lat;
+                    pose.indexer = Indexers[n % 6];
+                    pose.gyroNoise = noisesDegPerHour[n % 4] * Deg / 3600.0;
+                    ++n;
+                    const auto st = qvsim::MakeSyntheticStation(cal, pose, &rng);
+                    const std::string where = Where(inc, az, tf, lat, pose.indexer) + ", noise " +
+                                              std::to_string(noisesDegPerHour[(n - 1) % 4]);
+                    // A horizontal survey asks for the preferred azimuth; others now and then.
+                    const bool usePreferred = inc == 90 || n % 5 == 0;
+                    const double preferred = st.azimuth + (n % 2 ? 4.0 : -4.0) * Deg;
+                    TResultType calibrated;
+                    ASSERT_TRUE(
+                        TQVDataProcessor(record).CalibrateSample(st.accelCounts, st.temperatureWord, calibrated));
+                    const auto gyro = GyroRecord(st);
+
+                    TResultRecord fixed = calibrated.GetRecord();
+                    TResultRecord estimate = calibrated.GetRecord();
+                    TZD4KProcess fixedSolve;
+                    fixedSolve.SetObjectiveVariant(3);
+                    fixedSolve.SetStartSearch(TZD4KProcess::TStartSearch::FixedStarts);
+                    ASSERT_EQ(fixedSolve.Solve(fixed, record, lat * Deg, gyro, 2, usePreferred, preferred),
+                              TZD4KProcess::Solved)
+                        << where;
+                    TZD4KProcess estimateSolve;
+                    estimateSolve.SetObjectiveVariant(3);
+                    ASSERT_EQ(estimateSolve.Solve(estimate, record, lat * Deg, gyro, 2, usePreferred, preferred),
+                              TZD4KProcess::Solved)
+                        << where;
+                    ASSERT_EQ(estimateSolve.GetSearchUsed(), TZD4KProcess::TStartSearch::FromEstimate) << where;
+                    fixedCalls += fixedSolve.GetEvaluations();
+                    estimateCalls += estimateSolve.GetEvaluations();
+
+                    const double scale = Tolerance * std::max(1.0, fixed.SolutionResidual);
+                    const double residualGap = std::fabs(estimate.SolutionResidual - fixed.SolutionResidual);
+                    EXPECT_LE(residualGap, 10.0 * scale) << where;
+                    // Turned about the vertical, azimuth and gyro tool face move
+                    // alike; the smaller is the one that is defined.
+                    const double turn = std::min(std::fabs(AngleDiff(estimate.Azimuth, fixed.Azimuth)),
+                                                 std::fabs(AngleDiff(estimate.GyroToolFace, fixed.GyroToolFace)));
+                    const double si = std::sin(inc * Deg);
+                    const double sa = std::sin(az * Deg);
+                    const double eastShare = std::sqrt(1.0 - si * si * sa * sa);
+                    const double toleranceTurn = std::sqrt(scale) / (RateWeight * std::cos(lat * Deg) * eastShare);
+                    EXPECT_LE(turn, 5.0 * toleranceTurn) << where;
+                    worstTurn = std::max(worstTurn, turn / toleranceTurn);
+                    worstResidual = std::max(worstResidual, residualGap / scale);
+                }
+            }
+        }
+    }
+    std::cout << n << " stations; objective calls " << fixedCalls / n << " (fixed starts), " << estimateCalls / n
+              << " (estimate); worst turn " << worstTurn << " and residual gap " << worstResidual
+              << " in tolerances\n";
+    EXPECT_LE(5 * estimateCalls, fixedCalls);
+}

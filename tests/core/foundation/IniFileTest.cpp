@@ -230,6 +230,99 @@ TEST(IniFile, AnUnclosedSectionLineLeavesTheKeysAfterItWhereTheyWere)
     }
 }
 
+// The parser passes over a byte order mark at the start of the file, so the
+// line after it is the first: unclosed, it names nothing either, and the keys
+// under it are the file's nameless head, as before any section. That holds
+// for a mark behind broken lines that are taken out, too.
+TEST(IniFile, AnUnclosedFirstSectionLineAfterTheByteOrderMarkNamesNothing)
+{
+    struct TCase {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<TCase> cases = {
+        {"at the start", "\xEF\xBB\xBF[MovementDe\nPrecision=2\n[Timers]\nGyroTimer=75\n"},
+        {"behind a broken line", "[Movement=1\n\n\xEF\xBB\xBF[Conv=8\nPrecision=2\n[Timers]\nGyroTimer=75\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string path = dir / "ZD4KSettings.ini";
+        WriteFileBytes(path, c.text);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"", "Timers"}));
+        EXPECT_EQ(ini.ReadInteger("", "Precision", 0), 2);
+        ini.WriteInteger("Timers", "AccelTimer", 1);
+        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"", "Timers"}));
+        EXPECT_EQ(ini.ReadInteger("", "Precision", 0), 2);
+        EXPECT_EQ(ini.ReadInteger("Timers", "GyroTimer", 0), 75);
+    }
+}
+
+// "[]" names the file's nameless head, which a save writes as its keys alone:
+// without keys it is no section at all, with keys they stay readable there.
+TEST(IniFile, ANamelessSectionLineIsASectionOnlyWithKeys)
+{
+    struct TCase {
+        const char* what;
+        std::string text;
+        std::vector<std::string> sections;
+    };
+    const std::vector<TCase> cases = {
+        {"alone", "[]", {}},
+        {"with text after it", "[]ovetDete[?M", {}},
+        {"between sections", "[Display]\nPrecision=2\n[]\n[Timers]\nGyroTimer=75\n", {"Display", "Timers"}},
+        {"with a key", "[Display]\nPrecision=2\n[]\nLoose=5\n", {"Display", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string path = dir / "ZD4KSettings.ini";
+        WriteFileBytes(path, c.text);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadSections(), c.sections);
+        ini.WriteInteger("Timers", "AccelTimer", 1);
+        for (const std::string& section : c.sections)
+            EXPECT_TRUE(ini.SectionExists(section)) << "[" << section << "]";
+        EXPECT_EQ(ini.ReadInteger("", "Loose", 0), c.sections.size() == 2 && c.sections[1].empty() ? 5 : 0);
+    }
+}
+
+// A comment above a section stays that section's through saves, also when a
+// save leaves nothing before it (the parser drops the line that was): read
+// back from the very start of a file it would become the file's own
+// comment, which a save sets apart with a blank line, and every later save
+// would differ from the first.
+TEST(IniFile, ACommentThatASaveBringsToTheTopKeepsTheSavedBytes)
+{
+    TTempDir dir;
+    const std::string path = dir / "ZD4KSettings.ini";
+    WriteFileBytes(path, "a line the parser drops\n;note\n[Testing]\nRetryCount=3\n");
+    TIniFile ini(path);
+    ini.WriteInteger("Testing", "RetryCount", 3);
+    const std::string once = ReadFileBytes(path);
+    ini.WriteInteger("Testing", "RetryCount", 3);
+    EXPECT_EQ(ReadFileBytes(path), once);
+    EXPECT_NE(once.find(";note\n[Testing]\n"), std::string::npos) << once;
+    EXPECT_EQ(ini.ReadInteger("Testing", "RetryCount", 0), 3);
+}
+
+// A save that would begin with the bytes of a byte order mark (a key of the
+// nameless head that starts with them) must not lose them to the parser,
+// which passes over a mark at the start of a file.
+TEST(IniFile, AKeyThatStartsWithAByteOrderMarkKeepsItsNameAtTheTop)
+{
+    TTempDir dir;
+    const std::string path = dir / "ZD4KSettings.ini";
+    const std::string odd = "\xEF\xBB\xBFodd";
+    WriteFileBytes(path, "[Timers]\nGyroTimer=75\n[]\n" + odd + "=2\n");
+    TIniFile ini(path);
+    ini.WriteInteger("Timers", "AccelTimer", 1);
+    EXPECT_EQ(ini.ReadSection(""), (std::vector<std::string>{odd}));
+    EXPECT_EQ(ini.ReadInteger("", odd, 0), 2);
+    EXPECT_EQ(ini.ReadInteger("Timers", "GyroTimer", 0), 75);
+}
+
 // Batched, the file is read once: what others write on disk afterwards is
 // not seen until a flush, and the batch's own writes are seen at once.
 TEST(IniFile, BatchedReadsOneCopyWithItsOwnWrites)

@@ -218,6 +218,23 @@ TEST(LogFile, QueueOverflowDropsAllAndSaysHowMany)
     }
 }
 
+// A log nobody opens keeps what is logged to it until it is discarded; what
+// is logged afterwards still reaches the file once it is opened.
+TEST(LogFile, DiscardedRecordsAreGoneAndLaterOnesStillWritten)
+{
+    TTempDir dir;
+    TLogFile log;
+    log.Error("discarded error", "a.cpp", 1);
+    log.Raw("discarded raw");
+    EXPECT_EQ(log.QueuedCount(), 2u);
+    log.DiscardQueued();
+    EXPECT_EQ(log.QueuedCount(), 0u);
+    log.Raw("kept");
+    log.Open(dir / "d.txt");
+    log.Stop();
+    EXPECT_EQ(Lines(ReadFileBytes(dir / "d.txt")), (std::vector<std::string>{"+", "kept", "-"}));
+}
+
 TEST(LogFile, TwoThreadsLoseNoLine)
 {
     TTempDir dir;

@@ -261,7 +261,7 @@ TJson StationsBuilt(TJson document)
     if (TJson* raw = const_cast<TJson*>(JsonFindMember("Raw Stations", &document)); raw && raw->is_array())
         for (TJson& element : *raw) {
             TJson built = TJson::object();
-            TRawStation(element, 0).WriteJson(built);
+            TRawStation(element, JsonReadInt("Station Number", &element)).WriteJson(built);
             element = built;
         }
     if (TJson* logs = const_cast<TJson*>(JsonFindMember("Survey Logs", &document)); logs && logs->is_object())
