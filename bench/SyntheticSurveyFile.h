@@ -13,16 +13,16 @@
 #include <memory>
 #include <string>
 
-#include "DataModels/QVCalibration.h"
-#include "DataModels/RawStations.h"
-#include "DataModels/SurveyData.h"
-#include "Logging/LogManager.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "SyntheticStation.h"
-#include "common/PacketBytes.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/PacketBytes.h"
+#include "tests/sim/SyntheticStation.h"
 
 namespace benchsurvey {
 

@@ -20,10 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "DataModels/RawStations.h"
-#include "DataModels/SurveyFile.h"
-#include "FreshProcess.h"
-#include "SyntheticSurveyFile.h"
+#include "bench/FreshProcess.h"
+#include "bench/SyntheticSurveyFile.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyFile.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "DataModels/SurveyData.h"
-#include "DataModels/SurveyFile.h"
-#include "DataModels/SurveyFileContents.h"
-#include "DataModels/SurveyFileReader.h"
-#include "FuzzCheck.h"
-#include "FuzzDocument.h"
-#include "FuzzFolder.h"
-#include "Logging/LogManager.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileContents.h"
+#include "core/DataModels/SurveyFileReader.h"
+#include "core/Logging/LogManager.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzDocument.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 

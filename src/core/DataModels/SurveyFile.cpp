@@ -1,4 +1,4 @@
-#include "DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "DataModels/SurveyFileError.h"
-#include "DataModels/SurveyFileShape.h"
-#include "common/TextEncoding.h"
+#include "core/DataModels/SurveyFileError.h"
+#include "core/DataModels/SurveyFileShape.h"
+#include "core/common/TextEncoding.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 namespace qvp {
 class TRegularFile;

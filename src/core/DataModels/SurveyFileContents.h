@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DataModels/RawStations.h"
-#include "SurveyLogs/SurveyLog.h"
-#include "common/JsonHelper.h"
+#include "core/DataModels/RawStations.h"
+#include "core/SurveyLogs/SurveyLog.h"
+#include "core/common/JsonHelper.h"
 
 class TSurveyFileContents {
 public:

@@ -1,4 +1,4 @@
-#include "DataModels/SurveyFileReader.h"
+#include "core/DataModels/SurveyFileReader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "DataModels/LoadProgress.h"
-#include "DataModels/SurveyFileContents.h"
-#include "DataModels/SurveyFileScanner.h"
-#include "DataModels/SurveyFileShape.h"
-#include "Stations/DepthKey.h"
+#include "core/DataModels/LoadProgress.h"
+#include "core/DataModels/SurveyFileContents.h"
+#include "core/DataModels/SurveyFileScanner.h"
+#include "core/DataModels/SurveyFileShape.h"
+#include "core/Stations/DepthKey.h"
 #include "platform/RegularFile.h"
 #include "platform/UsableCpus.h"
 

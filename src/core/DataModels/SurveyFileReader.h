@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFile.h"
 
 class ILoadProgress;
 class TSurveyFileContents;

@@ -1,8 +1,8 @@
-#include "DataModels/SurveyFileScanner.h"
+#include "core/DataModels/SurveyFileScanner.h"
 
 #include <cstddef>
 
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 namespace {
 

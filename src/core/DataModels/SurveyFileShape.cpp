@@ -1,4 +1,4 @@
-#include "DataModels/SurveyFileShape.h"
+#include "core/DataModels/SurveyFileShape.h"
 
 #include <string_view>
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 class TSurveyFileShape {
 public:

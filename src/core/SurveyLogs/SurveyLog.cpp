@@ -1,4 +1,4 @@
-#include "SurveyLogs/SurveyLog.h"
+#include "core/SurveyLogs/SurveyLog.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <optional>
 #include <set>
 
-#include "Stations/DepthKey.h"
-#include "common/ChangeStamp.h"
-#include "common/Convert.h"
-#include "common/DelimitedText.h"
-#include "common/ParallelRuns.h"
+#include "core/Stations/DepthKey.h"
+#include "core/common/ChangeStamp.h"
+#include "core/common/Convert.h"
+#include "core/common/DelimitedText.h"
+#include "core/common/ParallelRuns.h"
 #include "platform/Regional.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/ParallelRuns.h"
+#include "core/common/ParallelRuns.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,7 +8,7 @@
 // a second to fill). User-interface thread only.
 #include <optional>
 
-#include "ViewFramework/GridPresenter.h"
+#include "gui/ViewFramework/GridPresenter.h"
 
 class TSettingsManager;
 class TSurveyLogStation;

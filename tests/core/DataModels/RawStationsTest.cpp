@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "RawStationsFixture.h"
-#include "Calibration/ActiveCalibration.h"
-#include "DataModels/SurveyFileContents.h"
-#include "DataModels/SurveyFileReader.h"
+#include "core/Calibration/ActiveCalibration.h"
+#include "core/DataModels/SurveyFileContents.h"
+#include "core/DataModels/SurveyFileReader.h"
+#include "tests/core/DataModels/RawStationsFixture.h"
 
 using namespace dmtest;
 

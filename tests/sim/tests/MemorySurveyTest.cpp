@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "Reference.h"
-#include "SimPtyServer.h"
-#include "SimTool.h"
-#include "WaitUntil.h"
 #include "platform/Clock.h"
+#include "tests/sim/lib/SimPtyServer.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/sim/tests/Reference.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace qvsim;
 

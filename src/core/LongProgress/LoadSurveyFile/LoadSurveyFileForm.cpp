@@ -1,9 +1,9 @@
-#include "LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
+#include "core/LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
 
 #include <memory>
 #include <utility>
 
-#include "LongProgress/LoadSurveyFile/LoadSurveyFileThread.h"
+#include "core/LongProgress/LoadSurveyFile/LoadSurveyFileThread.h"
 
 TLoadSurveyFileForm::TLoadSurveyFileForm(TSurveyData& survey, std::string path, TLogFile& softwareLog)
     : TLongProgress(softwareLog), Survey(survey), FilePath(std::move(path))

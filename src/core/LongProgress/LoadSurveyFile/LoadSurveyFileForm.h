@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "DataModels/LoadProgress.h"
-#include "LongProgress/LongProgress.h"
+#include "core/DataModels/LoadProgress.h"
+#include "core/LongProgress/LongProgress.h"
 
 class TSurveyData;
 

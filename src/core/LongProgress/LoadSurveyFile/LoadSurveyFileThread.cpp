@@ -1,9 +1,9 @@
-#include "LongProgress/LoadSurveyFile/LoadSurveyFileThread.h"
+#include "core/LongProgress/LoadSurveyFile/LoadSurveyFileThread.h"
 
 #include <exception>
 
-#include "DataModels/SurveyData.h"
-#include "LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
 
 TLoadSurveyFileThread::TLoadSurveyFileThread(TLoadSurveyFileForm& window) : Window(window) { Start(); }
 
