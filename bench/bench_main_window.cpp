@@ -220,8 +220,8 @@ int OpenFileChild(const std::vector<std::string>& args)
         const auto limit = start + std::chrono::seconds(600);
         while (std::chrono::steady_clock::now() < limit) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (window.RawDataStringGrid->RowCount() - 1 == count &&
-                window.SurveyLogStringGrid->RowCount() - 1 >= count && !main.HasEvent() &&
+            if (window.RawDataPage->RawDataStringGrid->RowCount() - 1 == count &&
+                window.SurveyLogPage->SurveyLogStringGrid->RowCount() - 1 >= count && !main.HasEvent() &&
                 !QApplication::activeModalWidget()) {
                 QApplication::processEvents();
                 usable = true;
