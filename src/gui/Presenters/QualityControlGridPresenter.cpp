@@ -102,7 +102,7 @@ TQualityControlGridPresenter::TQualityControlGridPresenter(TDataGrid* grid, TSur
 
 TQualityControlGridPresenter::TQualityControlGridPresenter(const TQualityControlGridPresenter& copy)
     : TGridPresenter(copy), logs_(copy.logs_), settings_(copy.settings_), fitted_(copy.fitted_),
-      filledWith_(copy.filledWith_)
+      filledWith_(copy.filledWith_), shown_(copy.shown_)
 {
     Headers = copy.Headers;
     RowMap = copy.RowMap;
@@ -139,29 +139,38 @@ void TQualityControlGridPresenter::UpdateGrid()
     RowMap.clear();
     const TTextOptions options = CurrentOptions();
     filledWith_ = options;
-    // Sized from the copy, so a station added meanwhile waits for the next refresh.
-    TSurveyLog copy(0xFFFFFF, std::string());
-    if (logs_.GetActiveStationCount() == 0 || !logs_.CopyActiveSurveyLog(copy) || copy.GetStationCount() == 0) {
+    // Counted from the copy, so a station added meanwhile waits for the next refresh.
+    if (logs_.GetActiveStationCount() == 0 || !logs_.CopyActiveSurveyLog(shown_) || shown_.GetStationCount() == 0) {
+        shown_ = TSurveyLogCopy();
         ClearRows();
         return;
     }
     const TDataGrid::TBulkChange bulk(*grid);
-    grid->SetRowCount(copy.GetStationCount() + 2);
-    int row = TieInRow + 1;
-    copy.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
-        if (isTieIn) {
-            RowMap[TieInRow] = 0;
-            FillRow(station, options, TieInRow);
-            return;
-        }
-        RowMap[row] = key;
-        FillRow(station, options, row++);
-    });
+    const int count = shown_.GetStationCount();
+    grid->SetRowCount(count + 2);
+    // Each row is written once it is read (WriteRow).
+    grid->LeaveRowsUnwritten(TieInRow, count + 1);
+    RowMap.emplace(TieInRow, 0);
+    for (int n = 0; n < count; ++n)
+        RowMap.emplace_hint(RowMap.end(), TieInRow + 1 + n, shown_.Key(static_cast<std::size_t>(n)));
     grid->SetFixedCols(0);
     if (!fitted_) {
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
+}
+
+void TQualityControlGridPresenter::WriteRow(int row)
+{
+    // An empty log shows no tie-in either.
+    if (!filledWith_ || shown_.GetStationCount() == 0) return;
+    if (row == TieInRow) {
+        FillRow(shown_.TieIn(), *filledWith_, row);
+        return;
+    }
+    const int n = row - TieInRow - 1;
+    if (n >= 0 && n < shown_.GetStationCount())
+        FillRow(shown_.Station(static_cast<std::size_t>(n)), *filledWith_, row);
 }
 
 void TQualityControlGridPresenter::FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row)
