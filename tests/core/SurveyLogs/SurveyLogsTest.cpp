@@ -605,3 +605,47 @@ TEST(SurveyLogs, SnapshotTakenAgainSharesOnlyWhatDidNotChange)
     EXPECT_TRUE(sharedKeys(third, fourth, "Offset").empty());
     EXPECT_EQ(FirstDifference(taken(fourth, "Offset"), live("Offset")), "");
 }
+
+// The grids and the plots take the active log's copy at every refresh: each
+// taker gets the same stations while the log is unchanged, a changed log's
+// new copy keeps the blocks above the change, and a snapshot for the plots
+// shares them too.
+TEST(SurveyLogs, TheActiveLogsCopyIsSharedByEveryTaker)
+{
+    TSurveyLogs logs;
+    std::vector<std::array<double, 3>> active, offset;
+    for (int k = 1; k <= 600; ++k) active.push_back({k * 1.0, std::min(0.2 * k, 60.0), 90.0});
+    for (int k = 1; k <= 10; ++k) offset.push_back({k * 50.0, 0.5, 10.0});
+    AddLog(logs, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10, active);
+    AddLog(logs, "Offset", TSurveyLogSettings::CollisionDetectSurvey, 30, 10, offset);
+    ASSERT_TRUE(logs.SetActiveSurveyLog("Active"));
+
+    TSurveyLogCopy grid, other;
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(grid));
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(other));
+    ASSERT_EQ(grid.StationCount(), 600u);
+    ASSERT_EQ(grid.Blocks().size(), 3u);
+    EXPECT_EQ(other.Blocks(), grid.Blocks()) << "the same blocks, not copies";
+    TSurveyLogsSnapshot snapshot;
+    logs.CopySurveyLogs(snapshot);
+    EXPECT_EQ(snapshot.Find("Active")->Blocks(), grid.Blocks());
+
+    ASSERT_TRUE(logs.SetComment(DepthKey(590), "near the bottom"));
+    TSurveyLogCopy changed;
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(changed));
+    EXPECT_EQ(changed.Blocks()[0], grid.Blocks()[0]);
+    EXPECT_EQ(changed.Blocks()[1], grid.Blocks()[1]);
+    EXPECT_NE(changed.Blocks()[2], grid.Blocks()[2]);
+    EXPECT_EQ(changed.FindStation(DepthKey(590))->GetComment(), "near the bottom");
+    EXPECT_EQ(grid.FindStation(DepthKey(590))->GetComment(), "") << "an earlier copy keeps what it held";
+    logs.CopySurveyLogs(snapshot);
+    EXPECT_EQ(snapshot.Find("Active")->Blocks(), changed.Blocks());
+
+    // Another active log, then none.
+    ASSERT_TRUE(logs.SetActiveSurveyLog("Offset"));
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(other));
+    EXPECT_EQ(other.StationCount(), 10u);
+    logs.Clear();
+    EXPECT_FALSE(logs.CopyActiveSurveyLog(other));
+    EXPECT_EQ(other.StationCount(), 0u);
+}
