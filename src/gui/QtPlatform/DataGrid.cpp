@@ -504,7 +504,11 @@ void TDataGrid::SetColumnCount(int count)
     hiddenWidths_.resize(static_cast<std::size_t>(ColumnCount()), 0);
 }
 
-TDataGrid::TBulkChange::TBulkChange(TDataGrid& grid) : grid_(grid), updates_(grid.updatesEnabled())
+// What is restored is the grid's own choice, not whether updates are on: a
+// parent that holds them off (a page being switched) turns them on again
+// only for children that did not switch them off themselves.
+TDataGrid::TBulkChange::TBulkChange(TDataGrid& grid)
+    : grid_(grid), updates_(!grid.testAttribute(Qt::WA_ForceUpdatesDisabled))
 {
     grid_.setUpdatesEnabled(false);
     grid_.cells_->BeginBulk();

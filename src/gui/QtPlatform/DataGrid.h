@@ -101,6 +101,7 @@ public:
 
     private:
         TDataGrid& grid_;
+        // The grid had not switched its updates off itself.
         bool updates_;
     };
 

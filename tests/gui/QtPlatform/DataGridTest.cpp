@@ -259,3 +259,26 @@ TEST(DataGrid, RowsLeftUnwrittenAreWrittenWhenRead)
     EXPECT_EQ(grid->Cell(0, 5), "");
     EXPECT_FALSE(grid->CellColour(3, 5).isValid());
 }
+
+// A bulk change while the grid's parent holds updates off (a page switch
+// does) leaves the grid drawn once the parent turns them on again.
+TEST(DataGrid, ABulkChangeUnderAParentWithoutUpdatesLeavesTheGridDrawn)
+{
+    QWidget page;
+    auto* grid = new TDataGrid(&page);
+    grid->SetColumnCount(2);
+    page.setUpdatesEnabled(false);
+    {
+        const TDataGrid::TBulkChange bulk(*grid);
+        grid->SetRowCount(3);
+        grid->SetCell(0, 1, "a");
+    }
+    page.setUpdatesEnabled(true);
+    EXPECT_TRUE(grid->updatesEnabled());
+    EXPECT_TRUE(grid->viewport()->updatesEnabled());
+    {
+        const TDataGrid::TBulkChange bulk(*grid);
+        EXPECT_FALSE(grid->updatesEnabled()) << "off while it lasts";
+    }
+    EXPECT_TRUE(grid->updatesEnabled());
+}
