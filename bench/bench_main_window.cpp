@@ -5,16 +5,28 @@
 // records the longest time the user-interface thread did not get to it;
 // the resident memory comes from /proc/self/status at the end. Targets:
 // a longest stall of 50 ms or less, under 100 MB resident.
+//
+// BM_OpenSurveyFile opens a survey file of 10,000 or 100,000 stations
+// (bench/SyntheticSurveyFile.h) as the program does when one is named on its
+// command line, each in a process of its own: the time from the window's
+// construction until it is usable (shown, both grids filled with the
+// survey, no window of the load left open and nothing left for the main
+// presenter to do), and that process's peak resident memory against the
+// file's size. Targets: 3 s or less for 100,000 stations, at most ten times
+// the time for 10,000, and a peak of at most three times the file.
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,13 +35,17 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchApplication.h"
+#include "bench/FreshProcess.h"
+#include "bench/SyntheticSurveyFile.h"
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
 #include "core/Logging/LogManager.h"
+#include "core/LongProgress/AutoConnect/AutoConnectForm.h"
 #include "core/LongProgress/LongProgressHost.h"
 #include "core/PacketModels/GyroDataModel.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 #include "gui/Forms/LongProgressFormHost.h"
 #include "gui/MainWindowForm/MainWindow.h"
 #include "gui/QtPlatform/DataGrid.h"
@@ -157,6 +173,123 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
     fs::remove_all(home);
 }
 
+// Shows the windows of long operations as the program does, but for the
+// auto-connect's: that one is the tool's, not the file's, and with no tool it
+// would wait for the operator.
+class TOpenFileProgressHost : public ILongProgressHost {
+public:
+    void ShowModal(TLongProgress& operation) override
+    {
+        if (dynamic_cast<TAutoConnectForm*>(&operation)) return;
+        ++Shown;
+        Host.ShowModal(operation);
+    }
+    TLongProgressFormHost Host;
+    int Shown = 0;
+};
+
+// The child of BM_OpenSurveyFile: opens the file args[0] of args[1] stations
+// with the folder args[2] as home; prints the seconds to a usable window,
+// the windows of long operations shown, and its peak resident memory in MiB.
+int OpenFileChild(const std::vector<std::string>& args)
+{
+    if (args.size() != 3) return 2;
+    const fs::path home = args[2];
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    const int count = std::atoi(args[1].c_str());
+    EnsureBenchApplication();
+    qvp::TQtUiDispatcher dispatcher;
+    TRefusingDialogs dialogs;
+    qvp::TUiServicesScope services(&dispatcher, &dialogs);
+    TOpenFileProgressHost longProgress;
+    ILongProgressHost::Install(&longProgress);
+
+    const auto start = std::chrono::steady_clock::now();
+    bool usable = false;
+    {
+        TMainWindow::TOptions options;
+        options.Files = {args[0]};
+        TMainWindow window(options);
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(1600, 1000);
+        window.show();
+        TMainPresenter& main = *window.Presenter();
+        const auto limit = start + std::chrono::seconds(600);
+        while (std::chrono::steady_clock::now() < limit) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (window.RawDataPage->RawDataStringGrid->RowCount() - 1 == count &&
+                window.SurveyLogPage->SurveyLogStringGrid->RowCount() - 1 >= count && !main.HasEvent() &&
+                !QApplication::activeModalWidget()) {
+                QApplication::processEvents();
+                usable = true;
+                break;
+            }
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("%.3f %d %.1f\n", took.count(), longProgress.Shown, benchfresh::PeakResidentMiB());
+        std::fflush(stdout);
+        window.CloseConfirmed();
+    }
+    ILongProgressHost::Install(nullptr);
+    TLogManager::Instance().StopLogs();  // its files are in the folder
+    return usable ? 0 : 1;
+}
+
+// The file of each size, made once and removed at exit.
+const std::string& SurveyFile(int count)
+{
+    static std::map<int, std::string> files;
+    static const fs::path folder = [] {
+        const fs::path made = fs::temp_directory_path() / ("bench_open_file." + std::to_string(::getpid()));
+        fs::create_directories(made);
+        std::atexit([] {
+            std::error_code error;
+            fs::remove_all(fs::temp_directory_path() / ("bench_open_file." + std::to_string(::getpid())), error);
+        });
+        return made;
+    }();
+    auto found = files.find(count);
+    if (found == files.end()) {
+        const std::string path = (folder / ("Survey" + std::to_string(count) + ".qvd")).string();
+        benchsurvey::WriteSurveyFile(folder / ("source" + std::to_string(count)), path, count);
+        found = files.emplace(count, path).first;
+    }
+    return found->second;
+}
+
+void BM_OpenSurveyFile(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string& path = SurveyFile(count);
+    const double fileMB = static_cast<double>(fs::file_size(path)) / 1e6;
+    static std::map<int, double> seconds;
+    int round = 0;
+    for (auto _ : state) {
+        const fs::path home = fs::path(path).parent_path() / ("home" + std::to_string(count) + "." + std::to_string(round++));
+        const benchfresh::TChildRun run = benchfresh::RunChild({path, std::to_string(count), home.string()});
+        double took = 0, peakMiB = 0;
+        int shown = 0;
+        if (!run.ok || std::sscanf(run.output.c_str(), "%lf %d %lf", &took, &shown, &peakMiB) != 3) {
+            state.SkipWithError("the window did not show the file");
+            break;
+        }
+        state.SetIterationTime(took);
+        seconds[count] = took;
+        state.counters["progress_windows"] = shown;
+        state.counters["peak_MiB"] = peakMiB;
+        state.counters["peak_per_file"] = peakMiB * 1048576.0 / (fileMB * 1e6);
+    }
+    state.counters["file_MB"] = fileMB;
+    if (count != 10000 && seconds.count(10000) && seconds.count(count))
+        state.counters["vs_10k"] = seconds[count] / seconds[10000];
+}
+
 }  // namespace
 
 BENCHMARK(BM_MainWindowWhileStationsArrive)->Args({10000, 40})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSurveyFile)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCH_MAIN_WITH_CHILD(OpenFileChild)

@@ -1,63 +1,33 @@
-// Saving and loading a survey document of 10,000 processed raw stations, and
-// a bare parse of the same file for comparison: the load's cost above the
-// parse is the checking and the readers. Run by hand:
+// Saving and loading a survey document of 10,000 and 100,000 measured
+// stations (bench/SyntheticSurveyFile.h: the raw stations, the survey's own
+// log holding them, two neighbouring wells and a time/depth log), and a bare
+// parse of the same file for comparison: the load's cost above the parse is
+// the checking and the readers. BM_LoadPeakMemory loads the file in a
+// process of its own and reports that process's peak resident memory
+// against the file's size. Run by hand:
 //   build/default/bench/bench_survey_document
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "core/DataModels/QVCalibration.h"
+#include "bench/FreshProcess.h"
+#include "bench/SyntheticSurveyFile.h"
 #include "core/DataModels/RawStations.h"
-#include "core/DataModels/SurveyData.h"
 #include "core/DataModels/SurveyFile.h"
-#include "core/Logging/LogManager.h"
-#include "core/Settings/OptionSettings.h"
-#include "core/Settings/SettingsManager.h"
-#include "core/Settings/SurveySettings.h"
-#include "core/common/PacketBytes.h"
-#include "tests/sim/SyntheticStation.h"
 
 namespace {
 
-constexpr int StationCount = 10000;
-constexpr double Deg = 3.14159265358979323846 / 180.0;
-constexpr double LatitudeDeg = 52.0;
-
-qvsim::TSynthCalibration Calibration()
-{
-    qvsim::TSynthCalibration cal;
-    cal.serial = "QV2041";
-    cal.matrix = {{{1.0213, 0.0041, -0.0027}, {-0.0033, 0.9871, 0.0052}, {0.0019, -0.0046, 1.0112}}};
-    cal.offsets = {1.5031, 1.4962, 1.5108};
-    cal.gyroScale = {1.213e7, 0.987e7};
-    return cal;
-}
-
-TCalItem CalibrationItem(const qvsim::TSynthCalibration& cal)
-{
-    const auto bytes = cal.RecordBytes();
-    TCalItem item;
-    if (!item.LoadFromToolResponse(BytesToHexText(bytes.data(), bytes.size()), cal.serial))
-        std::abort();
-    return item;
-}
-
-// A settings manager, calibration holder and document on a folder of their own.
-struct TDocument {
-    explicit TDocument(const std::filesystem::path& folder)
-        : settings((folder / "Settings").string()), holder((folder / "Data").string())
-    {
-        settings.GetSurveySettings().SetLatitude(LatitudeDeg * Deg);
-        settings.GetOptionSettings().SetSurveyName("Bench");
-    }
-    TSettingsManager settings;
-    TQVCalibration holder;
-    TSurveyData doc{settings, holder};
-};
+using benchsurvey::TDocument;
 
 struct TFixture {
     TFixture() = default;
@@ -74,94 +44,148 @@ struct TFixture {
     std::unique_ptr<TDocument> source;
 };
 
-// The document measured station by station, as a wireline survey builds it,
-// and its file.
-TFixture& Fixture()
+// The documents and their files, made once per count.
+std::map<int, TFixture>& Fixtures()
 {
-    static TFixture fixture = [] {
-        // Nothing drains the log queues here; keep them from growing.
-        TLogManager::Instance().SoftwareLog().SetLevel(LogError);
-        TFixture f;
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvbench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        f.folder = pattern;
-        f.path = (f.folder / "Bench.qvd").string();
-        f.source = std::make_unique<TDocument>(f.folder / "source");
-        const auto cal = Calibration();
-        f.source->holder.Activate(CalibrationItem(cal));
-        qvsim::TSynthRandom rng(7);
-        for (int i = 0; i < StationCount; ++i) {
-            qvsim::TSynthPose pose;
-            pose.inclinationDeg = 5.0 + 80.0 * rng.Uniform();
-            pose.azimuthDeg = 360.0 * rng.Uniform();
-            pose.toolFaceDeg = 360.0 * rng.Uniform();
-            pose.latitudeDeg = LatitudeDeg;
-            pose.indexer = static_cast<std::int32_t>(14400 * rng.Uniform()) - 7200;
-            const auto station = qvsim::MakeSyntheticStation(cal, pose, &rng);
-            const auto packet = qvsim::SyntheticGyroPacket(station, static_cast<std::uint16_t>(i + 1),
-                                                           1700000000u + 30u * static_cast<std::uint32_t>(i));
-            f.source->doc.AddRawStation(TGyroDataModel(packet.data(), packet.size()), 95, 100.0 + 3.0 * i);
-        }
-        f.source->doc.SaveToFile(f.path);
-        return f;
-    }();
-    return fixture;
+    static auto* fixtures = new std::map<int, TFixture>;
+    return *fixtures;
+}
+
+// The document of `count` stations and its file.
+TFixture& Fixture(int count)
+{
+    auto found = Fixtures().find(count);
+    if (found != Fixtures().end())
+        return found->second;
+    TFixture f;
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvbench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    f.folder = pattern;
+    f.path = (f.folder / "Bench.qvd").string();
+    f.source = std::make_unique<TDocument>(f.folder / "source");
+    benchsurvey::FillDocument(*f.source, count);
+    f.source->doc.SaveToFile(f.path);
+    // Freed at exit before the program's statics the documents use, which
+    // the first one made.
+    if (Fixtures().empty())
+        std::atexit([] { Fixtures().clear(); });
+    return Fixtures().emplace(count, std::move(f)).first->second;
+}
+
+double FileMegabytes(const std::string& path)
+{
+    return static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
 void BM_SaveDocument(benchmark::State& state)
 {
-    TFixture& f = Fixture();
+    const int count = static_cast<int>(state.range(0));
+    TFixture& f = Fixture(count);
     for (auto _ : state)
         benchmark::DoNotOptimize(f.source->doc.SaveToFile(f.path));
-    state.SetItemsProcessed(state.iterations() * StationCount);
-    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(f.path)) / 1e6;
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["file_MB"] = FileMegabytes(f.path);
 }
-BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SaveDocument)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_LoadDocument(benchmark::State& state)
 {
-    TFixture& f = Fixture();
+    const int count = static_cast<int>(state.range(0));
+    TFixture& f = Fixture(count);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<TDocument>(f.folder / ("load" + std::to_string(round++)));
         state.ResumeTiming();
-        if (!fresh->doc.LoadFromFile(f.path) || fresh->doc.GetRawStations()->GetCount() != StationCount)
+        if (!fresh->doc.LoadFromFile(f.path) || fresh->doc.GetRawStations()->GetCount() != count)
             state.SkipWithError("the file did not load whole");
         state.PauseTiming();
         fresh.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * StationCount);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["file_MB"] = FileMegabytes(f.path);
 }
-BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LoadDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The child of BM_LoadPeakMemory: loads the file at args[0] into a fresh
+// document in the folder args[1]; prints the seconds it took and its peak
+// resident memory in MiB.
+int LoadChild(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        return 2;
+    TLogManager::Instance().SoftwareLog().SetLevel(LogError);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        TDocument document(args[1]);
+        if (!document.doc.LoadFromFile(args[0]) ||
+            document.doc.GetRawStations()->GetCount() != std::atoi(args[2].c_str()))
+            return 1;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("%.3f %.1f\n", took.count(), benchfresh::PeakResidentMiB());
+    }
+    return 0;
+}
+
+// The load in a process of its own (nothing else in its memory): its peak
+// resident memory (the whole process) against the file's size.
+void BM_LoadPeakMemory(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    TFixture& f = Fixture(count);
+    int round = 0;
+    for (auto _ : state) {
+        const std::string folder = (f.folder / ("peak" + std::to_string(round++))).string();
+        const benchfresh::TChildRun run = benchfresh::RunChild({f.path, folder, std::to_string(count)});
+        if (!run.ok) {
+            state.SkipWithError("the child did not load the file");
+            break;
+        }
+        double seconds = 0, peakMiB = 0;
+        if (std::sscanf(run.output.c_str(), "%lf %lf", &seconds, &peakMiB) != 2) {
+            state.SkipWithError("the child said nothing");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["peak_MiB"] = peakMiB;
+        state.counters["peak_per_file"] = peakMiB * 1048576.0 / (FileMegabytes(f.path) * 1e6);
+    }
+    state.counters["file_MB"] = FileMegabytes(f.path);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LoadPeakMemory)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Every raw station solved again, on the given number of threads.
 void BM_ReprocessAll(benchmark::State& state)
 {
-    TFixture& f = Fixture();
+    constexpr int Count = 10000;
+    TFixture& f = Fixture(Count);
     TRawStations* stations = f.source->doc.GetRawStations();
     stations->SetProcessingThreads(static_cast<unsigned>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(stations->ReprocessAll());
     stations->SetProcessingThreads(0);
-    state.SetItemsProcessed(state.iterations() * StationCount);
+    state.SetItemsProcessed(state.iterations() * Count);
 }
 BENCHMARK(BM_ReprocessAll)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The file read and parsed by the JSON library alone, from a view of its
-// bytes as the load parses it.
+// bytes.
 void BM_ParseFileOnly(benchmark::State& state)
 {
-    TFixture& f = Fixture();
+    const int count = static_cast<int>(state.range(0));
+    TFixture& f = Fixture(count);
     for (auto _ : state) {
         const std::string bytes = TSurveyFile::ReadBytes(f.path);
         const TJson json = TJson::parse(std::string_view(bytes));
         benchmark::DoNotOptimize(json.size());
     }
-    state.SetItemsProcessed(state.iterations() * StationCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ParseFileOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ParseFileOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
+
+BENCH_MAIN_WITH_CHILD(LoadChild)

@@ -31,6 +31,7 @@ TRegularFile::EOpen TRegularFile::Open(const std::filesystem::path& path, std::u
     fd_ = -1;
     size_ = 0;
     maxBytes_ = maxBytes;
+    read_ = 0;
     error_ = 0;
 
     struct stat status {};
@@ -76,24 +77,40 @@ bool TRegularFile::ReadAll(std::string& bytes)
         error_ = EBADF;
         return false;
     }
-    bytes.reserve(static_cast<std::size_t>(size_));
     constexpr std::size_t Block = 1 << 16;
+    // Room for the last read's block too: a string that grew at the end
+    // would copy the whole file into one of twice its size.
+    bytes.reserve(static_cast<std::size_t>(size_) + Block);
+    for (bool end = false; !end;)
+        if (!ReadPiece(bytes, Block, end)) return false;
+    return true;
+}
+
+bool TRegularFile::ReadPiece(std::string& bytes, std::size_t most, bool& end)
+{
+    end = false;
+    if (fd_ < 0) {
+        error_ = EBADF;
+        return false;
+    }
+    const std::size_t at = bytes.size();
+    bytes.resize(at + most);
     for (;;) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + Block);
-        const ssize_t got = ::read(fd_, bytes.data() + at, Block);
+        const ssize_t got = ::read(fd_, bytes.data() + at, most);
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             bytes.resize(at);
-            if (errno == EINTR) continue;
             error_ = errno;
             return false;
         }
         bytes.resize(at + static_cast<std::size_t>(got));
-        if (got == 0) return true;
-        if (bytes.size() > maxBytes_) {
+        read_ += static_cast<std::uint64_t>(got);
+        end = got == 0;
+        if (read_ > maxBytes_) {
             error_ = EFBIG;
             return false;
         }
+        return true;
     }
 }
 

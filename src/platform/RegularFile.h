@@ -5,6 +5,7 @@
 // serial port changes its lines), and a file far larger than any the caller
 // expects would only fill the memory. The type is looked at before the file
 // is opened, and again on what was opened.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -40,11 +41,15 @@ public:
     // The whole file. False on a read error, or when the file grew past the
     // bound since it was opened (Error() is then EFBIG).
     bool ReadAll(std::string& bytes);
+    // The file piece by piece: appends up to `most` of the next bytes to
+    // `bytes`; `end` once nothing is left. False as ReadAll.
+    bool ReadPiece(std::string& bytes, std::size_t most, bool& end);
 
 private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::uint64_t maxBytes_ = 0;
+    std::uint64_t read_ = 0;
     int error_ = 0;
 };
 

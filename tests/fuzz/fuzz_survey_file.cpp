@@ -1,8 +1,10 @@
 // Fuzz target: the survey-file reader, from the file's bytes to the open
-// document. Whatever the bytes, a load either is refused with a message and
-// leaves the document empty, or is taken; and what it took saves as a file
-// the reader takes again. Each input gets a fresh document, settings and
-// calibration folder, so a finding reproduces from its one file.
+// document. Whatever the bytes, the read in pieces with the stations apart
+// takes or refuses them as the parse of the whole text does, in its words;
+// a load either is refused with a message and leaves the document empty, or
+// is taken; and what it took saves as a file the reader takes again. Each
+// input gets a fresh document, settings and calibration folder, so a
+// finding reproduces from its one file.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,7 +12,10 @@
 
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileContents.h"
+#include "core/DataModels/SurveyFileReader.h"
 #include "core/Logging/LogManager.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzDocument.h"
 #include "tests/fuzz/FuzzFolder.h"
 
@@ -33,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto document = std::make_unique<TFuzzDocument>(folder);
     TSurveyData& doc = document->doc;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    {
+        TJson whole;
+        std::string wholeError;
+        const TSurveyFile::EParse expected = TSurveyFile::Parse(bytes, whole, wholeError);
+        TSurveyFileContents contents;
+        std::string error;
+        // Pieces of a few bytes end anywhere: in names, strings and elements.
+        if (TSurveyFileReader::Read(bytes, contents, error, nullptr, 1 + size % 7) != expected)
+            FuzzFail("the read in pieces takes what the whole parse takes");
+        if (error != wholeError)
+            FuzzFail("the read in pieces refuses in the words of the whole parse");
+    }
     if (!doc.LoadFromBytes(bytes)) {
         if (doc.LoadError().empty() || doc.HasData())
             std::abort();

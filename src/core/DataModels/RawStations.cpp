@@ -50,6 +50,14 @@ std::int32_t TRawStations::TakeNextFreeNumber()
     return nextStationNumber_;
 }
 
+std::int32_t TRawStations::NumberForRead(std::int32_t stored, bool keepNumbers)
+{
+    const std::int32_t next = TakeNextFreeNumber();
+    if (keepNumbers && stored > next && stored <= MaxKeptStationNumber && stations_.count(stored) == 0)
+        return stored;
+    return next;
+}
+
 double TRawStations::CourseLengthFrom(double depth, std::int32_t number) const
 {
     TMXLock lock(modelLock_);
@@ -415,7 +423,8 @@ void TRawStations::WriteJsonElements(const std::function<void(const TJson& eleme
     }
 }
 
-bool TRawStations::ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take)
+bool TRawStations::ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take,
+                            std::vector<TStationMap>* readApart)
 {
     const TJson* array = JsonFindMember(RawStationsKey, &document);
     if (!array)
@@ -429,6 +438,26 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
         // Stations added to a set that holds some follow them.
         const bool keepNumbers = stations_.empty();
         std::optional<std::int32_t> last;
+        // Each station's node moves from its block to its free number.
+        std::vector<TStationMap> none;
+        for (TStationMap& block : readApart ? *readApart : none) {
+            while (!block.empty()) {
+                auto node = block.extract(block.begin());
+                TRawStation& station = node.mapped();
+                // Read apart, a station carries its stored number until here.
+                const std::int32_t number = NumberForRead(station.GetStationNumber(), keepNumbers);
+                station.SetStationNumber(number);
+                station.SetIndex(static_cast<std::uint32_t>(number));
+                if (take && !take(station))
+                    continue;
+                node.key() = number;
+                stations_.insert(stations_.end(), std::move(node));
+                nextStationNumber_ = number + 1;
+                last = number;
+            }
+        }
+        if (readApart)
+            readApart->clear();
         for (const TJson& element : *array) {
             if (!element.is_object()) {
                 log_.Warn("Raw Station Not An Object: Skipped", LogSource, __LINE__);
@@ -436,12 +465,7 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
             }
             // Built in place at its number: a station is too large to copy
             // thousands of times.
-            std::int32_t number = TakeNextFreeNumber();
-            if (keepNumbers) {
-                const std::int32_t stored = JsonReadInt("Station Number", &element);
-                if (stored > number && stored <= MaxKeptStationNumber && stations_.count(stored) == 0)
-                    number = stored;
-            }
+            const std::int32_t number = NumberForRead(JsonReadInt("Station Number", &element), keepNumbers);
             const auto placed = stations_.try_emplace(number, element, number).first;
             if (take && !take(placed->second)) {
                 stations_.erase(placed);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/DataModels/RawStation.h"
 #include "core/Logging/LogManager.h"
@@ -86,8 +87,11 @@ public:
     // number where that is above the numbers given before it; otherwise, and
     // in a set that holds stations, it is appended under the next free
     // number. A station that `take` answers false for is left out and uses
-    // no number.
-    bool ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take = {});
+    // no number. With `readApart`, the list's stations read apart from the
+    // document (see TSurveyFileContents) stand for the document's list, which
+    // is empty: they are moved in, not copied, and `readApart` is left empty.
+    bool ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take = {},
+                  std::vector<TStationMap>* readApart = nullptr);
     // Stations rebuilt from their stored packets and processed again with the
     // active calibration; elements that cannot be read are skipped.
     bool ReprocessFromJson(const TJson& document);
@@ -107,6 +111,10 @@ private:
     void SolveTogether(TStationMap::iterator first, TStationMap::iterator last);
     // Under the model lock: the first free number from the next one on.
     std::int32_t TakeNextFreeNumber();
+    // Under the model lock: the number a station read from a file takes, its
+    // stored one when the set's numbers are kept and that one is free and
+    // above those given before.
+    std::int32_t NumberForRead(std::int32_t stored, bool keepNumbers);
     // `depth` minus the depth of the highest-numbered station below `number`;
     // `depth` itself when there is none.
     double CourseLengthFrom(double depth, std::int32_t number) const;

@@ -3,11 +3,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/DataModels/LoadProgress.h"
 #include "core/DataModels/QVCalibration.h"
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/StationSettingsAdapter.h"
 #include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileContents.h"
 #include "core/DataModels/SurveyFileError.h"
+#include "core/DataModels/SurveyFileReader.h"
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
@@ -130,17 +133,25 @@ std::string TSurveyData::LoadError() const
     return loadError_;
 }
 
-bool TSurveyData::LoadFromFile(const std::string& path)
+bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
 {
     log_.Info("Loading File: " + path, LogSource, __LINE__);
-    std::string bytes;
+    ClearLoadError();
+    // Read and checked whole before anything is taken, so a refused file
+    // leaves the document and the settings as they were.
+    TSurveyFileContents contents;
+    std::string error;
+    TSurveyFile::EParse read = TSurveyFile::EParse::NotJson;
     try {
-        bytes = TSurveyFile::ReadBytes(path);
+        read = TSurveyFileReader::ReadFile(path, contents, error, progress);
     } catch (const ESurveyFileError& e) {
         return Refuse(e.what());
     }
     RemoveStaleTemporaries(path);
-    return LoadFromBytes(bytes);
+    if (read != TSurveyFile::EParse::Done)
+        return Refuse(error);
+    TakeContents(contents, progress);
+    return true;
 }
 
 void TSurveyData::RemoveStaleTemporaries(const std::string& path)
@@ -149,19 +160,20 @@ void TSurveyData::RemoveStaleTemporaries(const std::string& path)
         log_.Info("Unfinished Saves Removed: " + std::to_string(removed) + " beside " + path, LogSource, __LINE__);
 }
 
-bool TSurveyData::LoadFromBytes(const std::string& bytes)
+void TSurveyData::ClearLoadError()
 {
-    {
-        TMXLock lock(documentLock_);
-        loadError_.clear();
-    }
-    // Checked whole before anything is taken, so a refused file leaves the
-    // document and the settings as they were.
-    TJson document;
+    TMXLock lock(documentLock_);
+    loadError_.clear();
+}
+
+bool TSurveyData::LoadFromBytes(const std::string& bytes, ILoadProgress* progress)
+{
+    ClearLoadError();
+    TSurveyFileContents contents;
     std::string error;
-    if (TSurveyFile::Parse(bytes, document, error) != TSurveyFile::EParse::Done)
+    if (TSurveyFileReader::Read(bytes, contents, error, progress) != TSurveyFile::EParse::Done)
         return Refuse(error);
-    LoadFromJson(document);
+    TakeContents(contents, progress);
     return true;
 }
 
@@ -187,33 +199,38 @@ const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage
     return storage;
 }
 
-bool TSurveyData::ReadRawStations(const TJson& document)
+bool TSurveyData::ReadRawStations(const TJson& document,
+                                  std::vector<std::map<std::int32_t, TRawStation>>* readApart)
 {
     if (!JsonFindMember(RawStationsKey, &document) || rawStations_->GetCount() == 0)
-        return rawStations_->ReadJson(document);
+        return rawStations_->ReadJson(document, {}, readApart);
 
     const std::unordered_set<std::string> keys = StationKeys(*rawStations_);
     std::size_t skipped = 0;
-    const bool read = rawStations_->ReadJson(document, [&](const TRawStation& station) {
+    const auto take = [&](const TRawStation& station) {
         if (keys.count(StationKey(station)) == 0)
             return true;
         ++skipped;
         return false;
-    });
+    };
+    const bool read = rawStations_->ReadJson(document, take, readApart);
     if (skipped > 0)
         log_.Info("Raw Stations Already Loaded: " + std::to_string(skipped) + " Skipped", LogSource, __LINE__);
     return read;
 }
 
-void TSurveyData::LoadFromJson(const TJson& document)
+void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* progress)
 {
+    const TJson& document = contents.rest;
+    if (progress)
+        progress->Step(TakingLogsText, -1);
     if (!settings_.ReadJson(document)) {
         log_.Warn("Could Not Load Settings", LogSource, __LINE__);
         log_.Info(settings_.ReadJsonError(), LogSource, __LINE__);
     }
 
     const bool hadSurveyLogs = !surveyLogs_->IsEmpty();
-    if (!surveyLogs_->ReadJson(&document, rawStations_->GetNextStationNumber()))
+    if (!surveyLogs_->ReadJson(&document, rawStations_->GetNextStationNumber(), &contents.logStations))
         log_.Warn("Could Not Load Survey Logs", LogSource, __LINE__);
     if (!hadSurveyLogs)
         ActivateSurveysOwnLog();
@@ -226,7 +243,9 @@ void TSurveyData::LoadFromJson(const TJson& document)
     }
 
     // Loading a file twice must not list its measurements twice.
-    if (!ReadRawStations(document))
+    if (progress)
+        progress->Step(TakingStationsText, -1);
+    if (!ReadRawStations(document, contents.rawStations ? &*contents.rawStations : nullptr))
         log_.Warn("Could Not Load Raw Stations", LogSource, __LINE__);
 
     if (!timeDepthLog_->ReadJson(document))

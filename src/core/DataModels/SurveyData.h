@@ -14,8 +14,10 @@
 // other reason a file is refused.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DataModels/MemoryStation.h"
 #include "core/Logging/LogManager.h"
@@ -24,10 +26,13 @@
 #include "core/common/JsonHelper.h"
 #include "core/common/MXLock.h"
 
+class ILoadProgress;
 class TQVCalibration;
+class TRawStation;
 class TRawStations;
 class TSettingsManager;
 class TStationSettingsAdapter;
+class TSurveyFileContents;
 class TSurveyLogs;
 class TTimeDepthLog;
 
@@ -65,10 +70,12 @@ public:
     // an object, or has members of the wrong type or numbers that are not
     // finite. Raw stations the document already holds (the same packet;
     // without a packet the same stored values) are not added again. Clears
-    // what saves of the file cut short left beside it.
-    bool LoadFromFile(const std::string& path);
+    // what saves of the file cut short left beside it. `progress` (may be
+    // absent) hears the steps and can stop the load while the file is read:
+    // nothing of the file is taken then.
+    bool LoadFromFile(const std::string& path, ILoadProgress* progress = nullptr);
     // The same for a file's bytes.
-    bool LoadFromBytes(const std::string& bytes);
+    bool LoadFromBytes(const std::string& bytes, ILoadProgress* progress = nullptr);
     std::string LoadError() const;
     // Takes the settings (a latitude is required) and the calibration of a
     // raw survey file and adds its raw stations computed again with them;
@@ -99,8 +106,13 @@ public:
     // Runs between writing a survey file and putting it in place of the old one.
     void SetBeforeReplaceHook(std::function<void()> hook);
 
+    static constexpr const char* TakingLogsText = "Taking the settings and the survey logs.";
+    static constexpr const char* TakingStationsText = "Taking the raw stations.";
+
 private:
-    void LoadFromJson(const TJson& document);
+    void ClearLoadError();
+    // Takes what a file read holds; its stations are moved out of it.
+    void TakeContents(TSurveyFileContents& contents, ILoadProgress* progress);
     // After reading survey logs into an empty collection: the log the
     // measured stations go to is the survey's own (named after it, else the
     // first log that is neither a neighbouring well nor a plan).
@@ -108,9 +120,9 @@ private:
     // `document`, or, when the set already holds some of its raw stations,
     // `storage` filled with its "Raw Stations" less those; `skipped` counts them.
     const TJson& RawStationsToAdd(const TJson& document, TJson& storage, std::size_t& skipped) const;
-    // Reads the file's raw stations, leaving out those the set already holds,
-    // each element read once.
-    bool ReadRawStations(const TJson& document);
+    // Reads the file's raw stations (those read apart from the document
+    // too), leaving out those the set already holds, each element read once.
+    bool ReadRawStations(const TJson& document, std::vector<std::map<std::int32_t, TRawStation>>* readApart);
     bool Refuse(const std::string& why);
     void RemoveStaleTemporaries(const std::string& path);
     // Message box and error line of a failed import; false.

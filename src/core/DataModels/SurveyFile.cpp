@@ -9,17 +9,12 @@
 #include <system_error>
 
 #include "core/DataModels/SurveyFileError.h"
+#include "core/DataModels/SurveyFileShape.h"
 #include "core/common/TextEncoding.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
-
-// A member whose type is not what the readers expect.
-class EShapeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 std::string FromUtf16(const std::string& bytes, std::size_t start, bool bigEndian)
 {
@@ -48,166 +43,6 @@ std::string FromUtf16(const std::string& bytes, std::size_t start, bool bigEndia
     return out;
 }
 
-std::string TypeName(const TJson& value)
-{
-    switch (value.type()) {
-    case TJson::value_t::object: return "an object";
-    case TJson::value_t::array: return "a list";
-    case TJson::value_t::string: return "a text";
-    case TJson::value_t::boolean: return "true or false";
-    case TJson::value_t::null: return "null";
-    default: return "a number";
-    }
-}
-
-// Where a member sits in the file, put into words only when it is refused:
-// the check visits every member of every station and must not build a text
-// for each.
-struct TPlace {
-    const TPlace* parent = nullptr;
-    std::string_view key;
-    std::size_t element = 0;
-    bool isElement = false;
-
-    TPlace Member(std::string_view name) const { return {this, name, 0, false}; }
-    TPlace Element(std::size_t i) const { return {this, {}, i, true}; }
-
-    std::string Text() const
-    {
-        if (!parent) return {};
-        std::string text = parent->Text();
-        if (!text.empty()) text += ", ";
-        return isElement ? text + "element " + std::to_string(element + 1) : text + "\"" + std::string(key) + "\"";
-    }
-};
-
-[[noreturn]] void Refuse(const TPlace& where, const TJson& value, const std::string& expected)
-{
-    throw EShapeError(where.Text() + " is " + TypeName(value) + " where " + expected + " is expected.");
-}
-
-void RequireObject(const TJson& value, const TPlace& where)
-{
-    if (!value.is_object())
-        Refuse(where, value, "an object");
-}
-
-void CheckNumbers(const TJson& value, const TPlace& where)
-{
-    if (!value.is_array())
-        Refuse(where, value, "a list of numbers");
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        // A vector component that was not a number is written as null.
-        if (!value[i].is_number() && !value[i].is_null())
-            Refuse(where.Element(i), value[i], "a number");
-    }
-}
-
-void CheckText(const TJson& value, const TPlace& where)
-{
-    if (!value.is_string())
-        Refuse(where, value, "a text");
-}
-
-// "NaN", "inf" or "infinity" in any case, signed or not: a number text
-// that the readers, which take only finite numbers, would read as 0.
-bool IsNonFiniteNumber(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-    if (text.size() < 3 || text.size() > 8) return false;
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower == "nan" || lower == "inf" || lower == "infinity";
-}
-
-enum class EMembers {
-    Texts,
-    Entry,    // a time/depth entry or a tie-in: texts of numbers
-    Station,  // the same, and the quality-control vectors as lists of numbers
-};
-
-// An object of texts. In a station or a time/depth entry the texts are
-// numbers, but for its comment and its survey's name.
-void CheckTexts(const TJson& object, const TPlace& where, EMembers members = EMembers::Texts)
-{
-    RequireObject(object, where);
-    for (const auto& [key, value] : object.items()) {
-        if (members == EMembers::Station && (key == "Raw Accel" || key == "Raw Gyro")) {
-            CheckNumbers(value, where.Member(key));
-        } else if (!value.is_string()) {
-            Refuse(where.Member(key), value, "a text");
-        } else if (members != EMembers::Texts && key != "Comment" && key != "SurveyName" &&
-                   IsNonFiniteNumber(value.get_ref<const std::string&>())) {
-            throw EShapeError(where.Member(key).Text() + " is \"" + value.get_ref<const std::string&>() +
-                              "\" where a number is expected.");
-        }
-    }
-}
-
-void CheckStations(const TJson& array, const TPlace& where)
-{
-    if (!array.is_array())
-        Refuse(where, array, "a list of stations");
-    for (std::size_t i = 0; i < array.size(); ++i)
-        CheckTexts(array[i], where.Element(i), EMembers::Station);
-}
-
-void CheckSurveyLog(const TJson& log, const TPlace& where)
-{
-    RequireObject(log, where);
-    for (const auto& [key, value] : log.items()) {
-        const TPlace at = where.Member(key);
-        if (key == "Selected Stations")
-            CheckStations(value, at);
-        else if (key == "Tie In Station")
-            CheckTexts(value, at, EMembers::Entry);
-        else if (key == "Min Distance Thresholds" || key == "Max Distance Thresholds")
-            CheckTexts(value, at);
-        else
-            CheckText(value, at);
-    }
-}
-
-void CheckDocument(const TJson& document)
-{
-    if (!document.is_object())
-        throw EShapeError("The file holds " + TypeName(document) + " where an object is expected.");
-    const TPlace file;
-    for (const auto& [key, value] : document.items()) {
-        const TPlace at = file.Member(key);
-        if (key == "Raw Stations") {
-            CheckStations(value, at);
-        } else if (key == "Memory Stations") {
-            if (!value.is_array())
-                Refuse(at, value, "a list of time/depth entries");
-            for (std::size_t i = 0; i < value.size(); ++i)
-                CheckTexts(value[i], at.Element(i), EMembers::Entry);
-        } else if (key == "Survey Logs") {
-            RequireObject(value, at);
-            for (const auto& [name, log] : value.items())
-                CheckSurveyLog(log, at.Member(name));
-        } else if (key == "Settings" || key == "Survey Parameters" || key == "Calibration") {
-            CheckTexts(value, at);
-        }
-        // Members of the time/depth log file and anything else: read by name, unchecked here.
-    }
-}
-
-// The file's text as UTF-8: a view of the bytes themselves when they are
-// UTF-8 already (the usual case, and no copy of a large file), else decoded
-// into `decoded`.
-std::string_view Utf8Text(const std::string& bytes, std::string& decoded)
-{
-    const std::string_view text(bytes);
-    if (text.starts_with("\xEF\xBB\xBF")) return text.substr(3);
-    if (!text.starts_with("\xFF\xFE") && !text.starts_with("\xFE\xFF") && IsUtf8(text)) return text;
-    decoded = TSurveyFile::DecodeText(bytes);
-    return decoded;
-}
-
 std::string TooLargeText(const std::string& name, std::uint64_t size)
 {
     return "Cannot read " + name + ": at " + qvp::FileSizeText(size) +
@@ -217,12 +52,11 @@ std::string TooLargeText(const std::string& name, std::uint64_t size)
 
 }  // namespace
 
-std::string TSurveyFile::ReadBytes(const std::filesystem::path& path)
+void TSurveyFile::Open(const std::filesystem::path& path, qvp::TRegularFile& file)
 {
     const std::string name = path.string();
-    qvp::TRegularFile file;
     switch (file.Open(path, MaxFileBytes)) {
-    case qvp::TRegularFile::EOpen::Opened: break;
+    case qvp::TRegularFile::EOpen::Opened: return;
     case qvp::TRegularFile::EOpen::Missing: throw ESurveyFileError("Cannot open " + name + ": there is no such file.");
     case qvp::TRegularFile::EOpen::Folder: throw ESurveyFileError("Cannot read " + name + ": it is a folder.");
     // A device or a pipe could be read without end.
@@ -231,10 +65,36 @@ std::string TSurveyFile::ReadBytes(const std::filesystem::path& path)
     case qvp::TRegularFile::EOpen::CannotOpen:
         throw ESurveyFileError("Cannot open " + name + ": " + std::strerror(file.Error()) + ".");
     }
+}
+
+namespace {
+
+[[noreturn]] void SurveyFileReadFailed(const std::filesystem::path& path, const qvp::TRegularFile& file, std::uint64_t read)
+{
+    const std::string name = path.string();
+    throw ESurveyFileError(file.Error() == EFBIG ? TooLargeText(name, read)
+                                                 : "Cannot read " + name + ": " + std::strerror(file.Error()) + ".");
+}
+
+}  // namespace
+
+bool TSurveyFile::ReadPiece(const std::filesystem::path& path, qvp::TRegularFile& file, std::string& bytes,
+                            std::uint64_t& read)
+{
+    const std::size_t before = bytes.size();
+    bool end = false;
+    const bool ok = file.ReadPiece(bytes, PieceBytes, end);
+    read += bytes.size() - before;
+    if (!ok) SurveyFileReadFailed(path, file, read);
+    return !end;
+}
+
+std::string TSurveyFile::ReadBytes(const std::filesystem::path& path)
+{
+    qvp::TRegularFile file;
+    Open(path, file);
     std::string bytes;
-    if (!file.ReadAll(bytes))
-        throw ESurveyFileError(file.Error() == EFBIG ? TooLargeText(name, bytes.size())
-                                                     : "Cannot read " + name + ": " + std::strerror(file.Error()) + ".");
+    if (!file.ReadAll(bytes)) SurveyFileReadFailed(path, file, bytes.size());
     return bytes;
 }
 
@@ -258,6 +118,29 @@ std::string TSurveyFile::DecodeText(const std::string& bytes)
     return IsUtf8(bytes) ? bytes : FromWindows1252(bytes);
 }
 
+std::string_view TSurveyFile::Utf8Text(const std::string& bytes, std::string& decoded)
+{
+    const std::string_view text(bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) return text.substr(3);
+    if (!text.starts_with("\xFF\xFE") && !text.starts_with("\xFE\xFF") && IsUtf8(text)) return text;
+    decoded = DecodeText(bytes);
+    return decoded;
+}
+
+std::string TSurveyFile::NotJsonText(const std::string& what)
+{
+    // Without the library's "[json.exception...] " prefix: "parse error at line 3, column 7: ...".
+    std::string detail = what;
+    if (const auto end = detail.find("] "); detail.rfind("[json.exception", 0) == 0 && end != std::string::npos)
+        detail.erase(0, end + 2);
+    return "The file is not a survey file: its text is not valid JSON (" + detail + ").";
+}
+
+std::string TSurveyFile::WrongShapeText(const std::string& what)
+{
+    return "The survey file cannot be read: " + what;
+}
+
 TSurveyFile::EParse TSurveyFile::Parse(const std::string& bytes, TJson& document, std::string& error)
 {
     error.clear();
@@ -266,17 +149,13 @@ TSurveyFile::EParse TSurveyFile::Parse(const std::string& bytes, TJson& document
         document = TJson::parse(Utf8Text(bytes, decoded));
     } catch (const TJson::exception& e) {
         // Syntax errors, and numbers too large for a double.
-        // Without the library's "[json.exception...] " prefix: "parse error at line 3, column 7: ...".
-        std::string detail = e.what();
-        if (const auto end = detail.find("] "); detail.rfind("[json.exception", 0) == 0 && end != std::string::npos)
-            detail.erase(0, end + 2);
-        error = "The file is not a survey file: its text is not valid JSON (" + detail + ").";
+        error = NotJsonText(e.what());
         return EParse::NotJson;
     }
     try {
-        CheckDocument(document);
-    } catch (const EShapeError& e) {
-        error = "The survey file cannot be read: " + std::string(e.what());
+        TSurveyFileShape::CheckDocument(document);
+    } catch (const TSurveyFileShape::EError& e) {
+        error = WrongShapeText(e.what());
         return EParse::WrongShape;
     }
     return EParse::Done;

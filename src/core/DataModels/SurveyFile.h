@@ -10,32 +10,54 @@
 // without a byte-order mark. Read with a byte-order mark deciding the
 // encoding; without one, text that is not UTF-8 is taken as Windows-1252,
 // the code page files of the Windows program were written in.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/common/JsonHelper.h"
+
+namespace qvp {
+class TRegularFile;
+}
 
 class TSurveyFile {
 public:
     // No survey file is larger: one of 100,000 stations, far beyond any real
-    // survey, takes about 70 MB. A larger file is refused before it is read
-    // (reading and parsing take about twice its size in memory).
+    // survey, takes 70 to 300 MB. A larger file is refused before it is read.
     static constexpr std::uint64_t MaxFileBytes = 512ull * 1024 * 1024;
+
+    // What ReadPiece reads at a time.
+    static constexpr std::size_t PieceBytes = 1 << 20;
 
     // The whole file. Throws ESurveyFileError when it cannot be opened or
     // read, when it is not a regular file (looked at before it is opened: a
     // pipe would wait for a writer) or when it is larger than MaxFileBytes.
     static std::string ReadBytes(const std::filesystem::path& path);
+    // The same, piece by piece: Open opens `file` at `path` (or throws as
+    // ReadBytes); each ReadPiece appends the next piece to `bytes`, counts
+    // it into `read` and gives false once the file has ended (or throws).
+    static void Open(const std::filesystem::path& path, qvp::TRegularFile& file);
+    static bool ReadPiece(const std::filesystem::path& path, qvp::TRegularFile& file, std::string& bytes,
+                          std::uint64_t& read);
     // The file's text as UTF-8.
     static std::string DecodeText(const std::string& bytes);
+    // The same, as a view of `bytes` when they are UTF-8 already (the usual
+    // case, and no copy of a large file), else of `decoded`, which holds it.
+    static std::string_view Utf8Text(const std::string& bytes, std::string& decoded);
 
-    enum class EParse { Done, NotJson, WrongShape };
+    // Stopped: a load asked to stop before it was done.
+    enum class EParse { Done, NotJson, WrongShape, Stopped };
     // Decodes and parses `bytes` into `document` and checks every member the
     // program reads for its type. Otherwise `error` says what is wrong in
     // words a user can act on, and `document` is unspecified.
     static EParse Parse(const std::string& bytes, TJson& document, std::string& error);
+    // The words of those errors: the JSON library's message of a text that
+    // does not parse, the shape check's of a member of the wrong type.
+    static std::string NotJsonText(const std::string& what);
+    static std::string WrongShapeText(const std::string& what);
 
     // The text a file of `document` holds.
     static std::string Text(const TJson& document);

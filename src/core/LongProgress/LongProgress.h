@@ -48,6 +48,8 @@ public:
     // detaches it. Run needs one: its wait serves the worker's calls.
     void SetSink(ILongProgressSink* sink);
     const std::string& Caption() const { return CaptionText; }
+    // The caption of the button that stops the running operation.
+    const std::string& StopCaption() const { return StopCaptionText; }
 
     // ---- line operations, any thread ----
     void AddLine(const std::string& text, std::uint16_t kind, std::int32_t seconds);
@@ -97,6 +99,7 @@ public:
 
 protected:
     void SetCaption(const std::string& caption) { CaptionText = caption; }
+    void SetStopCaption(const std::string& caption) { StopCaptionText = caption; }
     // The contract of Run: the running look, the worker made by `start`
     // served until it has finished, the finished look, then the closing
     // lines by `succeeded` with the outcome texts.
@@ -121,6 +124,8 @@ private:
     std::string MessageText;
 
     std::string CaptionText = "Long Progress";
+    // The tool operations' caption.
+    std::string StopCaptionText = "Stop Connecting";
     ILongProgressSink* Sink = nullptr;
     bool Activated = false;
     // User-interface thread only: the list and the number box.

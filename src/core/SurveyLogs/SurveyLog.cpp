@@ -11,6 +11,7 @@
 #include "core/common/ChangeStamp.h"
 #include "core/common/Convert.h"
 #include "core/common/DelimitedText.h"
+#include "core/common/ParallelRuns.h"
 #include "platform/Regional.h"
 
 namespace {
@@ -148,13 +149,29 @@ TSurveyLogStation* TSurveyLog::FindStation(int key)
     return it == stations_.end() ? nullptr : &it->second;
 }
 
-bool TSurveyLog::ReadJson(const TJson& object, std::int32_t firstFreeNumber)
+bool TSurveyLog::ReadJson(const TJson& object, std::int32_t firstFreeNumber, std::vector<TStationMap>* readApart)
 {
     TMXLock guard(logLock_);
     std::int32_t next = firstFreeNumber;
     const std::string name = settings_.GetSurveyName();
     const auto array = object.find("Selected Stations");
     if (array != object.end() && array->is_array()) {
+        // Each station's node moves from its block to its depth's key.
+        std::vector<TStationMap> none;
+        for (TStationMap& block : readApart ? *readApart : none) {
+            while (!block.empty()) {
+                auto node = block.extract(block.begin());
+                TSurveyLogStation& station = node.mapped();
+                const int key = static_cast<int>(station.GetIndex());
+                if (station.GetStationNumber() < next) station.SetStationNumber(next++);
+                if (stations_.count(key)) continue;
+                if (station.GetSurveyName() != name) station.SetSurveyName(name);
+                node.key() = key;
+                stations_.insert(std::move(node));
+                columns_.ChangedFrom(key);
+            }
+        }
+        if (readApart) readApart->clear();
         for (const TJson& element : *array) {
             if (!element.is_object()) continue;
             const int key = DepthKey(JsonReadDouble("Depth", &element));
@@ -440,8 +457,13 @@ void TSurveyLog::ComputeCollisionDistances(const TSurveyLog& other, int fromKey)
     const std::string name = other.settings_.GetSurveyName();
     const double threshold = other.GetMinDistanceThreshold();
     const TStationIndex& index = other.StationIndex();
-    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
-        it->second.AddNearestCollisionDistance(name, index, threshold);
+    // Each station's nearest is its own affair: a whole log (a survey file
+    // loaded) is spread over the CPUs.
+    std::vector<TSurveyLogStation*> stations;
+    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it) stations.push_back(&it->second);
+    RunInParallel(stations.size(), ParallelRun, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) stations[k]->AddNearestCollisionDistance(name, index, threshold);
+    });
     MarkDistancesChangedFrom(fromKey);
 }
 

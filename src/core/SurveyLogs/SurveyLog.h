@@ -2,6 +2,7 @@
 // One named survey log: its settings and its stations keyed by depth, each
 // station's position computed from the tie-in downwards.
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,7 +32,12 @@ public:
     TSurveyLog& operator=(const TSurveyLog& other);
 
     // `firstFreeNumber` numbers the stations whose stored number is below it.
-    bool ReadJson(const TJson& object, std::int32_t firstFreeNumber);
+    // With `readApart`, the stations of "Selected Stations" read apart from
+    // the object (in blocks in the order of the file, each station keyed by
+    // its depth in its index and numbered as stored) stand for the object's
+    // list, which is empty: they are moved in, not copied, and `readApart`
+    // is left empty.
+    bool ReadJson(const TJson& object, std::int32_t firstFreeNumber, std::vector<TStationMap>* readApart = nullptr);
     void WriteJson(TJson& object) const;
     // The largest measured depth an import takes, in the file's unit (metres
     // or feet): far beyond any borehole (the deepest are some 12 km), and
@@ -88,6 +94,8 @@ public:
     // Recomputes the stations from `fromKey` down (all of them by default);
     // the ones above keep their positions, which do not depend on it.
     bool Recalculate(int fromKey = INT_MIN);
+    // Stations a thread computes the collision distances of at a time, at least.
+    static constexpr std::size_t ParallelRun = 1024;
     // Distances of this log's stations from `fromKey` down.
     void ComputeCollisionDistances(const TSurveyLog& other, int fromKey = INT_MIN);
     void ComputePlanDistances(TSurveyLog& other, int fromKey = INT_MIN);

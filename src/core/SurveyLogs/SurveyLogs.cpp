@@ -97,6 +97,19 @@ bool TSurveyLogs::CopyActiveSurveyLog(TSurveyLog& log) const
     return CopySurveyLog(activeName_, log);
 }
 
+bool TSurveyLogs::CopyActiveSurveyLog(TSurveyLogCopy& copy) const
+{
+    TMXLock guard(logsLock_);
+    const TSurveyLog* log = Find(activeName_);
+    if (!log) {
+        copy = TSurveyLogCopy();
+        return false;
+    }
+    activeCopy_ = log->Copy(&activeCopy_);
+    copy = activeCopy_;
+    return true;
+}
+
 void TSurveyLogs::CopySurveyLogs(TSurveyLogsSnapshot& snapshot) const
 {
     TMXLock guard(logsLock_);
@@ -105,7 +118,15 @@ void TSurveyLogs::CopySurveyLogs(TSurveyLogsSnapshot& snapshot) const
     snapshot.stamp = NextChangeStamp();
     snapshot.activeName = activeName_;
     std::map<std::string, TSurveyLogCopy> copies;
-    for (const auto& [name, log] : logs_) copies.emplace_hint(copies.end(), name, log.Copy(snapshot.Find(name)));
+    for (const auto& [name, log] : logs_) {
+        if (name == activeName_) {
+            // The plots and the grids share the copy of the active log.
+            activeCopy_ = log.Copy(&activeCopy_);
+            copies.emplace_hint(copies.end(), name, activeCopy_);
+        } else {
+            copies.emplace_hint(copies.end(), name, log.Copy(snapshot.Find(name)));
+        }
+    }
     snapshot.logs = std::move(copies);
 }
 
@@ -165,6 +186,7 @@ void TSurveyLogs::Clear()
     TMXLock guard(logsLock_);
     logs_.clear();
     activeName_.clear();
+    activeCopy_ = TSurveyLogCopy();
     clearStamp_ = NextChangeStamp();
 }
 
@@ -210,7 +232,8 @@ bool TSurveyLogs::WriteJson(TJson& parent) const
     return true;
 }
 
-bool TSurveyLogs::ReadJson(const TJson* parent, std::int32_t firstFreeNumber)
+bool TSurveyLogs::ReadJson(const TJson* parent, std::int32_t firstFreeNumber,
+                           std::map<std::string, std::vector<TSurveyLog::TStationMap>>* readApart)
 {
     if (!parent || !parent->is_object()) return false;
     TMXLock guard(logsLock_);
@@ -220,7 +243,12 @@ bool TSurveyLogs::ReadJson(const TJson* parent, std::int32_t firstFreeNumber)
             AddSurveyLog(name);
             TSurveyLog* log = Find(name);
             if (!log || !object.is_object()) continue;
-            log->ReadJson(object, firstFreeNumber);
+            std::vector<TSurveyLog::TStationMap>* stations = nullptr;
+            if (readApart) {
+                const auto found = readApart->find(name);
+                if (found != readApart->end()) stations = &found->second;
+            }
+            log->ReadJson(object, firstFreeNumber, stations);
             log->SetSurveyName(name);
         }
     }

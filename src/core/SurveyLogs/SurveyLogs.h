@@ -37,6 +37,11 @@ public:
     bool HasSurveyLog(const std::string& name) const;
     bool CopySurveyLog(const std::string& name, TSurveyLog& log) const;
     bool CopyActiveSurveyLog(TSurveyLog& log) const;
+    // The active log as a copy that shares its stations: every taker gets
+    // the same copy while the log is unchanged, and a changed log's new copy
+    // shares its blocks above the first change. False, with `copy` emptied,
+    // when there is no active log.
+    bool CopyActiveSurveyLog(TSurveyLogCopy& copy) const;
     // Every log (settings, tie-in, stations with their distance entries) and
     // the active name in one step, stamped; a later change makes
     // ChangedSinceStamp(snapshot.stamp) true. What the snapshot held before
@@ -64,7 +69,10 @@ public:
     bool ClearedSinceStamp(std::uint64_t stamp) const;
 
     bool WriteJson(TJson& parent) const;
-    bool ReadJson(const TJson* parent, std::int32_t firstFreeNumber);
+    // `readApart`: each log's "Selected Stations" read apart from the
+    // document, by the log's name (see TSurveyLog::ReadJson).
+    bool ReadJson(const TJson* parent, std::int32_t firstFreeNumber,
+                  std::map<std::string, std::vector<TSurveyLog::TStationMap>>* readApart = nullptr);
 
     bool AddStationToActiveLog(const TStationOrientation& orientation, const TBaseStation& base,
                                const TQualityControl& quality, const std::string& rawData);
@@ -100,4 +108,6 @@ private:
     std::string activeName_;
     std::uint64_t clearStamp_ = 0;
     std::map<std::string, TSurveyLog> logs_;
+    // The last copy of the active log handed out, to grids and snapshots.
+    mutable TSurveyLogCopy activeCopy_;
 };

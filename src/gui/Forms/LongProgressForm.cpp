@@ -125,7 +125,7 @@ TLongProgressForm::TLongProgressForm(TLongProgress& progress, QWidget* owner) : 
     ProgressBar->setRange(0, 0);
     layout->addWidget(ProgressBar);
 
-    CancelBtn = Button(this, "CancelBtn", "Stop Connecting", CancelBtnHeight);
+    CancelBtn = Button(this, "CancelBtn", progress.StopCaption().c_str(), CancelBtnHeight);
     layout->addWidget(CancelBtn);
 
     BtnGridPanel = new QWidget(this);

@@ -168,6 +168,8 @@ QWidget* TSurveyLogsView::BuildSurveyLogPage()
     constexpr int rowTop = pageHeight - ButtonHeight - 6;
     SurveyLogStringGrid = new TDataGrid(page);
     SurveyLogStringGrid->setObjectName("SurveyLogStringGrid");
+    // The window opens when the operator asks: until then its grids cost nothing.
+    SurveyLogStringGrid->SetFilledWhenShown(true);
     SurveyLogStringGrid->setGeometry(4, 4, PagesWidth - 12, rowTop - 10);
     SurveyLogStringGrid->SetFixedCols(1);
     SurveyLogStringGrid->verticalHeader()->setDefaultSectionSize(22);
@@ -228,6 +230,7 @@ QWidget* TSurveyLogsView::BuildQualityControlPage()
     constexpr int rowTop = pageHeight - ButtonHeight - 6;
     QualityControlStringGrid = new TDataGrid(page);
     QualityControlStringGrid->setObjectName("QualityControlStringGrid");
+    QualityControlStringGrid->SetFilledWhenShown(true);
     QualityControlStringGrid->setGeometry(4, 4, PagesWidth - 12, rowTop - 10);
 
     QualityControlExportCsvAction = Action(this, "QualityControlExportCsvAction");

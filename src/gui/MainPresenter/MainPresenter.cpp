@@ -13,6 +13,8 @@
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/SurveyFileError.h"
 #include "core/Logging/LogManager.h"
+#include "core/LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
+#include "core/LongProgress/LongProgressHost.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Stations/LocalTimeOffset.h"
@@ -315,7 +317,7 @@ bool TMainPresenter::LoadFile(const std::string& path)
         } else if (extension == ".zdrw") {
             loaded = SurveyData->ImportFromFile(path);
         } else {
-            loaded = SurveyData->LoadFromFile(path);
+            loaded = LoadSurveyFile(path);
             if (!loaded)
                 TUserResponse().Ask(TSurveyData::MessageCaption, SurveyData->LoadError(), qvp::mb::IconError);
         }
@@ -327,6 +329,15 @@ bool TMainPresenter::LoadFile(const std::string& path)
     }
     PostEvent(EventRefreshViews);
     return loaded;
+}
+
+bool TMainPresenter::LoadSurveyFile(const std::string& path)
+{
+    // A long survey takes seconds: its window shows how far the load got.
+    TLoadSurveyFileForm form(*SurveyData, path, *SoftwareLog);
+    if (!ILongProgressHost::Show(form)) return SurveyData->LoadFromFile(path);
+    form.RethrowFailure();
+    return form.Loaded();
 }
 
 void TMainPresenter::LoadSurveyData()

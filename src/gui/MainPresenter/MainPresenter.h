@@ -79,7 +79,8 @@ public:
 
     // User-interface thread: loads a data file by its extension (exact
     // case): ".zdrw" imported and processed again, ".qvd" and ".zdpr"
-    // loaded; posts EventRefreshViews unless no file is there. A file that cannot be
+    // loaded, in the long-operation window when the program has one; posts
+    // EventRefreshViews unless no file is there. A file that cannot be
     // loaded is named to the user with the reason; nothing is loaded while
     // a survey runs (the user is told).
     bool LoadFile(const std::string& path);
@@ -127,6 +128,9 @@ private:
     // While a survey runs, tells the user that nothing is loaded (naming
     // `path` when given) and gives true.
     bool RefusedDuringSurvey(const std::string& path);
+    // A ".qvd" or ".zdpr" file read into the document while its window
+    // shows the load's steps (here, without one).
+    bool LoadSurveyFile(const std::string& path);
     void ExitController();
     void LogTimeOffset();
 

@@ -232,39 +232,44 @@ void TMemoryGridPresenter::UpdateGrid()
     TDataGrid* grid = Grid();
     if (!grid) return;
     RowMap.clear();
-    TTimeDepthLog::TEntryMap copy;
-    log_.CopyEntries(copy);
-    if (copy.empty()) {
+    shown_.clear();
+    log_.CopyEntries(shown_);
+    if (shown_.empty()) {
         ClearRows();
         return;
     }
     const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
-    const int precision = display.GetPrecision();
-    const bool metric = display.IsMetric();
-    const std::string dateFormat = display.GetUnixDateFormat();
-    grid->setUpdatesEnabled(false);
-    grid->SetRowCount(static_cast<int>(copy.size()) + 1);
+    options_ = {display.GetPrecision(), display.IsMetric(), display.GetUnixDateFormat()};
+    const TDataGrid::TBulkChange bulk(*grid);
+    const int rows = static_cast<int>(shown_.size());
+    grid->SetRowCount(rows + 1);
+    // Each row is written once it is read (WriteRow).
+    grid->LeaveRowsUnwritten(1, rows);
     int row = 1;
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it, ++row) {
-        const TMemoryStation& entry = it->second;
-        RowMap[row] = it->first;
-        grid->SetCell(ColDate, row, entry.GetDateText(dateFormat));
-        grid->SetCell(ColTime, row, entry.GetTimeText());
-        grid->SetCell(ColDuration, row, entry.GetDurationText());
-        grid->SetCell(ColDepth, row,
-                      entry.IsDepthSet() ? entry.GetDepthText(precision, metric, false)
-                                         : FloatFixedText(0.0, precision, 8));
-        grid->SetCell(ColState, row, entry.GetSearchStateText());
-        const TColourRef colour = entry.GetSearchStateColour();
-        grid->SetCellColour(ColState, row, colour == TMemoryStation::NoColour ? QColor() : ToQColor(colour));
-        grid->SetCell(ColFound, row, entry.GetFoundStationsText());
-    }
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it, ++row) RowMap.emplace_hint(RowMap.end(), row, it->first);
     grid->SetFixedCols(0);
     if (!fitted_) {
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
-    grid->setUpdatesEnabled(true);
+}
+
+void TMemoryGridPresenter::WriteRow(int row)
+{
+    const auto found = shown_.find(ItemIndexOfRow(row));
+    if (found == shown_.end()) return;
+    TDataGrid* grid = Grid();
+    const TMemoryStation& entry = found->second;
+    grid->SetCell(ColDate, row, entry.GetDateText(options_.dateFormat));
+    grid->SetCell(ColTime, row, entry.GetTimeText());
+    grid->SetCell(ColDuration, row, entry.GetDurationText());
+    grid->SetCell(ColDepth, row,
+                  entry.IsDepthSet() ? entry.GetDepthText(options_.precision, options_.metric, false)
+                                     : FloatFixedText(0.0, options_.precision, 8));
+    grid->SetCell(ColState, row, entry.GetSearchStateText());
+    const TColourRef colour = entry.GetSearchStateColour();
+    grid->SetCellColour(ColState, row, colour == TMemoryStation::NoColour ? QColor() : ToQColor(colour));
+    grid->SetCell(ColFound, row, entry.GetFoundStationsText());
 }
 
 void TMemoryGridPresenter::UpdateHeaders()

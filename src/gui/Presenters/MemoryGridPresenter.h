@@ -13,11 +13,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/DataModels/TimeDepthLog.h"
 #include "core/Logging/LogManager.h"
 #include "gui/ViewFramework/GridPresenter.h"
 
 class TSettingsManager;
-class TTimeDepthLog;
 
 class TMemoryGridPresenter : public TGridPresenter {
 public:
@@ -65,6 +65,7 @@ protected:
     void GetEditText(TDataGrid* sender, int column, int row, std::string& text) override;
     bool IsUpdateNeeded() override;
     void UpdateGrid() override;
+    void WriteRow(int row) override;
     void UpdateHeaders() override;
     void UpdateMenuItems() override;
     void ValidateCell(TDataGrid* sender, int column, int row, std::string& text, bool& valid) override;
@@ -80,5 +81,13 @@ private:
     TLogFile& softwareLog_;
     QPointer<QAction> addAction_, removeAction_, loadAction_, saveAction_;
     bool fitted_ = false;
+    // What the last fill showed, for the rows written when read.
+    struct TTextOptions {
+        int precision = 2;
+        bool metric = true;
+        std::string dateFormat;
+    };
+    TTimeDepthLog::TEntryMap shown_;
+    TTextOptions options_;
     QObject context_;
 };

@@ -101,7 +101,8 @@ TQualityControlGridPresenter::TQualityControlGridPresenter(TDataGrid* grid, TSur
 }
 
 TQualityControlGridPresenter::TQualityControlGridPresenter(const TQualityControlGridPresenter& copy)
-    : TGridPresenter(copy), logs_(copy.logs_), settings_(copy.settings_), fitted_(copy.fitted_)
+    : TGridPresenter(copy), logs_(copy.logs_), settings_(copy.settings_), fitted_(copy.fitted_),
+      filledWith_(copy.filledWith_), shown_(copy.shown_)
 {
     Headers = copy.Headers;
     RowMap = copy.RowMap;
@@ -113,44 +114,63 @@ void TQualityControlGridPresenter::GetEditorType(TDataGrid*, int, int, TDataGrid
 
 void TQualityControlGridPresenter::GetEditText(TDataGrid*, int, int, std::string&) {}
 
-bool TQualityControlGridPresenter::IsUpdateNeeded() { return true; }
+TQualityControlGridPresenter::TTextOptions TQualityControlGridPresenter::CurrentOptions() const
+{
+    const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
+    return {display.GetPrecision(),
+            display.IsMetric(),
+            display.IsDipConvention(),
+            display.IsPositiveDown(),
+            settings_.GetTestingSettings().GetExpectedGt(),
+            settings_.GetSurveySettings().HorizontalEarthRate()};
+}
+
+// The fill shows the active log's stations with the options of the moment,
+// nothing else.
+bool TQualityControlGridPresenter::IsUpdateNeeded()
+{
+    return !filledWith_ || !(*filledWith_ == CurrentOptions()) || logs_.ChangedSinceStamp(GetLastUpdateStamp());
+}
 
 void TQualityControlGridPresenter::UpdateGrid()
 {
     TDataGrid* grid = Grid();
     if (!grid) return;
     RowMap.clear();
-    // Sized from the copy, so a station added meanwhile waits for the next refresh.
-    TSurveyLog copy(0xFFFFFF, std::string());
-    if (logs_.GetActiveStationCount() == 0 || !logs_.CopyActiveSurveyLog(copy) || copy.GetStationCount() == 0) {
+    const TTextOptions options = CurrentOptions();
+    filledWith_ = options;
+    // Counted from the copy, so a station added meanwhile waits for the next refresh.
+    if (logs_.GetActiveStationCount() == 0 || !logs_.CopyActiveSurveyLog(shown_) || shown_.GetStationCount() == 0) {
+        shown_ = TSurveyLogCopy();
         ClearRows();
         return;
     }
-    const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
-    const TTextOptions options{display.GetPrecision(),
-                               display.IsMetric(),
-                               display.IsDipConvention(),
-                               display.IsPositiveDown(),
-                               settings_.GetTestingSettings().GetExpectedGt(),
-                               settings_.GetSurveySettings().HorizontalEarthRate()};
-    grid->setUpdatesEnabled(false);
-    grid->SetRowCount(copy.GetStationCount() + 2);
-    int row = TieInRow + 1;
-    copy.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
-        if (isTieIn) {
-            RowMap[TieInRow] = 0;
-            FillRow(station, options, TieInRow);
-            return;
-        }
-        RowMap[row] = key;
-        FillRow(station, options, row++);
-    });
+    const TDataGrid::TBulkChange bulk(*grid);
+    const int count = shown_.GetStationCount();
+    grid->SetRowCount(count + 2);
+    // Each row is written once it is read (WriteRow).
+    grid->LeaveRowsUnwritten(TieInRow, count + 1);
+    RowMap.emplace(TieInRow, 0);
+    for (int n = 0; n < count; ++n)
+        RowMap.emplace_hint(RowMap.end(), TieInRow + 1 + n, shown_.Key(static_cast<std::size_t>(n)));
     grid->SetFixedCols(0);
     if (!fitted_) {
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
-    grid->setUpdatesEnabled(true);
+}
+
+void TQualityControlGridPresenter::WriteRow(int row)
+{
+    // An empty log shows no tie-in either.
+    if (!filledWith_ || shown_.GetStationCount() == 0) return;
+    if (row == TieInRow) {
+        FillRow(shown_.TieIn(), *filledWith_, row);
+        return;
+    }
+    const int n = row - TieInRow - 1;
+    if (n >= 0 && n < shown_.GetStationCount())
+        FillRow(shown_.Station(static_cast<std::size_t>(n)), *filledWith_, row);
 }
 
 void TQualityControlGridPresenter::FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row)

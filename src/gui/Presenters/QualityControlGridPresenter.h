@@ -3,11 +3,16 @@
 // tie-in row, then the stations shallowest first, with the raw sensor
 // vectors, their lengths and how far those are from the expected gravity
 // and earth rate, and the angles with and without the offsets. Read only;
-// refilled at every refresh. User-interface thread only.
+// refilled at a refresh when the survey logs or the settings its texts
+// depend on changed since the last fill. A fill counts the rows of a shared
+// copy of the log; each row's texts are written when the row is read.
+// User-interface thread only.
+#include <optional>
+
+#include "core/SurveyLogs/SurveyLogCopy.h"
 #include "gui/ViewFramework/GridPresenter.h"
 
 class TSettingsManager;
-class TSurveyLogStation;
 class TSurveyLogs;
 
 class TQualityControlGridPresenter : public TGridPresenter {
@@ -38,6 +43,7 @@ public:
         int precision;
         bool metric, dip, positiveDown;
         double expectedGt, earthRate;
+        bool operator==(const TTextOptions&) const = default;
     };
 
     TQualityControlGridPresenter(TDataGrid* grid, TSurveyLogs& logs, TSettingsManager& settings);
@@ -52,6 +58,7 @@ protected:
     void GetEditText(TDataGrid* sender, int column, int row, std::string& text) override;
     bool IsUpdateNeeded() override;
     void UpdateGrid() override;
+    void WriteRow(int row) override;
     void UpdateHeaders() override;
     void UpdateMenuItems() override;
     void ValidateCell(TDataGrid* sender, int column, int row, std::string& text, bool& valid) override;
@@ -60,9 +67,14 @@ protected:
                       QFont& font) override;
 
 private:
+    TTextOptions CurrentOptions() const;
     void FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row);
 
     TSurveyLogs& logs_;
     TSettingsManager& settings_;
     bool fitted_ = false;
+    // The options of the last fill and the log it showed, for the rows
+    // written when read.
+    std::optional<TTextOptions> filledWith_;
+    TSurveyLogCopy shown_;
 };

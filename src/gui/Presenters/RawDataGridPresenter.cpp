@@ -223,33 +223,38 @@ void TRawDataGridPresenter::UpdateGrid()
     TDataGrid* grid = Grid();
     if (!grid) return;
     const TTextOptions options = CurrentTextOptions();
-    // Stations arrive one by one during a survey: writing every row again
-    // for each would keep the operator waiting on a long survey. A redraw
-    // the operator asked for writes every row.
+    // Stations arrive one by one during a survey: a refill for each would
+    // keep the operator waiting on a long survey. A redraw the operator
+    // asked for refills.
     if (!IsRefreshForced() && ShowAddedStations(options)) return;
-    // The rows are sized from the copy: a station the tool thread adds
+    // The rows are counted from the copy: a station the tool thread adds
     // meanwhile shows at the next refresh instead of overrunning the rows.
     TRawStations::TStationMap copy;
     std::int32_t count = 0;
     stations_.CopyStationsAfter(std::numeric_limits<std::int32_t>::min(), copy, count, shownEdits_);
     shownOptions_.reset();
-    if (copy.empty()) {
-        RowMap.clear();
+    shown_ = std::move(copy);
+    RowMap.clear();
+    if (shown_.empty()) {
         ClearRows();
         return;
     }
-    OpenRowsForNewStations(copy);
-    RowMap.clear();
-    grid->setUpdatesEnabled(false);
-    grid->SetRowCount(static_cast<int>(copy.size()) + 1);
+    const TDataGrid::TBulkChange bulk(*grid);
+    const int rows = static_cast<int>(shown_.size());
+    grid->SetRowCount(rows + 1);
+    // Each row is written once it is read (WriteRow).
+    grid->LeaveRowsUnwritten(1, rows);
     int row = 1;
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it, ++row) {
-        RowMap[row] = it->first;
-        FillRow(it->second, options, row);
-    }
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it, ++row) RowMap.emplace_hint(RowMap.end(), row, it->first);
     shownOptions_ = options;
     FitColumns();
-    grid->setUpdatesEnabled(true);
+}
+
+void TRawDataGridPresenter::WriteRow(int row)
+{
+    if (!shownOptions_) return;
+    const auto station = shown_.find(ItemIndexOfRow(row));
+    if (station != shown_.end()) FillRow(station->second, *shownOptions_, row);
 }
 
 bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
@@ -267,7 +272,7 @@ bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
     if (added.empty()) return true;
 
     const int rows = static_cast<int>(added.size());
-    grid->setUpdatesEnabled(false);
+    const TDataGrid::TBulkChange bulk(*grid);
     grid->InsertRows(1, rows);
     std::map<int, int> moved;
     for (const auto& [row, number] : RowMap) moved.emplace_hint(moved.end(), row + rows, number);
@@ -277,8 +282,9 @@ bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
         RowMap[row] = it->first;
         FillRow(it->second, options, row);
     }
+    // The rows below may still be written when read.
+    shown_.merge(added);
     FitColumns();
-    grid->setUpdatesEnabled(true);
     return true;
 }
 
@@ -290,18 +296,6 @@ void TRawDataGridPresenter::FitColumns()
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
-}
-
-void TRawDataGridPresenter::OpenRowsForNewStations(const std::map<std::int32_t, TRawStation>& copy)
-{
-    // Stations that arrived since the last fill go in above the rows shown,
-    // so every row below keeps the texts it has and costs nothing to write
-    // again. Anything else (a deletion, a cleared set) is written in place.
-    TDataGrid* grid = Grid();
-    const auto top = RowMap.find(1);
-    if (top == RowMap.end() || grid->RowCount() != static_cast<int>(RowMap.size()) + 1) return;
-    const auto newer = static_cast<std::size_t>(std::distance(copy.upper_bound(top->second), copy.end()));
-    if (newer > 0 && copy.size() == RowMap.size() + newer) grid->InsertRows(1, static_cast<int>(newer));
 }
 
 void TRawDataGridPresenter::FillRow(const TRawStation& station, const TTextOptions& options, int row)

@@ -15,10 +15,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/DataModels/RawStation.h"
 #include "gui/ViewFramework/GridPresenter.h"
 
 class TDisplaySettingsEx;
-class TRawStation;
 class TRawStations;
 class TSurveySettings;
 
@@ -81,6 +81,7 @@ protected:
     void GetEditText(TDataGrid* sender, int column, int row, std::string& text) override;
     bool IsUpdateNeeded() override;
     void UpdateGrid() override;
+    void WriteRow(int row) override;
     void UpdateHeaders() override;
     void UpdateMenuItems() override;
     void ValidateCell(TDataGrid* sender, int column, int row, std::string& text, bool& valid) override;
@@ -91,8 +92,6 @@ protected:
 private:
     TTextOptions CurrentTextOptions() const;
     void FillRow(const TRawStation& station, const TTextOptions& options, int row);
-    // Before a fill: empty rows on top for the stations newer than the top row.
-    void OpenRowsForNewStations(const std::map<std::int32_t, TRawStation>& copy);
     // When the set only gained stations since the rows were written, with
     // the texts written as they would be now: rows for the new stations
     // alone, on top. False, changing nothing, otherwise.
@@ -113,5 +112,7 @@ private:
     // What the rows shown were written from: the set's edit count and the text options.
     std::uint64_t shownEdits_ = 0;
     std::optional<TTextOptions> shownOptions_;
+    // The stations shown, for the rows written when read.
+    std::map<std::int32_t, TRawStation> shown_;
     QObject context_;
 };

@@ -227,34 +227,41 @@ void TSurveyLogGridPresenter::UpdateGrid()
     TDataGrid* grid = Grid();
     if (!grid) return;
     RowMap.clear();
-    // The rows are sized from the copy itself: a station the tool thread adds
-    // meanwhile shows at the next refresh instead of overrunning the rows.
-    TSurveyLog copy(0, std::string());
-    if (!logs_.CopyActiveSurveyLog(copy) || copy.GetStationCount() == 0) {
+    // The rows are counted from the copy itself: a station the tool thread
+    // adds meanwhile shows at the next refresh instead of overrunning the
+    // rows. The copy is shared, not this presenter's alone.
+    if (!logs_.CopyActiveSurveyLog(shown_) || shown_.GetStationCount() == 0) {
+        shown_ = TSurveyLogCopy();
         ClearRows();
         for (int column = 0; column < grid->ColumnCount(); ++column) grid->SetCellFontStyle(column, TieInRow, false, false);
         return;
     }
-    const TTextOptions options{display_.GetPrecision(), display_.IsMetric(), display_.IsDipConvention(),
-                               display_.IsPositiveDown(), copy.GetLogType()};
-    grid->setUpdatesEnabled(false);
-    grid->SetRowCount(copy.GetStationCount() + 2);
-    int row = TieInRow + 1;
-    // The copy is this presenter's own: its lock guards no other thread.
-    copy.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
-        if (isTieIn) {
-            FillRow(station, options, TieInRow);
-            return;
-        }
-        RowMap[row] = key;
-        FillRow(station, options, row++);
-    });
+    options_ = {display_.GetPrecision(), display_.IsMetric(), display_.IsDipConvention(), display_.IsPositiveDown(),
+                shown_.GetSurveyLogType()};
+    const TDataGrid::TBulkChange bulk(*grid);
+    const int count = shown_.GetStationCount();
+    grid->SetRowCount(count + 2);
+    // Each row is written once it is read (WriteRow).
+    grid->LeaveRowsUnwritten(TieInRow, count + 1);
+    for (int n = 0; n < count; ++n)
+        RowMap.emplace_hint(RowMap.end(), TieInRow + 1 + n, shown_.Key(static_cast<std::size_t>(n)));
     grid->SetFixedCols(1);
     if (!fitted_) {
         grid->AutoSizeColumns(ColumnMargin);
         fitted_ = true;
     }
-    grid->setUpdatesEnabled(true);
+}
+
+void TSurveyLogGridPresenter::WriteRow(int row)
+{
+    // An empty log shows no tie-in either.
+    if (shown_.GetStationCount() == 0) return;
+    if (row == TieInRow) {
+        FillRow(shown_.TieIn(), options_, row);
+        return;
+    }
+    const int n = row - TieInRow - 1;
+    if (n >= 0 && n < shown_.GetStationCount()) FillRow(shown_.Station(static_cast<std::size_t>(n)), options_, row);
 }
 
 void TSurveyLogGridPresenter::FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row)

@@ -12,10 +12,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/SurveyLogs/SurveyLogCopy.h"
 #include "gui/ViewFramework/GridPresenter.h"
 
 class TDisplaySettingsEx;
-class TSurveyLogStation;
 class TSurveyLogs;
 
 class TSurveyLogGridPresenter : public TGridPresenter {
@@ -73,6 +73,7 @@ protected:
     void GetEditText(TDataGrid* sender, int column, int row, std::string& text) override;
     bool IsUpdateNeeded() override;
     void UpdateGrid() override;
+    void WriteRow(int row) override;
     void UpdateHeaders() override;
     void UpdateMenuItems() override;
     void ValidateCell(TDataGrid* sender, int column, int row, std::string& text, bool& valid) override;
@@ -89,5 +90,8 @@ private:
     QPointer<QAction> deleteAllAction_;
     // Columns are fitted to the texts once rows are shown, and again when the units change.
     bool fitted_ = false;
+    // What the last fill showed, for the rows written when read.
+    TSurveyLogCopy shown_;
+    TTextOptions options_{};
     QObject context_;
 };

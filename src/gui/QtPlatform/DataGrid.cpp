@@ -63,7 +63,12 @@ std::string JoinRows(const std::vector<std::vector<std::string>>& rows, char del
 
 }  // namespace
 
-// The grid's cells as plain values; row 0 of the grid is the header.
+// The grid's cells as plain values; row 0 of the grid is the header. A
+// data row holds no cells until one is written (reading it gives blanks),
+// and a row left unwritten by its owner is written by the owner's WriteRow
+// when one of its cells is first read: a view paints, copies or exports
+// only the rows it reaches, so a long survey's rows cost their texts only
+// once seen.
 class TDataGridModel : public QAbstractTableModel {
 public:
     struct TCell {
@@ -88,21 +93,21 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        const TCell* cell = index.isValid() ? Find(index.column(), index.row() + 1) : nullptr;
+        const TCell* cell = index.isValid() ? Read(index.column(), index.row() + 1) : nullptr;
         return cell ? Value(*cell, role) : QVariant();
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal) return QVariant();
-        const TCell* cell = Find(section, 0);
+        const TCell* cell = Read(section, 0);
         return cell && role != Qt::FontRole ? Value(*cell, role) : QVariant();
     }
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         if (role != Qt::EditRole && role != Qt::DisplayRole) return false;
-        TCell* cell = index.isValid() ? Find(index.column(), index.row() + 1) : nullptr;
+        TCell* cell = index.isValid() ? Write(index.column(), index.row() + 1) : nullptr;
         if (!cell) return false;
         cell->Text = FromQ(value.toString());
         Changed(index.column(), index.row() + 1);
@@ -114,20 +119,91 @@ public:
         return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::NoItemFlags;
     }
 
-    TCell* Find(int column, int row)
+    // A cell to change; a row without cells gets them (an unwritten row is
+    // written first, so its other cells are right).
+    TCell* Write(int column, int row)
     {
         if (column < 0 || column >= columnCount() || row < 0 || row > rowCount()) return nullptr;
-        return row == 0 ? &header_[static_cast<std::size_t>(column)]
-                        : &rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)];
+        if (row == 0) return &header_[static_cast<std::size_t>(column)];
+        const auto at = static_cast<std::size_t>(row - 1);
+        if (unwritten_[at]) WriteRow(at);
+        std::vector<TCell>& cells = rows_[at];
+        if (cells.empty()) cells.resize(header_.size());
+        return &cells[static_cast<std::size_t>(column)];
     }
-    const TCell* Find(int column, int row) const { return const_cast<TDataGridModel*>(this)->Find(column, row); }
+
+    // A cell to read: an unwritten row is written first; a row without cells reads blank.
+    const TCell* Read(int column, int row) const
+    {
+        if (column < 0 || column >= columnCount() || row < 0 || row > rowCount()) return nullptr;
+        if (row == 0) return &header_[static_cast<std::size_t>(column)];
+        const auto at = static_cast<std::size_t>(row - 1);
+        if (unwritten_[at]) const_cast<TDataGridModel*>(this)->WriteRow(at);
+        const std::vector<TCell>& cells = rows_[at];
+        return cells.empty() ? &blank_ : &cells[static_cast<std::size_t>(column)];
+    }
+
+    bool IsUnwritten(int row) const
+    {
+        return row > 0 && row <= rowCount() && unwritten_[static_cast<std::size_t>(row - 1)] != 0;
+    }
+
+    // Data rows `first`..`last` drop their cells and are written by the
+    // owner when next read; the view is told they changed.
+    void LeaveUnwritten(int first, int last)
+    {
+        first = std::max(first, 1);
+        last = std::min(last, rowCount());
+        if (first > last) return;
+        Forget(first, last);
+        if (columnCount() == 0) return;
+        if (bulk_ > 0) {
+            cellChanges_.Add(0, first - 1);
+            cellChanges_.Add(columnCount() - 1, last - 1);
+        } else {
+            emit dataChanged(index(first - 1, 0), index(last - 1, columnCount() - 1));
+        }
+    }
+
+    // The same without telling the view: the row's texts, written again, are the same.
+    void Forget(int first, int last)
+    {
+        for (int row = first; row <= last; ++row) {
+            const auto at = static_cast<std::size_t>(row - 1);
+            std::vector<TCell>().swap(rows_[at]);
+            unwritten_[at] = 1;
+        }
+    }
 
     void Changed(int column, int row)
     {
-        if (row == 0)
+        // A row written because the view read it is already what the view gets.
+        if (writing_) return;
+        if (bulk_ > 0) {
+            TChanges& changes = row == 0 ? headerChanges_ : cellChanges_;
+            changes.Add(column, row - 1);
+        } else if (row == 0) {
             emit headerDataChanged(Qt::Horizontal, column, column);
-        else
+        } else {
             emit dataChanged(index(row - 1, column), index(row - 1, column));
+        }
+    }
+
+    void BeginBulk() { ++bulk_; }
+
+    void EndBulk()
+    {
+        if (--bulk_ > 0) return;
+        if (headerChanges_.any)
+            emit headerDataChanged(Qt::Horizontal, headerChanges_.firstColumn,
+                                   std::min(headerChanges_.lastColumn, columnCount() - 1));
+        // Rows removed since a change was noted are not told of.
+        const int lastRow = std::min(cellChanges_.lastRow, rowCount() - 1);
+        const int lastColumn = std::min(cellChanges_.lastColumn, columnCount() - 1);
+        if (cellChanges_.any && cellChanges_.firstRow <= lastRow && cellChanges_.firstColumn <= lastColumn)
+            emit dataChanged(index(cellChanges_.firstRow, cellChanges_.firstColumn), index(lastRow, lastColumn));
+        headerChanges_ = TChanges();
+        cellChanges_ = TChanges();
     }
 
     void SetColumnCount(int count)
@@ -141,7 +217,8 @@ public:
             beginRemoveColumns(QModelIndex(), count, now - 1);
         }
         header_.resize(size);
-        for (auto& row : rows_) row.resize(size);
+        for (auto& row : rows_)
+            if (!row.empty()) row.resize(size);
         if (count > now)
             endInsertColumns();
         else
@@ -156,6 +233,7 @@ public:
         else if (count < now) {
             beginRemoveRows(QModelIndex(), count, now - 1);
             rows_.resize(static_cast<std::size_t>(count));
+            unwritten_.resize(static_cast<std::size_t>(count));
             endRemoveRows();
         }
     }
@@ -165,7 +243,8 @@ public:
     {
         if (count <= 0) return;
         beginInsertRows(QModelIndex(), at, at + count - 1);
-        rows_.insert(rows_.begin() + at, static_cast<std::size_t>(count), std::vector<TCell>(header_.size()));
+        rows_.insert(rows_.begin() + at, static_cast<std::size_t>(count), std::vector<TCell>());
+        unwritten_.insert(unwritten_.begin() + at, static_cast<std::size_t>(count), std::uint8_t{0});
         endInsertRows();
     }
 
@@ -177,6 +256,36 @@ public:
     }
 
 private:
+    void WriteRow(std::size_t at)
+    {
+        unwritten_[at] = 0;
+        const auto& write = grid_.Handlers().WriteRow;
+        if (!write) return;
+        const bool outer = writing_;
+        writing_ = true;
+        write(static_cast<int>(at) + 1);
+        writing_ = outer;
+    }
+
+    // The rows and columns changed during a bulk change.
+    struct TChanges {
+        bool any = false;
+        int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+        void Add(int column, int row)
+        {
+            if (!any) {
+                any = true;
+                firstRow = lastRow = row;
+                firstColumn = lastColumn = column;
+                return;
+            }
+            firstRow = std::min(firstRow, row);
+            lastRow = std::max(lastRow, row);
+            firstColumn = std::min(firstColumn, column);
+            lastColumn = std::max(lastColumn, column);
+        }
+    };
+
     QVariant Value(const TCell& cell, int role) const
     {
         switch (role) {
@@ -201,8 +310,14 @@ private:
     }
 
     TDataGrid& grid_;
+    int bulk_ = 0;
+    bool writing_ = false;
+    TChanges headerChanges_, cellChanges_;
     std::vector<TCell> header_;
+    // Empty: no cells (blank, or unwritten).
     std::vector<std::vector<TCell>> rows_;
+    std::vector<std::uint8_t> unwritten_;
+    const TCell blank_{};
 };
 
 // Draws the cells in the owner's colours and opens the column's editor.
@@ -329,6 +444,7 @@ TDataGrid::TDataGrid(QWidget* parent) : QTableView(parent), cells_(new TDataGrid
     setFont(UiFont(8));
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setResizeContentsPrecision(AutoSizeSampleRows);
     setShowGrid(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setWordWrap(false);
@@ -388,6 +504,22 @@ void TDataGrid::SetColumnCount(int count)
     hiddenWidths_.resize(static_cast<std::size_t>(ColumnCount()), 0);
 }
 
+// What is restored is the grid's own choice, not whether updates are on: a
+// parent that holds them off (a page being switched) turns them on again
+// only for children that did not switch them off themselves.
+TDataGrid::TBulkChange::TBulkChange(TDataGrid& grid)
+    : grid_(grid), updates_(!grid.testAttribute(Qt::WA_ForceUpdatesDisabled))
+{
+    grid_.setUpdatesEnabled(false);
+    grid_.cells_->BeginBulk();
+}
+
+TDataGrid::TBulkChange::~TBulkChange()
+{
+    grid_.cells_->EndBulk();
+    grid_.setUpdatesEnabled(updates_);
+}
+
 void TDataGrid::SetRowCount(int count) { cells_->SetRowCount(std::max(count, 1) - 1); }
 
 void TDataGrid::InsertRows(int row, int count)
@@ -410,14 +542,18 @@ void TDataGrid::SetColumnHeaders(const std::vector<std::string>& titles)
 
 std::string TDataGrid::Cell(int column, int row) const
 {
-    const TDataGridModel::TCell* cell = cells_->Find(column, row);
+    const TDataGridModel::TCell* cell = cells_->Read(column, row);
     return cell ? cell->Text : std::string();
 }
+
+void TDataGrid::LeaveRowsUnwritten(int firstRow, int lastRow) { cells_->LeaveUnwritten(firstRow, lastRow); }
+
+bool TDataGrid::IsRowUnwritten(int row) const { return cells_->IsUnwritten(row); }
 
 void TDataGrid::SetCell(int column, int row, const std::string& text)
 {
     // A refresh rewrites every cell; an unchanged text costs no change signal.
-    TDataGridModel::TCell* cell = cells_->Find(column, row);
+    TDataGridModel::TCell* cell = cells_->Write(column, row);
     if (!cell || cell->Text == text) return;
     cell->Text = text;
     cells_->Changed(column, row);
@@ -425,13 +561,13 @@ void TDataGrid::SetCell(int column, int row, const std::string& text)
 
 QColor TDataGrid::CellColour(int column, int row) const
 {
-    const TDataGridModel::TCell* cell = cells_->Find(column, row);
+    const TDataGridModel::TCell* cell = cells_->Read(column, row);
     return cell && cell->HasColour ? QColor(cell->Colour) : QColor();
 }
 
 void TDataGrid::SetCellColour(int column, int row, const QColor& colour)
 {
-    TDataGridModel::TCell* cell = cells_->Find(column, row);
+    TDataGridModel::TCell* cell = cells_->Write(column, row);
     if (!cell) return;
     const bool has = colour.isValid();
     const QRgb rgb = has ? colour.rgb() : 0;
@@ -443,7 +579,7 @@ void TDataGrid::SetCellColour(int column, int row, const QColor& colour)
 
 void TDataGrid::SetCellFontStyle(int column, int row, bool bold, bool italic)
 {
-    TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    TDataGridModel::TCell* cell = row > 0 ? cells_->Write(column, row) : nullptr;
     if (!cell || (cell->Bold == bold && cell->Italic == italic)) return;
     cell->Bold = bold;
     cell->Italic = italic;
@@ -452,7 +588,7 @@ void TDataGrid::SetCellFontStyle(int column, int row, bool bold, bool italic)
 
 QFont TDataGrid::CellFont(int column, int row) const
 {
-    const TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    const TDataGridModel::TCell* cell = row > 0 ? cells_->Read(column, row) : nullptr;
     QFont f = font();
     if (cell && (cell->Bold || cell->Italic)) {
         f.setBold(cell->Bold);
@@ -463,7 +599,7 @@ QFont TDataGrid::CellFont(int column, int row) const
 
 void TDataGrid::SetCellProgress(int column, int row, int percent)
 {
-    TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    TDataGridModel::TCell* cell = row > 0 ? cells_->Write(column, row) : nullptr;
     if (!cell) return;
     const auto value = static_cast<std::int8_t>(std::clamp(percent, 0, 100));
     if (cell->Progress == value) return;
@@ -473,7 +609,7 @@ void TDataGrid::SetCellProgress(int column, int row, int percent)
 
 void TDataGrid::RemoveCellProgress(int column, int row)
 {
-    TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    TDataGridModel::TCell* cell = row > 0 ? cells_->Write(column, row) : nullptr;
     if (!cell || cell->Progress < 0) return;
     cell->Progress = -1;
     cells_->Changed(column, row);
@@ -481,7 +617,7 @@ void TDataGrid::RemoveCellProgress(int column, int row)
 
 bool TDataGrid::HasCellProgress(int column, int row) const
 {
-    const TDataGridModel::TCell* cell = row > 0 ? cells_->Find(column, row) : nullptr;
+    const TDataGridModel::TCell* cell = row > 0 ? cells_->Read(column, row) : nullptr;
     return cell && cell->Progress >= 0;
 }
 
@@ -631,8 +767,12 @@ std::vector<std::vector<std::string>> TDataGrid::Rows(int firstRow, int lastRow,
 {
     std::vector<std::vector<std::string>> rows;
     for (int r = firstRow; r <= lastRow; ++r) {
+        // A row written only for this is dropped again: an export of a long
+        // survey does not keep every row's texts.
+        const bool unwritten = cells_->IsUnwritten(r);
         std::vector<std::string> cells;
         for (int column : columns) cells.push_back(Cell(column, r));
+        if (unwritten) cells_->Forget(r, r);
         rows.push_back(std::move(cells));
     }
     return rows;
@@ -654,6 +794,8 @@ std::string TDataGrid::PlainText() const
 
     std::string out;
     for (std::size_t r = 0; r < rows.size(); ++r) {
+        // The alignment reads the row again: written for that alone, it is dropped again.
+        const bool unwritten = cells_->IsUnwritten(static_cast<int>(r));
         QString line;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const QString cell = ToQ(rows[r][c]);
@@ -663,6 +805,7 @@ std::string TDataGrid::PlainText() const
             if (c > 0) line += QStringLiteral("  ");
             line += QString(left, QLatin1Char(' ')) + cell + QString(pad - left, QLatin1Char(' '));
         }
+        if (unwritten) cells_->Forget(static_cast<int>(r), static_cast<int>(r));
         while (line.endsWith(QLatin1Char(' '))) line.chop(1);
         out += FromQ(line) + "\r\n";
     }
@@ -727,6 +870,12 @@ void TDataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
 {
     if (current.isValid()) lastCurrentColumn_ = current.column();
     QTableView::currentChanged(current, previous);
+}
+
+void TDataGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (handlers_.Shown) handlers_.Shown();
 }
 
 void TDataGrid::wheelEvent(QWheelEvent* event)

@@ -23,9 +23,9 @@ public:
 
 class TDataGridModel;
 
-// A survey of ten thousand stations fills about two hundred thousand cells:
-// the cells are plain values in the grid's own model, not one item object
-// each.
+// A survey of a hundred thousand stations has about two million cells: the
+// cells are plain values in the grid's own model, not one item object each,
+// and the owner may leave rows to be written only once they are read.
 class TDataGrid : public QTableView {
 public:
     enum EOption : unsigned {
@@ -59,6 +59,11 @@ public:
         std::function<Qt::Alignment(int row, int column)> GetAlignment;
         std::function<void(int row, int column, TDrawState state, QBrush& brush, QFont& font)> GetCellColor;
         std::function<void()> ColumnMoved;
+        // Writes a data row left unwritten (LeaveRowsUnwritten) with the
+        // grid's setters, when one of its cells is first read.
+        std::function<void(int row)> WriteRow;
+        // The grid was shown.
+        std::function<void()> Shown;
     };
 
     explicit TDataGrid(QWidget* parent = nullptr);
@@ -78,6 +83,27 @@ public:
     // Rows scrolled by one notch of the mouse wheel.
     void SetWheelIncrement(int rows);
     void SetFocusRectHidden(bool hidden);
+    // A grid of a window opened on demand: its owner fills it only while it
+    // is shown, and at its showing when a fill was held back (THandlers::Shown).
+    void SetFilledWhenShown(bool on) { filledWhenShown_ = on; }
+    bool IsFilledWhenShown() const { return filledWhenShown_; }
+
+    // While one lives, the grid is not redrawn and the changes of its cells
+    // are gathered into one change of the rows and columns they touched,
+    // given when it ends: a refill of a long survey writes millions of
+    // cells, each of which would otherwise be told on its own.
+    class TBulkChange {
+    public:
+        explicit TBulkChange(TDataGrid& grid);
+        ~TBulkChange();
+        TBulkChange(const TBulkChange&) = delete;
+        TBulkChange& operator=(const TBulkChange&) = delete;
+
+    private:
+        TDataGrid& grid_;
+        // The grid had not switched its updates off itself.
+        bool updates_;
+    };
 
     int ColumnCount() const;
     void SetColumnCount(int count);
@@ -97,6 +123,13 @@ public:
 
     std::string Cell(int column, int row) const;
     void SetCell(int column, int row, const std::string& text);
+    // Data rows `firstRow`..`lastRow` drop their cells and are written by the
+    // handlers' WriteRow when one of their cells is next read (painted,
+    // copied, exported, asked for): a refill of a long survey counts its rows
+    // without building their texts. A cell set on such a row first has the
+    // row written.
+    void LeaveRowsUnwritten(int firstRow, int lastRow);
+    bool IsRowUnwritten(int row) const;
     // An invalid colour means none.
     QColor CellColour(int column, int row) const;
     void SetCellColour(int column, int row, const QColor& colour);
@@ -116,7 +149,11 @@ public:
     void SetColumnVisible(int column, bool visible);
     // Designed order (data column n at position n), every column visible.
     void ResetColumnOrder();
-    // Each visible column as wide as its widest text (header included) plus `extra` pixels.
+    // Each visible column as wide as its widest text (header included) plus
+    // `extra` pixels. The texts are those of at most AutoSizeSampleRows rows,
+    // the rows in view first: fitting a long survey's columns must not write
+    // all its rows.
+    static constexpr int AutoSizeSampleRows = 1000;
     void AutoSizeColumns(int extra);
 
     // Order, widths and visibility of the columns as a text of this grid's
@@ -168,6 +205,7 @@ protected:
                                                          const QEvent* event = nullptr) const override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -186,6 +224,7 @@ private:
     int wheelIncrement_ = 0;
     int wheelRemainder_ = 0;
     bool focusRectHidden_ = false;
+    bool filledWhenShown_ = false;
     int fixedCols_ = 0;
     int lastCurrentColumn_ = -1;
     std::vector<int> hiddenWidths_;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "core/Logging/LogManager.h"
 #include "core/ViewFramework/FileSelect.h"
@@ -82,6 +83,14 @@ void TGridPresenter::InstallHandlers()
     h.GetCellColor = [this](int row, int column, TDataGrid::TDrawState state, QBrush& brush, QFont& font) {
         GetCellColor(grid_, row, column, state, brush, font);
     };
+    h.WriteRow = [this](int row) { WriteRow(row); };
+    // Filled from the event loop, not inside the showing: a page switch
+    // holds its widgets' updates off while it shows them.
+    h.Shown = [this] {
+        if (held_) QTimer::singleShot(0, &context_, [this] {
+                if (held_) Refresh(false);
+            });
+    };
     grid_->SetHandlers(this, std::move(h));
 }
 
@@ -136,6 +145,14 @@ void TGridPresenter::Refresh(bool force)
     UpdateHeaders();
     UpdateMenuItems();
     if (!grid_ || grid_->IsEditorActive()) return;
+    // A window opened on demand costs nothing while it is not open.
+    if (grid_->IsFilledWhenShown() && !grid_->isVisible()) {
+        held_ = true;
+        heldForced_ = heldForced_ || force;
+        return;
+    }
+    force = force || heldForced_;
+    held_ = heldForced_ = false;
 
     const int selected = grid_->SelectedRow();
     const int selectedItem = ItemIndexOfRow(selected);

@@ -43,7 +43,9 @@ public:
     // Subclass constructors call it after filling Headers.
     void SetupGrid();
     // Headers and actions always; the rows only when forced or the model
-    // changed, and never while a cell is being edited.
+    // changed, and never while a cell is being edited. A grid filled when
+    // shown (TDataGrid::SetFilledWhenShown) that is not shown holds the fill
+    // back until it shows.
     void Refresh(bool force);
     // Header and one empty data row.
     void ClearRows();
@@ -90,6 +92,9 @@ protected:
     virtual bool IsUpdateNeeded() = 0;
     // Refills the rows and RowMap from the model.
     virtual void UpdateGrid() = 0;
+    // Writes a row UpdateGrid left unwritten (TDataGrid::LeaveRowsUnwritten)
+    // from what that fill showed; grids that write every row have none.
+    virtual void WriteRow(int /*row*/) {}
     // True inside UpdateGrid when the refresh was asked for whatever changed.
     bool IsRefreshForced() const { return forced_; }
     // Header texts, with the current units.
@@ -141,6 +146,9 @@ private:
     QPointer<QAbstractButton> editOnButton_, editOffButton_;
     std::unique_ptr<QButtonGroup> editGroup_;
     bool forced_ = false;
+    // A fill held back while the grid was not shown, and whether it was forced.
+    bool held_ = false;
+    bool heldForced_ = false;
     // Connections made in this presenter's name end with it.
     QObject context_;
 };

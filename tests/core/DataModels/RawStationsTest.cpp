@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Calibration/ActiveCalibration.h"
+#include "core/DataModels/SurveyFileContents.h"
+#include "core/DataModels/SurveyFileReader.h"
 #include "tests/core/DataModels/RawStationsFixture.h"
 
 using namespace dmtest;
@@ -287,26 +289,35 @@ TEST_F(RawStations, ReadIntoAnEmptySetKeepsTheStoredNumbers)
             else element["Station Number"] = c.stored[i];
             array.push_back(element);
         }
-        TRawStations read(settings, holder, log.Log());
-        ASSERT_TRUE(read.ReadJson(TJson{{"Raw Stations", array}}));
-        TRawStations::TStationMap stations;
-        read.CopyStations(stations);
-        std::vector<int> numbers;
-        std::vector<double> depths;
-        for (const auto& [number, station] : stations) {
-            numbers.push_back(number);
-            EXPECT_EQ(station.GetStationNumber(), number);
-            EXPECT_EQ(station.GetIndex(), static_cast<std::uint32_t>(number));
-            depths.push_back(station.GetDepth());
+        const TJson document{{"Raw Stations", array}};
+        // A file's load builds its stations apart from the document first.
+        TSurveyFileContents contents;
+        std::string error;
+        ASSERT_EQ(TSurveyFileReader::Read(document.dump(), contents, error), TSurveyFile::EParse::Done) << error;
+        ASSERT_TRUE(contents.rawStations.has_value());
+        for (const bool apart : {false, true}) {
+            SCOPED_TRACE(apart ? "built apart" : "from the document");
+            TRawStations read(settings, holder, log.Log());
+            ASSERT_TRUE(apart ? read.ReadJson(contents.rest, {}, &*contents.rawStations) : read.ReadJson(document));
+            TRawStations::TStationMap stations;
+            read.CopyStations(stations);
+            std::vector<int> numbers;
+            std::vector<double> depths;
+            for (const auto& [number, station] : stations) {
+                numbers.push_back(number);
+                EXPECT_EQ(station.GetStationNumber(), number);
+                EXPECT_EQ(station.GetIndex(), static_cast<std::uint32_t>(number));
+                depths.push_back(station.GetDepth());
+            }
+            EXPECT_EQ(numbers, c.numbers);
+            EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end())) << "in file order";
+            EXPECT_EQ(read.GetNextStationNumber(), c.numbers.back() + 1);
+            // The next measurement follows the last.
+            read.AddStation(Packet(), 0, 500.0);
+            EXPECT_EQ(read.GetCount(), static_cast<int>(c.numbers.size()) + 1);
+            TRawStation next;
+            EXPECT_TRUE(read.GetStation(c.numbers.back() + 1, next));
         }
-        EXPECT_EQ(numbers, c.numbers);
-        EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end())) << "in file order";
-        EXPECT_EQ(read.GetNextStationNumber(), c.numbers.back() + 1);
-        // The next measurement follows the last.
-        read.AddStation(Packet(), 0, 500.0);
-        EXPECT_EQ(read.GetCount(), static_cast<int>(c.numbers.size()) + 1);
-        TRawStation next;
-        EXPECT_TRUE(read.GetStation(c.numbers.back() + 1, next));
     }
 }
 

@@ -5,11 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "core/DataModels/LoadProgress.h"
 #include "core/DataModels/SurveyFile.h"
 #include "core/DataModels/SurveyFileError.h"
+#include "core/DataModels/SurveyFileReader.h"
 #include "core/Settings/OffsetSettings.h"
 #include "platform/MessageBoxCodes.h"
 #include "tests/core/DataModels/DocumentFixture.h"
@@ -809,4 +814,79 @@ TEST_F(Document, SavedFileHoldsTheTextOfTheWholeDocument)
         ASSERT_GT(document.at("Raw Stations").size(), static_cast<std::size_t>(extra));
         EXPECT_EQ(ReadFileBytes(path), TSurveyFile::Text(document)) << extra;
     }
+}
+
+namespace {
+
+// What a load told, and whether it is to stop.
+class TRecordingLoadProgress : public ILoadProgress {
+public:
+    void Step(const std::string& text, std::int32_t count) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (count < 0 || steps_.empty() || steps_.back().first != text) steps_.emplace_back(text, count);
+        else steps_.back().second = count;  // the counter moved on
+    }
+    bool StopAsked() const override { return stop; }
+    // The counter of a step as it stood last.
+    std::vector<std::pair<std::string, std::int32_t>> Steps() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return steps_;
+    }
+    std::atomic<bool> stop{false};
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, std::int32_t>> steps_;
+};
+
+}  // namespace
+
+// A survey longer than the runs its stations are read in (on several
+// threads): the load says its steps, takes every station in the order of
+// the file under the next free numbers, and when asked to stop while the
+// file is read takes nothing of it.
+TEST_F(Document, LongSurveyLoadTellsItsStepsAndCanBeStopped)
+{
+    const int count = static_cast<int>(3 * TSurveyFileReader::BlockStations + 17);
+    TOpenDocument source;
+    AddStations(source, 1, count);
+    for (int n = 1; n <= count; ++n) ASSERT_TRUE(source.doc.AddStationToSurveyLog(n));
+    const std::string path = files / "long.qvd";
+    ASSERT_TRUE(source.doc.SaveToFile(path));
+
+    TOpenDocument d;
+    TRecordingLoadProgress progress;
+    ASSERT_TRUE(d.doc.LoadFromFile(path, &progress)) << d.doc.LoadError();
+    EXPECT_EQ(progress.Steps(),
+              (std::vector<std::pair<std::string, std::int32_t>>{
+                  {TSurveyFileReader::ReadingText, 100},
+                  {TSurveyFileReader::StationsReadText(count, count), -1},
+                  {TSurveyData::TakingLogsText, -1},
+                  {TSurveyData::TakingStationsText, -1}}));
+    EXPECT_EQ(Differences(d.doc, source.doc), std::vector<std::string>{});
+
+    // Into a document that holds stations: after them, in file order; its
+    // own stations are not read twice.
+    TOpenDocument other;
+    AddStations(other, 5000, 3);
+    ASSERT_TRUE(other.doc.LoadFromFile(path));
+    ASSERT_TRUE(other.doc.LoadFromFile(path));
+    EXPECT_EQ(other.Raw().GetCount(), count + 3);
+    TRawStation first, last;
+    ASSERT_TRUE(other.Raw().GetStation(4, first));
+    ASSERT_TRUE(other.Raw().GetStation(count + 3, last));
+    EXPECT_DOUBLE_EQ(first.GetDepth(), 10.0);
+    EXPECT_DOUBLE_EQ(last.GetDepth(), 10.0 * count);
+    EXPECT_EQ(other.Logs().GetActiveStationCount(), count);
+
+    // Stopped: nothing taken, and said so.
+    TOpenDocument stopped("Untouched");
+    TRecordingLoadProgress stopping;
+    stopping.stop = true;
+    EXPECT_FALSE(stopped.doc.LoadFromFile(path, &stopping));
+    EXPECT_EQ(stopped.doc.LoadError(), TSurveyFileReader::StoppedText);
+    EXPECT_FALSE(stopped.doc.HasData());
+    EXPECT_EQ(stopped.settings.GetOptionSettings().GetSurveyName(), "Untouched");
 }

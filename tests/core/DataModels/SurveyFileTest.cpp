@@ -1,13 +1,18 @@
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileContents.h"
 #include "core/DataModels/SurveyFileError.h"
+#include "core/DataModels/SurveyFileReader.h"
+#include "core/Stations/DepthKey.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -246,6 +251,199 @@ TEST(SurveyFile, StreamedWriteThatFailsLeavesTheOldFile)
     EXPECT_THROW(TSurveyFile::Write(path, "Raw Stations", failing, TJson::object()), std::runtime_error);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// What the readers take of a document: its stations as the stations they
+// build, written out again, the rest as it stands.
+TJson StationsBuilt(TJson document)
+{
+    if (!document.is_object()) return document;
+    if (TJson* raw = const_cast<TJson*>(JsonFindMember("Raw Stations", &document)); raw && raw->is_array())
+        for (TJson& element : *raw) {
+            TJson built = TJson::object();
+            TRawStation(element, JsonReadInt("Station Number", &element)).WriteJson(built);
+            element = built;
+        }
+    if (TJson* logs = const_cast<TJson*>(JsonFindMember("Survey Logs", &document)); logs && logs->is_object())
+        for (auto& [name, log] : logs->items()) {
+            TJson* list = const_cast<TJson*>(JsonFindMember("Selected Stations", &log));
+            if (!list || !list->is_array()) continue;
+            for (TJson& element : *list) {
+                TJson built = TJson::object();
+                TSurveyLogStation(element, name, JsonReadInt("Station Number", &element),
+                                  static_cast<std::uint32_t>(DepthKey(JsonReadDouble("Depth", &element))))
+                    .WriteJson(built);
+                element = built;
+            }
+        }
+    return document;
+}
+
+// The same of a file read in pieces: its stations read apart put back.
+TJson StationsBuilt(const TSurveyFileContents& contents)
+{
+    TJson document = contents.rest;
+    if (contents.rawStations) {
+        TJson& list = document["Raw Stations"];
+        for (const auto& block : *contents.rawStations)
+            for (const auto& [place, station] : block) {
+                TJson built = TJson::object();
+                station.WriteJson(built);
+                list.push_back(built);
+            }
+    }
+    for (const auto& [name, blocks] : contents.logStations) {
+        TJson& log = document["Survey Logs"][name];
+        if (!log.is_object() || !log.contains("Selected Stations")) continue;
+        for (const auto& block : blocks)
+            for (const auto& [place, station] : block) {
+                TJson built = TJson::object();
+                station.WriteJson(built);
+                log["Selected Stations"].push_back(built);
+            }
+    }
+    return document;
+}
+
+std::string StationText(int n, bool wrong = false)
+{
+    const std::string number = std::to_string(n);
+    return "{\"Depth\": \"" + std::to_string(100 + n) + "\", \"Station Number\": \"" + number +
+           "\", \"Raw Accel\": [0.5, -0.5, 0.7], \"Comment\": \"no. \\\"" + number + "\\\"\"}" +
+           (wrong ? ", {\"Depth\": 5}" : "");
+}
+
+std::string Stations(int count, int wrongAt = -1)
+{
+    std::string list;
+    for (int n = 0; n < count; ++n) list += (n ? ", " : "") + StationText(n, n == wrongAt);
+    return "[" + list + "]";
+}
+
+// The cases of the streamed read: every text is taken or refused as the
+// parse of the whole text takes or refuses it, in its words, and what is
+// taken is the same, whatever the pieces the text comes in.
+TEST(SurveyFile, ReadInPiecesTakesAndRefusesAsTheWholeParse)
+{
+    const std::string two = Stations(2);
+    const std::string logs = R"("Survey Logs": {"Well \"7\"": {"Selected Stations": )" + two +
+                             R"(, "Tie In Station": {"Depth": "1"}, "Survey Name": "W"}, "Offset": {"Selected Stations": [], "Hole Radius": "0.1"}})";
+    const std::string document =
+        R"({"Raw Stations": )" + two + ", " + logs +
+        R"(, "Memory Stations": [{"Depth": "3"}], "Settings": {"Name": "W"}, "Calibration": {"Data": "NULL"}})";
+    struct Case {
+        std::string text;
+        EParse outcome;
+    };
+    const EParse Taken = EParse::Done, Refused = EParse::WrongShape, NotJson = EParse::NotJson;
+    const std::vector<Case> cases = {
+        {"{}", Taken},
+        {" \t\r\n{ } \n", Taken},
+        {document, Taken},
+        {"\xEF\xBB\xBF" + document, Taken},
+        {R"({"Raw Stations" : [ ] , "Survey Logs" : { "A" : { "Selected Stations" : [ ] } } })", Taken},
+        {R"({"Raw Stations": )" + Stations(600) + "}", Taken},
+        {R"({"Survey Logs": {"A": {"Selected Stations": )" + Stations(260) + R"(}, "B": {"Selected Stations": )" +
+             Stations(5) + "}}}",
+         Taken},
+        // Member names written with escapes name the same members.
+        {R"({"Raw\u0020Stations": )" + two + R"(, "Survey\u0020Logs": {"A\u00e9": {"Selected\u0020Stations": )" +
+             two + "}}}",
+         Taken},
+        // A member named twice: the later value counts.
+        {R"({"Raw Stations": [{"Depth": 1}], "Raw Stations": )" + two + "}", Taken},
+        {R"({"Survey Logs": {"A": {"Selected Stations": [7]}}, "Survey Logs": {"A": {"Hole Radius": "1"}}})", Taken},
+        {R"({"Survey Logs": {"A": {"Selected Stations": [7], "Selected Stations": )" + two + "}}}", Taken},
+        {R"({"Survey Logs": {"A": {"Selected Stations": [7]}, "A": {"Selected Stations": )" + two + "}}}", Taken},
+        // Lists elsewhere are the rest's.
+        {R"({"Other": {"Raw Stations": [1], "Selected Stations": [2]}, "Survey Logs": {"A": {"Survey Name": "A"}}})",
+         Taken},
+        {R"({"Survey Logs": {"A": {"Other": {"Selected Stations": [3]}}}})", Refused},
+        // Windows-1252 and UTF-16 texts, decoded whole.
+        {R"({"Raw Stations": [{"Comment": "30)" "\xB0" R"("}]})", Taken},
+        {std::string("\xFF\xFE{\0}\0", 6), Taken},
+        // Refused: a member of the wrong type, the first in the order of the text.
+        {R"({"Raw Stations": )" + Stations(600, 550) + "}", Refused},
+        {R"({"Settings": {"Name": 7}, "Raw Stations": )" + Stations(3, 1) + "}", Refused},
+        {R"({"Raw Stations": )" + Stations(3, 1) + R"(, "Settings": {"Name": 7}})", Refused},
+        {R"({"Survey Logs": {"A": {"Hole Radius": 1, "Selected Stations": )" + Stations(3, 0) + "}}}", Refused},
+        {R"({"Survey Logs": {"A": {"Selected Stations": )" + Stations(3, 0) + R"(, "Hole Radius": 1}}})", Refused},
+        {R"({"Survey Logs": {"W\"7": {"Selected Stations": [{"Depth": "1"}, {"Azimuth": "inf"}]}}})", Refused},
+        {R"({"Raw Stations": [1, "a", null, [], true]})", Refused},
+        {R"({"Raw Stations": )" + two + R"(, "Raw Stations": 5})", Refused},
+        {R"({"Raw Stations": [{"Depth": 1}], "Raw Stations": [{"Depth": "1"}, {"Depth": 2}]})", Refused},
+        {R"({"Survey Logs": {"A": []}})", Refused},
+        {R"({"Survey Logs": [{"Selected Stations": []}]})", Refused},
+        {R"({"Survey Logs": {"A": {"Selected Stations": {}}}})", Refused},
+        // No JSON.
+        {"", NotJson},
+        {"  ", NotJson},
+        {"{} x", NotJson},
+        {R"({"Raw Stations": []} [])", NotJson},
+        {R"({"Raw Stations": [{"Depth": "1"} {"Depth": "2"}]})", NotJson},
+        {R"({"Raw Stations": [{"Depth": "1"},]})", NotJson},
+        {R"({"Raw Stations": [, {"Depth": "1"}]})", NotJson},
+        {R"({"Raw Stations": [,]})", NotJson},
+        {R"({"Raw Stations": [{"Depth": "1"]})", NotJson},
+        {R"({"Raw Stations": [{"Depth": "1}]})", NotJson},
+        {R"({"Raw Stations": [{"Raw Accel": [1E400]}]})", NotJson},
+        {R"({"Raw Stations": [{"Comment": "\q"}]})", NotJson},
+        {"{\"Raw Stations\": [{\"Comment\": \"a\nb\"}]}", NotJson},
+        {R"({"Raw Stations": [{"Depth": "1"}] "Survey Logs": {}})", NotJson},
+        {R"({"Raw Stations": [{"Depth": "1"}])", NotJson},
+        {R"({"Raw Stations" [{"Depth": "1"}]})", NotJson},
+        {R"({Raw Stations: []})", NotJson},
+        {R"({"Raw\uZZZZ": []})", NotJson},
+        {R"({"Raw Stations": )" + Stations(600) + R"(, "Settings": {"Name": "W"}, "Survey Logs": 7)", NotJson},
+        // JSON, but no object.
+        {"[1]", Refused},
+        {"5", Refused},
+        {"null", Refused},
+        {R"("text")", Refused},
+    };
+    // And the document cut short after each of its characters.
+    std::vector<std::string> texts;
+    for (const Case& c : cases) {
+        TJson whole;
+        std::string error;
+        EXPECT_EQ(TSurveyFile::Parse(c.text, whole, error), c.outcome) << c.text << "\n  said: " << error;
+        texts.push_back(c.text);
+    }
+    for (std::size_t size = 0; size < document.size(); ++size) texts.push_back(document.substr(0, size));
+
+    for (const std::string& text : texts) {
+        TJson whole;
+        std::string expectedError;
+        const EParse expected = TSurveyFile::Parse(text, whole, expectedError);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, TSurveyFile::PieceBytes}) {
+            SCOPED_TRACE(text + "\n  in pieces of " + std::to_string(piece));
+            TSurveyFileContents contents;
+            std::string error;
+            ASSERT_EQ(TSurveyFileReader::Read(text, contents, error, nullptr, piece), expected);
+            EXPECT_EQ(error, expectedError);
+            if (expected == EParse::Done) {
+                EXPECT_EQ(StationsBuilt(contents), StationsBuilt(whole));
+            }
+        }
+    }
+
+    // The same from a file, whose encoding is looked at in its first piece.
+    TTempDir dir;
+    for (const Case& c : cases) {
+        const std::string& text = c.text;
+        SCOPED_TRACE(text);
+        WriteFileBytes(dir.Path() / "Well.qvd", text);
+        TJson whole;
+        std::string expectedError;
+        const EParse expected = TSurveyFile::Parse(text, whole, expectedError);
+        TSurveyFileContents contents;
+        std::string error;
+        ASSERT_EQ(TSurveyFileReader::ReadFile(dir.Path() / "Well.qvd", contents, error), expected);
+        EXPECT_EQ(error, expectedError);
+        if (expected == EParse::Done) {
+                EXPECT_EQ(StationsBuilt(contents), StationsBuilt(whole));
+            }
+    }
 }
 
 }  // namespace

@@ -185,6 +185,25 @@ TEST(SurveyLogs, NearestCollisionStationsMatchABruteForceSearch)
     EXPECT_GT(tieInWins, 0);
     // The offsets' own stations hold no entries.
     for (const auto& s : offsetA.CopyStations()) EXPECT_TRUE(s.GetCollisionDistances().empty());
+
+    // A survey long enough for its distances to be computed on several threads.
+    TSurveyLogs longSurvey;
+    std::vector<std::array<double, 3>> many, straight;
+    for (int k = 1; k <= static_cast<int>(3 * TSurveyLog::ParallelRun); ++k)
+        many.push_back({k * 0.4, std::min(0.03 * k, 80.0), 88.0});
+    for (int k = 1; k <= 40; ++k) straight.push_back({k * 30.0 + 7.5, 0.5, 10.0 * k});
+    AddLog(longSurvey, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10, many);
+    AddLog(longSurvey, "Offset B", TSurveyLogSettings::CollisionDetectSurvey, 20, 8, straight);
+    ASSERT_TRUE(longSurvey.UpdateDistances());
+    ASSERT_TRUE(longSurvey.CopySurveyLog("Active", active));
+    ASSERT_TRUE(longSurvey.CopySurveyLog("Offset B", offsetB));
+    for (const TSurveyLogStation& s : active.CopyStations()) {
+        const auto entries = s.GetCollisionDistances();
+        ASSERT_EQ(entries.size(), 1u) << s.GetDepth();
+        const TBruteForce expected = Nearest(s, offsetB);
+        ASSERT_EQ(entries.begin()->second.stationKey, expected.key) << s.GetDepth();
+        ASSERT_EQ(entries.begin()->first, DepthKey(expected.distance)) << s.GetDepth();
+    }
 }
 
 TEST(SurveyLogs, WrittenAndReadBackCompareEqual)
@@ -585,4 +604,48 @@ TEST(SurveyLogs, SnapshotTakenAgainSharesOnlyWhatDidNotChange)
     logs.CopySurveyLogs(fourth);
     EXPECT_TRUE(sharedKeys(third, fourth, "Offset").empty());
     EXPECT_EQ(FirstDifference(taken(fourth, "Offset"), live("Offset")), "");
+}
+
+// The grids and the plots take the active log's copy at every refresh: each
+// taker gets the same stations while the log is unchanged, a changed log's
+// new copy keeps the blocks above the change, and a snapshot for the plots
+// shares them too.
+TEST(SurveyLogs, TheActiveLogsCopyIsSharedByEveryTaker)
+{
+    TSurveyLogs logs;
+    std::vector<std::array<double, 3>> active, offset;
+    for (int k = 1; k <= 600; ++k) active.push_back({k * 1.0, std::min(0.2 * k, 60.0), 90.0});
+    for (int k = 1; k <= 10; ++k) offset.push_back({k * 50.0, 0.5, 10.0});
+    AddLog(logs, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10, active);
+    AddLog(logs, "Offset", TSurveyLogSettings::CollisionDetectSurvey, 30, 10, offset);
+    ASSERT_TRUE(logs.SetActiveSurveyLog("Active"));
+
+    TSurveyLogCopy grid, other;
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(grid));
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(other));
+    ASSERT_EQ(grid.StationCount(), 600u);
+    ASSERT_EQ(grid.Blocks().size(), 3u);
+    EXPECT_EQ(other.Blocks(), grid.Blocks()) << "the same blocks, not copies";
+    TSurveyLogsSnapshot snapshot;
+    logs.CopySurveyLogs(snapshot);
+    EXPECT_EQ(snapshot.Find("Active")->Blocks(), grid.Blocks());
+
+    ASSERT_TRUE(logs.SetComment(DepthKey(590), "near the bottom"));
+    TSurveyLogCopy changed;
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(changed));
+    EXPECT_EQ(changed.Blocks()[0], grid.Blocks()[0]);
+    EXPECT_EQ(changed.Blocks()[1], grid.Blocks()[1]);
+    EXPECT_NE(changed.Blocks()[2], grid.Blocks()[2]);
+    EXPECT_EQ(changed.FindStation(DepthKey(590))->GetComment(), "near the bottom");
+    EXPECT_EQ(grid.FindStation(DepthKey(590))->GetComment(), "") << "an earlier copy keeps what it held";
+    logs.CopySurveyLogs(snapshot);
+    EXPECT_EQ(snapshot.Find("Active")->Blocks(), changed.Blocks());
+
+    // Another active log, then none.
+    ASSERT_TRUE(logs.SetActiveSurveyLog("Offset"));
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(other));
+    EXPECT_EQ(other.StationCount(), 10u);
+    logs.Clear();
+    EXPECT_FALSE(logs.CopyActiveSurveyLog(other));
+    EXPECT_EQ(other.StationCount(), 0u);
 }

@@ -372,3 +372,51 @@ TEST_F(SurveyLogsManager, EachHandlerWritesItsDebugLineWithItsSourceAndLine)
 }
 
 }  // namespace
+
+// The window opens when the operator asks for it: until then a refresh
+// leaves its grids as they are, and each grid fills as it shows (the
+// quality-control grid when its page is chosen).
+TEST_F(SurveyLogsManager, ItsGridsFillOnlyOnceShown)
+{
+    AddLog(Logs(), {"Alpha", TSurveyLogSettings::ActiveSurvey, 0x1E64B4, 10, {0, 0, 0, 0},
+                    {{100, 10, 20}, {200, 12, 22}, {300, 14, 24}}});
+    presenter.RefreshViewsForced();
+    TDataGrid& log = *view->SurveyLogStringGrid;
+    TDataGrid& quality = *view->QualityControlStringGrid;
+    EXPECT_EQ(log.RowCount(), 2) << "the window is hidden";
+    EXPECT_EQ(quality.RowCount(), 2);
+
+    view->show();
+    QApplication::processEvents();
+    ASSERT_EQ(view->SurveyLogPageControl->currentIndex(), 0);
+    EXPECT_EQ(log.RowCount(), 5);
+    EXPECT_EQ(log.Cell(TSurveyLogGridPresenter::ColDepth, 4), "300.00");
+    EXPECT_EQ(quality.RowCount(), 2) << "its page is not chosen";
+    view->SurveyLogPageControl->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_EQ(quality.RowCount(), 5);
+    EXPECT_TRUE(quality.updatesEnabled()) << "a fill as the page shows leaves the grid drawn";
+    EXPECT_EQ(quality.Cell(0, 4), "300.00");
+    const QImage shot = SaveScreenshot(*view, "survey_logs_manager_quality_control");
+    // The deepest station's depth is drawn: dark text pixels inside its cell.
+    const QRect cell = quality.visualRect(quality.model()->index(3, 0));
+    const QPoint origin = quality.viewport()->mapTo(view.get(), cell.topLeft());
+    int dark = 0, light = 0;
+    for (int y = 1; y < cell.height() - 1; ++y)
+        for (int x = 1; x < cell.width() - 1; ++x) {
+            const int grey = qGray(shot.pixel(origin.x() + x, origin.y() + y));
+            dark += grey < 128 ? 1 : 0;
+            light += grey > 200 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 10);
+    EXPECT_GT(light, dark) << "text on the cell's light ground";
+
+    // Hidden again, a new station waits for the next showing.
+    view->hide();
+    ASSERT_TRUE(Logs().EditSurveyLog("Alpha", [](TSurveyLog& l) { l.AddStation(TSurveyLogStation(400, 0, 0)); }));
+    presenter.RefreshViews();
+    EXPECT_EQ(quality.RowCount(), 5);
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(quality.RowCount(), 6);
+}

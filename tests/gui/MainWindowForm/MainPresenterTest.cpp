@@ -21,10 +21,13 @@
 
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
+#include "core/LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
+#include "core/LongProgress/LongProgressHost.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Tool/QVTool.h"
 #include "core/ViewFramework/ProgressView.h"
+#include "gui/Forms/LongProgressFormHost.h"
 #include "gui/MainPresenter/MainPresenter.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/D2XXDriver.h"
@@ -264,6 +267,52 @@ TEST_F(MainPresenter, LoadFileGoesByTheExactExtension)
     EXPECT_EQ(dialogs.Asked()[0].Caption, TSurveyData::MessageCaption);
     EXPECT_FALSE(controller->GetSurveyData().LoadError().empty());
     EXPECT_EQ(dialogs.Asked()[0].Text, controller->GetSurveyData().LoadError());
+    EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+}
+
+namespace {
+
+// Shows each long operation in the program's window and notes its caption;
+// installed for its lifetime.
+class TNotingLongProgressHost : public ILongProgressHost {
+public:
+    TNotingLongProgressHost() { Install(this); }
+    ~TNotingLongProgressHost() override { Install(nullptr); }
+    void ShowModal(TLongProgress& operation) override
+    {
+        captions.push_back(operation.Caption());
+        window.ShowModal(operation);
+    }
+    TLongProgressFormHost window;
+    std::vector<std::string> captions;
+};
+
+}  // namespace
+
+// A survey file loads while the long-operation window shows how far the
+// load got; a file the document refuses is named with the reason once that
+// window has closed.
+TEST_F(MainPresenter, SurveyFilesLoadInTheirWindow)
+{
+    TNotingLongProgressHost host;
+    sdtest::TOpenSurvey source;
+    source.AddRawStations();
+    const fs::path surveys = folder.Path() / "Files";
+    ASSERT_TRUE(source.doc.SaveToFile((surveys / "well.qvd").string()));
+    std::ofstream(surveys / "broken.zdpr") << "not a survey";
+
+    EXPECT_TRUE(controller->LoadFile((surveys / "well.qvd").string()));
+    EXPECT_EQ(host.captions, std::vector<std::string>{TLoadSurveyFileForm::Title});
+    EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+    EXPECT_EQ(dialogs.AskedCount(), 0u);
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_FALSE(controller->LoadFile((surveys / "broken.zdpr").string()));
+    EXPECT_EQ(host.captions.size(), 2u);
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Caption, TSurveyData::MessageCaption);
+    EXPECT_EQ(dialogs.Asked()[0].Text, controller->GetSurveyData().LoadError());
+    EXPECT_NE(dialogs.Asked()[0].Text.find("not valid JSON"), std::string::npos) << dialogs.Asked()[0].Text;
     EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
 }
 

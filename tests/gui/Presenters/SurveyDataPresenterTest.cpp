@@ -10,7 +10,9 @@
 #include <QtTest/QTest>
 
 #include "core/DataModels/CompassStation.h"
+#include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/SurveySettings.h"
+#include "core/Stations/DepthKey.h"
 #include "core/common/IniFile.h"
 #include "gui/Presenters/MemoryGridPresenter.h"
 #include "gui/Presenters/QualityControlGridPresenter.h"
@@ -131,6 +133,63 @@ TEST_F(SurveyDataViews, TheThreeGridsShowTheDocumentAndAreCheckedByEye)
         const QRect lastRow = grid->visualRect(grid->model()->index(grid->RowCount() - 2, 0));
         EXPECT_EQ(lastRow.top(), (grid->RowCount() - 2) * grid->rowHeight(0));
         EXPECT_LT(top + lastRow.bottom(), shot.height());
+    }
+}
+
+// The quality-control grid of a long survey takes a second to fill: it is
+// filled again only when the active log or a setting its texts depend on
+// changed. A cell written over by hand shows whether it was.
+TEST_F(SurveyDataViews, TheQualityGridFillsAgainOnlyWhenWhatItShowsChanged)
+{
+    FillDocument();
+    Register();
+    presenter->RefreshViewsForced();
+    ASSERT_EQ(qualityGrid->Cell(13, 2), "20.00");
+    const auto filledAgain = [&] {
+        qualityGrid->SetCell(13, 2, "written over");
+        presenter->RefreshViews();
+        return qualityGrid->Cell(13, 2) != "written over";
+    };
+    EXPECT_FALSE(filledAgain()) << "nothing changed";
+    EXPECT_FALSE(filledAgain()) << "nothing changed";
+    ASSERT_TRUE(survey.Logs().SetComment(DepthKey(200.0), "looked at"));
+    EXPECT_TRUE(filledAgain()) << "a station of the active log changed";
+    survey.settings.GetDisplaySettings().SetDisplayOptions(3, false, false, true);
+    EXPECT_TRUE(filledAgain()) << "the precision changed";
+    EXPECT_EQ(qualityGrid->Cell(13, 2), "20.000");
+    survey.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    EXPECT_TRUE(filledAgain()) << "the horizontal earth rate changed";
+    EXPECT_FALSE(filledAgain()) << "nothing changed";
+    AddLog(survey.Logs(), {"Other", TSurveyLogSettings::ActiveSurvey, 0xB4641E, 10, {0, 0, 0, 0}, {{50, 1, 2}}});
+    ASSERT_TRUE(survey.Logs().SetActiveSurveyLog("Other"));
+    EXPECT_TRUE(filledAgain()) << "another log is active";
+    EXPECT_EQ(qualityGrid->RowCount(), 3);
+}
+
+// A refill tells each grid's view of its cells once, for every cell it
+// wrote, not once per cell: a long survey has millions.
+TEST_F(SurveyDataViews, ARefillTellsTheViewOnceOfAllItsCells)
+{
+    FillDocument();
+    Register();
+    presenter->RefreshViewsForced();
+    for (TDataGrid* grid : {rawGrid, timeDepthGrid, qualityGrid}) {
+        SCOPED_TRACE(grid == rawGrid ? "raw" : grid == timeDepthGrid ? "time/depth" : "quality");
+        // Every cell written over, so the refill changes each of them.
+        for (int row = 1; row < grid->RowCount(); ++row)
+            for (int column = 0; column < grid->ColumnCount(); ++column) grid->SetCell(column, row, "?");
+        std::vector<std::pair<QModelIndex, QModelIndex>> told;
+        const auto connection = QObject::connect(
+            grid->model(), &QAbstractItemModel::dataChanged,
+            [&told](const QModelIndex& topLeft, const QModelIndex& bottomRight) { told.emplace_back(topLeft, bottomRight); });
+        presenter->RefreshViewsForced();
+        QObject::disconnect(connection);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].first.row(), 0);
+        EXPECT_EQ(told[0].second.row(), grid->RowCount() - 2);
+        EXPECT_EQ(told[0].first.column(), 0);
+        EXPECT_GE(told[0].second.column(), grid->ColumnCount() - 2);
+        EXPECT_NE(grid->Cell(0, 1), "?");
     }
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings/DisplaySettingsEx.h"
+#include "core/Stations/DepthKey.h"
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "gui/Presenters/SurveyLogGridPresenter.h"
 #include "gui/QtPlatform/DataGrid.h"
@@ -273,4 +274,64 @@ TEST_F(SurveyLogGrid, TheTieInRowIsNeverTheStationAtDepthZero)
     EXPECT_FALSE(remove.isEnabled());
     EXPECT_FALSE(removeAll.isEnabled());
     EXPECT_FALSE(grid->Handlers().CanEditCell(1, G::ColComment));
+}
+
+// A long log's rows are counted at a refill and written once read: the rows
+// in view when the window paints, any other when asked for or exported, each
+// as the log stood at the refill; the fit of the columns reads a bounded
+// sample of rows.
+TEST_F(SurveyLogGrid, ALongLogsRowsAreWrittenWhenReadAsTheLogStoodAtTheRefill)
+{
+    constexpr int Stations = 3000;
+    std::vector<std::array<double, 3>> stations;
+    for (int n = 1; n <= Stations; ++n) stations.push_back({10.0 * n, 5.0, static_cast<double>(n % 360)});
+    Make(TSurveyLogSettings::ActiveSurvey, stations);
+    ASSERT_EQ(grid->RowCount(), Stations + 2);
+    int written = 0;
+    for (int row = 1; row <= Stations + 1; ++row) written += grid->IsRowUnwritten(row) ? 0 : 1;
+    EXPECT_LE(written, TDataGrid::AutoSizeSampleRows);
+    EXPECT_TRUE(grid->IsRowUnwritten(Stations + 1));
+
+    // Changed after the refill, before any row was read.
+    ASSERT_TRUE(logs.SetComment(DepthKey(25000.0), "later"));
+    const int row2500 = 2500 + 1;
+    EXPECT_EQ(grid->Cell(G::ColDepth, row2500), "25000.00");
+    EXPECT_EQ(grid->Cell(G::ColAzimuth, row2500), "340.00");
+    EXPECT_EQ(grid->Cell(G::ColComment, row2500), "") << "the rows show the log as it was filled";
+    presenter->Refresh(false);
+    EXPECT_EQ(grid->Cell(G::ColComment, row2500), "later");
+
+    window.show();
+    grid->SetSelectedRow(-1);
+    QApplication::processEvents();
+    grid->scrollTo(grid->model()->index(Stations, 0));
+    QApplication::processEvents();
+    const QImage shot = grid->grab().toImage();
+    SaveArtefact(shot, "survey_log_grid_long");
+    // A row in the middle of the view (model row n is station n) was painted.
+    const int inView = grid->rowAt(grid->viewport()->height() / 2);
+    ASSERT_GT(inView, 2500);
+    EXPECT_FALSE(grid->IsRowUnwritten(inView + 1));
+    EXPECT_TRUE(grid->IsRowUnwritten(2000)) << "a row never in view";
+    // Its depth is drawn: dark text pixels inside its cell.
+    const QPoint origin = grid->viewport()->mapTo(grid, QPoint(0, 0));
+    const QRect cell = grid->visualRect(grid->model()->index(inView, G::ColDepth)).translated(origin);
+    int dark = 0, light = 0;
+    for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            const int grey = qGray(shot.pixel(x, y));
+            dark += grey < 128 ? 1 : 0;
+            light += grey > 200 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 10);
+    EXPECT_GT(light, dark) << "text on the cell's light ground";
+    EXPECT_EQ(grid->Cell(G::ColDepth, inView + 1), std::to_string(10 * inView) + ".00");
+
+    // An export writes every row as a fill of every row would.
+    const std::string csv = grid->CsvText(',');
+    std::size_t lines = 0;
+    for (char c : csv) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, static_cast<std::size_t>(Stations + 2));
+    EXPECT_NE(csv.find(",20000.00,"), std::string::npos) << csv.substr(0, 400);
+    EXPECT_TRUE(grid->IsRowUnwritten(2000)) << "the export keeps no row it wrote";
 }

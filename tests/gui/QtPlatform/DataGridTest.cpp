@@ -195,3 +195,90 @@ TEST(DataGrid, HandlersBelongToTheirOwnerUntilReplaced)
     grid.ClearHandlers(&b);
     EXPECT_FALSE(grid.Handlers().EditingDone);
 }
+
+// A long survey's rows are written by their owner only once read: the view
+// paints the rows in view, a cell asked for writes its row, a cell set on
+// such a row has the row written first, and an export writes every row cell
+// for cell as rows written up front would read, keeping none of them.
+TEST(DataGrid, RowsLeftUnwrittenAreWrittenWhenRead)
+{
+    constexpr int Rows = 20000;
+    const auto text = [](int column, int row) { return "r" + std::to_string(row) + "c" + std::to_string(column); };
+    auto grid = MakeGrid(0);
+    std::vector<int> written;
+    TDataGrid::THandlers handlers;
+    handlers.WriteRow = [&](int row) {
+        written.push_back(row);
+        for (int c = 0; c < 4; ++c) grid->SetCell(c, row, text(c, row));
+        grid->SetCellColour(3, row, row % 2 ? QColor(200, 0, 0) : QColor());
+    };
+    grid->SetHandlers(&written, handlers);
+    std::vector<std::pair<int, int>> told;
+    QObject::connect(grid->model(), &QAbstractItemModel::dataChanged,
+                     [&told](const QModelIndex& from, const QModelIndex& to) { told.emplace_back(from.row(), to.row()); });
+
+    grid->SetRowCount(Rows + 1);
+    grid->LeaveRowsUnwritten(1, Rows);
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{0, Rows - 1}})) << "the view is told once";
+
+    grid->show();
+    QApplication::processEvents();
+    const int lastInView = grid->rowAt(grid->viewport()->height() - 1) + 1;
+    ASSERT_GT(lastInView, 2);
+    ASSERT_FALSE(written.empty());
+    for (int row : written) EXPECT_LE(row, lastInView) << "only the rows in view are painted";
+    EXPECT_TRUE(grid->IsRowUnwritten(lastInView + 1));
+    const QImage shot = grid->viewport()->grab().toImage();
+    const auto colourAt = [&](int column, int row) {
+        const QRect rect = grid->visualRect(grid->model()->index(row - 1, column));
+        return shot.pixelColor(rect.left() + 2, rect.top() + 2);
+    };
+    EXPECT_EQ(colourAt(3, 1), QColor(200, 0, 0)) << "row 1 drawn as written";
+    EXPECT_EQ(colourAt(3, 2), colourAt(2, 2)) << "row 2 has no colour of its own";
+
+    EXPECT_EQ(grid->Cell(2, 15000), text(2, 15000));
+    EXPECT_EQ(grid->CellColour(3, 15001), QColor(200, 0, 0));
+    EXPECT_FALSE(grid->IsRowUnwritten(15000));
+    grid->SetCell(1, 16000, "set");
+    EXPECT_EQ(grid->Cell(0, 16000), text(0, 16000)) << "the rest of the row as written";
+    EXPECT_EQ(grid->Cell(1, 16000), "set");
+
+    std::string expected = "A,B,C,D\r\n";
+    for (int row = 1; row <= Rows; ++row) {
+        for (int c = 0; c < 4; ++c) expected += (c ? "," : "") + (row == 16000 && c == 1 ? "set" : text(c, row));
+        expected += "\r\n";
+    }
+    EXPECT_EQ(grid->CsvText(','), expected);
+    EXPECT_TRUE(grid->IsRowUnwritten(10000)) << "the export keeps no row it wrote";
+    EXPECT_FALSE(grid->IsRowUnwritten(15000)) << "a row read before stays";
+
+    // A refill counts rows afresh; without an owner that writes, they read blank.
+    grid->ClearHandlers(&written);
+    grid->LeaveRowsUnwritten(1, 10);
+    EXPECT_EQ(grid->Cell(0, 5), "");
+    EXPECT_FALSE(grid->CellColour(3, 5).isValid());
+}
+
+// A bulk change while the grid's parent holds updates off (a page switch
+// does) leaves the grid drawn once the parent turns them on again.
+TEST(DataGrid, ABulkChangeUnderAParentWithoutUpdatesLeavesTheGridDrawn)
+{
+    QWidget page;
+    auto* grid = new TDataGrid(&page);
+    grid->SetColumnCount(2);
+    page.setUpdatesEnabled(false);
+    {
+        const TDataGrid::TBulkChange bulk(*grid);
+        grid->SetRowCount(3);
+        grid->SetCell(0, 1, "a");
+    }
+    page.setUpdatesEnabled(true);
+    EXPECT_TRUE(grid->updatesEnabled());
+    EXPECT_TRUE(grid->viewport()->updatesEnabled());
+    {
+        const TDataGrid::TBulkChange bulk(*grid);
+        EXPECT_FALSE(grid->updatesEnabled()) << "off while it lasts";
+    }
+    EXPECT_TRUE(grid->updatesEnabled());
+}
