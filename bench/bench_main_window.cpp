@@ -110,7 +110,7 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
         // view done) before the probe starts: what is measured is the survey
         // going on.
         const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((window.RawDataStringGrid->RowCount() - 1 < count ||
+        while ((window.RawDataPage->RawDataStringGrid->RowCount() - 1 < count ||
                 window.StatusBar()->Text(0).rfind("N", 0) == 0 || main.HasEvent()) &&
                std::chrono::steady_clock::now() < shown)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -140,12 +140,12 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
             }
             done = true;
         });
-        while (!done || window.RawDataStringGrid->RowCount() - 1 < count + added)
+        while (!done || window.RawDataPage->RawDataStringGrid->RowCount() - 1 < count + added)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         producer.join();
         probe.stop();
         longestStallMs = static_cast<double>(worst);
-        state.counters["rows"] = window.RawDataStringGrid->RowCount() - 1;
+        state.counters["rows"] = window.RawDataPage->RawDataStringGrid->RowCount() - 1;
         state.SetLabel(window.StatusBar()->Text(0));
         state.counters["longest_stall_ms"] = longestStallMs;
         state.counters["resident_mb"] = ResidentMegabytes();

@@ -1,11 +1,20 @@
-// Repainting the plots of a 10,000-station active log with two offset logs
-// of 3,000 stations: the planning view at 1000 x 600 and one survey graph at
-// 800 x 600, offscreen. A steady repaint reuses the snapshot of the logs; a
-// repaint right after a measured station takes it again. One 60 Hz frame is
-// 16.7 ms.
+// Repainting the plots of an active log of 1,000, 10,000 or 100,000 stations
+// (the second argument) with two offset logs of three tenths as many: the
+// planning view at 1000 x 600 and one survey graph at 800 x 600, offscreen.
+// A steady repaint reuses the snapshot of the logs; a repaint right after a
+// measured station takes it again. One 60 Hz frame is 16.7 ms.
+//
+// Figures in ms, planning / graph at 1,000, 10,000 and 100,000 stations, on
+// 8 cores with a load of 3 to 4, before the log copies were shared by
+// block and the plots drew from their arrays, and after:
+//   after a measured station  before 6.7 / 4.1, 27-40 / 20-24, 775-970 / 620-723
+//                             after  3.3 / 1.7, 3.9 / 1.9-2.3, 8.2 / 4.2-4.7
+//   steady                    before 4.2-4.9 / 2.0-2.5, 8.5-10.8 / 4.0-5.2, 44-51 / 22-25
+//                             after  2.8-3.0 / 1.7, 3.4 / 1.9-2.1, 7.5-8.0 / 4.0-4.1
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numbers>
 
@@ -39,14 +48,16 @@ void FillLog(TSurveyLogs& logs, const std::string& name, std::uint16_t type, dou
 struct TPlots {
     TSurveyLogs logs;
     TDisplaySettings display;
+    int stations = 0;
     int next = 0;
 
-    TPlots()
+    explicit TPlots(int count) : stations(count)
     {
         EnsureBenchApplication();
-        FillLog(logs, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10000, 80);
-        FillLog(logs, "Offset 1", TSurveyLogSettings::CollisionDetectSurvey, 30, 3000, 200);
-        FillLog(logs, "Offset 2", TSurveyLogSettings::CollisionDetectSurvey, -40, 3000, 150);
+        const int offset = count * 3 / 10;
+        FillLog(logs, "Active", TSurveyLogSettings::ActiveSurvey, 0, count, 80);
+        FillLog(logs, "Offset 1", TSurveyLogSettings::CollisionDetectSurvey, 30, offset, 200);
+        FillLog(logs, "Offset 2", TSurveyLogSettings::CollisionDetectSurvey, -40, offset, 150);
         logs.SetActiveSurveyLog("Active");
         logs.UpdateDistances();
     }
@@ -57,15 +68,18 @@ struct TPlots {
         orientation.SetInclination(60 * Deg);
         orientation.SetAzimuth(80 * Deg);
         TBaseStation base(0, ++next, 0);
-        base.SetDepth(5000.5 + next * 0.5);
+        base.SetDepth((stations + next) * 0.5);
         logs.AddStationToActiveLog(orientation, base, TQualityControl(), "");
     }
 };
 
-TPlots& Plots()
+// One set of logs per size, kept for the rest of the run.
+TPlots& Plots(int stations)
 {
-    static TPlots plots;
-    return plots;
+    static std::map<int, std::unique_ptr<TPlots>> plots;
+    auto& entry = plots[stations];
+    if (!entry) entry = std::make_unique<TPlots>(stations);
+    return *entry;
 }
 
 // Repaints after a first paint; with argument 1 a station is measured
@@ -87,7 +101,7 @@ void Repaint(benchmark::State& state, TPlots& plots, Paint paint)
 
 void PlanningRepaint(benchmark::State& state)
 {
-    TPlots& plots = Plots();
+    TPlots& plots = Plots(static_cast<int>(state.range(1)));
     TPlanningPainter painter(plots.logs, plots.display);
     QImage target(1000, 600, QImage::Format_RGB32);
     QPainter canvas(&target);
@@ -96,7 +110,7 @@ void PlanningRepaint(benchmark::State& state)
 
 void GraphRepaint(benchmark::State& state)
 {
-    TPlots& plots = Plots();
+    TPlots& plots = Plots(static_cast<int>(state.range(1)));
     TSurveyGraphPainter painter(plots.logs, plots.display);
     QImage target(800, 600, QImage::Format_RGB32);
     QPainter canvas(&target);
@@ -108,6 +122,13 @@ void GraphRepaint(benchmark::State& state)
 
 }  // namespace
 
-// Argument 0: the logs unchanged; 1: a station measured before each repaint.
-BENCHMARK(PlanningRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(GraphRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// First argument 0: the logs unchanged; 1: a station measured before each
+// repaint. Second: the active log's stations.
+BENCHMARK(PlanningRepaint)
+    ->ArgsProduct({{0, 1}, {1000, 10000, 100000}})
+    ->ArgNames({"measured", "stations"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GraphRepaint)
+    ->ArgsProduct({{0, 1}, {1000, 10000, 100000}})
+    ->ArgNames({"measured", "stations"})
+    ->Unit(benchmark::kMillisecond);

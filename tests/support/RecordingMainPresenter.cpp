@@ -2,11 +2,11 @@
 
 #include "Logging/LogManager.h"
 
-void TRecordingMainPresenter::PostEvent(std::int32_t code)
+void TRecordingMainPresenter::PostEvent(EEvent event)
 {
     {
         std::lock_guard lock(mutex_);
-        events_.push_back({code, std::this_thread::get_id()});
+        events_.push_back({event, std::this_thread::get_id()});
     }
     posted_.notify_all();
 }
@@ -28,10 +28,10 @@ std::vector<TRecordingMainPresenter::TEvent> TRecordingMainPresenter::Events() c
     return events_;
 }
 
-std::vector<std::int32_t> TRecordingMainPresenter::EventCodes() const
+std::vector<IMainPresenter::EEvent> TRecordingMainPresenter::EventCodes() const
 {
     std::lock_guard lock(mutex_);
-    std::vector<std::int32_t> codes;
+    std::vector<EEvent> codes;
     for (const TEvent& e : events_) codes.push_back(e.Code);
     return codes;
 }

@@ -16,11 +16,11 @@
 class TRecordingMainPresenter : public IMainPresenter {
 public:
     struct TEvent {
-        std::int32_t Code;
+        EEvent Code;
         std::thread::id Thread;
     };
 
-    void PostEvent(std::int32_t code) override;
+    void PostEvent(EEvent event) override;
     void RefreshViewsForced() override;
 
     TSurveyData& GetSurveyData() override { return Need(SurveyData); }
@@ -32,7 +32,7 @@ public:
     IMainDialogs& GetDialogs() override { return Need(Dialogs); }
 
     std::vector<TEvent> Events() const;
-    std::vector<std::int32_t> EventCodes() const;
+    std::vector<EEvent> EventCodes() const;
     // Threads the forced refreshes ran on.
     std::vector<std::thread::id> Refreshes() const;
     // Waits until `count` events were posted; false after `limit` of real

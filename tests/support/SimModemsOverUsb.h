@@ -16,7 +16,10 @@
 #include "SimTool.h"
 #include "platform/Clock.h"
 
-class TSimModemsOverUsb : public ::testing::Test {
+// The doubles alone, for fixtures whose program opens the link itself (the
+// modem utility's thread): the manual clock, the fake USB driver, the tool
+// and the modems in front of it, and the wireline interface once plugged in.
+class TSimModemDoubles {
 protected:
     qvp::TManualClock clock{100000};
     qvp::TClockOverride useClock{clock};
@@ -25,6 +28,21 @@ protected:
     qvsim::TSimTool tool;
     qvsim::TSimModems modems{tool};
     std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+
+    // Puts `endpoint` behind the wireline interface, in place of what was there.
+    void PlugUsb(qvsim::ISimEndpoint& endpoint)
+    {
+        usb.reset();
+        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint,
+                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
+    }
+    // The modems behind it.
+    void PlugUsb() { PlugUsb(modems); }
+};
+
+// The doubles with the program's active connection opened on them.
+class TSimModemsOverUsb : public TSimModemDoubles, public ::testing::Test {
+protected:
     TCapturedLog software;
     TCapturedLog comm;
     std::unique_ptr<TActiveConnection> active;
@@ -35,9 +53,7 @@ protected:
     void Plug(qvsim::ISimEndpoint& endpoint)
     {
         active.reset();
-        usb.reset();
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
+        PlugUsb(endpoint);
         active = std::make_unique<TActiveConnection>(comm, software);
         ASSERT_TRUE(active->bConnect());
     }

@@ -16,7 +16,7 @@
 #include "ScaledClock.h"
 #include "ScriptedDialogs.h"
 #include "SimModems.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "SimTool.h"
 #include "TempDir.h"
 #include "ViewFramework/ProgressView.h"
@@ -42,8 +42,7 @@ TEST(ModemBootloaderOverPty, FullUpdateSendsTheImageThenItsOwnCrcLineAndPostsEve
     modems.SetGuardMs(2000);
     modems.SetReadyPair("FSK");
     modems.SetUpdateOutcome(2.105, 2.106, 0, 0);
-    qvsim::TSimPtyServer server(modems);
-    server.Start();
+    TSimLink served(modems);
 
     TTempDir dir;
     const TTestImage image(40);
@@ -51,8 +50,7 @@ TEST(ModemBootloaderOverPty, FullUpdateSendsTheImageThenItsOwnCrcLineAndPostsEve
 
     TCapturedLog software, comm;
     TActiveConnection active(comm, software);
-    active.UseSerialPort(server.SlavePath());
-    ASSERT_TRUE(active.bConnect());
+    ASSERT_TRUE(served.Connect(active));
     ICommunicator& link = active.GetCommunicator();
     TModemState& state = active.ConnectionState().ModemCommunicator();
 

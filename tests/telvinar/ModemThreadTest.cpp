@@ -11,31 +11,15 @@
 #include "FakeD2XXDriver.h"
 #include "ModemThreadFixture.h"
 #include "Connections/ConnectionState.h"
-#include "SimD2XXDevice.h"
-#include "SimModems.h"
+#include "SimModemsOverUsb.h"
 #include "SimPackets.h"
-#include "SimTool.h"
 
 namespace {
 
-class ModemThreadOverUsb : public ModemThreadBase, public ::testing::Test {
+class ModemThreadOverUsb : public ModemThreadBase, public TSimModemDoubles, public ::testing::Test {
 protected:
-    qvp::TManualClock clock{100000};
-    qvp::TClockOverride useClock{clock};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool tool;
-    qvsim::TSimModems modems{tool};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-
     // The modem thread goes first: it uses the link, the driver and the clock.
     void TearDown() override { lintrel.reset(); }
-
-    void PlugUsb()
-    {
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, modems,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
-    }
 
     void StartConnected()
     {

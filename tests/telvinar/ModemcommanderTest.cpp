@@ -14,7 +14,7 @@
 #include "Commander/Modemcommander.h"
 #include "ScaledClock.h"
 #include "SimModemLink.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "Connections/ActiveConnection.h"
 #include "Connections/ConnectionState.h"
 #include "Connections/ModemCommunicator.h"
@@ -272,13 +272,11 @@ TEST(CommanderOverPty, ResetAndAttenuationBytesAndTheirSpacing)
     // modems here measure the gaps with room for that; the exact 2500 ms guard
     // is checked over the fake USB device on the manual clock.
     modems.SetGuardMs(2000);
-    qvsim::TSimPtyServer server(modems);
-    server.Start();
+    TSimLink served(modems);
     TCapturedLog software;
     TCapturedLog comm;
     TActiveConnection active{comm, software};
-    active.UseSerialPort(server.SlavePath());
-    ASSERT_TRUE(active.bConnect());
+    ASSERT_TRUE(served.Connect(active));
     TFakeUiThread ui;
     TScriptedDialogs dialogs;
     qvp::TUiServicesScope services{&ui, &dialogs};

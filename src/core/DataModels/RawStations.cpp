@@ -29,6 +29,9 @@ namespace {
 constexpr const char* RawStationsKey = "Raw Stations";
 constexpr const char* LogSource = "DataModels\\RawStationsModel";
 constexpr const char* LineEnd = "\r\n";
+// A stored number above this is not kept: numbering goes on from the
+// largest kept number and must stay far from the end of its type.
+constexpr std::int32_t MaxKeptStationNumber = 1'000'000'000;
 
 }  // namespace
 
@@ -419,15 +422,26 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
         return false;
     if (array->is_array()) {
         TMXLock lock(modelLock_);
+        // A file read into an empty set is the whole survey: its stations keep
+        // the numbers they were taken under, as its survey logs keep theirs,
+        // so a station deleted before the save leaves its gap and a number
+        // names the same measurement in the raw data and in the survey logs.
+        // Stations added to a set that holds some follow them.
+        const bool keepNumbers = stations_.empty();
         std::optional<std::int32_t> last;
         for (const TJson& element : *array) {
             if (!element.is_object()) {
                 log_.Warn("Raw Station Not An Object: Skipped", LogSource, __LINE__);
                 continue;
             }
-            // Built in place at its free number: a station is too large to
-            // copy thousands of times.
-            const std::int32_t number = TakeNextFreeNumber();
+            // Built in place at its number: a station is too large to copy
+            // thousands of times.
+            std::int32_t number = TakeNextFreeNumber();
+            if (keepNumbers) {
+                const std::int32_t stored = JsonReadInt("Station Number", &element);
+                if (stored > number && stored <= MaxKeptStationNumber && stations_.count(stored) == 0)
+                    number = stored;
+            }
             const auto placed = stations_.try_emplace(number, element, number).first;
             if (take && !take(placed->second)) {
                 stations_.erase(placed);

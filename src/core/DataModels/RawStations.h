@@ -82,8 +82,11 @@ public:
     // Each station's element of "Raw Stations", in number order, one at a
     // time, for a file written as it is made.
     void WriteJsonElements(const std::function<void(const TJson& element)>& each) const;
-    // Stations as stored, appended under the next free numbers; a station
-    // that `take` answers false for is left out and uses no number.
+    // Stations as stored. Read into an empty set, each keeps its stored
+    // number where that is above the numbers given before it; otherwise, and
+    // in a set that holds stations, it is appended under the next free
+    // number. A station that `take` answers false for is left out and uses
+    // no number.
     bool ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take = {});
     // Stations rebuilt from their stored packets and processed again with the
     // active calibration; elements that cannot be read are skipped.

@@ -14,19 +14,36 @@ class TSurveyData;
 
 class IMainPresenter {
 public:
-    // Event codes of PostEvent.
-    static constexpr std::int32_t EventConnectionCommand = 3;  // queue the connection options
-    static constexpr std::int32_t EventShowTerminal = 4;
-    static constexpr std::int32_t EventShowStatusWindow = 6;
-    static constexpr std::int32_t EventAutoConnect = 7;
-    static constexpr std::int32_t EventReconnect = 8;
-    static constexpr std::int32_t EventRefreshViews = 9;  // survey views and survey-action buttons
+    // What the main presenter is asked to do through its event queue. The
+    // values are the queue's 16-bit codes and stay as they are; any other
+    // code is taken off the queue without effect.
+    enum EEvent : std::int32_t {
+        // Not an event: what an empty queue shows.
+        EventNone = 0,
+        // "Manage Data": the survey logs window, on the user-interface thread.
+        EventShowSurveyLogs = 1,
+        // A motor-controller program sent to the tool, through the tool queue.
+        EventSendMCProgram = 2,
+        // "Configure Connection": the connection options dialog and the
+        // command chosen in it, through the tool queue.
+        EventConnectionCommand = 3,
+        // The tool thread's terminal window, on the user-interface thread.
+        EventShowTerminal = 4,
+        // "Status": the tool's status window.
+        EventShowStatusWindow = 6,
+        // At the start: look for the tool on every link.
+        EventAutoConnect = 7,
+        // The modem utility handed the link back: connect again.
+        EventReconnect = 8,
+        // The survey data views refreshed, then the survey-action buttons.
+        EventRefreshViews = 9,
+    };
 
     virtual ~IMainPresenter() = default;
 
-    // Appends the code to the event queue; any thread, never waits for the
-    // event to be handled.
-    virtual void PostEvent(std::int32_t code) = 0;
+    // Appends the event to the queue; any thread, never waits for the event
+    // to be handled.
+    virtual void PostEvent(EEvent event) = 0;
     // User-interface thread only (others reach it through a synchronised
     // call): every survey grid refilled, the survey-action buttons set by the
     // connection state.

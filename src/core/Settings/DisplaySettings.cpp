@@ -196,31 +196,48 @@ std::string TDisplaySettings::AxisTitle(int axis) const
     return std::string(title) + " (" + LengthUnitText() + ")";
 }
 
+TDisplaySettings::TAxisTerm TDisplaySettings::AxisTerm(int view, int axis)
+{
+    switch (axis) {
+    case AxisTVD: return {true, TStationPosition::EValue::TrueVerticalDepth, view != ViewTvdVs};
+    case AxisNS: return {true, TStationPosition::EValue::NorthSouth, true};
+    case AxisEW: return {true, TStationPosition::EValue::EastWest, false};
+    case AxisVS: return {true, TStationPosition::EValue::VerticalSection, false};
+    case AxisLR: return {true, TStationPosition::EValue::LeftRight, false};
+    case AxisMD: return {true, TStationPosition::EValue::Depth, true};  // 0 when the depth is not set
+    default: return {};
+    }
+}
+
 double TDisplaySettings::AxisValue(int view, int axis, const TStationPosition& station) const
 {
-    // Each station value is read under the station's own lock and converted
+    // The station value is read under the station's own lock and converted
     // after it is released: no settings lock is held meanwhile.
+    const TAxisTerm term = AxisTerm(view, axis);
+    if (!term.shown) return 0;
     double metres = 0;
-    switch (axis) {
-    case AxisTVD:
-        metres = view == ViewTvdVs ? station.GetTrueVerticalDepth() : -station.GetTrueVerticalDepth();
-        break;
-    case AxisNS: metres = -station.GetNorthSouth(); break;
-    case AxisEW: metres = station.GetEastWest(); break;
-    case AxisVS: metres = station.GetVerticalSection(); break;
-    case AxisLR: metres = station.GetLeftRight(); break;
-    case AxisMD: metres = -station.GetDepth(); break;  // 0 when the depth is not set
-    default: return 0;
+    switch (term.value) {
+    case TStationPosition::EValue::TrueVerticalDepth: metres = station.GetTrueVerticalDepth(); break;
+    case TStationPosition::EValue::NorthSouth: metres = station.GetNorthSouth(); break;
+    case TStationPosition::EValue::EastWest: metres = station.GetEastWest(); break;
+    case TStationPosition::EValue::VerticalSection: metres = station.GetVerticalSection(); break;
+    case TStationPosition::EValue::LeftRight: metres = station.GetLeftRight(); break;
+    default: metres = station.GetDepth(); break;
     }
-    return FromMetres(metres);
+    return FromMetres(term.negated ? -metres : metres);
 }
 
 double TDisplaySettings::ViewAngle(int view, const TStationPosition& station) const
 {
+    return ViewAngle(view, station.GetInclination(), station.GetAzimuth(), station.GetClosureDirection());
+}
+
+double TDisplaySettings::ViewAngle(int view, double inclination, double azimuth, double closureDirection)
+{
     constexpr double kPi = 3.141592653589793;
-    if (view == ViewTvdVs) return kPi / 2 - station.GetInclination();
-    if (view == ViewTvdLr || view == ViewMdLr) return station.GetClosureDirection() - kPi;
-    return station.GetAzimuth() - kPi / 2;
+    if (view == ViewTvdVs) return kPi / 2 - inclination;
+    if (view == ViewTvdLr || view == ViewMdLr) return closureDirection - kPi;
+    return azimuth - kPi / 2;
 }
 
 bool TDisplaySettings::ViewAnglePair(int view, const TStationPosition& stationA, const TStationPosition& stationB,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Settings/TopDownSettings.h"
+#include "Stations/StationPosition.h"
 #include "common/JsonHelper.h"
 
 // 32-bit colour: red in the lowest byte, then green, then blue.
@@ -19,8 +20,6 @@ std::uint32_t LowerRatioColour(double ratio);
 
 std::string RadiansToDegreesText(double radians, int digits, int precision);
 std::string FixedText(double value, int digits, int precision);
-
-class TStationPosition;
 
 class TDisplaySettings : public TTopDownSettings {
 public:
@@ -77,11 +76,21 @@ public:
     std::string FormatLengthText(const std::string& text, bool withUnit, int digits = CurrentPrecision) const;
 
     std::string AxisTitle(int axis) const;
+    // Which station value one plot axis shows in a view, and whether it is
+    // negated; `shown` false for an unknown axis, which shows 0.
+    struct TAxisTerm {
+        bool shown = false;
+        TStationPosition::EValue value = TStationPosition::EValue::NorthSouth;
+        bool negated = false;
+    };
+    static TAxisTerm AxisTerm(int view, int axis);
     // A station's coordinate along one plot axis, in display units; 0 for an
     // unknown axis or an unset measured depth.
     double AxisValue(int view, int axis, const TStationPosition& station) const;
     // Direction (radians) in which the hole points in the plane of a view.
     double ViewAngle(int view, const TStationPosition& station) const;
+    // The same from the station's angles and closure direction.
+    static double ViewAngle(int view, double inclination, double azimuth, double closureDirection);
     bool ViewAnglePair(int view, const TStationPosition& stationA, const TStationPosition& stationB, double& angleA,
                        double& angleB) const;
 

@@ -82,6 +82,25 @@ std::array<double, 3> TStationPosition::GetCoordinates() const
     return {northSouth_, eastWest_, trueVerticalDepth_};
 }
 
+std::array<double, TStationPosition::PlotValueCount> TStationPosition::GetValues() const
+{
+    std::array<double, PlotValueCount> values{};
+    const auto at = [&values](EValue value) -> double& { return values[PlotValueIndex(value)]; };
+    {
+        TMXLock guard(positionLock_);
+        at(EValue::NorthSouth) = northSouth_;
+        at(EValue::EastWest) = eastWest_;
+        at(EValue::TrueVerticalDepth) = trueVerticalDepth_;
+        at(EValue::VerticalSection) = verticalSection_;
+        at(EValue::LeftRight) = leftRight_;
+        at(EValue::ClosureDirection) = closureDirection_;
+    }
+    at(EValue::Depth) = GetDepth();
+    at(EValue::Inclination) = GetInclination();
+    at(EValue::Azimuth) = GetAzimuth();
+    return values;
+}
+
 void TStationPosition::Reset()
 {
     TMXLock guard(positionLock_);

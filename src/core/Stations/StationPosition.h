@@ -3,6 +3,7 @@
 // depth, closure, vertical section, left/right and the dog leg of the course
 // from the previous station, by one of four survey calculation methods.
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "Stations/BaseStation.h"
@@ -15,6 +16,21 @@ public:
     static constexpr double MinimumClosure = SurveyCourse::MinimumClosure;
     // Dog leg stored for a course shorter than MinimumCourse.
     static constexpr double MinimumCourse = SurveyCourse::MinimumCourse;
+
+    // The values a plot reads, by name; GetValues lists them in this order.
+    enum class EValue : int {
+        NorthSouth,
+        EastWest,
+        TrueVerticalDepth,
+        VerticalSection,
+        LeftRight,
+        Depth,
+        Inclination,
+        Azimuth,
+        ClosureDirection,
+    };
+    static constexpr std::size_t PlotValueCount = 9;
+    static constexpr std::size_t PlotValueIndex(EValue value) { return static_cast<std::size_t>(value); }
 
     TStationPosition();
     TStationPosition(const TJson& object, std::int32_t stationNumber, std::uint32_t index);
@@ -32,6 +48,8 @@ public:
     double GetDogLeg() const;  // radians per 30 m
     // North-south, east-west and true vertical depth read together.
     std::array<double, 3> GetCoordinates() const;
+    // Every value of EValue, each as its own getter reads it.
+    std::array<double, PlotValueCount> GetValues() const;
 
     void Reset();
     void SetCoordinates(double northSouth, double eastWest, double trueVerticalDepth);

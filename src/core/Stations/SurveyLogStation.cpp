@@ -1,5 +1,6 @@
 #include "Stations/SurveyLogStation.h"
 
+#include <climits>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -247,46 +248,54 @@ void TSurveyLogStation::RecordCollision(TNearest nearest)
     collisionDistances_.emplace(nearest.key, std::move(nearest.entry));
 }
 
-void TSurveyLogStation::AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
-                                               std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
-                                               double thresholdTotal) const
+std::optional<int> TSurveyLogStation::AddNearestPlanDistance(const std::string& ownLogName,
+                                                             const std::string& logName,
+                                                             std::map<int, TSurveyLogStation>& stations,
+                                                             TSurveyLogStation& tieIn, double thresholdTotal) const
 {
-    RecordPlan(ownLogName, FindNearest(logName, stations, tieIn, thresholdTotal), stations, tieIn, thresholdTotal);
+    return RecordPlan(ownLogName, FindNearest(logName, stations, tieIn, thresholdTotal), stations, tieIn, thresholdTotal);
 }
 
-void TSurveyLogStation::AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
-                                               std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
-                                               const TStationIndex& index, double thresholdTotal) const
+std::optional<int> TSurveyLogStation::AddNearestPlanDistance(const std::string& ownLogName,
+                                                             const std::string& logName,
+                                                             std::map<int, TSurveyLogStation>& stations,
+                                                             TSurveyLogStation& tieIn, const TStationIndex& index,
+                                                             double thresholdTotal) const
 {
-    RecordPlan(ownLogName, FindNearest(logName, index, thresholdTotal), stations, tieIn, thresholdTotal);
+    return RecordPlan(ownLogName, FindNearest(logName, index, thresholdTotal), stations, tieIn, thresholdTotal);
 }
 
-void TSurveyLogStation::RecordPlan(const std::string& ownLogName, const TNearest& nearest,
-                                   std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
-                                   double thresholdTotal) const
+std::optional<int> TSurveyLogStation::RecordPlan(const std::string& ownLogName, const TNearest& nearest,
+                                                 std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                                 double thresholdTotal) const
 {
     {
         TMXLock guard(stationLock_);
         planDistances_.clear();
     }
     TSurveyLogStation* target = &tieIn;
+    int targetKey = INT_MAX;
     if (!nearest.entry.isTieIn) {
         const auto it = stations.find(nearest.entry.stationKey);
-        if (it == stations.end()) return;
+        if (it == stations.end()) return std::nullopt;
         target = &it->second;
+        targetKey = it->first;
     }
     // The plan station records this active station, seen from here.
     TStationDistance entry = DistanceEntry(ownLogName, *this, false, nearest.entry.components, thresholdTotal);
     entry.ratio = nearest.entry.ratio;
     TMXLock guard(target->stationLock_);
     target->planDistances_.emplace(nearest.key, std::move(entry));
+    return targetKey;
 }
 
-void TSurveyLogStation::ClearDistances()
+bool TSurveyLogStation::ClearDistances()
 {
     TMXLock guard(stationLock_);
+    const bool had = !collisionDistances_.empty() || !planDistances_.empty();
     collisionDistances_.clear();
     planDistances_.clear();
+    return had;
 }
 
 void TSurveyLogStation::ClearCollisionDistances()
@@ -295,12 +304,12 @@ void TSurveyLogStation::ClearCollisionDistances()
     collisionDistances_.clear();
 }
 
-void TSurveyLogStation::RemovePlanEntries(const std::string& logName, int fromKey)
+bool TSurveyLogStation::RemovePlanEntries(const std::string& logName, int fromKey)
 {
     TMXLock guard(stationLock_);
-    std::erase_if(planDistances_, [&](const auto& item) {
-        return item.second.surveyName == logName && item.second.stationKey >= fromKey;
-    });
+    return std::erase_if(planDistances_, [&](const auto& item) {
+               return item.second.surveyName == logName && item.second.stationKey >= fromKey;
+           }) > 0;
 }
 
 void TSurveyLogStation::CopyDistancesFrom(const TSurveyLogStation& other)
@@ -323,6 +332,13 @@ TSurveyLogStation::TDistanceMap TSurveyLogStation::GetPlanDistances() const
 {
     TMXLock guard(stationLock_);
     return planDistances_;
+}
+
+void TSurveyLogStation::VisitDistances(
+    const std::function<void(const TDistanceMap& collisions, const TDistanceMap& plans)>& visit) const
+{
+    TMXLock guard(stationLock_);
+    visit(collisionDistances_, planDistances_);
 }
 
 std::string TSurveyLogStation::GetCollisionDistanceText(int digits, bool metric) const

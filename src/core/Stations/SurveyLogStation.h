@@ -2,7 +2,9 @@
 // One station of a survey log: its computed position, the raw quality-control
 // vectors, the texts it carries and its anti-collision distances.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -58,23 +60,28 @@ public:
     void AddNearestCollisionDistance(const std::string& logName, const std::map<int, TSurveyLogStation>& stations,
                                      const TSurveyLogStation& tieIn, double thresholdTotal);
     // Records this station (of the log `ownLogName`) in the plan map of its
-    // nearest station of a proposed-plan log.
-    void AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
-                                std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
-                                double thresholdTotal) const;
+    // nearest station of a proposed-plan log. Returns the key of the plan
+    // station that took the entry, INT_MAX for the tie-in; empty when none did.
+    std::optional<int> AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
+                                              std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                              double thresholdTotal) const;
     // The same two through an index of the other log's stations (its tie-in
     // last), with the same outcome as the plain search of every station above.
     void AddNearestCollisionDistance(const std::string& logName, const TStationIndex& index, double thresholdTotal);
-    void AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
-                                std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
-                                const TStationIndex& index, double thresholdTotal) const;
-    void ClearDistances();
+    std::optional<int> AddNearestPlanDistance(const std::string& ownLogName, const std::string& logName,
+                                              std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                              const TStationIndex& index, double thresholdTotal) const;
+    // True when there was an entry to clear.
+    bool ClearDistances();
     void ClearCollisionDistances();
-    // Drops the plan entries that record stations of `logName` from `fromKey` down.
-    void RemovePlanEntries(const std::string& logName, int fromKey);
+    // Drops the plan entries that record stations of `logName` from `fromKey`
+    // down; true when there was one.
+    bool RemovePlanEntries(const std::string& logName, int fromKey);
     void CopyDistancesFrom(const TSurveyLogStation& other);
     TDistanceMap GetCollisionDistances() const;
     TDistanceMap GetPlanDistances() const;
+    // Calls `visit` with both maps, in place, under the station's lock.
+    void VisitDistances(const std::function<void(const TDistanceMap& collisions, const TDistanceMap& plans)>& visit) const;
 
     // Texts and colours of the first (nearest) entry; empty text and colour 0
     // without one.
@@ -91,9 +98,9 @@ private:
                                    const TDistanceComponents& distance, double thresholdTotal) const;
     TNearest FindNearest(const std::string& logName, const TStationIndex& index, double thresholdTotal) const;
     void RecordCollision(TNearest nearest);
-    void RecordPlan(const std::string& ownLogName, const TNearest& nearest,
-                    std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
-                    double thresholdTotal) const;
+    std::optional<int> RecordPlan(const std::string& ownLogName, const TNearest& nearest,
+                                  std::map<int, TSurveyLogStation>& stations, TSurveyLogStation& tieIn,
+                                  double thresholdTotal) const;
 
     mutable TMutex stationLock_;
     std::string surveyName_;

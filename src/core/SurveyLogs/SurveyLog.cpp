@@ -4,9 +4,11 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "Stations/DepthKey.h"
+#include "common/ChangeStamp.h"
 #include "common/Convert.h"
 #include "common/DelimitedText.h"
 #include "platform/Regional.h"
@@ -92,7 +94,7 @@ std::string MissingColumnReason(const std::string& line, std::size_t fields, int
 
 }  // namespace
 
-TSurveyLog::TSurveyLog(TColourRef colour, const std::string& name)
+TSurveyLog::TSurveyLog(TColourRef colour, const std::string& name) : origin_(NextChangeStamp()), changesSince_(0)
 {
     settings_.SetSurveyColour(colour);
     settings_.SetSurveyName(name);
@@ -103,7 +105,8 @@ TSurveyLog::TSurveyLog(TColourRef colour, const std::string& name)
 
 TSurveyLog::TSurveyLog(const TSurveyLog& other) : TSurveyLog(other, TMXLock(other.logLock_)) {}
 
-TSurveyLog::TSurveyLog(const TSurveyLog& other, const TMXLock&) : TDataChangeTracker(other)
+TSurveyLog::TSurveyLog(const TSurveyLog& other, const TMXLock&)
+    : TDataChangeTracker(other), origin_(NextChangeStamp()), changesSince_(0)
 {
     settings_ = other.settings_;
     settings_.TieIn().CopyDistancesFrom(other.settings_.TieIn());
@@ -124,6 +127,10 @@ TSurveyLog& TSurveyLog::operator=(const TSurveyLog& other)
     stations_ = std::move(copy.stations_);
     columns_ = TSurveyLogColumns();
     index_.reset();
+    // Other stations now: no copy of the old ones may lend this log a block.
+    origin_ = NextChangeStamp();
+    changes_.clear();
+    changesSince_ = 0;
     return *this;
 }
 
@@ -264,7 +271,7 @@ bool TSurveyLog::AddStation(const TSurveyLogStation& station)
     TSurveyLogStation copy(station);
     copy.SetSurveyName(settings_.GetSurveyName());
     InsertNew(key, std::move(copy));
-    MarkChanged();
+    MarkChangedFrom(key);
     return true;
 }
 
@@ -273,7 +280,7 @@ bool TSurveyLog::RemoveStation(int key)
     TMXLock guard(logLock_);
     if (stations_.erase(key) == 0) return false;
     columns_.ChangedFrom(key);
-    MarkChanged();
+    MarkChangedFrom(key);
     return true;
 }
 
@@ -294,7 +301,7 @@ bool TSurveyLog::SetStationDepth(int key, double depth)
         target = moved;
         target.CopyDistancesFrom(moved);
     }
-    MarkChanged();
+    MarkChangedFrom(std::min(key, newKey));
     return true;
 }
 
@@ -305,7 +312,7 @@ bool TSurveyLog::SetManualAzimuth(int key, double azimuth)
     if (!station) return false;
     station->SetManualAzimuth(azimuth);
     columns_.ChangedFrom(key);
-    MarkChanged();
+    MarkChangedFrom(key);
     return true;
 }
 
@@ -316,7 +323,7 @@ bool TSurveyLog::SetManualInclination(int key, double inclination)
     if (!station) return false;
     station->SetManualInclination(inclination);
     columns_.ChangedFrom(key);
-    MarkChanged();
+    MarkChangedFrom(key);
     return true;
 }
 
@@ -326,7 +333,7 @@ bool TSurveyLog::SetComment(int key, const std::string& comment)
     TSurveyLogStation* station = FindStation(key);
     if (!station) return false;
     station->SetComment(comment);
-    MarkChanged();
+    MarkChangedFrom(key);
     return true;
 }
 
@@ -421,7 +428,8 @@ bool TSurveyLog::Recalculate(int fromKey)
     columns_.Refresh(stations_);
     columns_.Recalculate(fromKey, settings_.TieIn(), TSurveyLogStation::MethodOf(settings_.GetCalculationMethod()),
                          settings_.GetVerticalSectionPlane());
-    MarkChanged();
+    // The stations above `fromKey` keep what they held.
+    MarkChangedFrom(fromKey);
     return true;
 }
 
@@ -434,7 +442,7 @@ void TSurveyLog::ComputeCollisionDistances(const TSurveyLog& other, int fromKey)
     const TStationIndex& index = other.StationIndex();
     for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
         it->second.AddNearestCollisionDistance(name, index, threshold);
-    MarkChanged();
+    MarkDistancesChangedFrom(fromKey);
 }
 
 void TSurveyLog::ComputePlanDistances(TSurveyLog& other, int fromKey)
@@ -445,18 +453,71 @@ void TSurveyLog::ComputePlanDistances(TSurveyLog& other, int fromKey)
     const std::string name = other.settings_.GetSurveyName();
     const double threshold = other.GetMinDistanceThreshold();
     const TStationIndex& index = other.StationIndex();
-    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
-        it->second.AddNearestPlanDistance(ownName, name, other.stations_, other.settings_.TieIn(), index, threshold);
-    MarkChanged();
+    // The plan's stations take the entries: the first of them changed is
+    // marked on the plan too.
+    std::optional<int> planFrom;
+    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it) {
+        const std::optional<int> key = it->second.AddNearestPlanDistance(ownName, name, other.stations_,
+                                                                         other.settings_.TieIn(), index, threshold);
+        if (key) planFrom = std::min(planFrom.value_or(INT_MAX), *key);
+    }
+    MarkDistancesChangedFrom(fromKey);
+    if (planFrom) other.MarkDistancesChangedFrom(*planFrom);
 }
 
-void TSurveyLog::MarkChanged()
+void TSurveyLog::MarkChanged() { MarkChangedFrom(INT_MIN); }
+
+void TSurveyLog::MarkChangedFrom(int fromKey)
 {
-    {
-        TMXLock guard(logLock_);
-        index_.reset();
-    }
+    TMXLock guard(logLock_);
+    index_.reset();
     TDataChangeTracker::MarkChanged();
+    RecordChange(fromKey);
+}
+
+void TSurveyLog::MarkDistancesChangedFrom(int fromKey)
+{
+    TMXLock guard(logLock_);
+    TDataChangeTracker::MarkChanged();
+    RecordChange(fromKey);
+}
+
+void TSurveyLog::RecordChange(int fromKey)
+{
+    const std::uint64_t stamp = GetLastChangeStamp();
+    // A change from the latest one's first key merges into it (a copy taken
+    // between the two would take the same stations again either way).
+    if (!changes_.empty() && fromKey == changes_.back().fromKey) {
+        changes_.back().stamp = stamp;
+        return;
+    }
+    changes_.push_back({stamp, fromKey});
+    if (changes_.size() > KeptChanges) {
+        changesSince_ = changes_.front().stamp;
+        changes_.erase(changes_.begin());
+    }
+}
+
+int TSurveyLog::ChangedFromSince(std::uint64_t stamp) const
+{
+    TMXLock guard(logLock_);
+    // A change marked past RecordChange, or one older than the changes
+    // kept, could have touched any station.
+    if (changes_.empty() || changes_.back().stamp != GetLastChangeStamp() || stamp < changesSince_) return INT_MIN;
+    int from = INT_MAX;
+    for (auto it = changes_.rbegin(); it != changes_.rend() && it->stamp > stamp; ++it)
+        from = std::min(from, it->fromKey);
+    return from;
+}
+
+TSurveyLogCopy TSurveyLog::Copy(const TSurveyLogCopy* previous) const
+{
+    TMXLock guard(logLock_);
+    const std::uint64_t stamp = GetLastChangeStamp();
+    const bool same = previous && previous->GetOrigin() == origin_;
+    if (same && previous->GetLastChangeStamp() == stamp) return *previous;
+    const int changedFrom = same ? ChangedFromSince(previous->GetLastChangeStamp()) : INT_MIN;
+    return TSurveyLogCopy(origin_, stamp, settings_, stations_, same ? previous : nullptr, changedFrom);
 }
 
 const TStationIndex& TSurveyLog::StationIndex() const
@@ -475,21 +536,30 @@ const TStationIndex& TSurveyLog::StationIndex() const
 void TSurveyLog::ClearDistances()
 {
     TMXLock guard(logLock_);
-    for (auto& [key, station] : stations_) station.ClearDistances();
-    settings_.TieIn().ClearDistances();
+    std::optional<int> from;
+    if (settings_.TieIn().ClearDistances()) from = INT_MAX;
+    for (auto& [key, station] : stations_)
+        if (station.ClearDistances()) from = std::min(from.value_or(INT_MAX), key);
+    if (from) MarkDistancesChangedFrom(*from);
 }
 
 void TSurveyLog::ClearDistancesFrom(int fromKey)
 {
     TMXLock guard(logLock_);
-    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it) it->second.ClearDistances();
+    std::optional<int> from;
+    for (auto it = stations_.lower_bound(fromKey); it != stations_.end(); ++it)
+        if (it->second.ClearDistances() && !from) from = it->first;
+    if (from) MarkDistancesChangedFrom(*from);
 }
 
 void TSurveyLog::RemovePlanEntriesOf(const std::string& logName, int fromKey)
 {
     TMXLock guard(logLock_);
-    for (auto& [key, station] : stations_) station.RemovePlanEntries(logName, fromKey);
-    settings_.TieIn().RemovePlanEntries(logName, fromKey);
+    std::optional<int> from;
+    if (settings_.TieIn().RemovePlanEntries(logName, fromKey)) from = INT_MAX;
+    for (auto& [key, station] : stations_)
+        if (station.RemovePlanEntries(logName, fromKey)) from = std::min(from.value_or(INT_MAX), key);
+    if (from) MarkDistancesChangedFrom(*from);
 }
 
 std::string TSurveyLog::GetSurveyName() const

@@ -15,6 +15,7 @@
 #include "Stations/StationIndex.h"
 #include "Stations/SurveyLogStation.h"
 #include "SurveyLogs/SurveyLogColumns.h"
+#include "SurveyLogs/SurveyLogCopy.h"
 #include "SurveyLogs/SurveyLogSettings.h"
 #include "common/MXLock.h"
 
@@ -75,6 +76,10 @@ public:
     // order, distance entries included, all under the log's lock; meant for
     // a snapshot's copy, which no other thread holds.
     void VisitStations(const std::function<void(const TSurveyLogStation& station, int key, bool isTieIn)>& visit) const;
+    // The log as it stands, for a snapshot. `previous`, an earlier copy of
+    // this same log, lends what has not changed since: all of it when
+    // nothing has, else the stations above the first one changed.
+    TSurveyLogCopy Copy(const TSurveyLogCopy* previous) const;
 
     void SetSettings(const TSurveyLogStation& tieInSource, double verticalSectionPlane, std::uint16_t method,
                      std::uint16_t logType, double minimumDistanceThreshold, double holeRadius, TColourRef colour);
@@ -112,6 +117,16 @@ public:
     void MarkChanged();
 
 private:
+    // Marks a change to the stations from `fromKey` down, or (INT_MAX) to
+    // the settings or tie-in alone. A change of distance entries only keeps
+    // the station index.
+    void MarkChangedFrom(int fromKey);
+    void MarkDistancesChangedFrom(int fromKey);
+    void RecordChange(int fromKey);
+    // The first key any change after the stamp may have touched: INT_MAX
+    // when none touched a station, INT_MIN when that is not known.
+    int ChangedFromSince(std::uint64_t stamp) const;
+
     TSurveyLog(const TSurveyLog& other, const TMXLock& held);
     // Index of the stations and the tie-in, built when first asked for after
     // a change; under the log's lock.
@@ -133,4 +148,17 @@ private:
     // Told of every change to the stations' keys, depths and angles.
     TSurveyLogColumns columns_;
     mutable std::shared_ptr<const TStationIndex> index_;
+
+    // Names this log apart from every other one, copies included: a copy
+    // of another log may be shared only with copies of that same log.
+    std::uint64_t origin_;
+    // The latest changes with their stamps and first keys, oldest first;
+    // they cover every change after `changesSince_`.
+    struct TChange {
+        std::uint64_t stamp;
+        int fromKey;
+    };
+    static constexpr std::size_t KeptChanges = 64;
+    std::vector<TChange> changes_;
+    std::uint64_t changesSince_;
 };

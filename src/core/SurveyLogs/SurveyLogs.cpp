@@ -104,7 +104,9 @@ void TSurveyLogs::CopySurveyLogs(TSurveyLogsSnapshot& snapshot) const
     // later than all the copy holds and earlier than anything it misses.
     snapshot.stamp = NextChangeStamp();
     snapshot.activeName = activeName_;
-    snapshot.logs = logs_;
+    std::map<std::string, TSurveyLogCopy> copies;
+    for (const auto& [name, log] : logs_) copies.emplace_hint(copies.end(), name, log.Copy(snapshot.Find(name)));
+    snapshot.logs = std::move(copies);
 }
 
 bool TSurveyLogs::EditSurveyLog(const std::string& name, const std::function<void(TSurveyLog&)>& edit)

@@ -39,7 +39,9 @@ public:
     bool CopyActiveSurveyLog(TSurveyLog& log) const;
     // Every log (settings, tie-in, stations with their distance entries) and
     // the active name in one step, stamped; a later change makes
-    // ChangedSinceStamp(snapshot.stamp) true.
+    // ChangedSinceStamp(snapshot.stamp) true. What the snapshot held before
+    // is the starting point: a log's copy there is shared as far as the log
+    // has not changed since.
     void CopySurveyLogs(TSurveyLogsSnapshot& snapshot) const;
     // Runs `edit` on the named log in place, under the collection's lock.
     bool EditSurveyLog(const std::string& name, const std::function<void(TSurveyLog&)>& edit);

@@ -1,6 +1,6 @@
 #include "SurveyLogs/SurveyLogsSnapshot.h"
 
-const TSurveyLog* TSurveyLogsSnapshot::Find(const std::string& name) const
+const TSurveyLogCopy* TSurveyLogsSnapshot::Find(const std::string& name) const
 {
     const auto it = logs.find(name);
     return it == logs.end() ? nullptr : &it->second;

@@ -38,8 +38,9 @@ public:
     TQVToolThread(IMainPresenter& main, ITerminalSink* terminal, TLogFile& packetsLog, TLogFile& communicationLog);
     ~TQVToolThread() override;
 
-    // The connection options dialog and its command, queued (main presenter
-    // event 3); the command gets the expert settings' number of tries.
+    // The connection options dialog and its command, queued (the main
+    // presenter's EventConnectionCommand); the command gets the expert
+    // settings' number of tries.
     void QueueConnectionCommand();
     // A key typed in the terminal window, sent raw through the queue.
     void SendKey(std::uint8_t byte);

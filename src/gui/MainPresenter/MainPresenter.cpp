@@ -141,11 +141,12 @@ IDepthPresenter& TMainPresenter::GetDepthPresenter() { return *Depth; }
 
 IMainDialogs& TMainPresenter::GetDialogs() { return *Dialogs; }
 
-void TMainPresenter::PostEvent(std::int32_t code)
+void TMainPresenter::PostEvent(EEvent event)
 {
     {
         std::lock_guard lock(EventMutex);
-        Events.push_back(static_cast<std::uint16_t>(code));
+        // The queue holds 16-bit codes.
+        Events.push_back(static_cast<EEvent>(static_cast<std::uint16_t>(event)));
     }
     Wake();
 }
@@ -156,10 +157,10 @@ bool TMainPresenter::HasEvent()
     return !Events.empty();
 }
 
-std::int32_t TMainPresenter::FrontEvent()
+IMainPresenter::EEvent TMainPresenter::FrontEvent()
 {
     std::lock_guard lock(EventMutex);
-    return Events.empty() ? 0 : Events.front();
+    return Events.empty() ? EventNone : Events.front();
 }
 
 void TMainPresenter::PopEvent()
@@ -185,9 +186,9 @@ void TMainPresenter::Execute()
     ExitController();
 }
 
-void TMainPresenter::HandleEvent(std::int32_t code)
+void TMainPresenter::HandleEvent(EEvent event)
 {
-    switch (code) {
+    switch (event) {
     case EventShowSurveyLogs:
         (void)qvp::RunOnUiThread([this] { ShowSurveyLogs(); });
         break;

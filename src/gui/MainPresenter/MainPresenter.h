@@ -37,8 +37,6 @@ class IDeviceWatcher;
 class TMainPresenter : public qvp::TThread, public IMainPresenter {
 public:
     static constexpr const char* LogSource = "MainPresenter";
-    static constexpr std::int32_t EventShowSurveyLogs = 1;
-    static constexpr std::int32_t EventSendMCProgram = 2;
     static constexpr const char* SurveyFilter = "QV Data (*.qvd;*.zdpr)|*.qvd;*.zdpr";
     static constexpr const char* ReprocessFilter = "QV Data (*.qvd;*.zdrw)|*.qvd;*.zdrw";
     static constexpr const char* SaveFilter = "QV Data (*.qvd)|*.qvd";
@@ -66,22 +64,22 @@ public:
     TMainPresenter& operator=(const TMainPresenter&) = delete;
 
     // Any thread; never waits for the handling.
-    void PostEvent(std::int32_t code) override;
+    void PostEvent(EEvent event) override;
     bool HasEvent();
-    // The oldest code (0 when none) without removing it.
-    std::int32_t FrontEvent();
+    // The oldest event (EventNone when none) without removing it.
+    EEvent FrontEvent();
     void PopEvent();
 
-    // Event 9: the survey data views, then the survey-action buttons.
+    // EventRefreshViews: the survey data views, then the survey-action buttons.
     virtual void RefreshViews();
     void RefreshViewsForced() override;
-    // Events 1 and 4, on the user-interface thread.
+    // EventShowSurveyLogs and EventShowTerminal, on the user-interface thread.
     virtual void ShowSurveyLogs();
     virtual void ShowTerminal();
 
     // User-interface thread: loads a data file by its extension (exact
     // case): ".zdrw" imported and processed again, ".qvd" and ".zdpr"
-    // loaded; posts event 9 unless no file is there. A file that cannot be
+    // loaded; posts EventRefreshViews unless no file is there. A file that cannot be
     // loaded is named to the user with the reason; nothing is loaded while
     // a survey runs (the user is told).
     bool LoadFile(const std::string& path);
@@ -125,7 +123,7 @@ protected:
     void Execute() override;
 
 private:
-    void HandleEvent(std::int32_t code);
+    void HandleEvent(EEvent event);
     // While a survey runs, tells the user that nothing is loaded (naming
     // `path` when given) and gives true.
     bool RefusedDuringSurvey(const std::string& path);
@@ -135,7 +133,7 @@ private:
     // Declared in the order they are made; freed in reverse.
     std::unique_ptr<TQVThreadPresenter> ToolThread;
     std::string Folder;
-    std::deque<std::int32_t> Events;
+    std::deque<EEvent> Events;
     std::mutex EventMutex;
     TLogFile* SoftwareLog = nullptr;
     TLogFile* PacketsLog = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// The survey logs manager window as the main presenter shows it (event 1):
+// The survey logs manager window as the main presenter shows it (EventShowSurveyLogs):
 // made on the owner with the survey data presenter, the settings and the
 // survey logs, shown without being modal. The owner frees it.
 #include <functional>

@@ -1,27 +1,18 @@
 #include "MainWindowForm/MainWindow.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <thread>
+#include <filesystem>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSocketNotifier>
-#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,24 +27,12 @@
 #include "Presenters/DepthPresenter.h"
 #include "Presenters/QVPresenter.h"
 #include "Presenters/QVThreadPresenter.h"
-#include "Presenters/SettingsPresenter.h"
-#include "Presenters/SurveyActionsPresenter.h"
 #include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/DataGrid.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/ResizeWatch.h"
-#include "QtPlatform/WordWrapButton.h"
 #include "QtPlatform/GridPanel.h"
-#include "QtPlatform/PaintBox.h"
 #include "QtPlatform/PanelStatusBar.h"
-#include "QtPlatform/QtLabelSink.h"
-#include "QtPlatform/ReportPreview.h"
-#include "Reports/PlanningReport.h"
-#include "Settings/DisplaySettings.h"
+#include "QtPlatform/ResizeWatch.h"
 #include "Settings/DisplaySettingsEx.h"
 #include "Settings/SettingsManager.h"
-#include "ViewFramework/ProgressView.h"
 #include "ViewFramework/UserResponse.h"
 #include "common/TextEncoding.h"
 #include "platform/Clock.h"
@@ -64,238 +43,42 @@
 #include "platform/QueuedUiDispatcher.h"
 #include "platform/UiServices.h"
 
-namespace {
-
-constexpr const char* WindowSource = TMainWindow::LogSource;
-constexpr const char* WindowFontFace = "Tahoma";
-constexpr const char* ClockText = "00:00:00";
-constexpr int ReadoutFontPixels = 19;
-
-QFont FaceFont(int points)
-{
-    QFont font(SubstituteFontFamily(QString::fromLatin1(WindowFontFace)));
-    font.setPointSize(points);
-    return font;
-}
-
-QFont FacePixels(int pixels)
-{
-    QFont font(SubstituteFontFamily(QString::fromLatin1(WindowFontFace)));
-    font.setPixelSize(std::max(1, pixels));
-    return font;
-}
-
-// `button` shows and triggers an action.
-QPushButton* BindToAction(QPushButton* button, const char* name, QAction* action)
-{
-    Named(button, name);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] {
-        button->setText(action->text());
-        button->setEnabled(action->isEnabled());
-        button->setVisible(action->isVisible());
-    });
-    return button;
-}
-
-// A push button that shows and triggers an action.
-QPushButton* ActionButton(QWidget* parent, const char* name, QAction* action)
-{
-    return BindToAction(new QPushButton(action->text(), parent), name, action);
-}
-
-// A survey command: its caption grows with the button, a quarter of its
-// height, wrapped at word breaks and made smaller only where it would not fit.
-QPushButton* SurveyCommandButton(QWidget* parent, const char* name, QAction* action)
-{
-    QPushButton* button = BindToAction(new TWordWrapButton(action->text(), parent), name, action);
-    const auto fit = [button] {
-        // Clear of the frame, and of the busy bar laid over the button's foot.
-        const QSize room(button->width() - 12, button->height() - 20);
-        button->setFont(WrappedCaptionFont(QString::fromLatin1(WindowFontFace), room, button->height() / 4, button->text()));
-    };
-    new TResizeWatch(button, fit);
-    QObject::connect(action, &QAction::changed, button, fit);
-    return button;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption)
-{
-    return Named(new QPushButton(QString::fromLatin1(caption), parent), name);
-}
-
-// "Edit On" and "Edit Off", one of them down, as a speed-button group has.
-void EditButtons(QWidget* parent, QPushButton*& on, QPushButton*& off, const char* onName, const char* offName)
-{
-    on = Button(parent, onName, "Edit On");
-    off = Button(parent, offName, "Edit Off");
-    on->setCheckable(true);
-    off->setCheckable(true);
-    on->setAutoExclusive(true);
-    off->setAutoExclusive(true);
-    off->setChecked(true);
-}
-
-// A row of buttons sharing its width.
-QWidget* ButtonRow(QWidget* parent, const char* name, std::initializer_list<QWidget*> buttons)
-{
-    auto* row = Named(new QWidget(parent), name);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(2);
-    for (QWidget* button : buttons) {
-        button->setParent(row);
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-        layout->addWidget(button);
-    }
-    return row;
-}
-
-// A page: its view filling the space above a row of buttons.
-QWidget* Page(const char* name, std::initializer_list<QWidget*> above, QWidget* buttons)
-{
-    auto* page = Named(new QWidget, name);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* widget : above) {
-        widget->setParent(page);
-        column->addWidget(widget, widget->sizePolicy().verticalPolicy() == QSizePolicy::Fixed ? 0 : 1);
-    }
-    buttons->setParent(page);
-    column->addWidget(buttons);
-    return page;
-}
-
-QProgressBar* MarqueeBar(QWidget* parent, const char* name)
-{
-    auto* bar = Named(new QProgressBar(parent), name);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->hide();
-    return bar;
-}
-
-// A survey button with its busy bar laid over its foot.
-QWidget* ButtonWithBar(QWidget* parent, QPushButton* button, QProgressBar* bar)
-{
-    auto* cell = new QWidget(parent);
-    auto* grid = new QGridLayout(cell);
-    grid->setContentsMargins(2, 2, 2, 2);
-    button->setParent(cell);
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    grid->addWidget(button, 0, 0);
-    if (bar) {
-        bar->setParent(cell);
-        grid->addWidget(bar, 0, 0, Qt::AlignBottom);
-        bar->raise();
-    }
-    return cell;
-}
-
-QLabel* UnitPanel(QWidget* parent, const char* name)
-{
-    auto* panel = Named(new QLabel(QStringLiteral("m"), parent), name);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    return panel;
-}
-
-QLineEdit* DepthEdit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* edit = Named(new QLineEdit(QStringLiteral("30"), parent), name);
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setMaxLength(maxLength);
-    edit->setFont(FacePixels(ReadoutFontPixels));
-    return edit;
-}
-
-// Every tab of the control this wide, its caption centred without padding.
-void SetTabWidth(QTabWidget* control, int width)
-{
-    control->tabBar()->setUsesScrollButtons(false);
-    control->tabBar()->setElideMode(Qt::ElideNone);
-    control->tabBar()->setStyleSheet(
-        QStringLiteral("QTabBar::tab { width: %1px; padding: 3px 0px; border: 1px solid palette(mid); "
-                       "border-bottom: none; background: palette(button); }"
-                       "QTabBar::tab:selected { background: palette(window); }")
-            .arg(std::max(width, 1)));
-    // A caption wider than its tab gets a smaller font rather than being cut.
-    QStringList captions;
-    for (int i = 0; i < control->count(); ++i) captions << control->tabText(i);
-    control->tabBar()->setFont(LineFittingFont(control->font(), width - 6, captions));
-    // The tab bar's height follows its font only when its control lays it out again.
-    QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(control, &relayout);
-}
-
-// The buttons of a row keep the window's font unless their caption would
-// not fit; then they take the largest size at which it does.
-void FitButtonCaptions(QWidget* row, const QFont& font)
-{
-    for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
-        QString caption = button->text();
-        caption.remove(QLatin1Char('&'));
-        QFont fitted = font;
-        const int room = button->width() - 8;
-        while (fitted.pointSize() > 5 && QFontMetrics(fitted).horizontalAdvance(caption) > room)
-            fitted.setPointSize(fitted.pointSize() - 1);
-        if (button->font() != fitted) button->setFont(fitted);
-    }
-}
-
-void Trigger(QAction* action)
-{
-    if (action) action->trigger();
-}
-
-}  // namespace
-
 TMainWindow::TMainWindow(TOptions options)
     : Owner(std::make_unique<QWidget>()), Watcher(std::move(options.Watcher)), HandBack(options.HandBack)
 {
     // 1. The form; dropped files; the owner component.
     setObjectName(QString::fromLatin1(FormName));
     setWindowTitle(QString::fromLatin1(Caption));
-    setFont(FaceFont(DesignedFontSize));
+    setFont(PageWidgets::FaceFont(DesignedFontSize));
     setMinimumSize(MinimumWidth, MinimumHeight);
     setAcceptDrops(true);
     Owner->setObjectName(QStringLiteral("MainWindowOwner"));
-    BuildActions();
+    MainMenu = new TMainMenu(this);
     BuildLayout();
-    BuildMenus();
-    BuildPopupMenus();
+    MainMenu->AddTo(*this);
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
-    PlanningReport = PlanningReportDocument();
 
     // 2. The main presenter on the default data folder.
     if (!Watcher) Watcher = std::shared_ptr<qvp::IDeviceWatcher>(qvp::MakeDeviceWatcher());
-    TMainPresenter::TParts parts;
-    parts.Owner = Owner.get();
-    parts.DialogOwner = this;
-    parts.DataFolder = options.DataFolder;
-    parts.Watcher = Watcher.get();
-    parts.SoftwareLog = options.SoftwareLog;
-    parts.PacketsLog = options.PacketsLog;
-    parts.CommunicationLog = options.CommunicationLog;
-    parts.SurveyLogsWindow = options.SurveyLogsWindow;
-    MainPresenter = std::make_unique<TMainPresenter>(parts);
+    MainPresenter = std::make_unique<TMainPresenter>(TMainPresenter::TParts{
+        .Owner = Owner.get(), .DialogOwner = this, .DataFolder = options.DataFolder, .Watcher = Watcher.get(),
+        .SoftwareLog = options.SoftwareLog, .PacketsLog = options.PacketsLog,
+        .CommunicationLog = options.CommunicationLog, .SurveyLogsWindow = options.SurveyLogsWindow});
     SoftwareLog = &MainPresenter->GetSoftwareLog();
+    MainStatusBar->SetLog(SoftwareLog);
 
     // 3. The compass window on the same folder.
     Compass = new TCompass(this, MainPresenter->DataFolder());
 
     // 4. The depth controls, here and in the compass window.
     TDepthPresenter& depth = MainPresenter->DepthPresenter();
-    depth.BindMainControls(DepthIncrementEdit, CurrentDepthEdit, DepthEditUpDown, IncrementUpBtn, IncrementDownBtn);
+    DepthTimersPanel->BindDepth(depth);
     depth.AddDepthEdits(Compass->DepthIncrementEdit, Compass->CurrentDepthEdit);
 
     // 5. The clocks: here, and in the compass window without the clock.
     TQVPresenter& status = MainPresenter->StatusPresenter();
-    status.AddTimers(CurrentTimeLabel, SurveyTimeLabel, MeasurementTimePanel, MeasurementProgressBar);
-    status.AddTimers(nullptr, Compass->SurveyTimeLabel, Compass->MeasurementTimePanel,
-                     Compass->MeasurementProgressBar);
+    DepthTimersPanel->BindTimers(status);
+    status.AddTimers(nullptr, Compass->SurveyTimeLabel, Compass->MeasurementTimePanel, Compass->MeasurementProgressBar);
 
     // 6. The data file of the command line.
     if (!options.Files.empty()) LoadCommandLineFile(options.Files.front());
@@ -308,10 +91,10 @@ TMainWindow::TMainWindow(TOptions options)
     if (!options.SerialPort.empty()) {
         std::string reason;
         if (qvp::IsTerminalDevice(options.SerialPort, reason)) {
-            SoftwareLog->Info("Serial Port: " + options.SerialPort, WindowSource, __LINE__);
+            SoftwareLog->Info("Serial Port: " + options.SerialPort, LogSource, __LINE__);
             MainPresenter->ThreadPresenter().ConnectionManager().UseSerialConnection(options.SerialPort);
         } else {
-            SoftwareLog->Error("Serial Port Refused: " + reason, WindowSource, __LINE__);
+            SoftwareLog->Error("Serial Port Refused: " + reason, LogSource, __LINE__);
         }
     }
     MainPresenter->PostEvent(IMainPresenter::EventAutoConnect);
@@ -324,92 +107,6 @@ TMainWindow::~TMainWindow()
     Owner.reset();
 }
 
-QAction* TMainWindow::MakeAction(const char* name, const char* caption)
-{
-    auto* action = new QAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-void TMainWindow::BuildActions()
-{
-    SaveSurveyDataAction = MakeAction("SaveSurveyDataAction", "&Save Survey Data");
-    LoadSurveyDataAction = MakeAction("LoadSurveyDataAction", "&Load Survey Data");
-    ReprocessSurveyDataAction = MakeAction("ReprocessSurveyDataAction", "&Reprocess Survey Data");
-    ClearAllSurveyDataAction = MakeAction("ClearAllSurveyDataAction", "&Clear All Survey Data");
-    ToolClearMemoryAction = MakeAction("ToolClearMemoryAction", "&Clear Tool Memory");
-    ToolClearFlagsAction = MakeAction("ToolClearFlagsAction", "Clear Transient Flags");
-    ToolLogsAction = MakeAction("ToolLogsAction", "Get Tool Logs");
-    ToolResyncAction = MakeAction("ToolResyncAction", "Resync Tool");
-    ToolSystemInfoAction = MakeAction("ToolSystemInfoAction", "System Info");
-    ToolDetailsAction = MakeAction("ToolDetailsAction", "Tool Details");
-    ToolResetAction = MakeAction("ToolResetAction", "&Reset Tool");
-    ModemResetAction = MakeAction("ModemResetAction", "Reset Modems");
-    ModemStatusUpdateAction = MakeAction("ModemStatusUpdateAction", "Update Modem Status");
-    ShowStatusAction = MakeAction("ShowStatusAction", "View &Status");
-    DisplaySettingsAction = MakeAction("DisplaySettingsAction", "&Display Settings");
-    SurveySettingsAction = MakeAction("SurveySettingsAction", "&Survey Settings");
-    OffsetSettingsAction = MakeAction("OffsetSettingsAction", "&Offsets");
-    SoftwareSettingsAction = MakeAction("SoftwareSettingsAction", "S&oftware Settings");
-    AutoTimersAction = MakeAction("AutoTimersAction", "&Auto Timers");
-    TestingSettingAction = MakeAction("TestingSettingAction", "");
-    ConfigureConnectionAction = MakeAction("ConfigureConnectionAction", "&Configure Connection");
-    BearingCalculatorAction = MakeAction("BearingCalculatorAction", "&Bearing Calculator");
-    DigitInputAction = MakeAction("DigitInputAction", "&Digit Input");
-    CompassWindowAction = MakeAction("CompassWindowAction", "&Compass Window");
-    ManageDataAction = MakeAction("ManageDataAction", "&Manage Data");
-    RawDataExportCsvAction = MakeAction("RawDataExportCsvAction", "Export To &Csv");
-    RawDataExportTextAction = MakeAction("RawDataExportTextAction", "Export To &Text");
-    RawDataCopyToClipboardAction = MakeAction("RawDataCopyToClipboardAction", "&Copy To Clipboard");
-    RawDataHideColumnsAction = MakeAction("RawDataHideColumnsAction", "Show/&Hide Columns");
-    RawDataResetColumnsAction = MakeAction("RawDataResetColumnsAction", "&Reset Columns");
-    RawDataRedrawGridAction = MakeAction("RawDataRedrawGridAction", "&Redraw Grid");
-    RawDataExportQualityControlAction = MakeAction("RawDataExportQualityControlAction", "Export Quality Control");
-    RawDataExportPacketsAction = MakeAction("RawDataExportPacketsAction", "Export Packets");
-    RawDataDeleteStationAction = MakeAction("RawDataDeleteStationAction", "&Delete Station");
-    RawDataDeleteAllStationsAction = MakeAction("RawDataDeleteAllStationsAction", "Delete &All Stations");
-    RawDataAddToSurveyAction = MakeAction("RawDataAddToSurveyAction", "Add To Survey");
-    RawDataAddAllToSurveyAction = MakeAction("RawDataAddAllToSurveyAction", "Add All To Survey");
-    TimeDepthExportCsvAction = MakeAction("TimeDepthExportCsvAction", "Export To &Csv");
-    TimeDepthExportTextAction = MakeAction("TimeDepthExportTextAction", "Export To &Text");
-    TimeDepthCopyToClipboardAction = MakeAction("TimeDepthCopyToClipboardAction", "&Copy To Clipboard");
-    TimeDepthAddStationAction = MakeAction("TimeDepthAddStationAction", "Add Station");
-    TimeDepthDeleteStationAction = MakeAction("TimeDepthDeleteStationAction", "Delete Station");
-    TimeDepthLoadAction = MakeAction("TimeDepthLoadAction", "Load");
-    TimeDepthSaveAction = MakeAction("TimeDepthSaveAction", "Save");
-    TimeDepthRedrawGridAction = MakeAction("TimeDepthRedrawGridAction", "&Redraw Grid");
-    SurveyLogExportCsvAction = MakeAction("SurveyLogExportCsvAction", "Export To &Csv");
-    SurveyLogExportTextAction = MakeAction("SurveyLogExportTextAction", "Export To &Text");
-    SurveyLogCopyToClipboardAction = MakeAction("SurveyLogCopyToClipboardAction", "&Copy To Clipboard");
-    SurveyLogHideColumnsAction = MakeAction("SurveyLogHideColumnsAction", "Show/&Hide Columns");
-    SurveyLogResetColumnsAction = MakeAction("SurveyLogResetColumnsAction", "&Reset Columns");
-    SurveyLogRedrawGridAction = MakeAction("SurveyLogRedrawGridAction", "&Redraw Grid");
-    SurveyLogDeleteStationAction = MakeAction("SurveyLogDeleteStationAction", "&Delete Station");
-    SurveyLogDeleteAllStationsAction = MakeAction("SurveyLogDeleteAllStationsAction", "Delete &All Stations");
-    TopDownNextAction = MakeAction("TopDownNextAction", "Next");
-    TopDownPreviousAction = MakeAction("TopDownPreviousAction", "Previous");
-    TopDownCenterStationAction = MakeAction("TopDownCenterStationAction", "Centre On Station");
-    TopDownCenterAllAction = MakeAction("TopDownCenterAllAction", "Centre On All");
-    PlanningSwitchToNorthEastAction = MakeAction("PlanningSwitchToNorthEastAction", "North/East View");
-    PlanningSwitchToLeftMDAction = MakeAction("PlanningSwitchToLeftMDAction", "Left/MD View");
-    PlanningSwitchViewAction = MakeAction("PlanningSwitchViewAction", "Switch View");
-    PlanningZoomInAction = MakeAction("PlanningZoomInAction", "Zoom In");
-    PlanningZoomOutAction = MakeAction("PlanningZoomOutAction", "Zoom Out");
-    PlanningZoomInSmallAction = MakeAction("PlanningZoomInSmallAction", "Zoom In Small Graph");
-    PlanningZoomOutSmallAction = MakeAction("PlanningZoomOutSmallAction", "Zoom Out Small Graph");
-    PlanningCreateReportAction = MakeAction("PlanningCreateReportAction", "Create Report");
-    PlanningRedrawAction = MakeAction("PlanningRedrawAction", "Redraw");
-    PlanningResetAction = MakeAction("PlanningResetAction", "Reset");
-    WirelineSurveyAction = MakeAction("WirelineSurveyAction", "Start Survey");
-    WirelineMeasurementAction = MakeAction("WirelineMeasurementAction", "Start Measurement");
-    WirelineLastGyroAction = MakeAction("WirelineLastGyroAction", "Get Last Gyro Data");
-    WirelineAccelAction = MakeAction("WirelineAccelAction", "Get Accel Data");
-    MemorySurveyAction = MakeAction("MemorySurveyAction", "Start Survey");
-    MemoryMeasurementAction = MakeAction("MemoryMeasurementAction", "Start Measurement");
-    MemoryDownloadDataAction = MakeAction("MemoryDownloadDataAction", "Download Data");
-    MemoryViewTimeDepthAction = MakeAction("MemoryViewTimeDepthAction", "View Time/Depth Log");
-}
-
 void TMainWindow::BuildLayout()
 {
     auto* client = Named(new QWidget(this), "ClientPanel");
@@ -418,18 +115,31 @@ void TMainWindow::BuildLayout()
     column->setSpacing(0);
     MainGridPanel = GridPanel(client, "MainGridPanel", {50, 50}, {60, 40});
     column->addWidget(MainGridPanel, 1);
-    Place(MainGridPanel, BuildPages(), 0, 0);
-    Place(MainGridPanel, BuildControls(), 0, 1);
-    PlaceSpan(MainGridPanel, BuildRawData(), 1, 0, 1, 2);
 
-    StatusBarPanels = Named(new TPanelStatusBar(client), "StatusBar");
-    StatusBarPanels->SetPanelWidths(StatusPanelWidths);
-    // Its panels keep their widths: its texts keep the designed size.
-    StatusBarPanels->setFont(FaceFont(DesignedFontSize));
-    StatusBarPanels->SetText(0, "NOT CONNECTED");
-    StatusBarPanels->SetDrawHandler(
-        [this](QPainter& canvas, int panel, const QRect& rect) { return StatusBarDrawPanel(canvas, panel, rect); });
-    column->addWidget(StatusBarPanels);
+    // Each page joins the window as it is built: the tab order follows.
+    MainPageControl = Named(new QTabWidget(MainGridPanel), "MainPageControl");
+    CompassPage = new TCompassPage(this, MainPageControl, MainMenu->CompassWindowAction, MainMenu->ShowStatusAction,
+                                   MainMenu->DisplaySettingsAction);
+    TimeDepthPage = new TTimeDepthPage(this, MainPageControl);
+    SurveyLogPage = new TSurveyLogPage(this, MainPageControl, MainMenu->ManageDataAction);
+    PlanningPage = new TPlanningPage(this, MainPageControl);
+    TopDownPage = new TTopDownPage(this, MainPageControl);
+    Place(MainGridPanel, MainPageControl, 0, 0);
+
+    ControlsGridPanel = GridPanel(MainGridPanel, "ControlsGridPanel", {40, 60}, {93, 7});
+    SurveyActionsPage = new TSurveyActionsPage(this, ControlsGridPanel);
+    Place(ControlsGridPanel, SurveyActionsPage->SurveyActionsPageControl, 0, 0);
+    DepthTimersPanel = new TDepthTimersPanel(this, ControlsGridPanel);
+    Place(ControlsGridPanel, DepthTimersPanel->TimeDepthGridPanel, 0, 1);
+    StatusCaption = new TStatusCaption(this, ControlsGridPanel);
+    PlaceSpan(ControlsGridPanel, StatusCaption->StatusCaptionPanel, 1, 0, 1, 2);
+    Place(MainGridPanel, ControlsGridPanel, 0, 1);
+
+    RawDataPage = new TRawDataPage(this, MainGridPanel);
+    PlaceSpan(MainGridPanel, RawDataPage->RawDataPanel, 1, 0, 1, 2);
+
+    MainStatusBar = new TMainStatusBar(this, client);
+    column->addWidget(MainStatusBar->StatusBarPanels);
     setCentralWidget(client);
 
     DataTimer = Named(new QTimer(this), "DataTimer");
@@ -438,303 +148,19 @@ void TMainWindow::BuildLayout()
     DataTimer->setTimerType(Qt::PreciseTimer);
 }
 
-QWidget* TMainWindow::BuildPages()
+std::vector<QWidget*> TMainWindow::ButtonRows() const
 {
-    MainPageControl = Named(new QTabWidget(MainGridPanel), "MainPageControl");
-
-    CompassPaintBox = Named(new TPaintBox, "CompassPaintBox");
-    CompassWindowBtn = ActionButton(this, "CompassWindowBtn", CompassWindowAction);
-    ShowStatusBtn = ActionButton(this, "ShowStatusBtn", ShowStatusAction);
-    ShowDisplaySettingsBtn = ActionButton(this, "ShowDisplaySettingsBtn", DisplaySettingsAction);
-    CompassButtonRow = ButtonRow(this, "CompassButtonRow", {CompassWindowBtn, ShowStatusBtn, ShowDisplaySettingsBtn});
-    MainPageControl->addTab(Page("CompassTabSheet", {CompassPaintBox}, CompassButtonRow), QStringLiteral("Compass"));
-
-    TimeDepthStringGrid = Named(new TDataGrid, "TimeDepthStringGrid");
-    EditButtons(this, TimeDepthEditOnBtn, TimeDepthEditOffBtn, "TimeDepthEditOnBtn", "TimeDepthEditOffBtn");
-    AddTimeDepthStationBtn = ActionButton(this, "AddTimeDepthStationBtn", TimeDepthAddStationAction);
-    DeleteTimeDepthStationBtn = ActionButton(this, "DeleteTimeDepthStationBtn", TimeDepthDeleteStationAction);
-    TimeDepthMoreActionsBtn = Button(this, "TimeDepthMoreActionsBtn", "More...");
-    TimeDepthButtonRow = ButtonRow(this, "TimeDepthButtonRow",
-                                   {TimeDepthEditOnBtn, TimeDepthEditOffBtn, AddTimeDepthStationBtn,
-                                    DeleteTimeDepthStationBtn, TimeDepthMoreActionsBtn});
-    MainPageControl->addTab(Page("TimeDepthTabSheet", {TimeDepthStringGrid}, TimeDepthButtonRow),
-                            QStringLiteral("Time/Depth"));
-
-    SurveyLogLabelRow = Named(new QWidget, "SurveyLogLabelRow");
-    auto* labels = new QHBoxLayout(SurveyLogLabelRow);
-    labels->setContentsMargins(4, 0, 4, 0);
-    labels->addWidget(new QLabel(QStringLiteral("Active Survey Log:"), SurveyLogLabelRow));
-    ActiveSurveyLogLabel = Named(new QLabel(SurveyLogLabelRow), "ActiveSurveyLogLabel");
-    labels->addWidget(ActiveSurveyLogLabel, 1);
-    SurveyLogLabelRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    SurveyLogStringGrid = Named(new TDataGrid, "SurveyLogStringGrid");
-    EditButtons(this, SurveyLogEditOnBtn, SurveyLogEditOffBtn, "SurveyLogEditOnBtn", "SurveyLogEditOffBtn");
-    SurveyLogManageDataBtn = ActionButton(this, "SurveyLogManageDataBtn", ManageDataAction);
-    SurveyLogDeleteStationBtn = ActionButton(this, "SurveyLogDeleteStationBtn", SurveyLogDeleteStationAction);
-    SurveyLogMoreActionsBtn = Button(this, "SurveyLogMoreActionsBtn", "More Actions...");
-    SurveyLogButtonRow = ButtonRow(this, "SurveyLogButtonRow",
-                                   {SurveyLogEditOnBtn, SurveyLogEditOffBtn, SurveyLogManageDataBtn,
-                                    SurveyLogDeleteStationBtn, SurveyLogMoreActionsBtn});
-    MainPageControl->addTab(Page("SurveyLogTabSheet", {SurveyLogLabelRow, SurveyLogStringGrid}, SurveyLogButtonRow),
-                            QStringLiteral("Survey Log"));
-
-    SurveyLogPaintBox = Named(new TPaintBox, "SurveyLogPaintBox");
-    PlanningSwitchViewBtn = ActionButton(this, "PlanningSwitchViewBtn", PlanningSwitchViewAction);
-    PlanningCreateReportBtn = ActionButton(this, "PlanningCreateReportBtn", PlanningCreateReportAction);
-    PlanningMoreActionsButton = Button(this, "PlanningMoreActionsButton", "More Actions...");
-    PlanningButtonRow = ButtonRow(this, "PlanningButtonRow",
-                                  {PlanningSwitchViewBtn, PlanningCreateReportBtn, PlanningMoreActionsButton});
-    MainPageControl->addTab(Page("PlanningTabSheet", {SurveyLogPaintBox}, PlanningButtonRow),
-                            QStringLiteral("Planning"));
-
-    TopDownPaintBox = Named(new TPaintBox, "TopDownPaintBox");
-    TopDownButtonRow = ButtonRow(this, "TopDownButtonRow",
-                                 {ActionButton(this, "TopDownCenterStationBtn", TopDownCenterStationAction),
-                                  ActionButton(this, "TopDownCenterAllBtn", TopDownCenterAllAction),
-                                  ActionButton(this, "TopDownPreviousBtn", TopDownPreviousAction),
-                                  ActionButton(this, "TopDownNextBtn", TopDownNextAction)});
-    MainPageControl->addTab(Page("TopDownTabSheet", {TopDownPaintBox}, TopDownButtonRow),
-                            QStringLiteral("Top Down"));
-    return MainPageControl;
-}
-
-QWidget* TMainWindow::BuildControls()
-{
-    ControlsGridPanel = GridPanel(MainGridPanel, "ControlsGridPanel", {40, 60}, {93, 7});
-    Place(ControlsGridPanel, BuildSurveyActions(), 0, 0);
-    Place(ControlsGridPanel, BuildTimeDepth(), 0, 1);
-
-    StatusCaptionPanel = Named(new QWidget(ControlsGridPanel), "StatusCaptionPanel");
-    auto* row = new QHBoxLayout(StatusCaptionPanel);
-    row->setContentsMargins(2, 0, 0, 0);
-    ProgressCaption = Named(new QLabel(StatusCaptionPanel), "ProgressCaption");
-    ProgressCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(ProgressCaption, 1);
-    StopActionPanel = Named(new QWidget(StatusCaptionPanel), "StopActionPanel");
-    StopActionPanel->setFixedWidth(StopActionWidth);
-    auto* stopFill = new QVBoxLayout(StopActionPanel);
-    stopFill->setContentsMargins(0, 0, 0, 0);
-    StopActionBtn = Button(StopActionPanel, "StopActionBtn", "STOP ACTION");
-    StopActionBtn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    stopFill->addWidget(StopActionBtn);
-    row->addWidget(StopActionPanel);
-    StatusCaptionPanel->installEventFilter(this);
-    ProgressCaption->installEventFilter(this);
-    PlaceSpan(ControlsGridPanel, StatusCaptionPanel, 1, 0, 1, 2);
-    return ControlsGridPanel;
-}
-
-QWidget* TMainWindow::BuildSurveyActions()
-{
-    SurveyActionsPageControl = Named(new QTabWidget(ControlsGridPanel), "SurveyActionsPageControl");
-    auto* wireline = GridPanel(nullptr, "WirelineTabSheet", {100}, {25, 25, 25, 25});
-    WirelineSurveyBtn = SurveyCommandButton(wireline, "WirelineSurveyBtn", WirelineSurveyAction);
-    WirelineSurveyBtn->setDefault(true);
-    WirelineSurveyProgress = MarqueeBar(wireline, "WirelineSurveyProgress");
-    WirelineMeasurementBtn = SurveyCommandButton(wireline, "WirelineMeasurementBtn", WirelineMeasurementAction);
-    WirelineMeasurementProgress = MarqueeBar(wireline, "WirelineMeasurementProgress");
-    GetLastGyroDataBtn = SurveyCommandButton(wireline, "GetLastGyroDataBtn", WirelineLastGyroAction);
-    GetLastGyroDataProgress = MarqueeBar(wireline, "GetLastGyroDataProgress");
-    GetAccelDataBtn = SurveyCommandButton(wireline, "GetAccelDataBtn", WirelineAccelAction);
-    GetAccelDataProgress = MarqueeBar(wireline, "GetAccelDataProgress");
-    Place(wireline, ButtonWithBar(wireline, WirelineSurveyBtn, WirelineSurveyProgress), 0, 0);
-    Place(wireline, ButtonWithBar(wireline, WirelineMeasurementBtn, WirelineMeasurementProgress), 1, 0);
-    Place(wireline, ButtonWithBar(wireline, GetLastGyroDataBtn, GetLastGyroDataProgress), 2, 0);
-    Place(wireline, ButtonWithBar(wireline, GetAccelDataBtn, GetAccelDataProgress), 3, 0);
-    SurveyActionsPageControl->addTab(wireline, QStringLiteral("Wireline Mode"));
-
-    auto* memory = GridPanel(nullptr, "MemoryTabSheet", {100}, {25, 25, 25, 25});
-    MemorySurveyBtn = SurveyCommandButton(memory, "MemorySurveyBtn", MemorySurveyAction);
-    MemorySurveyProgress = MarqueeBar(memory, "MemorySurveyProgress");
-    MemoryMeasurementBtn = SurveyCommandButton(memory, "MemoryMeasurementBtn", MemoryMeasurementAction);
-    DownloadDataBtn = SurveyCommandButton(memory, "DownloadDataBtn", MemoryDownloadDataAction);
-    ViewMemoryStationsBtn = SurveyCommandButton(memory, "ViewMemoryStationsBtn", MemoryViewTimeDepthAction);
-    Place(memory, ButtonWithBar(memory, MemorySurveyBtn, MemorySurveyProgress), 0, 0);
-    Place(memory, ButtonWithBar(memory, MemoryMeasurementBtn, nullptr), 1, 0);
-    Place(memory, ButtonWithBar(memory, DownloadDataBtn, nullptr), 2, 0);
-    Place(memory, ButtonWithBar(memory, ViewMemoryStationsBtn, nullptr), 3, 0);
-    SurveyActionsPageControl->addTab(memory, QStringLiteral("Memory Mode"));
-    return SurveyActionsPageControl;
-}
-
-QWidget* TMainWindow::BuildTimeDepth()
-{
-    TimeDepthGridPanel = GridPanel(ControlsGridPanel, "TimeDepthGridPanel", {100}, {16, 42, 42});
-    VelmoraLogoImage = Named(new QLabel(QStringLiteral("VELMORA"), TimeDepthGridPanel), "VelmoraLogoImage");
-    VelmoraLogoImage->setAlignment(Qt::AlignCenter);
-    QFont logo = FacePixels(22);
-    logo.setBold(true);
-    logo.setLetterSpacing(QFont::PercentageSpacing, 140);
-    VelmoraLogoImage->setFont(logo);
-    Place(TimeDepthGridPanel, VelmoraLogoImage, 0, 0);
-
-    // The depth group.
-    auto* depth = Named(new QWidget(TimeDepthGridPanel), "DepthGroup");
-    auto* depthColumn = new QVBoxLayout(depth);
-    depthColumn->setContentsMargins(4, 2, 4, 2);
-    depthColumn->setSpacing(2);
-    CurrentDepthLabel = Named(new QLabel(QStringLiteral("Current Depth:"), depth), "CurrentDepthLabel");
-    depthColumn->addWidget(CurrentDepthLabel);
-    CurrentDepthEditGridPanel = GridPanel(depth, "CurrentDepthEditGridPanel", {60, 20, 20}, {100});
-    CurrentDepthEdit = DepthEdit(CurrentDepthEditGridPanel, "CurrentDepthEdit", 13);
-    CurrentDepthUnitPanel = UnitPanel(CurrentDepthEditGridPanel, "CurrentDepthUnitPanel");
-    // Only its arrows count: the depth presenter steps on them.
-    DepthEditUpDown = Named(new QSpinBox(CurrentDepthEditGridPanel), "DepthEditUpDown");
-    DepthEditUpDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    DepthEditUpDown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
-    Place(CurrentDepthEditGridPanel, CurrentDepthEdit, 0, 0);
-    Place(CurrentDepthEditGridPanel, CurrentDepthUnitPanel, 0, 1);
-    Place(CurrentDepthEditGridPanel, DepthEditUpDown, 0, 2, Qt::AlignCenter);
-    CurrentDepthEditGridPanel->setFixedHeight(CurrentDepthEdit->sizeHint().height());
-    depthColumn->addWidget(CurrentDepthEditGridPanel);
-    depthColumn->addWidget(new QLabel(QStringLiteral("Depth Increment:"), depth));
-    auto* incrementPanel = GridPanel(depth, "DepthIncrementGridPanel", {45, 15, 20, 20}, {100});
-    DepthIncrementEdit = DepthEdit(incrementPanel, "DepthIncrementEdit", 7);
-    DepthIncrementUnitPanel = UnitPanel(incrementPanel, "DepthIncrementUnitPanel");
-    IncrementUpBtn = Button(incrementPanel, "IncrementUpBtn", "Increment Up");
-    IncrementDownBtn = Button(incrementPanel, "IncrementDownBtn", "Increment Down");
-    for (QPushButton* b : {IncrementUpBtn, IncrementDownBtn}) {
-        b->setCheckable(true);
-        b->setAutoExclusive(true);
-        b->setToolTip(b->text());
-        b->setText(b == IncrementUpBtn ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
-    }
-    IncrementUpBtn->setChecked(true);
-    Place(incrementPanel, DepthIncrementEdit, 0, 0);
-    Place(incrementPanel, DepthIncrementUnitPanel, 0, 1);
-    Place(incrementPanel, IncrementUpBtn, 0, 2);
-    Place(incrementPanel, IncrementDownBtn, 0, 3);
-    incrementPanel->setFixedHeight(DepthIncrementEdit->sizeHint().height());
-    depthColumn->addWidget(incrementPanel);
-    depthColumn->addStretch(1);
-    Place(TimeDepthGridPanel, depth, 1, 0);
-
-    // The time group.
-    auto* time = GridPanel(TimeDepthGridPanel, "TimeGroup", {50, 50}, {20, 20, 30, 30});
-    Place(time, new QLabel(QStringLiteral("Current Time:"), time), 0, 0);
-    CurrentTimeLabel = Named(new QLabel(QString::fromLatin1(ClockText), time), "CurrentTimeLabel");
-    Place(time, CurrentTimeLabel, 0, 1);
-    Place(time, new QLabel(QStringLiteral("Survey Time:"), time), 1, 0);
-    SurveyTimeLabel = Named(new QLabel(QString::fromLatin1(ClockText), time), "SurveyTimeLabel");
-    Place(time, SurveyTimeLabel, 1, 1);
-    Place(time, new QLabel(QStringLiteral("Measurement Time:"), time), 2, 0);
-    MeasurementTimePanel = Named(new QLabel(QString::fromLatin1(ClockText), time), "MeasurementTimePanel");
-    MeasurementTimePanel->setAlignment(Qt::AlignCenter);
-    MeasurementTimePanel->setAutoFillBackground(true);
-    QPalette highlight = MeasurementTimePanel->palette();
-    highlight.setColor(QPalette::Window, highlight.color(QPalette::Highlight));
-    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::HighlightedText));
-    MeasurementTimePanel->setPalette(highlight);
-    MeasurementTimePanel->setFont(FacePixels(ReadoutFontPixels));
-    MeasurementTimePanel->setMinimumHeight(ReadoutFontPixels);
-    Place(time, MeasurementTimePanel, 2, 1);
-    MeasurementProgressBar = Named(new QProgressBar(time), "MeasurementProgressBar");
-    MeasurementProgressBar->setTextVisible(false);
-    PlaceSpan(time, MeasurementProgressBar, 3, 0, 1, 2);
-    Place(TimeDepthGridPanel, time, 2, 0);
-    return TimeDepthGridPanel;
-}
-
-QWidget* TMainWindow::BuildRawData()
-{
-    RawDataPanel = Named(new QWidget(MainGridPanel), "RawDataPanel");
-    auto* column = new QVBoxLayout(RawDataPanel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new QLabel(QStringLiteral("Raw Data Log"), RawDataPanel));
-    RawDataStringGrid = Named(new TDataGrid(RawDataPanel), "RawDataStringGrid");
-    column->addWidget(RawDataStringGrid, 88);
-    EditButtons(this, RawDataEditOnBtn, RawDataEditOffBtn, "RawDataEditOnBtn", "RawDataEditOffBtn");
-    RawDataHideColumnsBtn = ActionButton(this, "RawDataHideColumnsBtn", RawDataHideColumnsAction);
-    RawDataClearAllStationsBtn = ActionButton(this, "RawDataClearAllStationsBtn", RawDataDeleteAllStationsAction);
-    AddStationToSurveyBtn = ActionButton(this, "AddStationToSurveyBtn", RawDataAddToSurveyAction);
-    RawDataDeleteStationBtn = ActionButton(this, "RawDataDeleteStationBtn", RawDataDeleteStationAction);
-    RawDataMoreActionsBtn = Button(this, "RawDataMoreActionsBtn", "More Actions");
-    RawDataButtonRow = ButtonRow(RawDataPanel, "RawDataButtonRow",
-                                 {RawDataEditOnBtn, RawDataEditOffBtn, RawDataHideColumnsBtn,
-                                  RawDataClearAllStationsBtn, AddStationToSurveyBtn, RawDataDeleteStationBtn,
-                                  RawDataMoreActionsBtn});
-    column->addWidget(RawDataButtonRow, 12);
-    return RawDataPanel;
-}
-
-void TMainWindow::BuildMenus()
-{
-    auto add = [](QMenu* menu, std::initializer_list<QAction*> actions) {
-        for (QAction* action : actions) {
-            if (action) menu->addAction(action);
-            else menu->addSeparator();
-        }
-    };
-    add(menuBar()->addMenu(QStringLiteral("Data")),
-        {SaveSurveyDataAction, LoadSurveyDataAction, ReprocessSurveyDataAction, nullptr, ClearAllSurveyDataAction});
-    add(menuBar()->addMenu(QStringLiteral("Tool")),
-        {ToolClearMemoryAction, ToolClearFlagsAction, ToolLogsAction, nullptr, ToolResyncAction, ToolSystemInfoAction,
-         ToolDetailsAction, ToolResetAction, nullptr, ModemResetAction, ModemStatusUpdateAction, nullptr,
-         ShowStatusAction});
-    add(menuBar()->addMenu(QStringLiteral("Settings")),
-        {DisplaySettingsAction, SurveySettingsAction, OffsetSettingsAction, nullptr, SoftwareSettingsAction});
-    add(menuBar()->addMenu(QStringLiteral("Utilities")),
-        {ConfigureConnectionAction, AutoTimersAction, BearingCalculatorAction, DigitInputAction});
-    add(menuBar()->addMenu(QStringLiteral("View")), {CompassWindowAction, ManageDataAction});
-    // The key shortcut's action is in no menu; it still has to be reachable.
-    addAction(TestingSettingAction);
-}
-
-void TMainWindow::BuildPopupMenus()
-{
-    auto add = [](QMenu* menu, std::initializer_list<QAction*> actions) {
-        for (QAction* action : actions) {
-            if (action) menu->addAction(action);
-            else menu->addSeparator();
-        }
-    };
-    RawDataPopupMenu = Named(new QMenu(this), "RawDataPopupMenu");
-    add(RawDataPopupMenu, {RawDataAddToSurveyAction, RawDataAddAllToSurveyAction, nullptr,
-                           RawDataDeleteStationAction, RawDataDeleteAllStationsAction, nullptr,
-                           RawDataHideColumnsAction, RawDataResetColumnsAction, RawDataRedrawGridAction, nullptr});
-    QMenu* exports = RawDataPopupMenu->addMenu(QStringLiteral("Export"));
-    add(exports, {RawDataExportCsvAction, RawDataExportTextAction, RawDataExportQualityControlAction,
-                  RawDataExportPacketsAction});
-    add(RawDataPopupMenu, {nullptr, RawDataCopyToClipboardAction});
-
-    SurveyLogPopupMenu = Named(new QMenu(this), "SurveyLogPopupMenu");
-    add(SurveyLogPopupMenu, {SurveyLogExportCsvAction, SurveyLogExportTextAction, SurveyLogCopyToClipboardAction,
-                             nullptr, SurveyLogHideColumnsAction, SurveyLogResetColumnsAction,
-                             SurveyLogRedrawGridAction, nullptr, SurveyLogDeleteStationAction,
-                             SurveyLogDeleteAllStationsAction});
-
-    TimeDepthPopupMenu = Named(new QMenu(this), "TimeDepthPopupMenu");
-    add(TimeDepthPopupMenu, {TimeDepthRedrawGridAction, nullptr, TimeDepthExportCsvAction, TimeDepthExportTextAction,
-                             TimeDepthCopyToClipboardAction, nullptr, TimeDepthSaveAction, TimeDepthLoadAction});
-
-    PlanningPopupMenu = Named(new QMenu(this), "PlanningPopupMenu");
-    add(PlanningPopupMenu, {PlanningSwitchToNorthEastAction, PlanningSwitchToLeftMDAction, nullptr});
-    QMenu* zoom = PlanningPopupMenu->addMenu(QStringLiteral("Zoom"));
-    add(zoom, {PlanningZoomInAction, PlanningZoomOutAction, nullptr, PlanningZoomInSmallAction,
-               PlanningZoomOutSmallAction});
-    add(PlanningPopupMenu, {nullptr, PlanningCreateReportAction, nullptr, PlanningRedrawAction, PlanningResetAction});
-
-    // Each grid and view opens its menu on a right click.
-    auto popup = [this](QWidget* widget, QMenu* menu) {
-        widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(widget, &QWidget::customContextMenuRequested, menu,
-                [widget, menu](const QPoint& at) { menu->popup(widget->mapToGlobal(at)); });
-    };
-    popup(RawDataStringGrid, RawDataPopupMenu);
-    popup(SurveyLogStringGrid, SurveyLogPopupMenu);
-    popup(TimeDepthStringGrid, TimeDepthPopupMenu);
-    popup(SurveyLogPaintBox, PlanningPopupMenu);
+    return {CompassPage->CompassButtonRow, TimeDepthPage->TimeDepthButtonRow, SurveyLogPage->SurveyLogButtonRow,
+            PlanningPage->PlanningButtonRow, TopDownPage->TopDownButtonRow, RawDataPage->RawDataButtonRow};
 }
 
 void TMainWindow::SetupView()
 {
     MainPageControl->setCurrentIndex(0);
-    StatusBarPanels->SetText(5, TMainPresenter::GetVersionText());
-    StatusBarPanels->SetText(0, "NOT CONNECTED");
+    MainStatusBar->ShowVersion(TMainPresenter::GetVersionText());
     qApp->installEventFilter(this);
-    SurveyActionsPageControl->setCurrentIndex(0);
-    StopActionPanel->hide();
+    SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(0);
+    StatusCaption->StopActionPanel->hide();
     BindPresenters();
 }
 
@@ -742,103 +168,43 @@ void TMainWindow::BindPresenters()
 {
     const std::string name = FormName;
     TMainPresenter& main = *MainPresenter;
-    main.GetProgressView().AddLabel(name, std::make_shared<qvp::TQtLabelSink>(ProgressCaption));
+    StatusCaption->Bind(main.GetProgressView(), name);
 
-    main.SettingsPresenter().BindActions(SoftwareSettingsAction, SurveySettingsAction, DisplaySettingsAction,
-                                         AutoTimersAction, OffsetSettingsAction, TestingSettingAction);
-
-    TQVPresenter& status = main.StatusPresenter();
-    status.BindToolActions(ToolResetAction, ToolClearMemoryAction, ToolClearFlagsAction, ToolLogsAction);
-    status.BindToolInfoActions(ToolResyncAction, ToolSystemInfoAction, ToolDetailsAction);
-    status.BindModemActions(ModemStatusUpdateAction, ModemResetAction);
+    MainMenu->Bind(main.SettingsPresenter(), main.StatusPresenter());
 
     TSurveyDataPresenter& data = main.SurveyDataPresenter();
-    data.AddRawDataGrid(name, RawDataStringGrid);
-    data.BindRawDataExportActions(name, RawDataExportCsvAction, RawDataExportTextAction,
-                                  RawDataCopyToClipboardAction);
-    data.BindRawDataColumnActions(name, RawDataHideColumnsAction, RawDataResetColumnsAction,
-                                  RawDataRedrawGridAction);
-    data.BindRawDataExportFileActions(name, RawDataExportQualityControlAction, RawDataExportPacketsAction);
-    data.BindRawDataDeleteActions(name, RawDataDeleteStationAction, RawDataDeleteAllStationsAction);
-    data.BindRawDataEditButtons(name, RawDataEditOnBtn, RawDataEditOffBtn);
-    data.BindRawDataMoreActionsButton(name, RawDataMoreActionsBtn, RawDataPopupMenu);
-
-    data.AddTimeDepthGrid(name, TimeDepthStringGrid);
-    data.BindTimeDepthExportActions(name, TimeDepthExportCsvAction, TimeDepthExportTextAction,
-                                    TimeDepthCopyToClipboardAction);
-    data.BindTimeDepthStationActions(name, TimeDepthAddStationAction, TimeDepthDeleteStationAction,
-                                     TimeDepthLoadAction, TimeDepthSaveAction);
-    data.BindTimeDepthColumnActions(name, nullptr, nullptr, TimeDepthRedrawGridAction);
-    data.BindTimeDepthEditButtons(name, TimeDepthEditOnBtn, TimeDepthEditOffBtn);
-    data.BindTimeDepthMoreActionsButton(name, TimeDepthMoreActionsBtn, TimeDepthPopupMenu);
-
-    data.AddSurveyLogGrid(name, SurveyLogStringGrid);
-    data.BindSurveyLogExportActions(name, SurveyLogExportCsvAction, SurveyLogExportTextAction,
-                                    SurveyLogCopyToClipboardAction);
-    data.BindSurveyLogColumnActions(name, SurveyLogHideColumnsAction, SurveyLogResetColumnsAction,
-                                    SurveyLogRedrawGridAction);
-    data.BindSurveyLogDeleteActions(name, SurveyLogDeleteStationAction, SurveyLogDeleteAllStationsAction);
-    data.BindSurveyLogEditButtons(name, SurveyLogEditOnBtn, SurveyLogEditOffBtn);
-    data.BindSurveyLogMoreActionsButton(name, SurveyLogMoreActionsBtn, SurveyLogPopupMenu);
-    data.AddActiveSurveyLabel(name, ActiveSurveyLogLabel);
-
-    data.AddPlanningView(name, SurveyLogPaintBox);
-    data.AddCompassView(name, CompassPaintBox);
+    RawDataPage->Bind(data, name);
+    TimeDepthPage->Bind(data, name);
+    SurveyLogPage->Bind(data, name);
+    PlanningPage->Bind(data, name);
+    CompassPage->Bind(data, name);
     data.AddCompassView(Compass->objectName().toStdString(), Compass->CompassPaintBox);
-    data.AddTopDownView(name, TopDownPaintBox);
-    data.BindTopDownStationActions(name, TopDownNextAction, TopDownPreviousAction);
-    data.BindTopDownCenterActions(name, TopDownCenterStationAction, TopDownCenterAllAction);
-    data.BindPlanningViewActions(name, PlanningSwitchToNorthEastAction, PlanningSwitchToLeftMDAction);
-    data.BindPlanningZoomActions(name, this, PlanningZoomInAction, PlanningZoomOutAction, PlanningZoomInSmallAction,
-                                 PlanningZoomOutSmallAction);
-    data.BindPlanningMoreActionsButton(name, PlanningMoreActionsButton, PlanningPopupMenu);
-    data.BindPlanningReport(name, PlanningReport);
-    data.BindAddToSurveyActions(RawDataAddToSurveyAction, RawDataAddAllToSurveyAction, ClearAllSurveyDataAction);
+    TopDownPage->Bind(data, name);
+    data.BindAddToSurveyActions(RawDataPage->RawDataAddToSurveyAction, RawDataPage->RawDataAddAllToSurveyAction,
+                                MainMenu->ClearAllSurveyDataAction);
 
-    TSurveyActionsPresenter& actions = main.SurveyActionsPresenter();
-    actions.BindMemoryActions(MemorySurveyAction, MemoryMeasurementAction, MemoryDownloadDataAction,
-                              MemoryViewTimeDepthAction);
-    actions.BindWirelineActions(WirelineSurveyAction, WirelineMeasurementAction, WirelineLastGyroAction,
-                                WirelineAccelAction);
-    actions.BindWirelineProgress(WirelineMeasurementBtn, WirelineMeasurementProgress, GetLastGyroDataBtn,
-                                 GetLastGyroDataProgress, GetAccelDataBtn, GetAccelDataProgress, WirelineSurveyBtn,
-                                 WirelineSurveyProgress);
-    actions.BindMemoryProgress(MemorySurveyBtn, MemorySurveyProgress);
-    actions.Refresh();
+    SurveyActionsPage->Bind(main.SurveyActionsPresenter());
 }
 
 void TMainWindow::ConnectHandlers()
 {
-    connect(SaveSurveyDataAction, &QAction::triggered, this, [this] { SaveSurveyDataActionExecute(); });
-    connect(LoadSurveyDataAction, &QAction::triggered, this, [this] { LoadSurveyDataActionExecute(); });
-    connect(ReprocessSurveyDataAction, &QAction::triggered, this, [this] { ReprocessSurveyDataActionExecute(); });
-    connect(ConfigureConnectionAction, &QAction::triggered, this, [this] { ConfigureConnectionActionExecute(); });
-    connect(ShowStatusAction, &QAction::triggered, this, [this] { ShowStatusActionExecute(); });
-    connect(ManageDataAction, &QAction::triggered, this, [this] { ManageDataActionExecute(); });
-    connect(CompassWindowAction, &QAction::triggered, this, [this] { CompassWindowActionExecute(); });
-    connect(BearingCalculatorAction, &QAction::triggered, this, [this] { BearingCalculatorActionExecute(); });
-    connect(DigitInputAction, &QAction::triggered, this, [this] { DigitInputActionExecute(); });
-    connect(PlanningSwitchViewAction, &QAction::triggered, this, [this] { PlanningSwitchViewActionExecute(); });
-    connect(PlanningCreateReportAction, &QAction::triggered, this, [this] { PlanningCreateReportActionExecute(); });
-    connect(MemoryViewTimeDepthAction, &QAction::triggered, this, [this] { MemoryViewTimeDepthActionExecute(); });
-    connect(PlanningRedrawAction, &QAction::triggered, SurveyLogPaintBox, [this] { SurveyLogPaintBox->update(); });
-    // Nothing is bound to the planning view's reset.
-    PlanningResetAction->setEnabled(false);
-    connect(StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
+    const TMainMenu& menu = *MainMenu;
+    connect(menu.SaveSurveyDataAction, &QAction::triggered, this, [this] { SaveSurveyDataActionExecute(); });
+    connect(menu.LoadSurveyDataAction, &QAction::triggered, this, [this] { LoadSurveyDataActionExecute(); });
+    connect(menu.ReprocessSurveyDataAction, &QAction::triggered, this, [this] { ReprocessSurveyDataActionExecute(); });
+    connect(menu.ConfigureConnectionAction, &QAction::triggered, this, [this] { ConfigureConnectionActionExecute(); });
+    connect(menu.ShowStatusAction, &QAction::triggered, this, [this] { ShowStatusActionExecute(); });
+    connect(menu.ManageDataAction, &QAction::triggered, this, [this] { ManageDataActionExecute(); });
+    connect(menu.CompassWindowAction, &QAction::triggered, this, [this] { CompassWindowActionExecute(); });
+    connect(menu.BearingCalculatorAction, &QAction::triggered, this, [this] { BearingCalculatorActionExecute(); });
+    connect(menu.DigitInputAction, &QAction::triggered, this, [this] { DigitInputActionExecute(); });
+    connect(SurveyActionsPage->MemoryViewTimeDepthAction, &QAction::triggered, this,
+            [this] { MemoryViewTimeDepthActionExecute(); });
+    connect(StatusCaption->StopActionBtn, &QPushButton::clicked, this, [this] { StopActionBtnClick(); });
     connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(); });
-    CompassPaintBox->installEventFilter(this);
-    for (QWidget* watched : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit,
-                                                             MeasurementTimePanel, CurrentDepthUnitPanel})
-        watched->installEventFilter(this);
-    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
-                         TopDownButtonRow, RawDataButtonRow}) {
-        row->setProperty("buttonRow", true);
-        row->installEventFilter(this);
-    }
     connect(MainPageControl->tabBar(), &QTabBar::currentChanged, this, [this] { MainPageControlResize(); });
-    // The layout sizes the page controls after the window's own resize.
+    // The layout sizes the page control after the window's own resize.
     new TResizeWatch(MainPageControl, [this] { MainPageControlResize(); });
-    new TResizeWatch(SurveyActionsPageControl, [this] { SurveyActionsPageControlResize(); });
 }
 
 void TMainWindow::ListenForHandBack()
@@ -853,51 +219,40 @@ void TMainWindow::ListenForHandBack()
             }
             // Whatever a peer sent goes into the log escaped and bounded.
             const std::string text = PrintableBytes(message.Text, qvp::THandBackListener::MaxLineLength);
-            SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), WindowSource,
+            SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), LogSource,
                               __LINE__);
         }
     });
 }
 
-void TMainWindow::SaveSurveyDataActionExecute()
-{
-    if (MainPresenter) MainPresenter->SaveSurveyData();
-}
-
-void TMainWindow::LoadSurveyDataActionExecute()
-{
-    if (MainPresenter) MainPresenter->LoadSurveyData();
-}
-
-void TMainWindow::ReprocessSurveyDataActionExecute()
-{
-    if (MainPresenter) MainPresenter->ReprocessSurveyData();
-}
+void TMainWindow::SaveSurveyDataActionExecute() { if (MainPresenter) MainPresenter->SaveSurveyData(); }
+void TMainWindow::LoadSurveyDataActionExecute() { if (MainPresenter) MainPresenter->LoadSurveyData(); }
+void TMainWindow::ReprocessSurveyDataActionExecute() { if (MainPresenter) MainPresenter->ReprocessSurveyData(); }
 
 void TMainWindow::ConfigureConnectionActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Verbose("Configure Connection Click", WindowSource, __LINE__);
+    SoftwareLog->Verbose("Configure Connection Click", LogSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventConnectionCommand);
 }
 
 void TMainWindow::ShowStatusActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Verbose("Show Status Click", WindowSource, __LINE__);
+    SoftwareLog->Verbose("Show Status Click", LogSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventShowStatusWindow);
 }
 
 void TMainWindow::ManageDataActionExecute()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Info("Manage Data Execute", WindowSource, __LINE__);
+    SoftwareLog->Info("Manage Data Execute", LogSource, __LINE__);
     MainPresenter->PostEvent(TMainPresenter::EventShowSurveyLogs);
 }
 
 void TMainWindow::CompassWindowActionExecute()
 {
-    SoftwareLog->Info("Show Secondary Compass", WindowSource, __LINE__);
+    SoftwareLog->Info("Show Secondary Compass", LogSource, __LINE__);
     Compass->show();
     Compass->raise();
 }
@@ -917,49 +272,24 @@ void TMainWindow::DigitInputActionExecute()
     Keypad->raise();
 }
 
-void TMainWindow::PlanningSwitchViewActionExecute()
-{
-    if (PlanningSwitchTag != 0) {
-        PlanningSwitchToNorthEastAction->trigger();
-        PlanningSwitchTag = 0;
-    } else {
-        PlanningSwitchToLeftMDAction->trigger();
-        PlanningSwitchTag = 1;
-    }
-}
-
-void TMainWindow::PlanningCreateReportActionExecute()
-{
-    TReportPreview preview(PlanningReport, this);
-    preview.exec();
-}
-
 void TMainWindow::MemoryViewTimeDepthActionExecute()
 {
     MainPageControl->setCurrentIndex(1);
-    WirelineSurveyAction->setEnabled(!WirelineSurveyAction->isEnabled());
-}
-
-bool TMainWindow::RawDataStringGridKeyUp(int key)
-{
-    if (key != Qt::Key_Delete || RawDataStringGrid->IsEditorActive()) return false;
-    RawDataDeleteStationAction->trigger();
-    return true;
+    QAction* wirelineSurvey = SurveyActionsPage->WirelineSurveyAction;
+    wirelineSurvey->setEnabled(!wirelineSurvey->isEnabled());
 }
 
 void TMainWindow::StopActionBtnClick()
 {
-    SoftwareLog->Info("Stop Action Click", WindowSource, __LINE__);
+    SoftwareLog->Info("Stop Action Click", LogSource, __LINE__);
     if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
-    StopActionPanel->hide();
+    StatusCaption->StopActionPanel->hide();
 }
-
-void TMainWindow::StatusCaptionClick() { StopActionPanel->setVisible(!StopActionPanel->isVisible()); }
 
 void TMainWindow::ReconnectDevice()
 {
     if (!MainPresenter) return;
-    SoftwareLog->Info("Reconnect Device", WindowSource, __LINE__);
+    SoftwareLog->Info("Reconnect Device", LogSource, __LINE__);
     MainPresenter->PostEvent(IMainPresenter::EventReconnect);
 }
 
@@ -972,11 +302,11 @@ void TMainWindow::LoadCommandLineFile(const std::string& file)
     else if (!TMainPresenter::IsDataFileName(file))
         refused = "Cannot open " + file + ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".";
     if (!refused.empty()) {
-        SoftwareLog->Warn("Command Line File Refused: " + refused, WindowSource, __LINE__);
+        SoftwareLog->Warn("Command Line File Refused: " + refused, LogSource, __LINE__);
         TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
         return;
     }
-    SoftwareLog->Info("Loading " + file, WindowSource, __LINE__);
+    SoftwareLog->Info("Loading " + file, LogSource, __LINE__);
     MainPresenter->LoadFile(file);
 }
 
@@ -993,17 +323,9 @@ void TMainWindow::DataTimerTimer()
     if (!MainPresenter) return;
     TQVPresenter& status = MainPresenter->StatusPresenter();
     status.Refresh();
-    StatusBarPanels->SetText(0, status.ConnectionText());
-    StatusBarPanels->SetText(1, status.SerialNumberText());
-    StatusBarPanels->SetText(2, status.VersionText());
-    StatusBarPanels->SetText(3, status.RevisionText());
-    StatusBarPanels->SetText(4, status.MemoryUsageText());
+    MainStatusBar->ShowStatus(status);
     const bool metric = MainPresenter->GetSettingsManager().GetDisplaySettings().IsMetric();
-    const QString unit = metric ? QStringLiteral("m") : QStringLiteral("ft");
-    if (CurrentDepthUnitPanel->text() != unit) {
-        CurrentDepthUnitPanel->setText(unit);
-        DepthIncrementUnitPanel->setText(unit);
-    }
+    DepthTimersPanel->SetDepthUnits(metric);
     Compass->SetDepthUnits(metric);
     // Every 100 ms while a measurement runs; otherwise nothing shown moves
     // before the next second, and an idle window sleeps until then.
@@ -1011,41 +333,13 @@ void TMainWindow::DataTimerTimer()
     if (DataTimer->interval() != next) DataTimer->setInterval(next);
 }
 
-bool TMainWindow::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)
-{
-    if (panel != 0 && panel != 4) return false;
-    if (SoftwareLog) SoftwareLog->Verbose("Status Bar Draw", WindowSource, __LINE__);
-    const QString text = QString::fromStdString(StatusBarPanels->Text(panel));
-    if (panel == 0) {
-        canvas.fillRect(rect, text.startsWith(QLatin1Char('N')) ? QColor(255, 0, 0) : QColor(0, 128, 0));
-        canvas.setPen(Qt::white);
-        // Centred across, at the top, on one line.
-        canvas.drawText(rect.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
-        return true;
-    }
-    if (text.isEmpty()) return true;
-    canvas.fillRect(rect, QColor(128, 128, 128));
-    bool number = false;
-    double percent = text.toDouble(&number);
-    if (!number || !std::isfinite(percent)) percent = 0;
-    const int width = rect.width();
-    const int bar = std::clamp(static_cast<int>(std::trunc(width * percent / 100.0)), 0, width);
-    canvas.fillRect(QRect(rect.left(), rect.top(), bar, rect.height()), ToQColor(RatioColour(width - bar, width)));
-    canvas.setPen(Qt::white);
-    canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text + QStringLiteral(" %"));
-    canvas.setPen(Qt::black);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(rect.adjusted(0, 0, -1, -1));
-    return true;
-}
-
 void TMainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     FormResize();
     MainPageControlResize();
-    SurveyActionsPageControlResize();
-    CurrentDepthEditGridPanelResize();
+    SurveyActionsPage->SurveyActionsPageControlResize();
+    DepthTimersPanel->CurrentDepthEditGridPanelResize();
 }
 
 void TMainWindow::FormResize()
@@ -1053,27 +347,17 @@ void TMainWindow::FormResize()
     const int size = width() * DesignedFontSize / MinimumWidth;
     if (size >= DesignedFontSize) {
         FontSize = std::min(size, LargestFontSize);
-        setFont(FaceFont(FontSize));
-        FitReadouts();
+        setFont(PageWidgets::FaceFont(FontSize));
+        DepthTimersPanel->FitReadouts();
     }
-    const int rowHeight = RawDataButtonRow->height();
-    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
-                         TopDownButtonRow})
-        row->setFixedHeight(rowHeight);
-    SurveyLogLabelRow->setFixedHeight(CurrentDepthLabel->height());
+    // The tabs' button rows as high as the raw data's.
+    QWidget* rawDataRow = RawDataPage->RawDataButtonRow;
+    const int rowHeight = rawDataRow->height();
+    for (QWidget* row : ButtonRows())
+        if (row != rawDataRow) row->setFixedHeight(rowHeight);
+    SurveyLogPage->SurveyLogLabelRow->setFixedHeight(DepthTimersPanel->CurrentDepthLabel->height());
     // The rows were laid out before the font changed.
-    for (QWidget* row : {CompassButtonRow, TimeDepthButtonRow, SurveyLogButtonRow, PlanningButtonRow,
-                         TopDownButtonRow, RawDataButtonRow})
-        FitButtonCaptions(row, font());
-}
-
-void TMainWindow::FitReadouts()
-{
-    // The read-outs' text fills their height; the clock must show whole in
-    // the wider stand-in face.
-    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
-    MeasurementTimePanel->setFont(HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(WindowFontFace),
-                                                    {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
+    for (QWidget* row : ButtonRows()) PageWidgets::FitButtonCaptions(row, font());
 }
 
 int TMainWindow::MainTabWidth(int width, int tabs)
@@ -1087,56 +371,24 @@ int TMainWindow::MainTabWidth(int width, int tabs)
 
 void TMainWindow::MainPageControlResize()
 {
-    SetTabWidth(MainPageControl, MainTabWidth(MainPageControl->width(), MainPageControl->count()));
-}
-
-void TMainWindow::SurveyActionsPageControlResize()
-{
-    SetTabWidth(SurveyActionsPageControl, SurveyActionsPageControl->width() / 2 - 2);
-}
-
-void TMainWindow::CurrentDepthEditGridPanelResize()
-{
-    DepthEditUpDown->setFixedSize(std::max(CurrentDepthUnitPanel->width() - 2, 1),
-                                  std::max(CurrentDepthUnitPanel->height() - 2, 1));
+    PageWidgets::SetTabWidth(MainPageControl, MainTabWidth(MainPageControl->width(), MainPageControl->count()));
 }
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::KeyRelease: {
-        // The window sees its controls' keys first, as a key preview does. A
-        // release no control takes is offered to each of its parents in
-        // turn, and this filter sees every offer: one the window acts on is
-        // taken here, so it acts once per key.
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this && !Closing) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat() && ((watched == RawDataStringGrid && RawDataStringGridKeyUp(key->key())) ||
-                                         FormKeyUp(key->key(), key->modifiers()))) {
-                event->accept();
-                return true;
-            }
+    // The window sees its controls' keys first, as a key preview does. A
+    // release no control takes is offered to each of its parents in turn,
+    // and this filter sees every offer: one the window acts on is taken
+    // here, so it acts once per key.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyRelease && widget && widget->window() == this && !Closing) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool onRawData = watched == RawDataPage->RawDataStringGrid;
+        if (!key->isAutoRepeat() && ((onRawData && RawDataPage->RawDataStringGridKeyUp(key->key())) ||
+                                     FormKeyUp(key->key(), key->modifiers()))) {
+            event->accept();
+            return true;
         }
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if (watched == StatusCaptionPanel || watched == ProgressCaption) StatusCaptionClick();
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (watched == CompassPaintBox) CompassWindowAction->trigger();
-        break;
-    case QEvent::Resize:
-        // The layout sizes the controls after the window's own resize.
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->property("buttonRow").toBool())
-            FitButtonCaptions(widget, font());
-        if (watched == CurrentDepthUnitPanel) CurrentDepthEditGridPanelResize();
-        if ((watched == CurrentDepthEdit || watched == DepthIncrementEdit || watched == MeasurementTimePanel) &&
-            FontSize >= DesignedFontSize && width() * DesignedFontSize / MinimumWidth >= DesignedFontSize)
-            FitReadouts();
-        break;
-    default:
-        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -1144,54 +396,36 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return false;
-    auto log = [this](const char* text) { SoftwareLog->Verbose(text, WindowSource, __LINE__); };
+    // Each logs its text first.
+    const auto act = [this](const char* text, const std::function<void()>& effect) {
+        SoftwareLog->Verbose(text, LogSource, __LINE__);
+        effect();
+        return true;
+    };
+    const auto post = [this](auto event) { return [this, event] { MainPresenter->PostEvent(event); }; };
+    const auto trigger = [](std::initializer_list<QAction*> actions) {
+        return [actions = std::vector<QAction*>(actions)] {
+            for (QAction* action : actions) action->trigger();
+        };
+    };
+    const TMainMenu& menu = *MainMenu;
+    QPushButton* download = SurveyActionsPage->DownloadDataBtn;
     switch (key) {
-    case Qt::Key_A:
-        log("Show Secondary Compass Shortcut");
-        Trigger(CompassWindowAction);
-        break;
-    case Qt::Key_C:
-        log("Configure Connection Shortcut");
-        Trigger(ConfigureConnectionAction);
-        break;
-    case Qt::Key_D:
-        log("Show Terminal Window Shortcut");
-        MainPresenter->PostEvent(IMainPresenter::EventShowTerminal);
-        break;
-    case Qt::Key_E:
-        log("Gyro Data Dump Shortcut");
-        if (DownloadDataBtn->isEnabled()) DownloadDataBtn->click();
-        break;
-    case Qt::Key_L:
-        log("Tool Log File Shortcut");
-        Trigger(ToolLogsAction);
-        break;
-    case Qt::Key_M:
-        log("Load Motor Controller Shortcut");
-        MainPresenter->PostEvent(TMainPresenter::EventSendMCProgram);
-        break;
+    case Qt::Key_A: return act("Show Secondary Compass Shortcut", trigger({menu.CompassWindowAction}));
+    case Qt::Key_C: return act("Configure Connection Shortcut", trigger({menu.ConfigureConnectionAction}));
+    case Qt::Key_D: return act("Show Terminal Window Shortcut", post(IMainPresenter::EventShowTerminal));
+    case Qt::Key_E: return act("Gyro Data Dump Shortcut", [download] { if (download->isEnabled()) download->click(); });
+    case Qt::Key_L: return act("Tool Log File Shortcut", trigger({menu.ToolLogsAction}));
+    case Qt::Key_M: return act("Load Motor Controller Shortcut", post(TMainPresenter::EventSendMCProgram));
     case Qt::Key_R:
-        log("Redraw Tables Shortcut");
-        Trigger(TimeDepthRedrawGridAction);
-        Trigger(RawDataRedrawGridAction);
-        Trigger(SurveyLogRedrawGridAction);
-        break;
-    case Qt::Key_S:
-        log("Testing Parameters Shortcut");
-        Trigger(TestingSettingAction);
-        break;
-    case Qt::Key_W:
-        log("Wireline State Update Shortcut");
-        Trigger(ModemStatusUpdateAction);
-        break;
-    case Qt::Key_Z:
-        log("Wireline Reset Shortcut");
-        Trigger(ModemResetAction);
-        break;
-    default:
-        return false;
+        return act("Redraw Tables Shortcut",
+                   trigger({TimeDepthPage->TimeDepthRedrawGridAction, RawDataPage->RawDataRedrawGridAction,
+                            SurveyLogPage->SurveyLogRedrawGridAction}));
+    case Qt::Key_S: return act("Testing Parameters Shortcut", trigger({menu.TestingSettingAction}));
+    case Qt::Key_W: return act("Wireline State Update Shortcut", trigger({menu.ModemStatusUpdateAction}));
+    case Qt::Key_Z: return act("Wireline Reset Shortcut", trigger({menu.ModemResetAction}));
+    default: return false;
     }
-    return true;
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -1,10 +1,11 @@
 #pragma once
 // The survey program's main window "Quovane Software": it makes the main
-// presenter, hands its controls and actions to the presenters, turns the
-// Ctrl+Shift shortcuts, dropped files and the modem utility's hand-back
-// message into requests, refreshes its status bar every 100 ms, scales its
-// fonts with its width and asks before the program closes. No survey logic
-// of its own. It opens maximised and keeps no placement.
+// presenter, composes its pages (each builds its own controls and hands its
+// presenter what it binds), turns the Ctrl+Shift shortcuts, dropped files
+// and the modem utility's hand-back message into requests, refreshes its
+// status bar every 100 ms, scales its fonts with its width and asks before
+// the program closes. No survey logic of its own. It opens maximised and
+// keeps no placement.
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,24 +14,24 @@
 #include <QMainWindow>
 
 #include "MainPresenter/MainPresenter.h"
-#include "QtPlatform/ReportModel.h"
+#include "MainWindowForm/Pages/CompassPage.h"
+#include "MainWindowForm/Pages/DepthTimersPanel.h"
+#include "MainWindowForm/Pages/MainMenu.h"
+#include "MainWindowForm/Pages/MainStatusBar.h"
+#include "MainWindowForm/Pages/PageWidgets.h"
+#include "MainWindowForm/Pages/PlanningPage.h"
+#include "MainWindowForm/Pages/RawDataPage.h"
+#include "MainWindowForm/Pages/StatusCaption.h"
+#include "MainWindowForm/Pages/SurveyActionsPage.h"
+#include "MainWindowForm/Pages/SurveyLogPage.h"
+#include "MainWindowForm/Pages/TimeDepthPage.h"
+#include "MainWindowForm/Pages/TopDownPage.h"
 
-class QAbstractButton;
-class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QSpinBox;
 class QSocketNotifier;
 class QTabWidget;
 class QTimer;
-class QToolButton;
 class TCompass;
-class TDataGrid;
 class TDigitInput;
-class TPaintBox;
 class TPanelStatusBar;
 
 namespace qvp {
@@ -41,19 +42,17 @@ class TMainWindow : public QMainWindow {
 public:
     static constexpr const char* FormName = "MainWindow";
     static constexpr const char* Caption = "Quovane Software";
-    static constexpr const char* LogSource = "MainWindowForm";
+    static constexpr const char* LogSource = PageWidgets::LogSource;
     static constexpr int ClientWidth = 791;
     static constexpr int ClientHeight = 542;
     static constexpr int MinimumWidth = 800;
     static constexpr int MinimumHeight = 600;
-    static constexpr int DesignedFontSize = 8;
+    static constexpr int DesignedFontSize = PageWidgets::DesignedFontSize;
     static constexpr int LargestFontSize = 18;
     static constexpr int DataTimerMs = 100;
-    static constexpr int StopActionWidth = 90;
     static constexpr int CloseWaitMs = 50;
     // A close that must wait for a dialog shown for a worker looks again after this long.
     static constexpr int CloseRetryMs = 20;
-    static inline const std::vector<int> StatusPanelWidths{200, 65, 65, 65, 140, 120};
     static constexpr const char* CloseQuestion =
         "Are you sure you want to close this application? Click 'Ok' to close the application or 'Cancel' to "
         "continue using it.";
@@ -86,18 +85,15 @@ public:
     // Null once the window closed.
     TMainPresenter* Presenter() const { return MainPresenter.get(); }
     TCompass* CompassWindow() const { return Compass; }
-    TPanelStatusBar* StatusBar() const { return StatusBarPanels; }
+    TPanelStatusBar* StatusBar() const { return MainStatusBar->StatusBarPanels; }
 
     void SetupView();
     void BindPresenters();
     void DataTimerTimer();
     void FormResize();
-    void FitReadouts();
     void MainPageControlResize();
     // The page control's tab width for `tabs` tabs across `width` pixels.
     static int MainTabWidth(int width, int tabs);
-    void SurveyActionsPageControlResize();
-    void CurrentDepthEditGridPanelResize();
     // A key released with Ctrl and Shift held; false when it is no shortcut.
     bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     // The modem utility handed the tool back.
@@ -111,174 +107,28 @@ public:
     // Closes as after OK in the close question (SIGTERM, SIGINT); a dialog
     // that a worker waits on is dismissed first.
     void CloseWithoutQuestion();
-    // Draws panels 0 and 4; false leaves a panel to the bar.
-    bool StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
     void StopActionBtnClick();
-    void StatusCaptionClick();
     int FormFontSize() const { return FontSize; }
 
-    // Controls, by the names the presenters know them by.
+    // The menu and the pages, in the order the window builds them, by the
+    // titles of their tabs and panels.
+    TMainMenu* MainMenu;
+    TCompassPage* CompassPage;
+    TTimeDepthPage* TimeDepthPage;
+    TSurveyLogPage* SurveyLogPage;
+    TPlanningPage* PlanningPage;
+    TTopDownPage* TopDownPage;
+    TSurveyActionsPage* SurveyActionsPage;
+    TDepthTimersPanel* DepthTimersPanel;
+    TStatusCaption* StatusCaption;
+    TRawDataPage* RawDataPage;
+    TMainStatusBar* MainStatusBar;
+
+    // The window's own controls: the grids the pages are laid out on.
     QWidget* MainGridPanel;
     QTabWidget* MainPageControl;
-    TPaintBox* CompassPaintBox;
-    QPushButton* CompassWindowBtn;
-    QPushButton* ShowStatusBtn;
-    QPushButton* ShowDisplaySettingsBtn;
-    TDataGrid* TimeDepthStringGrid;
-    QPushButton* TimeDepthEditOnBtn;
-    QPushButton* TimeDepthEditOffBtn;
-    QPushButton* AddTimeDepthStationBtn;
-    QPushButton* DeleteTimeDepthStationBtn;
-    QPushButton* TimeDepthMoreActionsBtn;
-    QLabel* ActiveSurveyLogLabel;
-    TDataGrid* SurveyLogStringGrid;
-    QPushButton* SurveyLogEditOnBtn;
-    QPushButton* SurveyLogEditOffBtn;
-    QPushButton* SurveyLogManageDataBtn;
-    QPushButton* SurveyLogDeleteStationBtn;
-    QPushButton* SurveyLogMoreActionsBtn;
-    TPaintBox* SurveyLogPaintBox;
-    QPushButton* PlanningSwitchViewBtn;
-    QPushButton* PlanningCreateReportBtn;
-    QPushButton* PlanningMoreActionsButton;
-    TPaintBox* TopDownPaintBox;
     QWidget* ControlsGridPanel;
-    QTabWidget* SurveyActionsPageControl;
-    QPushButton* WirelineSurveyBtn;
-    QProgressBar* WirelineSurveyProgress;
-    QPushButton* WirelineMeasurementBtn;
-    QProgressBar* WirelineMeasurementProgress;
-    QPushButton* GetLastGyroDataBtn;
-    QProgressBar* GetLastGyroDataProgress;
-    QPushButton* GetAccelDataBtn;
-    QProgressBar* GetAccelDataProgress;
-    QPushButton* MemorySurveyBtn;
-    QProgressBar* MemorySurveyProgress;
-    QPushButton* MemoryMeasurementBtn;
-    QPushButton* DownloadDataBtn;
-    QPushButton* ViewMemoryStationsBtn;
-    QWidget* TimeDepthGridPanel;
-    QLabel* VelmoraLogoImage;
-    QLabel* CurrentDepthLabel;
-    QWidget* CurrentDepthEditGridPanel;
-    QLineEdit* CurrentDepthEdit;
-    QLabel* CurrentDepthUnitPanel;
-    QSpinBox* DepthEditUpDown;
-    QLineEdit* DepthIncrementEdit;
-    QLabel* DepthIncrementUnitPanel;
-    QPushButton* IncrementUpBtn;
-    QPushButton* IncrementDownBtn;
-    QLabel* CurrentTimeLabel;
-    QLabel* SurveyTimeLabel;
-    QLabel* MeasurementTimePanel;
-    QProgressBar* MeasurementProgressBar;
-    QWidget* StatusCaptionPanel;
-    QLabel* ProgressCaption;
-    QWidget* StopActionPanel;
-    QPushButton* StopActionBtn;
-    QWidget* RawDataPanel;
-    TDataGrid* RawDataStringGrid;
-    QPushButton* RawDataEditOnBtn;
-    QPushButton* RawDataEditOffBtn;
-    QPushButton* RawDataHideColumnsBtn;
-    QPushButton* RawDataClearAllStationsBtn;
-    QPushButton* AddStationToSurveyBtn;
-    QPushButton* RawDataDeleteStationBtn;
-    QPushButton* RawDataMoreActionsBtn;
-    QWidget* CompassButtonRow;
-    QWidget* TimeDepthButtonRow;
-    QWidget* SurveyLogButtonRow;
-    QWidget* SurveyLogLabelRow;
-    QWidget* PlanningButtonRow;
-    QWidget* TopDownButtonRow;
-    QWidget* RawDataButtonRow;
-    TPanelStatusBar* StatusBarPanels;
     QTimer* DataTimer;
-
-    QMenu* RawDataPopupMenu;
-    QMenu* SurveyLogPopupMenu;
-    QMenu* TimeDepthPopupMenu;
-    QMenu* PlanningPopupMenu;
-
-    // Actions, by the names of the presenters' binding table.
-    QAction* SaveSurveyDataAction;
-    QAction* LoadSurveyDataAction;
-    QAction* ReprocessSurveyDataAction;
-    QAction* ClearAllSurveyDataAction;
-    QAction* ToolClearMemoryAction;
-    QAction* ToolClearFlagsAction;
-    QAction* ToolLogsAction;
-    QAction* ToolResyncAction;
-    QAction* ToolSystemInfoAction;
-    QAction* ToolDetailsAction;
-    QAction* ToolResetAction;
-    QAction* ModemResetAction;
-    QAction* ModemStatusUpdateAction;
-    QAction* ShowStatusAction;
-    QAction* DisplaySettingsAction;
-    QAction* SurveySettingsAction;
-    QAction* OffsetSettingsAction;
-    QAction* SoftwareSettingsAction;
-    QAction* AutoTimersAction;
-    QAction* TestingSettingAction;
-    QAction* ConfigureConnectionAction;
-    QAction* BearingCalculatorAction;
-    QAction* DigitInputAction;
-    QAction* CompassWindowAction;
-    QAction* ManageDataAction;
-    QAction* RawDataExportCsvAction;
-    QAction* RawDataExportTextAction;
-    QAction* RawDataCopyToClipboardAction;
-    QAction* RawDataHideColumnsAction;
-    QAction* RawDataResetColumnsAction;
-    QAction* RawDataRedrawGridAction;
-    QAction* RawDataExportQualityControlAction;
-    QAction* RawDataExportPacketsAction;
-    QAction* RawDataDeleteStationAction;
-    QAction* RawDataDeleteAllStationsAction;
-    QAction* RawDataAddToSurveyAction;
-    QAction* RawDataAddAllToSurveyAction;
-    QAction* TimeDepthExportCsvAction;
-    QAction* TimeDepthExportTextAction;
-    QAction* TimeDepthCopyToClipboardAction;
-    QAction* TimeDepthAddStationAction;
-    QAction* TimeDepthDeleteStationAction;
-    QAction* TimeDepthLoadAction;
-    QAction* TimeDepthSaveAction;
-    QAction* TimeDepthRedrawGridAction;
-    QAction* SurveyLogExportCsvAction;
-    QAction* SurveyLogExportTextAction;
-    QAction* SurveyLogCopyToClipboardAction;
-    QAction* SurveyLogHideColumnsAction;
-    QAction* SurveyLogResetColumnsAction;
-    QAction* SurveyLogRedrawGridAction;
-    QAction* SurveyLogDeleteStationAction;
-    QAction* SurveyLogDeleteAllStationsAction;
-    QAction* TopDownNextAction;
-    QAction* TopDownPreviousAction;
-    QAction* TopDownCenterStationAction;
-    QAction* TopDownCenterAllAction;
-    QAction* PlanningSwitchToNorthEastAction;
-    QAction* PlanningSwitchToLeftMDAction;
-    QAction* PlanningSwitchViewAction;
-    QAction* PlanningZoomInAction;
-    QAction* PlanningZoomOutAction;
-    QAction* PlanningZoomInSmallAction;
-    QAction* PlanningZoomOutSmallAction;
-    QAction* PlanningCreateReportAction;
-    QAction* PlanningRedrawAction;
-    QAction* PlanningResetAction;
-    QAction* WirelineSurveyAction;
-    QAction* WirelineMeasurementAction;
-    QAction* WirelineLastGyroAction;
-    QAction* WirelineAccelAction;
-    QAction* MemorySurveyAction;
-    QAction* MemoryMeasurementAction;
-    QAction* MemoryDownloadDataAction;
-    QAction* MemoryViewTimeDepthAction;
-
-    // The planning view's printed form.
-    TReportDocument PlanningReport;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -288,16 +138,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QAction* MakeAction(const char* name, const char* caption);
-    void BuildActions();
-    void BuildMenus();
-    void BuildPopupMenus();
     void BuildLayout();
-    QWidget* BuildPages();
-    QWidget* BuildControls();
-    QWidget* BuildSurveyActions();
-    QWidget* BuildTimeDepth();
-    QWidget* BuildRawData();
+    // The button rows under the pages' views, which share their height and font.
+    std::vector<QWidget*> ButtonRows() const;
     void ConnectHandlers();
     void ListenForHandBack();
     void SaveSurveyDataActionExecute();
@@ -309,11 +152,7 @@ private:
     void CompassWindowActionExecute();
     void BearingCalculatorActionExecute();
     void DigitInputActionExecute();
-    void PlanningSwitchViewActionExecute();
-    void PlanningCreateReportActionExecute();
     void MemoryViewTimeDepthActionExecute();
-    // False when the key is not the grid's.
-    bool RawDataStringGridKeyUp(int key);
 
     // The owner component of the windows and timers made for the presenter;
     // freed after the presenter.
@@ -326,7 +165,6 @@ private:
     qvp::THandBackListener* HandBack = nullptr;
     QSocketNotifier* HandBackNotifier = nullptr;
     int FontSize = DesignedFontSize;
-    int PlanningSwitchTag = 0;
     std::function<void()> ClosedHandler;
     bool Closing = false;
     bool CloseAsked = false;

@@ -1,8 +1,10 @@
 #include "Painters/SurveyGraphPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <QPainter>
 #include <QPen>
@@ -62,6 +64,28 @@ bool FirstStep(double scale, double origin, double step, double limit, long long
     else if (scale * (origin + (k + 1) * step) <= limit)
         ++k;
     return true;
+}
+
+// Stations are turned into pixels this many at a time.
+constexpr std::size_t GraphPixelRun = 256;
+
+// Each value's pixel, TruncPixel(scale * (origin + value)); for a marker,
+// its square's corner, TruncPixel(float(scale * (origin + value)) - half +
+// 0.5). Eight at a time in the same steps, which the compiler does in
+// vector registers: every station of a log goes through here at each paint.
+template <bool Marker>
+void GraphPixels(const double* values, std::size_t count, double scale, double origin, double half, int* pixels)
+{
+    const auto one = [&](double value) {
+        double p = scale * (origin + value);
+        if constexpr (Marker) p = static_cast<double>(static_cast<float>(p)) - half + 0.5;
+        p = p == p ? p : 0.0;  // NaN
+        return static_cast<int>(std::min(std::max(p, -TruncPixelLimit), TruncPixelLimit));
+    };
+    std::size_t n = 0;
+    for (; n + 8 <= count; n += 8)
+        for (std::size_t k = 0; k < 8; ++k) pixels[n + k] = one(values[n + k]);
+    for (; n < count; ++n) pixels[n] = one(values[n]);
 }
 
 // The first `count` entries of a distance map, nearest first.
@@ -193,33 +217,63 @@ void TSurveyGraphPainter::GridLine(QPainter& canvas, int direction, double v)
 
 void TSurveyGraphPainter::LineTo(QPainter& canvas, QPoint point)
 {
-    canvas.drawLine(penPosition_, point);
+    // A line far off the bitmap changes how the raster engine strokes the
+    // lines drawn with it in one call; it is drawn on its own.
+    const auto near = [this](QPoint p) {
+        return p.x() >= -NearMargin && p.y() >= -NearMargin && p.x() <= Width() + NearMargin &&
+               p.y() <= Height() + NearMargin;
+    };
+    if (near(penPosition_) && near(point))
+        pathLines_.emplace_back(penPosition_, point);
+    else
+        canvas.drawLine(penPosition_, point);
     penPosition_ = point;
+}
+
+void TSurveyGraphPainter::FlushLines(QPainter& canvas)
+{
+    // One colour over the whole batch: the same pixels in any order, and in
+    // one stroke per run of lines rather than one per line.
+    if (!pathLines_.empty()) canvas.drawLines(pathLines_.data(), static_cast<int>(pathLines_.size()));
+    pathLines_.clear();
 }
 
 void TSurveyGraphPainter::DrawPaths(QPainter& canvas)
 {
     const double sx = GetScale(0);
     const double sy = GetScale(1);
-    std::vector<QPoint> points;
+    const double ox = OriginX();
+    const double oy = OriginY();
     for (const TPlottedLog& log : PlottedValues()) {
         SetGraphPen(canvas, log.colour, 3);
         // Each station's pixel once; the tie-in comes first, so a log with
         // stations runs from it through them.
-        points.clear();
-        for (const TPlotted& plotted : log.stations)
-            points.emplace_back(TruncPixel(sx * (OriginX() + plotted.x)), TruncPixel(sy * (OriginY() + plotted.y)));
-        for (std::size_t i = 1; i < log.stations.size(); ++i) {
-            // Two stations on one pixel add nothing: the wide round pen has
-            // drawn that pixel's dot with the segment before.
-            if (points[i] == points[i - 1] && i > 1) continue;
-            DrawSegment(canvas, points[i - 1], points[i], *log.stations[i - 1].station, *log.stations[i].station);
+        const std::size_t size = log.x.size();
+        int px[GraphPixelRun];
+        int py[GraphPixelRun];
+        QPoint previous;
+        for (std::size_t start = 0; start < size; start += GraphPixelRun) {
+            const std::size_t count = std::min(GraphPixelRun, size - start);
+            GraphPixels<false>(log.x.data() + start, count, sx, ox, 0, px);
+            GraphPixels<false>(log.y.data() + start, count, sy, oy, 0, py);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = start + k;
+                const QPoint point(px[k], py[k]);
+                // Two stations on one pixel add nothing: the wide round pen
+                // has drawn that pixel's dot with the segment before.
+                if (i == 0 || (point == previous && i > 1)) {
+                    previous = point;
+                    continue;
+                }
+                DrawSegment(canvas, previous, point, log, i - 1);
+                previous = point;
+            }
         }
+        FlushLines(canvas);
     }
 }
 
-void TSurveyGraphPainter::DrawSegment(QPainter& canvas, QPoint a, QPoint b, const TSurveyLogStation& stationA,
-                                      const TSurveyLogStation& stationB)
+void TSurveyGraphPainter::DrawSegment(QPainter& canvas, QPoint a, QPoint b, const TPlottedLog& log, std::size_t n)
 {
     const int ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
     const double dx = std::abs(static_cast<double>(bx) - ax);
@@ -228,9 +282,8 @@ void TSurveyGraphPainter::DrawSegment(QPainter& canvas, QPoint a, QPoint b, cons
     MoveTo(a);
     if (chord > MarkerSize) {
         const double arm = CurveFactor * chord;
-        double angleA = 0;
-        double angleB = 0;
-        Display().ViewAnglePair(View(), stationA, stationB, angleA, angleB);
+        const double angleA = PlottedAngle(log, n);
+        const double angleB = PlottedAngle(log, n + 1);
         const int c1x = TruncPixel(std::cos(angleA) * arm + ax);
         const int c1y = TruncPixel(std::sin(angleA) * arm + ay);
         const int c2x = TruncPixel(bx - std::cos(angleB) * arm);
@@ -267,6 +320,8 @@ void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TSta
 {
     const double sx = GetScale(0);
     const double sy = GetScale(1);
+    const double ox = OriginX();
+    const double oy = OriginY();
     // Room around a marker's square for the wide pen.
     constexpr int Pad = 3;
     for (const TPlottedLog& log : PlottedValues()) {
@@ -292,14 +347,30 @@ void TSurveyGraphPainter::DrawMarkers(QPainter& canvas, const std::optional<TSta
         // Dense stations fall on the same pixels: a marker that repeats the
         // one just drawn of the same log would draw exactly the same pixels.
         QRect previous;
-        for (const TPlotted& plotted : log.stations) {
-            const double size = (selected && plotted.id == *selected) ? MarkerSize + 2 : MarkerSize;
-            const int side = TruncPixel(2 * size);
-            const QRect square(TruncPixel(static_cast<float>(sx * (OriginX() + plotted.x)) - size + 0.5),
-                               TruncPixel(static_cast<float>(sy * (OriginY() + plotted.y)) - size + 0.5), side, side);
-            if (square == previous) continue;
-            previous = square;
-            canvas.drawImage(square.x() - Pad, square.y() - Pad, sprite(side));
+        const std::size_t size = log.x.size();
+        const std::size_t selectedAt = selected ? log.Find(*selected) : size;
+        const int side = TruncPixel(2 * MarkerSize);
+        int left[GraphPixelRun];
+        int top[GraphPixelRun];
+        for (std::size_t start = 0; start < size; start += GraphPixelRun) {
+            const std::size_t count = std::min(GraphPixelRun, size - start);
+            GraphPixels<true>(log.x.data() + start, count, sx, ox, MarkerSize, left);
+            GraphPixels<true>(log.y.data() + start, count, sy, oy, MarkerSize, top);
+            for (std::size_t k = 0; k < count; ++k) {
+                QRect square(left[k], top[k], side, side);
+                if (start + k == selectedAt) {
+                    // The selected station's marker is larger.
+                    constexpr double Larger = MarkerSize + 2;
+                    const int largerSide = TruncPixel(2 * Larger);
+                    int corner[2];
+                    GraphPixels<true>(log.x.data() + start + k, 1, sx, ox, Larger, corner);
+                    GraphPixels<true>(log.y.data() + start + k, 1, sy, oy, Larger, corner + 1);
+                    square = QRect(corner[0], corner[1], largerSide, largerSide);
+                }
+                if (square == previous) continue;
+                previous = square;
+                canvas.drawImage(square.x() - Pad, square.y() - Pad, sprite(square.width()));
+            }
         }
     }
 }
@@ -311,13 +382,54 @@ const TSurveyLogStation* TSurveyGraphPainter::LinkedStation(const TStationDistan
     return FindPlotted(TStationIdentity{entry.surveyName, entry.isTieIn ? 0 : entry.stationKey, entry.isTieIn});
 }
 
+TSurveyGraphPainter::TLinkMark TSurveyGraphPainter::LinkMark(QPointF a, QPointF b) const
+{
+    TLinkMark mark;
+    mark.place = {TruncPixel(a.x()), TruncPixel(a.y()), TruncPixel(b.x()), TruncPixel(b.y())};
+    return mark;
+}
+
+TSurveyGraphPainter::TLinkMark TSurveyGraphPainter::LabelMark(const QPainter& canvas, QPointF a, QPointF b,
+                                                              const TStationDistance& entry, std::uint32_t colour,
+                                                              std::unordered_map<std::string, QSize>& extents) const
+{
+    TLinkMark mark;
+    mark.label = true;
+    mark.colour = colour;
+    const double midX = (a.x() + b.x()) / 2;
+    const double midY = (a.y() + b.y()) / 2;
+    mark.text = Display().LengthText(entry.components.totalDistance, true, 1);
+    auto known = extents.find(mark.text);
+    if (known == extents.end())
+        known = extents.emplace(mark.text, TextExtent(canvas, QString::fromStdString(mark.text))).first;
+    const int halfX = known->second.width() / 2;
+    const int halfY = known->second.height() / 2;
+    const QRect box = Figure(TruncPixel(midX - halfX - 4), TruncPixel(midY - halfY - 2), TruncPixel(midX + halfX + 4),
+                             TruncPixel(midY + halfY + 2));
+    mark.place = {box.x(), box.y(), box.width(), box.height()};
+    mark.textAt = QPoint(TruncPixel(midX - halfX), TruncPixel(midY - halfY));
+    return mark;
+}
+
+void TSurveyGraphPainter::DrawMark(QPainter& canvas, const TLinkMark& mark)
+{
+    const auto& [a, b, c, d] = mark.place;
+    if (!mark.label) {
+        canvas.drawLine(a, b, c, d);
+        return;
+    }
+    const QBrush savedBrush = canvas.brush();
+    SetBrush(canvas, mark.colour);
+    canvas.drawRoundedRect(QRect(a, b, c, d), 5, 5);
+    TextOut(canvas, mark.textAt.x(), mark.textAt.y(), QString::fromStdString(mark.text));
+    canvas.setBrush(savedBrush);
+}
+
 void TSurveyGraphPainter::DrawLink(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry)
 {
     const TSurveyLogStation* other = LinkedStation(entry);
     if (!other) return;
-    const QPointF a = StationPoint(station);
-    const QPointF b = StationPoint(*other);
-    canvas.drawLine(TruncPixel(a.x()), TruncPixel(a.y()), TruncPixel(b.x()), TruncPixel(b.y()));
+    DrawMark(canvas, LinkMark(StationPoint(station), StationPoint(*other)));
 }
 
 void TSurveyGraphPainter::DrawLabel(QPainter& canvas, const TSurveyLogStation& station, const TStationDistance& entry,
@@ -325,25 +437,12 @@ void TSurveyGraphPainter::DrawLabel(QPainter& canvas, const TSurveyLogStation& s
 {
     const TSurveyLogStation* other = LinkedStation(entry);
     if (!other) return;
-    const QBrush savedBrush = canvas.brush();
-    SetBrush(canvas, colour);
-    const QPointF a = StationPoint(station);
-    const QPointF b = StationPoint(*other);
-    const double midX = (a.x() + b.x()) / 2;
-    const double midY = (a.y() + b.y()) / 2;
-    const QString text = QString::fromStdString(Display().LengthText(entry.components.totalDistance, true, 1));
     // The label's own font: the first paint and report pictures have no
     // earlier paint to inherit one from.
     SetRotatedFont(canvas, 0, LabelFontHeight, LabelWeight);
     SetFontColour(DarkText);
-    const QSize extent = TextExtent(canvas, text);
-    const int halfX = extent.width() / 2;
-    const int halfY = extent.height() / 2;
-    canvas.drawRoundedRect(Figure(TruncPixel(midX - halfX - 4), TruncPixel(midY - halfY - 2),
-                                  TruncPixel(midX + halfX + 4), TruncPixel(midY + halfY + 2)),
-                           5, 5);
-    TextOut(canvas, TruncPixel(midX - halfX), TruncPixel(midY - halfY), text);
-    canvas.setBrush(savedBrush);
+    std::unordered_map<std::string, QSize> extents;
+    DrawMark(canvas, LabelMark(canvas, StationPoint(station), StationPoint(*other), entry, colour, extents));
 }
 
 void TSurveyGraphPainter::DrawAllLinks(QPainter& canvas)
@@ -352,24 +451,70 @@ void TSurveyGraphPainter::DrawAllLinks(QPainter& canvas)
     const std::uint32_t savedFontColour = FontColour();
     SetFontColour(DarkText);
     SetGraphPen(canvas, Black, 1);
-    for (const TPlottedLog& log : PlottedLogs()) {
-        for (const TPlotted& plotted : log.stations) {
-            if (plotted.id.isTieIn) continue;
-            const TSurveyLogStation& station = *plotted.station;
-            // Only threshold violations: inside a collision log's minimum
-            // distance, or at least a plan's threshold away from it.
-            const auto collisions = station.GetCollisionDistances();
-            for (const auto& [key, entry] : collisions)
-                if (entry.ratio <= 1.0) DrawLink(canvas, station, entry);
-            for (const auto& [key, entry] : collisions)
-                if (entry.ratio <= 1.0) DrawLabel(canvas, station, entry, UpperRatioColour(entry.ratio));
-            const auto plans = station.GetPlanDistances();
-            for (const auto& [key, entry] : plans)
-                if (entry.ratio >= 1.0) DrawLink(canvas, station, entry);
-            for (const auto& [key, entry] : plans)
-                if (entry.ratio >= 1.0) DrawLabel(canvas, station, entry, LowerRatioColour(entry.ratio));
+    // Only threshold violations, which each block of a log lists by station
+    // (tie-ins have none): inside a collision log's minimum distance, or at
+    // least a plan's threshold away from it. A station's links of one kind
+    // come before their labels. Both ends come from the plotted values.
+    const std::vector<TPlottedLog>& logs = PlottedValues();
+    const TPlottedLog* lastLinked = nullptr;
+    const auto linked = [&](const TStationDistance& entry, QPointF& point) {
+        // An entry of a log deleted or renamed since the distances were
+        // computed finds nothing and is not linked.
+        if (!lastLinked || lastLinked->name != entry.surveyName) {
+            const auto it = std::find_if(logs.begin(), logs.end(),
+                                         [&](const TPlottedLog& log) { return log.name == entry.surveyName; });
+            if (it == logs.end()) return false;
+            lastLinked = &*it;
+        }
+        const TPlottedLog& log = *lastLinked;
+        const std::size_t n = entry.isTieIn ? 0 : log.log->Find(entry.stationKey) + 1;
+        if (n >= log.x.size()) return false;
+        point = ToPixel(log.x[n], log.y[n]);
+        return true;
+    };
+    std::vector<TLinkMark> marks;
+    std::unordered_map<std::string, QSize> extents;
+    bool labelFont = false;
+    for (const TPlottedLog& log : logs) {
+        const auto& blocks = log.log->Blocks();
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const auto& entries = blocks[b]->thresholdEntries;
+            for (std::size_t first = 0, end = 0; first < entries.size(); first = end) {
+                end = first;
+                while (end < entries.size() && entries[end].station == entries[first].station &&
+                       entries[end].plan == entries[first].plan)
+                    ++end;
+                const std::size_t n = 1 + b * TSurveyLogCopy::BlockSize + entries[first].station;
+                const QPointF a = ToPixel(log.x[n], log.y[n]);
+                QPointF other;
+                for (std::size_t k = first; k < end; ++k)
+                    if (linked(entries[k].entry, other)) marks.push_back(LinkMark(a, other));
+                for (std::size_t k = first; k < end; ++k) {
+                    if (!linked(entries[k].entry, other)) continue;
+                    if (!labelFont) {
+                        // The labels' own font, as each label would set it.
+                        SetRotatedFont(canvas, 0, LabelFontHeight, LabelWeight);
+                        labelFont = true;
+                    }
+                    const double ratio = entries[k].entry.ratio;
+                    marks.push_back(LabelMark(canvas, a, other, entries[k].entry,
+                                              entries[k].plan ? LowerRatioColour(ratio) : UpperRatioColour(ratio),
+                                              extents));
+                }
+            }
         }
     }
+    // Dense stations repeat their links and labels on the same pixels. A mark
+    // drawn again later covers all of its own pixels: a line in the same
+    // pen, a label's opaque box (its text lies inside it) of the same place
+    // and size. So only the last of each is drawn, and the picture is the
+    // same, however many stations break a threshold.
+    std::vector<char> covered(marks.size(), 0);
+    std::set<std::pair<bool, std::array<int, 4>>> later;
+    for (std::size_t i = marks.size(); i-- > 0;)
+        covered[i] = !later.emplace(marks[i].label, marks[i].place).second;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (!covered[i]) DrawMark(canvas, marks[i]);
     SetFontColour(savedFontColour);
     canvas.restore();
 }

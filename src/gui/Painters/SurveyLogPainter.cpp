@@ -12,6 +12,7 @@
 #include "Settings/DisplaySettings.h"
 #include "SurveyLogs/SurveyLogSettings.h"
 #include "SurveyLogs/SurveyLogs.h"
+#include "common/Convert.h"
 
 namespace {
 
@@ -23,17 +24,8 @@ constexpr double ZoomMinimum = 0.25;
 constexpr double ZoomPanShare = 0.1;
 // The extents are taken in the top-down view, where true vertical depth is negated.
 constexpr int ExtentView = TSurveyLogPainter::AxisNorthSouth | TSurveyLogPainter::AxisEastWest;
-// Beyond this a coordinate lies far off any bitmap; the raster engine's
-// fixed-point arithmetic stays exact well inside it.
-constexpr double PixelLimit = 1 << 22;
 
 }  // namespace
-
-int TruncPixel(double value)
-{
-    if (std::isnan(value)) return 0;
-    return static_cast<int>(std::trunc(std::clamp(value, -PixelLimit, PixelLimit)));
-}
 
 void DrawMarkerShape(QPainter& canvas, std::uint16_t logType, int left, int top, int right, int bottom)
 {
@@ -75,40 +67,56 @@ void TSurveyLogPainter::SetSize(int width, int height)
 
 bool TSurveyLogPainter::RefreshSnapshot()
 {
-    if (indexed_ && !logs_.ChangedSinceStamp(indexed_->snapshot.stamp)) return false;
-    auto fresh = std::make_shared<TIndexedSnapshot>();
-    logs_.CopySurveyLogs(fresh->snapshot);
-    IndexSnapshot(*fresh);
-    indexed_ = std::move(fresh);
-    plotted_ = indexed_->plotted;
+    if (snapshot_ && !logs_.ChangedSinceStamp(snapshot_->stamp)) return false;
+    // Taken over the last one: the logs unchanged since keep their copies.
+    auto fresh = snapshot_ ? std::make_shared<TSurveyLogsSnapshot>(*snapshot_) : std::make_shared<TSurveyLogsSnapshot>();
+    logs_.CopySurveyLogs(*fresh);
+    const std::shared_ptr<const TSurveyLogsSnapshot> last = std::move(snapshot_);
+    snapshot_ = std::move(fresh);
+    PlotSnapshot();
     return true;
 }
 
 void TSurveyLogPainter::ShareSnapshot(const TSurveyLogPainter& other)
 {
-    if (&other.logs_ != &logs_ || !other.indexed_ || other.indexed_ == indexed_) return;
-    indexed_ = other.indexed_;
-    plotted_ = indexed_->plotted;
+    if (&other.logs_ != &logs_ || !other.snapshot_ || other.snapshot_ == snapshot_) return;
+    const std::shared_ptr<const TSurveyLogsSnapshot> last = std::move(snapshot_);
+    snapshot_ = other.snapshot_;
+    PlotSnapshot();
 }
 
-void TSurveyLogPainter::IndexSnapshot(TIndexedSnapshot& indexed)
+void TSurveyLogPainter::PlotSnapshot()
 {
-    for (const auto& [name, log] : indexed.snapshot.logs) {
-        TPlottedLog plotted{name, log.GetSurveyLogType(), log.GetSurveyColour(), {}};
-        log.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
-            TStationIdentity id{name, isTieIn ? 0 : key, isTieIn};
-            indexed.byIdentity.emplace(id, &station);
-            plotted.stations.push_back({std::move(id), &station});
-        });
-        indexed.plotted.push_back(std::move(plotted));
+    std::vector<TPlottedLog> plotted;
+    plotted.reserve(snapshot_->logs.size());
+    auto old = plotted_.begin();
+    for (const auto& [name, log] : snapshot_->logs) {
+        TPlottedLog entry{name, log.GetSurveyLogType(), log.GetSurveyColour(), &log, {}, {}};
+        // Both lists run in name order; the old one's copies are still held.
+        while (old != plotted_.end() && old->name < name) ++old;
+        if (old != plotted_.end() && old->name == name && !old->x.empty() && old->log->GetOrigin() == log.GetOrigin()) {
+            // The values of the blocks the two copies share stay.
+            const auto& blocks = log.Blocks();
+            const auto& oldBlocks = old->log->Blocks();
+            std::size_t shared = 0;
+            while (shared < blocks.size() && shared < oldBlocks.size() && blocks[shared] == oldBlocks[shared])
+                ++shared;
+            const std::size_t kept = 1 + std::min(shared * TSurveyLogCopy::BlockSize, old->x.size() - 1);
+            entry.x = std::move(old->x);
+            entry.y = std::move(old->y);
+            entry.x.resize(kept);
+            entry.y.resize(kept);
+        }
+        plotted.push_back(std::move(entry));
     }
+    plotted_ = std::move(plotted);
 }
 
 const TSurveyLogStation* TSurveyLogPainter::FindPlotted(const TStationIdentity& id) const
 {
-    if (!indexed_) return nullptr;
-    const auto it = indexed_->byIdentity.find(id);
-    return it == indexed_->byIdentity.end() ? nullptr : it->second;
+    const TSurveyLogCopy* log = SnapshotLog(id.surveyName);
+    if (!log) return nullptr;
+    return id.isTieIn ? &log->TieIn() : log->FindStation(id.depthKey);
 }
 
 void TSurveyLogPainter::SetAxes(std::uint16_t horizontal, std::uint16_t vertical)
@@ -121,7 +129,8 @@ void TSurveyLogPainter::SetAxes(std::uint16_t horizontal, std::uint16_t vertical
 double TSurveyLogPainter::AxisExtent(std::uint16_t axis, bool maximum) const
 {
     // The extents of a snapshot change only with the display units.
-    const TValuesKey key{SnapshotStamp(), ExtentView, display_.IsMetric()};
+    const bool metric = display_.IsMetric();
+    const TValuesKey key{SnapshotStamp(), ExtentView, metric};
     if (!(extentsKey_ == key)) {
         extents_.clear();
         extentsKey_ = key;
@@ -130,11 +139,24 @@ double TSurveyLogPainter::AxisExtent(std::uint16_t axis, bool maximum) const
     if (it == extents_.end()) {
         double low = ExtentStart;
         double high = -ExtentStart;
+        const auto take = [&](double value) {
+            if (value < low) low = value;
+            if (value > high) high = value;
+        };
+        // Each block's smallest and largest value stand for its stations:
+        // negating and converting keep their order.
+        const TDisplaySettings::TAxisTerm term = TDisplaySettings::AxisTerm(ExtentView, axis);
         for (const TPlottedLog& log : plotted_) {
-            for (const TPlotted& plotted : log.stations) {
-                const double value = display_.AxisValue(ExtentView, axis, *plotted.station);
-                if (value < low) low = value;
-                if (value > high) high = value;
+            take(display_.AxisValue(ExtentView, axis, log.log->TieIn()));
+            for (const auto& block : log.log->Blocks()) {
+                if (!term.shown) {
+                    take(0);
+                    continue;
+                }
+                const double smallest = block->Minimum(term.value);
+                const double largest = block->Maximum(term.value);
+                take(FromMetres(term.negated ? -largest : smallest, metric));
+                take(FromMetres(term.negated ? -smallest : largest, metric));
             }
         }
         it = extents_.emplace(axis, std::make_pair(low, high)).first;
@@ -144,25 +166,61 @@ double TSurveyLogPainter::AxisExtent(std::uint16_t axis, bool maximum) const
 
 const std::vector<TSurveyLogPainter::TPlottedLog>& TSurveyLogPainter::PlottedValues() const
 {
-    const TValuesKey key{SnapshotStamp(), static_cast<std::uint16_t>(view_ | (horizontalAxis_ << 8)),
-                         display_.IsMetric()};
+    const bool metric = display_.IsMetric();
+    const TValuesKey key{0, static_cast<std::uint16_t>(view_ | (horizontalAxis_ << 8)), metric};
     if (!(valuesKey_ == key)) {
         for (TPlottedLog& log : plotted_) {
-            for (TPlotted& plotted : log.stations) {
-                plotted.x = display_.AxisValue(view_, horizontalAxis_, *plotted.station);
-                plotted.y = display_.AxisValue(view_, verticalAxis_, *plotted.station);
-            }
+            log.x.clear();
+            log.y.clear();
         }
         valuesKey_ = key;
+    }
+    const TDisplaySettings::TAxisTerm across = TDisplaySettings::AxisTerm(view_, horizontalAxis_);
+    const TDisplaySettings::TAxisTerm down = TDisplaySettings::AxisTerm(view_, verticalAxis_);
+    // As AxisValue gives them, from the copy's arrays of values, for the
+    // blocks from `first` on.
+    const auto fill = [metric](std::vector<double>& out, const TSurveyLogCopy& log, std::size_t first,
+                               TDisplaySettings::TAxisTerm term) {
+        const auto& blocks = log.Blocks();
+        for (std::size_t b = first; b < blocks.size(); ++b) {
+            if (!term.shown) {
+                out.insert(out.end(), blocks[b]->keys.size(), 0.0);
+                continue;
+            }
+            for (const double value : blocks[b]->Values(term.value))
+                out.push_back(FromMetres(term.negated ? -value : value, metric));
+        }
+    };
+    for (TPlottedLog& log : plotted_) {
+        // The tie-in each time (the copy's blocks leave it out); then the
+        // stations past those whose values stayed with their blocks.
+        const std::size_t size = log.Size();
+        const double tieX = display_.AxisValue(view_, horizontalAxis_, log.log->TieIn());
+        const double tieY = display_.AxisValue(view_, verticalAxis_, log.log->TieIn());
+        if (log.x.empty()) {
+            log.x.push_back(tieX);
+            log.y.push_back(tieY);
+        }
+        log.x[0] = tieX;
+        log.y[0] = tieY;
+        if (log.x.size() == size) continue;
+        // Whole blocks stayed: the first one left starts a block.
+        const std::size_t first = (log.x.size() - 1) / TSurveyLogCopy::BlockSize;
+        log.x.reserve(size);
+        log.y.reserve(size);
+        fill(log.x, *log.log, first, across);
+        fill(log.y, *log.log, first, down);
     }
     return plotted_;
 }
 
-QRect TSurveyLogPainter::PlottedRect(const TPlotted& plotted, double size) const
+double TSurveyLogPainter::PlottedAngle(const TPlottedLog& log, std::size_t n) const
 {
-    const QPointF p = PlottedPoint(plotted);
-    const int side = TruncPixel(2 * size);
-    return QRect(TruncPixel(p.x() - size + 0.5), TruncPixel(p.y() - size + 0.5), side, side);
+    if (n == 0) return display_.ViewAngle(view_, log.log->TieIn());
+    const TSurveyLogCopy& copy = *log.log;
+    using EValue = TStationPosition::EValue;
+    return TDisplaySettings::ViewAngle(view_, copy.Value(n - 1, EValue::Inclination), copy.Value(n - 1, EValue::Azimuth),
+                                       copy.Value(n - 1, EValue::ClosureDirection));
 }
 
 double TSurveyLogPainter::MinAxisValue(std::uint16_t axis) const { return AxisExtent(axis, false); }
@@ -317,10 +375,17 @@ void TSurveyLogPainter::Pan(double dx, double dy)
 
 std::optional<TStationIdentity> TSurveyLogPainter::StationHit(QPoint point, double size) const
 {
+    const double sx = GetScale(0);
+    const double sy = GetScale(1);
+    const int side = TruncPixel(2 * size);
     for (const TPlottedLog& log : PlottedValues()) {
-        for (const TPlotted& plotted : log.stations) {
-            // QRect holds its left and top edges, not left + width or top + height.
-            if (PlottedRect(plotted, size).contains(point)) return plotted.id;
+        for (std::size_t n = 0; n < log.x.size(); ++n) {
+            // The marker square as StationRect makes it; QRect holds its left
+            // and top edges, not left + width or top + height.
+            const auto px = static_cast<float>(sx * (originX_ + log.x[n]));
+            const auto py = static_cast<float>(sy * (originY_ + log.y[n]));
+            const QRect square(TruncPixel(px - size + 0.5), TruncPixel(py - size + 0.5), side, side);
+            if (square.contains(point)) return log.Identity(n);
         }
     }
     return std::nullopt;

@@ -10,6 +10,12 @@
 // while a paint runs. Extents, drawing and hit tests of one paint read the
 // same snapshot; no station of it is referred to after the paint: callers
 // get and give stations as identities.
+//
+// Each log's values on the view's axes are kept from paint to paint and
+// worked out again only for a log that changed, or for all of them when
+// the view or the units change; zoom and pan only move them to pixels.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,20 +49,29 @@ public:
     static constexpr std::uint16_t AxisLeftRight = 16;
     static constexpr std::uint16_t AxisMeasuredDepth = 32;
 
-    // A plotted station of the snapshot, valid until the snapshot is taken
-    // again, with its values on the view's two axes (display units).
-    struct TPlotted {
-        TStationIdentity id;
-        const TSurveyLogStation* station;
-        double x = 0;
-        double y = 0;
-    };
-    // One log of the snapshot: its tie-in first, then its stations by depth.
+    // One log of the snapshot, valid until the snapshot is taken again: its
+    // tie-in (n = 0) first, then its stations by depth, each with its values
+    // on the view's two axes (display units) once PlottedValues worked them
+    // out (empty until then).
     struct TPlottedLog {
         std::string name;
-        std::uint16_t type;
-        std::uint32_t colour;
-        std::vector<TPlotted> stations;
+        std::uint16_t type = 0;
+        std::uint32_t colour = 0;
+        const TSurveyLogCopy* log = nullptr;
+        std::vector<double> x;
+        std::vector<double> y;
+
+        std::size_t Size() const { return log->StationCount() + 1; }
+        bool IsTieIn(std::size_t n) const { return n == 0; }
+        int Key(std::size_t n) const { return n == 0 ? 0 : log->Key(n - 1); }
+        const TSurveyLogStation& Station(std::size_t n) const { return n == 0 ? log->TieIn() : log->Station(n - 1); }
+        // Where the station with the identity lies (n), Size() when not in this log.
+        std::size_t Find(const TStationIdentity& id) const
+        {
+            if (id.surveyName != name) return Size();
+            return id.isTieIn ? 0 : log->Find(id.depthKey) + 1;
+        }
+        TStationIdentity Identity(std::size_t n) const { return {name, Key(n), n == 0}; }
     };
 
     TSurveyLogPainter(TSurveyLogs& logs, TDisplaySettings& display);
@@ -116,7 +131,7 @@ public:
     std::uint16_t View() const { return view_; }
     double Margin() const { return margin_; }
     // Change stamp of the snapshot the last paint drew; 0 before the first.
-    std::uint64_t SnapshotStamp() const { return indexed_ ? indexed_->snapshot.stamp : 0; }
+    std::uint64_t SnapshotStamp() const { return snapshot_ ? snapshot_->stamp : 0; }
     // Draws from another painter's snapshot of the same logs until they
     // change again, instead of copying the logs once more.
     void ShareSnapshot(const TSurveyLogPainter& other);
@@ -132,14 +147,14 @@ protected:
 
     const std::vector<TPlottedLog>& PlottedLogs() const { return plotted_; }
     // The same with each station's axis values worked out for the current
-    // view and units; they are kept until the snapshot, axes or units change.
+    // view and units; a log keeps them until it changes, or the axes or units do.
     const std::vector<TPlottedLog>& PlottedValues() const;
-    QPointF PlottedPoint(const TPlotted& plotted) const { return ToPixel(plotted.x, plotted.y); }
-    QRect PlottedRect(const TPlotted& plotted, double size) const;
+    // The n-th station's angle in the plane of the view (the tie-in's at 0).
+    double PlottedAngle(const TPlottedLog& log, std::size_t n) const;
     // The named log of the last snapshot, or null.
-    const TSurveyLog* SnapshotLog(const std::string& name) const
+    const TSurveyLogCopy* SnapshotLog(const std::string& name) const
     {
-        return indexed_ ? indexed_->snapshot.Find(name) : nullptr;
+        return snapshot_ ? snapshot_->Find(name) : nullptr;
     }
     // One fitted scale for both directions, in axis units per pixel.
     void SetUnitsPerPixel(double unitsPerPixel)
@@ -170,6 +185,9 @@ protected:
 
 private:
     double AxisExtent(std::uint16_t axis, bool maximum) const;
+    // The plotted logs of a new snapshot; a log whose copy is the one it had
+    // keeps its values.
+    void PlotSnapshot();
 
     TSurveyLogs& logs_;
     TDisplaySettings& display_;
@@ -194,15 +212,9 @@ private:
     double fontAngle_ = 0;
     std::uint32_t fontColour_ = 0;
 
-    // A snapshot with its stations listed and indexed by identity; painters
-    // of one view may share it, each keeping its own plotted values.
-    struct TIndexedSnapshot {
-        TSurveyLogsSnapshot snapshot;
-        std::vector<TPlottedLog> plotted;
-        std::map<TStationIdentity, const TSurveyLogStation*> byIdentity;
-    };
-    static void IndexSnapshot(TIndexedSnapshot& indexed);
-    std::shared_ptr<const TIndexedSnapshot> indexed_;
+    // Painters of one view may share a snapshot, each keeping its own
+    // plotted values.
+    std::shared_ptr<const TSurveyLogsSnapshot> snapshot_;
     mutable std::vector<TPlottedLog> plotted_;
     // What the plotted values and the extents were worked out for.
     struct TValuesKey {
@@ -211,6 +223,8 @@ private:
         bool metric = true;
         bool operator==(const TValuesKey&) const = default;
     };
+    // The view and units of the plotted values (stamp unused: a log without
+    // values has them worked out, the others keep theirs).
     mutable TValuesKey valuesKey_;
     mutable TValuesKey extentsKey_;
     mutable std::map<std::uint16_t, std::pair<double, double>> extents_;
@@ -218,8 +232,17 @@ private:
 
 // Float to pixel: truncated toward zero, as every conversion of the plots;
 // kept within a range the raster engine draws (far off any bitmap) so a
-// station far outside the view cannot overflow the integer.
-int TruncPixel(double value);
+// station far outside the view cannot overflow the integer. Inline: the
+// plots convert every station of a log at each paint.
+// Beyond this a coordinate lies far off any bitmap; the raster engine's
+// fixed-point arithmetic stays exact well inside it.
+constexpr double TruncPixelLimit = 1 << 22;
+inline int TruncPixel(double value)
+{
+    if (std::isnan(value)) return 0;
+    // The conversion itself truncates toward zero.
+    return static_cast<int>(std::min(std::max(value, -TruncPixelLimit), TruncPixelLimit));
+}
 
 // The shape with corners (left, top) and (right, bottom), right and bottom
 // outside it, as QPainter outlines it (one pixel wider and higher than the rectangle).

@@ -248,7 +248,7 @@ void TTopDownCompassPainter::DrawMarkers(QPainter& canvas, const std::vector<TSu
         // A station of a log that is gone is drawn as an X in black.
         std::uint32_t colour = Black;
         std::uint16_t type = TSurveyLogSettings::CollisionDetectSurvey;
-        if (const TSurveyLog* log = SnapshotLog(station.GetSurveyName())) {
+        if (const TSurveyLogCopy* log = SnapshotLog(station.GetSurveyName())) {
             colour = log->GetSurveyColour();
             type = log->GetSurveyLogType();
         }
@@ -298,6 +298,6 @@ TSurveyLogStation TTopDownCompassPainter::FindActiveStation(const std::vector<TS
 
 std::optional<TSurveyLogSettings> TTopDownCompassPainter::LogSettings(const std::string& name) const
 {
-    if (const TSurveyLog* log = SnapshotLog(name)) return log->CopySettings();
+    if (const TSurveyLogCopy* log = SnapshotLog(name)) return log->CopySettings();
     return std::nullopt;
 }

@@ -21,9 +21,9 @@ namespace {
 
 using Bgr::White;
 using Bgr::Black;
-constexpr int LineGap = 3;
+constexpr int StationInfoLineGap = 3;
 constexpr int TitleTop = 5;
-const QString Face = QStringLiteral("Tahoma");
+const QString StationInfoFace = QStringLiteral("Tahoma");
 
 
 }  // namespace
@@ -42,9 +42,9 @@ TTopDownStationInfoPainter::TLayout TTopDownStationInfoPainter::LayoutLines(cons
     const int right0 = content.x() + content.width();
     const int bottom0 = content.y() + content.height();
     if (bottom0 - top0 < lineHeight) return layout;
-    const bool oneColumn = bottom0 - top0 > (lineCount + 1) * (lineHeight + LineGap);
+    const bool oneColumn = bottom0 - top0 > (lineCount + 1) * (lineHeight + StationInfoLineGap);
     const int columnWidth = oneColumn ? right0 - left0 : lineWidth;
-    const int step = lineHeight + LineGap;
+    const int step = lineHeight + StationInfoLineGap;
     int left = left0;
     int top = top0;
     layout.header = QRect(left, top, columnWidth, lineHeight);
@@ -52,7 +52,7 @@ TTopDownStationInfoPainter::TLayout TTopDownStationInfoPainter::LayoutLines(cons
     for (int i = 0; i < lineCount; ++i) {
         // A cell that would overflow the content starts the next column.
         if (top + lineHeight > bottom0) {
-            left += columnWidth + LineGap;
+            left += columnWidth + StationInfoLineGap;
             top = top0;
         }
         layout.lines.emplace_back(left, top, columnWidth, lineHeight);
@@ -71,7 +71,7 @@ void TTopDownStationInfoPainter::Frame(int width, int height, QPainter& canvas)
     canvas.drawRect(Figure(3, 3, width - 3, height - 3));
     canvas.setBrush(ToQColor(White));
     canvas.setPen(QGuiApplication::palette().color(QPalette::WindowText));
-    canvas.setFont(PointSizeFont(Face, TitleFontSize));
+    canvas.setFont(PointSizeFont(StationInfoFace, TitleFontSize));
     const int titleHeight = canvas.fontMetrics().height();
     canvas.drawText(QRect(0, TitleTop, width, titleHeight), Qt::AlignCenter | Qt::TextSingleLine,
                     QStringLiteral("Station Info"));
@@ -117,7 +117,7 @@ void TTopDownStationInfoPainter::Paint(int width, int height, QPainter& target, 
         QStringLiteral("E(+)/W(-): ") + Q(station.GetEastWestText(2, metric, true)),
         QStringLiteral("TVD: ") + Q(station.GetTrueVerticalDepthText(2, metric, true)),
     };
-    canvas.setFont(PointSizeFont(Face, FontSize));
+    canvas.setFont(PointSizeFont(StationInfoFace, FontSize));
     const QFontMetrics metrics = canvas.fontMetrics();
     // The longest line by characters, the first of equal ones, sets the cells.
     const QString* longest = &lines.front();

@@ -1,5 +1,6 @@
 #include "Presenters/QualityControlGridPresenter.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,83 @@
 
 namespace {
 
-constexpr int Decimals = 4;
+// The sensor values and their checks, to this many decimals whatever the display's precision.
+constexpr int QualityControlDecimals = 4;
 
-const std::vector<std::string>& QualityControlTitles()
+using TQualityControlColumn = TGridColumn<TSurveyLogStation, TQualityControlGridPresenter::TTextOptions>;
+using TQualityControlRowOptions = TQualityControlGridPresenter::TTextOptions;
+using TQualityControlGrid = TQualityControlGridPresenter;
+
+template <int Axis>
+std::string QualityControlAccelText(const TSurveyLogStation& s, const TQualityControlRowOptions&)
 {
-    static const std::vector<std::string> titles = {
-        "Measured Depth", "Accel Gx",      "Accel Gy",    "Accel Gz",           "Gyro Wx",
-        "Gyro Wy",        "Gyro Wz",       "Calculated Gt", "Calculated HER",   "Delta Gt",
-        "Delta HER",      "Inclination",   "Offset Inclination", "Azimuth",      "Offset Azimuth"};
-    return titles;
+    return s.GetAccelText(Axis, QualityControlDecimals);
 }
+
+template <int Axis>
+std::string QualityControlGyroText(const TSurveyLogStation& s, const TQualityControlRowOptions&)
+{
+    return s.GetGyroText(Axis, QualityControlDecimals);
+}
+
+constexpr TQualityControlColumn QualityControlColumns[] = {
+    // The depth's header reads "Depth" once it carries the unit.
+    {.Column = TQualityControlGrid::ColDepth,
+     .Title = "Measured Depth",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions& o) {
+         return s.GetDepthText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length,
+     .UnitTitle = "Depth"},
+    {.Column = TQualityControlGrid::ColAccelGx, .Title = "Accel Gx", .Text = QualityControlAccelText<0>},
+    {.Column = TQualityControlGrid::ColAccelGy, .Title = "Accel Gy", .Text = QualityControlAccelText<1>},
+    {.Column = TQualityControlGrid::ColAccelGz, .Title = "Accel Gz", .Text = QualityControlAccelText<2>},
+    {.Column = TQualityControlGrid::ColGyroWx, .Title = "Gyro Wx", .Text = QualityControlGyroText<0>},
+    {.Column = TQualityControlGrid::ColGyroWy, .Title = "Gyro Wy", .Text = QualityControlGyroText<1>},
+    {.Column = TQualityControlGrid::ColGyroWz, .Title = "Gyro Wz", .Text = QualityControlGyroText<2>},
+    {.Column = TQualityControlGrid::ColCalculatedGt,
+     .Title = "Calculated Gt",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions&) {
+         return s.GetTotalGravityText(QualityControlDecimals);
+     }},
+    {.Column = TQualityControlGrid::ColCalculatedHer,
+     .Title = "Calculated HER",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions&) {
+         return s.GetTotalRateText(QualityControlDecimals);
+     }},
+    {.Column = TQualityControlGrid::ColDeltaGt,
+     .Title = "Delta Gt",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions& o) {
+         return s.GetGravityErrorText(o.expectedGt, QualityControlDecimals);
+     }},
+    {.Column = TQualityControlGrid::ColDeltaHer,
+     .Title = "Delta HER",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions& o) {
+         return s.GetRateErrorText(o.earthRate, QualityControlDecimals);
+     }},
+    {.Column = TQualityControlGrid::ColInclination,
+     .Title = "Inclination",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions& o) {
+         return s.GetInclinationText(o.precision, o.dip, o.positiveDown, false);
+     }},
+    {.Column = TQualityControlGrid::ColOffsetInclination,
+     .Title = "Offset Inclination",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions& o) {
+         return s.GetCorrectedInclinationText(o.precision, o.dip, o.positiveDown, false);
+     }},
+    {.Column = TQualityControlGrid::ColAzimuth,
+     .Title = "Azimuth",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions& o) {
+         return s.GetAzimuthText(o.precision, false);
+     }},
+    {.Column = TQualityControlGrid::ColOffsetAzimuth,
+     .Title = "Offset Azimuth",
+     .Text = [](const TSurveyLogStation& s, const TQualityControlRowOptions& o) {
+         return s.GetCorrectedAzimuthText(o.precision, false);
+     }},
+};
+static_assert(std::size(QualityControlColumns) == TQualityControlGrid::ColumnCount &&
+              InTableOrder(QualityControlColumns));
 
 }  // namespace
 
@@ -28,7 +96,7 @@ TQualityControlGridPresenter::TQualityControlGridPresenter(TDataGrid* grid, TSur
                                                            TSettingsManager& settings)
     : TGridPresenter(grid), logs_(logs), settings_(settings)
 {
-    Headers = QualityControlTitles();
+    Headers = TitlesOf(QualityControlColumns);
     SetupGrid();
 }
 
@@ -85,29 +153,14 @@ void TQualityControlGridPresenter::UpdateGrid()
     grid->setUpdatesEnabled(true);
 }
 
-void TQualityControlGridPresenter::FillRow(const TSurveyLogStation& s, const TTextOptions& o, int row)
+void TQualityControlGridPresenter::FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row)
 {
-    TDataGrid* grid = Grid();
-    const int p = o.precision;
-    const auto set = [&](int column, const std::string& text) { grid->SetCell(column, row, text); };
-    set(ColDepth, s.GetDepthText(p, o.metric, false));
-    for (int axis = 0; axis < 3; ++axis) {
-        set(1 + axis, s.GetAccelText(axis, Decimals));
-        set(4 + axis, s.GetGyroText(axis, Decimals));
-    }
-    set(7, s.GetTotalGravityText(Decimals));
-    set(8, s.GetTotalRateText(Decimals));
-    set(ColDeltaGt, s.GetGravityErrorText(o.expectedGt, Decimals));
-    set(ColDeltaHer, s.GetRateErrorText(o.earthRate, Decimals));
-    set(11, s.GetInclinationText(p, o.dip, o.positiveDown, false));
-    set(12, s.GetCorrectedInclinationText(p, o.dip, o.positiveDown, false));
-    set(13, s.GetAzimuthText(p, false));
-    set(14, s.GetCorrectedAzimuthText(p, false));
+    FillRowFrom(QualityControlColumns, station, options, row);
 }
 
 void TQualityControlGridPresenter::UpdateHeaders()
 {
-    if (!SetHeaderWithUnit(ColDepth, "Depth", settings_.GetDisplaySettings().LengthUnitText())) return;
+    if (!SetUnitHeaders(QualityControlColumns, settings_.GetDisplaySettings().LengthUnitText(), std::string())) return;
     Grid()->AutoSizeColumns(ColumnMargin);
     fitted_ = false;
 }

@@ -12,8 +12,33 @@ class TSurveyLogs;
 
 class TQualityControlGridPresenter : public TGridPresenter {
 public:
-    enum EColumn : int { ColDepth = 0, ColDeltaGt = 9, ColDeltaHer = 10, ColumnCount = 15 };
+    // The columns in the order of the column table (QualityControlGridPresenter.cpp).
+    enum EColumn : int {
+        ColDepth,
+        ColAccelGx,
+        ColAccelGy,
+        ColAccelGz,
+        ColGyroWx,
+        ColGyroWy,
+        ColGyroWz,
+        ColCalculatedGt,
+        ColCalculatedHer,
+        ColDeltaGt,
+        ColDeltaHer,
+        ColInclination,
+        ColOffsetInclination,
+        ColAzimuth,
+        ColOffsetAzimuth,
+        ColumnCount,
+    };
     static constexpr int TieInRow = 1;
+
+    // What a row's texts depend on besides its station.
+    struct TTextOptions {
+        int precision;
+        bool metric, dip, positiveDown;
+        double expectedGt, earthRate;
+    };
 
     TQualityControlGridPresenter(TDataGrid* grid, TSurveyLogs& logs, TSettingsManager& settings);
     // The copy shows the same logs on the same grid and takes the grid's
@@ -35,11 +60,6 @@ protected:
                       QFont& font) override;
 
 private:
-    struct TTextOptions {
-        int precision;
-        bool metric, dip, positiveDown;
-        double expectedGt, earthRate;
-    };
     void FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row);
 
     TSurveyLogs& logs_;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,103 @@
 
 namespace {
 
-const std::vector<std::string>& RawDataTitles()
+constexpr double BestFit = 3.0;
+
+using TRawDataColumn = TGridColumn<TRawStation, TRawDataGridPresenter::TTextOptions>;
+using TRawDataRowOptions = TRawDataGridPresenter::TTextOptions;
+
+std::optional<std::uint32_t> RawDataFitColour(const TRawStation& s, const TRawDataRowOptions&, const std::string&)
 {
-    static const std::vector<std::string> titles = {
-        "Station",      "Timestamp",       "Depth",          "Course Length", "True Azimuth",
-        "Grid Azimuth", "Inclination",     "Offset Inclin",  "Grav TF",       "Offset Grav TF",
-        "Gyro TF",      "Offset Gyro TF",  "Station Type",   "Temperature",   "Duration",
-        "Result Fit",   "% Completed",     "Calculated HER", "Delta HER"};
-    return titles;
+    return RatioColour(s.GetResultFitLog(), BestFit);
 }
 
-constexpr double BestFit = 3.0;
+std::optional<std::uint32_t> RawDataRateErrorColour(const TRawStation& s, const TRawDataRowOptions& o,
+                                                    const std::string&)
+{
+    return s.GetRateErrorColour(o.earthRate);
+}
+
+constexpr TRawDataColumn RawDataColumns[] = {
+    {.Column = TRawDataGridPresenter::ColStation,
+     .Title = "Station",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions&) { return std::to_string(s.GetStationNumber()); }},
+    {.Column = TRawDataGridPresenter::ColTimestamp,
+     .Title = "Timestamp",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) { return s.GetDateTimeText(o.dateFormat); }},
+    {.Column = TRawDataGridPresenter::ColDepth,
+     .Title = "Depth",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) {
+         return s.GetDepthText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TRawDataGridPresenter::ColCourseLength,
+     .Title = "Course Length",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) {
+         return s.GetCourseLengthText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TRawDataGridPresenter::ColTrueAzimuth,
+     .Title = "True Azimuth",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) { return s.GetTrueAzimuthText(o.precision); }},
+    {.Column = TRawDataGridPresenter::ColGridAzimuth,
+     .Title = "Grid Azimuth",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) { return s.GetGridAzimuthText(o.precision); }},
+    {.Column = TRawDataGridPresenter::ColInclination,
+     .Title = "Inclination",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) {
+         return s.GetInclinationText(o.precision, o.dip, o.positiveDown, false);
+     }},
+    {.Column = TRawDataGridPresenter::ColOffsetInclination,
+     .Title = "Offset Inclin",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) {
+         return s.GetCorrectedInclinationText(o.precision, o.dip, o.positiveDown, false);
+     }},
+    {.Column = TRawDataGridPresenter::ColGravityToolFace,
+     .Title = "Grav TF",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) {
+         return s.GetGravityToolFaceText(o.precision, false);
+     }},
+    {.Column = TRawDataGridPresenter::ColOffsetGravityToolFace,
+     .Title = "Offset Grav TF",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) {
+         return s.GetCorrectedGravityToolFaceText(o.precision, false);
+     }},
+    {.Column = TRawDataGridPresenter::ColGyroToolFace,
+     .Title = "Gyro TF",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) { return s.GetGyroToolFaceText(o.precision); }},
+    {.Column = TRawDataGridPresenter::ColOffsetGyroToolFace,
+     .Title = "Offset Gyro TF",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) {
+         return s.GetCorrectedGyroToolFaceText(o.precision);
+     }},
+    {.Column = TRawDataGridPresenter::ColStationType,
+     .Title = "Station Type",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions&) { return s.GetStatusText(); }},
+    {.Column = TRawDataGridPresenter::ColTemperature,
+     .Title = "Temperature",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) { return s.GetTemperatureText(o.metric, true); },
+     .Unit = EGridUnit::Temperature},
+    {.Column = TRawDataGridPresenter::ColDuration,
+     .Title = "Duration",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions&) { return s.GetMeasurementTimeText(); }},
+    {.Column = TRawDataGridPresenter::ColResultFit,
+     .Title = "Result Fit",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions&) { return s.GetResultFitText(); },
+     .Colour = RawDataFitColour},
+    {.Column = TRawDataGridPresenter::ColCompleted,
+     .Title = "% Completed",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions&) { return s.GetPercentCompleteText(); }},
+    {.Column = TRawDataGridPresenter::ColCalculatedHer,
+     .Title = "Calculated HER",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) { return s.GetTotalRateText(o.precision); }},
+    {.Column = TRawDataGridPresenter::ColDeltaHer,
+     .Title = "Delta HER",
+     .Text = [](const TRawStation& s, const TRawDataRowOptions& o) {
+         return s.GetRateErrorText(o.earthRate, o.precision);
+     },
+     .Colour = RawDataRateErrorColour},
+};
+static_assert(std::size(RawDataColumns) == TRawDataGridPresenter::ColumnCount && InTableOrder(RawDataColumns));
 
 }  // namespace
 
@@ -38,7 +125,7 @@ TRawDataGridPresenter::TRawDataGridPresenter(TDataGrid* grid, TRawStations& stat
                                              TDisplaySettingsEx& display)
     : TGridPresenter(grid), stations_(stations), survey_(survey), display_(display)
 {
-    Headers = RawDataTitles();
+    Headers = TitlesOf(RawDataColumns);
     SetupGrid();
 }
 
@@ -217,50 +304,20 @@ void TRawDataGridPresenter::OpenRowsForNewStations(const std::map<std::int32_t, 
     if (newer > 0 && copy.size() == RowMap.size() + newer) grid->InsertRows(1, static_cast<int>(newer));
 }
 
-void TRawDataGridPresenter::FillRow(const TRawStation& s, const TTextOptions& o, int row)
+void TRawDataGridPresenter::FillRow(const TRawStation& station, const TTextOptions& options, int row)
 {
-    TDataGrid* grid = Grid();
-    const int p = o.precision;
-    const auto set = [&](int column, const std::string& text) { grid->SetCell(column, row, text); };
-    set(ColStation, std::to_string(s.GetStationNumber()));
-    set(ColTimestamp, s.GetDateTimeText(o.dateFormat));
-    set(ColDepth, s.GetDepthText(p, o.metric, false));
-    set(ColCourseLength, s.GetCourseLengthText(p, o.metric, false));
-    set(ColTrueAzimuth, s.GetTrueAzimuthText(p));
-    set(5, s.GetGridAzimuthText(p));
-    set(6, s.GetInclinationText(p, o.dip, o.positiveDown, false));
-    set(7, s.GetCorrectedInclinationText(p, o.dip, o.positiveDown, false));
-    set(8, s.GetGravityToolFaceText(p, false));
-    set(9, s.GetCorrectedGravityToolFaceText(p, false));
-    set(10, s.GetGyroToolFaceText(p));
-    set(11, s.GetCorrectedGyroToolFaceText(p));
-    set(12, s.GetStatusText());
-    set(ColTemperature, s.GetTemperatureText(o.metric, true));
-    set(14, s.GetMeasurementTimeText());
-    set(ColResultFit, s.GetResultFitText());
-    grid->SetCellColour(ColResultFit, row, ToQColor(RatioColour(s.GetResultFitLog(), BestFit)));
-    const std::string percent = s.GetPercentCompleteText();
-    set(ColCompleted, percent);
+    FillRowFrom(RawDataColumns, station, options, row);
+    // The bar behind the percentage shows the text just written.
     double done = 0;
-    if (!qvp::TryParseDouble(percent, done)) done = 0;
-    grid->SetCellProgress(ColCompleted, row, static_cast<int>(done));
-    set(17, s.GetTotalRateText(p));
-    set(ColDeltaHer, s.GetRateErrorText(o.earthRate, p));
-    grid->SetCellColour(ColDeltaHer, row, ToQColor(s.GetRateErrorColour(o.earthRate)));
+    if (!qvp::TryParseDouble(Grid()->Cell(ColCompleted, row), done)) done = 0;
+    Grid()->SetCellProgress(ColCompleted, row, static_cast<int>(done));
 }
 
 void TRawDataGridPresenter::UpdateHeaders()
 {
-    const std::string length = display_.LengthUnitText();
-    const std::pair<int, std::string> unitHeaders[] = {
-        {ColDepth, length}, {ColCourseLength, length}, {ColTemperature, display_.TemperatureUnitText()}};
-    bool changed = false;
-    for (const auto& [column, unit] : unitHeaders)
-        changed = SetHeaderWithUnit(column, RawDataTitles()[static_cast<std::size_t>(column)], unit) || changed;
-    if (changed) {
-        Grid()->AutoSizeColumns(ColumnMargin);
-        fitted_ = false;
-    }
+    if (!SetUnitHeaders(RawDataColumns, display_.LengthUnitText(), display_.TemperatureUnitText())) return;
+    Grid()->AutoSizeColumns(ColumnMargin);
+    fitted_ = false;
 }
 
 void TRawDataGridPresenter::UpdateMenuItems()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 #include <QAction>
 #include <QObject>
@@ -23,20 +24,40 @@ class TSurveySettings;
 
 class TRawDataGridPresenter : public TGridPresenter {
 public:
+    // The columns in the order of the column table (RawDataGridPresenter.cpp).
     enum EColumn : int {
-        ColStation = 0,
-        ColTimestamp = 1,
-        ColDepth = 2,
-        ColCourseLength = 3,
-        ColTrueAzimuth = 4,
-        ColTemperature = 13,
-        ColResultFit = 15,
-        ColCompleted = 16,
-        ColDeltaHer = 18,
-        ColumnCount = 19,
+        ColStation,
+        ColTimestamp,
+        ColDepth,
+        ColCourseLength,
+        ColTrueAzimuth,
+        ColGridAzimuth,
+        ColInclination,
+        ColOffsetInclination,
+        ColGravityToolFace,
+        ColOffsetGravityToolFace,
+        ColGyroToolFace,
+        ColOffsetGyroToolFace,
+        ColStationType,
+        ColTemperature,
+        ColDuration,
+        ColResultFit,
+        ColCompleted,
+        ColCalculatedHer,
+        ColDeltaHer,
+        ColumnCount,
     };
     static constexpr std::uint32_t NoResultColour = 0xD0D0D0;
     static constexpr const char* NotApplicable = "N/A";
+
+    // What a row's texts depend on besides its station.
+    struct TTextOptions {
+        int precision;
+        bool metric, dip, positiveDown;
+        double earthRate;
+        std::string dateFormat;
+        bool operator==(const TTextOptions&) const = default;
+    };
 
     TRawDataGridPresenter(TDataGrid* grid, TRawStations& stations, TSurveySettings& survey,
                           TDisplaySettingsEx& display);
@@ -68,13 +89,6 @@ protected:
                       QFont& font) override;
 
 private:
-    struct TTextOptions {
-        int precision;
-        bool metric, dip, positiveDown;
-        double earthRate;
-        std::string dateFormat;
-        bool operator==(const TTextOptions&) const = default;
-    };
     TTextOptions CurrentTextOptions() const;
     void FillRow(const TRawStation& station, const TTextOptions& options, int row);
     // Before a fill: empty rows on top for the stations newer than the top row.

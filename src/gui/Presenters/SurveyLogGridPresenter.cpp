@@ -1,6 +1,8 @@
 #include "Presenters/SurveyLogGridPresenter.h"
 
+#include <iterator>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,19 +17,143 @@ namespace {
 
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 
-const std::vector<std::string>& SurveyLogTitles()
+using TSurveyLogColumn = TGridColumn<TSurveyLogStation, TSurveyLogGridPresenter::TTextOptions>;
+using TSurveyLogRowOptions = TSurveyLogGridPresenter::TTextOptions;
+using TSurveyLogGrid = TSurveyLogGridPresenter;
+
+// The distance to the neighbouring logs: none against the collision survey
+// itself, to the plan on a proposed plan, to the collision survey otherwise.
+std::string SurveyLogDistanceText(const TSurveyLogStation& s, const TSurveyLogRowOptions& o)
 {
-    static const std::vector<std::string> titles = {
-        "Station",          "Depth",          "Course Length",    "True Azimuth",      "Grid Azimuth",
-        "Inclination",      "Offset Inclin",  "Grav TF",          "Offset Grav TF",    "Gyro TF",
-        "Offset Gyro TF",   "N[+]/S[-]",      "E[+]/W[-]",        "Vertical Section",   "R[+]/L[-]",
-        "True Vert Depth",  "Dog Leg",        "Closure Distance", "Closure Direction", "Distance",
-        "Comment"};
-    return titles;
+    if (o.logType == TSurveyLogSettings::CollisionDetectSurvey) return "N/A";
+    if (o.logType == TSurveyLogSettings::ProposedPlan) return s.GetPlanDistanceText(o.precision, o.metric);
+    return s.GetCollisionDistanceText(o.precision, o.metric);
 }
 
-// Columns whose header carries the length unit.
-constexpr int LengthColumns[] = {1, 2, 11, 12, 13, 14, 15, 17, 19};
+std::optional<std::uint32_t> SurveyLogDistanceColour(const TSurveyLogStation& s, const TSurveyLogRowOptions& o,
+                                                     const std::string& text)
+{
+    // A station with no distance entry has no colour either.
+    if (o.logType == TSurveyLogSettings::CollisionDetectSurvey || text.empty()) return std::nullopt;
+    if (o.logType == TSurveyLogSettings::ProposedPlan) return s.GetPlanDistanceColour();
+    return s.GetCollisionDistanceColour();
+}
+
+constexpr TSurveyLogColumn SurveyLogColumns[] = {
+    {.Column = TSurveyLogGrid::ColStation,
+     .Title = "Station",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions&) {
+         return std::to_string(s.GetStationNumber());
+     }},
+    {.Column = TSurveyLogGrid::ColDepth,
+     .Title = "Depth",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetDepthText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TSurveyLogGrid::ColCourseLength,
+     .Title = "Course Length",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetCourseLengthText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TSurveyLogGrid::ColAzimuth,
+     .Title = "True Azimuth",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetAzimuthText(o.precision, false);
+     }},
+    {.Column = TSurveyLogGrid::ColGridAzimuth,
+     .Title = "Grid Azimuth",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetCorrectedAzimuthText(o.precision, false);
+     }},
+    {.Column = TSurveyLogGrid::ColInclination,
+     .Title = "Inclination",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetInclinationText(o.precision, o.dip, o.positiveDown, false);
+     }},
+    {.Column = TSurveyLogGrid::ColOffsetInclination,
+     .Title = "Offset Inclin",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetCorrectedInclinationText(o.precision, o.dip, o.positiveDown, false);
+     }},
+    {.Column = TSurveyLogGrid::ColGravityToolFace,
+     .Title = "Grav TF",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetGravityToolFaceText(o.precision, false);
+     }},
+    {.Column = TSurveyLogGrid::ColOffsetGravityToolFace,
+     .Title = "Offset Grav TF",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetCorrectedGravityToolFaceText(o.precision, false);
+     }},
+    {.Column = TSurveyLogGrid::ColGyroToolFace,
+     .Title = "Gyro TF",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetGyroToolFaceText(o.precision, false);
+     }},
+    {.Column = TSurveyLogGrid::ColOffsetGyroToolFace,
+     .Title = "Offset Gyro TF",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetCorrectedGyroToolFaceText(o.precision, false);
+     }},
+    {.Column = TSurveyLogGrid::ColNorthSouth,
+     .Title = "N[+]/S[-]",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetNorthSouthText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TSurveyLogGrid::ColEastWest,
+     .Title = "E[+]/W[-]",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetEastWestText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TSurveyLogGrid::ColVerticalSection,
+     .Title = "Vertical Section",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetVerticalSectionText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TSurveyLogGrid::ColLeftRight,
+     .Title = "R[+]/L[-]",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetLeftRightText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TSurveyLogGrid::ColTrueVerticalDepth,
+     .Title = "True Vert Depth",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetTrueVerticalDepthText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    // The dog leg's text carries its own unit ("/100 ft"); its header none.
+    {.Column = TSurveyLogGrid::ColDogLeg,
+     .Title = "Dog Leg",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetDogLegText(o.precision, o.metric, true);
+     }},
+    {.Column = TSurveyLogGrid::ColClosureDistance,
+     .Title = "Closure Distance",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetClosureDistanceText(o.precision, o.metric, false);
+     },
+     .Unit = EGridUnit::Length},
+    {.Column = TSurveyLogGrid::ColClosureDirection,
+     .Title = "Closure Direction",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions& o) {
+         return s.GetClosureDirectionText(o.precision);
+     }},
+    {.Column = TSurveyLogGrid::ColDistance,
+     .Title = "Distance",
+     .Text = SurveyLogDistanceText,
+     .Colour = SurveyLogDistanceColour,
+     .Unit = EGridUnit::Length},
+    {.Column = TSurveyLogGrid::ColComment,
+     .Title = "Comment",
+     .Text = [](const TSurveyLogStation& s, const TSurveyLogRowOptions&) { return s.GetComment(); }},
+};
+static_assert(std::size(SurveyLogColumns) == TSurveyLogGrid::ColumnCount && InTableOrder(SurveyLogColumns));
 
 bool IsNumberColumn(int column)
 {
@@ -40,7 +166,7 @@ bool IsNumberColumn(int column)
 TSurveyLogGridPresenter::TSurveyLogGridPresenter(TDataGrid* grid, TSurveyLogs& logs, TDisplaySettingsEx& display)
     : TGridPresenter(grid), logs_(logs), display_(display)
 {
-    Headers = SurveyLogTitles();
+    Headers = TitlesOf(SurveyLogColumns);
     SetupGrid();
 }
 
@@ -131,69 +257,24 @@ void TSurveyLogGridPresenter::UpdateGrid()
     grid->setUpdatesEnabled(true);
 }
 
-void TSurveyLogGridPresenter::FillRow(const TSurveyLogStation& s, const TTextOptions& o, int row)
+void TSurveyLogGridPresenter::FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row)
 {
+    FillRowFrom(SurveyLogColumns, station, options, row);
+    // A value the operator typed is bold; the angle derived from it bold and italic.
     TDataGrid* grid = Grid();
-    const int p = o.precision;
-    const auto set = [&](int column, const std::string& text) { grid->SetCell(column, row, text); };
-    set(0, std::to_string(s.GetStationNumber()));
-    set(1, s.GetDepthText(p, o.metric, false));
-    set(2, s.GetCourseLengthText(p, o.metric, false));
-    const bool manualAzimuth = s.IsManualAzimuthSet();
+    const bool manualAzimuth = station.IsManualAzimuthSet();
     grid->SetCellFontStyle(ColAzimuth, row, manualAzimuth, false);
     grid->SetCellFontStyle(ColGridAzimuth, row, manualAzimuth, manualAzimuth);
-    set(3, s.GetAzimuthText(p, false));
-    set(4, s.GetCorrectedAzimuthText(p, false));
-    const bool manualInclination = s.IsManualInclinationSet();
+    const bool manualInclination = station.IsManualInclinationSet();
     grid->SetCellFontStyle(ColInclination, row, manualInclination, false);
     grid->SetCellFontStyle(ColOffsetInclination, row, manualInclination, manualInclination);
-    set(5, s.GetInclinationText(p, o.dip, o.positiveDown, false));
-    set(6, s.GetCorrectedInclinationText(p, o.dip, o.positiveDown, false));
-    set(7, s.GetGravityToolFaceText(p, false));
-    set(8, s.GetCorrectedGravityToolFaceText(p, false));
-    set(9, s.GetGyroToolFaceText(p, false));
-    set(10, s.GetCorrectedGyroToolFaceText(p, false));
-    set(11, s.GetNorthSouthText(p, o.metric, false));
-    set(12, s.GetEastWestText(p, o.metric, false));
-    set(13, s.GetVerticalSectionText(p, o.metric, false));
-    set(14, s.GetLeftRightText(p, o.metric, false));
-    set(15, s.GetTrueVerticalDepthText(p, o.metric, false));
-    set(16, s.GetDogLegText(p, o.metric, true));
-    set(17, s.GetClosureDistanceText(p, o.metric, false));
-    set(18, s.GetClosureDirectionText(p));
-    std::string distance;
-    QColor colour;
-    if (o.logType == TSurveyLogSettings::CollisionDetectSurvey) {
-        distance = "N/A";
-    } else if (o.logType == TSurveyLogSettings::ProposedPlan) {
-        distance = s.GetPlanDistanceText(p, o.metric);
-        // A station with no distance entry has no colour either.
-        if (!distance.empty()) colour = ToQColor(s.GetPlanDistanceColour());
-    } else {
-        distance = s.GetCollisionDistanceText(p, o.metric);
-        if (!distance.empty()) colour = ToQColor(s.GetCollisionDistanceColour());
-    }
-    set(ColDistance, distance);
-    grid->SetCellColour(ColDistance, row, colour);
-    set(ColComment, s.GetComment());
 }
 
 void TSurveyLogGridPresenter::UpdateHeaders()
 {
-    TDataGrid* grid = Grid();
-    if (!grid) return;
-    const std::string unit = display_.LengthUnitText();
-    bool changed = false;
-    for (int column : LengthColumns) {
-        const std::string header = HeaderWithUnit(SurveyLogTitles()[static_cast<std::size_t>(column)], unit);
-        if (grid->Cell(column, 0) == header) continue;
-        grid->SetCell(column, 0, header);
-        changed = true;
-    }
-    if (changed) {
-        grid->AutoSizeColumns(ColumnMargin);
-        fitted_ = false;
-    }
+    if (!SetUnitHeaders(SurveyLogColumns, display_.LengthUnitText(), std::string())) return;
+    Grid()->AutoSizeColumns(ColumnMargin);
+    fitted_ = false;
 }
 
 void TSurveyLogGridPresenter::UpdateMenuItems()

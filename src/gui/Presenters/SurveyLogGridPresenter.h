@@ -20,20 +20,40 @@ class TSurveyLogs;
 
 class TSurveyLogGridPresenter : public TGridPresenter {
 public:
+    // The columns in the order of the column table (SurveyLogGridPresenter.cpp).
     enum EColumn : int {
-        ColStation = 0,
-        ColDepth = 1,
-        ColCourseLength = 2,
-        ColAzimuth = 3,
-        ColGridAzimuth = 4,
-        ColInclination = 5,
-        ColOffsetInclination = 6,
-        ColDistance = 19,
-        ColComment = 20,
-        ColumnCount = 21,
+        ColStation,
+        ColDepth,
+        ColCourseLength,
+        ColAzimuth,
+        ColGridAzimuth,
+        ColInclination,
+        ColOffsetInclination,
+        ColGravityToolFace,
+        ColOffsetGravityToolFace,
+        ColGyroToolFace,
+        ColOffsetGyroToolFace,
+        ColNorthSouth,
+        ColEastWest,
+        ColVerticalSection,
+        ColLeftRight,
+        ColTrueVerticalDepth,
+        ColDogLeg,
+        ColClosureDistance,
+        ColClosureDirection,
+        ColDistance,
+        ColComment,
+        ColumnCount,
     };
     static constexpr int TieInRow = 1;
     static constexpr std::uint32_t TieInColour = 0xEBEBEB;
+
+    // What a row's texts depend on besides its station.
+    struct TTextOptions {
+        int precision;
+        bool metric, dip, positiveDown;
+        std::uint16_t logType;
+    };
 
     TSurveyLogGridPresenter(TDataGrid* grid, TSurveyLogs& logs, TDisplaySettingsEx& display);
     TSurveyLogGridPresenter(const TSurveyLogGridPresenter&) = delete;
@@ -61,11 +81,6 @@ protected:
                       QFont& font) override;
 
 private:
-    struct TTextOptions {
-        int precision;
-        bool metric, dip, positiveDown;
-        std::uint16_t logType;
-    };
     void FillRow(const TSurveyLogStation& station, const TTextOptions& options, int row);
 
     TSurveyLogs& logs_;

@@ -9,6 +9,7 @@
 // except the update tracker.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@
 #include <QPointer>
 #include <QAbstractButton>
 
+#include "QtPlatform/Colours.h"
 #include "QtPlatform/DataGrid.h"
 #include "QtPlatform/GridColumnPicker.h"
+#include "ViewFramework/GridColumn.h"
 #include "ViewFramework/PresenterUpdateTracker.h"
 
 class TGridPresenter : public TPresenterUpdateTracker {
@@ -104,6 +107,18 @@ protected:
     // changed the header (the caller then fits the columns again).
     bool SetHeaderWithUnit(int column, const std::string& title, const std::string& unit);
 
+    // The titles of a column table, for Headers.
+    template <class Columns>
+    static std::vector<std::string> TitlesOf(const Columns& columns);
+    // Writes one row from a column table: every column's text for `item`,
+    // and the colour of the columns that have one.
+    template <class Columns, class Item, class Options>
+    void FillRowFrom(const Columns& columns, const Item& item, const Options& options, int row);
+    // The headers of the table's columns that carry a unit, with these
+    // units; true when that changed one of them.
+    template <class Columns>
+    bool SetUnitHeaders(const Columns& columns, const std::string& length, const std::string& temperature);
+
     // Column titles, filled by the subclass before SetupGrid.
     std::vector<std::string> Headers;
     // Grid row to model item index, filled by UpdateGrid.
@@ -129,3 +144,36 @@ private:
     // Connections made in this presenter's name end with it.
     QObject context_;
 };
+
+template <class Columns>
+std::vector<std::string> TGridPresenter::TitlesOf(const Columns& columns)
+{
+    std::vector<std::string> titles;
+    for (const auto& c : columns) titles.emplace_back(c.Title);
+    return titles;
+}
+
+template <class Columns, class Item, class Options>
+void TGridPresenter::FillRowFrom(const Columns& columns, const Item& item, const Options& options, int row)
+{
+    TDataGrid* grid = Grid();
+    for (const auto& c : columns) {
+        const std::string text = c.Text(item, options);
+        grid->SetCell(c.Column, row, text);
+        if (!c.Colour) continue;
+        const std::optional<std::uint32_t> colour = c.Colour(item, options, text);
+        grid->SetCellColour(c.Column, row, colour ? ToQColor(*colour) : QColor());
+    }
+}
+
+template <class Columns>
+bool TGridPresenter::SetUnitHeaders(const Columns& columns, const std::string& length, const std::string& temperature)
+{
+    bool changed = false;
+    for (const auto& c : columns) {
+        if (c.Unit == EGridUnit::None) continue;
+        const std::string& unit = c.Unit == EGridUnit::Length ? length : temperature;
+        changed = SetHeaderWithUnit(c.Column, c.UnitTitle ? c.UnitTitle : c.Title, unit) || changed;
+    }
+    return changed;
+}

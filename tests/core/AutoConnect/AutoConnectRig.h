@@ -26,9 +26,8 @@
 #include "QVCommunicators/ConnectionManager.h"
 #include "RecordingLongProgressSink.h"
 #include "ScriptedMainDialogs.h"
-#include "SimD2XXDevice.h"
+#include "SimLink.h"
 #include "SimModems.h"
-#include "SimPtyServer.h"
 #include "SimTool.h"
 #include "SyntheticStation.h"
 #include "TempDir.h"
@@ -65,23 +64,17 @@ public:
         qvsim::ISimEndpoint& endpoint =
             topology == ETopology::UsbTool || topology == ETopology::PtyTool ? static_cast<qvsim::ISimEndpoint&>(sim)
                                                                                 : modems;
-        if (IsUsb()) {
-            usb = std::make_unique<qvsim::TSimD2XXDevice>(
-                driver, endpoint,
-                qvp::TFakeD2XXDevice{0, "QV0001",
-                                     topology == ETopology::UsbTool          ? "KRV 4KZDGyro"
-                                     : topology == ETopology::UsbOldWireline ? "KRV Wireline Interface R0"
-                                                                             : "KRV Wireline Interface R1"});
-        } else {
-            // A pty delivers bytes late under load, which shortens the silence
-            // the modems measure: room for that (the exact guard is checked over USB).
-            modems.SetGuardMs(1500);
-            pty = std::make_unique<qvsim::TSimPtyServer>(endpoint);
-            pty->Start();
-        }
+        // A pty delivers bytes late under load, which shortens the silence
+        // the modems measure: room for that (the exact guard is checked over USB).
+        if (!IsUsb()) modems.SetGuardMs(1500);
+        const char* description = topology == ETopology::UsbTool          ? "KRV 4KZDGyro"
+                                  : topology == ETopology::UsbOldWireline ? "KRV Wireline Interface R0"
+                                                                          : "KRV Wireline Interface R1";
+        link = std::make_unique<TSimLink>(IsUsb() ? ELink::Usb : ELink::Pty, endpoint, driver,
+                                          qvp::TFakeD2XXDevice{0, "QV0001", description});
         manager = std::make_unique<TConnectionManager>(recorder.view, tool, dialogs, software.Log(), packets.Log(),
                                                        comm.Log());
-        if (pty) manager->UseSerialConnection(pty->SlavePath());
+        if (!IsUsb()) manager->UseSerialConnection(link->PortName());
         manager->SetDataFolder(data);
         manager->SetAutoConnectShower(
             [](TConnectionManager& m) { TAutoConnectAction::ShowAutoConnectForm(m, m.QVTool()); });
@@ -89,7 +82,7 @@ public:
     ~TAutoConnectRig()
     {
         manager.reset();
-        if (pty) pty->Stop();
+        link->Stop();
         useManual.reset();
         qvp::SteadyClock().SetScale(1.0);
     }
@@ -118,7 +111,7 @@ public:
         });
         return {lines.begin(), outcome};
     }
-    std::vector<std::uint8_t> HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }
+    std::vector<std::uint8_t> HostBytes() const { return link->HostBytes(); }
     ICommunicator& Link() { return manager->GetCommunicator(); }
     std::vector<std::string> QuestionCaptions() const
     {
@@ -134,8 +127,7 @@ public:
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool sim;
     qvsim::TSimModems modems{sim};
-    std::unique_ptr<qvsim::TSimPtyServer> pty;
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    std::unique_ptr<TSimLink> link;
     TTempDir folder;
     std::string data = (folder.Path() / "data").string();
     TCapturedLog software, packets, comm;

@@ -60,7 +60,7 @@ protected:
             Open(kind);
         } else {
             clock = std::make_unique<TLinkClock>(kind);
-            link = std::make_unique<TSimLink>(kind);
+            link = std::make_unique<TSimToolLink>(kind);
             thread = std::make_unique<TQVToolThread>(h.main, &terminal, h.packetsLog, h.commLog);
         }
         thread->ConnectionManager().SetDataFolder((h.folder.Path() / "data").string());
@@ -329,13 +329,13 @@ TEST_F(DeviceChanges, QueuedConnectionAndModemActionsRunOnTheToolThread)
     EXPECT_EQ(formsShown.load(), 1);
     ASSERT_TRUE(thread->IsConnected());
     // The tool on its own USB interface: a direct link, so no modems to ask.
-    link->usb->ClearHostBytes();
+    link->served->usb->ClearHostBytes();
     thread->QueueModemStatus();
     thread->QueueModemReset();
     thread->QueueReconnect();
     OnToolThread([] {});
     ExpectInOrder(h.ProgressTexts(), {"Modem not connected.", "Modem not connected.", "Connection established."});
-    EXPECT_TRUE(link->usb->HostBytes().empty());
+    EXPECT_TRUE(link->served->usb->HostBytes().empty());
 }
 
 TEST_F(DeviceChanges, OffsetWizardRunsForItsKindThenTheSettingsAreSavedAndShownAgain)

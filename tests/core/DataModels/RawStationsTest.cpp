@@ -256,6 +256,60 @@ TEST_F(RawStations, ReadJsonAppendsStationsAsStoredUnderTheNextNumbers)
     EXPECT_EQ(set.GetCount(), 5);
 }
 
+// A survey file opened into an empty set is the whole survey: a station
+// deleted before the save leaves its gap, so each number still names the
+// measurement the survey logs name by it. Only a number above those given
+// before it is kept (the set stays in measuring order) and only a sane one.
+TEST_F(RawStations, ReadIntoAnEmptySetKeepsTheStoredNumbers)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> stored;  // "" leaves the key out
+        std::vector<int> numbers;
+    } cases[] = {
+        {"one deleted before the save", {"1", "3", "4"}, {1, 3, 4}},
+        {"the first deleted", {"2", "3"}, {2, 3}},
+        {"out of order", {"5", "3"}, {5, 6}},
+        {"twice", {"4", "4"}, {4, 5}},
+        {"none, zero, negative", {"", "0", "-2"}, {1, 2, 3}},
+        {"not a number", {"x", "7"}, {1, 7}},
+        {"beyond any survey", {"2000000000", "2147483647"}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJson array = TJson::array();
+        for (std::size_t i = 0; i < c.stored.size(); ++i) {
+            TRawStation s(1, Packet());
+            s.SetDepthAndCourseLength(100.0 + 10.0 * static_cast<double>(i), 10.0);
+            TJson element = TJson::object();
+            s.WriteJson(element);
+            if (c.stored[i].empty()) element.erase("Station Number");
+            else element["Station Number"] = c.stored[i];
+            array.push_back(element);
+        }
+        TRawStations read(settings, holder, log.Log());
+        ASSERT_TRUE(read.ReadJson(TJson{{"Raw Stations", array}}));
+        TRawStations::TStationMap stations;
+        read.CopyStations(stations);
+        std::vector<int> numbers;
+        std::vector<double> depths;
+        for (const auto& [number, station] : stations) {
+            numbers.push_back(number);
+            EXPECT_EQ(station.GetStationNumber(), number);
+            EXPECT_EQ(station.GetIndex(), static_cast<std::uint32_t>(number));
+            depths.push_back(station.GetDepth());
+        }
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end())) << "in file order";
+        EXPECT_EQ(read.GetNextStationNumber(), c.numbers.back() + 1);
+        // The next measurement follows the last.
+        read.AddStation(Packet(), 0, 500.0);
+        EXPECT_EQ(read.GetCount(), static_cast<int>(c.numbers.size()) + 1);
+        TRawStation next;
+        EXPECT_TRUE(read.GetStation(c.numbers.back() + 1, next));
+    }
+}
+
 TEST_F(RawStations, SurveyFileRoundTrip)
 {
     holder.Activate(ItemOf(calA));

@@ -14,7 +14,7 @@
 #include "ScriptedDialogs.h"
 #include "SimD2XXDevice.h"
 #include "SimModems.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "SimTool.h"
 #include "ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
@@ -185,18 +185,16 @@ TEST(ModemOverPty, StatusOnASerialLinkMakesTheTypeModem)
     TScaledClock fast(0.02);
     qvsim::TSimTool tool;
     qvsim::TSimModems modems(tool);
-    qvsim::TSimPtyServer server(modems);
-    server.Start();
+    TSimLink served(modems);
     TCapturedLog software;
     TCapturedLog comm;
     TActiveConnection active{comm, software};
-    active.UseSerialPort(server.SlavePath());
-    ASSERT_TRUE(active.bConnect());
+    ASSERT_TRUE(served.Connect(active));
     ASSERT_TRUE(active.ConnectionState().IsUnknown());
     TProgressRecorder progress;
 
     ASSERT_TRUE(TModemCommunicator::bReadStatus(active.GetCommunicator(), progress.view));
-    EXPECT_EQ(server.HostBytes(), (Bytes{0x2B, 0x2B, 0x2B, 0x53}));
+    EXPECT_EQ(served.HostBytes(), (Bytes{0x2B, 0x2B, 0x2B, 0x53}));
     EXPECT_EQ(progress.Texts(), GoodStatusTexts);
     EXPECT_TRUE(active.ConnectionState().IsModem());
     EXPECT_FALSE(active.ConnectionState().IsNewModem());

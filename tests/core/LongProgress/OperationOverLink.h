@@ -6,53 +6,33 @@
 // object, and a recording window.
 #include <algorithm>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/ConnectionState.h"
-#include "FakeD2XXDriver.h"
 #include "FakeUiThread.h"
 #include "RecordingLongProgressSink.h"
 #include "ScriptedDialogs.h"
 #include "Settings/OptionSettings.h"
 #include "Settings/SettingsManager.h"
-#include "SimD2XXDevice.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "SimTool.h"
 #include "SyntheticStation.h"
 #include "TempDir.h"
 #include "Tool/QVTool.h"
-#include "platform/Clock.h"
 #include "platform/UiServices.h"
-
-enum class ELink { Pty, Usb };
-inline void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
-inline std::string LinkName(const ::testing::TestParamInfo<ELink>& info)
-{
-    return info.param == ELink::Pty ? "Pty" : "Usb";
-}
 
 inline std::size_t Count(const std::vector<std::string>& lines, const std::string& line)
 {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-class OperationOverLink : public ::testing::TestWithParam<ELink> {
+class OperationOverLink : public SimToolOverLink {
 protected:
-    qvp::TManualClock manual;
-    std::unique_ptr<qvp::TClockOverride> useManual;
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool sim;
-    std::unique_ptr<qvsim::TSimPtyServer> pty;
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog comm, software, packets;
-    std::unique_ptr<TActiveConnection> active;
+    std::unique_ptr<TLinkClock> clock;
+    TCapturedLog packets;
     TTempDir folder;
     TFakeUiThread ui;
     TScriptedDialogs user;
@@ -65,41 +45,26 @@ protected:
     void SetUp() override
     {
         // Over USB every wait is exact on the manual clock; a pty's bytes take real time.
-        if (GetParam() == ELink::Usb) useManual = std::make_unique<qvp::TClockOverride>(manual);
-        else qvp::SteadyClock().SetScale(0.1);
+        clock = std::make_unique<TLinkClock>(GetParam());
         sim.SetCalibrationRecord(cal.RecordBytes());
         qvsim::TSimDigest digest;
         digest.serial = cal.serial;
         sim.SetDigest(digest);
-        active = std::make_unique<TActiveConnection>(comm, software);
-        if (GetParam() == ELink::Pty) {
-            pty = std::make_unique<qvsim::TSimPtyServer>(sim);
-            pty->Start();
-            active->UseSerialPort(pty->SlavePath());
-        } else {
-            usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
-        }
-        ASSERT_TRUE(active->bConnect());
-        active->ConnectionState().SetDirect();
+        ASSERT_NO_FATAL_FAILURE(ConnectDirect());
         Link().SetReadAscii();
         settings.GetOptionSettings().SetSurveyDataDirectory((folder.Path() / "surveys").string());
         ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("North Pad 7"));
     }
     void TearDown() override
     {
-        EXPECT_TRUE(sim.FramingErrors().empty()) << sim.FramingErrors().front();
         EXPECT_EQ(user.UnusedAnswers(), 0u);
         EXPECT_TRUE(window.AllOnUiThread());
-        active->bDisconnect();
-        if (pty) pty->Stop();
-        useManual.reset();
-        qvp::SteadyClock().SetScale(1.0);
+        DisconnectChecked();
+        clock.reset();
     }
 
-    ICommunicator& Link() { return active->GetCommunicator(); }
     std::vector<std::string> Lines() const { return window.Lines(); }
     bool Shown(const std::string& line) const { return Count(window.Lines(), line) > 0; }
-    std::vector<std::uint8_t> HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }
     // The packets log's lines, without their line ends.
     std::vector<std::string> PacketsLines()
     {

@@ -81,7 +81,7 @@ TEST(MainServicesDoubles, DepthStepsRunOnTheUiThreadAndEventsKeepTheirThread)
     EXPECT_DOUBLE_EQ(depth.GetCurrentDepth(), 110.0);
     EXPECT_EQ(depth.Steps(), (std::vector<std::thread::id>{ui.ThreadId()}));
     ASSERT_EQ(presenter.Events().size(), 1u);
-    EXPECT_EQ(presenter.Events()[0].Code, 9);
+    EXPECT_EQ(presenter.Events()[0].Code, IMainPresenter::EventRefreshViews);
     EXPECT_EQ(presenter.Events()[0].Thread, workerId);
     EXPECT_THROW(presenter.GetTool(), std::logic_error) << "not given by the test";
 }

@@ -18,7 +18,7 @@
 #include "ScriptedDialogs.h"
 #include "SimD2XXDevice.h"
 #include "SimModems.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "SimTool.h"
 #include "ViewFramework/ProgressView.h"
 #include "WaitUntil.h"
@@ -170,12 +170,10 @@ TEST(ModemCommandsOverPty, AnUnpoweredToolIsPoweredAndSetToTheLowLevel)
     // The pty's reading thread sees each byte a little after the program sent
     // it; a shorter guard on the modems' side keeps the escapes escapes.
     modems.SetGuardMs(1500);
-    qvsim::TSimPtyServer server(modems);
-    server.Start();
+    TSimLink served(modems);
     TCapturedLog software, comm;
     TActiveConnection active{comm, software};
-    active.UseSerialPort(server.SlavePath());
-    ASSERT_TRUE(active.bConnect());
+    ASSERT_TRUE(served.Connect(active));
     ICommunicator& link = active.GetCommunicator();
     TProgressRecorder progress;
     link.SetReadAscii();
@@ -185,8 +183,8 @@ TEST(ModemCommandsOverPty, AnUnpoweredToolIsPoweredAndSetToTheLowLevel)
     EXPECT_TRUE(UpdateModemPower(link, true, true, progress.view));
     // The last command has no answer: wait for the server's thread to take it.
     EXPECT_TRUE(WaitUntil([&] { return modems.IsLowPowerLevel(); }));
-    EXPECT_EQ(Text(server.HostBytes()), "+++o+++S+++O+++g");
+    EXPECT_EQ(Text(served.HostBytes()), "+++o+++S+++O+++g");
     EXPECT_TRUE(modems.IsToolPowerOn());
     EXPECT_EQ(progress.Texts().back(), "Power settings updated.");
-    server.Stop();
+    served.Stop();
 }

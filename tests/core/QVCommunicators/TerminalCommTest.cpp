@@ -10,10 +10,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
 #include "Commands/QV2DException.h"
 #include "Commands/ToolDialogue.h"
-#include "Connections/ActiveConnection.h"
 #include "FakeD2XXDriver.h"
 #include "QVCommunicators/QVSystemUpdate.h"
 #include "QVCommunicators/QVTerminalComm.h"
@@ -24,7 +22,7 @@
 #include "Settings/SurveySettings.h"
 #include "Settings/TestingSettings.h"
 #include "SimD2XXDevice.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "SimTool.h"
 #include "StartMenuTexts.h"
 #include "TempDir.h"
@@ -36,10 +34,6 @@
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
-
-enum class ELink { Pty, Usb };
-
-void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
 
 TBytes Raw(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
@@ -53,43 +47,24 @@ struct TModes {
     bool operator==(const TModes&) const = default;
 };
 
-class ToolLink : public ::testing::TestWithParam<ELink> {
+class ToolLink : public SimToolOverLink {
 public:  // the fault table's arrangements reach in
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool sim;
-    std::unique_ptr<qvsim::TSimPtyServer> pty;
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog comm, connectionLog;
-    std::unique_ptr<TActiveConnection> active;
+    using SimToolOverLink::sim;
     TTempDir folder;
     TSettingsManager settings{folder.Path().string()};
 
     void SetUp() override
     {
         qvp::SteadyClock().SetScale(0.2);
-        active = std::make_unique<TActiveConnection>(comm, connectionLog);
-        if (GetParam() == ELink::Pty) {
-            pty = std::make_unique<qvsim::TSimPtyServer>(sim);
-            pty->Start();
-            active->UseSerialPort(pty->SlavePath());
-        } else {
-            usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
-        }
-        ASSERT_TRUE(active->bConnect());
-        active->ConnectionState().SetDirect();
+        ASSERT_NO_FATAL_FAILURE(ConnectDirect());
         ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("North Pad 7"));
     }
     void TearDown() override
     {
-        EXPECT_TRUE(sim.FramingErrors().empty()) << sim.FramingErrors().front();
-        active->bDisconnect();
-        if (pty) pty->Stop();
+        DisconnectChecked();
         qvp::SteadyClock().SetScale(1.0);
     }
 
-    ICommunicator& Link() { return active->GetCommunicator(); }
-    TBytes HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }
     // The pty server reads on its own thread: what was sent, once it is all there.
     TBytes HostBytesAtLeast(std::size_t count) const
     {
@@ -144,8 +119,7 @@ private:
     bool armed_ = false;
 };
 
-INSTANTIATE_TEST_SUITE_P(Links, ToolLink, ::testing::Values(ELink::Pty, ELink::Usb),
-                         [](const auto& info) { return info.param == ELink::Pty ? "Pty" : "Usb"; });
+INSTANTIATE_TEST_SUITE_P(Links, ToolLink, ::testing::Values(ELink::Pty, ELink::Usb), LinkName);
 
 }  // namespace
 
@@ -401,9 +375,9 @@ TEST_P(ToolLink, ADebugSwitchThatCannotBeSentStillCountsAsSent)
     // The same tool behind an endpoint that fails the write after the flip count.
     TFailNextWriteAfter failing(sim, driver, Oc("1c" + settings.FlipCountText()));
     active->bDisconnect();
-    usb.reset();
-    usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, failing, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
-    ASSERT_TRUE(active->bConnect());
+    served.reset();
+    served = std::make_unique<TSimLink>(ELink::Usb, failing, driver);
+    ASSERT_TRUE(served->Connect(*active));
     active->ConnectionState().SetDirect();
     Surveying();
     TTestingSettings& expert = settings.GetTestingSettings();
@@ -416,5 +390,5 @@ TEST_P(ToolLink, ADebugSwitchThatCannotBeSentStillCountsAsSent)
     const auto survey = SurveyCommands();
     EXPECT_EQ(std::find(survey.begin(), survey.end(), "d"), survey.end()) << "the switch never reached the tool";
     EXPECT_EQ(survey.back(), "e") << "the update went on";
-    usb.reset();  // before the endpoint it refers to
+    served.reset();  // before the endpoint it refers to
 }

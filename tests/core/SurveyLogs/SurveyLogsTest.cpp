@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <numbers>
 
 #include "Stations/DepthKey.h"
@@ -448,4 +450,139 @@ TEST(SurveyLogs, StationsNearADepthNameTheirLogAfterARename)
     EXPECT_EQ(near[0].GetSurveyName(), "Offset A");
     EXPECT_EQ(near[1].GetSurveyName(), "Renamed");
     EXPECT_DOUBLE_EQ(near[1].GetDepth(), 300);
+}
+
+namespace {
+
+// What a view reads of each station of a log: key, position and the
+// distance entries, one line per station.
+std::vector<std::string> StationLines(const std::function<void(
+                                          const std::function<void(const TSurveyLogStation&, int, bool)>&)>& visit)
+{
+    std::vector<std::string> lines;
+    visit([&](const TSurveyLogStation& s, int key, bool isTieIn) {
+        std::string line = std::to_string(key) + (isTieIn ? "t " : " ") + JsonValueText(TJson(s.GetNorthSouth())) +
+                           " " + JsonValueText(TJson(s.GetEastWest())) + " " +
+                           JsonValueText(TJson(s.GetTrueVerticalDepth()));
+        for (const auto& [k, e] : s.GetCollisionDistances())
+            line += " c" + std::to_string(k) + e.surveyName + std::to_string(e.stationKey);
+        for (const auto& [k, e] : s.GetPlanDistances())
+            line += " p" + std::to_string(k) + e.surveyName + std::to_string(e.stationKey);
+        lines.push_back(line);
+    });
+    return lines;
+}
+
+// "" when both list the same lines, else the first that differs.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    for (std::size_t n = 0; n < std::max(a.size(), b.size()); ++n) {
+        const std::string left = n < a.size() ? a[n] : "(none)";
+        const std::string right = n < b.size() ? b[n] : "(none)";
+        if (left != right) return "line " + std::to_string(n) + ": " + left + " | " + right;
+    }
+    return {};
+}
+
+// The stations of a log in a snapshot, by key, where they lie in memory.
+std::map<int, const TSurveyLogStation*> StationObjects(const TSurveyLogsSnapshot& snapshot, const std::string& name)
+{
+    std::map<int, const TSurveyLogStation*> objects;
+    snapshot.Find(name)->VisitStations([&](const TSurveyLogStation& s, int key, bool isTieIn) {
+        if (!isTieIn) objects[key] = &s;
+    });
+    return objects;
+}
+
+}  // namespace
+
+// A snapshot taken again over the last one shares the stations of every
+// log that did not change and of the part of a log above its first change;
+// everything else is taken afresh, and the earlier snapshot keeps what it held.
+TEST(SurveyLogs, SnapshotTakenAgainSharesOnlyWhatDidNotChange)
+{
+    TSurveyLogs logs;
+    std::vector<std::array<double, 3>> active, offset, plan;
+    for (int k = 1; k <= 600; ++k) {
+        active.push_back({k * 1.0, std::min(0.2 * k, 60.0), 90.0});
+        offset.push_back({k * 1.0, 0.5, 10.0});
+    }
+    for (int k = 1; k <= 30; ++k) plan.push_back({k * 20.0, std::min(4.0 * k, 60.0), 92.0});
+    AddLog(logs, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10, active);
+    AddLog(logs, "Offset", TSurveyLogSettings::CollisionDetectSurvey, 30, 10, offset);
+    AddLog(logs, "Plan", TSurveyLogSettings::ProposedPlan, 5, 4, plan);
+    ASSERT_TRUE(logs.SetActiveSurveyLog("Active"));
+    logs.UpdateDistances();
+
+    const auto live = [&](const std::string& name) {
+        TSurveyLog log(0, "");
+        EXPECT_TRUE(logs.CopySurveyLog(name, log));
+        return StationLines([&](const auto& visit) { log.VisitStations(visit); });
+    };
+    const auto taken = [](const TSurveyLogsSnapshot& snapshot, const std::string& name) {
+        return StationLines([&](const auto& visit) { snapshot.Find(name)->VisitStations(visit); });
+    };
+    const auto sharedKeys = [](const TSurveyLogsSnapshot& a, const TSurveyLogsSnapshot& b, const std::string& name) {
+        const auto before = StationObjects(a, name);
+        const auto after = StationObjects(b, name);
+        std::vector<int> keys;
+        for (const auto& [key, object] : after) {
+            const auto it = before.find(key);
+            if (it != before.end() && it->second == object) keys.push_back(key);
+        }
+        return keys;
+    };
+    // The first `count` stations of a log in a snapshot, by key.
+    const auto firstKeys = [](const TSurveyLogsSnapshot& snapshot, const std::string& name, std::size_t count) {
+        std::vector<int> keys;
+        for (const auto& [key, object] : StationObjects(snapshot, name))
+            if (keys.size() < count) keys.push_back(key);
+        return keys;
+    };
+
+    TSurveyLogsSnapshot first;
+    logs.CopySurveyLogs(first);
+    const std::vector<std::string> planBefore = taken(first, "Plan");
+
+    // A station measured at the bottom: the offset log is untouched, the
+    // active log changes at its end, the plan's nearest station takes an entry.
+    TStationOrientation o;
+    o.SetAngles(60 * Deg, 0, 90 * Deg, 0);
+    TBaseStation base(0, 601, 0);
+    base.SetDepth(601);
+    ASSERT_TRUE(logs.AddStationToActiveLog(o, base, TQualityControl(), ""));
+    TSurveyLogsSnapshot second = first;
+    logs.CopySurveyLogs(second);
+
+    EXPECT_EQ(sharedKeys(first, second, "Offset").size(), 600u) << "an unchanged log is shared whole";
+    const auto sharedAbove = sharedKeys(first, second, "Active");
+    EXPECT_GE(sharedAbove.size(), 300u) << "the stations well above the new one are shared";
+    EXPECT_EQ(sharedAbove, firstKeys(first, "Active", sharedAbove.size()));
+    EXPECT_EQ(second.Find("Active")->GetStationCount(), 601);
+    EXPECT_EQ(first.Find("Active")->GetStationCount(), 600) << "the earlier snapshot keeps what it held";
+    EXPECT_EQ(FirstDifference(taken(first, "Plan"), planBefore), "");
+    EXPECT_NE(FirstDifference(taken(second, "Plan"), planBefore), "") << "the plan's new entry is taken";
+    for (const char* name : {"Active", "Offset", "Plan"})
+        EXPECT_EQ(FirstDifference(taken(second, name), live(name)), "") << name;
+
+    // An edit high up the active log: what lies above it stays shared, the
+    // rest is taken again with the positions recalculated below the edit.
+    ASSERT_TRUE(logs.SetManualAzimuth(DepthKey(300), 100 * Deg));
+    TSurveyLogsSnapshot third = second;
+    logs.CopySurveyLogs(third);
+    const auto sharedActive = sharedKeys(second, third, "Active");
+    ASSERT_FALSE(sharedActive.empty());
+    EXPECT_EQ(sharedActive, firstKeys(second, "Active", sharedActive.size()));
+    EXPECT_LT(sharedActive.back(), DepthKey(300));
+    for (const char* name : {"Active", "Offset", "Plan"})
+        EXPECT_EQ(FirstDifference(taken(third, name), live(name)), "") << name;
+
+    // A log deleted and made again with the same name and stations is another
+    // log: nothing of the old one's copy is lent to it.
+    ASSERT_TRUE(logs.DeleteSurveyLog("Offset"));
+    AddLog(logs, "Offset", TSurveyLogSettings::CollisionDetectSurvey, 30, 10, offset);
+    TSurveyLogsSnapshot fourth = third;
+    logs.CopySurveyLogs(fourth);
+    EXPECT_TRUE(sharedKeys(third, fourth, "Offset").empty());
+    EXPECT_EQ(FirstDifference(taken(fourth, "Offset"), live("Offset")), "");
 }

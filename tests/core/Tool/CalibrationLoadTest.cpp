@@ -13,16 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
 #include "Commands/QV2DException.h"
-#include "Connections/ActiveConnection.h"
 #include "FakeUiThread.h"
 #include "Logging/LogManager.h"
 #include "Packets/DigestHeaderPacket.h"
 #include "ScriptedDialogs.h"
 #include "SimCalibration.h"
-#include "SimD2XXDevice.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "SimTool.h"
 #include "SyntheticStation.h"
 #include "TempDir.h"
@@ -36,10 +33,6 @@ namespace fs = std::filesystem;
 using TBytes = std::vector<std::uint8_t>;
 
 namespace {
-
-enum class ELink { Pty, Usb };
-
-void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
 
 constexpr std::int32_t QuestionFlags = qvp::mb::YesNo | qvp::mb::IconQuestion;
 
@@ -65,15 +58,8 @@ std::map<std::string, std::string> Listing(const fs::path& folder)
     return files;
 }
 
-class CalibrationLoad : public ::testing::TestWithParam<ELink> {
+class CalibrationLoad : public SimToolOverLink {
 protected:
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool sim;
-    std::unique_ptr<qvsim::TSimPtyServer> pty;
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
-    TCapturedLog comm, connectionLog;
-    std::unique_ptr<TActiveConnection> active;
     TTempDir data;
     TFakeUiThread ui;
     TScriptedDialogs user;
@@ -88,23 +74,12 @@ protected:
         qvp::SteadyClock().SetScale(0.2);
         sim.SetCalibrationRecord(toolRecord);
         SetDigestSerial(cal.serial);
-        active = std::make_unique<TActiveConnection>(comm, connectionLog);
-        if (GetParam() == ELink::Pty) {
-            pty = std::make_unique<qvsim::TSimPtyServer>(sim);
-            pty->Start();
-            active->UseSerialPort(pty->SlavePath());
-        } else {
-            usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
-        }
-        ASSERT_TRUE(active->bConnect());
-        active->ConnectionState().SetDirect();
+        ASSERT_NO_FATAL_FAILURE(ConnectDirect());
     }
     void TearDown() override
     {
-        EXPECT_TRUE(sim.FramingErrors().empty()) << sim.FramingErrors().front();
         EXPECT_EQ(user.UnusedAnswers(), 0u);
-        active->bDisconnect();
-        if (pty) pty->Stop();
+        DisconnectChecked();
         qvp::SteadyClock().SetScale(1.0);
     }
 
@@ -114,8 +89,6 @@ protected:
         digest.serial = serial;
         sim.SetDigest(digest);
     }
-    ICommunicator& Link() { return active->GetCommunicator(); }
-
     // The tool's digest into its record, as the connection reads it first.
     void ReadDigest(TQVTool& tool)
     {
@@ -168,8 +141,7 @@ qvsim::TSynthCalibration Recalibrated(const qvsim::TSynthCalibration& cal, std::
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Links, CalibrationLoad, ::testing::Values(ELink::Pty, ELink::Usb),
-                         [](const auto& info) { return info.param == ELink::Pty ? "Pty" : "Usb"; });
+INSTANTIATE_TEST_SUITE_P(Links, CalibrationLoad, ::testing::Values(ELink::Pty, ELink::Usb), LinkName);
 
 TEST_P(CalibrationLoad, FirstLoadReadsTheToolAndLaterOnesUseTheCache)
 {

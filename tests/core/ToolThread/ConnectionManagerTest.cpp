@@ -22,13 +22,13 @@ class ConnectionManagerBase : public ::testing::Test {
 protected:
     std::unique_ptr<TLinkClock> clock;
     TToolHarness h;
-    std::unique_ptr<TSimLink> link;
+    std::unique_ptr<TSimToolLink> link;
     std::unique_ptr<TConnectionManager> manager;
 
     void Open(ELink kind)
     {
         clock = std::make_unique<TLinkClock>(kind);
-        link = std::make_unique<TSimLink>(kind);
+        link = std::make_unique<TSimToolLink>(kind);
         manager = std::make_unique<TConnectionManager>(h.progress.view, h.tool, h.mainDialogs, h.log, h.packetsLog,
                                                        h.commLog);
         if (kind == ELink::Pty) manager->UseSerialConnection(link->PortName());

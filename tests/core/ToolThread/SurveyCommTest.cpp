@@ -29,16 +29,15 @@ class SurveyCommBase : public ::testing::Test {
 protected:
     std::unique_ptr<TLinkClock> clock;
     TToolHarness h;
-    std::unique_ptr<TSimLink> link;
+    std::unique_ptr<TSimToolLink> link;
     std::unique_ptr<TActiveConnection> active;
 
     void Open(ELink kind)
     {
         clock = std::make_unique<TLinkClock>(kind);
-        link = std::make_unique<TSimLink>(kind);
+        link = std::make_unique<TSimToolLink>(kind);
         active = std::make_unique<TActiveConnection>(h.commLog, h.log);
-        if (kind == ELink::Pty) active->UseSerialPort(link->PortName());
-        ASSERT_TRUE(active->bConnect());
+        ASSERT_TRUE(link->served->Connect(*active));
         active->ConnectionState().SetDirect();
         // The tool in a wireline survey with a measurement running, sending binary packets.
         link->sim.SetTerminalMode(false);
@@ -226,7 +225,7 @@ TEST_P(SurveyComm, NoLastStationRequestWithoutASurvey)
     EXPECT_EQ(h.ProgressTexts().back(), "No gyro data to get. Start a measurement to get gyro data.");
     EXPECT_EQ(link->HostBytes().size(), before);
     EXPECT_FALSE(h.tool.IsWaitingForLastGyroData());
-    EXPECT_EQ(h.EventCodes(), std::vector<std::int32_t>{IMainPresenter::EventRefreshViews});
+    EXPECT_EQ(h.EventCodes(), std::vector<IMainPresenter::EEvent>{IMainPresenter::EventRefreshViews});
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SurveyComm, ::testing::Values(ELink::Usb, ELink::Pty));

@@ -89,10 +89,10 @@ std::string TToolHarness::TimeDepthFile() const
     return (folder.Path() / "surveys" / "North Pad 7-memory.tdlg").string();
 }
 
-std::size_t TToolHarness::CountEvents(std::int32_t code) const
+std::size_t TToolHarness::CountEvents(IMainPresenter::EEvent event) const
 {
     const auto codes = main.EventCodes();
-    return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code));
+    return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), event));
 }
 
 std::int32_t TToolHarness::StationsInFile()
@@ -112,19 +112,7 @@ bool TToolHarness::ProgressHas(const std::string& text) const
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-TLinkClock::TLinkClock(ELink link)
-{
-    if (link == ELink::Usb) useManual_ = std::make_unique<qvp::TClockOverride>(manual_);
-    else qvp::SteadyClock().SetScale(0.1);
-}
-
-TLinkClock::~TLinkClock()
-{
-    useManual_.reset();
-    qvp::SteadyClock().SetScale(1.0);
-}
-
-TSimLink::TSimLink(ELink link, bool withModems)
+TSimToolLink::TSimToolLink(ELink link, bool withModems)
 {
     if (withModems) modems = std::make_unique<qvsim::TSimModems>(sim);
     // A pseudo-terminal on a busy machine can hold the bytes before an escape
@@ -132,20 +120,6 @@ TSimLink::TSimLink(ELink link, bool withModems)
     // program still waits the full guard, the simulated modems allow for that.
     if (modems && link == ELink::Pty) modems->SetGuardMs(2000);
     qvsim::ISimEndpoint& endpoint = modems ? static_cast<qvsim::ISimEndpoint&>(*modems) : sim;
-    if (link == ELink::Pty) {
-        pty = std::make_unique<qvsim::TSimPtyServer>(endpoint);
-        pty->Start();
-    } else {
-        const char* description = modems ? "KRV Wireline Interface R1" : "KRV 4KZDGyro";
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, endpoint, qvp::TFakeD2XXDevice{0, "TL0001", description});
-    }
+    const char* description = modems ? "KRV Wireline Interface R1" : "KRV 4KZDGyro";
+    served = std::make_unique<TSimLink>(link, endpoint, driver, qvp::TFakeD2XXDevice{0, "TL0001", description});
 }
-
-TSimLink::~TSimLink()
-{
-    if (pty) pty->Stop();
-}
-
-std::string TSimLink::PortName() const { return pty ? pty->SlavePath() : std::string(); }
-
-TBytes TSimLink::HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }

@@ -26,16 +26,12 @@
 #include "RecordingMainPresenter.h"
 #include "ScriptedMainDialogs.h"
 #include "Settings/SettingsManager.h"
-#include "SimD2XXDevice.h"
+#include "SimLink.h"
 #include "SimModems.h"
-#include "SimPtyServer.h"
 #include "SimTool.h"
 #include "TempDir.h"
 #include "Tool/QVTool.h"
 #include "platform/Clock.h"
-
-enum class ELink { Pty, Usb };
-inline void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
 
 using TBytes = std::vector<std::uint8_t>;
 
@@ -116,42 +112,26 @@ struct TToolHarness {
 
     std::string SurveyFile() const;
     std::string TimeDepthFile() const;
-    std::vector<std::int32_t> EventCodes() const { return main.EventCodes(); }
-    std::size_t CountEvents(std::int32_t code) const;
+    std::vector<IMainPresenter::EEvent> EventCodes() const { return main.EventCodes(); }
+    std::size_t CountEvents(IMainPresenter::EEvent event) const;
     std::vector<std::string> ProgressTexts() const { return progress.Texts(); }
     // Raw stations in the survey file on disk (0 without one), read into a document of its own.
     std::int32_t StationsInFile();
     bool ProgressHas(const std::string& text) const;
 };
 
-// The clock of a link's tests: the manual clock over USB (exact waits), the
-// steady clock scaled over a pseudo-terminal, whose bytes take real time.
-class TLinkClock {
-public:
-    explicit TLinkClock(ELink link);
-    ~TLinkClock();
-    TLinkClock(const TLinkClock&) = delete;
-    TLinkClock& operator=(const TLinkClock&) = delete;
-
-private:
-    qvp::TManualClock manual_;
-    std::unique_ptr<qvp::TClockOverride> useManual_;
-};
-
 // The simulated tool behind the program's USB link or a pseudo-terminal,
 // directly or behind the simulated wireline modems.
-struct TSimLink {
-    explicit TSimLink(ELink link, bool withModems = false);
-    ~TSimLink();
+struct TSimToolLink {
+    explicit TSimToolLink(ELink link, bool withModems = false);
 
     qvp::TFakeD2XXDriver driver;
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool sim;
     std::unique_ptr<qvsim::TSimModems> modems;
-    std::unique_ptr<qvsim::TSimPtyServer> pty;
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
+    std::unique_ptr<TSimLink> served;
 
     // The serial port to choose, or "" for the USB link the program starts on.
-    std::string PortName() const;
-    TBytes HostBytes() const;
+    std::string PortName() const { return served->PortName(); }
+    TBytes HostBytes() const { return served->HostBytes(); }
 };

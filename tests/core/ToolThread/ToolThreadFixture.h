@@ -28,14 +28,14 @@ protected:
     std::unique_ptr<TLinkClock> clock;
     TToolHarness h;
     TRecordingTerminal terminal;
-    std::unique_ptr<TSimLink> link;
+    std::unique_ptr<TSimToolLink> link;
     std::unique_ptr<TQVToolThread> thread;
 
     // `withModems`: the tool behind the simulated wireline modems, the link a modem link.
     void Open(ELink kind, bool withModems = false)
     {
         clock = std::make_unique<TLinkClock>(kind);
-        link = std::make_unique<TSimLink>(kind, withModems);
+        link = std::make_unique<TSimToolLink>(kind, withModems);
         h.settings.GetSurveySettings().GetMeasurementSettings().SetFlipCount(3);
         thread = std::make_unique<TQVToolThread>(h.main, &terminal, h.packetsLog, h.commLog);
         // The link is switched and opened on the tool thread, as the connection dialog does it.

@@ -199,7 +199,7 @@ TEST_F(ToolThreadUsb, ASilentToolIsAskedForTheLastStationAndTheNextWhenTimeIsUp)
     EXPECT_EQ(last, first + q.size());
     EXPECT_TRUE(h.tool.IsSurveying());
     // Nothing was asked before the measurement's 10 s were up.
-    for (const auto& write : link->usb->HostWrites())
+    for (const auto& write : link->served->usb->HostWrites())
         if (HasSequence(write.Bytes, q)) {
             EXPECT_GE(write.TickMs, started + 9000);
             EXPECT_LE(write.TickMs, started + 11000);

@@ -70,7 +70,7 @@ protected:
     TToolHarness h;
     qvp::TQtUiDispatcher dispatcher;
     qvp::TUiServicesScope qtServices{&dispatcher, &h.progress.dialogs};
-    TSimLink link{ELink::Usb};
+    TSimToolLink link{ELink::Usb};
     TTerminalWindow window{nullptr, nullptr};
     std::unique_ptr<TQVToolThread> thread;
     // A typed key goes out raw: behind its complement, but without the

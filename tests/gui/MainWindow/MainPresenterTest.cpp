@@ -177,9 +177,9 @@ std::vector<std::string> InfoLines(const std::string& log)
 
 TEST_F(MainPresenter, RunsEventsOneAtATimeInPostingOrder)
 {
-    controller->PostEvent(9);
-    controller->PostEvent(9);
-    controller->PostEvent(1);
+    controller->PostEvent(IMainPresenter::EventRefreshViews);
+    controller->PostEvent(IMainPresenter::EventRefreshViews);
+    controller->PostEvent(IMainPresenter::EventShowSurveyLogs);
     ASSERT_TRUE(ServeUntilCalls(3));
     EXPECT_EQ(calls.All(), (std::vector<std::string>{"refresh", "refresh", "survey logs window"}));
     EXPECT_NE(software.Text().find("Showing Selected Stations In Survey"), std::string::npos);
@@ -187,22 +187,26 @@ TEST_F(MainPresenter, RunsEventsOneAtATimeInPostingOrder)
 
 TEST_F(MainPresenter, DropsCodesItDoesNotKnow)
 {
-    for (const std::int32_t code : {0, 10, 5, 0xFFFF}) controller->PostEvent(code);
+    // Codes no event has, as an integer sent into the queue would come.
+    for (const std::int32_t code : {0, 10, 5, 0xFFFF}) controller->PostEvent(static_cast<IMainPresenter::EEvent>(code));
     EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{});
     // The marker is taken off the queue once its handling returned.
     EXPECT_TRUE(WaitUntil([&] { return !controller->HasEvent(); }));
-    EXPECT_EQ(controller->FrontEvent(), 0);
+    EXPECT_EQ(controller->FrontEvent(), IMainPresenter::EventNone);
 }
 
 TEST_F(MainPresenter, TerminationDropsQueuedEventsAndEndsTheLog)
 {
     // The controller waits inside the first refresh until this thread serves it.
-    controller->PostEvent(9);
+    controller->PostEvent(IMainPresenter::EventRefreshViews);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (dispatcher.QueuedCount() == 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(dispatcher.QueuedCount(), 1u);
-    for (const std::int32_t code : {1, 9, 4, 9, 1}) controller->PostEvent(code);
+    for (const auto event : {IMainPresenter::EventShowSurveyLogs, IMainPresenter::EventRefreshViews,
+                             IMainPresenter::EventShowTerminal, IMainPresenter::EventRefreshViews,
+                             IMainPresenter::EventShowSurveyLogs})
+        controller->PostEvent(event);
     controller->Terminate();
     controller->Finish();
 

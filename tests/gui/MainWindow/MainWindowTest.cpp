@@ -12,7 +12,6 @@
 // where it is told to.
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -35,7 +34,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
-#include <QStandardPaths>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -51,9 +49,11 @@
 
 #include "DataModels/RawStations.h"
 #include "DataModels/SurveyData.h"
-#include "EnvironmentOverride.h"
 #include "FakeD2XXDriver.h"
 #include "FakeDeviceWatcher.h"
+#include "Forms/Compass.h"
+#include "MainWindowWorld.h"
+#include "ProgramHome.h"
 #include "Forms/LongProgressFormHost.h"
 #include "Forms/SurveyLogsView.h"
 #include "Forms/TerminalWindow.h"
@@ -68,6 +68,7 @@
 #include "MainWindowForm/ProgramEntry.h"
 #include "Presenters/MemoryGridPresenter.h"
 #include "Presenters/QVPresenter.h"
+#include "Presenters/RawDataGridPresenter.h"
 #include "QtPlatform/DataGrid.h"
 #include "QtPlatform/PanelStatusBar.h"
 #include "QtPlatform/QtUiDispatcher.h"
@@ -90,39 +91,15 @@
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyProgramSocket.h"
 #include "platform/UiServices.h"
-#include "platform/UserFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A log in a file the test can read while it is written.
-struct TLogInFile {
-    explicit TLogInFile(const fs::path& file) : path(file) { log.Open(file.string()); }
-    std::string Text() const { return ReadFileBytes(path); }
-    std::size_t Count(const std::string& text) const
-    {
-        const std::string all = Text();
-        std::size_t n = 0;
-        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
-    }
-    fs::path path;
-    TLogFile log;
-};
-
-// Serves the window's event loop and the workers' calls until `done`.
-template <class F>
-bool Serve(qvp::TQtUiDispatcher& dispatcher, F done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        dispatcher.RunQueuedCalls();
-    }
-    return true;
-}
+using mwtest::FilesUnder;
+using mwtest::Serve;
+using mwtest::TLogInFile;
+using mwtest::TopLevel;
 
 QColor Pixel(const QImage& image, QPoint at) { return image.pixelColor(at); }
 
@@ -131,15 +108,6 @@ struct TDropTarget : TMainWindow {
     using TMainWindow::TMainWindow;
     using TMainWindow::dropEvent;
 };
-
-// The program's one top-level window of a kind, or null.
-template <class T>
-T* TopLevel()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<T*>(widget)) return found;
-    return nullptr;
-}
 
 void SaveArtefact(QWidget& widget, const std::string& name)
 {
@@ -155,37 +123,6 @@ QColor ExpectedRatioColour(double value, double maximum)
     const int green = std::min(static_cast<int>(std::trunc(r * 434)), 217);
     return QColor(red, green, 55);
 }
-
-// Everything below `root`, as paths relative to it.
-std::vector<std::string> FilesUnder(const fs::path& root)
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
-        files.push_back(fs::relative(it->path(), root).string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-bool IsBelow(const fs::path& path, const fs::path& folder)
-{
-    const std::string inside = fs::weakly_canonical(path).string();
-    const std::string root = fs::weakly_canonical(folder).string() + "/";
-    return inside.rfind(root, 0) == 0;
-}
-
-// The current folder, changed for the lifetime of the guard.
-class TCurrentFolder {
-public:
-    explicit TCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~TCurrentFolder() { fs::current_path(previous_); }
-    TCurrentFolder(const TCurrentFolder&) = delete;
-    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
 
 // A socket connected to the hand-back socket at `path`; -1 when refused.
 int ConnectTo(const std::string& path, int flags = 0)
@@ -243,32 +180,19 @@ private:
     std::thread thread_;
 };
 
-class MainWindowOnSimulator : public ::testing::Test {
+class MainWindowOnSimulator : public ::testing::Test, protected mwtest::TMainWindowWorld {
 protected:
     MainWindowOnSimulator()
     {
-        // The folders the program and Qt take from the environment are the test's own.
-        for (const std::string& folder :
-             {qvp::HomeFolder(), qvp::DataHomeFolder(), TOptionSettings::DocumentsDirectory(),
-              TOptionSettings::DefaultDataDirectory(),
-              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(),
-              QStandardPaths::writableLocation(QStandardPaths::ConfigLocation).toStdString(),
-              QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()})
-            EXPECT_TRUE(IsBelow(folder, home.Path())) << folder;
-        ::chmod(home.Path().c_str(), 0700);
-        ILongProgressHost::Install(&longProgress);
         server.Start();
         survey.AddRawStations();
         EXPECT_TRUE(survey.doc.SaveToFile(surveyFile.string()));
-        std::string reason;
-        EXPECT_TRUE(handBack.Listen(reason)) << reason;
     }
-    ~MainWindowOnSimulator() override { ILongProgressHost::Install(nullptr); }
 
     void TearDown() override
     {
         // The window and its threads are gone: nothing may have landed in the start folder.
-        EXPECT_EQ(FilesUnder(start.Path()), std::vector<std::string>{});
+        EXPECT_EQ(FilesUnder(home.StartFolder()), std::vector<std::string>{});
     }
 
     // Serves the window until its status bar shows the link it opened by itself.
@@ -280,43 +204,15 @@ protected:
 
     TMainWindow::TOptions Options()
     {
-        TMainWindow::TOptions options;
+        TMainWindow::TOptions options = TMainWindowWorld::Options(server.SlavePath());
         options.Files = {surveyFile.string()};
-        options.SerialPort = server.SlavePath();
-        options.Watcher = watcher;
-        options.HandBack = &handBack;
-        options.SoftwareLog = &software.log;
-        options.PacketsLog = &packets.log;
-        options.CommunicationLog = &communication.log;
-        options.DataFolder = (home.Path() / "data").string();
         return options;
     }
 
-    TTempDir home;
-    TEnvironmentOverride homeFolder{"HOME", (home.Path() / "user").string()};
-    TEnvironmentOverride dataHome{"XDG_DATA_HOME", (home.Path() / "user" / "share").string()};
-    TEnvironmentOverride configHome{"XDG_CONFIG_HOME", (home.Path() / "user" / "config").string()};
-    TEnvironmentOverride cacheHome{"XDG_CACHE_HOME", (home.Path() / "user" / "cache").string()};
-    TEnvironmentOverride documents{"XDG_DOCUMENTS_DIR", (home.Path() / "user" / "Documents").string()};
-    TEnvironmentOverride runtimeDir{"XDG_RUNTIME_DIR", home.Path().string()};
-    TTempDir start;
-    TCurrentFolder inStart{start.Path()};
-    TScaledClock fast{0.1};
-    qvp::TQtUiDispatcher dispatcher;
-    TScriptedDialogs dialogs;
-    qvp::TUiServicesScope services{&dispatcher, &dialogs};
-    TLongProgressFormHost longProgress;
-    qvp::TFakeD2XXDriver driver;  // no USB device
-    qvp::TD2XXDriverOverride useDriver{driver};
-    std::shared_ptr<TFakeDeviceWatcher> watcher = std::make_shared<TFakeDeviceWatcher>();
     qvsim::TSimTool tool;
     qvsim::TSimPtyServer server{tool};
     sdtest::TOpenSurvey survey;
     fs::path surveyFile = home.Path() / "Well 7.qvd";
-    qvp::THandBackListener handBack;
-    TLogInFile software{home.Path() / "logs" / "software.txt"};
-    TLogInFile packets{home.Path() / "logs" / "packets.txt"};
-    TLogInFile communication{home.Path() / "logs" / "communication.txt"};
 };
 
 }  // namespace
@@ -339,8 +235,8 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     EXPECT_EQ(Pixel(before, {connection.left() + 2, connection.bottom() - 1}), QColor(255, 0, 0));
 
     // The file of the command line fills the raw grid.
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }))
-        << window.RawDataStringGrid->RowCount();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataPage->RawDataStringGrid->RowCount();
 
     // It connected by itself: the connection's description on green.
     ASSERT_TRUE(Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); }))
@@ -384,12 +280,13 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     window.resize(1000, 700);
     EXPECT_EQ(window.font().pointSize(), 10);
     // The read-outs' text is as high as they are.
-    EXPECT_EQ(window.CurrentDepthEdit->font().pixelSize(), window.CurrentDepthEdit->height());
+    const QLineEdit& depth = *window.DepthTimersPanel->CurrentDepthEdit;
+    EXPECT_EQ(depth.font().pixelSize(), depth.height());
 
     // The screenshots of each page, for a person to look at.
     for (int page = 0; page < window.MainPageControl->count(); ++page) {
         window.MainPageControl->setCurrentIndex(page);
-        window.SurveyActionsPageControl->setCurrentIndex(page % 2);
+        window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(page % 2);
         Serve(dispatcher, [] { return true; });
         SaveArtefact(window, "main-window-" + std::to_string(page) + "-" +
                                  window.MainPageControl->tabText(page).replace('/', '-').toStdString());
@@ -399,10 +296,10 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     const auto terminal = [] { return TopLevel<TTerminalWindow>(); };
     ASSERT_NE(terminal(), nullptr);
     EXPECT_FALSE(terminal()->isVisible());
-    QTest::keyPress(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyPress(window.RawDataPage->RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     Serve(dispatcher, [] { return true; });
     EXPECT_FALSE(terminal()->isVisible());  // not on the press
-    QTest::keyRelease(window.RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(window.RawDataPage->RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(Serve(dispatcher, [&] { return terminal()->isVisible(); }));
     terminal()->hide();
     // The "Settings" menu reaches the settings presenter's dialogs.
@@ -413,14 +310,14 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
             dialog->close();
         }
     });
-    window.SurveySettingsAction->trigger();
+    window.MainMenu->SurveySettingsAction->trigger();
     EXPECT_EQ(shown, QStringLiteral("Survey Settings"));
 
     // "Manage Data" shows the survey logs manager, not modal.
     const auto surveyLogsView = [] { return TopLevel<TSurveyLogsView>(); };
     ASSERT_NE(surveyLogsView(), nullptr);
     EXPECT_FALSE(surveyLogsView()->isVisible());
-    window.ManageDataAction->trigger();
+    window.MainMenu->ManageDataAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return surveyLogsView()->isVisible(); }));
     EXPECT_FALSE(surveyLogsView()->isModal());
     SaveArtefact(*surveyLogsView(), "survey-logs-manager");
@@ -598,8 +495,8 @@ TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
     QDropEvent second(QPointF(10, 10), Qt::CopyAction, &both, Qt::LeftButton, Qt::NoModifier);
     window.dropEvent(&second);
     EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 3);
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }))
-        << window.RawDataStringGrid->RowCount();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataPage->RawDataStringGrid->RowCount();
 }
 
 
@@ -679,7 +576,7 @@ protected:
         // The auto-connect window's outcome, as its lines reach the software log.
         ASSERT_TRUE(Serve(dispatcher, [&] {
             return (software.Count(":Info:Connection established.") > 0 &&
-                    window->WirelineSurveyAction->isEnabled()) ||
+                    window->SurveyActionsPage->WirelineSurveyAction->isEnabled()) ||
                    !failures.Failed.empty();
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
@@ -717,17 +614,18 @@ TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
 
-    window->WirelineSurveyAction->trigger();
+    window->SurveyActionsPage->WirelineSurveyAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsWirelineSurvey() && window->WirelineMeasurementAction->isEnabled()) || !failures.Failed.empty();
+        return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
+               !failures.Failed.empty();
     })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
 
-    window->WirelineMeasurementAction->trigger();
+    window->SurveyActionsPage->WirelineMeasurementAction->trigger();
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() &&
-                window->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
+                window->RawDataPage->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
                !failures.Failed.empty();
     })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
@@ -757,7 +655,7 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
     demo->Tool().AddSurvey({SurveyName, {stored}});
     TSurveyData& document = window->Presenter()->GetSurveyData();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(document.AddTimeDepthEntry(Entry + 600 * i, 30, 100.0 + 10 * i));
-    TDataGrid& grid = *window->TimeDepthStringGrid;
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
     const auto states = [&grid] {
         std::vector<std::string> texts;
         for (int row = 1; row < grid.RowCount(); ++row) texts.push_back(grid.Cell(TMemoryGridPresenter::ColState, row));
@@ -775,8 +673,8 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
             return document.GetMemoryStation(t, entry) && entry.GetSearchState() == TMemoryStation::NotFound;
         });
     };
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window->MemoryDownloadDataAction->isEnabled(); }));
-    window->MemoryDownloadDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->MemoryDownloadDataAction->isEnabled(); }));
+    window->SurveyActionsPage->MemoryDownloadDataAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return searched() || !failures.Failed.empty(); }));
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     // The download's window closed as it succeeded; the grid follows by itself.
@@ -847,8 +745,8 @@ std::vector<TKeyboardPlace> KeyboardPlaces(TMainWindow& window)
     std::vector<TKeyboardPlace> places{{nullptr, 0, 0}};
     for (int page = 0; page < window.MainPageControl->count(); ++page) {
         window.MainPageControl->setCurrentIndex(page);
-        for (int actions = 0; actions < window.SurveyActionsPageControl->count(); ++actions) {
-            window.SurveyActionsPageControl->setCurrentIndex(actions);
+        for (int actions = 0; actions < window.SurveyActionsPage->SurveyActionsPageControl->count(); ++actions) {
+            window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(actions);
             for (QWidget* control : window.findChildren<QWidget*>()) {
                 const bool known = std::any_of(places.begin(), places.end(),
                                                [control](const TKeyboardPlace& p) { return p.Control == control; });
@@ -872,7 +770,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     window.setWindowState(Qt::WindowNoState);
     window.resize(1000, 700);
     window.show();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataStringGrid->RowCount() - 1 == 3; }));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }));
     ASSERT_TRUE(Serve(dispatcher, [&] {
         const std::string connection = window.StatusBar()->Text(0);
         return !connection.empty() && connection.rfind("N", 0) != 0;
@@ -880,18 +778,19 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     window.DataTimer->stop();
 
     const std::vector<TShortcut> shortcuts{
-        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.CompassWindowAction}},
-        {Qt::Key_C, "Configure Connection Shortcut", {window.ConfigureConnectionAction}},
+        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.MainMenu->CompassWindowAction}},
+        {Qt::Key_C, "Configure Connection Shortcut", {window.MainMenu->ConfigureConnectionAction}},
         {Qt::Key_D, "Show Terminal Window Shortcut", {}},
-        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.MemoryDownloadDataAction}},
-        {Qt::Key_L, "Tool Log File Shortcut", {window.ToolLogsAction}},
+        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.SurveyActionsPage->MemoryDownloadDataAction}},
+        {Qt::Key_L, "Tool Log File Shortcut", {window.MainMenu->ToolLogsAction}},
         {Qt::Key_M, "Load Motor Controller Shortcut", {}},
         {Qt::Key_R,
          "Redraw Tables Shortcut",
-         {window.TimeDepthRedrawGridAction, window.RawDataRedrawGridAction, window.SurveyLogRedrawGridAction}},
-        {Qt::Key_S, "Testing Parameters Shortcut", {window.TestingSettingAction}},
-        {Qt::Key_W, "Wireline State Update Shortcut", {window.ModemStatusUpdateAction}},
-        {Qt::Key_Z, "Wireline Reset Shortcut", {window.ModemResetAction}},
+         {window.TimeDepthPage->TimeDepthRedrawGridAction, window.RawDataPage->RawDataRedrawGridAction,
+          window.SurveyLogPage->SurveyLogRedrawGridAction}},
+        {Qt::Key_S, "Testing Parameters Shortcut", {window.MainMenu->TestingSettingAction}},
+        {Qt::Key_W, "Wireline State Update Shortcut", {window.MainMenu->ModemStatusUpdateAction}},
+        {Qt::Key_Z, "Wireline Reset Shortcut", {window.MainMenu->ModemResetAction}},
     };
     // The actions only count here: their dialogs and tool commands are tested elsewhere.
     std::map<QAction*, int> fired;
@@ -908,7 +807,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     std::size_t tried = 0;
     for (const TKeyboardPlace& place : places) {
         window.MainPageControl->setCurrentIndex(place.Page);
-        window.SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
+        window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
         if (place.Control && !place.Control->isEnabled()) continue;  // the presenters switched it off meanwhile
         window.activateWindow();
         if (place.Control) place.Control->setFocus(Qt::OtherFocusReason);
@@ -919,7 +818,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
                                                 : std::string("the window");
         ++tried;
         for (const TShortcut& shortcut : shortcuts) {
-            const bool downloadEnabled = window.DownloadDataBtn->isEnabled();
+            const bool downloadEnabled = window.SurveyActionsPage->DownloadDataBtn->isEnabled();
             // The motor-controller upload asks for its program once; cancelled.
             if (shortcut.Key == Qt::Key_M) dialogs.Choose("");
             const std::map<QAction*, int> before = fired;
@@ -933,7 +832,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
             }
             for (QAction* action : window.findChildren<QAction*>()) {
                 const bool target = std::count(shortcut.Actions.begin(), shortcut.Actions.end(), action) > 0 &&
-                                    (action != window.MemoryDownloadDataAction || downloadEnabled);
+                                    (action != window.SurveyActionsPage->MemoryDownloadDataAction || downloadEnabled);
                 const auto was = before.find(action);
                 EXPECT_EQ(fired[action] - (was == before.end() ? 0 : was->second), target ? 1 : 0)
                     << where << ", Ctrl+Shift+" << char(shortcut.Key) << ": " << action->objectName().toStdString();
@@ -952,10 +851,10 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     // Delete released on the raw-data grid takes the selected station, and only it.
     window.MainPageControl->setCurrentIndex(0);
     window.activateWindow();
-    TDataGrid& grid = *window.RawDataStringGrid;
+    TDataGrid& grid = *window.RawDataPage->RawDataStringGrid;
     grid.setFocus(Qt::OtherFocusReason);
     int row = 1;
-    while (row < grid.RowCount() && grid.Cell(0, row) != "2") ++row;
+    while (row < grid.RowCount() && grid.Cell(TRawDataGridPresenter::ColStation, row) != "2") ++row;
     ASSERT_LT(row, grid.RowCount());
     grid.SetSelectedRow(row);
     QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
@@ -965,7 +864,7 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     for (const auto& entry : left) numbers.push_back(entry.first);
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
-    EXPECT_EQ(fired[window.RawDataDeleteStationAction], 1);
+    EXPECT_EQ(fired[window.RawDataPage->RawDataDeleteStationAction], 1);
 
     dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window.close());
@@ -974,6 +873,59 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
         EXPECT_EQ(software.Count(shortcut.LogText), tried) << shortcut.LogText;
 }
 
+
+// Clicks act once too: a click on the status caption (its label or the panel
+// around it) shows or hides STOP ACTION, and a double click on the compass
+// drawing opens the compass window.
+TEST_F(MainWindowOnSimulator, ACaptionClickTogglesStopActionAndACompassDoubleClickOpensItsWindowOnce)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    auto* panel = window.findChild<QWidget*>(QStringLiteral("StatusCaptionPanel"));
+    auto* caption = window.findChild<QWidget*>(QStringLiteral("ProgressCaption"));
+    auto* stop = window.findChild<QWidget*>(QStringLiteral("StopActionPanel"));
+    auto* stopButton = window.findChild<QPushButton*>(QStringLiteral("StopActionBtn"));
+    ASSERT_TRUE(panel && caption && stop && stopButton);
+    ASSERT_EQ(caption->parentWidget(), panel);
+    EXPECT_FALSE(stop->isVisible());
+    // The panel's own pixels: its left margin, beside the caption.
+    const QPoint onPanel(0, panel->height() / 2);
+    ASSERT_EQ(panel->childAt(onPanel), nullptr);
+    const std::vector<std::pair<QWidget*, QPoint>> clicks{
+        {caption, caption->rect().center()}, {caption, caption->rect().center()}, {panel, onPanel}, {panel, onPanel}};
+    bool shown = false;
+    for (const auto& [target, at] : clicks) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        shown = !shown;
+        EXPECT_EQ(stop->isVisible(), shown) << target->objectName().toStdString();
+    }
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    ASSERT_TRUE(stop->isVisible());
+    QTest::mouseClick(stopButton, Qt::LeftButton);
+    EXPECT_FALSE(stop->isVisible());
+
+    auto* compass = window.findChild<QWidget*>(QStringLiteral("CompassPaintBox"));
+    auto* open = window.findChild<QAction*>(QStringLiteral("CompassWindowAction"));
+    ASSERT_TRUE(compass && open);
+    ASSERT_TRUE(compass->isVisible());
+    int opened = 0;
+    QObject::connect(open, &QAction::triggered, [&opened] { ++opened; });
+    EXPECT_FALSE(window.CompassWindow()->isVisible());
+    QTest::mouseDClick(compass, Qt::LeftButton, {}, compass->rect().center());
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(window.CompassWindow()->isVisible());
+    ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count("Show Secondary Compass") >= 1; }));
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+    software.log.Stop();
+    EXPECT_EQ(software.Count("Show Secondary Compass"), 1u);
+    EXPECT_EQ(software.Count("Stop Action Click"), 2u);  // the button, then the close
+}
 
 // Rows of a picture of `button` that hold ink of its caption (text darker
 // than its face), inside its frame; the tallest run is one caption line.
@@ -1022,10 +974,11 @@ TEST_F(MainWindowOnSimulator, CaptionsAndTabsReadAtEverySize)
 
         ExpectReadableTabs(*window.MainPageControl,
                            TMainWindow::MainTabWidth(window.MainPageControl->width(), window.MainPageControl->count()));
-        ExpectReadableTabs(*window.SurveyActionsPageControl, window.SurveyActionsPageControl->width() / 2 - 2);
+        const TSurveyActionsPage& actions = *window.SurveyActionsPage;
+        ExpectReadableTabs(*actions.SurveyActionsPageControl, actions.SurveyActionsPageControl->width() / 2 - 2);
         // The survey commands' captions grow with their buttons, as the read-outs do.
-        for (QPushButton* button : {window.WirelineSurveyBtn, window.WirelineMeasurementBtn, window.GetLastGyroDataBtn,
-                                    window.GetAccelDataBtn}) {
+        for (QPushButton* button : {actions.WirelineSurveyBtn, actions.WirelineMeasurementBtn,
+                                    actions.GetLastGyroDataBtn, actions.GetAccelDataBtn}) {
             SCOPED_TRACE(button->text().toStdString());
             EXPECT_GE(TallestCaptionLine(*button), button->height() * 15 / 100) << button->height();
             const QRect caption = QFontMetrics(button->font())

@@ -72,7 +72,7 @@ protected:
 
     TLinkClock clock{ELink::Pty};
     TToolHarness h;
-    TSimLink link{ELink::Pty};
+    TSimToolLink link{ELink::Pty};
     TRecordingLongProgressHost windows{h.progress.ui};
     QObject owner;
     std::unique_ptr<TQVThreadPresenter> thread =

@@ -108,15 +108,17 @@ TEST_F(SurveyLogGrid, TieInThenStationsInDepthOrderWithTheTieInRowGrey)
         const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
         return PixelColour(shot, origin.x() + cell.left() + 2, origin.y() + cell.top() + 2);
     };
-    for (int column : {1, 5, 10}) EXPECT_EQ(probe(column, 1), G::TieInColour) << column;
-    EXPECT_NE(probe(0, 1), G::TieInColour);
-    EXPECT_NE(probe(1, 3), G::TieInColour);
+    for (int column : {G::ColDepth, G::ColInclination, G::ColOffsetGyroToolFace})
+        EXPECT_EQ(probe(column, 1), G::TieInColour) << column;
+    EXPECT_NE(probe(G::ColStation, 1), G::TieInColour);
+    EXPECT_NE(probe(G::ColDepth, 3), G::TieInColour);
     // Every header and cell fits its column.
     const QFontMetrics metrics(grid->horizontalHeader()->font());
-    for (int column : {1, 11, 15, 16})
+    for (int column : {G::ColDepth, G::ColNorthSouth, G::ColTrueVerticalDepth, G::ColDogLeg})
         EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(QString::fromStdString(grid->Cell(column, 0))))
             << column;
-    EXPECT_GE(grid->columnWidth(16), grid->fontMetrics().horizontalAdvance(QString::fromStdString(grid->Cell(16, 3))));
+    EXPECT_GE(grid->columnWidth(G::ColDogLeg),
+              grid->fontMetrics().horizontalAdvance(QString::fromStdString(grid->Cell(G::ColDogLeg, 3))));
 }
 
 TEST_F(SurveyLogGrid, ImperialHeadersCarryTheUnitExceptTheDogLeg)
@@ -124,14 +126,24 @@ TEST_F(SurveyLogGrid, ImperialHeadersCarryTheUnitExceptTheDogLeg)
     Make(TSurveyLogSettings::ActiveSurvey, {{100, 10, 10}, {200, 15, 10}});
     display.SetMetric(false);
     presenter->Refresh(true);
-    const std::pair<int, const char*> headers[] = {
-        {0, "Station"},           {1, "Depth (ft)"},           {2, "Course Length (ft)"}, {3, "True Azimuth"},
-        {5, "Inclination"},       {11, "N[+]/S[-] (ft)"},      {12, "E[+]/W[-] (ft)"},
-        {13, "Vertical Section (ft)"}, {14, "R[+]/L[-] (ft)"}, {15, "True Vert Depth (ft)"}, {16, "Dog Leg"},
-        {17, "Closure Distance (ft)"}, {18, "Closure Direction"}, {19, "Distance (ft)"},  {20, "Comment"}};
+    const std::pair<int, const char*> headers[] = {{G::ColStation, "Station"},
+                                                   {G::ColDepth, "Depth (ft)"},
+                                                   {G::ColCourseLength, "Course Length (ft)"},
+                                                   {G::ColAzimuth, "True Azimuth"},
+                                                   {G::ColInclination, "Inclination"},
+                                                   {G::ColNorthSouth, "N[+]/S[-] (ft)"},
+                                                   {G::ColEastWest, "E[+]/W[-] (ft)"},
+                                                   {G::ColVerticalSection, "Vertical Section (ft)"},
+                                                   {G::ColLeftRight, "R[+]/L[-] (ft)"},
+                                                   {G::ColTrueVerticalDepth, "True Vert Depth (ft)"},
+                                                   {G::ColDogLeg, "Dog Leg"},
+                                                   {G::ColClosureDistance, "Closure Distance (ft)"},
+                                                   {G::ColClosureDirection, "Closure Direction"},
+                                                   {G::ColDistance, "Distance (ft)"},
+                                                   {G::ColComment, "Comment"}};
     for (const auto& [column, title] : headers) EXPECT_EQ(grid->Cell(column, 0), title) << column;
     EXPECT_EQ(grid->Cell(G::ColDepth, 2), "328.08");
-    const std::string dogLeg = grid->Cell(16, 3);
+    const std::string dogLeg = grid->Cell(G::ColDogLeg, 3);
     EXPECT_EQ(dogLeg.substr(dogLeg.size() - 7), "/100 ft") << dogLeg;
 }
 

@@ -26,7 +26,7 @@
 #include "Settings/OffsetSettings.h"
 #include "Settings/SetOffset.h"
 #include "SimPackets.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "SimSynthGyro.h"
 #include "SimTool.h"
 #include "TempDir.h"
@@ -61,17 +61,16 @@ class OffsetWizard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.Start();
+        served = std::make_unique<TSimLink>(sim);
         link = std::make_unique<TActiveConnection>(commLog.Log());
-        link->UseSerialPort(server.SlavePath());
-        ASSERT_TRUE(link->bConnect());
+        ASSERT_TRUE(served->Connect(*link));
         sim.SetCalibrationRecord(cal.RecordBytes());
         tool.SetDigest(cal.serial, 2.1, 3.0, 10.0, 0, 0xFFFFFFFF, 0);
     }
     void TearDown() override
     {
         link.reset();
-        server.Stop();
+        if (served) served->Stop();
     }
     ICommunicator& Link() { return link->GetCommunicator(); }
     // The tool's calibration read from the simulated tool, then a wireline
@@ -119,7 +118,7 @@ protected:
     qvp::TFakeD2XXDriver driver;  // no USB device
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool sim;
-    qvsim::TSimPtyServer server{sim};
+    std::unique_ptr<TSimLink> served;
     TTempDir folder;
     TCapturedLog commLog;
     TQVTool tool{(folder.Path() / "data").string()};

@@ -107,13 +107,15 @@ TEST_F(SurveyDataViews, TheThreeGridsShowTheDocumentAndAreCheckedByEye)
     EXPECT_EQ(timeDepthGrid->Cell(TMemoryGridPresenter::ColDepth, 1), "200.00");
     // Header, tie-in and the three stations, shallowest first.
     ASSERT_EQ(qualityGrid->RowCount(), 5);
-    EXPECT_EQ(qualityGrid->Cell(0, 0), "Depth (m)");
-    EXPECT_EQ(qualityGrid->Cell(0, 1), "0.00");
-    EXPECT_EQ(qualityGrid->Cell(0, 2), "100.00");
-    EXPECT_EQ(qualityGrid->Cell(0, 4), "300.00");
-    EXPECT_EQ(qualityGrid->Cell(13, 2), "20.00");
-    EXPECT_EQ(qualityGrid->Cell(9, 2), "1.0000") << "no accelerometer vector: all of the expected 1.0 is missing";
-    EXPECT_FALSE(qualityGrid->Handlers().CanEditCell(2, 0));
+    using Q = TQualityControlGridPresenter;
+    EXPECT_EQ(qualityGrid->Cell(Q::ColDepth, 0), "Depth (m)");
+    EXPECT_EQ(qualityGrid->Cell(Q::ColDepth, 1), "0.00");
+    EXPECT_EQ(qualityGrid->Cell(Q::ColDepth, 2), "100.00");
+    EXPECT_EQ(qualityGrid->Cell(Q::ColDepth, 4), "300.00");
+    EXPECT_EQ(qualityGrid->Cell(Q::ColAzimuth, 2), "20.00");
+    EXPECT_EQ(qualityGrid->Cell(Q::ColDeltaGt, 2), "1.0000")
+        << "no accelerometer vector: all of the expected 1.0 is missing";
+    EXPECT_FALSE(qualityGrid->Handlers().CanEditCell(2, Q::ColDepth));
 
     window.show();
     for (int page = 0; page < 3; ++page) {
@@ -153,7 +155,7 @@ TEST_F(SurveyDataViews, AddActionsFollowTheRawStationsAndClearFollowsAnyData)
     EXPECT_TRUE(add.isEnabled());
     EXPECT_TRUE(addAll.isEnabled());
     EXPECT_EQ(rawGrid->RowCount(), 2);
-    EXPECT_EQ(rawGrid->Cell(0, 1), "1");
+    EXPECT_EQ(rawGrid->Cell(TRawDataGridPresenter::ColStation, 1), "1");
 }
 
 TEST_F(SurveyDataViews, AddAllCreatesTheSurveysLogWithTheStationsThatHaveAResultHighestFirst)
@@ -181,7 +183,7 @@ TEST_F(SurveyDataViews, AddToSurveyTakesTheSelectedRowAndTheDoubleClickRunsItOnl
     ASSERT_TRUE(presenter->AddRawDataGrid(Window, rawGrid));
     window.show();
     QApplication::processEvents();
-    const QRect row1 = rawGrid->visualRect(rawGrid->model()->index(0, 2));
+    const QRect row1 = rawGrid->visualRect(rawGrid->model()->index(0, TRawDataGridPresenter::ColDepth));
     const auto doubleClick = [&] {
         QTest::mouseClick(rawGrid->viewport(), Qt::LeftButton, {}, row1.center());
         QTest::mouseDClick(rawGrid->viewport(), Qt::LeftButton, {}, row1.center());
@@ -265,8 +267,9 @@ TEST_F(SurveyDataViews, AMovedRawColumnIsStoredUnderTheWindowsKeyAndComesBackAtT
     firstDelete.trigger();
     EXPECT_EQ(survey.Raw().GetCount(), 2) << "the first presenter is still the one bound";
 
-    rawGrid->horizontalHeader()->moveSection(rawGrid->DisplayPositionOf(4), 1);
-    ASSERT_EQ(rawGrid->DataColumnAt(1), 4);
+    constexpr int moved = TRawDataGridPresenter::ColTrueAzimuth;
+    rawGrid->horizontalHeader()->moveSection(rawGrid->DisplayPositionOf(moved), 1);
+    ASSERT_EQ(rawGrid->DataColumnAt(1), moved);
     presenter.reset();
     const TIniFile ini(survey.settings.IniFilePath());
     EXPECT_TRUE(ini.ValueExists("StringGridColumns", "MainWindow.RawDataGrid"));
@@ -279,7 +282,7 @@ TEST_F(SurveyDataViews, AMovedRawColumnIsStoredUnderTheWindowsKeyAndComesBackAtT
     pages->insertTab(0, rawGrid, QStringLiteral("Raw Data Log"));
     presenter = std::make_unique<TSurveyDataPresenter>(survey.doc, survey.settings);
     ASSERT_TRUE(presenter->AddRawDataGrid(Window, rawGrid));
-    EXPECT_EQ(rawGrid->DataColumnAt(1), 4);
+    EXPECT_EQ(rawGrid->DataColumnAt(1), moved);
 }
 
 TEST_F(SurveyDataViews, QualityControlBindingsReachOnlyTheGridRegisteredUnderTheName)
@@ -308,8 +311,9 @@ TEST(QualityControlGridCopy, TheCopyTakesTheGridsNotificationsOver)
     TQualityControlGridPresenter copy(*original);
     original.reset();  // would leave the grid without an owner, had the copy not taken it over
     ASSERT_TRUE(view.grid->Handlers().CanEditCell);
-    EXPECT_FALSE(view.grid->Handlers().CanEditCell(2, 0));
-    EXPECT_EQ(view.grid->Handlers().GetAlignment(2, 0) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_FALSE(view.grid->Handlers().CanEditCell(2, TQualityControlGridPresenter::ColDepth));
+    EXPECT_EQ(view.grid->Handlers().GetAlignment(2, TQualityControlGridPresenter::ColDepth) & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
     survey.Logs().Clear();
     copy.Refresh(false);
     EXPECT_EQ(view.grid->RowCount(), 2);

@@ -17,6 +17,7 @@
 #include "Forms/SurveyLogOptions.h"
 #include "Forms/SurveyLogsView.h"
 #include "Presenters/SurveyDataPresenter.h"
+#include "Presenters/SurveyLogGridPresenter.h"
 #include "QtPlatform/Colours.h"
 #include "QtPlatform/DataGrid.h"
 #include "Reports/TableReport.h"
@@ -211,7 +212,7 @@ TEST_F(SurveyLogsManager, NamedOptionsRenameAfterDoneOnlyAndShowTheNewNameEveryw
     EXPECT_EQ(Logs().GetActiveSurveyLogName(), "Gamma");
     // The grid still shows the renamed active log: tie-in and three stations.
     EXPECT_EQ(view->SurveyLogStringGrid->RowCount(), 5);
-    EXPECT_EQ(view->SurveyLogStringGrid->Cell(1, 4), "300.00");
+    EXPECT_EQ(view->SurveyLogStringGrid->Cell(TSurveyLogGridPresenter::ColDepth, 4), "300.00");
 
     // The options of the non-active log count that log's stations.
     view->SurveyNameList->setCurrentRow(0);

@@ -29,10 +29,8 @@
 #include "Connection/UtilityDialogs.h"
 #include "FakeD2XXDriver.h"
 #include "QtPlatform/QtUiDispatcher.h"
-#include "SimD2XXDevice.h"
 #include "SimCrc.h"
-#include "SimModems.h"
-#include "SimTool.h"
+#include "SimModemsOverUsb.h"
 #include "WaitUntil.h"
 #include "forms/Bootloader.h"
 #include "platform/MessageBoxCodes.h"
@@ -56,21 +54,15 @@ constexpr int PageTop = 33;
 constexpr int PageHeight = 213 - 33 - 42;
 const QPoint MessageCorner{4, PageTop + 65 + 3};
 
-class BootloaderWindow : public ModemThreadWith<qvp::TQtUiDispatcher>, public ::testing::Test {
+class BootloaderWindow : public ModemThreadWith<qvp::TQtUiDispatcher>,
+                         public TSimModemDoubles,
+                         public ::testing::Test {
 protected:
-    qvp::TManualClock clock{100000};
-    qvp::TClockOverride useClock{clock};
-    qvp::TFakeD2XXDriver driver;
-    qvp::TD2XXDriverOverride useDriver{driver};
-    qvsim::TSimTool tool;
-    qvsim::TSimModems modems{tool};
-    std::unique_ptr<qvsim::TSimD2XXDevice> usb;
     TTempDir images;
 
     BootloaderWindow()
     {
-        usb = std::make_unique<qvsim::TSimD2XXDevice>(driver, modems,
-                                                      qvp::TFakeD2XXDevice{0, "WL0001", "KRV Wireline Interface R1"});
+        PlugUsb();
         TBootloader::Install();
         StartModemThread("");
         EXPECT_TRUE(RunUntil([&] { return lines->Has("F Connected to modem."); }));

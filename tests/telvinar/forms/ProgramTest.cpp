@@ -28,7 +28,7 @@
 #include "Connections/ModemCommunicator.h"
 #include "EnvironmentOverride.h"
 #include "SimModems.h"
-#include "SimPtyServer.h"
+#include "SimLink.h"
 #include "SimTool.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
@@ -106,9 +106,8 @@ class TelvinarProgram : public ::testing::Test {
 protected:
     TelvinarProgram()
     {
-        server.Start();
         fs::create_directories(dataFolder);
-        std::ofstream(dataFolder / "Telvinar.ini") << "[Ports]\nExtraDevices=" << server.SlavePath() << "\n";
+        std::ofstream(dataFolder / "Telvinar.ini") << "[Ports]\nExtraDevices=" << served.PortName() << "\n";
         const fs::path socketFolder = home.Path() / "run" / "Quovane";
         fs::create_directories(socketFolder);
         ::chmod(socketFolder.parent_path().c_str(), 0700);
@@ -144,7 +143,7 @@ protected:
     TEnvironmentOverride platform{"QT_QPA_PLATFORM", "offscreen"};
     qvsim::TSimTool tool;
     qvsim::TSimModems modems{tool};
-    qvsim::TSimPtyServer server{modems};
+    TSimLink served{modems};
     const fs::path dataFolder = home.Path() / "data" / "Velmora" / "Lintrel";
     const fs::path logs = dataFolder / "Logs";
     int listener = -1;
@@ -159,8 +158,7 @@ TEST_F(TelvinarProgram, StartedByTheSurveyProgramOpensItsPortAndHandsBackOnSigte
     TCapturedLog software;
     TCapturedLog comm;
     TActiveConnection active{comm, software};
-    active.UseSerialPort(server.SlavePath());
-    ASSERT_TRUE(active.bConnect());
+    ASSERT_TRUE(served.Connect(active));
     const fs::path program = fs::canonical(fs::path(TELVINAR_PROGRAM_DIR) / "Telvinar");
     ASSERT_TRUE(TModemCommunicator::bStartModemUtility(TELVINAR_PROGRAM_DIR, active));
     // Started detached, but still a child of this process.
@@ -170,7 +168,7 @@ TEST_F(TelvinarProgram, StartedByTheSurveyProgramOpensItsPortAndHandsBackOnSigte
 
     EXPECT_TRUE(WaitUntil([&] { return LogsText(logs).find("Connected to modem.") != std::string::npos; }))
         << LogsText(logs);
-    EXPECT_NE(LogsText(logs).find("Connect Port: " + server.SlavePath()), std::string::npos);
+    EXPECT_NE(LogsText(logs).find("Connect Port: " + served.PortName()), std::string::npos);
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(HandBack(), "1025 0 0\n");
@@ -188,7 +186,7 @@ TEST_F(TelvinarProgram, SigtermWithTheFirmwareWindowOpenDismissesItAndHandsBack)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     std::string path = program.string();
-    std::string port = server.SlavePath();
+    std::string port = served.PortName();
     char* argv[] = {path.data(), port.data(), nullptr};
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);

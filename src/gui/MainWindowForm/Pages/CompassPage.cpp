@@ -1,0 +1,37 @@
+#include "MainWindowForm/Pages/CompassPage.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "MainWindowForm/Pages/PageWidgets.h"
+#include "Presenters/SurveyDataPresenter.h"
+#include "QtPlatform/GridPanel.h"
+#include "QtPlatform/PaintBox.h"
+
+TCompassPage::TCompassPage(QWidget* window, QTabWidget* pages, QAction* compassWindow, QAction* showStatus,
+                           QAction* displaySettings)
+    : QObject(window), compassWindow_(compassWindow)
+{
+    CompassPaintBox = Named(new TPaintBox, "CompassPaintBox");
+    CompassWindowBtn = PageWidgets::ActionButton(window, "CompassWindowBtn", compassWindow);
+    ShowStatusBtn = PageWidgets::ActionButton(window, "ShowStatusBtn", showStatus);
+    ShowDisplaySettingsBtn = PageWidgets::ActionButton(window, "ShowDisplaySettingsBtn", displaySettings);
+    CompassButtonRow =
+        PageWidgets::ButtonRow(window, "CompassButtonRow", {CompassWindowBtn, ShowStatusBtn, ShowDisplaySettingsBtn});
+    pages->addTab(PageWidgets::TabSheet("CompassTabSheet", {CompassPaintBox}, CompassButtonRow),
+                  QString::fromLatin1(Title));
+    CompassPaintBox->installEventFilter(this);
+}
+
+void TCompassPage::Bind(TSurveyDataPresenter& data, const std::string& window)
+{
+    data.AddCompassView(window, CompassPaintBox);
+}
+
+bool TCompassPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CompassPaintBox && event->type() == QEvent::MouseButtonDblClick) compassWindow_->trigger();
+    return QObject::eventFilter(watched, event);
+}
