@@ -10,21 +10,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Bootloader/Crc32.h"
-#include "Bootloader/ModemBootloader.h"
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/ConnectionState.h"
-#include "FakeD2XXDriver.h"
-#include "FakeUiThread.h"
-#include "ScriptedDialogs.h"
-#include "SimD2XXDevice.h"
-#include "SimModems.h"
-#include "SimTool.h"
-#include "TempDir.h"
-#include "ViewFramework/ProgressView.h"
+#include "Telvinar/Bootloader/Crc32.h"
+#include "Telvinar/Bootloader/ModemBootloader.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
+#include "tests/sim/lib/SimD2XXDevice.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

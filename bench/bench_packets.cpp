@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/core/Packets/PacketTestKit.h"
-#include "PacketModels/GyroDataModel.h"
-#include "Packets/LwzAbCompressor.h"
-#include "common/PacketCrc.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Packets/LwzAbCompressor.h"
+#include "core/common/PacketCrc.h"
+#include "tests/core/Packets/PacketTestKit.h"
 
 namespace {
 

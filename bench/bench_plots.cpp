@@ -22,11 +22,11 @@
 #include <QImage>
 #include <QPainter>
 
-#include "BenchApplication.h"
-#include "Painters/PlanningPainter.h"
-#include "Painters/SurveyGraphPainter.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "bench/BenchApplication.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Painters/PlanningPainter.h"
+#include "gui/Painters/SurveyGraphPainter.h"
 
 namespace {
 

@@ -14,19 +14,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "DataModels/QVCalibration.h"
-#include "DataModels/RawStations.h"
-#include "DataModels/StationSettings.h"
-#include "Logging/LogManager.h"
-#include "PacketModels/GyroDataModel.h"
-#include "Processing/CalItem.h"
-#include "Processing/QVDataProcessor.h"
-#include "Processing/ZD4KProcess.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/SurveySettings.h"
-#include "SyntheticStation.h"
-#include "common/PacketBytes.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/StationSettings.h"
+#include "core/Logging/LogManager.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Processing/CalItem.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "core/Processing/ZD4KProcess.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/common/PacketBytes.h"
 #include "platform/UsableCpus.h"
+#include "tests/sim/SyntheticStation.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchApplication.h"
-#include "DataModels/QVCalibration.h"
-#include "DataModels/RawStations.h"
-#include "DataModels/SurveyData.h"
-#include "PacketModels/GyroDataModel.h"
-#include "Presenters/RawDataGridPresenter.h"
-#include "QtPlatform/DataGrid.h"
-#include "Settings/SettingsManager.h"
-#include "SimPackets.h"
+#include "bench/BenchApplication.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Settings/SettingsManager.h"
+#include "gui/Presenters/RawDataGridPresenter.h"
+#include "gui/QtPlatform/DataGrid.h"
+#include "tests/sim/lib/SimPackets.h"
 
 namespace {
 

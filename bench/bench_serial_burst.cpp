@@ -24,9 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Connections/ConnectionState.h"
-#include "Connections/SerialConn.h"
-#include "Logging/LogFile.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/SerialConn.h"
+#include "core/Logging/LogFile.h"
 
 namespace {
 

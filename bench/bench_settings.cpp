@@ -12,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Logging/LogManager.h"
-#include "Settings/SettingsManager.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/SettingsManager.h"
 
 namespace fs = std::filesystem;
 

@@ -17,9 +17,9 @@
 #include <random>
 #include <vector>
 
-#include "Stations/SurveyCourse.h"
-#include "Stations/SurveyLogStation.h"
-#include "SurveyLogs/SurveyLog.h"
+#include "core/Stations/SurveyCourse.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "core/SurveyLogs/SurveyLog.h"
 
 namespace {
 

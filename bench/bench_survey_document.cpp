@@ -10,16 +10,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "DataModels/QVCalibration.h"
-#include "DataModels/RawStations.h"
-#include "DataModels/SurveyData.h"
-#include "DataModels/SurveyFile.h"
-#include "Logging/LogManager.h"
-#include "common/PacketBytes.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "SyntheticStation.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/DataModels/SurveyFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/common/PacketBytes.h"
+#include "tests/sim/SyntheticStation.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchApplication.h"
-#include "Presenters/SurveyLogGridPresenter.h"
-#include "QtPlatform/DataGrid.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "bench/BenchApplication.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Presenters/SurveyLogGridPresenter.h"
+#include "gui/QtPlatform/DataGrid.h"
 
 namespace {
 

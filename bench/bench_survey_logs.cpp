@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "Commands/ToolAccessRule.h"
-#include "Forms/LongProgressFormHost.h"
-#include "Logging/LogManager.h"
-#include "LongProgress/LongProgressHost.h"
-#include "MainWindowForm/ProgramEntry.h"
-#include "QtPlatform/QtUiDispatcher.h"
-#include "QtPlatform/QtUserDialogs.h"
-#include "Settings/DisplaySettingsDialog.h"
-#include "Settings/QtDisplaySettingsDialog.h"
+#include "core/Commands/ToolAccessRule.h"
+#include "core/Logging/LogManager.h"
+#include "core/LongProgress/LongProgressHost.h"
+#include "core/Settings/DisplaySettingsDialog.h"
+#include "gui/Forms/LongProgressFormHost.h"
+#include "gui/MainWindowForm/ProgramEntry.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
+#include "gui/Settings/QtDisplaySettingsDialog.h"
 #include "platform/Beep.h"
 #include "platform/UiServices.h"
 

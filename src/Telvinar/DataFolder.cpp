@@ -1,4 +1,4 @@
-#include "DataFolder.h"
+#include "Telvinar/DataFolder.h"
 
 #include "platform/UserFolders.h"
 

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "forms/Program.h"
+#include "Telvinar/forms/Program.h"
 
 int main(int argc, char** argv)
 {

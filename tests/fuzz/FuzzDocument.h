@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "DataModels/QVCalibration.h"
-#include "DataModels/SurveyData.h"
-#include "Settings/SettingsManager.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/Settings/SettingsManager.h"
 
 struct TFuzzDocument {
     explicit TFuzzDocument(const std::string& folder)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/PacketCrc.h"
+#include "core/common/PacketCrc.h"
 
 inline constexpr std::size_t MaxFuzzPacket = std::size_t{1} << 24;
 

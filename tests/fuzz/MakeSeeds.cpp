@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "../core/Processing/ProcessingFixture.h"
-#include "DataModels/QVCalibration.h"
-#include "DataModels/SurveyData.h"
-#include "Processing/CalItem.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "SimLzw.h"
-#include "SimModems.h"
-#include "SimPackets.h"
-#include "SyntheticStation.h"
-#include "TempDir.h"
-#include "common/IniFile.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/Processing/CalItem.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/common/IniFile.h"
+#include "tests/core/Processing/ProcessingFixture.h"
+#include "tests/sim/SyntheticStation.h"
+#include "tests/sim/lib/SimLzw.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimPackets.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

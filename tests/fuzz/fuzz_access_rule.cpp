@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "Commands/ToolAccessRule.h"
+#include "core/Commands/ToolAccessRule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

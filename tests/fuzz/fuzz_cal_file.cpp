@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "Logging/LogManager.h"
-#include "Calibration/FillGenerator.h"
-#include "Calibration/CalibrationFiles.h"
-#include "Calibration/CalibrationCompare.h"
+#include "core/Calibration/CalibrationCompare.h"
+#include "core/Calibration/CalibrationFiles.h"
+#include "core/Calibration/FillGenerator.h"
+#include "core/Logging/LogManager.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "Logging/LogManager.h"
-#include "Processing/CalItem.h"
-#include "Calibration/CalibrationFiles.h"
-#include "Calibration/CalibrationHex.h"
+#include "core/Calibration/CalibrationFiles.h"
+#include "core/Calibration/CalibrationHex.h"
+#include "core/Logging/LogManager.h"
+#include "core/Processing/CalItem.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

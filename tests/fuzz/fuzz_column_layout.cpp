@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FuzzCheck.h"
-#include "ViewFramework/GridColumnLayout.h"
+#include "core/ViewFramework/GridColumnLayout.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

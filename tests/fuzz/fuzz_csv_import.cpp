@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "SurveyLogs/SurveyLog.h"
+#include "core/SurveyLogs/SurveyLog.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include <fmt/format.h>
 
-#include "Bootloader/BootloaderExceptions.h"
-#include "Bootloader/Crc32.h"
-#include "Bootloader/ModemGblFile.h"
-#include "FuzzFolder.h"
-#include "Logging/LogManager.h"
+#include "Telvinar/Bootloader/BootloaderExceptions.h"
+#include "Telvinar/Bootloader/Crc32.h"
+#include "Telvinar/Bootloader/ModemGblFile.h"
+#include "core/Logging/LogManager.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzInput.h"
-#include "PacketModels/GyroDataModel.h"
-#include "PacketModels/PacketModelException.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

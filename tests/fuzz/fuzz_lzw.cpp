@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Packets/LwzAbCompressor.h"
+#include "core/Packets/LwzAbCompressor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzInput.h"
-#include "PacketModels/PacketModelException.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "tests/fuzz/FuzzInput.h"
 #include QV_FUZZ_MODEL_HEADER
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

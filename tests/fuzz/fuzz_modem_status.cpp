@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "../core/Packets/ScriptedTool.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ModemCommunicator.h"
-#include "Lintrel/ModemState.h"
-#include "Lintrel/Rev1Modem.h"
-#include "Logging/LogFile.h"
-#include "Logging/LogManager.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "core/Lintrel/ModemState.h"
+#include "core/Lintrel/Rev1Modem.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
 #include "platform/Clock.h"
+#include "tests/core/Packets/ScriptedTool.h"
 
 namespace {
 

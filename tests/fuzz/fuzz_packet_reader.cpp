@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "../core/Packets/ScriptedTool.h"
-#include "Connections/ConnectionState.h"
-#include "Logging/LogFile.h"
-#include "Packets/RxPacketException.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogFile.h"
+#include "core/Packets/RxPacketException.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 #include "platform/Clock.h"
+#include "tests/core/Packets/ScriptedTool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "DataModels/RawStations.h"
-#include "DataModels/SurveyData.h"
-#include "DataModels/SurveyFile.h"
-#include "FuzzCheck.h"
-#include "FuzzDocument.h"
-#include "FuzzFolder.h"
-#include "Logging/LogManager.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/DataModels/SurveyFile.h"
+#include "core/Logging/LogManager.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzDocument.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <utility>
 
-#include "Commands/ToolAccessRule.h"
-#include "FuzzCheck.h"
-#include "FuzzFolder.h"
-#include "Logging/LogManager.h"
-#include "Settings/SettingsManager.h"
-#include "common/IniFile.h"
+#include "core/Commands/ToolAccessRule.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/common/IniFile.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 

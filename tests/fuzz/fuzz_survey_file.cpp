@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "DataModels/SurveyData.h"
-#include "DataModels/SurveyFile.h"
-#include "FuzzDocument.h"
-#include "FuzzFolder.h"
-#include "Logging/LogManager.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/DataModels/SurveyFile.h"
+#include "core/Logging/LogManager.h"
+#include "tests/fuzz/FuzzDocument.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "../core/Packets/ScriptedTool.h"
-#include "Commands/QV2DException.h"
-#include "Commands/TerminalCommands.h"
-#include "Commands/ToolAccessRule.h"
-#include "Commands/ToolDialogue.h"
-#include "Connections/ConnectionState.h"
-#include "Logging/LogFile.h"
-#include "FuzzFolder.h"
-#include "Logging/LogManager.h"
+#include "core/Commands/QV2DException.h"
+#include "core/Commands/TerminalCommands.h"
+#include "core/Commands/ToolAccessRule.h"
+#include "core/Commands/ToolDialogue.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
 #include "platform/Clock.h"
+#include "tests/core/Packets/ScriptedTool.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 

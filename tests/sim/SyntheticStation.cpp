@@ -1,4 +1,4 @@
-#include "SyntheticStation.h"
+#include "tests/sim/SyntheticStation.h"
 
 #include <cmath>
 #include <cstring>

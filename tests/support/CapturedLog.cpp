@@ -1,4 +1,4 @@
-#include "CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 
 TCapturedLog::TCapturedLog() { log_.Open(dir_ / "captured.txt"); }
 

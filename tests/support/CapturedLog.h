@@ -3,8 +3,8 @@
 // class logs. Text() stops the writer and gives the whole file.
 #include <string>
 
-#include "Logging/LogFile.h"
-#include "TempDir.h"
+#include "core/Logging/LogFile.h"
+#include "tests/support/TempDir.h"
 
 class TCapturedLog {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialogs for tests of the presenters that open them: counts
 // how often the settings were asked for, shows nothing.
-#include "MainServices/SettingsPresenter.h"
+#include "core/MainServices/ISettingsPresenter.h"
 
 class TCountingSettingsPresenter : public ISettingsPresenter {
 public:

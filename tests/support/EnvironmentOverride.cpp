@@ -1,4 +1,4 @@
-#include "EnvironmentOverride.h"
+#include "tests/support/EnvironmentOverride.h"
 
 #include <cstdlib>
 

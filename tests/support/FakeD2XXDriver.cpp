@@ -1,4 +1,4 @@
-#include "FakeD2XXDriver.h"
+#include "tests/support/FakeD2XXDriver.h"
 
 #include <algorithm>
 

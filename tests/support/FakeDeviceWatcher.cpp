@@ -1,4 +1,4 @@
-#include "FakeDeviceWatcher.h"
+#include "tests/support/FakeDeviceWatcher.h"
 
 #include <algorithm>
 

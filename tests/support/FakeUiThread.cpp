@@ -1,6 +1,6 @@
-#include "FakeUiThread.h"
+#include "tests/support/FakeUiThread.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 TFakeUiThread::TFakeUiThread() : qvp::TQueuedUiDispatcher(std::thread::id())
 {

@@ -1,4 +1,4 @@
-#include "GatedClock.h"
+#include "tests/support/GatedClock.h"
 
 void TGatedClock::SleepMs(std::uint64_t ms)
 {

@@ -1,4 +1,4 @@
-#include "ProgressRecorder.h"
+#include "tests/support/ProgressRecorder.h"
 
 TProgressRecorder::TProgressRecorder() { view.AddLabel("progress", label); }
 

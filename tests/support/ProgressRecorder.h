@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "FakeUiThread.h"
-#include "RecordingSinks.h"
-#include "ScriptedDialogs.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/UiServices.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/ScriptedDialogs.h"
 
 class TProgressRecorder {
 public:

@@ -1,4 +1,4 @@
-#include "RecordingDepthPresenter.h"
+#include "tests/support/RecordingDepthPresenter.h"
 
 #include "platform/UiServices.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "MainServices/DepthPresenter.h"
+#include "core/MainServices/IDepthPresenter.h"
 
 class TRecordingDepthPresenter : public IDepthPresenter {
 public:

@@ -1,10 +1,10 @@
-#include "RecordingLongProgressHost.h"
+#include "tests/support/RecordingLongProgressHost.h"
 
 #include <thread>
 
-#include "FakeUiThread.h"
-#include "LongProgress/LongProgress.h"
-#include "RecordingLongProgressSink.h"
+#include "core/LongProgress/LongProgress.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/RecordingLongProgressSink.h"
 
 TRecordingLongProgressHost::TRecordingLongProgressHost(TFakeUiThread& ui) : ui_(ui) { Install(this); }
 

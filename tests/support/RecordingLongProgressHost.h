@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "LongProgress/LongProgressHost.h"
+#include "core/LongProgress/LongProgressHost.h"
 
 class TFakeUiThread;
 

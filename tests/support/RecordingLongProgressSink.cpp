@@ -1,7 +1,7 @@
-#include "RecordingLongProgressSink.h"
+#include "tests/support/RecordingLongProgressSink.h"
 
-#include "FakeUiThread.h"
-#include "LongProgress/LongProgress.h"
+#include "core/LongProgress/LongProgress.h"
+#include "tests/support/FakeUiThread.h"
 
 TRecordingLongProgressSink::TRecordingLongProgressSink(TFakeUiThread& ui) : ui_(ui) {}
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "LongProgress/LongProgressSink.h"
+#include "core/LongProgress/LongProgressSink.h"
 
 class TFakeUiThread;
 

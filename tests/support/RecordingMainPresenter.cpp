@@ -1,6 +1,6 @@
-#include "RecordingMainPresenter.h"
+#include "tests/support/RecordingMainPresenter.h"
 
-#include "Logging/LogManager.h"
+#include "core/Logging/LogManager.h"
 
 void TRecordingMainPresenter::PostEvent(EEvent event)
 {

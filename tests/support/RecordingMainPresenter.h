@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "MainServices/MainPresenter.h"
+#include "core/MainServices/IMainPresenter.h"
 
 class TRecordingMainPresenter : public IMainPresenter {
 public:

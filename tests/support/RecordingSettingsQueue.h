@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "MainServices/SettingsCommandQueue.h"
+#include "core/MainServices/SettingsCommandQueue.h"
 
 class TRecordingSettingsQueue : public ISettingsCommandQueue {
 public:

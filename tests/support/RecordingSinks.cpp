@@ -1,4 +1,4 @@
-#include "RecordingSinks.h"
+#include "tests/support/RecordingSinks.h"
 
 void TRecordingLabel::SetText(const std::string& text)
 {

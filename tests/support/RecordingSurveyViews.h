@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 
-#include "MainServices/SurveyDataViews.h"
+#include "core/MainServices/SurveyDataViews.h"
 
 // The survey views: counts the recomputations and the forced refreshes.
 class TRecordingSurveyViews : public ISurveyDataViews {

@@ -1,4 +1,4 @@
-#include "ScriptedLongOperation.h"
+#include "tests/support/ScriptedLongOperation.h"
 
 TFunctionThread::TFunctionThread(std::function<void()> body) : body_(std::move(body)) { Start(); }
 

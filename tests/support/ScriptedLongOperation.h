@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "LongProgress/LongProgress.h"
+#include "core/LongProgress/LongProgress.h"
 #include "platform/Thread.h"
 
 class TFunctionThread : public qvp::TThread {

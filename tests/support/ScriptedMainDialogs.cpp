@@ -1,8 +1,8 @@
-#include "ScriptedMainDialogs.h"
+#include "tests/support/ScriptedMainDialogs.h"
 
 #include <gtest/gtest.h>
 
-#include "MainServices/ConnectionOptionsTarget.h"
+#include "core/MainServices/ConnectionOptionsTarget.h"
 
 void TScriptedMainDialogs::AnswerConnectionOptions(const TConnectionAnswer& answer)
 {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "MainServices/MainDialogs.h"
+#include "core/MainServices/IMainDialogs.h"
 
 class TScriptedMainDialogs : public IMainDialogs {
 public:

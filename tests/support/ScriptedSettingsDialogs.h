@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MainServices/SettingsDialogs.h"
+#include "core/MainServices/SettingsDialogs.h"
 
 class TScriptedSettingsDialogs : public ISettingsDialogs {
 public:

@@ -12,15 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/ConnectionState.h"
-#include "FakeD2XXDriver.h"
-#include "SimD2XXDevice.h"
-#include "SimOutput.h"
-#include "SimPtyServer.h"
-#include "SimTool.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/ConnectionState.h"
 #include "platform/Clock.h"
+#include "tests/sim/lib/SimD2XXDevice.h"
+#include "tests/sim/lib/SimOutput.h"
+#include "tests/sim/lib/SimPtyServer.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
 
 enum class ELink { Pty, Usb };
 inline void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ModemCommunicator.h"
-#include "FakeD2XXDriver.h"
-#include "SimD2XXDevice.h"
-#include "SimModems.h"
-#include "SimTool.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
 #include "platform/Clock.h"
+#include "tests/sim/lib/SimD2XXDevice.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
 
 // The doubles alone, for fixtures whose program opens the link itself (the
 // modem utility's thread): the manual clock, the fake USB driver, the tool

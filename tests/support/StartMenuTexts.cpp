@@ -1,7 +1,7 @@
-#include "StartMenuTexts.h"
+#include "tests/support/StartMenuTexts.h"
 
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
 
 std::vector<std::string> StartMenuTexts(TSettingsManager& settings)
 {

@@ -1,4 +1,4 @@
-#include "WireBytes.h"
+#include "tests/support/WireBytes.h"
 
 std::vector<std::uint8_t> Oc(const std::string& text)
 {

@@ -1,4 +1,4 @@
-#include "ZipContents.h"
+#include "tests/support/ZipContents.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

@@ -1,7 +1,7 @@
-#include "Actions/ConnectAction.h"
+#include "Telvinar/Actions/ConnectAction.h"
 
-#include "Connection/Connections.h"
-#include "ViewFramework/ProgressView.h"
+#include "Telvinar/Connection/Connections.h"
+#include "core/ViewFramework/ProgressView.h"
 
 namespace Telvinar {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The window's Connect: the USB device search, and the connection dialog
 // when it finds nothing; nothing when the link is open already.
-#include "ModemThread/CommAction.h"
+#include "Telvinar/ModemThread/CommAction.h"
 
 namespace Telvinar {
 

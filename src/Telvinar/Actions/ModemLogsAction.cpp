@@ -1,6 +1,6 @@
-#include "Actions/ModemLogsAction.h"
+#include "Telvinar/Actions/ModemLogsAction.h"
 
-#include "Commander/Modemcommander.h"
+#include "Telvinar/Commander/TelvinarModemCommander.h"
 
 namespace Telvinar {
 

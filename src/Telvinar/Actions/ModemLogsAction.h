@@ -1,6 +1,6 @@
 #pragma once
 // The uphole modem's communication log, saved and packed with the program's logs.
-#include "ModemThread/CommAction.h"
+#include "Telvinar/ModemThread/CommAction.h"
 
 namespace Telvinar {
 

@@ -1,6 +1,6 @@
-#include "Actions/ModemPowerLevelAction.h"
+#include "Telvinar/Actions/ModemPowerLevelAction.h"
 
-#include "Commander/Modemcommander.h"
+#include "Telvinar/Commander/TelvinarModemCommander.h"
 
 namespace Telvinar {
 

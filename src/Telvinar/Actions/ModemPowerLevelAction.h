@@ -1,6 +1,6 @@
 #pragma once
 // The tool power level, 12 V (unless told otherwise) or 26 V.
-#include "ModemThread/CommAction.h"
+#include "Telvinar/ModemThread/CommAction.h"
 
 namespace Telvinar {
 

@@ -1,10 +1,10 @@
-#include "Actions/ModemPowerToolAction.h"
+#include "Telvinar/Actions/ModemPowerToolAction.h"
 
-#include "Commander/Modemcommander.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ModemCommunicator.h"
-#include "presenters/ToolDetails.h"
+#include "Telvinar/Commander/TelvinarModemCommander.h"
+#include "Telvinar/presenters/ToolDetails.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
 
 namespace Telvinar {
 

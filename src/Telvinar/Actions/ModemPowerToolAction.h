@@ -2,7 +2,7 @@
 // Tool power on or off (on unless told otherwise): the downhole modem's
 // power to the tool. A tool whose power went off no longer counts as
 // answering: its last check is void until the next one.
-#include "ModemThread/CommAction.h"
+#include "Telvinar/ModemThread/CommAction.h"
 
 namespace Telvinar {
 

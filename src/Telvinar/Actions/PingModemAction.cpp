@@ -1,8 +1,8 @@
-#include "Actions/PingModemAction.h"
+#include "Telvinar/Actions/PingModemAction.h"
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ModemCommunicator.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
 
 namespace Telvinar {
 

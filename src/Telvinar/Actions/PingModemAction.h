@@ -1,6 +1,6 @@
 #pragma once
 // A ping of the uphole modem (unless told otherwise) or the downhole one.
-#include "ModemThread/CommAction.h"
+#include "Telvinar/ModemThread/CommAction.h"
 
 namespace Telvinar {
 

@@ -1,9 +1,9 @@
-#include "Actions/ShowAttenuationAction.h"
+#include "Telvinar/Actions/ShowAttenuationAction.h"
 
-#include "Commander/Modemcommander.h"
-#include "Connection/Connections.h"
-#include "Connection/UtilityDialogs.h"
-#include "ViewFramework/ProgressView.h"
+#include "Telvinar/Commander/TelvinarModemCommander.h"
+#include "Telvinar/Connection/Connections.h"
+#include "Telvinar/Connection/UtilityDialogs.h"
+#include "core/ViewFramework/ProgressView.h"
 
 namespace Telvinar {
 

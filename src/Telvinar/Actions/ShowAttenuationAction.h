@@ -4,7 +4,7 @@
 // the status area shows the attenuation they now use (they answer no setting).
 #include <string>
 
-#include "Actions/ShowDialogAction.h"
+#include "Telvinar/Actions/ShowDialogAction.h"
 
 namespace Telvinar {
 

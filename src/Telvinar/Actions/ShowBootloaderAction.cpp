@@ -1,6 +1,6 @@
-#include "Actions/ShowBootloaderAction.h"
+#include "Telvinar/Actions/ShowBootloaderAction.h"
 
-#include "Connection/UtilityDialogs.h"
+#include "Telvinar/Connection/UtilityDialogs.h"
 
 namespace Telvinar {
 

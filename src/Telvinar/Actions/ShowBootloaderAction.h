@@ -1,6 +1,6 @@
 #pragma once
 // The firmware window, shown modally from the modem thread.
-#include "Actions/ShowDialogAction.h"
+#include "Telvinar/Actions/ShowDialogAction.h"
 
 namespace Telvinar {
 

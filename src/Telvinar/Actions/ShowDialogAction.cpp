@@ -1,6 +1,6 @@
-#include "Actions/ShowDialogAction.h"
+#include "Telvinar/Actions/ShowDialogAction.h"
 
-#include "Connection/Connections.h"
+#include "Telvinar/Connection/Connections.h"
 #include "platform/UiServices.h"
 
 namespace Telvinar {

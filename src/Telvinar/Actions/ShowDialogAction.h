@@ -2,7 +2,7 @@
 // A window shown modally on the user-interface thread while the modem
 // thread waits, so no other command touches the link meanwhile. No progress
 // line of its own. The base of the attenuation and firmware window commands.
-#include "ModemThread/CommAction.h"
+#include "Telvinar/ModemThread/CommAction.h"
 
 namespace Telvinar {
 

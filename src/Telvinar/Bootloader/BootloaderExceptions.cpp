@@ -1,4 +1,4 @@
-#include "Bootloader/BootloaderExceptions.h"
+#include "Telvinar/Bootloader/BootloaderExceptions.h"
 
 #include <filesystem>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Lintrel/ModemException.h"
+#include "core/Lintrel/ModemException.h"
 
 class EModemBootloader : public EModemException {
 public:

@@ -1,4 +1,4 @@
-#include "Bootloader/Crc32.h"
+#include "Telvinar/Bootloader/Crc32.h"
 
 std::uint32_t ReflectBits(std::uint32_t value, int bits)
 {

@@ -1,11 +1,11 @@
-#include "Bootloader/GblCrcSettings.h"
+#include "Telvinar/Bootloader/GblCrcSettings.h"
 
 #include <optional>
 #include <string_view>
 
-#include "Bootloader/HexText.h"
-#include "DataFolder.h"
-#include "common/IniFile.h"
+#include "Telvinar/Bootloader/HexText.h"
+#include "Telvinar/DataFolder.h"
+#include "core/common/IniFile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // always 0.
 #include <string>
 
-#include "Bootloader/Crc32.h"
+#include "Telvinar/Bootloader/Crc32.h"
 
 class TGblCrcSettings {
 public:

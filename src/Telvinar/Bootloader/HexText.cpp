@@ -1,4 +1,4 @@
-#include "Bootloader/HexText.h"
+#include "Telvinar/Bootloader/HexText.h"
 
 bool IsHexDigit(std::uint8_t c)
 {

@@ -1,18 +1,18 @@
-#include "Bootloader/ModemBootloader.h"
+#include "Telvinar/Bootloader/ModemBootloader.h"
 
 #include <filesystem>
 
-#include "Bootloader/BootloaderExceptions.h"
-#include "Bootloader/Crc32.h"
-#include "Commander/BootloaderDialogue.h"
-#include "Commander/Modemcommander.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ConnectionStateRestorer.h"
-#include "Lintrel/ModemException.h"
-#include "Lintrel/ModemState.h"
-#include "Logging/LogManager.h"
-#include "ViewFramework/ProgressView.h"
+#include "Telvinar/Bootloader/BootloaderExceptions.h"
+#include "Telvinar/Bootloader/Crc32.h"
+#include "Telvinar/Commander/BootloaderDialogue.h"
+#include "Telvinar/Commander/TelvinarModemCommander.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ConnectionStateRestorer.h"
+#include "core/Lintrel/ModemException.h"
+#include "core/Lintrel/ModemState.h"
+#include "core/Logging/LogManager.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 
 

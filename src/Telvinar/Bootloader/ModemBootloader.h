@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Bootloader/GblCrcSettings.h"
-#include "Bootloader/ModemGblFile.h"
+#include "Telvinar/Bootloader/GblCrcSettings.h"
+#include "Telvinar/Bootloader/ModemGblFile.h"
 
 class ICommunicator;
 class TModemState;

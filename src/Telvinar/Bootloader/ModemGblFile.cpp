@@ -1,4 +1,4 @@
-#include "Bootloader/ModemGblFile.h"
+#include "Telvinar/Bootloader/ModemGblFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "Bootloader/BootloaderExceptions.h"
+#include "Telvinar/Bootloader/BootloaderExceptions.h"
 #include "platform/RegularFile.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "Bootloader/GblCrcSettings.h"
-#include "Bootloader/HexText.h"
-#include "common/MXLock.h"
+#include "Telvinar/Bootloader/GblCrcSettings.h"
+#include "Telvinar/Bootloader/HexText.h"
+#include "core/common/MXLock.h"
 
 class TModemGblFile {
 public:

@@ -1,13 +1,13 @@
-#include "Commander/BootloaderDialogue.h"
+#include "Telvinar/Commander/BootloaderDialogue.h"
 
 #include <stdexcept>
 
-#include "Bootloader/BootloaderExceptions.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ModemCommunicator.h"
-#include "Logging/LogManager.h"
-#include "ViewFramework/ProgressView.h"
+#include "Telvinar/Bootloader/BootloaderExceptions.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "core/Logging/LogManager.h"
+#include "core/ViewFramework/ProgressView.h"
 
 namespace Telvinar {
 namespace {

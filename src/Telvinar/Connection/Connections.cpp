@@ -1,11 +1,11 @@
-#include "Connection/Connections.h"
+#include "Telvinar/Connection/Connections.h"
 
 #include <utility>
 
-#include "Connection/SerialPortList.h"
-#include "Connection/UtilityDialogs.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ModemCommunicator.h"
+#include "Telvinar/Connection/SerialPortList.h"
+#include "Telvinar/Connection/UtilityDialogs.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
 #include "platform/UiServices.h"
 
 namespace Telvinar {

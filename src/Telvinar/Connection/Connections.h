@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Connections/ActiveConnection.h"
-#include "Logging/LogFile.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Logging/LogFile.h"
 
 namespace qvp {
 class IDeviceWatcher;

@@ -1,4 +1,4 @@
-#include "Connection/SerialPortList.h"
+#include "Telvinar/Connection/SerialPortList.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "common/IniFile.h"
+#include "core/common/IniFile.h"
 #include "platform/DeviceWatcher.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "Connection/UtilityDialogs.h"
+#include "Telvinar/Connection/UtilityDialogs.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "ModemThread/CommAction.h"
+#include "Telvinar/ModemThread/CommAction.h"
 
-#include "ViewFramework/ProgressView.h"
+#include "core/ViewFramework/ProgressView.h"
 
 namespace Telvinar {
 

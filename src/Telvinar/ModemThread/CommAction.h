@@ -6,7 +6,7 @@
 // actions it has no precondition: running it is executing it.
 #include <memory>
 
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class ICommunicator;
 class TProgressView;

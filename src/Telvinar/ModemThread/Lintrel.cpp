@@ -1,13 +1,13 @@
-#include "ModemThread/Lintrel.h"
+#include "Telvinar/ModemThread/Lintrel.h"
 
 #include <algorithm>
 
-#include "Actions/DeviceAddedAction.h"
-#include "Connections/ConnectionState.h"
-#include "DataFolder.h"
-#include "Lintrel/LineStatusText.h"
-#include "ModemThread/PresenterRequests.h"
-#include "ViewFramework/ProgressView.h"
+#include "Telvinar/Actions/TelvinarDeviceAddedAction.h"
+#include "Telvinar/DataFolder.h"
+#include "Telvinar/ModemThread/PresenterRequests.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Lintrel/LineStatusText.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 
 namespace Telvinar {

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "CommActions/CommActionsQueue.h"
-#include "Connection/Connections.h"
-#include "Logging/LogFile.h"
-#include "ModemThread/CommAction.h"
-#include "ModemThread/LintrelAction.h"
-#include "common/MXLock.h"
+#include "Telvinar/Connection/Connections.h"
+#include "Telvinar/ModemThread/CommAction.h"
+#include "Telvinar/ModemThread/LintrelAction.h"
+#include "Telvinar/presenters/ToolDetails.h"
+#include "core/CommActions/CommActionsQueue.h"
+#include "core/Logging/LogFile.h"
+#include "core/common/MXLock.h"
 #include "platform/DeviceWatcher.h"
-#include "presenters/ToolDetails.h"
 
 class TProgressView;
 

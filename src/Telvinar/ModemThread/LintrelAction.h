@@ -1,7 +1,7 @@
 #pragma once
 // The modem thread's queue element: owns exactly one command; a copy holds
 // a clone of it. The same element as the tool thread's queue uses.
-#include "CommActions/QVActor.h"
+#include "core/CommActions/QVActor.h"
 
 namespace Telvinar {
 

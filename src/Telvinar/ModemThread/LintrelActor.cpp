@@ -1,15 +1,15 @@
-#include "ModemThread/LintrelActor.h"
+#include "Telvinar/ModemThread/LintrelActor.h"
 
-#include "Actions/ConnectAction.h"
-#include "Actions/ModemLogsAction.h"
-#include "Actions/ModemPowerLevelAction.h"
-#include "Actions/ModemPowerToolAction.h"
-#include "Actions/ModemResetAction.h"
-#include "Actions/ModemStatusAction.h"
-#include "Actions/PingModemAction.h"
-#include "Actions/ShowAttenuationAction.h"
-#include "Actions/ShowBootloaderAction.h"
-#include "Actions/ToolDigestAction.h"
+#include "Telvinar/Actions/ConnectAction.h"
+#include "Telvinar/Actions/ModemLogsAction.h"
+#include "Telvinar/Actions/ModemPowerLevelAction.h"
+#include "Telvinar/Actions/ModemPowerToolAction.h"
+#include "Telvinar/Actions/PingModemAction.h"
+#include "Telvinar/Actions/ShowAttenuationAction.h"
+#include "Telvinar/Actions/ShowBootloaderAction.h"
+#include "Telvinar/Actions/TelvinarModemResetAction.h"
+#include "Telvinar/Actions/TelvinarModemStatusAction.h"
+#include "Telvinar/Actions/TelvinarToolDigestAction.h"
 
 namespace Telvinar {
 

@@ -2,7 +2,7 @@
 // The modem thread with one queueing operation per command of the main
 // window. Each makes the command with the communicator current at that
 // moment and queues it; callable from any thread.
-#include "ModemThread/Lintrel.h"
+#include "Telvinar/ModemThread/Lintrel.h"
 
 namespace Telvinar {
 

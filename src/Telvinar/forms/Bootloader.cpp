@@ -1,4 +1,4 @@
-#include "forms/Bootloader.h"
+#include "Telvinar/forms/Bootloader.h"
 
 #include <atomic>
 #include <filesystem>
@@ -18,16 +18,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Bootloader/BootloaderExceptions.h"
-#include "Bootloader/ModemGblFile.h"
-#include "Connection/Connections.h"
-#include "Connection/UtilityDialogs.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Logging/LogManager.h"
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "forms/BootloaderThread.h"
+#include "Telvinar/Bootloader/BootloaderExceptions.h"
+#include "Telvinar/Bootloader/ModemGblFile.h"
+#include "Telvinar/Connection/Connections.h"
+#include "Telvinar/Connection/UtilityDialogs.h"
+#include "Telvinar/forms/BootloaderThread.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogManager.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 #include "platform/UserDialogs.h"

@@ -1,16 +1,16 @@
-#include "forms/BootloaderThread.h"
+#include "Telvinar/forms/BootloaderThread.h"
 
 #include <filesystem>
 #include <QLabel>
 #include <QProgressBar>
 
-#include "Bootloader/BootloaderExceptions.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Logging/LogManager.h"
-#include "QtPlatform/QtLabelSink.h"
-#include "QtPlatform/QtProgressBarSink.h"
-#include "forms/Bootloader.h"
+#include "Telvinar/Bootloader/BootloaderExceptions.h"
+#include "Telvinar/forms/Bootloader.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogManager.h"
+#include "gui/QtPlatform/QtLabelSink.h"
+#include "gui/QtPlatform/QtProgressBarSink.h"
 #include "platform/UiServices.h"
 
 namespace Telvinar {

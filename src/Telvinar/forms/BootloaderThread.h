@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Bootloader/ModemBootloader.h"
-#include "ViewFramework/ProgressView.h"
+#include "Telvinar/Bootloader/ModemBootloader.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/Thread.h"
 
 class ICommunicator;

@@ -1,4 +1,4 @@
-#include "forms/Main.h"
+#include "Telvinar/forms/Main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,19 +12,19 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "ConnectionPanel/CommIndicator.h"
-#include "Connections/ConnectionState.h"
-#include "DataFolder.h"
-#include "Logging/LogFile.h"
-#include "ModemThread/LintrelActor.h"
-#include "QtPlatform/DialogDismisser.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/QtListSink.h"
-#include "QtPlatform/QtProgressBarSink.h"
-#include "QtPlatform/QtUiDispatcher.h"
-#include "forms/MainPresenter.h"
-#include "forms/StatusBox.h"
-#include "forms/WirelinePresenter.h"
+#include "Telvinar/DataFolder.h"
+#include "Telvinar/ModemThread/LintrelActor.h"
+#include "Telvinar/forms/StatusBox.h"
+#include "Telvinar/forms/TelvinarMainPresenter.h"
+#include "Telvinar/forms/WirelinePresenter.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogFile.h"
+#include "gui/ConnectionPanel/CommIndicator.h"
+#include "gui/QtPlatform/DialogDismisser.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/QtListSink.h"
+#include "gui/QtPlatform/QtProgressBarSink.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/SurveyProgramSocket.h"
 #include "platform/UiServices.h"

@@ -1,17 +1,17 @@
-#include "forms/Program.h"
+#include "Telvinar/forms/Program.h"
 
 #include <string>
 
 #include <QApplication>
 
-#include "Logging/LogManager.h"
-#include "QtPlatform/QtUiDispatcher.h"
-#include "QtPlatform/QtUserDialogs.h"
-#include "QtPlatform/SignalNotifier.h"
-#include "forms/Bootloader.h"
-#include "forms/ConnectionOptions.h"
-#include "forms/Main.h"
-#include "forms/SetAttenuation.h"
+#include "Telvinar/forms/Bootloader.h"
+#include "Telvinar/forms/Main.h"
+#include "Telvinar/forms/SetAttenuation.h"
+#include "Telvinar/forms/TelvinarConnectionOptions.h"
+#include "core/Logging/LogManager.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
+#include "gui/QtPlatform/SignalNotifier.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/SignalPipe.h"
 #include "platform/UiServices.h"

@@ -1,4 +1,4 @@
-#include "forms/SetAttenuation.h"
+#include "Telvinar/forms/SetAttenuation.h"
 
 #include <string>
 #include <vector>
@@ -9,12 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "Connection/Connections.h"
-#include "Connection/UtilityDialogs.h"
-#include "Connections/ConnectionState.h"
-#include "Lintrel/ModemAttenuation.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/RadioGroup.h"
+#include "Telvinar/Connection/Connections.h"
+#include "Telvinar/Connection/UtilityDialogs.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Lintrel/ModemAttenuation.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/RadioGroup.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 

@@ -1,10 +1,10 @@
-#include "forms/StatusBox.h"
+#include "Telvinar/forms/StatusBox.h"
 
 #include <QListWidget>
 #include <QPalette>
 #include <QWidget>
 
-#include "QtPlatform/Colours.h"
+#include "gui/QtPlatform/Colours.h"
 
 namespace Telvinar {
 

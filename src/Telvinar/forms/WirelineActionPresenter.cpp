@@ -1,9 +1,9 @@
-#include "forms/WirelineActionPresenter.h"
+#include "Telvinar/forms/WirelineActionPresenter.h"
 
 #include <QAction>
 
-#include "Connections/ConnectionState.h"
-#include "ModemThread/LintrelActor.h"
+#include "Telvinar/ModemThread/LintrelActor.h"
+#include "core/Connections/ConnectionState.h"
 #include "platform/UiServices.h"
 
 namespace Telvinar {

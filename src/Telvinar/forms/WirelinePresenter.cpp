@@ -1,8 +1,8 @@
-#include "forms/WirelinePresenter.h"
+#include "Telvinar/forms/WirelinePresenter.h"
 
 #include <QListWidget>
 
-#include "ModemThread/LintrelActor.h"
+#include "Telvinar/ModemThread/LintrelActor.h"
 #include "platform/UiServices.h"
 
 namespace Telvinar {

@@ -5,8 +5,8 @@
 // the controls only through synchronised calls.
 #include <QPointer>
 
-#include "forms/StatusBox.h"
-#include "forms/WirelineActionPresenter.h"
+#include "Telvinar/forms/StatusBox.h"
+#include "Telvinar/forms/WirelineActionPresenter.h"
 
 class QListWidget;
 

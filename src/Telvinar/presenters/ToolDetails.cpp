@@ -1,4 +1,4 @@
-#include "presenters/ToolDetails.h"
+#include "Telvinar/presenters/ToolDetails.h"
 
 namespace Telvinar {
 

@@ -4,7 +4,7 @@
 // the status area; every access takes the mutex for its own step.
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 namespace Telvinar {
 

@@ -1,4 +1,4 @@
-#include "Bearing/LatLongPoint.h"
+#include "core/Bearing/LatLongPoint.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Calibration/ActiveCalibration.h"
+#include "core/Calibration/ActiveCalibration.h"
 
 #include <atomic>
 

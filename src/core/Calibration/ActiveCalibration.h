@@ -3,8 +3,8 @@
 // read by the processing on whichever thread measures or reprocesses, and is
 // replaced in place when another calibration is loaded; both happen under this
 // lock, so a sample never sees half of one calibration and half of another.
-#include "Calibration/CalibrationRecord.h"
-#include "common/MXLock.h"
+#include "core/Calibration/CalibrationRecord.h"
+#include "core/common/MXLock.h"
 
 // The process-wide active calibration read by the sample processing; null
 // until an item is made active.

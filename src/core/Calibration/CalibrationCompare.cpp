@@ -1,4 +1,4 @@
-#include "Calibration/CalibrationCompare.h"
+#include "core/Calibration/CalibrationCompare.h"
 
 #include <cmath>
 #include <cstdint>

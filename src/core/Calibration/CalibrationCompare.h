@@ -1,7 +1,7 @@
 #pragma once
 // Comparison of two calibration records: their time stamps, then every
 // coefficient the sensors use.
-#include "Calibration/CalibrationRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
 
 // 0 same calibration, 1 the second is newer, 2 the first is newer, 3 same
 // time stamp but different contents.

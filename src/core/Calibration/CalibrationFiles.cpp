@@ -1,4 +1,4 @@
-#include "Calibration/CalibrationFiles.h"
+#include "core/Calibration/CalibrationFiles.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Logging/LogManager.h"
-#include "Calibration/CalibrationCompare.h"
-#include "Calibration/FillGenerator.h"
-#include "Calibration/LibraryDialogs.h"
+#include "core/Calibration/CalibrationCompare.h"
+#include "core/Calibration/FillGenerator.h"
+#include "core/Calibration/LibraryDialogs.h"
+#include "core/Logging/LogManager.h"
 #include "platform/ReplaceFile.h"
 
 namespace {

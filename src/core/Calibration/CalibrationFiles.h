@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Calibration/CalibrationRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
 
 class TFillGenerator;
 

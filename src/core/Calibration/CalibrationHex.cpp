@@ -1,12 +1,12 @@
-#include "Calibration/CalibrationHex.h"
+#include "core/Calibration/CalibrationHex.h"
 
 #include <cstdint>
 #include <stdexcept>
 
-#include "Calibration/LibraryDialogs.h"
-#include "Logging/LogManager.h"
-#include "common/Adler32.h"
-#include "common/PacketBytes.h"
+#include "core/Calibration/LibraryDialogs.h"
+#include "core/Logging/LogManager.h"
+#include "core/common/Adler32.h"
+#include "core/common/PacketBytes.h"
 
 namespace {
 

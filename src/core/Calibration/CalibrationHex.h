@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "Calibration/CalibrationRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
 
 // The tool's answer: a first line, 3280 bytes as hexadecimal pairs in CR LF
 // ended lines, then optionally ':' and the Adler-32 sums A and B as four hex

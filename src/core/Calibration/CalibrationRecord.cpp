@@ -1,4 +1,4 @@
-#include "Calibration/CalibrationRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "Calibration/FillGenerator.h"
+#include "core/Calibration/FillGenerator.h"
 
 void TFillGenerator::Seed(const std::string& serial)
 {

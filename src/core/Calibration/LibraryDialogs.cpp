@@ -1,7 +1,7 @@
-#include "Calibration/LibraryDialogs.h"
+#include "core/Calibration/LibraryDialogs.h"
 
-#include "Logging/LogManager.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Logging/LogManager.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
 
 bool ConfirmBox(const std::string& question, bool defaultYes)

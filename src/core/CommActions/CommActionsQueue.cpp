@@ -1,11 +1,11 @@
-#include "CommActions/CommActionsQueue.h"
+#include "core/CommActions/CommActionsQueue.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include <poll.h>
 
-#include "Connections/Communicator.h"
+#include "core/Connections/Communicator.h"
 #include "platform/Clock.h"
 
 ICommActionsQueue::ICommActionsQueue(TQVTool* tool, TProgressView* progressView)

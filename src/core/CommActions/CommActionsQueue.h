@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "CommActions/CommAction.h"
-#include "CommActions/QVActor.h"
-#include "common/MXLock.h"
+#include "core/CommActions/ICommAction.h"
+#include "core/CommActions/QVActor.h"
+#include "core/common/MXLock.h"
 #include "platform/Thread.h"
 
 class ICommActionsQueue : public qvp::TThread {

@@ -1,4 +1,4 @@
-#include "CommActions/QVActor.h"
+#include "core/CommActions/QVActor.h"
 
 #include <cxxabi.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 TQVActor::TQVActor(ICommAction* action) : Action(action)
 {

@@ -1,4 +1,4 @@
-#include "CommActions/QVToolCommAction.h"
+#include "core/CommActions/QVToolCommAction.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 // An action that needs the whole tool object, not only the link.
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class IQVToolCommAction : public ICommAction {
 public:

@@ -1,11 +1,11 @@
-#include "Commands/SurveyCommands.h"
+#include "core/Commands/SurveyCommands.h"
 
 #include <fmt/format.h>
 
-#include "Commands/ToolDialogue.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ConnectionStateRestorer.h"
+#include "core/Commands/ToolDialogue.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ConnectionStateRestorer.h"
 
 namespace {
 

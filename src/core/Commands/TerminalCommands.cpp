@@ -1,13 +1,13 @@
-#include "Commands/TerminalCommands.h"
+#include "core/Commands/TerminalCommands.h"
 
 #include <array>
 #include <ctime>
 #include <fstream>
 
-#include "Commands/QV2DException.h"
-#include "Commands/ToolDialogue.h"
-#include "Connections/Communicator.h"
-#include "Logging/LogManager.h"
+#include "core/Commands/QV2DException.h"
+#include "core/Commands/ToolDialogue.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogManager.h"
 #include "platform/Clock.h"
 
 using namespace TerminalCommands;

@@ -1,12 +1,12 @@
-#include "Commands/ToolAccessRule.h"
+#include "core/Commands/ToolAccessRule.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "Logging/LogManager.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
 
 TToolAccessRule& TToolAccessRule::Instance()
 {

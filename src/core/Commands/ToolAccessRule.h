@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TToolAccessRule {
 public:

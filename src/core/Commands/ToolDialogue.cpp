@@ -1,4 +1,4 @@
-#include "Commands/ToolDialogue.h"
+#include "core/Commands/ToolDialogue.h"
 
 #include <array>
 #include <optional>
@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "Commands/ToolAccessRule.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionStateRestorer.h"
-#include "Logging/LogManager.h"
-#include "Packets/StatusPacket.h"
-#include "ToolState/QVState.h"
+#include "core/Commands/ToolAccessRule.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionStateRestorer.h"
+#include "core/Logging/LogManager.h"
+#include "core/Packets/StatusPacket.h"
+#include "core/ToolState/QVState.h"
 #include "platform/Clock.h"
 
 using namespace ToolDialogue;

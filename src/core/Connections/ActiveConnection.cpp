@@ -1,8 +1,8 @@
-#include "Connections/ActiveConnection.h"
+#include "core/Connections/ActiveConnection.h"
 
-#include "Connections/D2XXConn.h"
-#include "Connections/SerialConn.h"
-#include "Logging/LogManager.h"
+#include "core/Connections/D2XXConn.h"
+#include "core/Connections/SerialConn.h"
+#include "core/Logging/LogManager.h"
 
 TActiveConnection::TActiveConnection(TLogFile& communicationLog)
     : TActiveConnection(communicationLog, TLogManager::Instance().SoftwareLog())

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Logging/LogFile.h"
-#include "common/MXLock.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogFile.h"
+#include "core/common/MXLock.h"
 
 class TActiveConnection {
 public:

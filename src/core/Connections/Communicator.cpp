@@ -1,11 +1,11 @@
-#include "Connections/Communicator.h"
+#include "core/Connections/Communicator.h"
 
 #include <cstring>
 
 #include <fmt/format.h>
 
-#include "Connections/ConnectionState.h"
-#include "Connections/ReadTracker.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ReadTracker.h"
 
 ICommunicator::ICommunicator(TLogFile& communicationLog, TConnectionState& state) : IConnection(communicationLog, state)
 {

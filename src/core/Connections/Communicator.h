@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Connections/CommunicatorMode.h"
-#include "Connections/Connection.h"
+#include "core/Connections/CommunicatorMode.h"
+#include "core/Connections/Connection.h"
 
 // Kinds of command byte for bTxCommand and the prefix each gets.
 enum TCommandKind : std::uint8_t {

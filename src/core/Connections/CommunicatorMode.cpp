@@ -1,4 +1,4 @@
-#include "Connections/CommunicatorMode.h"
+#include "core/Connections/CommunicatorMode.h"
 
 TCommunicatorMode::TCommunicatorMode() { SetDefaults(); }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TCommunicatorMode {
 public:

@@ -1,6 +1,6 @@
-#include "Connections/Connection.h"
+#include "core/Connections/Connection.h"
 
-#include "Connections/ConnectionState.h"
+#include "core/Connections/ConnectionState.h"
 
 IConnection::IConnection(TLogFile& communicationLog, TConnectionState& state) : CommLog(communicationLog), State(state)
 {

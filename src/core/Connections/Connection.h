@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Logging/LogFile.h"
-#include "common/MXLock.h"
+#include "core/Logging/LogFile.h"
+#include "core/common/MXLock.h"
 
 class TConnectionState;
 

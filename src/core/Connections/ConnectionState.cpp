@@ -1,10 +1,10 @@
-#include "Connections/ConnectionState.h"
+#include "core/Connections/ConnectionState.h"
 
-#include "Connections/Types/DirectType.h"
-#include "Connections/Types/DisconnectedType.h"
-#include "Connections/Types/ModemType.h"
-#include "Connections/Types/UnknownType.h"
-#include "Logging/LogManager.h"
+#include "core/Connections/Types/DirectType.h"
+#include "core/Connections/Types/DisconnectedType.h"
+#include "core/Connections/Types/ModemType.h"
+#include "core/Connections/Types/UnknownType.h"
+#include "core/Logging/LogManager.h"
 
 TConnectionState::TConnectionState()
     : TConnectionState(TLogManager::Instance().SoftwareLog(), TLogManager::Instance().CommunicationLog())

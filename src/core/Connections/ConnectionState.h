@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "Connections/ConnectionTracker.h"
-#include "Connections/Types/ConnectionType.h"
-#include "Connections/ModemCommunicator.h"
-#include "Logging/LogFile.h"
-#include "common/MXLock.h"
+#include "core/Connections/ConnectionTracker.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "core/Connections/Types/ConnectionType.h"
+#include "core/Logging/LogFile.h"
+#include "core/common/MXLock.h"
 #include "platform/Wakeup.h"
 
 class TConnectionState : public TConnectionTracker {

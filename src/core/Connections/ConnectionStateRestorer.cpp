@@ -1,6 +1,6 @@
-#include "Connections/ConnectionStateRestorer.h"
+#include "core/Connections/ConnectionStateRestorer.h"
 
-#include "Connections/Communicator.h"
+#include "core/Connections/Communicator.h"
 
 TConnectionStateRestorer::TConnectionStateRestorer(ICommunicator& communicator) : Communicator(communicator)
 {

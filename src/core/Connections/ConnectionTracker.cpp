@@ -1,6 +1,6 @@
-#include "Connections/ConnectionTracker.h"
+#include "core/Connections/ConnectionTracker.h"
 
-#include "common/Convert.h"
+#include "core/common/Convert.h"
 #include "platform/Clock.h"
 
 TConnectionTracker::TConnectionTracker() { Reset(); }

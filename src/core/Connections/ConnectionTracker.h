@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 #include "platform/Wakeup.h"
 
 class TConnectionTracker {

@@ -1,9 +1,9 @@
-#include "Connections/D2XXConn.h"
+#include "core/Connections/D2XXConn.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Connections/ConnectionState.h"
+#include "core/Connections/ConnectionState.h"
 
 using qvp::TD2XXStatus;
 

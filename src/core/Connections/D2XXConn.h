@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "Connections/Communicator.h"
+#include "core/Connections/Communicator.h"
 #include "platform/D2XXDriver.h"
 
 // The known descriptions, tested in this order (an older wireline interface

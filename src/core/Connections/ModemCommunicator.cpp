@@ -1,4 +1,4 @@
-#include "Connections/ModemCommunicator.h"
+#include "core/Connections/ModemCommunicator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,12 +7,12 @@
 #include <fstream>
 #include <vector>
 
-#include "Connections/ActiveConnection.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ConnectionStateRestorer.h"
-#include "Lintrel/Rev1Modem.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ConnectionStateRestorer.h"
+#include "core/Lintrel/Rev1Modem.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Lintrel/ModemState.h"
+#include "core/Lintrel/ModemState.h"
 
 class ICommunicator;
 class TActiveConnection;

@@ -1,7 +1,7 @@
 #pragma once
 // Records the outcome of one timed read in the tracker when it goes out of
 // scope: a failure unless Succeeded() was called.
-#include "Connections/ConnectionTracker.h"
+#include "core/Connections/ConnectionTracker.h"
 
 class TReadTracker {
 public:

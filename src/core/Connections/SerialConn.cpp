@@ -1,10 +1,10 @@
-#include "Connections/SerialConn.h"
+#include "core/Connections/SerialConn.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
-#include "Connections/ConnectionState.h"
+#include "core/Connections/ConnectionState.h"
 
 namespace {
 

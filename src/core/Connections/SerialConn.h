@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Connections/Communicator.h"
+#include "core/Connections/Communicator.h"
 #include "platform/SerialPort.h"
 
 class TSerialConn : public ICommunicator {

@@ -1,6 +1,6 @@
-#include "DataModels/CalibrationCache.h"
+#include "core/DataModels/CalibrationCache.h"
 
-#include "common/JsonText.h"
+#include "core/common/JsonText.h"
 
 namespace {
 constexpr const char* CalibrationKey = "Calibration";

@@ -3,7 +3,7 @@
 // checksum, as the per-tool cache file keeps it under "Calibration".
 #include <string>
 
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 class TCalibrationCache {
 public:

@@ -1,4 +1,4 @@
-#include "DataModels/CompassStation.h"
+#include "core/DataModels/CompassStation.h"
 
 TCompassStation& TCompassStation::Instance()
 {

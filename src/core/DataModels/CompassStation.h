@@ -7,8 +7,8 @@
 // its first field to its last, and GetReading takes both the same way, so a
 // reading never combines the angles of one update with the flags or offsets
 // of another.
-#include "Stations/StationOrientation.h"
-#include "common/MXLock.h"
+#include "core/Stations/StationOrientation.h"
+#include "core/common/MXLock.h"
 
 class TCompassStation : public TStationOrientation {
 public:

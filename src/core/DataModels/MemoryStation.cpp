@@ -1,8 +1,8 @@
-#include "DataModels/MemoryStation.h"
+#include "core/DataModels/MemoryStation.h"
 
 #include <ctime>
 
-#include "common/JsonText.h"
+#include "core/common/JsonText.h"
 
 namespace {
 

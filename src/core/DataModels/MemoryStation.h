@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Stations/BaseStation.h"
-#include "Stations/QualityControl.h"
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/Stations/BaseStation.h"
+#include "core/Stations/QualityControl.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TMemoryStation : public TBaseStation {
 public:

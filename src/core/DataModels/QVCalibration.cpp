@@ -1,11 +1,11 @@
-#include "DataModels/QVCalibration.h"
+#include "core/DataModels/QVCalibration.h"
 
 #include <filesystem>
 
-#include "Logging/LogManager.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/JsonText.h"
-#include "Calibration/ActiveCalibration.h"
+#include "core/Calibration/ActiveCalibration.h"
+#include "core/Logging/LogManager.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/JsonText.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <mutex>
 #include <string>
 
-#include "DataModels/CalibrationCache.h"
-#include "Processing/CalItem.h"
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/DataModels/CalibrationCache.h"
+#include "core/Processing/CalItem.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TQVCalibration : public TCalibrationCache {
 public:

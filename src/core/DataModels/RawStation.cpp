@@ -1,12 +1,12 @@
-#include "DataModels/RawStation.h"
+#include "core/DataModels/RawStation.h"
 
 #include <cmath>
 #include <ctime>
 
 #include <fmt/format.h>
 
-#include "common/Convert.h"
-#include "common/JsonText.h"
+#include "core/common/Convert.h"
+#include "core/common/JsonText.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "PacketModels/GyroDataModel.h"
-#include "Stations/BaseStation.h"
-#include "Stations/QualityControl.h"
-#include "Stations/StationOrientation.h"
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Stations/BaseStation.h"
+#include "core/Stations/QualityControl.h"
+#include "core/Stations/StationOrientation.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TRawStation : public TBaseStation, public TStationOrientation, public TQualityControl {
 public:

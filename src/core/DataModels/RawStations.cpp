@@ -1,4 +1,4 @@
-#include "DataModels/RawStations.h"
+#include "core/DataModels/RawStations.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,17 +10,17 @@
 #include <thread>
 #include <vector>
 
-#include "DataModels/CompassStation.h"
-#include "DataModels/QVCalibration.h"
-#include "DataModels/StationSettings.h"
-#include "Processing/QVDataProcessor.h"
-#include "Processing/ResultType.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/SurveySettings.h"
-#include "common/Convert.h"
-#include "common/JsonText.h"
-#include "Calibration/ActiveCalibration.h"
+#include "core/Calibration/ActiveCalibration.h"
+#include "core/DataModels/CompassStation.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/StationSettings.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "core/Processing/ResultType.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/common/Convert.h"
+#include "core/common/JsonText.h"
 #include "platform/ReplaceFile.h"
 #include "platform/UsableCpus.h"
 

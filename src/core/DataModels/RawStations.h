@@ -13,12 +13,12 @@
 #include <map>
 #include <string>
 
-#include "DataModels/RawStation.h"
-#include "Logging/LogManager.h"
-#include "PacketModels/GyroDataModel.h"
-#include "Stations/DataChangeTracker.h"
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/DataModels/RawStation.h"
+#include "core/Logging/LogManager.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Stations/DataChangeTracker.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class IStationSettings;
 class TQVCalibration;

@@ -1,8 +1,8 @@
-#include "DataModels/StationSettingsAdapter.h"
+#include "core/DataModels/StationSettingsAdapter.h"
 
-#include "Settings/OffsetSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/TestingSettings.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/TestingSettings.h"
 
 TSurveySettings& TStationSettingsAdapter::GetSurveySettings() const { return settings_.GetSurveySettings(); }
 

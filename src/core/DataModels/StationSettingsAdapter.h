@@ -4,7 +4,7 @@
 // choices and the expected Gt. Holds no values of its own.
 #include <string>
 
-#include "DataModels/StationSettings.h"
+#include "core/DataModels/StationSettings.h"
 
 class TSettingsManager;
 

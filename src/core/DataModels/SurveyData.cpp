@@ -1,19 +1,19 @@
-#include "DataModels/SurveyData.h"
+#include "core/DataModels/SurveyData.h"
 
 #include <unordered_set>
 #include <vector>
 
-#include "DataModels/QVCalibration.h"
-#include "DataModels/RawStations.h"
-#include "DataModels/StationSettingsAdapter.h"
-#include "DataModels/SurveyFile.h"
-#include "DataModels/SurveyFileError.h"
-#include "DataModels/TimeDepthLog.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/StationSettingsAdapter.h"
+#include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileError.h"
+#include "core/DataModels/TimeDepthLog.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "DataModels/MemoryStation.h"
-#include "Logging/LogManager.h"
-#include "PacketModels/GyroDataModel.h"
-#include "Stations/DataChangeTracker.h"
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/DataModels/MemoryStation.h"
+#include "core/Logging/LogManager.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Stations/DataChangeTracker.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TQVCalibration;
 class TRawStations;

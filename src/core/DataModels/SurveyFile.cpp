@@ -1,4 +1,4 @@
-#include "DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "DataModels/SurveyFileError.h"
-#include "common/TextEncoding.h"
+#include "core/DataModels/SurveyFileError.h"
+#include "core/common/TextEncoding.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 

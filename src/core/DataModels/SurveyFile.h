@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 class TSurveyFile {
 public:

@@ -1,6 +1,6 @@
-#include "DataModels/TimeDepthLog.h"
+#include "core/DataModels/TimeDepthLog.h"
 
-#include "common/JsonText.h"
+#include "core/common/JsonText.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <map>
 #include <vector>
 
-#include "DataModels/MemoryStation.h"
-#include "Stations/DataChangeTracker.h"
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/DataModels/MemoryStation.h"
+#include "core/Stations/DataChangeTracker.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TTimeDepthLog : public TDataChangeTracker {
 public:

@@ -1,4 +1,4 @@
-#include "Las/LASAsciiLogSection.h"
+#include "core/Las/LASAsciiLogSection.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "Las/LASCurveSection.h"
+#include "core/Las/LASCurveSection.h"
 
 TLASCurveSection::TLASCurveSection() : TLASSection("Curve Information Section") {}
 

@@ -2,7 +2,7 @@
 // "~Curve Information Section": one line per data column, in column order.
 #include <vector>
 
-#include "Las/LASSection.h"
+#include "core/Las/LASSection.h"
 
 class TLASCurveSection : public TLASSection {
 public:

@@ -1,7 +1,7 @@
-#include "Las/LASFile.h"
+#include "core/Las/LASFile.h"
 
-#include "Las/LASFileError.h"
-#include "common/TextEncoding.h"
+#include "core/Las/LASFileError.h"
+#include "core/common/TextEncoding.h"
 #include "platform/ReplaceFile.h"
 
 namespace {

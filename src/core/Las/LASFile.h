@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "Las/LASAsciiLogSection.h"
-#include "Las/LASCurveSection.h"
-#include "Las/LASOtherSection.h"
-#include "Las/LASParameterSection.h"
-#include "Las/LASVersionSection.h"
-#include "Las/LASWellSection.h"
+#include "core/Las/LASAsciiLogSection.h"
+#include "core/Las/LASCurveSection.h"
+#include "core/Las/LASOtherSection.h"
+#include "core/Las/LASParameterSection.h"
+#include "core/Las/LASVersionSection.h"
+#include "core/Las/LASWellSection.h"
 
 class TLASFile {
 public:

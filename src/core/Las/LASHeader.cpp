@@ -1,4 +1,4 @@
-#include "Las/LASHeader.h"
+#include "core/Las/LASHeader.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "Las/LASOtherSection.h"
+#include "core/Las/LASOtherSection.h"
 
 TLASOtherSection::TLASOtherSection() : TLASSection("~Other Information Section") {}
 

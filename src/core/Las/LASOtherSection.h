@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Las/LASSection.h"
+#include "core/Las/LASSection.h"
 
 class TLASOtherSection : public TLASSection {
 public:

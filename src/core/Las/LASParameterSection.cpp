@@ -1,4 +1,4 @@
-#include "Las/LASParameterSection.h"
+#include "core/Las/LASParameterSection.h"
 
 TLASParameterSection::TLASParameterSection() : TLASSection("Parameter Information Section") {}
 

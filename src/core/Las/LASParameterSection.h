@@ -2,7 +2,7 @@
 // "~Parameter Information Section".
 #include <vector>
 
-#include "Las/LASSection.h"
+#include "core/Las/LASSection.h"
 
 class TLASParameterSection : public TLASSection {
 public:

@@ -1,4 +1,4 @@
-#include "Las/LASSection.h"
+#include "core/Las/LASSection.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Las/LASHeader.h"
+#include "core/Las/LASHeader.h"
 
 class TLASSection {
 public:

@@ -1,4 +1,4 @@
-#include "Las/LASVersionSection.h"
+#include "core/Las/LASVersionSection.h"
 
 TLASVersionSection::TLASVersionSection() : TLASSection("Version Information Section")
 {

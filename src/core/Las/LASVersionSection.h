@@ -1,6 +1,6 @@
 #pragma once
 // "~Version Information Section": VERS 2.0 and WRAP NO; no column header.
-#include "Las/LASSection.h"
+#include "core/Las/LASSection.h"
 
 class TLASVersionSection : public TLASSection {
 public:

@@ -1,4 +1,4 @@
-#include "Las/LASWellSection.h"
+#include "core/Las/LASWellSection.h"
 
 TLASWellSection::TLASWellSection() : TLASSection("Well Information Section")
 {

@@ -3,7 +3,7 @@
 // well's identification lines, all present from the start.
 #include <vector>
 
-#include "Las/LASSection.h"
+#include "core/Las/LASSection.h"
 
 class TLASWellSection : public TLASSection {
 public:

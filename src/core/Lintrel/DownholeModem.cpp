@@ -1,8 +1,8 @@
-#include "Lintrel/DownholeModem.h"
+#include "core/Lintrel/DownholeModem.h"
 
 #include <cmath>
 
-#include "common/Convert.h"
+#include "core/common/Convert.h"
 
 TDownholeModem::TDownholeModem() { Reset(); }
 

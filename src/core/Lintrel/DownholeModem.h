@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Lintrel/Modem.h"
+#include "core/Lintrel/Modem.h"
 
 class TDownholeModem : public TModem {
 public:

@@ -1,5 +1,5 @@
-#include "Lintrel/LineStatusText.h"
+#include "core/Lintrel/LineStatusText.h"
 
-#include "Lintrel/ModemState.h"
+#include "core/Lintrel/ModemState.h"
 
 std::string LineStatusText(TModemState& modemState) { return modemState.Uphole.LineStateText(); }

@@ -1,8 +1,8 @@
-#include "Lintrel/Modem.h"
+#include "core/Lintrel/Modem.h"
 
 #include <cmath>
 
-#include "common/Convert.h"
+#include "core/common/Convert.h"
 #include "platform/Regional.h"
 
 namespace {

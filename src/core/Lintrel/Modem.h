@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "Lintrel/ModemAttenuation.h"
-#include "common/MXLock.h"
+#include "core/Lintrel/ModemAttenuation.h"
+#include "core/common/MXLock.h"
 
 class TModem {
 public:

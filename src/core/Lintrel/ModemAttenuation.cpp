@@ -1,9 +1,9 @@
-#include "Lintrel/ModemAttenuation.h"
+#include "core/Lintrel/ModemAttenuation.h"
 
 #include <array>
 #include <cmath>
 
-#include "common/Convert.h"
+#include "core/common/Convert.h"
 #include "platform/Regional.h"
 
 namespace {

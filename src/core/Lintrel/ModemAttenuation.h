@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TModemAttenuation {
 public:

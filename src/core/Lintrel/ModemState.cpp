@@ -1,10 +1,10 @@
-#include "Lintrel/ModemState.h"
+#include "core/Lintrel/ModemState.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "Lintrel/Rev1Modem.h"
-#include "common/Convert.h"
+#include "core/Lintrel/Rev1Modem.h"
+#include "core/common/Convert.h"
 
 TModemState::TModemState() { Reset(); }
 

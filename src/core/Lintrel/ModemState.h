@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Lintrel/DownholeModem.h"
-#include "Lintrel/ModemStates.h"
-#include "Lintrel/UpholeModem.h"
-#include "common/MXLock.h"
+#include "core/Lintrel/DownholeModem.h"
+#include "core/Lintrel/ModemStates.h"
+#include "core/Lintrel/UpholeModem.h"
+#include "core/common/MXLock.h"
 
 class TModemState {
 public:

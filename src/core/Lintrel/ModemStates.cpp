@@ -1,4 +1,4 @@
-#include "Lintrel/ModemStates.h"
+#include "core/Lintrel/ModemStates.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "Lintrel/DownholeModem.h"
-#include "Lintrel/UpholeModem.h"
-#include "common/MXLock.h"
+#include "core/Lintrel/DownholeModem.h"
+#include "core/Lintrel/UpholeModem.h"
+#include "core/common/MXLock.h"
 
 class TModemStates {
 public:

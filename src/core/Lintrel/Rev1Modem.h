@@ -1,6 +1,6 @@
 #pragma once
 // A modem of the first hardware revision answered; the message is its line.
-#include "Lintrel/ModemException.h"
+#include "core/Lintrel/ModemException.h"
 
 class ERev1Modem : public EModemException {
 public:

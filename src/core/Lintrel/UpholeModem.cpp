@@ -1,6 +1,6 @@
-#include "Lintrel/UpholeModem.h"
+#include "core/Lintrel/UpholeModem.h"
 
-#include "common/Convert.h"
+#include "core/common/Convert.h"
 
 const std::array<const char*, 9> TUpholeModem::UpholeLineStateNames = {
     "UNDEFINED", "LIVE", "OPEN", "SHORTED", "DISCONNECTED", "NO RESPONSE", "UNSUPPORTED", "UNKNOWN", "-",

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Lintrel/Modem.h"
+#include "core/Lintrel/Modem.h"
 
 class TUpholeModem : public TModem {
 public:

@@ -1,4 +1,4 @@
-#include "Logging/LogFile.h"
+#include "core/Logging/LogFile.h"
 
 #include <cerrno>
 #include <chrono>

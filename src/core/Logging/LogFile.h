@@ -10,8 +10,8 @@
 #include <string_view>
 #include <thread>
 
-#include "Logging/LogFileLine.h"
-#include "common/MXLock.h"
+#include "core/Logging/LogFileLine.h"
+#include "core/common/MXLock.h"
 
 class TLogFile {
 public:

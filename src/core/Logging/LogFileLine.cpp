@@ -1,4 +1,4 @@
-#include "Logging/LogFileLine.h"
+#include "core/Logging/LogFileLine.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "Logging/LogManager.h"
+#include "core/Logging/LogManager.h"
 
 #include <ctime>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Logging/LogFile.h"
+#include "core/Logging/LogFile.h"
 
 class TLogManager {
 public:

@@ -1,10 +1,10 @@
-#include "LongProgress/LongProgress.h"
+#include "core/LongProgress/LongProgress.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "Logging/LogFile.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Logging/LogFile.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "platform/UiServices.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "LongProgress/LongProgressSink.h"
-#include "common/MXLock.h"
+#include "core/LongProgress/LongProgressSink.h"
+#include "core/common/MXLock.h"
 
 class TLogFile;
 

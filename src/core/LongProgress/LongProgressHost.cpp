@@ -1,4 +1,4 @@
-#include "LongProgress/LongProgressHost.h"
+#include "core/LongProgress/LongProgressHost.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
-#include "LongProgress/ToolCheckSteps.h"
+#include "core/LongProgress/ToolCheckSteps.h"
 
-#include "Logging/LogFile.h"
-#include "LongProgress/LongProgress.h"
-#include "Packets/DigestHeaderPacket.h"
-#include "Tool/QVTool.h"
+#include "core/Logging/LogFile.h"
+#include "core/LongProgress/LongProgress.h"
+#include "core/Packets/DigestHeaderPacket.h"
+#include "core/Tool/QVTool.h"
 
 bool ReadDigestStep(TLongProgress& window, TQVTool& tool, ICommunicator& communicator, TLogFile& log,
                     TLogFile& packetsLog, const char* source, int tries)

@@ -1,7 +1,7 @@
-#include "LongProgress/ToolOperation.h"
+#include "core/LongProgress/ToolOperation.h"
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
 
 TToolOperation::TToolOperation(TSettingsManager& settings, TQVTool& tool, ICommunicator& communicator,
                                TLogFile& softwareLog, TLogFile& packetsLog)

@@ -2,7 +2,7 @@
 // A long operation that talks to the tool over the tool thread's link while
 // its window is up: what its worker works with, and the Stop that makes
 // the worker's pending read give up.
-#include "LongProgress/LongProgress.h"
+#include "core/LongProgress/LongProgress.h"
 
 class ICommunicator;
 class TLogFile;

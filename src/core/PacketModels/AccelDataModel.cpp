@@ -1,9 +1,9 @@
-#include "PacketModels/AccelDataModel.h"
+#include "core/PacketModels/AccelDataModel.h"
 
 #include <algorithm>
 
-#include "PacketModels/PacketModelException.h"
-#include "common/PacketBytes.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/common/PacketBytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PacketModels/PacketModel.h"
+#include "core/PacketModels/PacketModel.h"
 
 class TAccelDataModel : public TPacketModel {
 public:

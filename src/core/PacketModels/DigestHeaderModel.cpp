@@ -1,12 +1,12 @@
-#include "PacketModels/DigestHeaderModel.h"
+#include "core/PacketModels/DigestHeaderModel.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "PacketModels/PacketModelException.h"
-#include "common/Convert.h"
-#include "common/PacketBytes.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/common/Convert.h"
+#include "core/common/PacketBytes.h"
 #include "platform/Clock.h"
 
 namespace {

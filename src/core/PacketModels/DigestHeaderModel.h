@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "PacketModels/PacketModel.h"
+#include "core/PacketModels/PacketModel.h"
 
 class TDigestHeaderModel : public TPacketModel {
 public:

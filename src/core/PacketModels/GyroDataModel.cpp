@@ -1,9 +1,9 @@
-#include "PacketModels/GyroDataModel.h"
+#include "core/PacketModels/GyroDataModel.h"
 
 #include <fmt/format.h>
 
-#include "PacketModels/PacketModelException.h"
-#include "common/PacketBytes.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/common/PacketBytes.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "PacketModels/PacketModel.h"
+#include "core/PacketModels/PacketModel.h"
 
 #include <algorithm>
 
-#include "PacketModels/PacketModelException.h"
-#include "common/PacketBytes.h"
-#include "common/PacketCrc.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/common/PacketBytes.h"
+#include "core/common/PacketCrc.h"
 
 namespace {
 

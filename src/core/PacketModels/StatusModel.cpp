@@ -1,9 +1,9 @@
-#include "PacketModels/StatusModel.h"
+#include "core/PacketModels/StatusModel.h"
 
 #include <algorithm>
 
-#include "PacketModels/PacketModelException.h"
-#include "common/PacketBytes.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/common/PacketBytes.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "PacketModels/SurveySettingsModel.h"
+#include "core/PacketModels/SurveySettingsModel.h"
 
 #include <algorithm>
 
-#include "PacketModels/PacketModelException.h"
-#include "common/PacketBytes.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/common/PacketBytes.h"
 
 namespace {
 

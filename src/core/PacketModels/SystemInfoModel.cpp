@@ -1,10 +1,10 @@
-#include "PacketModels/SystemInfoModel.h"
+#include "core/PacketModels/SystemInfoModel.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "PacketModels/PacketModelException.h"
-#include "common/PacketBytes.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/common/PacketBytes.h"
 
 namespace {
 

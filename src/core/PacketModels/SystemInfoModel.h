@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PacketModels/PacketModel.h"
+#include "core/PacketModels/PacketModel.h"
 
 class TSystemInfoModel : public TPacketModel {
 public:

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "PacketModels/AccelDataModel.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/PacketModels/AccelDataModel.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 
 class ICommunicator;
 

@@ -1,10 +1,10 @@
-#include "Packets/DigestHeaderPacket.h"
+#include "core/Packets/DigestHeaderPacket.h"
 
-#include "Connections/Communicator.h"
-#include "Logging/LogManager.h"
-#include "PacketModels/PacketModelException.h"
-#include "Packets/PacketRequest.h"
-#include "Packets/RxPacketException.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogManager.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/Packets/PacketRequest.h"
+#include "core/Packets/RxPacketException.h"
 
 TDigestHeaderPacket::TDigestHeaderPacket() : PacketsLog(&TLogManager::Instance().PacketsLog()) {}
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "PacketModels/DigestHeaderModel.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/PacketModels/DigestHeaderModel.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 
 class ICommunicator;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "PacketModels/GyroDataModel.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 
 class ICommunicator;
 

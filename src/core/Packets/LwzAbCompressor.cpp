@@ -1,4 +1,4 @@
-#include "Packets/LwzAbCompressor.h"
+#include "core/Packets/LwzAbCompressor.h"
 
 #include <algorithm>
 #include <new>

@@ -1,12 +1,12 @@
-#include "Packets/PacketRequest.h"
+#include "core/Packets/PacketRequest.h"
 
 #include <algorithm>
 
-#include "Connections/Communicator.h"
-#include "Logging/LogFile.h"
-#include "common/PacketBytes.h"
-#include "Packets/RxPacketException.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogFile.h"
+#include "core/Packets/RxPacketException.h"
+#include "core/Packets/ZarnDolvikPacket.h"
+#include "core/common/PacketBytes.h"
 
 namespace PacketRequest {
 

@@ -1,10 +1,10 @@
-#include "Packets/StatusPacket.h"
+#include "core/Packets/StatusPacket.h"
 
-#include "Connections/Communicator.h"
-#include "Logging/LogFile.h"
-#include "PacketModels/PacketModelException.h"
-#include "Packets/PacketRequest.h"
-#include "Packets/RxPacketException.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogFile.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/Packets/PacketRequest.h"
+#include "core/Packets/RxPacketException.h"
 
 TStatusPacket::TStatusPacket() = default;
 

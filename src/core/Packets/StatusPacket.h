@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "PacketModels/StatusModel.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/PacketModels/StatusModel.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 
 class ICommunicator;
 

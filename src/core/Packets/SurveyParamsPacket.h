@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "PacketModels/SurveySettingsModel.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/PacketModels/SurveySettingsModel.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 
 class ICommunicator;
 

@@ -1,10 +1,10 @@
-#include "Packets/SystemInfoPacket.h"
+#include "core/Packets/SystemInfoPacket.h"
 
-#include "Connections/Communicator.h"
-#include "Logging/LogManager.h"
-#include "PacketModels/PacketModelException.h"
-#include "Packets/PacketRequest.h"
-#include "Packets/RxPacketException.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogManager.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/Packets/PacketRequest.h"
+#include "core/Packets/RxPacketException.h"
 
 TSystemInfoPacket::TSystemInfoPacket() : PacketsLog(&TLogManager::Instance().PacketsLog()) {}
 

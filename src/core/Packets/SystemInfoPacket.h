@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "PacketModels/SystemInfoModel.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/PacketModels/SystemInfoModel.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 
 class ICommunicator;
 

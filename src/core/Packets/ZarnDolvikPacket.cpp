@@ -1,14 +1,14 @@
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Connections/Communicator.h"
-#include "Logging/LogManager.h"
-#include "Packets/LwzAbCompressor.h"
-#include "common/PacketBytes.h"
-#include "common/PacketCrc.h"
-#include "Packets/RxPacketException.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogManager.h"
+#include "core/Packets/LwzAbCompressor.h"
+#include "core/Packets/RxPacketException.h"
+#include "core/common/PacketBytes.h"
+#include "core/common/PacketCrc.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "Processing/CalItem.h"
+#include "core/Processing/CalItem.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
-#include "Logging/LogManager.h"
-#include "common/PacketBytes.h"
-#include "Calibration/CalibrationFiles.h"
-#include "Calibration/CalibrationHex.h"
-#include "Calibration/CalibrationCompare.h"
-#include "Calibration/ActiveCalibration.h"
+#include "core/Calibration/ActiveCalibration.h"
+#include "core/Calibration/CalibrationCompare.h"
+#include "core/Calibration/CalibrationFiles.h"
+#include "core/Calibration/CalibrationHex.h"
+#include "core/Logging/LogManager.h"
+#include "core/common/PacketBytes.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Calibration/CalibrationRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
 
 // How this item's calibration stands against another one.
 enum class ECalAge {

@@ -1,13 +1,13 @@
-#include "Processing/QVDataProcessor.h"
+#include "core/Processing/QVDataProcessor.h"
 
 #include <cmath>
 #include <exception>
 #include <numbers>
 
-#include "Logging/LogManager.h"
-#include "Processing/ZD4KProcess.h"
-#include "Processing/SensorCorrection.h"
-#include "Calibration/ActiveCalibration.h"
+#include "core/Calibration/ActiveCalibration.h"
+#include "core/Logging/LogManager.h"
+#include "core/Processing/SensorCorrection.h"
+#include "core/Processing/ZD4KProcess.h"
 
 namespace {
 

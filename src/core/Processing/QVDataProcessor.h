@@ -10,9 +10,9 @@
 #include <array>
 #include <cstdint>
 
-#include "PacketModels/GyroDataModel.h"
-#include "Processing/ResultType.h"
-#include "Calibration/CalibrationRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Processing/ResultType.h"
 
 class TQVDataProcessor {
 public:

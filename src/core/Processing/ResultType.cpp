@@ -1,4 +1,4 @@
-#include "Processing/ResultType.h"
+#include "core/Processing/ResultType.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "Processing/ResultRecord.h"
+#include "core/Processing/ResultRecord.h"
 
 class TResultType {
 public:

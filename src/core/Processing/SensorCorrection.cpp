@@ -1,11 +1,11 @@
-#include "Processing/SensorCorrection.h"
+#include "core/Processing/SensorCorrection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <numbers>
 
-#include "Calibration/LibraryDialogs.h"
+#include "core/Calibration/LibraryDialogs.h"
 
 namespace {
 

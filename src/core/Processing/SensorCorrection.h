@@ -5,8 +5,8 @@
 // the record are not applied: this system feeds zero into those channels.
 #include <array>
 
-#include "Calibration/CalibrationRecord.h"
-#include "Processing/ResultRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
+#include "core/Processing/ResultRecord.h"
 
 // Source path shown in the library's error report.
 inline constexpr const char* KR7ProcSource = "..\\lib\\common\\KR7Proc";

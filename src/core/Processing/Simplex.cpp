@@ -1,4 +1,4 @@
-#include "Processing/Simplex.h"
+#include "core/Processing/Simplex.h"
 
 #include <array>
 #include <cmath>

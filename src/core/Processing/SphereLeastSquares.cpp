@@ -1,4 +1,4 @@
-#include "Processing/SphereLeastSquares.h"
+#include "core/Processing/SphereLeastSquares.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "Processing/ZD4KProcess.h"
+#include "core/Processing/ZD4KProcess.h"
 
 #include <cfloat>
 #include <cmath>
 #include <stdexcept>
 
-#include "common/PacketBytes.h"
-#include "Processing/Simplex.h"
-#include "Processing/SphereLeastSquares.h"
+#include "core/Processing/Simplex.h"
+#include "core/Processing/SphereLeastSquares.h"
+#include "core/common/PacketBytes.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <string>
 
-#include "PacketModels/GyroDataModel.h"
-#include "Calibration/CalibrationRecord.h"
-#include "Processing/SensorCorrection.h"
-#include "Processing/ResultRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Processing/ResultRecord.h"
+#include "core/Processing/SensorCorrection.h"
 
 class TZD4KProcess {
 public:

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Connections/ActiveConnection.h"
-#include "MainServices/ConnectionOptionsTarget.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/MainServices/ConnectionOptionsTarget.h"
 
 class ICommunicator;
 class IMainDialogs;

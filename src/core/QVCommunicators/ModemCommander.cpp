@@ -1,9 +1,9 @@
-#include "QVCommunicators/ModemCommander.h"
+#include "core/QVCommunicators/ModemCommander.h"
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ModemCommunicator.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "core/ViewFramework/ProgressView.h"
 
 bool GetModemStatus(ICommunicator& communicator, TProgressView& progress)
 {

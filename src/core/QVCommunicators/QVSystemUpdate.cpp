@@ -1,6 +1,6 @@
-#include "QVCommunicators/QVSystemUpdate.h"
+#include "core/QVCommunicators/QVSystemUpdate.h"
 
-#include "ToolState/QVToolInfo.h"
+#include "core/ToolState/QVToolInfo.h"
 
 bool TQVSystemUpdate::UpdateToolInfo(ICommunicator& communicator, TQVToolInfo& tool, int tries)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Reads the tool's system information ('&') into the tool record.
-#include "Packets/SystemInfoPacket.h"
+#include "core/Packets/SystemInfoPacket.h"
 
 class ICommunicator;
 class TQVToolInfo;

@@ -1,13 +1,13 @@
-#include "QVCommunicators/QVTerminalComm.h"
+#include "core/QVCommunicators/QVTerminalComm.h"
 
 #include <vector>
 
-#include "Commands/QV2DException.h"
-#include "Commands/ToolDialogue.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionStateRestorer.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
+#include "core/Commands/QV2DException.h"
+#include "core/Commands/ToolDialogue.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionStateRestorer.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
 
 using namespace QVTerminalComm;
 

@@ -1,11 +1,11 @@
-#include "QVCommunicators/SettingsUpdater.h"
+#include "core/QVCommunicators/SettingsUpdater.h"
 
 #include <array>
 
-#include "Commands/SurveyCommands.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/TestingSettings.h"
+#include "core/Commands/SurveyCommands.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/TestingSettings.h"
 
 bool TSettingsUpdater::SendSurveySettings(ICommunicator& communicator, TSettingsManager& settings)
 {

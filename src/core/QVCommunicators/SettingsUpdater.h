@@ -1,7 +1,7 @@
 #pragma once
 // Carries the effective measurement settings to a surveying tool and takes
 // back what the tool then reports holding.
-#include "Packets/SurveyParamsPacket.h"
+#include "core/Packets/SurveyParamsPacket.h"
 
 class ICommunicator;
 class TMeasurementSettings;

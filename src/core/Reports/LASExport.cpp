@@ -1,14 +1,14 @@
-#include "Reports/LASExport.h"
+#include "core/Reports/LASExport.h"
 
 #include <algorithm>
 #include <set>
 
-#include "Las/LASFile.h"
-#include "Reports/ReportColumns.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/SettingsManager.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Las/LASFile.h"
+#include "core/Reports/ReportColumns.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 #include "platform/Regional.h"
 
 using namespace ReportColumnTitle;

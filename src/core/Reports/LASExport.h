@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Reports/ReportSetup.h"
+#include "core/Reports/ReportSetup.h"
 
 class TLASFile;
 class TSettingsManager;

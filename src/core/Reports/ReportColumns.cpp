@@ -1,13 +1,13 @@
-#include "Reports/ReportColumns.h"
+#include "core/Reports/ReportColumns.h"
 
 #include <algorithm>
 
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "Stations/SurveyLogStation.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/Stations/SurveyLogStation.h"
 
 using namespace ReportColumnTitle;
 

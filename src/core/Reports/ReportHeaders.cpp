@@ -1,4 +1,4 @@
-#include "Reports/ReportHeaders.h"
+#include "core/Reports/ReportHeaders.h"
 
 #include <algorithm>
 #include <cstddef>

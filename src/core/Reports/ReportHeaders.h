@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Reports/ReportSetup.h"
+#include "core/Reports/ReportSetup.h"
 
 // The 22 names the available header list starts with, sorted.
 const std::vector<std::string>& HeaderNames();

@@ -1,12 +1,12 @@
-#include "Settings/DisplaySettings.h"
+#include "core/Settings/DisplaySettings.h"
 
 #include <cmath>
 
-#include "common/IniFile.h"
-#include "Settings/SettingsText.h"
-#include "Stations/RatioColours.h"
-#include "Stations/StationPosition.h"
-#include "common/Convert.h"
+#include "core/Settings/SettingsText.h"
+#include "core/Stations/RatioColours.h"
+#include "core/Stations/StationPosition.h"
+#include "core/common/Convert.h"
+#include "core/common/IniFile.h"
 
 namespace {
 

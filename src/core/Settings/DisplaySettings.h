@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Settings/TopDownSettings.h"
-#include "Stations/StationPosition.h"
-#include "common/JsonHelper.h"
+#include "core/Settings/TopDownSettings.h"
+#include "core/Stations/StationPosition.h"
+#include "core/common/JsonHelper.h"
 
 // 32-bit colour: red in the lowest byte, then green, then blue.
 std::uint32_t RatioColour(double value, double maximum);

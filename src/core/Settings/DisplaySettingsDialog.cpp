@@ -1,4 +1,4 @@
-#include "Settings/DisplaySettingsDialog.h"
+#include "core/Settings/DisplaySettingsDialog.h"
 
 #include <atomic>
 

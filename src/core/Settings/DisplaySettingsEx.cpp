@@ -1,11 +1,11 @@
-#include "Settings/DisplaySettingsEx.h"
+#include "core/Settings/DisplaySettingsEx.h"
 
 #include <algorithm>
 
-#include "Logging/LogManager.h"
-#include "Settings/DisplaySettingsDialog.h"
-#include "common/Convert.h"
-#include "common/IniFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/DisplaySettingsDialog.h"
+#include "core/common/Convert.h"
+#include "core/common/IniFile.h"
 #include "platform/UiServices.h"
 
 TDisplaySettingsEx::TDisplaySettingsEx() { ResetDefaults(); }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Settings/DisplaySettings.h"
+#include "core/Settings/DisplaySettings.h"
 
 class TDisplaySettingsEx : public TDisplaySettings {
 public:

@@ -1,10 +1,10 @@
-#include "Settings/MeasurementSettings.h"
+#include "core/Settings/MeasurementSettings.h"
 
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "Settings/SettingsText.h"
+#include "core/Settings/SettingsText.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Settings/MemorySettings.h"
+#include "core/Settings/MemorySettings.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "common/IniFile.h"
-#include "Settings/SettingsText.h"
+#include "core/Settings/SettingsText.h"
+#include "core/common/IniFile.h"
 
 TMemorySettings::TMemorySettings() { ResetDefaults(); }
 

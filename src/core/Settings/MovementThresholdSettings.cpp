@@ -1,10 +1,10 @@
-#include "Settings/MovementThresholdSettings.h"
+#include "core/Settings/MovementThresholdSettings.h"
 
 #include <cmath>
 #include <limits>
 
-#include "common/IniFile.h"
-#include "common/Convert.h"
+#include "core/common/Convert.h"
+#include "core/common/IniFile.h"
 #include "platform/Regional.h"
 
 namespace {

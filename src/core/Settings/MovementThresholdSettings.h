@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TIniFile;
 

@@ -1,9 +1,9 @@
-#include "Settings/OffsetSettings.h"
+#include "core/Settings/OffsetSettings.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "common/JsonText.h"
+#include "core/common/JsonText.h"
 #include "platform/Regional.h"
 
 TOffsetSettings::TOffsetSettings() { ResetDefaults(); }

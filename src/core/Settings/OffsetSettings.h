@@ -4,9 +4,9 @@
 // settings block; the choices are not stored.
 #include <string>
 
-#include "Settings/OffsetValue.h"
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/Settings/OffsetValue.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TOffsetSettings {
 public:

@@ -1,10 +1,10 @@
-#include "Settings/OffsetValue.h"
+#include "core/Settings/OffsetValue.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "Settings/DisplaySettings.h"
-#include "common/Convert.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/common/Convert.h"
 
 TOffsetValue::TOffsetValue() { ResetDefaults(); }
 

@@ -4,7 +4,7 @@
 // the offset in force, all in radians; 9999 means not set.
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TOffsetValue {
 public:

@@ -1,12 +1,12 @@
-#include "Settings/OptionSettings.h"
+#include "core/Settings/OptionSettings.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
-#include "ViewFramework/UserResponse.h"
-#include "common/IniFile.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/IniFile.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/ReplaceFile.h"
 #include "platform/UserFolders.h"

@@ -4,8 +4,8 @@
 // follows; and the checks made before a survey starts.
 #include <string>
 
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TIniFile;
 

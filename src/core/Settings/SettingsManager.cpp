@@ -1,19 +1,19 @@
-#include "Settings/SettingsManager.h"
+#include "core/Settings/SettingsManager.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "Logging/LogManager.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/MovementThresholdSettings.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "Settings/TimerSettings.h"
-#include "common/IniFile.h"
-#include "common/MXLock.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/MovementThresholdSettings.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/Settings/TimerSettings.h"
+#include "core/common/IniFile.h"
+#include "core/common/MXLock.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 class TDisplaySettingsEx;
 class TSurveySettings;

@@ -1,12 +1,12 @@
-#include "Settings/SettingsSnapshot.h"
+#include "core/Settings/SettingsSnapshot.h"
 
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/MovementThresholdSettings.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TimerSettings.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/MovementThresholdSettings.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TimerSettings.h"
 
 TSettingsSnapshot::TSettingsSnapshot(TGroups groups) : groups_(groups) { Take(); }
 

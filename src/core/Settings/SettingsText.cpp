@@ -1,8 +1,8 @@
-#include "Settings/SettingsText.h"
+#include "core/Settings/SettingsText.h"
 
 #include <limits>
 
-#include "common/IniFile.h"
+#include "core/common/IniFile.h"
 #include "platform/Regional.h"
 
 bool TryParseIntInRange(const std::string& text, std::int64_t minimum, std::int64_t maximum, std::int64_t& value)

@@ -1,16 +1,16 @@
-#include "Settings/SurveySettings.h"
+#include "core/Settings/SurveySettings.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Logging/LogManager.h"
-#include "Settings/DisplaySettings.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/MovementThresholdSettings.h"
-#include "common/IniFile.h"
-#include "Settings/SettingsText.h"
-#include "common/Convert.h"
-#include "common/JsonText.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/MovementThresholdSettings.h"
+#include "core/Settings/SettingsText.h"
+#include "core/common/Convert.h"
+#include "core/common/IniFile.h"
+#include "core/common/JsonText.h"
 #include "platform/Regional.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Settings/MemorySettings.h"
+#include "core/Settings/MemorySettings.h"
 
 class TMeasurementSettings;
 class TMovementThresholdSettings;

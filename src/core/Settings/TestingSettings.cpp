@@ -1,10 +1,10 @@
-#include "Settings/TestingSettings.h"
+#include "core/Settings/TestingSettings.h"
 
 #include <cmath>
 
-#include "Settings/DisplaySettings.h"
-#include "Settings/SurveySettings.h"
-#include "common/IniFile.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/common/IniFile.h"
 #include "platform/Regional.h"
 
 TTestingSettings::TTestingSettings() : expert_(std::make_unique<TSurveySettings>()) { ResetDefaults(); }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TIniFile;
 class TSurveySettings;

@@ -1,9 +1,9 @@
-#include "Settings/TimerSettings.h"
+#include "core/Settings/TimerSettings.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "common/IniFile.h"
+#include "core/common/IniFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // 100 ms timer.
 #include <cstdint>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TIniFile;
 

@@ -1,9 +1,9 @@
-#include "Settings/TopDownSettings.h"
+#include "core/Settings/TopDownSettings.h"
 
 #include <cmath>
 
-#include "common/IniFile.h"
-#include "common/Convert.h"
+#include "core/common/Convert.h"
+#include "core/common/IniFile.h"
 
 TTopDownSettings::TTopDownSettings() { ResetDefaults(); }
 

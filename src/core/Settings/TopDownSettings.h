@@ -3,7 +3,7 @@
 // tolerance of each survey log's nearest station, and centring.
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TIniFile;
 

@@ -1,11 +1,11 @@
-#include "Stations/BaseStation.h"
+#include "core/Stations/BaseStation.h"
 
 #include <cmath>
 #include <ctime>
 
-#include "Stations/LocalTimeOffset.h"
-#include "common/Convert.h"
-#include "common/JsonText.h"
+#include "core/Stations/LocalTimeOffset.h"
+#include "core/common/Convert.h"
+#include "core/common/JsonText.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TBaseStation {
 public:

@@ -1,8 +1,8 @@
-#include "Stations/CourseArrays.h"
+#include "core/Stations/CourseArrays.h"
 
 #include <cmath>
 
-#include "Stations/MinimumCurvatureKernel.h"
+#include "core/Stations/MinimumCurvatureKernel.h"
 
 namespace {
 

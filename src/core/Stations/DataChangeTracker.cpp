@@ -1,8 +1,8 @@
-#include "Stations/DataChangeTracker.h"
+#include "core/Stations/DataChangeTracker.h"
 
 #include <ctime>
 
-#include "common/ChangeStamp.h"
+#include "core/common/ChangeStamp.h"
 #include "platform/Clock.h"
 
 TDataChangeTracker::TDataChangeTracker(const TDataChangeTracker& other)

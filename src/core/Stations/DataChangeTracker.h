@@ -2,7 +2,7 @@
 // Change stamp of a data collection: views redraw only when it moved on.
 #include <cstdint>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TDataChangeTracker {
 public:

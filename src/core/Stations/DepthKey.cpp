@@ -1,4 +1,4 @@
-#include "Stations/DepthKey.h"
+#include "core/Stations/DepthKey.h"
 
 #include <charconv>
 #include <cmath>

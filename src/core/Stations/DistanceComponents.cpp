@@ -1,8 +1,8 @@
-#include "Stations/DistanceComponents.h"
+#include "core/Stations/DistanceComponents.h"
 
 #include <cmath>
 
-#include "common/JsonText.h"
+#include "core/common/JsonText.h"
 
 TDistanceComponents::TDistanceComponents(double eastWest_, double northSouth_, double trueDepth_)
     : totalDistance(std::sqrt(eastWest_ * eastWest_ + northSouth_ * northSouth_ + trueDepth_ * trueDepth_)),

@@ -1,7 +1,7 @@
 #pragma once
 // A distance between two stations split into its components (metres); also
 // used for distance thresholds.
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 struct TDistanceComponents {
     double totalDistance = 0;

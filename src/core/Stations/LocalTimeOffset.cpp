@@ -1,4 +1,4 @@
-#include "Stations/LocalTimeOffset.h"
+#include "core/Stations/LocalTimeOffset.h"
 
 std::int32_t GetLocalTimeOffsetAt(std::time_t now)
 {

@@ -1,12 +1,12 @@
 // The minimum curvature pass four lanes wide: AVX2 with FMA (this file is
 // compiled for them; it runs only where the processor has them).
-#include "Stations/CourseArrays.h"
+#include "core/Stations/CourseArrays.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #include <sleef.h>
 
-#include "Stations/MinimumCurvatureKernel.h"
+#include "core/Stations/MinimumCurvatureKernel.h"
 
 namespace {
 

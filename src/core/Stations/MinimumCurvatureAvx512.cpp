@@ -1,6 +1,6 @@
 // The minimum curvature pass eight lanes wide: AVX-512F (this file is
 // compiled for it; it runs only where the processor has it).
-#include "Stations/CourseArrays.h"
+#include "core/Stations/CourseArrays.h"
 
 #if defined(__x86_64__)
 // GCC 12's AVX-512 functions start their masked forms from a deliberately
@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #include <sleef.h>
 
-#include "Stations/MinimumCurvatureKernel.h"
+#include "core/Stations/MinimumCurvatureKernel.h"
 
 namespace {
 

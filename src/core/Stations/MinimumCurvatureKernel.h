@@ -17,7 +17,7 @@
 // place in the run.
 #include <cstddef>
 
-#include "Stations/CourseArrays.h"
+#include "core/Stations/CourseArrays.h"
 
 namespace {
 

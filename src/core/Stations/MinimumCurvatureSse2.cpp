@@ -1,11 +1,11 @@
 // The minimum curvature pass two lanes wide: SSE2, which every x86-64 processor has.
-#include "Stations/CourseArrays.h"
+#include "core/Stations/CourseArrays.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #include <sleef.h>
 
-#include "Stations/MinimumCurvatureKernel.h"
+#include "core/Stations/MinimumCurvatureKernel.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "Stations/QualityControl.h"
+#include "core/Stations/QualityControl.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/Convert.h"
+#include "core/common/Convert.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 // 0x00BBGGRR, as the grids paint it.
 using TColourRef = std::uint32_t;

@@ -1,4 +1,4 @@
-#include "Stations/RatioColours.h"
+#include "core/Stations/RatioColours.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Colour scales of a station's distance to another log, as the ratio of the
 // distance to that log's minimum-distance threshold. Not-a-number takes the
 // last row of each scale.
-#include "Stations/QualityControl.h"
+#include "core/Stations/QualityControl.h"
 
 // Small ratios are close to the other well: red below 1.1 through to green.
 TColourRef CollisionRatioColour(double ratio);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Stations/DistanceComponents.h"
+#include "core/Stations/DistanceComponents.h"
 
 struct TStationDistance {
     std::string surveyName;     // log of the other station

@@ -1,11 +1,11 @@
-#include "Stations/StationIndex.h"
+#include "core/Stations/StationIndex.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
-#include "Stations/DepthKey.h"
+#include "core/Stations/DepthKey.h"
 
 namespace {
 

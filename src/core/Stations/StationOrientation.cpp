@@ -1,10 +1,10 @@
-#include "Stations/StationOrientation.h"
+#include "core/Stations/StationOrientation.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "common/Convert.h"
-#include "common/JsonText.h"
+#include "core/common/Convert.h"
+#include "core/common/JsonText.h"
 
 namespace {
 

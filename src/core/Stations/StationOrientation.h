@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TStationOrientation {
 public:

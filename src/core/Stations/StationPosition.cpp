@@ -1,11 +1,11 @@
-#include "Stations/StationPosition.h"
+#include "core/Stations/StationPosition.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "common/Convert.h"
-#include "common/JsonText.h"
+#include "core/common/Convert.h"
+#include "core/common/JsonText.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "Stations/BaseStation.h"
-#include "Stations/StationOrientation.h"
-#include "Stations/SurveyCourse.h"
+#include "core/Stations/BaseStation.h"
+#include "core/Stations/StationOrientation.h"
+#include "core/Stations/SurveyCourse.h"
 
 class TStationPosition : public TStationOrientation, public TBaseStation {
 public:

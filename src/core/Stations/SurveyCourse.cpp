@@ -1,4 +1,4 @@
-#include "Stations/SurveyCourse.h"
+#include "core/Stations/SurveyCourse.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "Stations/CourseArrays.h"
+#include "core/Stations/CourseArrays.h"
 
 namespace SurveyCourse {
 

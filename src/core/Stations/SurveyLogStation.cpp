@@ -1,15 +1,15 @@
-#include "Stations/SurveyLogStation.h"
+#include "core/Stations/SurveyLogStation.h"
 
 #include <climits>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "Stations/DepthKey.h"
-#include "Stations/RatioColours.h"
-#include "Stations/StationIndex.h"
-#include "common/Convert.h"
-#include "common/JsonText.h"
+#include "core/Stations/DepthKey.h"
+#include "core/Stations/RatioColours.h"
+#include "core/Stations/StationIndex.h"
+#include "core/common/Convert.h"
+#include "core/common/JsonText.h"
 #include "platform/Regional.h"
 
 struct TSurveyLogStation::TNearest {

@@ -8,10 +8,10 @@
 #include <ostream>
 #include <string>
 
-#include "Stations/DistanceComponents.h"
-#include "Stations/QualityControl.h"
-#include "Stations/StationDistance.h"
-#include "Stations/StationPosition.h"
+#include "core/Stations/DistanceComponents.h"
+#include "core/Stations/QualityControl.h"
+#include "core/Stations/StationDistance.h"
+#include "core/Stations/StationPosition.h"
 
 class TStationIndex;
 

@@ -1,6 +1,6 @@
-#include "Stations/SurveyLogTieIn.h"
+#include "core/Stations/SurveyLogTieIn.h"
 
-#include "common/JsonText.h"
+#include "core/common/JsonText.h"
 
 TSurveyLogTieIn::TSurveyLogTieIn()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The starting station of a survey log: depth, coordinates and angles from
 // which its first station is computed.
-#include "Stations/SurveyLogStation.h"
+#include "core/Stations/SurveyLogStation.h"
 
 class TSurveyLogTieIn : public TSurveyLogStation {
 public:

@@ -1,4 +1,4 @@
-#include "SurveyLogs/SurveyLog.h"
+#include "core/SurveyLogs/SurveyLog.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <optional>
 #include <set>
 
-#include "Stations/DepthKey.h"
-#include "common/ChangeStamp.h"
-#include "common/Convert.h"
-#include "common/DelimitedText.h"
+#include "core/Stations/DepthKey.h"
+#include "core/common/ChangeStamp.h"
+#include "core/common/Convert.h"
+#include "core/common/DelimitedText.h"
 #include "platform/Regional.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "Stations/DataChangeTracker.h"
-#include "Stations/StationIndex.h"
-#include "Stations/SurveyLogStation.h"
-#include "SurveyLogs/SurveyLogColumns.h"
-#include "SurveyLogs/SurveyLogCopy.h"
-#include "SurveyLogs/SurveyLogSettings.h"
-#include "common/MXLock.h"
+#include "core/Stations/DataChangeTracker.h"
+#include "core/Stations/StationIndex.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "core/SurveyLogs/SurveyLogColumns.h"
+#include "core/SurveyLogs/SurveyLogCopy.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
+#include "core/common/MXLock.h"
 
 class TSurveyLog : public TDataChangeTracker {
 public:

@@ -1,10 +1,10 @@
-#include "SurveyLogs/SurveyLogColumns.h"
+#include "core/SurveyLogs/SurveyLogColumns.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "Stations/SurveyLogStation.h"
+#include "core/Stations/SurveyLogStation.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "Stations/SurveyCourse.h"
+#include "core/Stations/SurveyCourse.h"
 
 class TSurveyLogStation;
 

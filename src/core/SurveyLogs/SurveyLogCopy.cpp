@@ -1,4 +1,4 @@
-#include "SurveyLogs/SurveyLogCopy.h"
+#include "core/SurveyLogs/SurveyLogCopy.h"
 
 #include <algorithm>
 #include <limits>

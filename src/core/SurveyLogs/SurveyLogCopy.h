@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Stations/StationDistance.h"
-#include "Stations/SurveyLogStation.h"
-#include "SurveyLogs/SurveyLogSettings.h"
+#include "core/Stations/StationDistance.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
 
 class TSurveyLogCopy {
 public:

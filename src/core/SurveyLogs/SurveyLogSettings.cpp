@@ -1,6 +1,6 @@
-#include "SurveyLogs/SurveyLogSettings.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
 
-#include "common/JsonText.h"
+#include "core/common/JsonText.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "Stations/DistanceComponents.h"
-#include "Stations/QualityControl.h"
-#include "Stations/SurveyLogTieIn.h"
-#include "common/JsonHelper.h"
-#include "common/MXLock.h"
+#include "core/Stations/DistanceComponents.h"
+#include "core/Stations/QualityControl.h"
+#include "core/Stations/SurveyLogTieIn.h"
+#include "core/common/JsonHelper.h"
+#include "core/common/MXLock.h"
 
 class TSurveyLogSettings {
 public:

@@ -1,9 +1,9 @@
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 
 #include <cmath>
 
-#include "Stations/DepthKey.h"
-#include "common/ChangeStamp.h"
+#include "core/Stations/DepthKey.h"
+#include "core/common/ChangeStamp.h"
 
 TColourRef DefaultSurveyColour(int n)
 {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Stations/DataChangeTracker.h"
-#include "SurveyLogs/SurveyLog.h"
-#include "SurveyLogs/SurveyLogsSnapshot.h"
+#include "core/Stations/DataChangeTracker.h"
+#include "core/SurveyLogs/SurveyLog.h"
+#include "core/SurveyLogs/SurveyLogsSnapshot.h"
 
 // Colour of the n-th log added (n from 0).
 TColourRef DefaultSurveyColour(int n);

@@ -1,4 +1,4 @@
-#include "SurveyLogs/SurveyLogsSnapshot.h"
+#include "core/SurveyLogs/SurveyLogsSnapshot.h"
 
 const TSurveyLogCopy* TSurveyLogsSnapshot::Find(const std::string& name) const
 {

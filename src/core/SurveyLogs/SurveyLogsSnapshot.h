@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "SurveyLogs/SurveyLogCopy.h"
+#include "core/SurveyLogs/SurveyLogCopy.h"
 
 class TSurveyLogsSnapshot {
 public:

@@ -1,4 +1,4 @@
-#include "Tool/CalibrationLoader.h"
+#include "core/Tool/CalibrationLoader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,13 +6,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Commands/QV2DException.h"
-#include "Commands/TerminalCommands.h"
-#include "DataModels/QVCalibration.h"
-#include "Logging/LogManager.h"
-#include "Tool/QVTool.h"
-#include "Tool/ToolCache.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Commands/QV2DException.h"
+#include "core/Commands/TerminalCommands.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/Logging/LogManager.h"
+#include "core/Tool/QVTool.h"
+#include "core/Tool/ToolCache.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

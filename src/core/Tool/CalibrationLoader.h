@@ -6,7 +6,7 @@
 // from the tool (the long 'N' read). Lives for one load and owns nothing.
 #include <string>
 
-#include "Processing/CalItem.h"
+#include "core/Processing/CalItem.h"
 
 class ICommunicator;
 class TQVCalibration;

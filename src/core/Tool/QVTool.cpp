@@ -1,6 +1,6 @@
-#include "Tool/QVTool.h"
+#include "core/Tool/QVTool.h"
 
-#include "Tool/CalibrationLoader.h"
+#include "core/Tool/CalibrationLoader.h"
 
 TQVTool::TQVTool(const std::string& dataFolder) : IToolInfo(ToolName), Folder(dataFolder), Holder(dataFolder)
 {

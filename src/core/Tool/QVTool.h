@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionPanel/ToolInfo.h"
-#include "DataModels/QVCalibration.h"
-#include "ToolState/QVToolInfo.h"
-#include "common/JsonHelper.h"
+#include "core/ConnectionPanel/ToolInfo.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/ToolState/QVToolInfo.h"
+#include "core/common/JsonHelper.h"
 
 class ICommunicator;
 

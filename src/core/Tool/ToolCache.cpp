@@ -1,14 +1,14 @@
-#include "Tool/ToolCache.h"
+#include "core/Tool/ToolCache.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "DataModels/CalibrationCache.h"
-#include "Logging/LogManager.h"
-#include "Tool/QVTool.h"
-#include "Calibration/CalibrationFiles.h"
+#include "core/Calibration/CalibrationFiles.h"
+#include "core/DataModels/CalibrationCache.h"
+#include "core/Logging/LogManager.h"
+#include "core/Tool/QVTool.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 // read or written.
 #include <string>
 
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 class TCalibrationCache;
 class TQVTool;

@@ -1,10 +1,10 @@
-#include "ToolState/QVDigest.h"
+#include "core/ToolState/QVDigest.h"
 
 #include <fmt/format.h>
 
-#include "ToolState/QVSystemInfo.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/Convert.h"
+#include "core/ToolState/QVSystemInfo.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/Convert.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 

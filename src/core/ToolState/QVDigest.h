@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ToolState/QVSystemFlags.h"
-#include "ToolState/QVTime.h"
-#include "common/MXLock.h"
+#include "core/ToolState/QVSystemFlags.h"
+#include "core/ToolState/QVTime.h"
+#include "core/common/MXLock.h"
 
 class TQVDigest {
 public:

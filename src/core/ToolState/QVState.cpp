@@ -1,4 +1,4 @@
-#include "ToolState/QVState.h"
+#include "core/ToolState/QVState.h"
 
 #include <fmt/format.h>
 

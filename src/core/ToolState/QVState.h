@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ToolState/QVWaitingState.h"
-#include "common/MXLock.h"
+#include "core/ToolState/QVWaitingState.h"
+#include "core/common/MXLock.h"
 
 class TQVState : public TQVWaitingState {
 public:

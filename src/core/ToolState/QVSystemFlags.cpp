@@ -1,4 +1,4 @@
-#include "ToolState/QVSystemFlags.h"
+#include "core/ToolState/QVSystemFlags.h"
 
 #include <array>
 

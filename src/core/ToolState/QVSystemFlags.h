@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TQVSystemFlags {
 public:

@@ -1,8 +1,8 @@
-#include "ToolState/QVSystemInfo.h"
+#include "core/ToolState/QVSystemInfo.h"
 
 #include <cmath>
 
-#include "common/Convert.h"
+#include "core/common/Convert.h"
 
 std::string ToolValueText(double value, int decimals)
 {

@@ -3,7 +3,7 @@
 // information packet. A value not received holds Unset.
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TQVSystemInfo {
 public:

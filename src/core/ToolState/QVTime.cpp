@@ -1,4 +1,4 @@
-#include "ToolState/QVTime.h"
+#include "core/ToolState/QVTime.h"
 
 void TQVTime::Reset()
 {

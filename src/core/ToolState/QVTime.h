@@ -3,7 +3,7 @@
 // tool's, in seconds.
 #include <cstdint>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TQVTime {
 public:

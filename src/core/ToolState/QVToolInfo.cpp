@@ -1,7 +1,7 @@
-#include "ToolState/QVToolInfo.h"
+#include "core/ToolState/QVToolInfo.h"
 
-#include "Packets/DigestHeaderPacket.h"
-#include "Packets/SystemInfoPacket.h"
+#include "core/Packets/DigestHeaderPacket.h"
+#include "core/Packets/SystemInfoPacket.h"
 
 TQVToolInfo::TQVToolInfo()
 {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ToolState/QVDigest.h"
-#include "ToolState/QVState.h"
-#include "ToolState/QVSystemInfo.h"
+#include "core/ToolState/QVDigest.h"
+#include "core/ToolState/QVState.h"
+#include "core/ToolState/QVSystemInfo.h"
 
 class TDigestHeaderPacket;
 class TSystemInfoPacket;

@@ -1,6 +1,6 @@
-#include "ToolState/QVWaitingRestore.h"
+#include "core/ToolState/QVWaitingRestore.h"
 
-#include "ToolState/QVWaitingState.h"
+#include "core/ToolState/QVWaitingState.h"
 
 TQVWaitingRestore::~TQVWaitingRestore()
 {

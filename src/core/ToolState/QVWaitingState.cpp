@@ -1,4 +1,4 @@
-#include "ToolState/QVWaitingState.h"
+#include "core/ToolState/QVWaitingState.h"
 
 void TQVWaitingState::ClearAll()
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Which tool request the program is waiting for: at most one of five.
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TQVWaitingState {
 public:

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "CommActions/CommActionsQueue.h"
-#include "QVCommunicators/ConnectionManager.h"
+#include "core/CommActions/CommActionsQueue.h"
+#include "core/QVCommunicators/ConnectionManager.h"
 
 class IMainPresenter;
 class TLogFile;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ToolThread/QVToolActions.h"
+#include "core/ToolThread/QVToolActions.h"
 
 class ICommunicator;
 class ITerminalSink;

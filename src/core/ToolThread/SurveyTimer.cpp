@@ -1,9 +1,9 @@
-#include "ToolThread/SurveyTimer.h"
+#include "core/ToolThread/SurveyTimer.h"
 
-#include "Logging/LogFile.h"
-#include "Settings/TimerSettings.h"
-#include "ToolState/QVState.h"
-#include "ToolThread/SurveyTimerTarget.h"
+#include "core/Logging/LogFile.h"
+#include "core/Settings/TimerSettings.h"
+#include "core/ToolState/QVState.h"
+#include "core/ToolThread/SurveyTimerTarget.h"
 
 TSurveyTimer::TSurveyTimer(TQVState& state, TTimerSettings& timers, ISurveyTimerTarget& target, TLogFile& log)
     : State(state), Timers(timers), Target(target), Log(log)

@@ -1,9 +1,9 @@
-#include "ViewFramework/FileSelect.h"
+#include "core/ViewFramework/FileSelect.h"
 
 #include <exception>
 
-#include "Logging/LogManager.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Logging/LogManager.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/UiServices.h"
 
 TFileSelect::TFileSelect(const std::string& title, const std::string& filter) : Title(title), Filter(filter) {}

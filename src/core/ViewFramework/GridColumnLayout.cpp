@@ -1,4 +1,4 @@
-#include "ViewFramework/GridColumnLayout.h"
+#include "core/ViewFramework/GridColumnLayout.h"
 
 #include <charconv>
 #include <cstddef>

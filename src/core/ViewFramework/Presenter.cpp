@@ -1,4 +1,4 @@
-#include "ViewFramework/Presenter.h"
+#include "core/ViewFramework/Presenter.h"
 
 #include "platform/UiServices.h"
 

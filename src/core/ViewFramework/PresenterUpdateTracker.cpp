@@ -1,8 +1,8 @@
-#include "ViewFramework/PresenterUpdateTracker.h"
+#include "core/ViewFramework/PresenterUpdateTracker.h"
 
 #include <ctime>
 
-#include "common/ChangeStamp.h"
+#include "core/common/ChangeStamp.h"
 #include "platform/Clock.h"
 
 void TPresenterUpdateTracker::MarkUpdated() { MarkUpdated(NextChangeStamp()); }

@@ -6,7 +6,7 @@
 // Any thread may read it; fills happen on the user-interface thread.
 #include <cstdint>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class TPresenterUpdateTracker {
 public:

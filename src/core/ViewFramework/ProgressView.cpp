@@ -1,4 +1,4 @@
-#include "ViewFramework/ProgressView.h"
+#include "core/ViewFramework/ProgressView.h"
 
 #include <algorithm>
 #include <cstdint>

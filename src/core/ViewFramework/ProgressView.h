@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 #include "platform/ProgressSinks.h"
 
 class TProgressView {

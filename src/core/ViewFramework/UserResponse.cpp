@@ -1,8 +1,8 @@
-#include "ViewFramework/UserResponse.h"
+#include "core/ViewFramework/UserResponse.h"
 
 #include <atomic>
 
-#include "Logging/LogManager.h"
+#include "core/Logging/LogManager.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 

@@ -1,4 +1,4 @@
-#include "common/ChangeStamp.h"
+#include "core/common/ChangeStamp.h"
 
 #include <atomic>
 #include <chrono>

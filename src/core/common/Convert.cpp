@@ -1,4 +1,4 @@
-#include "common/Convert.h"
+#include "core/common/Convert.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "common/DelimitedText.h"
+#include "core/common/DelimitedText.h"
 
 std::vector<std::string> SplitDelimited(const std::string& line, char delimiter)
 {

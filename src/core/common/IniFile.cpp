@@ -1,4 +1,4 @@
-#include "common/IniFile.h"
+#include "core/common/IniFile.h"
 
 // Narrow UTF-8 text only; names compare without case.
 // The packaged header keeps its template bodies behind SI_IMPLEMENTATION.

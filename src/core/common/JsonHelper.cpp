@@ -1,4 +1,4 @@
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 #include <string_view>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/JsonHelper.h"
+#include "core/common/JsonHelper.h"
 
 // General decimal text with up to 15 significant digits (as printf "%.15g").
 std::string JsonDoubleText(double value);

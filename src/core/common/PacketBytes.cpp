@@ -1,4 +1,4 @@
-#include "common/PacketBytes.h"
+#include "core/common/PacketBytes.h"
 
 int HexDigitValue(char c)
 {

@@ -1,4 +1,4 @@
-#include "common/PacketCrc.h"
+#include "core/common/PacketCrc.h"
 
 #include <array>
 #include <utility>

@@ -1,14 +1,14 @@
-#include "ConnectionPanel/CommIndicator.h"
+#include "gui/ConnectionPanel/CommIndicator.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "ConnectionPanel/ConnectionPainter.h"
-#include "ConnectionPanel/LampShape.h"
-#include "ConnectionPanel/PanelColours.h"
-#include "Connections/ConnectionTracker.h"
+#include "core/Connections/ConnectionTracker.h"
+#include "gui/ConnectionPanel/ConnectionPainter.h"
+#include "gui/ConnectionPanel/LampShape.h"
+#include "gui/ConnectionPanel/PanelColours.h"
 #include "platform/Wakeup.h"
 
 TCommIndicator::TLook TCommIndicator::Look(TConnectionTracker& tracker)

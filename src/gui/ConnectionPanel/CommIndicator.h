@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "ConnectionPanel/LampShape.h"
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
+#include "gui/ConnectionPanel/LampShape.h"
 
 
 class QSocketNotifier;

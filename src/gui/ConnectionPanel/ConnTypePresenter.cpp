@@ -1,4 +1,4 @@
-#include "ConnectionPanel/ConnTypePresenter.h"
+#include "gui/ConnectionPanel/ConnTypePresenter.h"
 
 IConnTypePresenter::~IConnTypePresenter() { delete Grid.data(); }
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ConnectionPanel/ConnectionPainter.h"
+#include "gui/ConnectionPanel/ConnectionPainter.h"
 
 class ICommunicator;
 class TActiveConnection;

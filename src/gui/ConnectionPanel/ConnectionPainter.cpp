@@ -1,12 +1,12 @@
-#include "ConnectionPanel/ConnectionPainter.h"
+#include "gui/ConnectionPanel/ConnectionPainter.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QWidget>
 
-#include "ConnectionPanel/LineList.h"
-#include "ConnectionPanel/LinkBar.h"
-#include "ConnectionPanel/PanelColours.h"
+#include "gui/ConnectionPanel/LineList.h"
+#include "gui/ConnectionPanel/LinkBar.h"
+#include "gui/ConnectionPanel/PanelColours.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ConnectionPanel/ConnectionPresenter.h"
+#include "gui/ConnectionPanel/ConnectionPresenter.h"
 
-#include "ConnectionPanel/DirectTypePresenter.h"
-#include "ConnectionPanel/ModemTypePresenter.h"
-#include "ConnectionPanel/UnknownTypePresenter.h"
-#include "Connections/ActiveConnection.h"
+#include "core/Connections/ActiveConnection.h"
+#include "gui/ConnectionPanel/DirectTypePresenter.h"
+#include "gui/ConnectionPanel/ModemTypePresenter.h"
+#include "gui/ConnectionPanel/UnknownTypePresenter.h"
 
 namespace {
 

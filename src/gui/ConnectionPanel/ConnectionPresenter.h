@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ConnectionPanel/CommIndicator.h"
-#include "ConnectionPanel/ConnTypePresenter.h"
-#include "ConnectionPanel/ConnectionPainter.h"
-#include "ConnectionPanel/LineList.h"
-#include "ConnectionPanel/ToolInfo.h"
-#include "ViewFramework/Presenter.h"
+#include "core/ConnectionPanel/ToolInfo.h"
+#include "core/ViewFramework/Presenter.h"
+#include "gui/ConnectionPanel/CommIndicator.h"
+#include "gui/ConnectionPanel/ConnTypePresenter.h"
+#include "gui/ConnectionPanel/ConnectionPainter.h"
+#include "gui/ConnectionPanel/LineList.h"
 
 class TActiveConnection;
 

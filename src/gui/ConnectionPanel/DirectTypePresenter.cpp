@@ -1,7 +1,7 @@
-#include "ConnectionPanel/DirectTypePresenter.h"
+#include "gui/ConnectionPanel/DirectTypePresenter.h"
 
-#include "ConnectionPanel/PanelColours.h"
-#include "Connections/ActiveConnection.h"
+#include "core/Connections/ActiveConnection.h"
+#include "gui/ConnectionPanel/PanelColours.h"
 
 void TDirectTypePresenter::Build(QWidget* grid, bool portrait)
 {

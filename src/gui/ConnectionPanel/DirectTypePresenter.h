@@ -3,8 +3,8 @@
 // its reads are healthy.
 #include <QPointer>
 
-#include "ConnectionPanel/ConnTypePresenter.h"
-#include "ConnectionPanel/LinkBar.h"
+#include "gui/ConnectionPanel/ConnTypePresenter.h"
+#include "gui/ConnectionPanel/LinkBar.h"
 
 class TDirectTypePresenter : public IConnTypePresenter {
 public:

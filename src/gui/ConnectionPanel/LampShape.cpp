@@ -1,10 +1,10 @@
-#include "ConnectionPanel/LampShape.h"
+#include "gui/ConnectionPanel/LampShape.h"
 
 #include <algorithm>
 
 #include <QPainter>
 
-#include "ConnectionPanel/PanelColours.h"
+#include "gui/ConnectionPanel/PanelColours.h"
 
 TLampShape::TLampShape(QWidget* parent) : QWidget(parent), Colour_(ToQColor(PanelColours::Idle))
 {

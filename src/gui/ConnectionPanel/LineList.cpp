@@ -1,4 +1,4 @@
-#include "ConnectionPanel/LineList.h"
+#include "gui/ConnectionPanel/LineList.h"
 
 #include <QPainter>
 

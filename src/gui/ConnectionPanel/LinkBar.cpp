@@ -1,8 +1,8 @@
-#include "ConnectionPanel/LinkBar.h"
+#include "gui/ConnectionPanel/LinkBar.h"
 
 #include <QPainter>
 
-#include "ConnectionPanel/PanelColours.h"
+#include "gui/ConnectionPanel/PanelColours.h"
 
 TLinkBar::TLinkBar(QWidget* parent, bool portrait)
     : QWidget(parent), Portrait(portrait), Colour_(ToQColor(PanelColours::Red))

@@ -1,7 +1,7 @@
-#include "ConnectionPanel/ModemTypePresenter.h"
+#include "gui/ConnectionPanel/ModemTypePresenter.h"
 
-#include "ConnectionPanel/PanelColours.h"
-#include "Connections/ActiveConnection.h"
+#include "core/Connections/ActiveConnection.h"
+#include "gui/ConnectionPanel/PanelColours.h"
 
 void TModemTypePresenter::Build(QWidget* grid, bool portrait)
 {

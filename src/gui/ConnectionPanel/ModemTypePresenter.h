@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "ConnectionPanel/ConnTypePresenter.h"
-#include "ConnectionPanel/LineList.h"
-#include "ConnectionPanel/LinkBar.h"
+#include "gui/ConnectionPanel/ConnTypePresenter.h"
+#include "gui/ConnectionPanel/LineList.h"
+#include "gui/ConnectionPanel/LinkBar.h"
 
 class TModemTypePresenter : public IConnTypePresenter {
 public:

@@ -2,7 +2,7 @@
 // The panel's colours, as 32-bit colour values with red in the lowest byte.
 #include <cstdint>
 
-#include "QtPlatform/Colours.h"
+#include "gui/QtPlatform/Colours.h"
 
 namespace PanelColours {
 inline constexpr std::uint32_t Green = 0x41961A;

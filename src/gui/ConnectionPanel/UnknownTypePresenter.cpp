@@ -1,5 +1,5 @@
-#include "ConnectionPanel/UnknownTypePresenter.h"
+#include "gui/ConnectionPanel/UnknownTypePresenter.h"
 
-#include "Connections/ActiveConnection.h"
+#include "core/Connections/ActiveConnection.h"
 
 bool TUnknownTypePresenter::Accepts(ICommunicator& comm) { return comm.ConnectionState().IsUnknown(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The link box while the type is unknown or there is no link: drawn as a
 // direct link is.
-#include "ConnectionPanel/DirectTypePresenter.h"
+#include "gui/ConnectionPanel/DirectTypePresenter.h"
 
 class TUnknownTypePresenter : public TDirectTypePresenter {
 public:

@@ -1,4 +1,4 @@
-#include "Forms/BearingCalculator.h"
+#include "gui/Forms/BearingCalculator.h"
 
 
 #include <QClipboard>
@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Forms/BearingFields.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/PaintBox.h"
-#include "ViewFramework/SaveFormState.h"
+#include "gui/Forms/BearingFields.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/PaintBox.h"
+#include "gui/ViewFramework/SaveFormState.h"
 
 namespace {
 

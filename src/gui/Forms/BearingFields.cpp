@@ -1,12 +1,12 @@
-#include "Forms/BearingFields.h"
+#include "gui/Forms/BearingFields.h"
 
 #include <numbers>
 
 #include <QLineEdit>
 #include <QPainter>
 
-#include "Bearing/LatLongPoint.h"
-#include "Painters/DirectionDial.h"
+#include "core/Bearing/LatLongPoint.h"
+#include "gui/Painters/DirectionDial.h"
 #include "platform/Regional.h"
 
 namespace {

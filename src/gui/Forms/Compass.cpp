@@ -1,4 +1,4 @@
-#include "Forms/Compass.h"
+#include "gui/Forms/Compass.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,12 +13,12 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "QtPlatform/WindowPlacement.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/PaintBox.h"
-#include "ViewFramework/SaveFormState.h"
-#include "common/IniFile.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/PaintBox.h"
+#include "gui/QtPlatform/WindowPlacement.h"
+#include "gui/ViewFramework/SaveFormState.h"
 
 namespace {
 

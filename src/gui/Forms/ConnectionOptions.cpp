@@ -1,4 +1,4 @@
-#include "Forms/ConnectionOptions.h"
+#include "gui/Forms/ConnectionOptions.h"
 
 #include <algorithm>
 
@@ -8,11 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "MainServices/ConnectionOptionsTarget.h"
-#include "MainServices/MainDialogs.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/RadioGroup.h"
-#include "QtPlatform/WordWrapButton.h"
+#include "core/MainServices/ConnectionOptionsTarget.h"
+#include "core/MainServices/IMainDialogs.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/RadioGroup.h"
+#include "gui/QtPlatform/WordWrapButton.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SerialPort.h"

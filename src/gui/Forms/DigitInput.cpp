@@ -1,4 +1,4 @@
-#include "Forms/DigitInput.h"
+#include "gui/Forms/DigitInput.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/WordWrapButton.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/WordWrapButton.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Forms/LongProgressForm.h"
+#include "gui/Forms/LongProgressForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "LongProgress/LongProgress.h"
-#include "QtPlatform/Fonts.h"
+#include "core/LongProgress/LongProgress.h"
+#include "gui/QtPlatform/Fonts.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"

@@ -6,7 +6,7 @@
 // runs the operation when first shown.
 #include <QDialog>
 
-#include "LongProgress/LongProgressSink.h"
+#include "core/LongProgress/LongProgressSink.h"
 
 class QLabel;
 class QListWidget;

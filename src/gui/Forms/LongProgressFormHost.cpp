@@ -1,6 +1,6 @@
-#include "Forms/LongProgressFormHost.h"
+#include "gui/Forms/LongProgressFormHost.h"
 
-#include "Forms/LongProgressForm.h"
+#include "gui/Forms/LongProgressForm.h"
 
 void TLongProgressFormHost::ShowModal(TLongProgress& operation)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Shows each long operation the tool actions open in the long-operation
 // window, modally; the program installs one at start.
-#include "LongProgress/LongProgressHost.h"
+#include "core/LongProgress/LongProgressHost.h"
 
 class QWidget;
 

@@ -1,19 +1,19 @@
-#include "Forms/StatusDisplay.h"
+#include "gui/Forms/StatusDisplay.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include "ConnectionPanel/ConnectionPresenter.h"
-#include "Lintrel/LineStatusText.h"
-#include "Lintrel/ModemState.h"
-#include "QtPlatform/CategoryPanel.h"
-#include "QtPlatform/Fonts.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/OffsetSettings.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/SaveFormState.h"
+#include "core/Lintrel/LineStatusText.h"
+#include "core/Lintrel/ModemState.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Tool/QVTool.h"
+#include "gui/ConnectionPanel/ConnectionPresenter.h"
+#include "gui/QtPlatform/CategoryPanel.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/ViewFramework/SaveFormState.h"
 
 namespace {
 

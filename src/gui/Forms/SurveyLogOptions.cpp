@@ -1,4 +1,4 @@
-#include "Forms/SurveyLogOptions.h"
+#include "gui/Forms/SurveyLogOptions.h"
 
 #include <algorithm>
 #include <fstream>
@@ -17,18 +17,18 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/RadioGroup.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "common/Convert.h"
-#include "common/DelimitedText.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/Convert.h"
+#include "core/common/DelimitedText.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/RadioGroup.h"
+#include "gui/QtPlatform/StdText.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
 #include "platform/ReplaceFile.h"
 #include "platform/UiServices.h"
-#include "QtPlatform/StdText.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <QDialog>
 
-#include "Stations/QualityControl.h"
+#include "core/Stations/QualityControl.h"
 
 class QComboBox;
 class QLabel;

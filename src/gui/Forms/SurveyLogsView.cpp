@@ -1,4 +1,4 @@
-#include "Forms/SurveyLogsView.h"
+#include "gui/Forms/SurveyLogsView.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -12,21 +12,21 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "Forms/SurveyLogOptions.h"
-#include "Forms/SurveyNameListDelegate.h"
-#include "Logging/LogManager.h"
-#include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/DataGrid.h"
-#include "QtPlatform/Fonts.h"
-#include "Reports/TableReport.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/SettingsManager.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "ViewFramework/SaveFormState.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Forms/SurveyLogOptions.h"
+#include "gui/Forms/SurveyNameListDelegate.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/StdText.h"
+#include "gui/Reports/TableReport.h"
+#include "gui/ViewFramework/SaveFormState.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
-#include "QtPlatform/StdText.h"
 
 namespace {
 

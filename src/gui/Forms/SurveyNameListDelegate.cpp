@@ -1,10 +1,10 @@
-#include "Forms/SurveyNameListDelegate.h"
+#include "gui/Forms/SurveyNameListDelegate.h"
 
 #include <QApplication>
 #include <QPainter>
 
-#include "QtPlatform/Colours.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/QtPlatform/Colours.h"
 
 TSurveyNameListDelegate::TSurveyNameListDelegate(TSurveyLogs& logs, std::function<void()> drawn, QObject* parent)
     : QStyledItemDelegate(parent), logs_(logs), drawn_(std::move(drawn))

@@ -1,4 +1,4 @@
-#include "Forms/TerminalWindow.h"
+#include "gui/Forms/TerminalWindow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "QtPlatform/WindowPlacement.h"
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/WordWrapButton.h"
-#include "ToolThread/QVToolThread.h"
+#include "core/ToolThread/QVToolThread.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/WindowPlacement.h"
+#include "gui/QtPlatform/WordWrapButton.h"
 
 namespace {
 

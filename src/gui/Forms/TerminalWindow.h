@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-#include "MainServices/TerminalSink.h"
+#include "core/MainServices/TerminalSink.h"
 
 class QPushButton;
 class QTextEdit;

@@ -1,10 +1,10 @@
-#include "MainPresenter/MainDialogs.h"
+#include "gui/MainPresenter/MainDialogs.h"
 
-#include "Connections/ModemCommunicator.h"
-#include "Forms/ConnectionOptions.h"
-#include "Forms/StatusDisplay.h"
-#include "Presenters/SettingsPresenter.h"
-#include "Settings/SetOffset.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "gui/Forms/ConnectionOptions.h"
+#include "gui/Forms/StatusDisplay.h"
+#include "gui/Presenters/SettingsPresenter.h"
+#include "gui/Settings/SetOffset.h"
 
 TMainDialogs::TMainDialogs(QWidget* owner, qvp::IDeviceWatcher& watcher) : Owner(owner), Watcher(watcher) {}
 

@@ -6,7 +6,7 @@
 // thread only: the tool thread reaches them through synchronised calls.
 #include <memory>
 
-#include "MainServices/MainDialogs.h"
+#include "core/MainServices/IMainDialogs.h"
 
 class QWidget;
 class TConnectionOptions;

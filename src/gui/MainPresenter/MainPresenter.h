@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "MainPresenter/SurveyLogsWindow.h"
-#include "MainServices/MainPresenter.h"
+#include "core/MainServices/IMainPresenter.h"
+#include "gui/MainPresenter/SurveyLogsWindow.h"
 #include "platform/Thread.h"
 
 class QWidget;

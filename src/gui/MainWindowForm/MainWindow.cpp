@@ -1,4 +1,4 @@
-#include "MainWindowForm/MainWindow.h"
+#include "gui/MainWindowForm/MainWindow.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,28 +19,28 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "DataModels/SurveyData.h"
-#include "Forms/BearingCalculator.h"
-#include "Forms/Compass.h"
-#include "Forms/DigitInput.h"
-#include "Logging/LogFile.h"
-#include "Presenters/DepthPresenter.h"
-#include "Presenters/QVPresenter.h"
-#include "Presenters/QVThreadPresenter.h"
-#include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/PanelStatusBar.h"
-#include "QtPlatform/ResizeWatch.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/SettingsManager.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/TextEncoding.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/Logging/LogFile.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/TextEncoding.h"
+#include "gui/Forms/BearingCalculator.h"
+#include "gui/Forms/Compass.h"
+#include "gui/Forms/DigitInput.h"
+#include "gui/Presenters/DepthPresenter.h"
+#include "gui/Presenters/QVPresenter.h"
+#include "gui/Presenters/QVThreadPresenter.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/PanelStatusBar.h"
+#include "gui/QtPlatform/ResizeWatch.h"
 #include "platform/Clock.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/HandBackListener.h"
-#include "platform/SerialDevicePath.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/QueuedUiDispatcher.h"
+#include "platform/SerialDevicePath.h"
 #include "platform/UiServices.h"
 
 TMainWindow::TMainWindow(TOptions options)

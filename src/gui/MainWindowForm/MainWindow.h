@@ -13,19 +13,19 @@
 
 #include <QMainWindow>
 
-#include "MainPresenter/MainPresenter.h"
-#include "MainWindowForm/Pages/CompassPage.h"
-#include "MainWindowForm/Pages/DepthTimersPanel.h"
-#include "MainWindowForm/Pages/MainMenu.h"
-#include "MainWindowForm/Pages/MainStatusBar.h"
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "MainWindowForm/Pages/PlanningPage.h"
-#include "MainWindowForm/Pages/RawDataPage.h"
-#include "MainWindowForm/Pages/StatusCaption.h"
-#include "MainWindowForm/Pages/SurveyActionsPage.h"
-#include "MainWindowForm/Pages/SurveyLogPage.h"
-#include "MainWindowForm/Pages/TimeDepthPage.h"
-#include "MainWindowForm/Pages/TopDownPage.h"
+#include "gui/MainPresenter/MainPresenter.h"
+#include "gui/MainWindowForm/Pages/CompassPage.h"
+#include "gui/MainWindowForm/Pages/DepthTimersPanel.h"
+#include "gui/MainWindowForm/Pages/MainMenu.h"
+#include "gui/MainWindowForm/Pages/MainStatusBar.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/MainWindowForm/Pages/PlanningPage.h"
+#include "gui/MainWindowForm/Pages/RawDataPage.h"
+#include "gui/MainWindowForm/Pages/StatusCaption.h"
+#include "gui/MainWindowForm/Pages/SurveyActionsPage.h"
+#include "gui/MainWindowForm/Pages/SurveyLogPage.h"
+#include "gui/MainWindowForm/Pages/TimeDepthPage.h"
+#include "gui/MainWindowForm/Pages/TopDownPage.h"
 
 class QSocketNotifier;
 class QTabWidget;

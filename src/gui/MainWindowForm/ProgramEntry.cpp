@@ -1,11 +1,11 @@
-#include "MainWindowForm/ProgramEntry.h"
+#include "gui/MainWindowForm/ProgramEntry.h"
 
 #include <QApplication>
 
-#include "Forms/DigitInput.h"
-#include "Logging/LogFile.h"
-#include "QtPlatform/SignalNotifier.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Logging/LogFile.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "gui/Forms/DigitInput.h"
+#include "gui/QtPlatform/SignalNotifier.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SignalPipe.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowForm/MainWindow.h"
+#include "gui/MainWindowForm/MainWindow.h"
 #include "platform/InstanceLock.h"
 
 class TProgramEntry {

@@ -1,4 +1,4 @@
-#include "Painters/CompassPainter.h"
+#include "gui/Painters/CompassPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QPen>
 
-#include "Painters/SurveyLogPainter.h"
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "Settings/DisplaySettingsEx.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "gui/Painters/SurveyLogPainter.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
 
 namespace {
 

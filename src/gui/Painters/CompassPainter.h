@@ -13,7 +13,7 @@
 #include <QPoint>
 #include <QString>
 
-#include "DataModels/CompassStation.h"
+#include "core/DataModels/CompassStation.h"
 
 class QPainter;
 class TDisplaySettingsEx;

@@ -1,4 +1,4 @@
-#include "Painters/DirectionDial.h"
+#include "gui/Painters/DirectionDial.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "Painters/PlanningPainter.h"
+#include "gui/Painters/PlanningPainter.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QPainter>
 
-#include "QtPlatform/KeyedTransparency.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/QtPlatform/KeyedTransparency.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <QImage>
 #include <QRect>
 
-#include "Painters/SurveyGraphPainter.h"
-#include "Painters/SurveyInfoBoxPainter.h"
-#include "Painters/SurveyLegendPainter.h"
-#include "SurveyLogs/StationIdentity.h"
+#include "core/SurveyLogs/StationIdentity.h"
+#include "gui/Painters/SurveyGraphPainter.h"
+#include "gui/Painters/SurveyInfoBoxPainter.h"
+#include "gui/Painters/SurveyLegendPainter.h"
 
 class QPainter;
 class TDisplaySettings;

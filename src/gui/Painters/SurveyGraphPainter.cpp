@@ -1,4 +1,4 @@
-#include "Painters/SurveyGraphPainter.h"
+#include "gui/Painters/SurveyGraphPainter.h"
 
 #include <algorithm>
 #include <array>
@@ -9,12 +9,12 @@
 #include <QPainter>
 #include <QPen>
 
-#include "QtPlatform/Colours.h"
-#include "Settings/DisplaySettings.h"
-#include "Stations/StationDistance.h"
-#include "Stations/SurveyLogStation.h"
-#include "SurveyLogs/SurveyLogSettings.h"
-#include "common/Convert.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/Stations/StationDistance.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
+#include "core/common/Convert.h"
+#include "gui/QtPlatform/Colours.h"
 
 namespace {
 

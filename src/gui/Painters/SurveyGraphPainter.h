@@ -17,7 +17,7 @@
 #include <QSize>
 #include <QString>
 
-#include "Painters/SurveyLogPainter.h"
+#include "gui/Painters/SurveyLogPainter.h"
 
 struct TStationDistance;
 

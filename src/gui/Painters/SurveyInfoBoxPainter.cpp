@@ -1,4 +1,4 @@
-#include "Painters/SurveyInfoBoxPainter.h"
+#include "gui/Painters/SurveyInfoBoxPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <QPainter>
 #include <QPen>
 
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "Settings/DisplaySettings.h"
-#include "Stations/SurveyLogStation.h"
-#include "common/Convert.h"
-#include "QtPlatform/StdText.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "core/common/Convert.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/StdText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Painters/SurveyLegendPainter.h"
+#include "gui/Painters/SurveyLegendPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <QPainter>
 #include <QPen>
 
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "Painters/SurveyLogPainter.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogSettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Painters/SurveyLogPainter.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Painters/SurveyLogPainter.h"
+#include "gui/Painters/SurveyLogPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/KeyedTransparency.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogSettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "common/Convert.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/Convert.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/KeyedTransparency.h"
 
 namespace {
 

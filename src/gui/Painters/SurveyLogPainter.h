@@ -31,8 +31,8 @@
 #include <QSize>
 #include <QString>
 
-#include "SurveyLogs/StationIdentity.h"
-#include "SurveyLogs/SurveyLogsSnapshot.h"
+#include "core/SurveyLogs/StationIdentity.h"
+#include "core/SurveyLogs/SurveyLogsSnapshot.h"
 
 class QPainter;
 class TDisplaySettings;

@@ -1,4 +1,4 @@
-#include "Painters/TopDownCompassPainter.h"
+#include "gui/Painters/TopDownCompassPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include <QPalette>
 #include <QPen>
 
-#include "QtPlatform/Colours.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "common/Convert.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/Convert.h"
+#include "gui/QtPlatform/Colours.h"
 
 namespace {
 

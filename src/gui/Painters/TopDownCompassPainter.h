@@ -9,9 +9,9 @@
 
 #include <QPoint>
 
-#include "Painters/SurveyLogPainter.h"
-#include "Stations/SurveyLogStation.h"
-#include "SurveyLogs/SurveyLogSettings.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
+#include "gui/Painters/SurveyLogPainter.h"
 
 class TTopDownCompassPainter : public TSurveyLogPainter {
 public:

@@ -1,12 +1,12 @@
-#include "Painters/TopDownPainter.h"
+#include "gui/Painters/TopDownPainter.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QPainter>
 
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 
 TTopDownPainter::TTopDownPainter(TSurveyLogs& logs, TDisplaySettings& display)
     : compass_(logs, display), panel_(display), logs_(logs), display_(display)

@@ -8,8 +8,8 @@
 #include <QPoint>
 #include <QRect>
 
-#include "Painters/TopDownCompassPainter.h"
-#include "Painters/TopDownStationInfoPainter.h"
+#include "gui/Painters/TopDownCompassPainter.h"
+#include "gui/Painters/TopDownStationInfoPainter.h"
 
 class QPainter;
 class TDisplaySettings;

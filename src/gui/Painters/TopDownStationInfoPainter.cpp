@@ -1,4 +1,4 @@
-#include "Painters/TopDownStationInfoPainter.h"
+#include "gui/Painters/TopDownStationInfoPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +9,13 @@
 #include <QPalette>
 #include <QPen>
 
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "Painters/SurveyLogPainter.h"
-#include "Settings/DisplaySettings.h"
-#include "Stations/SurveyLogStation.h"
-#include "SurveyLogs/SurveyLogSettings.h"
-#include "QtPlatform/StdText.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
+#include "gui/Painters/SurveyLogPainter.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/StdText.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Presenters/CompassPresenter.h"
+#include "gui/Presenters/CompassPresenter.h"
 
 #include <QPainter>
 
-#include "DataModels/CompassStation.h"
+#include "core/DataModels/CompassStation.h"
 
 TCompassPresenter::TCompassPresenter(TPaintBox* paintBox, TDisplaySettingsEx& display)
     : paintBox_(paintBox), painter_(std::make_unique<TCompassPainter>(display))

@@ -6,8 +6,8 @@
 
 #include <QPointer>
 
-#include "Painters/CompassPainter.h"
-#include "QtPlatform/PaintBox.h"
+#include "gui/Painters/CompassPainter.h"
+#include "gui/QtPlatform/PaintBox.h"
 
 class TDisplaySettingsEx;
 

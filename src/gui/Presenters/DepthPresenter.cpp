@@ -1,4 +1,4 @@
-#include "Presenters/DepthPresenter.h"
+#include "gui/Presenters/DepthPresenter.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "Settings/DisplaySettingsEx.h"
-#include "common/Convert.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/common/Convert.h"
 #include "platform/Regional.h"
 #include "platform/UiServices.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MainServices/DepthPresenter.h"
+#include "core/MainServices/IDepthPresenter.h"
 
 class QAbstractButton;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "Presenters/MemoryGridPresenter.h"
+#include "gui/Presenters/MemoryGridPresenter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,22 +9,22 @@
 
 #include <QBrush>
 
-#include "DataModels/SurveyFile.h"
-#include "DataModels/SurveyFileError.h"
-#include "DataModels/TimeDepthLog.h"
-#include "Logging/LogManager.h"
-#include "QtPlatform/ActionBinding.h"
-#include "QtPlatform/Colours.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/Convert.h"
+#include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileError.h"
+#include "core/DataModels/TimeDepthLog.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Stations/LocalTimeOffset.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/Convert.h"
+#include "gui/QtPlatform/ActionBinding.h"
+#include "gui/QtPlatform/Colours.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
-#include "Stations/LocalTimeOffset.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "Logging/LogManager.h"
-#include "ViewFramework/GridPresenter.h"
+#include "core/Logging/LogManager.h"
+#include "gui/ViewFramework/GridPresenter.h"
 
 class TSettingsManager;
 class TTimeDepthLog;

@@ -1,4 +1,4 @@
-#include "Presenters/PlanningPresenter.h"
+#include "gui/Presenters/PlanningPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "QtPlatform/ActionBinding.h"
-#include "QtPlatform/ReportModel.h"
+#include "gui/QtPlatform/ActionBinding.h"
+#include "gui/QtPlatform/ReportModel.h"
 #include <QWheelEvent>
 
 // Sees the wheel events of every widget of one window. A turn that a child

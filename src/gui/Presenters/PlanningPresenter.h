@@ -10,8 +10,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "Painters/PlanningPainter.h"
-#include "QtPlatform/PaintBox.h"
+#include "gui/Painters/PlanningPainter.h"
+#include "gui/QtPlatform/PaintBox.h"
 
 class QAbstractButton;
 class QImage;

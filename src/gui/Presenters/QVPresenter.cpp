@@ -1,4 +1,4 @@
-#include "Presenters/QVPresenter.h"
+#include "gui/Presenters/QVPresenter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <QProgressBar>
 #include <QTime>
 
-#include "Presenters/QVThreadPresenter.h"
-#include "Tool/QVTool.h"
+#include "core/Tool/QVTool.h"
+#include "gui/Presenters/QVThreadPresenter.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "Presenters/QVThreadPresenter.h"
+#include "gui/Presenters/QVThreadPresenter.h"
 
 #include <QTime>
 #include <QTimer>
 
-#include "MainServices/MainPresenter.h"
-#include "Presenters/QVPresenter.h"
-#include "Settings/SettingsManager.h"
-#include "Tool/QVTool.h"
+#include "core/MainServices/IMainPresenter.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Tool/QVTool.h"
+#include "gui/Presenters/QVPresenter.h"
 
 TQVThreadPresenter::TQVThreadPresenter(IMainPresenter& main, ITerminalSink* terminal, QObject* owner)
     : TQVToolThread(main, terminal),

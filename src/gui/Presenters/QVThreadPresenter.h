@@ -13,11 +13,11 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "MainServices/SettingsCommandQueue.h"
-#include "MainServices/SurveyCommandQueue.h"
-#include "ToolThread/QVToolThread.h"
-#include "ToolThread/SurveyTimer.h"
-#include "ToolThread/SurveyTimerTarget.h"
+#include "core/MainServices/SettingsCommandQueue.h"
+#include "core/MainServices/SurveyCommandQueue.h"
+#include "core/ToolThread/QVToolThread.h"
+#include "core/ToolThread/SurveyTimer.h"
+#include "core/ToolThread/SurveyTimerTarget.h"
 
 class QObject;
 

@@ -1,14 +1,14 @@
-#include "Presenters/QualityControlGridPresenter.h"
+#include "gui/Presenters/QualityControlGridPresenter.h"
 
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 
 namespace {
 

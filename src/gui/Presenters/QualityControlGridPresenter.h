@@ -4,7 +4,7 @@
 // vectors, their lengths and how far those are from the expected gravity
 // and earth rate, and the angles with and without the offsets. Read only;
 // refilled at every refresh. User-interface thread only.
-#include "ViewFramework/GridPresenter.h"
+#include "gui/ViewFramework/GridPresenter.h"
 
 class TSettingsManager;
 class TSurveyLogStation;

@@ -1,4 +1,4 @@
-#include "Presenters/RawDataGridPresenter.h"
+#include "gui/Presenters/RawDataGridPresenter.h"
 
 #include <exception>
 #include <iterator>
@@ -9,13 +9,13 @@
 
 #include <QBrush>
 
-#include "DataModels/RawStations.h"
-#include "Logging/LogManager.h"
-#include "QtPlatform/ActionBinding.h"
-#include "QtPlatform/Colours.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/SurveySettings.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/DataModels/RawStations.h"
+#include "core/Logging/LogManager.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "gui/QtPlatform/ActionBinding.h"
+#include "gui/QtPlatform/Colours.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
 

@@ -15,7 +15,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "ViewFramework/GridPresenter.h"
+#include "gui/ViewFramework/GridPresenter.h"
 
 class TDisplaySettingsEx;
 class TRawStation;

@@ -1,4 +1,4 @@
-#include "Presenters/SettingsPresenter.h"
+#include "gui/Presenters/SettingsPresenter.h"
 
 #include <exception>
 
@@ -8,19 +8,19 @@
 #include <QThread>
 #include <QTimer>
 
-#include "Logging/LogFile.h"
-#include "Logging/LogManager.h"
-#include "MainServices/SettingsCommandQueue.h"
-#include "MainServices/SettingsDialogs.h"
-#include "MainServices/SurveyDataViews.h"
-#include "QtPlatform/ActionBinding.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/TimerSettings.h"
-#include "Settings/QtSettingsDialogs.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/IniFile.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/MainServices/SettingsCommandQueue.h"
+#include "core/MainServices/SettingsDialogs.h"
+#include "core/MainServices/SurveyDataViews.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/TimerSettings.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/ActionBinding.h"
+#include "gui/Settings/QtSettingsDialogs.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "MainServices/SettingsPresenter.h"
+#include "core/MainServices/ISettingsPresenter.h"
 
 class ISettingsCommandQueue;
 class ISettingsDialogs;

@@ -1,15 +1,15 @@
-#include "Presenters/SurveyActionsPresenter.h"
+#include "gui/Presenters/SurveyActionsPresenter.h"
 
 #include <QAction>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QWidget>
 
-#include "MainServices/SettingsPresenter.h"
-#include "MainServices/SurveyCommandQueue.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/TimerSettings.h"
-#include "ToolState/QVState.h"
+#include "core/MainServices/ISettingsPresenter.h"
+#include "core/MainServices/SurveyCommandQueue.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/TimerSettings.h"
+#include "core/ToolState/QVState.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "Presenters/SurveyDataPresenter.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
 
 #include <QItemSelectionModel>
 
-#include "DataModels/RawStations.h"
-#include "DataModels/SurveyData.h"
-#include "Presenters/MemoryGridPresenter.h"
-#include "Presenters/RawDataGridPresenter.h"
-#include "QtPlatform/ActionBinding.h"
-#include "QtPlatform/DataGrid.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "gui/Presenters/MemoryGridPresenter.h"
+#include "gui/Presenters/RawDataGridPresenter.h"
+#include "gui/QtPlatform/ActionBinding.h"
+#include "gui/QtPlatform/DataGrid.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 

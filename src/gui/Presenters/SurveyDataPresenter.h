@@ -17,11 +17,11 @@
 #include <QObject>
 #include <QPointer>
 
-#include "MainServices/SurveyDataViews.h"
-#include "Presenters/CompassPresenter.h"
-#include "Presenters/QualityControlGridPresenter.h"
-#include "Presenters/SurveyLogDataPresenter.h"
-#include "common/MXLock.h"
+#include "core/MainServices/SurveyDataViews.h"
+#include "core/common/MXLock.h"
+#include "gui/Presenters/CompassPresenter.h"
+#include "gui/Presenters/QualityControlGridPresenter.h"
+#include "gui/Presenters/SurveyLogDataPresenter.h"
 
 class QAbstractButton;
 class QMenu;

@@ -1,10 +1,10 @@
-#include "Presenters/SurveyLogDataPresenter.h"
+#include "gui/Presenters/SurveyLogDataPresenter.h"
 
-#include "Presenters/PlanningPresenter.h"
-#include "Presenters/SurveyLogGridPresenter.h"
-#include "Presenters/SurveyLogsListPresenter.h"
-#include "Presenters/TopDownPresenter.h"
-#include "Settings/DisplaySettingsEx.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "gui/Presenters/PlanningPresenter.h"
+#include "gui/Presenters/SurveyLogGridPresenter.h"
+#include "gui/Presenters/SurveyLogsListPresenter.h"
+#include "gui/Presenters/TopDownPresenter.h"
 #include "platform/UiServices.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "common/MXLock.h"
+#include "core/common/MXLock.h"
 
 class QAbstractButton;
 class QAction;

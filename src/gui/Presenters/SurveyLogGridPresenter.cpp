@@ -1,4 +1,4 @@
-#include "Presenters/SurveyLogGridPresenter.h"
+#include "gui/Presenters/SurveyLogGridPresenter.h"
 
 #include <iterator>
 #include <numbers>
@@ -8,9 +8,9 @@
 
 #include <QBrush>
 
-#include "QtPlatform/Colours.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/QtPlatform/Colours.h"
 #include "platform/Regional.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "ViewFramework/GridPresenter.h"
+#include "gui/ViewFramework/GridPresenter.h"
 
 class TDisplaySettingsEx;
 class TSurveyLogStation;

@@ -1,6 +1,6 @@
-#include "Presenters/SurveyLogsListPresenter.h"
+#include "gui/Presenters/SurveyLogsListPresenter.h"
 
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 
 TSurveyLogsListPresenter::TSurveyLogsListPresenter(TSurveyLogs& logs) : logs_(logs) {}
 

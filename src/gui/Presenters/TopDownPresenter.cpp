@@ -1,11 +1,11 @@
-#include "Presenters/TopDownPresenter.h"
+#include "gui/Presenters/TopDownPresenter.h"
 
 #include <QPainter>
 
-#include "QtPlatform/ActionBinding.h"
+#include "gui/QtPlatform/ActionBinding.h"
 
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 
 TTopDownPresenter::TTopDownPresenter(TPaintBox* paintBox, TSurveyLogs& logs, TDisplaySettings& display)
     : paintBox_(paintBox), logs_(logs), display_(display), painter_(logs, display)

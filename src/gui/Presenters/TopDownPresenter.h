@@ -8,8 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "Painters/TopDownPainter.h"
-#include "QtPlatform/PaintBox.h"
+#include "gui/Painters/TopDownPainter.h"
+#include "gui/QtPlatform/PaintBox.h"
 
 class TDisplaySettings;
 class TSurveyLogs;

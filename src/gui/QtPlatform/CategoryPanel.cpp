@@ -1,4 +1,4 @@
-#include "QtPlatform/CategoryPanel.h"
+#include "gui/QtPlatform/CategoryPanel.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "QtPlatform/Colours.h"
+#include "gui/QtPlatform/Colours.h"
 
 QColor ToQColor(std::uint32_t bgr)
 {

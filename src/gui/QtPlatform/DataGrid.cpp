@@ -1,4 +1,4 @@
-#include "QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/DataGrid.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,8 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
-#include "QtPlatform/Fonts.h"
-#include "ViewFramework/GridColumnLayout.h"
+#include "core/ViewFramework/GridColumnLayout.h"
+#include "gui/QtPlatform/Fonts.h"
 #include "platform/ReplaceFile.h"
 
 namespace {

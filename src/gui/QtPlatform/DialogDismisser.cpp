@@ -1,4 +1,4 @@
-#include "QtPlatform/DialogDismisser.h"
+#include "gui/QtPlatform/DialogDismisser.h"
 
 #include <QApplication>
 #include <QDialog>

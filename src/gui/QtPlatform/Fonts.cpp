@@ -1,4 +1,4 @@
-#include "QtPlatform/Fonts.h"
+#include "gui/QtPlatform/Fonts.h"
 
 #include <algorithm>
 #include <map>

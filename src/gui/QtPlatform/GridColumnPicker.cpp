@@ -1,8 +1,8 @@
-#include "QtPlatform/GridColumnPicker.h"
+#include "gui/QtPlatform/GridColumnPicker.h"
 
 #include <QVBoxLayout>
 
-#include "QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/DataGrid.h"
 
 namespace {
 constexpr int ColumnRole = Qt::UserRole;

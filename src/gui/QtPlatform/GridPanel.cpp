@@ -1,4 +1,4 @@
-#include "QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/GridPanel.h"
 
 QWidget* GridPanel(QWidget* parent, const char* name, std::initializer_list<int> columns,
                    std::initializer_list<int> rows)

@@ -1,4 +1,4 @@
-#include "QtPlatform/KeyedTransparency.h"
+#include "gui/QtPlatform/KeyedTransparency.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "QtPlatform/PaintBox.h"
+#include "gui/QtPlatform/PaintBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

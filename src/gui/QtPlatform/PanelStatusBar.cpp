@@ -1,4 +1,4 @@
-#include "QtPlatform/PanelStatusBar.h"
+#include "gui/QtPlatform/PanelStatusBar.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "QtPlatform/QtLabelSink.h"
+#include "gui/QtPlatform/QtLabelSink.h"
 
 namespace qvp {
 

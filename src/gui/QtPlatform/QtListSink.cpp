@@ -1,4 +1,4 @@
-#include "QtPlatform/QtListSink.h"
+#include "gui/QtPlatform/QtListSink.h"
 
 namespace qvp {
 

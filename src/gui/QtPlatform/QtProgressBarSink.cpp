@@ -1,4 +1,4 @@
-#include "QtPlatform/QtProgressBarSink.h"
+#include "gui/QtPlatform/QtProgressBarSink.h"
 
 #include <algorithm>
 

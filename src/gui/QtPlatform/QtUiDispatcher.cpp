@@ -1,4 +1,4 @@
-#include "QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "QtPlatform/QtUserDialogs.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "QtPlatform/RadioGroup.h"
+#include "gui/QtPlatform/RadioGroup.h"
 
 #include <algorithm>
 

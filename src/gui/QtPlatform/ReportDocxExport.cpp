@@ -1,4 +1,4 @@
-#include "QtPlatform/ReportDocxExport.h"
+#include "gui/QtPlatform/ReportDocxExport.h"
 
 #include <cmath>
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
-#include "QtPlatform/ReportExportError.h"
-#include "QtPlatform/ReportLayout.h"
+#include "gui/QtPlatform/ReportExportError.h"
+#include "gui/QtPlatform/ReportLayout.h"
 #include "platform/ZipWriter.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <QDateTime>
 
-#include "QtPlatform/ReportModel.h"
+#include "gui/QtPlatform/ReportModel.h"
 
 void ExportReportDocx(const TReportDocument& document, const std::string& path,
                       const QDateTime& now = QDateTime::currentDateTime());

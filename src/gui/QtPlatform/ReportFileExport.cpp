@@ -1,4 +1,4 @@
-#include "QtPlatform/ReportFileExport.h"
+#include "gui/QtPlatform/ReportFileExport.h"
 
 #include <filesystem>
 
@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "QtPlatform/ReportExportError.h"
-#include "QtPlatform/ReportRenderer.h"
+#include "gui/QtPlatform/ReportExportError.h"
+#include "gui/QtPlatform/ReportRenderer.h"
 
 namespace {
 

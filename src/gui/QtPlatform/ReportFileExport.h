@@ -8,7 +8,7 @@
 
 #include <QImage>
 
-#include "QtPlatform/ReportLayout.h"
+#include "gui/QtPlatform/ReportLayout.h"
 
 // The creator named in the files the program writes.
 inline constexpr const char* ReportCreator = "Quovane Software";

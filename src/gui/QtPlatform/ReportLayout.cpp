@@ -1,4 +1,4 @@
-#include "QtPlatform/ReportLayout.h"
+#include "gui/QtPlatform/ReportLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "QtPlatform/Fonts.h"
+#include "gui/QtPlatform/Fonts.h"
 
 namespace {
 

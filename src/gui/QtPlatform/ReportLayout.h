@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 
-#include "QtPlatform/ReportModel.h"
+#include "gui/QtPlatform/ReportModel.h"
 
 struct TPlacedItem {
     enum EKind { Text, Picture, Box };

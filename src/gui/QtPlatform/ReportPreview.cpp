@@ -1,4 +1,4 @@
-#include "QtPlatform/ReportPreview.h"
+#include "gui/QtPlatform/ReportPreview.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,11 +10,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "QtPlatform/ReportDocxExport.h"
-#include "QtPlatform/ReportExportError.h"
-#include "QtPlatform/ReportFileExport.h"
-#include "QtPlatform/ReportRenderer.h"
-#include "QtPlatform/ReportXmlExport.h"
+#include "gui/QtPlatform/ReportDocxExport.h"
+#include "gui/QtPlatform/ReportExportError.h"
+#include "gui/QtPlatform/ReportFileExport.h"
+#include "gui/QtPlatform/ReportRenderer.h"
+#include "gui/QtPlatform/ReportXmlExport.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 

@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "QtPlatform/ReportLayout.h"
+#include "gui/QtPlatform/ReportLayout.h"
 
 class QLabel;
 class QLineEdit;

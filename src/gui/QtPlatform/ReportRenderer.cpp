@@ -1,4 +1,4 @@
-#include "QtPlatform/ReportRenderer.h"
+#include "gui/QtPlatform/ReportRenderer.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "QtPlatform/ReportXmlExport.h"
+#include "gui/QtPlatform/ReportXmlExport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
-#include "QtPlatform/ReportExportError.h"
-#include "QtPlatform/ReportLayout.h"
+#include "gui/QtPlatform/ReportExportError.h"
+#include "gui/QtPlatform/ReportLayout.h"
 #include "platform/Regional.h"
 
 namespace {

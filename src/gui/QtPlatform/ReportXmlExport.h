@@ -7,7 +7,7 @@
 // renamed over it; a failure throws EReportExportError.
 #include <string>
 
-#include "QtPlatform/ReportModel.h"
+#include "gui/QtPlatform/ReportModel.h"
 
 QByteArray ReportXmlBytes(const TReportDocument& document);
 void ExportReportXml(const TReportDocument& document, const std::string& path);

@@ -1,4 +1,4 @@
-#include "QtPlatform/ResizeWatch.h"
+#include "gui/QtPlatform/ResizeWatch.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "QtPlatform/SignalNotifier.h"
+#include "gui/QtPlatform/SignalNotifier.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "QtPlatform/WindowPlacement.h"
+#include "gui/QtPlatform/WindowPlacement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "QtPlatform/WordWrapButton.h"
+#include "gui/QtPlatform/WordWrapButton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

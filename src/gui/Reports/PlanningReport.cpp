@@ -1,4 +1,4 @@
-#include "Reports/PlanningReport.h"
+#include "gui/Reports/PlanningReport.h"
 
 TReportDocument PlanningReportDocument()
 {

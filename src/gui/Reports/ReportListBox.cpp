@@ -1,8 +1,8 @@
-#include "Reports/ReportListBox.h"
+#include "gui/Reports/ReportListBox.h"
 
 #include <QDropEvent>
 
-#include "Reports/ReportHeaders.h"
+#include "core/Reports/ReportHeaders.h"
 
 TReportListBox::TReportListBox(bool sorted, QWidget* parent) : QListWidget(parent), sorted_(sorted)
 {

@@ -1,4 +1,4 @@
-#include "Reports/TableReport.h"
+#include "gui/Reports/TableReport.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,25 +21,25 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/ReportPreview.h"
-#include "Reports/LASExport.h"
-#include "Reports/ReportColumns.h"
-#include "Reports/ReportHeaders.h"
-#include "Reports/ReportListBox.h"
-#include "Reports/TableReportDocument.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "Las/LASFileError.h"
-#include "common/IniFile.h"
-#include "common/JsonHelper.h"
+#include "core/Las/LASFileError.h"
+#include "core/Reports/LASExport.h"
+#include "core/Reports/ReportColumns.h"
+#include "core/Reports/ReportHeaders.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/IniFile.h"
+#include "core/common/JsonHelper.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/ReportPreview.h"
+#include "gui/QtPlatform/StdText.h"
+#include "gui/Reports/ReportListBox.h"
+#include "gui/Reports/TableReportDocument.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
 #include "platform/UiServices.h"
-#include "QtPlatform/StdText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <QDialog>
 
-#include "Reports/ReportSetup.h"
+#include "core/Reports/ReportSetup.h"
 
 class QEventLoop;
 class QLabel;

@@ -1,12 +1,12 @@
-#include "Reports/TableReportDocument.h"
+#include "gui/Reports/TableReportDocument.h"
 
-#include "QtPlatform/ReportLayout.h"
-#include "Reports/ReportColumns.h"
-#include "Reports/ReportHeaders.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/SettingsManager.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "QtPlatform/StdText.h"
+#include "core/Reports/ReportColumns.h"
+#include "core/Reports/ReportHeaders.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/QtPlatform/ReportLayout.h"
+#include "gui/QtPlatform/StdText.h"
 
 using namespace TableReportTemplate;
 

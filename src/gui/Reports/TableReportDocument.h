@@ -9,8 +9,8 @@
 
 #include <QImage>
 
-#include "QtPlatform/ReportModel.h"
-#include "Reports/ReportSetup.h"
+#include "core/Reports/ReportSetup.h"
+#include "gui/QtPlatform/ReportModel.h"
 
 class TSettingsManager;
 class TSurveyLogs;

@@ -1,13 +1,13 @@
-#include "Settings/BearingPage.h"
+#include "gui/Settings/BearingPage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Forms/BearingFields.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/PaintBox.h"
+#include "gui/Forms/BearingFields.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/PaintBox.h"
 
 namespace {
 

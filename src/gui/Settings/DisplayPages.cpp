@@ -1,12 +1,12 @@
-#include "Settings/DisplayPages.h"
+#include "gui/Settings/DisplayPages.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "Settings/DisplaySettingsEx.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "gui/QtPlatform/Fonts.h"
 
 namespace {
 

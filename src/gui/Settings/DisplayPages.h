@@ -7,7 +7,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include "QtPlatform/RadioGroup.h"
+#include "gui/QtPlatform/RadioGroup.h"
 
 class TDisplaySettingsEx;
 

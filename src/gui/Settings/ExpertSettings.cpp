@@ -1,18 +1,18 @@
-#include "Settings/ExpertSettings.h"
+#include "gui/Settings/ExpertSettings.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "Logging/LogFile.h"
-#include "QtPlatform/Fonts.h"
-#include "Settings/SettingsWidgets.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/MovementThresholdSettings.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Logging/LogFile.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/MovementThresholdSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/Settings/SettingsWidgets.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "QtPlatform/RadioGroup.h"
-#include "Settings/SettingsForm.h"
+#include "gui/QtPlatform/RadioGroup.h"
+#include "gui/Settings/SettingsForm.h"
 
 class TLogFile;
 class TTestingSettings;

@@ -1,12 +1,12 @@
-#include "Settings/OffsetsPanel.h"
+#include "gui/Settings/OffsetsPanel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "Settings/SettingsWidgets.h"
-#include "Settings/OffsetSettings.h"
+#include "core/Settings/OffsetSettings.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/Settings/SettingsWidgets.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "QtPlatform/RadioGroup.h"
+#include "gui/QtPlatform/RadioGroup.h"
 
 class TOffsetSettings;
 

@@ -1,8 +1,8 @@
-#include "Settings/QtDisplaySettingsDialog.h"
+#include "gui/Settings/QtDisplaySettingsDialog.h"
 
 #include <QApplication>
 
-#include "Settings/SettingsDisplay.h"
+#include "gui/Settings/SettingsDisplay.h"
 
 std::int32_t TQtDisplaySettingsDialog::Execute(TDisplaySettingsEx& settings, std::int32_t& page)
 {

@@ -2,7 +2,7 @@
 // The display settings dialog for core code: the program installs one of
 // these at start (InstallDisplaySettingsDialog), and
 // TDisplaySettingsEx::ShowDialog runs it on the user-interface thread.
-#include "Settings/DisplaySettingsDialog.h"
+#include "core/Settings/DisplaySettingsDialog.h"
 
 class TQtDisplaySettingsDialog : public IDisplaySettingsDialog {
 public:

@@ -1,10 +1,10 @@
-#include "Settings/QtSettingsDialogs.h"
+#include "gui/Settings/QtSettingsDialogs.h"
 
-#include "Settings/ExpertSettings.h"
-#include "Settings/Settings.h"
-#include "Settings/SettingsOffsets.h"
-#include "Settings/SettingsSurvey.h"
-#include "Settings/SettingsTimers.h"
+#include "gui/Settings/ExpertSettings.h"
+#include "gui/Settings/Settings.h"
+#include "gui/Settings/SettingsOffsets.h"
+#include "gui/Settings/SettingsSurvey.h"
+#include "gui/Settings/SettingsTimers.h"
 
 TQtSettingsDialogs::TQtSettingsDialogs(QWidget* owner) : owner_(owner) {}
 

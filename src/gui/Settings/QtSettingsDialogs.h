@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "MainServices/SettingsDialogs.h"
+#include "core/MainServices/SettingsDialogs.h"
 
 class TQtSettingsDialogs : public ISettingsDialogs {
 public:

@@ -1,6 +1,6 @@
-#include "Settings/RestTimeSpinBox.h"
+#include "gui/Settings/RestTimeSpinBox.h"
 
-#include "Settings/MemorySettings.h"
+#include "core/Settings/MemorySettings.h"
 
 TRestTimeSpinBox::TRestTimeSpinBox(QWidget* parent) : QSpinBox(parent)
 {

@@ -1,4 +1,4 @@
-#include "Settings/SetOffset.h"
+#include "gui/Settings/SetOffset.h"
 
 #include <array>
 #include <exception>
@@ -11,14 +11,14 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "Logging/LogFile.h"
-#include "Logging/LogManager.h"
-#include "Packets/AccelDataPacket.h"
-#include "Processing/QVDataProcessor.h"
-#include "Processing/ResultType.h"
-#include "QtPlatform/Fonts.h"
-#include "Settings/OffsetSettings.h"
-#include "Tool/QVTool.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/Packets/AccelDataPacket.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "core/Processing/ResultType.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Tool/QVTool.h"
+#include "gui/QtPlatform/Fonts.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 

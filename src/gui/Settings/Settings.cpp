@@ -1,25 +1,25 @@
-#include "Settings/Settings.h"
+#include "gui/Settings/Settings.h"
 
 #include <filesystem>
 
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "Settings/SettingsWidgets.h"
-#include "Settings/BearingPage.h"
-#include "Settings/DisplayPages.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/OffsetsPanel.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveyPages.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TimerSettings.h"
-#include "Settings/TimersPanel.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/IniFile.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TimerSettings.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/Settings/BearingPage.h"
+#include "gui/Settings/DisplayPages.h"
+#include "gui/Settings/OffsetsPanel.h"
+#include "gui/Settings/SettingsWidgets.h"
+#include "gui/Settings/SurveyPages.h"
+#include "gui/Settings/TimersPanel.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "Settings/SettingsSnapshot.h"
-#include "Settings/SettingsForm.h"
+#include "core/Settings/SettingsSnapshot.h"
+#include "gui/Settings/SettingsForm.h"
 
 class TBearingPage;
 class TDisplayPages;

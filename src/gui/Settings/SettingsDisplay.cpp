@@ -1,4 +1,4 @@
-#include "Settings/SettingsDisplay.h"
+#include "gui/Settings/SettingsDisplay.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "Settings/DisplayPages.h"
-#include "Settings/DisplaySettingsEx.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/Settings/DisplayPages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Settings/SettingsForm.h"
+#include "gui/Settings/SettingsForm.h"
 
 #include <QShowEvent>
 
-#include "QtPlatform/Fonts.h"
+#include "gui/QtPlatform/Fonts.h"
 
 TSettingsForm::TSettingsForm(QWidget* owner, const char* name, const QString& caption) : QDialog(owner)
 {

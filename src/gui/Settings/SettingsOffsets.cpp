@@ -1,10 +1,10 @@
-#include "Settings/SettingsOffsets.h"
+#include "gui/Settings/SettingsOffsets.h"
 
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "Settings/SettingsWidgets.h"
-#include "Settings/OffsetsPanel.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/Settings/OffsetsPanel.h"
+#include "gui/Settings/SettingsWidgets.h"
 
 TSettingsOffsets::TSettingsOffsets(QWidget* owner, TOffsetSettings& settings)
     : TSettingsForm(owner, "SettingsOffsets", QStringLiteral("Offsets"))

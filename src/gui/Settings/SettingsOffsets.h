@@ -6,7 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include "Settings/SettingsForm.h"
+#include "gui/Settings/SettingsForm.h"
 
 class TOffsetSettings;
 class TOffsetsPanel;

@@ -1,17 +1,17 @@
-#include "Settings/SettingsSurvey.h"
+#include "gui/Settings/SettingsSurvey.h"
 
 #include <filesystem>
 
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "Settings/SettingsWidgets.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SurveyPages.h"
-#include "Settings/SurveySettings.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/IniFile.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/Settings/SettingsWidgets.h"
+#include "gui/Settings/SurveyPages.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

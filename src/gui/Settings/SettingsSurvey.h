@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "Settings/SettingsSnapshot.h"
-#include "Settings/SettingsForm.h"
+#include "core/Settings/SettingsSnapshot.h"
+#include "gui/Settings/SettingsForm.h"
 
 class TOptionSettings;
 class TSurveyPages;

@@ -1,10 +1,10 @@
-#include "Settings/SettingsTimers.h"
+#include "gui/Settings/SettingsTimers.h"
 
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "Settings/SettingsWidgets.h"
-#include "Settings/TimersPanel.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/Settings/SettingsWidgets.h"
+#include "gui/Settings/TimersPanel.h"
 
 TSettingsTimers::TSettingsTimers(QWidget* owner, TTimerSettings& settings)
     : TSettingsForm(owner, "SettingsTimers", QStringLiteral("Auto Timers"))

@@ -2,7 +2,7 @@
 // The "Auto Timers" dialog: the accel-data and measurement auto-timers.
 // Save stores them; Cancel stores nothing.
 #include <QPushButton>
-#include "Settings/SettingsForm.h"
+#include "gui/Settings/SettingsForm.h"
 
 class TTimerSettings;
 class TTimersPanel;

@@ -1,10 +1,10 @@
-#include "Settings/SettingsWidgets.h"
+#include "gui/Settings/SettingsWidgets.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
-#include "QtPlatform/Fonts.h"
+#include "gui/QtPlatform/Fonts.h"
 
 QWidget* SettingsButtonRow(QWidget* parent, std::initializer_list<QPushButton*> buttons)
 {

@@ -1,4 +1,4 @@
-#include "Settings/SurveyPages.h"
+#include "gui/Settings/SurveyPages.h"
 
 #include <cmath>
 #include <filesystem>
@@ -9,14 +9,14 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/ResizeWatch.h"
-#include "Settings/MovementThresholdSettings.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SurveySettings.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/IniFile.h"
+#include "core/Settings/MovementThresholdSettings.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/ResizeWatch.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

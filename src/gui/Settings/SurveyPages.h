@@ -13,8 +13,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include "QtPlatform/RadioGroup.h"
-#include "Settings/RestTimeSpinBox.h"
+#include "gui/QtPlatform/RadioGroup.h"
+#include "gui/Settings/RestTimeSpinBox.h"
 
 #include <functional>
 #include <string>

@@ -1,12 +1,12 @@
-#include "Settings/TimersPanel.h"
+#include "gui/Settings/TimersPanel.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "Settings/SettingsWidgets.h"
-#include "Settings/TimerSettings.h"
+#include "core/Settings/TimerSettings.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/Settings/SettingsWidgets.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "ViewFramework/GridPresenter.h"
+#include "gui/ViewFramework/GridPresenter.h"
 
 #include <algorithm>
 #include <exception>
 
 #include <QRegularExpression>
 
-#include "Logging/LogManager.h"
-#include "QtPlatform/ActionBinding.h"
-#include "ViewFramework/FileSelect.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/ChangeStamp.h"
-#include "common/IniFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/ViewFramework/FileSelect.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/ChangeStamp.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/ActionBinding.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {

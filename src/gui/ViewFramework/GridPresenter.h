@@ -20,11 +20,11 @@
 #include <QPointer>
 #include <QAbstractButton>
 
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/DataGrid.h"
-#include "QtPlatform/GridColumnPicker.h"
-#include "ViewFramework/GridColumn.h"
-#include "ViewFramework/PresenterUpdateTracker.h"
+#include "core/ViewFramework/PresenterUpdateTracker.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/GridColumnPicker.h"
+#include "gui/ViewFramework/GridColumn.h"
 
 class TGridPresenter : public TPresenterUpdateTracker {
 public:

@@ -1,4 +1,4 @@
-#include "ViewFramework/SaveCursor.h"
+#include "gui/ViewFramework/SaveCursor.h"
 
 #include <QGuiApplication>
 

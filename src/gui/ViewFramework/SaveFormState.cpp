@@ -1,4 +1,4 @@
-#include "ViewFramework/SaveFormState.h"
+#include "gui/ViewFramework/SaveFormState.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "QtPlatform/WindowPlacement.h"
-#include "common/IniFile.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/WindowPlacement.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Bearing/LatLongPoint.h"
+#include "core/Bearing/LatLongPoint.h"
 #include "platform/Regional.h"
 
 namespace {

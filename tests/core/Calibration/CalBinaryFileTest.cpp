@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "CalFixture.h"
-#include "TempDir.h"
-#include "Calibration/CalibrationFiles.h"
+#include "core/Calibration/CalibrationFiles.h"
+#include "tests/core/Calibration/CalFixture.h"
+#include "tests/support/TempDir.h"
 
 using namespace calfix;
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "CalFixture.h"
-#include "Calibration/CalibrationFiles.h"
-#include "Calibration/CalibrationCompare.h"
+#include "core/Calibration/CalibrationCompare.h"
+#include "core/Calibration/CalibrationFiles.h"
+#include "tests/core/Calibration/CalFixture.h"
 
 using namespace calfix;
 

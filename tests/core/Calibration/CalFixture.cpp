@@ -1,4 +1,4 @@
-#include "CalFixture.h"
+#include "tests/core/Calibration/CalFixture.h"
 
 #include <bit>
 #include <cstdio>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Calibration/CalibrationRecord.h"
-#include "FakeUiThread.h"
-#include "ScriptedDialogs.h"
+#include "core/Calibration/CalibrationRecord.h"
 #include "platform/UiServices.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace calfix {
 

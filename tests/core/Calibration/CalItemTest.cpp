@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "CalFixture.h"
-#include "TempDir.h"
-#include "Logging/LogManager.h"
-#include "Processing/CalItem.h"
-#include "Calibration/CalibrationHex.h"
-#include "Calibration/ActiveCalibration.h"
+#include "core/Calibration/ActiveCalibration.h"
+#include "core/Calibration/CalibrationHex.h"
+#include "core/Logging/LogManager.h"
+#include "core/Processing/CalItem.h"
+#include "tests/core/Calibration/CalFixture.h"
+#include "tests/support/TempDir.h"
 
 using namespace calfix;
 namespace fs = std::filesystem;

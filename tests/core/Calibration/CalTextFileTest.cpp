@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "CalFixture.h"
-#include "Calibration/FillGenerator.h"
-#include "Calibration/CalibrationFiles.h"
+#include "core/Calibration/CalibrationFiles.h"
+#include "core/Calibration/FillGenerator.h"
+#include "tests/core/Calibration/CalFixture.h"
 
 using namespace calfix;
 

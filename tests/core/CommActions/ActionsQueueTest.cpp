@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "CommActions/CommActionsQueue.h"
-#include "CommActions/QVActor.h"
-#include "CommActions/QVToolCommAction.h"
-#include "TempDir.h"
-#include "Tool/QVTool.h"
+#include "core/CommActions/CommActionsQueue.h"
+#include "core/CommActions/QVActor.h"
+#include "core/CommActions/QVToolCommAction.h"
+#include "core/Tool/QVTool.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

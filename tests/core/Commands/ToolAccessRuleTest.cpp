@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Commands/ToolAccessRule.h"
-#include "TempDir.h"
+#include "core/Commands/ToolAccessRule.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // a serial port, and the shared stop flag.
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/SerialConn.h"
-#include "PseudoTerminal.h"
-#include "FakeD2XXDriver.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/SerialConn.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 

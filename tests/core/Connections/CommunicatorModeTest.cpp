@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Connections/CommunicatorMode.h"
-#include "TornCopies.h"
+#include "core/Connections/CommunicatorMode.h"
+#include "tests/support/TornCopies.h"
 
 // A copy holds the three flags of one moment while another thread switches
 // them; the copy has no snapshots of its own.

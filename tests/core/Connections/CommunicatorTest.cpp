@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ConnectionStateRestorer.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ConnectionStateRestorer.h"
 #include "platform/Clock.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 

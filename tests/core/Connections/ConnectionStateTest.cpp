@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ConnectionState.h"
+#include "core/Connections/ConnectionState.h"
 #include "platform/Clock.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 

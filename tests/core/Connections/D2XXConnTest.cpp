@@ -2,11 +2,11 @@
 // receives and what they log.
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/D2XXConn.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/D2XXConn.h"
 #include "platform/Clock.h"
-#include "FakeD2XXDriver.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
 
 using qvp::TD2XXCall;
 using qvp::TD2XXStatus;

@@ -6,14 +6,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/SerialConn.h"
-#include "GatedClock.h"
-#include "PseudoTerminal.h"
-#include "TempDir.h"
-#include "WaitUntil.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/SerialConn.h"
 #include "platform/Clock.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/GatedClock.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

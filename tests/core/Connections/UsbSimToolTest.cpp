@@ -2,11 +2,11 @@
 // it by its description and holds a framed dialogue with it.
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "SimD2XXDevice.h"
-#include "SimTool.h"
+#include "core/Connections/ActiveConnection.h"
 #include "platform/Clock.h"
+#include "tests/sim/lib/SimD2XXDevice.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
 
 TEST(UsbSimTool, FramedCommandOverTheUsbLinkGetsTheReadyPrompt)
 {

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "DataModelsFixture.h"
-#include "DataModels/CalibrationCache.h"
-#include "DataModels/QVCalibration.h"
-#include "TempDir.h"
+#include "core/DataModels/CalibrationCache.h"
+#include "core/DataModels/QVCalibration.h"
+#include "tests/core/DataModels/DataModelsFixture.h"
+#include "tests/support/TempDir.h"
 
-#include "Calibration/ActiveCalibration.h"
+#include "core/Calibration/ActiveCalibration.h"
 #include "platform/MessageBoxCodes.h"
 
 using namespace dmtest;

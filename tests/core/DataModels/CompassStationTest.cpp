@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DataModels/CompassStation.h"
+#include "core/DataModels/CompassStation.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "../Processing/ProcessingFixture.h"
-#include "DataModels/StationSettings.h"
-#include "FakeUiThread.h"
-#include "ScriptedDialogs.h"
+#include "core/DataModels/StationSettings.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/common/Convert.h"
+#include "core/common/JsonHelper.h"
 #include "platform/UiServices.h"
-#include "PacketModels/GyroDataModel.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/SurveySettings.h"
-#include "SimPackets.h"
-#include "common/Convert.h"
-#include "common/JsonHelper.h"
+#include "tests/core/Processing/ProcessingFixture.h"
+#include "tests/sim/lib/SimPackets.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace dmtest {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DataModelsFixture.h"
-#include "DataModels/RawStation.h"
-#include "Stations/LocalTimeOffset.h"
+#include "core/DataModels/RawStation.h"
+#include "core/Stations/LocalTimeOffset.h"
+#include "tests/core/DataModels/DataModelsFixture.h"
 
 using namespace dmtest;
 

@@ -3,13 +3,13 @@
 // with the helpers its tests share.
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "DataModelsFixture.h"
-#include "DataModels/CompassStation.h"
-#include "DataModels/QVCalibration.h"
-#include "DataModels/RawStations.h"
-#include "Processing/QVDataProcessor.h"
-#include "TempDir.h"
+#include "core/DataModels/CompassStation.h"
+#include "core/DataModels/QVCalibration.h"
+#include "core/DataModels/RawStations.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "tests/core/DataModels/DataModelsFixture.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempDir.h"
 
 namespace dmtest {
 

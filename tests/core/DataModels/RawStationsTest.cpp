@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "RawStationsFixture.h"
-#include "Calibration/ActiveCalibration.h"
+#include "core/Calibration/ActiveCalibration.h"
+#include "tests/core/DataModels/RawStationsFixture.h"
 
 using namespace dmtest;
 

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <thread>
 
-#include "RawStationsFixture.h"
+#include "tests/core/DataModels/RawStationsFixture.h"
 
 using namespace dmtest;
 

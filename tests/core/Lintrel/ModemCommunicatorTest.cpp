@@ -4,21 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "FakeUiThread.h"
-#include "Connections/ModemCommunicator.h"
-#include "ProgressRecorder.h"
-#include "ScaledClock.h"
-#include "SimModemsOverUsb.h"
-#include "ScriptedDialogs.h"
-#include "SimD2XXDevice.h"
-#include "SimModems.h"
-#include "SimLink.h"
-#include "SimTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
+#include "tests/sim/lib/SimD2XXDevice.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/ScaledClock.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
+#include "tests/support/SimModemsOverUsb.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Lintrel/ModemState.h"
-#include "TempDir.h"
+#include "core/Lintrel/ModemState.h"
 #include "platform/Regional.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Lintrel/ModemState.h"
-#include "Lintrel/Rev1Modem.h"
+#include "core/Lintrel/ModemState.h"
+#include "core/Lintrel/Rev1Modem.h"
 
 // Random bytes and over-long lines, as a noisy wireline delivers them: the
 // parser must neither crash nor keep more than a listing line can hold.

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Lintrel/DownholeModem.h"
-#include "Lintrel/UpholeModem.h"
-#include "TornCopies.h"
+#include "core/Lintrel/DownholeModem.h"
+#include "core/Lintrel/UpholeModem.h"
 #include "platform/Regional.h"
+#include "tests/support/TornCopies.h"
 
 namespace {
 

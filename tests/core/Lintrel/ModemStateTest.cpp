@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Lintrel/ModemState.h"
-#include "Lintrel/Rev1Modem.h"
+#include "core/Lintrel/ModemState.h"
+#include "core/Lintrel/Rev1Modem.h"
 #include "platform/Regional.h"
 
 namespace {

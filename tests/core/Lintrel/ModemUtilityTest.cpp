@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/ModemCommunicator.h"
-#include "PseudoTerminal.h"
-#include "TempDir.h"
-#include "FakeD2XXDriver.h"
-#include "WaitUntil.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 

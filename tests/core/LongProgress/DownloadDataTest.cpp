@@ -11,15 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include "DataModels/RawStations.h"
-#include "DataModels/SurveyData.h"
-#include "DataModels/TimeDepthLog.h"
-#include "LongProgress/DownloadData/DownloadDataForm.h"
-#include "OperationOverLink.h"
-#include "RecordingDepthPresenter.h"
-#include "Settings/SurveySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "WireBytes.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/DataModels/TimeDepthLog.h"
+#include "core/LongProgress/DownloadData/DownloadDataForm.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "tests/core/LongProgress/OperationOverLink.h"
+#include "tests/support/RecordingDepthPresenter.h"
+#include "tests/support/WireBytes.h"
 
 namespace {
 

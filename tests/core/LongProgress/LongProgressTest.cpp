@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "FakeUiThread.h"
-#include "LongProgress/LongProgress.h"
-#include "RecordingLongProgressSink.h"
-#include "ScriptedDialogs.h"
-#include "ScriptedLongOperation.h"
+#include "core/LongProgress/LongProgress.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/RecordingLongProgressSink.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedLongOperation.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "FakeUiThread.h"
-#include "RecordingLongProgressSink.h"
-#include "ScriptedDialogs.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "SimLink.h"
-#include "SimTool.h"
-#include "SyntheticStation.h"
-#include "TempDir.h"
-#include "Tool/QVTool.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Tool/QVTool.h"
 #include "platform/UiServices.h"
+#include "tests/sim/SyntheticStation.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/RecordingLongProgressSink.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
+#include "tests/support/TempDir.h"
 
 inline std::size_t Count(const std::vector<std::string>& lines, const std::string& line)
 {

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "LongProgress/StartSurvey/StartSurveyForm.h"
-#include "OperationOverLink.h"
-#include "Packets/DigestHeaderPacket.h"
-#include "Settings/TestingSettings.h"
-#include "SimCalibration.h"
-#include "StartMenuTexts.h"
+#include "core/LongProgress/StartSurvey/StartSurveyForm.h"
+#include "core/Packets/DigestHeaderPacket.h"
+#include "core/Settings/TestingSettings.h"
 #include "platform/MessageBoxCodes.h"
+#include "tests/core/LongProgress/OperationOverLink.h"
+#include "tests/sim/lib/SimCalibration.h"
+#include "tests/support/StartMenuTexts.h"
 
 namespace {
 

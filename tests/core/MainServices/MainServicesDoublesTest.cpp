@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeUiThread.h"
-#include "MainServices/ConnectionOptionsTarget.h"
-#include "RecordingDepthPresenter.h"
-#include "RecordingMainPresenter.h"
-#include "ScriptedDialogs.h"
-#include "ScriptedMainDialogs.h"
+#include "core/MainServices/ConnectionOptionsTarget.h"
 #include "platform/UiServices.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/RecordingDepthPresenter.h"
+#include "tests/support/RecordingMainPresenter.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedMainDialogs.h"
 
 namespace {
 

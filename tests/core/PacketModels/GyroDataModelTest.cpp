@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../Packets/PacketTestKit.h"
-#include "PacketModels/GyroDataModel.h"
-#include "PacketModels/PacketModelException.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "tests/core/Packets/PacketTestKit.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../Packets/PacketTestKit.h"
-#include "PacketModels/AccelDataModel.h"
-#include "PacketModels/DigestHeaderModel.h"
-#include "PacketModels/PacketModel.h"
-#include "PacketModels/PacketModelException.h"
-#include "PacketModels/StatusModel.h"
-#include "PacketModels/SurveySettingsModel.h"
-#include "PacketModels/SystemInfoModel.h"
+#include "core/PacketModels/AccelDataModel.h"
+#include "core/PacketModels/DigestHeaderModel.h"
+#include "core/PacketModels/PacketModel.h"
+#include "core/PacketModels/PacketModelException.h"
+#include "core/PacketModels/StatusModel.h"
+#include "core/PacketModels/SurveySettingsModel.h"
+#include "core/PacketModels/SystemInfoModel.h"
+#include "tests/core/Packets/PacketTestKit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PacketTestKit.h"
-#include "Packets/LwzAbCompressor.h"
+#include "core/Packets/LwzAbCompressor.h"
+#include "tests/core/Packets/PacketTestKit.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PacketTestKit.h"
-#include "common/PacketCrc.h"
+#include "core/common/PacketCrc.h"
+#include "tests/core/Packets/PacketTestKit.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Connections/Communicator.h"
+#include "core/Connections/Communicator.h"
 #include "platform/Clock.h"
 
 class TScriptedTool : public ICommunicator {

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "PacketTestKit.h"
-#include "ScriptedTool.h"
-#include "Packets/RxPacketException.h"
-#include "Packets/ZarnDolvikPacket.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Packets/RxPacketException.h"
+#include "core/Packets/ZarnDolvikPacket.h"
 #include "platform/Clock.h"
+#include "tests/core/Packets/PacketTestKit.h"
+#include "tests/core/Packets/ScriptedTool.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ProcessingFixture.h"
-#include "PacketModels/GyroDataModel.h"
-#include "Processing/CalItem.h"
-#include "Processing/QVDataProcessor.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Processing/CalItem.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "tests/core/Processing/ProcessingFixture.h"
 
 
 using namespace proctest;

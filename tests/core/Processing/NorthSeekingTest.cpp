@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ProcessingFixture.h"
-#include "Processing/QVDataProcessor.h"
-#include "Processing/ZD4KProcess.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "core/Processing/ZD4KProcess.h"
+#include "tests/core/Processing/ProcessingFixture.h"
 
 using namespace proctest;
 

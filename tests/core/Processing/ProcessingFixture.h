@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "Logging/LogManager.h"
-#include "PacketModels/GyroDataModel.h"
-#include "Processing/CalItem.h"
-#include "Processing/QVDataProcessor.h"
-#include "SyntheticStation.h"
-#include "TempDir.h"
-#include "Calibration/CalibrationRecord.h"
+#include "core/Calibration/CalibrationRecord.h"
+#include "core/Logging/LogManager.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/Processing/CalItem.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "tests/sim/SyntheticStation.h"
+#include "tests/support/TempDir.h"
 
 namespace proctest {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ProcessingFixture.h"
-#include "Processing/CalItem.h"
-#include "Processing/QVDataProcessor.h"
+#include "core/Processing/CalItem.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "tests/core/Processing/ProcessingFixture.h"
 
 using namespace proctest;
 

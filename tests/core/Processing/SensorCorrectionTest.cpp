@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ProcessingFixture.h"
-#include "Processing/QVDataProcessor.h"
-#include "Calibration/ActiveCalibration.h"
-#include "Processing/SensorCorrection.h"
+#include "core/Calibration/ActiveCalibration.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "core/Processing/SensorCorrection.h"
+#include "tests/core/Processing/ProcessingFixture.h"
 
 using namespace proctest;
 

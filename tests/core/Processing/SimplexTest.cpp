@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Processing/Simplex.h"
+#include "core/Processing/Simplex.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Processing/SphereLeastSquares.h"
-#include "SyntheticStation.h"
+#include "core/Processing/SphereLeastSquares.h"
+#include "tests/sim/SyntheticStation.h"
 
 namespace {
 

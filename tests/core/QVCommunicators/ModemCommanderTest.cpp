@@ -7,23 +7,23 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "Connections/ActiveConnection.h"
-#include "Connections/ModemCommunicator.h"
-#include "FakeD2XXDriver.h"
-#include "FakeUiThread.h"
-#include "QVCommunicators/ModemCommander.h"
-#include "ProgressRecorder.h"
-#include "SimModemsOverUsb.h"
-#include "ScriptedDialogs.h"
-#include "SimD2XXDevice.h"
-#include "SimModems.h"
-#include "SimLink.h"
-#include "SimTool.h"
-#include "ViewFramework/ProgressView.h"
-#include "WaitUntil.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "core/QVCommunicators/ModemCommander.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
+#include "tests/sim/lib/SimD2XXDevice.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
+#include "tests/support/SimModemsOverUsb.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "Las/LASFile.h"
-#include "LasReader.h"
-#include "Reports/LASExport.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "TempDir.h"
+#include "core/Las/LASFile.h"
+#include "core/Reports/LASExport.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 #include "platform/Regional.h"
-#include "TestAngles.h"
+#include "tests/core/Reports/LasReader.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include <sys/resource.h>
 
-#include "Las/LASAsciiLogSection.h"
-#include "Las/LASFile.h"
-#include "Las/LASFileError.h"
-#include "Las/LASParameterSection.h"
-#include "Las/LASWellSection.h"
-#include "LasReader.h"
-#include "TempDir.h"
+#include "core/Las/LASAsciiLogSection.h"
+#include "core/Las/LASFile.h"
+#include "core/Las/LASFileError.h"
+#include "core/Las/LASParameterSection.h"
+#include "core/Las/LASWellSection.h"
+#include "tests/core/Reports/LasReader.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LasReader.h"
+#include "tests/core/Reports/LasReader.h"
 
 #include <cctype>
 #include <charconv>

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "Reports/ReportColumns.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "Stations/SurveyLogStation.h"
-#include "TempDir.h"
-#include "TestAngles.h"
+#include "core/Reports/ReportColumns.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Reports/ReportHeaders.h"
+#include "core/Reports/ReportHeaders.h"
 
 TEST(ReportHeaders, TheTwentyTwoNamesStandInCaseInsensitiveOrder)
 {

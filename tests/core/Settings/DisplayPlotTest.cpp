@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Settings/DisplaySettings.h"
-#include "Stations/StationPosition.h"
-#include "TestAngles.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/Stations/StationPosition.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

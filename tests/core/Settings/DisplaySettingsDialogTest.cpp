@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeUiThread.h"
-#include "Settings/DisplaySettingsDialog.h"
-#include "Settings/DisplaySettingsEx.h"
+#include "core/Settings/DisplaySettingsDialog.h"
+#include "core/Settings/DisplaySettingsEx.h"
 #include "platform/UiServices.h"
+#include "tests/support/FakeUiThread.h"
 
 namespace {
 

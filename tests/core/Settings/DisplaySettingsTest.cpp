@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "SeparatorText.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "TestIni.h"
-#include "common/Convert.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/common/Convert.h"
 #include "platform/Regional.h"
-#include "TestAngles.h"
+#include "tests/core/Settings/SeparatorText.h"
+#include "tests/core/Settings/TestIni.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

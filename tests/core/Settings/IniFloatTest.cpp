@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TestIni.h"
 #include "platform/Regional.h"
+#include "tests/core/Settings/TestIni.h"
 
 TEST(IniFloat, WrittenWithADotAndReadWithEitherSeparator)
 {

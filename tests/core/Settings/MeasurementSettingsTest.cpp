@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Settings/MeasurementSettings.h"
-#include "Settings/SurveySettings.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/SurveySettings.h"
 
 TEST(MeasurementType, EachTypeWithTheDefaultFilterGivesItsDurationAndReadsBack)
 {

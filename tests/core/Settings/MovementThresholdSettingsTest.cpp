@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "SeparatorText.h"
-#include "Settings/MovementThresholdSettings.h"
-#include "TestIni.h"
+#include "core/Settings/MovementThresholdSettings.h"
 #include "platform/Regional.h"
+#include "tests/core/Settings/SeparatorText.h"
+#include "tests/core/Settings/TestIni.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <numbers>
 
-#include "Settings/OffsetSettings.h"
+#include "core/Settings/OffsetSettings.h"
 #include "platform/Regional.h"
-#include "TestAngles.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 }

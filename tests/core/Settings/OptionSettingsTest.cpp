@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "FakeUiThread.h"
-#include "ScriptedDialogs.h"
-#include "Settings/OptionSettings.h"
-#include "TempDir.h"
-#include "TestIni.h"
+#include "core/Settings/OptionSettings.h"
 #include "platform/UiServices.h"
+#include "tests/core/Settings/TestIni.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

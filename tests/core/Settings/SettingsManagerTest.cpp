@@ -3,18 +3,18 @@
 #include <filesystem>
 #include <numbers>
 
-#include "Commands/ToolAccessRule.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/MovementThresholdSettings.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "Settings/TimerSettings.h"
-#include "TempDir.h"
-#include "TestIni.h"
+#include "core/Commands/ToolAccessRule.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/MovementThresholdSettings.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/Settings/TimerSettings.h"
+#include "tests/core/Settings/TestIni.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Settings/MovementThresholdSettings.h"
-#include "TestIni.h"
-#include "Settings/SurveySettings.h"
+#include "core/Settings/MovementThresholdSettings.h"
+#include "core/Settings/SurveySettings.h"
 #include "platform/Regional.h"
-#include "TestAngles.h"
+#include "tests/core/Settings/TestIni.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
-#include "common/IniFile.h"
+#include "core/common/IniFile.h"
+#include "tests/support/TempDir.h"
 
 using TLines = std::vector<std::string>;
 

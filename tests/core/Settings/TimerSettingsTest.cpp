@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TestIni.h"
-#include "Settings/TimerSettings.h"
+#include "core/Settings/TimerSettings.h"
+#include "tests/core/Settings/TestIni.h"
 
 TEST(TimerSettings, DefaultsGoToTheIniInOrder)
 {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "Stations/BaseStation.h"
-#include "Stations/DataChangeTracker.h"
-#include "Stations/LocalTimeOffset.h"
-#include "common/JsonHelper.h"
+#include "core/Stations/BaseStation.h"
+#include "core/Stations/DataChangeTracker.h"
+#include "core/Stations/LocalTimeOffset.h"
+#include "core/common/JsonHelper.h"
 #include "platform/Regional.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Stations/DepthKey.h"
+#include "core/Stations/DepthKey.h"
 
 TEST(DepthKey, WholeMillimetresWithExactHalvesDown)
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Stations/QualityControl.h"
+#include "core/Stations/QualityControl.h"
 #include "platform/Regional.h"
 
 TEST(QualityControl, GyroIsRebuiltFromItsLength)

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Stations/DepthKey.h"
-#include "Stations/StationIndex.h"
-#include "Stations/SurveyLogStation.h"
+#include "core/Stations/DepthKey.h"
+#include "core/Stations/StationIndex.h"
+#include "core/Stations/SurveyLogStation.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "Stations/StationOrientation.h"
+#include "core/Stations/StationOrientation.h"
 #include "platform/Regional.h"
-#include "TestAngles.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 }  // namespace

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "Stations/StationPosition.h"
-#include "common/Convert.h"
+#include "core/Stations/StationPosition.h"
+#include "core/common/Convert.h"
 #include "platform/Regional.h"
-#include "TestAngles.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 }  // namespace

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "IscwsaWells.h"
-#include "Stations/StationPosition.h"
-#include "TestAngles.h"
+#include "core/Stations/StationPosition.h"
+#include "tests/core/Stations/IscwsaWells.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

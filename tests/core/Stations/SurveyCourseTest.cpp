@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "Stations/StationPosition.h"
-#include "Stations/SurveyCourse.h"
-#include "TestAngles.h"
+#include "core/Stations/StationPosition.h"
+#include "core/Stations/SurveyCourse.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <numbers>
 #include <sstream>
 
-#include "Stations/RatioColours.h"
-#include "Stations/SurveyLogStation.h"
-#include "Stations/SurveyLogTieIn.h"
+#include "core/Stations/RatioColours.h"
+#include "core/Stations/SurveyLogStation.h"
+#include "core/Stations/SurveyLogTieIn.h"
 #include "platform/Regional.h"
-#include "TestAngles.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

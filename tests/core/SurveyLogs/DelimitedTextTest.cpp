@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/DelimitedText.h"
+#include "core/common/DelimitedText.h"
 
 namespace {
 

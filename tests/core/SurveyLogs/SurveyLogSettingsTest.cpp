@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SurveyLogs/SurveyLogSettings.h"
+#include "core/SurveyLogs/SurveyLogSettings.h"
 
 TEST(SurveyLogSettings, Defaults)
 {

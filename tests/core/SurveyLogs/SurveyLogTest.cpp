@@ -8,11 +8,11 @@
 #include <numbers>
 #include <sstream>
 
-#include "Stations/DepthKey.h"
-#include "SurveyLogs/SurveyLog.h"
-#include "TornCopies.h"
+#include "core/Stations/DepthKey.h"
+#include "core/SurveyLogs/SurveyLog.h"
 #include "platform/Regional.h"
-#include "TestAngles.h"
+#include "tests/support/TestAngles.h"
+#include "tests/support/TornCopies.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <map>
 #include <numbers>
 
-#include "Stations/DepthKey.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "common/ChangeStamp.h"
-#include "TestAngles.h"
+#include "core/Stations/DepthKey.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/ChangeStamp.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

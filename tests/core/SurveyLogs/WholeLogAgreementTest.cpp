@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "IscwsaWells.h"
-#include "Stations/DepthKey.h"
-#include "Stations/CourseArrays.h"
-#include "Stations/SurveyCourse.h"
-#include "SurveyLogs/SurveyLog.h"
-#include "TestAngles.h"
+#include "core/Stations/CourseArrays.h"
+#include "core/Stations/DepthKey.h"
+#include "core/Stations/SurveyCourse.h"
+#include "core/SurveyLogs/SurveyLog.h"
+#include "tests/core/Stations/IscwsaWells.h"
+#include "tests/support/TestAngles.h"
 
 namespace {
 

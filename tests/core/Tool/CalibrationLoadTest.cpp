@@ -13,21 +13,21 @@
 
 #include <gtest/gtest.h>
 
-#include "Commands/QV2DException.h"
-#include "FakeUiThread.h"
-#include "Logging/LogManager.h"
-#include "Packets/DigestHeaderPacket.h"
-#include "ScriptedDialogs.h"
-#include "SimCalibration.h"
-#include "SimLink.h"
-#include "SimTool.h"
-#include "SyntheticStation.h"
-#include "TempDir.h"
-#include "Tool/QVTool.h"
-#include "Tool/ToolCache.h"
+#include "core/Commands/QV2DException.h"
+#include "core/Logging/LogManager.h"
+#include "core/Packets/DigestHeaderPacket.h"
+#include "core/Tool/QVTool.h"
+#include "core/Tool/ToolCache.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/sim/SyntheticStation.h"
+#include "tests/sim/lib/SimCalibration.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using TBytes = std::vector<std::uint8_t>;

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../Processing/ProcessingFixture.h"
-#include "SyntheticStation.h"
-#include "TempDir.h"
-#include "Tool/QVTool.h"
-#include "Tool/ToolCache.h"
+#include "core/Tool/QVTool.h"
+#include "core/Tool/ToolCache.h"
 #include "platform/Regional.h"
+#include "tests/core/Processing/ProcessingFixture.h"
+#include "tests/sim/SyntheticStation.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeUiThread.h"
-#include "ScriptedDialogs.h"
-#include "ToolState/QVToolInfo.h"
+#include "core/ToolState/QVToolInfo.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ToolState/QVState.h"
-#include "ToolState/QVWaitingRestore.h"
+#include "core/ToolState/QVState.h"
+#include "core/ToolState/QVWaitingRestore.h"
 
 namespace {
 

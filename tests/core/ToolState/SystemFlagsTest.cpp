@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ToolState/QVSystemFlags.h"
+#include "core/ToolState/QVSystemFlags.h"
 
 namespace {
 

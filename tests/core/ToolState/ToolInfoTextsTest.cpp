@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ToolState/QVDigest.h"
-#include "ToolState/QVSystemInfo.h"
-#include "ToolState/QVToolInfo.h"
+#include "core/ToolState/QVDigest.h"
+#include "core/ToolState/QVSystemInfo.h"
+#include "core/ToolState/QVToolInfo.h"
 #include "platform/Regional.h"
 
 namespace {

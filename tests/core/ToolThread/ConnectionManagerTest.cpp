@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Connections/Communicator.h"
-#include "MainServices/MainDialogs.h"
-#include "QVCommunicators/ConnectionManager.h"
-#include "ToolHarness.h"
-#include "WireBytes.h"
+#include "core/Connections/Communicator.h"
+#include "core/MainServices/IMainDialogs.h"
+#include "core/QVCommunicators/ConnectionManager.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
+#include "tests/core/ToolThread/ToolHarness.h"
+#include "tests/support/WireBytes.h"
 
 namespace {
 

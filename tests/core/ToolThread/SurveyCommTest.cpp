@@ -10,16 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include "Connections/ActiveConnection.h"
-#include "DataModels/RawStations.h"
-#include "QVCommunicators/QVSurveyComm.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/SurveySettings.h"
-#include "SimPackets.h"
-#include "ToolHarness.h"
-#include "WireBytes.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/DataModels/RawStations.h"
+#include "core/QVCommunicators/QVSurveyComm.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/SurveySettings.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
+#include "tests/core/ToolThread/ToolHarness.h"
+#include "tests/sim/lib/SimPackets.h"
+#include "tests/support/WireBytes.h"
 
 namespace fs = std::filesystem;
 

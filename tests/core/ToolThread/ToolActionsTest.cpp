@@ -15,15 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include "Actions/ToolActions/ToolLogAction.h"
-#include "Actions/ToolActions/ToolSendMCProgramAction.h"
-#include "Commands/ToolAccessRule.h"
-#include "Logging/LogManager.h"
-#include "SimCrc.h"
-#include "TempDir.h"
-#include "ToolThreadFixture.h"
-#include "WireBytes.h"
-#include "ZipContents.h"
+#include "core/Actions/ToolActions/ToolLogAction.h"
+#include "core/Actions/ToolActions/ToolSendMCProgramAction.h"
+#include "core/Commands/ToolAccessRule.h"
+#include "core/Logging/LogManager.h"
+#include "tests/core/ToolThread/ToolThreadFixture.h"
+#include "tests/sim/lib/SimCrc.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WireBytes.h"
+#include "tests/support/ZipContents.h"
 
 namespace fs = std::filesystem;
 

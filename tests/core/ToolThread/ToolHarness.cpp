@@ -1,12 +1,12 @@
-#include "ToolHarness.h"
+#include "tests/core/ToolThread/ToolHarness.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "DataModels/RawStations.h"
-#include "Settings/OptionSettings.h"
+#include "core/DataModels/RawStations.h"
+#include "core/Settings/OptionSettings.h"
 #include "platform/Beep.h"
 
 std::size_t FindSequence(const TBytes& haystack, const TBytes& needle, std::size_t from)

@@ -16,22 +16,22 @@
 #include <utility>
 #include <vector>
 
-#include "CapturedLog.h"
-#include "CommActions/CommAction.h"
-#include "DataModels/SurveyData.h"
-#include "FakeD2XXDriver.h"
-#include "MainServices/TerminalSink.h"
-#include "ProgressRecorder.h"
-#include "RecordingDepthPresenter.h"
-#include "RecordingMainPresenter.h"
-#include "ScriptedMainDialogs.h"
-#include "Settings/SettingsManager.h"
-#include "SimLink.h"
-#include "SimModems.h"
-#include "SimTool.h"
-#include "TempDir.h"
-#include "Tool/QVTool.h"
+#include "core/CommActions/ICommAction.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/MainServices/TerminalSink.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Tool/QVTool.h"
 #include "platform/Clock.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/ProgressRecorder.h"
+#include "tests/support/RecordingDepthPresenter.h"
+#include "tests/support/RecordingMainPresenter.h"
+#include "tests/support/ScriptedMainDialogs.h"
+#include "tests/support/SimLink.h"
+#include "tests/support/TempDir.h"
 
 using TBytes = std::vector<std::uint8_t>;
 

@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Commands/SurveyCommands.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/SurveySettings.h"
-#include "ToolHarness.h"
-#include "ToolThread/QVToolThread.h"
-#include "WaitUntil.h"
+#include "core/Commands/SurveyCommands.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/ToolThread/QVToolThread.h"
 #include "platform/MessageBoxCodes.h"
+#include "tests/core/ToolThread/ToolHarness.h"
+#include "tests/support/WaitUntil.h"
 
 class ToolThreadBase : public ::testing::Test {
 protected:

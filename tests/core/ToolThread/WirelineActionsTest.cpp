@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "../Processing/ProcessingFixture.h"
-#include "DataModels/CompassStation.h"
-#include "DataModels/RawStation.h"
-#include "DataModels/RawStations.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/TimerSettings.h"
-#include "SimModems.h"
-#include "SimSynthGyro.h"
-#include "ToolThreadFixture.h"
-#include "WireBytes.h"
+#include "core/DataModels/CompassStation.h"
+#include "core/DataModels/RawStation.h"
+#include "core/DataModels/RawStations.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/TimerSettings.h"
 #include "platform/Clock.h"
+#include "tests/core/Processing/ProcessingFixture.h"
+#include "tests/core/ToolThread/ToolThreadFixture.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/synth/SimSynthGyro.h"
+#include "tests/support/WireBytes.h"
 
 namespace {
 

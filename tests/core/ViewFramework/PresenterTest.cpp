@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeUiThread.h"
-#include "ViewFramework/Presenter.h"
+#include "core/ViewFramework/Presenter.h"
 #include "platform/UiServices.h"
+#include "tests/support/FakeUiThread.h"
 
 namespace {
 

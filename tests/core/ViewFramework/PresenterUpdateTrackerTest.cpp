@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Stations/DataChangeTracker.h"
-#include "ViewFramework/PresenterUpdateTracker.h"
-#include "common/ChangeStamp.h"
+#include "core/Stations/DataChangeTracker.h"
+#include "core/ViewFramework/PresenterUpdateTracker.h"
+#include "core/common/ChangeStamp.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeUiThread.h"
-#include "RecordingSinks.h"
-#include "ScriptedDialogs.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeUiThread.h"
 #include "platform/FileFilter.h"
 #include "platform/MessageBoxCodes.h"
+#include "tests/support/FakeUiThread.h"
 
 TEST(UiDispatcher, CallsFromWorkersRunOnTheUiThreadAndReturnAfterRunning)
 {

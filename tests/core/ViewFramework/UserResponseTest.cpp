@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeUiThread.h"
-#include "Logging/LogManager.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
-#include "ViewFramework/FileSelect.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Logging/LogManager.h"
+#include "core/ViewFramework/FileSelect.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "ConnectionPanel/CommIndicator.h"
-#include "ConnectionPanel/ConnectionPresenter.h"
-#include "ConnectionPanel/DirectTypePresenter.h"
-#include "ConnectionPanel/LampShape.h"
-#include "ConnectionPanel/ModemTypePresenter.h"
-#include "ConnectionPanel/PanelColours.h"
-#include "ConnectionPanel/UnknownTypePresenter.h"
-#include "Connections/ActiveConnection.h"
-#include "QtPlatform/QtUiDispatcher.h"
+#include "core/Connections/ActiveConnection.h"
+#include "gui/ConnectionPanel/CommIndicator.h"
+#include "gui/ConnectionPanel/ConnectionPresenter.h"
+#include "gui/ConnectionPanel/DirectTypePresenter.h"
+#include "gui/ConnectionPanel/LampShape.h"
+#include "gui/ConnectionPanel/ModemTypePresenter.h"
+#include "gui/ConnectionPanel/PanelColours.h"
+#include "gui/ConnectionPanel/UnknownTypePresenter.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/Clock.h"
-#include "FakeD2XXDriver.h"
 #include "platform/UiServices.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
 
 namespace {
 

@@ -20,16 +20,16 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "FormTestTools.h"
-#include "Forms/LongProgressForm.h"
-#include "QtPlatform/QtUiDispatcher.h"
-#include "ScriptedDialogs.h"
-#include "ScriptedLongOperation.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "gui/Forms/LongProgressForm.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/gui/Forms/FormTestTools.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedLongOperation.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Forms/TerminalWindow.h"
-#include "QtPlatform/QtUiDispatcher.h"
-#include "ToolHarness.h"
-#include "ToolThread/QVToolThread.h"
-#include "WireBytes.h"
+#include "core/ToolThread/QVToolThread.h"
+#include "gui/Forms/TerminalWindow.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/UiServices.h"
+#include "tests/core/ToolThread/ToolHarness.h"
+#include "tests/support/WireBytes.h"
 
 namespace {
 

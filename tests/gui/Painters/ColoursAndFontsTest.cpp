@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/Fonts.h"
-#include "Settings/DisplaySettings.h"
+#include "core/Settings/DisplaySettings.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PainterFixture.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 #include <filesystem>
 #include <numbers>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 
 void PinPlotFonts()
 {

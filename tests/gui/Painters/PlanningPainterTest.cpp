@@ -15,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "Painters/PlanningPainter.h"
-#include "QtPlatform/Fonts.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "common/Convert.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/Convert.h"
+#include "gui/Painters/PlanningPainter.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

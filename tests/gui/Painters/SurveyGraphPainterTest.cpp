@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "Painters/SurveyGraphPainter.h"
-#include "QtPlatform/Colours.h"
-#include "common/Convert.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/Convert.h"
+#include "gui/Painters/SurveyGraphPainter.h"
+#include "gui/QtPlatform/Colours.h"
 #include "platform/Regional.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

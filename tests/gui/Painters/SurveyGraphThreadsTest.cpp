@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "Painters/SurveyGraphPainter.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Painters/SurveyGraphPainter.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 TEST(SurveyGraphThreads, PaintsWhileStationsComeAndGo)
 {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "Painters/SurveyLogPainter.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Painters/SurveyLogPainter.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

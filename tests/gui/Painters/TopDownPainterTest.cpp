@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "Painters/TopDownPainter.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Painters/TopDownPainter.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

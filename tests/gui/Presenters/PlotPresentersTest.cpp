@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "Painters/PlanningPainter.h"
-#include "Presenters/PlanningPresenter.h"
-#include "Presenters/TopDownPresenter.h"
-#include "QtPlatform/PaintBox.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Painters/PlanningPainter.h"
+#include "gui/Presenters/PlanningPresenter.h"
+#include "gui/Presenters/TopDownPresenter.h"
+#include "gui/QtPlatform/PaintBox.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "Presenters/SurveyLogDataPresenter.h"
-#include "Presenters/SurveyLogGridPresenter.h"
-#include "QtPlatform/DataGrid.h"
-#include "QtPlatform/PaintBox.h"
-#include "QtPlatform/QtUiDispatcher.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Presenters/SurveyLogDataPresenter.h"
+#include "gui/Presenters/SurveyLogGridPresenter.h"
+#include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/PaintBox.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/Regional.h"
 #include "platform/UiServices.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

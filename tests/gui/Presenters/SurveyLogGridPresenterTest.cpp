@@ -15,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include "PainterFixture.h"
-#include "Presenters/SurveyLogGridPresenter.h"
-#include "QtPlatform/DataGrid.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "SurveyLogs/SurveyLogs.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Presenters/SurveyLogGridPresenter.h"
+#include "gui/QtPlatform/DataGrid.h"
 #include "platform/Regional.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/DataGrid.h"
 
 namespace {
 

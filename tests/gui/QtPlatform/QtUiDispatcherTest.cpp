@@ -11,16 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include "QtPlatform/QtLabelSink.h"
-#include "QtPlatform/QtListSink.h"
-#include "QtPlatform/QtProgressBarSink.h"
-#include "QtPlatform/QtUiDispatcher.h"
-#include "QtPlatform/QtUserDialogs.h"
-#include "ViewFramework/ProgressView.h"
-#include "ViewFramework/UserResponse.h"
-#include "WaitUntil.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "gui/QtPlatform/QtLabelSink.h"
+#include "gui/QtPlatform/QtListSink.h"
+#include "gui/QtPlatform/QtProgressBarSink.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

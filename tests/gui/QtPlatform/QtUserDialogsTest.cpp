@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "QtPlatform/QtUiDispatcher.h"
-#include "QtPlatform/QtUserDialogs.h"
-#include "TempDir.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/support/TempDir.h"
 
 using qvp::TQtUserDialogs;
 using SB = QMessageBox::StandardButton;

@@ -5,15 +5,15 @@
 #include <QApplication>
 #include <QPainter>
 
-#include "PainterFixture.h"
-#include "Presenters/PlanningPresenter.h"
-#include "QtPlatform/ReportFileExport.h"
-#include "QtPlatform/ReportLayout.h"
-#include "ReportTestSupport.h"
-#include "Reports/PlanningReport.h"
-#include "Settings/DisplaySettings.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "TempDir.h"
+#include "core/Settings/DisplaySettings.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "gui/Presenters/PlanningPresenter.h"
+#include "gui/QtPlatform/ReportFileExport.h"
+#include "gui/QtPlatform/ReportLayout.h"
+#include "gui/Reports/PlanningReport.h"
+#include "tests/gui/Painters/PainterFixture.h"
+#include "tests/gui/Reports/ReportTestSupport.h"
+#include "tests/support/TempDir.h"
 
 TEST(PlanningReport, OnePortraitPageWithThePresentersPicture)
 {

@@ -14,17 +14,17 @@
 #include <QImage>
 #include <QXmlStreamReader>
 
-#include "PainterFixture.h"
-#include "QtPlatform/ReportDocxExport.h"
-#include "QtPlatform/ReportExportError.h"
-#include "QtPlatform/ReportFileExport.h"
-#include "QtPlatform/ReportXmlExport.h"
-#include "ReportTestSupport.h"
-#include "TempDir.h"
-#include "ZipContents.h"
-#include "Reports/ReportColumns.h"
-#include "Reports/TableReportDocument.h"
+#include "core/Reports/ReportColumns.h"
+#include "gui/QtPlatform/ReportDocxExport.h"
+#include "gui/QtPlatform/ReportExportError.h"
+#include "gui/QtPlatform/ReportFileExport.h"
+#include "gui/QtPlatform/ReportXmlExport.h"
+#include "gui/Reports/TableReportDocument.h"
 #include "platform/Regional.h"
+#include "tests/gui/Painters/PainterFixture.h"
+#include "tests/gui/Reports/ReportTestSupport.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipContents.h"
 
 namespace {
 

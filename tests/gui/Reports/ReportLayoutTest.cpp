@@ -6,8 +6,8 @@
 #include <cmath>
 #include <map>
 
-#include "PainterFixture.h"
-#include "QtPlatform/ReportLayout.h"
+#include "gui/QtPlatform/ReportLayout.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 

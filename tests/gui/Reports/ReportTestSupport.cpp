@@ -1,4 +1,4 @@
-#include "ReportTestSupport.h"
+#include "tests/gui/Reports/ReportTestSupport.h"
 
 #include <array>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Settings/DisplaySettingsEx.h"
+#include "core/Settings/DisplaySettingsEx.h"
 
 void AddReportLog(TSurveyLogs& logs, int stations)
 {

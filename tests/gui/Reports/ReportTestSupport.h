@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Reports/ReportSetup.h"
-#include "Settings/SettingsManager.h"
-#include "SurveyLogs/SurveyLogs.h"
-#include "TempDir.h"
+#include "core/Reports/ReportSetup.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/SurveyLogs/SurveyLogs.h"
+#include "tests/support/TempDir.h"
 
 // One active log "Well A": tie-in at 0 m, a station at depth 0 and further
 // stations every 30 m (`stations` in all, the one at 0 included), each with

@@ -18,17 +18,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "PainterFixture.h"
-#include "QtPlatform/ReportPreview.h"
-#include "ReportTestSupport.h"
-#include "Reports/ReportListBox.h"
-#include "Reports/TableReport.h"
-#include "Reports/TableReportDocument.h"
-#include "ScriptedDialogs.h"
-#include "common/IniFile.h"
-#include "common/JsonHelper.h"
+#include "core/common/IniFile.h"
+#include "core/common/JsonHelper.h"
+#include "gui/QtPlatform/ReportPreview.h"
+#include "gui/Reports/ReportListBox.h"
+#include "gui/Reports/TableReport.h"
+#include "gui/Reports/TableReportDocument.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/gui/Painters/PainterFixture.h"
+#include "tests/gui/Reports/ReportTestSupport.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "Logging/LogFile.h"
-#include "QtPlatform/QtUiDispatcher.h"
-#include "ScriptedDialogs.h"
-#include "Settings/ExpertSettings.h"
-#include "Settings/MeasurementSettings.h"
-#include "Settings/MovementThresholdSettings.h"
-#include "Settings/SurveySettings.h"
-#include "Settings/TestingSettings.h"
-#include "WindowChecks.h"
+#include "core/Logging/LogFile.h"
+#include "core/Settings/MeasurementSettings.h"
+#include "core/Settings/MovementThresholdSettings.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/Settings/ExpertSettings.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/gui/Forms/WindowChecks.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Settings/OffsetSettings.h"
-#include "Settings/OffsetsPanel.h"
-#include "Settings/SettingsOffsets.h"
-#include "Settings/SettingsTimers.h"
-#include "Settings/TimerSettings.h"
-#include "Settings/TimersPanel.h"
-#include "WindowChecks.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/TimerSettings.h"
+#include "gui/Settings/OffsetsPanel.h"
+#include "gui/Settings/SettingsOffsets.h"
+#include "gui/Settings/SettingsTimers.h"
+#include "gui/Settings/TimersPanel.h"
+#include "tests/gui/Forms/WindowChecks.h"
 
 namespace {
 

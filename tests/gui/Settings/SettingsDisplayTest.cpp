@@ -19,14 +19,14 @@
 
 #include <gtest/gtest.h>
 
-#include "QtPlatform/QtUiDispatcher.h"
-#include "Settings/DisplayPages.h"
-#include "Settings/DisplaySettingsEx.h"
-#include "Settings/QtDisplaySettingsDialog.h"
-#include "Settings/SettingsDisplay.h"
-#include "TempDir.h"
-#include "common/IniFile.h"
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/Settings/DisplayPages.h"
+#include "gui/Settings/QtDisplaySettingsDialog.h"
+#include "gui/Settings/SettingsDisplay.h"
 #include "platform/UiServices.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

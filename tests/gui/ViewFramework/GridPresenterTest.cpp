@@ -20,15 +20,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "QtPlatform/QtUiDispatcher.h"
-#include "ScriptedDialogs.h"
-#include "Stations/DataChangeTracker.h"
-#include "TempDir.h"
-#include "ViewFramework/GridPresenter.h"
-#include "common/IniFile.h"
+#include "core/Stations/DataChangeTracker.h"
+#include "core/common/IniFile.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/ViewFramework/GridPresenter.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
 #include "platform/UiServices.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
 
 using ::testing::ElementsAre;
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
-#include "ViewFramework/SaveCursor.h"
-#include "ViewFramework/SaveFormState.h"
-#include "common/IniFile.h"
+#include "core/common/IniFile.h"
+#include "gui/ViewFramework/SaveCursor.h"
+#include "gui/ViewFramework/SaveFormState.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

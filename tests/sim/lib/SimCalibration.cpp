@@ -1,4 +1,4 @@
-#include "SimCalibration.h"
+#include "tests/sim/lib/SimCalibration.h"
 
 #include <cstdio>
 

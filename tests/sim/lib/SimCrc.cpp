@@ -1,4 +1,4 @@
-#include "SimCrc.h"
+#include "tests/sim/lib/SimCrc.h"
 
 namespace qvsim {
 

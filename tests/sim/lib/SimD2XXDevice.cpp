@@ -1,4 +1,4 @@
-#include "SimD2XXDevice.h"
+#include "tests/sim/lib/SimD2XXDevice.h"
 
 #include <algorithm>
 

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <vector>
 
-#include "SimOutput.h"
-#include "FakeD2XXDriver.h"
+#include "tests/sim/lib/SimOutput.h"
+#include "tests/support/FakeD2XXDriver.h"
 
 namespace qvsim {
 

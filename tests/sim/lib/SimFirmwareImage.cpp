@@ -1,4 +1,4 @@
-#include "SimFirmwareImage.h"
+#include "tests/sim/lib/SimFirmwareImage.h"
 
 #include <cstdio>
 

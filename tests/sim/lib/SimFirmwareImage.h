@@ -3,7 +3,7 @@
 // long, and the CRC line in upper-case digits, as the images are written.
 #include <string>
 
-#include "SimCrc.h"
+#include "tests/sim/lib/SimCrc.h"
 
 namespace qvsim {
 

@@ -1,4 +1,4 @@
-#include "SimLzw.h"
+#include "tests/sim/lib/SimLzw.h"
 
 #include <stdexcept>
 #include <unordered_map>

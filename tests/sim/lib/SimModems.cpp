@@ -1,4 +1,4 @@
-#include "SimModems.h"
+#include "tests/sim/lib/SimModems.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "SimCrc.h"
-#include "SimOutput.h"
-#include "SimTool.h"
+#include "tests/sim/lib/SimCrc.h"
+#include "tests/sim/lib/SimOutput.h"
+#include "tests/sim/lib/SimTool.h"
 
 namespace qvsim {
 

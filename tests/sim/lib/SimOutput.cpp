@@ -1,4 +1,4 @@
-#include "SimOutput.h"
+#include "tests/sim/lib/SimOutput.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "SimPackets.h"
+#include "tests/sim/lib/SimPackets.h"
 
 #include <stdexcept>
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "SimCrc.h"
-#include "SimLzw.h"
+#include "tests/sim/lib/SimCrc.h"
+#include "tests/sim/lib/SimLzw.h"
 
 namespace qvsim {
 

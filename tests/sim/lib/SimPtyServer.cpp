@@ -1,4 +1,4 @@
-#include "SimPtyServer.h"
+#include "tests/sim/lib/SimPtyServer.h"
 
 #include <fcntl.h>
 #include <poll.h>

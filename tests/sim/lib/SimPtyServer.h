@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "SimOutput.h"
+#include "tests/sim/lib/SimOutput.h"
 
 namespace qvsim {
 

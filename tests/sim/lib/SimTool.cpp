@@ -1,4 +1,4 @@
-#include "SimTool.h"
+#include "tests/sim/lib/SimTool.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "SimCalibration.h"
-#include "SimOutput.h"
-#include "SimPackets.h"
+#include "tests/sim/lib/SimCalibration.h"
+#include "tests/sim/lib/SimOutput.h"
+#include "tests/sim/lib/SimPackets.h"
 
 namespace qvsim {
 

@@ -1,4 +1,4 @@
-#include "SimServe.h"
+#include "tests/sim/serve/SimServe.h"
 
 #include <ctime>
 

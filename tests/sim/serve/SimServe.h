@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "SimModems.h"
-#include "SimSynthGyro.h"
-#include "SimTool.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/sim/synth/SimSynthGyro.h"
 
 namespace qvsim {
 

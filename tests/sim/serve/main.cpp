@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "SimFirmwareImage.h"
-#include "SimPtyServer.h"
-#include "SimServe.h"
+#include "tests/sim/lib/SimFirmwareImage.h"
+#include "tests/sim/lib/SimPtyServer.h"
+#include "tests/sim/serve/SimServe.h"
 
 namespace {
 

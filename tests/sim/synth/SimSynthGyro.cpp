@@ -1,4 +1,4 @@
-#include "SimSynthGyro.h"
+#include "tests/sim/synth/SimSynthGyro.h"
 
 #include <algorithm>
 

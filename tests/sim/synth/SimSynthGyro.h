@@ -4,8 +4,8 @@
 // for a pose and a calibration, so the program's whole processing chain can
 // be checked against a known answer. The tool's calibration record comes
 // from the same calibration (TSynthCalibration::RecordBytes).
-#include "SimTool.h"
-#include "SyntheticStation.h"
+#include "tests/sim/SyntheticStation.h"
+#include "tests/sim/lib/SimTool.h"
 
 namespace qvsim {
 

@@ -3,9 +3,9 @@
 #include <random>
 #include <string>
 
-#include "Reference.h"
-#include "SimCrc.h"
-#include "SimLzw.h"
+#include "tests/sim/lib/SimCrc.h"
+#include "tests/sim/lib/SimLzw.h"
+#include "tests/sim/tests/Reference.h"
 
 using namespace qvsim;
 

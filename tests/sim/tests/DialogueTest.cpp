@@ -14,13 +14,13 @@
 #include <cstring>
 #include <thread>
 
-#include "Reference.h"
-#include "ScaledClock.h"
-#include "SimModems.h"
-#include "SimPtyServer.h"
-#include "SimTool.h"
-#include "WaitUntil.h"
 #include "platform/Clock.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimPtyServer.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/sim/tests/Reference.h"
+#include "tests/support/ScaledClock.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace qvsim;
 

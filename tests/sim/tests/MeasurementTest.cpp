@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Reference.h"
-#include "SimSynthGyro.h"
-#include "SimTool.h"
-#include "SyntheticStation.h"
 #include "platform/Clock.h"
+#include "tests/sim/SyntheticStation.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/sim/synth/SimSynthGyro.h"
+#include "tests/sim/tests/Reference.h"
 
 using namespace qvsim;
 

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "Reference.h"
-#include "SimPtyServer.h"
-#include "SimTool.h"
-#include "WaitUntil.h"
 #include "platform/Clock.h"
+#include "tests/sim/lib/SimPtyServer.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/sim/tests/Reference.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace qvsim;
 

@@ -2,8 +2,8 @@
 // the layouts: type, version, size, each field at its offset, CRC.
 #include <gtest/gtest.h>
 
-#include "Reference.h"
-#include "SimPackets.h"
+#include "tests/sim/lib/SimPackets.h"
+#include "tests/sim/tests/Reference.h"
 
 using namespace qvsim;
 using reference::S16;

@@ -5,10 +5,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Reference.h"
-#include "SimModems.h"
-#include "SimTool.h"
 #include "platform/Clock.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/sim/tests/Reference.h"
 
 using namespace qvsim;
 

@@ -1,11 +1,11 @@
-#include "Actions/ConnectionActions/AutoConnectAction.h"
+#include "core/Actions/ConnectionActions/AutoConnectAction.h"
 
-#include "Connections/Communicator.h"
-#include "Logging/LogFile.h"
-#include "LongProgress/AutoConnect/AutoConnectForm.h"
-#include "LongProgress/LongProgressHost.h"
-#include "QVCommunicators/ConnectionManager.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogFile.h"
+#include "core/LongProgress/AutoConnect/AutoConnectForm.h"
+#include "core/LongProgress/LongProgressHost.h"
+#include "core/QVCommunicators/ConnectionManager.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/UiServices.h"
 
 TAutoConnectAction::TAutoConnectAction(TConnectionManager& manager, TProgressView* progressView, TQVTool* tool)

@@ -1,7 +1,7 @@
 #pragma once
 // The auto-connect window run from the tool thread: the thread waits in the
 // synchronised call while the window's worker uses the link.
-#include "CommActions/QVToolCommAction.h"
+#include "core/CommActions/QVToolCommAction.h"
 
 class TConnectionManager;
 

@@ -1,6 +1,6 @@
-#include "Actions/ConnectionActions/ConnectionFormAction.h"
+#include "core/Actions/ConnectionActions/ConnectionFormAction.h"
 
-#include "QVCommunicators/ConnectionManager.h"
+#include "core/QVCommunicators/ConnectionManager.h"
 
 TConnectionFormAction::TConnectionFormAction(TConnectionManager& manager, TQVTool* tool, int retries,
                                              TProgressView* progressView)

@@ -1,7 +1,7 @@
 #pragma once
 // The connection options dialog and the command chosen in it, run as an
 // action so that nothing else uses the link meanwhile.
-#include "CommActions/QVToolCommAction.h"
+#include "core/CommActions/QVToolCommAction.h"
 
 class TConnectionManager;
 

@@ -1,7 +1,7 @@
-#include "Actions/ConnectionActions/DeviceAddedAction.h"
+#include "core/Actions/ConnectionActions/DeviceAddedAction.h"
 
-#include "Logging/LogFile.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Logging/LogFile.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TDeviceAddedAction::TDeviceAddedAction(const TDeviceAddedAction& other) = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A serial device plugged in while no link is open: lets it settle for a
 // few seconds, then runs the auto-connect window.
-#include "Actions/ConnectionActions/AutoConnectAction.h"
+#include "core/Actions/ConnectionActions/AutoConnectAction.h"
 
 class TDeviceAddedAction : public TAutoConnectAction {
 public:

@@ -1,9 +1,9 @@
-#include "Actions/ConnectionActions/PortRemovedAction.h"
+#include "core/Actions/ConnectionActions/PortRemovedAction.h"
 
-#include "Connections/Communicator.h"
-#include "Logging/LogFile.h"
-#include "QVCommunicators/ConnectionManager.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogFile.h"
+#include "core/QVCommunicators/ConnectionManager.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TPortRemovedAction::TPortRemovedAction(TConnectionManager& manager, const std::string& portName,
                                        TProgressView* progressView, TQVTool* tool, std::function<void()> refreshViews)

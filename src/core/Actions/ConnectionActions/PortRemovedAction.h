@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TConnectionManager;
 

@@ -1,8 +1,8 @@
-#include "Actions/ConnectionActions/ReconnectAction.h"
+#include "core/Actions/ConnectionActions/ReconnectAction.h"
 
-#include "Connections/Communicator.h"
-#include "Logging/LogFile.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogFile.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TReconnectAction::TReconnectAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)
     : ICommAction(communicator, progressView, tool)

@@ -1,7 +1,7 @@
 #pragma once
 // Opens the link again unless it is open (the modem utility handing the
 // tool back).
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

@@ -1,8 +1,8 @@
-#include "Actions/ConnectionActions/SendCharAction.h"
+#include "core/Actions/ConnectionActions/SendCharAction.h"
 
-#include "Connections/Communicator.h"
-#include "Logging/LogFile.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Connections/Communicator.h"
+#include "core/Logging/LogFile.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TSendCharAction::TSendCharAction(ICommunicator* communicator, TProgressView* progressView, std::uint8_t byte,
                                  TQVTool* tool)

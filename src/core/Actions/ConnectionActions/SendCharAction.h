@@ -2,7 +2,7 @@
 // One byte typed in the terminal window, sent raw (no command framing).
 #include <cstdint>
 
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

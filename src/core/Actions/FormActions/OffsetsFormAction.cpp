@@ -1,11 +1,11 @@
-#include "Actions/FormActions/OffsetsFormAction.h"
+#include "core/Actions/FormActions/OffsetsFormAction.h"
 
-#include "Logging/LogFile.h"
-#include "MainServices/MainDialogs.h"
-#include "MainServices/MainPresenter.h"
-#include "Settings/SettingsManager.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Logging/LogFile.h"
+#include "core/MainServices/IMainDialogs.h"
+#include "core/MainServices/IMainPresenter.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "platform/UiServices.h"
 
 TOffsetsFormAction::TOffsetsFormAction(ICommunicator* communicator, TQVTool* tool, IMainPresenter& mainPresenter,

@@ -2,7 +2,7 @@
 // The offset wizard for the inclination or the tool-face offset, run while
 // the tool thread waits (the wizard measures over the link itself); then the
 // settings are saved and the offset settings dialog shown again.
-#include "CommActions/QVToolCommAction.h"
+#include "core/CommActions/QVToolCommAction.h"
 
 class IMainPresenter;
 class TSettingsManager;

@@ -1,7 +1,7 @@
-#include "Actions/ModemActions/ModemResetAction.h"
+#include "core/Actions/ModemActions/ModemResetAction.h"
 
-#include "Actions/ModemActions/ModemSequence.h"
-#include "Connections/ModemCommunicator.h"
+#include "core/Actions/ModemActions/ModemSequence.h"
+#include "core/Connections/ModemCommunicator.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Resets the wireline modems (sleep, wake, then their status).
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

@@ -1,11 +1,11 @@
-#include "Actions/ModemActions/ModemSequence.h"
+#include "core/Actions/ModemActions/ModemSequence.h"
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Connections/ModemCommunicator.h"
-#include "Logging/LogFile.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "core/Logging/LogFile.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 
 bool ModemSequenceAllowed(TQVTool* tool, TProgressView* progressView, const TModemSequenceTexts& texts)
 {

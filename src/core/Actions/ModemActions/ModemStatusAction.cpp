@@ -1,7 +1,7 @@
-#include "Actions/ModemActions/ModemStatusAction.h"
+#include "core/Actions/ModemActions/ModemStatusAction.h"
 
-#include "Actions/ModemActions/ModemSequence.h"
-#include "Connections/ModemCommunicator.h"
+#include "core/Actions/ModemActions/ModemSequence.h"
+#include "core/Connections/ModemCommunicator.h"
 
 namespace {
 

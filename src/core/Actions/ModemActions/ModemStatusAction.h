@@ -1,6 +1,6 @@
 #pragma once
 // Reads the status of the uphole and downhole wireline modems.
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

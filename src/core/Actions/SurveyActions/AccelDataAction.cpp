@@ -1,20 +1,20 @@
-#include "Actions/SurveyActions/AccelDataAction.h"
+#include "core/Actions/SurveyActions/AccelDataAction.h"
 
 #include <array>
 #include <exception>
 
-#include "DataModels/CompassStation.h"
-#include "Logging/LogFile.h"
-#include "Logging/LogManager.h"
-#include "MainServices/MainPresenter.h"
-#include "Packets/AccelDataPacket.h"
-#include "Processing/QVDataProcessor.h"
-#include "Processing/ResultType.h"
-#include "Settings/OffsetSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Tool/QVTool.h"
-#include "ToolState/QVWaitingRestore.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/DataModels/CompassStation.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/MainServices/IMainPresenter.h"
+#include "core/Packets/AccelDataPacket.h"
+#include "core/Processing/QVDataProcessor.h"
+#include "core/Processing/ResultType.h"
+#include "core/Settings/OffsetSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Tool/QVTool.h"
+#include "core/ToolState/QVWaitingRestore.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TAccelDataAction::TAccelDataAction(ICommunicator* communicator, TProgressView* progressView, IMainPresenter& main,
                                    TQVTool* tool)

@@ -4,7 +4,7 @@
 // live compass. Queued at most once at a time.
 #include <cstdint>
 
-#include "CommActions/QVToolCommAction.h"
+#include "core/CommActions/QVToolCommAction.h"
 
 class IMainPresenter;
 class TOffsetSettings;

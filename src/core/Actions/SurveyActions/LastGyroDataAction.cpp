@@ -1,12 +1,12 @@
-#include "Actions/SurveyActions/LastGyroDataAction.h"
+#include "core/Actions/SurveyActions/LastGyroDataAction.h"
 
-#include "Commands/SurveyCommands.h"
-#include "Logging/LogFile.h"
-#include "MainServices/MainPresenter.h"
-#include "QVCommunicators/QVSurveyComm.h"
-#include "Tool/QVTool.h"
-#include "ToolState/QVWaitingRestore.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Commands/SurveyCommands.h"
+#include "core/Logging/LogFile.h"
+#include "core/MainServices/IMainPresenter.h"
+#include "core/QVCommunicators/QVSurveyComm.h"
+#include "core/Tool/QVTool.h"
+#include "core/ToolState/QVWaitingRestore.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TLastGyroDataAction::TLastGyroDataAction(ICommunicator* communicator, TQVTool* tool, IMainPresenter& main,
                                          TProgressView* progressView)

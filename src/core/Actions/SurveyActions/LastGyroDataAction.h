@@ -4,7 +4,7 @@
 // the measurement.
 #include <cstdint>
 
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class IMainPresenter;
 

@@ -1,9 +1,9 @@
-#include "Actions/SurveyActions/StartSurveyAction.h"
+#include "core/Actions/SurveyActions/StartSurveyAction.h"
 
-#include "LongProgress/LongProgressHost.h"
-#include "LongProgress/StartSurvey/StartSurveyForm.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/LongProgress/LongProgressHost.h"
+#include "core/LongProgress/StartSurvey/StartSurveyForm.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TStartSurveyAction::TStartSurveyAction(ICommunicator* communicator, TQVTool* tool, TSettingsManager* settings,
                                        TProgressView* progressView)

@@ -3,7 +3,7 @@
 // whether a survey runs afterwards.
 #include <cstdint>
 
-#include "CommActions/QVToolCommAction.h"
+#include "core/CommActions/QVToolCommAction.h"
 
 class TSettingsManager;
 

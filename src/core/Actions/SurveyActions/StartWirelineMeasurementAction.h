@@ -6,7 +6,7 @@
 // the tool's accelerometer phase, and the program's measurement clock.
 #include <cstdint>
 
-#include "CommActions/QVToolCommAction.h"
+#include "core/CommActions/QVToolCommAction.h"
 
 class IMainPresenter;
 class TConnectionManager;

@@ -1,13 +1,13 @@
-#include "Actions/SurveyActions/StopSurveyAction.h"
+#include "core/Actions/SurveyActions/StopSurveyAction.h"
 
-#include "Commands/SurveyCommands.h"
-#include "Commands/ToolDialogue.h"
-#include "Logging/LogFile.h"
-#include "MainServices/MainPresenter.h"
-#include "Tool/QVTool.h"
-#include "ToolState/QVWaitingRestore.h"
-#include "ViewFramework/ProgressView.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Commands/SurveyCommands.h"
+#include "core/Commands/ToolDialogue.h"
+#include "core/Logging/LogFile.h"
+#include "core/MainServices/IMainPresenter.h"
+#include "core/Tool/QVTool.h"
+#include "core/ToolState/QVWaitingRestore.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
 
 TStopSurveyAction::TStopSurveyAction(ICommunicator* communicator, TQVTool* tool, IMainPresenter* main,

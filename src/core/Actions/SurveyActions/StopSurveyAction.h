@@ -4,7 +4,7 @@
 // with a reset of the tool when it does not answer.
 #include <cstdint>
 
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class IMainPresenter;
 

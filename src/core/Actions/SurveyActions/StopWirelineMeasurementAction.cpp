@@ -1,10 +1,10 @@
-#include "Actions/SurveyActions/StopWirelineMeasurementAction.h"
+#include "core/Actions/SurveyActions/StopWirelineMeasurementAction.h"
 
-#include "Commands/SurveyCommands.h"
-#include "Logging/LogFile.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Commands/SurveyCommands.h"
+#include "core/Logging/LogFile.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
 
 TStopWirelineMeasurementAction::TStopWirelineMeasurementAction(ICommunicator* communicator,

@@ -2,7 +2,7 @@
 // Asks the tool to stop the running wireline measurement once the operator
 // agreed. The tool finishes the flip it is in and sends its packet; the tool
 // thread ends the measurement after that packet.
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TStopWirelineMeasurementAction : public ICommAction {
 public:

@@ -1,9 +1,9 @@
-#include "Actions/SurveyActions/SurveyDataDumpAction.h"
+#include "core/Actions/SurveyActions/SurveyDataDumpAction.h"
 
-#include "LongProgress/DownloadData/DownloadDataForm.h"
-#include "LongProgress/LongProgressHost.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/LongProgress/DownloadData/DownloadDataForm.h"
+#include "core/LongProgress/LongProgressHost.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TSurveyDataDumpAction::TSurveyDataDumpAction(ICommunicator* communicator, TQVTool* tool, IDepthPresenter* depth,
                                              TSurveyData* survey, TSettingsManager* settings,

@@ -1,6 +1,6 @@
 #pragma once
 // Opens the memory download window once no survey runs.
-#include "CommActions/QVToolCommAction.h"
+#include "core/CommActions/QVToolCommAction.h"
 
 class IDepthPresenter;
 class TSettingsManager;

@@ -1,11 +1,11 @@
-#include "Actions/SurveyActions/UpdateSurveySettingsAction.h"
+#include "core/Actions/SurveyActions/UpdateSurveySettingsAction.h"
 
-#include "Logging/LogFile.h"
-#include "Logging/LogManager.h"
-#include "QVCommunicators/SettingsUpdater.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/QVCommunicators/SettingsUpdater.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
 
 TUpdateSurveySettingsAction::TUpdateSurveySettingsAction(ICommunicator* communicator, TQVTool* tool,

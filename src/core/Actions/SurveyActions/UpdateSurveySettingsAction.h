@@ -1,7 +1,7 @@
 #pragma once
 // Sends the current survey settings to the surveying tool after a
 // confirmation, and reads back what the tool then holds.
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TSettingsManager;
 

@@ -1,9 +1,9 @@
-#include "Actions/ToolActions/ToolClearFlagsAction.h"
+#include "core/Actions/ToolActions/ToolClearFlagsAction.h"
 
-#include "Commands/TerminalCommands.h"
-#include "Logging/LogFile.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Commands/TerminalCommands.h"
+#include "core/Logging/LogFile.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TToolClearFlagsAction::TToolClearFlagsAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)
     : ICommAction(communicator, progressView, tool)

@@ -1,7 +1,7 @@
 #pragma once
 // Clears the tool's transient system flags once the operator agreed. Works
 // from the digest read last: without one no flag counts as set.
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

@@ -1,10 +1,10 @@
-#include "Actions/ToolActions/ToolClearMemoryAction.h"
+#include "core/Actions/ToolActions/ToolClearMemoryAction.h"
 
-#include "Commands/TerminalCommands.h"
-#include "Logging/LogFile.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Commands/TerminalCommands.h"
+#include "core/Logging/LogFile.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
 
 TToolClearMemoryAction::TToolClearMemoryAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)

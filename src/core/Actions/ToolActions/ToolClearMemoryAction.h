@@ -2,7 +2,7 @@
 // Erases the tool's memory once the operator agreed, shown the memory use.
 #include <string>
 
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

@@ -1,10 +1,10 @@
-#include "Actions/ToolActions/ToolDigestAction.h"
+#include "core/Actions/ToolActions/ToolDigestAction.h"
 
-#include "Logging/LogFile.h"
-#include "Logging/LogManager.h"
-#include "Packets/DigestHeaderPacket.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/Packets/DigestHeaderPacket.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TToolDigestAction::TToolDigestAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)
     : ICommAction(communicator, progressView, tool)

@@ -1,6 +1,6 @@
 #pragma once
 // Reads the tool's digest (identity, memory use, flags) into the tool object.
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

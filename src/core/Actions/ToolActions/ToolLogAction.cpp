@@ -1,13 +1,13 @@
-#include "Actions/ToolActions/ToolLogAction.h"
+#include "core/Actions/ToolActions/ToolLogAction.h"
 
 #include <ctime>
 #include <filesystem>
 
-#include "Commands/TerminalCommands.h"
-#include "Logging/LogManager.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
-#include "ViewFramework/UserResponse.h"
+#include "core/Commands/TerminalCommands.h"
+#include "core/Logging/LogManager.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "core/ViewFramework/UserResponse.h"
 #include "platform/Clock.h"
 
 TToolLogAction::TToolLogAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)

@@ -1,9 +1,9 @@
-#include "Actions/ToolActions/ToolResetAction.h"
+#include "core/Actions/ToolActions/ToolResetAction.h"
 
-#include "Commands/ToolDialogue.h"
-#include "Logging/LogFile.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Commands/ToolDialogue.h"
+#include "core/Logging/LogFile.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TToolResetAction::TToolResetAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)
     : ICommAction(communicator, progressView, tool)

@@ -1,7 +1,7 @@
 #pragma once
 // Resets the program's record of the survey, then brings the tool back to
 // its ready prompt in terminal mode.
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

@@ -1,8 +1,8 @@
-#include "Actions/ToolActions/ToolResyncAction.h"
+#include "core/Actions/ToolActions/ToolResyncAction.h"
 
-#include "QVCommunicators/ConnectionManager.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/QVCommunicators/ConnectionManager.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TToolResyncAction::TToolResyncAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)
     : ICommAction(communicator, progressView, tool)

@@ -1,7 +1,7 @@
 #pragma once
 // Reads the tool's status and brings the link's framing and the program's
 // survey state in line with it (the connection manager's resynchronisation).
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

@@ -1,4 +1,4 @@
-#include "Actions/ToolActions/ToolSendMCProgramAction.h"
+#include "core/Actions/ToolActions/ToolSendMCProgramAction.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -6,12 +6,12 @@
 #include <iterator>
 #include <limits>
 
-#include "Commands/TerminalCommands.h"
-#include "Logging/LogFile.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
-#include "ViewFramework/UserResponse.h"
-#include "common/PacketCrc.h"
+#include "core/Commands/TerminalCommands.h"
+#include "core/Logging/LogFile.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "core/common/PacketCrc.h"
 
 TToolSendMCProgramAction::TToolSendMCProgramAction(ICommunicator* communicator, TProgressView* progressView,
                                                    TQVTool* tool)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CommActions/CommAction.h"
+#include "core/CommActions/ICommAction.h"
 
 class TLogFile;
 

@@ -1,10 +1,10 @@
-#include "Actions/ToolActions/ToolSystemInfoAction.h"
+#include "core/Actions/ToolActions/ToolSystemInfoAction.h"
 
-#include "Logging/LogFile.h"
-#include "Logging/LogManager.h"
-#include "Packets/SystemInfoPacket.h"
-#include "Tool/QVTool.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
+#include "core/Packets/SystemInfoPacket.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
 
 TToolSystemInfoAction::TToolSystemInfoAction(ICommunicator* communicator, TProgressView* progressView, TQVTool* tool)
     : ICommAction(communicator, progressView, tool)

@@ -1,4 +1,4 @@
-#include "Connections/Types/ConnectionType.h"
+#include "core/Connections/Types/ConnectionType.h"
 
 IConnectionType::IConnectionType(TLogFile& softwareLog, TLogFile& communicationLog)
     : SoftwareLog(softwareLog), CommunicationLog(communicationLog)

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Logging/LogFile.h"
-#include "common/MXLock.h"
+#include "core/Logging/LogFile.h"
+#include "core/common/MXLock.h"
 
 class IConnectionType {
 public:

@@ -1,4 +1,4 @@
-#include "Connections/Types/DirectType.h"
+#include "core/Connections/Types/DirectType.h"
 
 TDirectType::TDirectType(TLogFile& softwareLog, TLogFile& communicationLog) : IConnectionType(softwareLog, communicationLog)
 {

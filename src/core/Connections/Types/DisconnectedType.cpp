@@ -1,4 +1,4 @@
-#include "Connections/Types/DisconnectedType.h"
+#include "core/Connections/Types/DisconnectedType.h"
 
 TDisconnectedType::TDisconnectedType(TLogFile& softwareLog, TLogFile& communicationLog) : IConnectionType(softwareLog, communicationLog)
 {

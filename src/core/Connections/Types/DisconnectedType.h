@@ -1,5 +1,5 @@
 #pragma once
-#include "Connections/Types/ConnectionType.h"
+#include "core/Connections/Types/ConnectionType.h"
 
 // No link is open: every wait ends almost at once.
 class TDisconnectedType : public IConnectionType {

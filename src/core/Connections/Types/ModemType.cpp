@@ -1,4 +1,4 @@
-#include "Connections/Types/ModemType.h"
+#include "core/Connections/Types/ModemType.h"
 
 TModemType::TModemType(TModemCommunicator& modem, TLogFile& softwareLog, TLogFile& communicationLog)
     : IConnectionType(softwareLog, communicationLog), Modem(modem)

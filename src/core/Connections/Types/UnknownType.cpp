@@ -1,4 +1,4 @@
-#include "Connections/Types/UnknownType.h"
+#include "core/Connections/Types/UnknownType.h"
 
 TUnknownType::TUnknownType(TLogFile& softwareLog, TLogFile& communicationLog) : IConnectionType(softwareLog, communicationLog)
 {

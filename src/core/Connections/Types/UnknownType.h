@@ -1,5 +1,5 @@
 #pragma once
-#include "Connections/Types/ConnectionType.h"
+#include "core/Connections/Types/ConnectionType.h"
 
 // A link is open but what answers on it is not known yet.
 class TUnknownType : public IConnectionType {

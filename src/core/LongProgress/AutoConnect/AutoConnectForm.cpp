@@ -1,11 +1,11 @@
-#include "LongProgress/AutoConnect/AutoConnectForm.h"
+#include "core/LongProgress/AutoConnect/AutoConnectForm.h"
 
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Logging/LogManager.h"
-#include "LongProgress/AutoConnect/AutoConnectThread.h"
-#include "QVCommunicators/ConnectionManager.h"
-#include "Tool/QVTool.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogManager.h"
+#include "core/LongProgress/AutoConnect/AutoConnectThread.h"
+#include "core/QVCommunicators/ConnectionManager.h"
+#include "core/Tool/QVTool.h"
 #include "platform/SerialDevicePath.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // a failed result closes it, so the connection can be tried again at once.
 #include <string>
 
-#include "LongProgress/LongProgress.h"
+#include "core/LongProgress/LongProgress.h"
 #include "platform/DeviceWatcher.h"
 
 class TConnectionManager;

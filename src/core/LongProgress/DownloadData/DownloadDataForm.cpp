@@ -1,7 +1,7 @@
-#include "LongProgress/DownloadData/DownloadDataForm.h"
+#include "core/LongProgress/DownloadData/DownloadDataForm.h"
 
-#include "Logging/LogManager.h"
-#include "LongProgress/DownloadData/DownloadDataThread.h"
+#include "core/Logging/LogManager.h"
+#include "core/LongProgress/DownloadData/DownloadDataThread.h"
 
 TDownloadDataForm::TDownloadDataForm(IDepthPresenter& depth, TSurveyData& survey, TSettingsManager& settings,
                                      TQVTool& tool, ICommunicator& communicator)

@@ -5,7 +5,7 @@
 // steps. The survey data dump action creates it for the tool thread's link.
 #include <atomic>
 
-#include "LongProgress/ToolOperation.h"
+#include "core/LongProgress/ToolOperation.h"
 
 class IDepthPresenter;
 class TSurveyData;

@@ -1,27 +1,27 @@
-#include "LongProgress/DownloadData/DownloadDataThread.h"
+#include "core/LongProgress/DownloadData/DownloadDataThread.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <exception>
 
-#include "Commands/QV2DException.h"
-#include "Commands/TerminalCommands.h"
-#include "Commands/ToolDialogue.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "DataModels/SurveyData.h"
-#include "DataModels/TimeDepthLog.h"
-#include "Logging/LogFile.h"
-#include "LongProgress/DownloadData/DownloadDataForm.h"
-#include "LongProgress/ToolCheckSteps.h"
-#include "MainServices/DepthPresenter.h"
-#include "PacketModels/GyroDataModel.h"
-#include "QVCommunicators/QVTerminalComm.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/TestingSettings.h"
-#include "Tool/QVTool.h"
+#include "core/Commands/QV2DException.h"
+#include "core/Commands/TerminalCommands.h"
+#include "core/Commands/ToolDialogue.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/DataModels/TimeDepthLog.h"
+#include "core/Logging/LogFile.h"
+#include "core/LongProgress/DownloadData/DownloadDataForm.h"
+#include "core/LongProgress/ToolCheckSteps.h"
+#include "core/MainServices/IDepthPresenter.h"
+#include "core/PacketModels/GyroDataModel.h"
+#include "core/QVCommunicators/QVTerminalComm.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/Tool/QVTool.h"
 
 namespace {
 

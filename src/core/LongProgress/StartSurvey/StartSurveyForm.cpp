@@ -1,8 +1,8 @@
-#include "LongProgress/StartSurvey/StartSurveyForm.h"
+#include "core/LongProgress/StartSurvey/StartSurveyForm.h"
 
-#include "Logging/LogManager.h"
-#include "LongProgress/StartSurvey/StartSurveyThread.h"
-#include "Tool/QVTool.h"
+#include "core/Logging/LogManager.h"
+#include "core/LongProgress/StartSurvey/StartSurveyThread.h"
+#include "core/Tool/QVTool.h"
 
 TStartSurveyForm::TStartSurveyForm(bool wireline, TSettingsManager& settings, TQVTool& tool,
                                    ICommunicator& communicator)

@@ -2,7 +2,7 @@
 // The survey start as a long operation: the worker TStartSurveyThread brings
 // an idle tool into a wireline or memory survey while the window shows its
 // steps. The start-survey action creates it for the tool thread's link.
-#include "LongProgress/ToolOperation.h"
+#include "core/LongProgress/ToolOperation.h"
 
 class TStartSurveyForm : public TToolOperation {
 public:

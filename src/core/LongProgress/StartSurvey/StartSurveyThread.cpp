@@ -1,24 +1,24 @@
-#include "LongProgress/StartSurvey/StartSurveyThread.h"
+#include "core/LongProgress/StartSurvey/StartSurveyThread.h"
 
 #include <exception>
 #include <optional>
 #include <string>
 
-#include "Commands/QV2DException.h"
-#include "Commands/TerminalCommands.h"
-#include "Commands/ToolDialogue.h"
-#include "Connections/Communicator.h"
-#include "Connections/ConnectionState.h"
-#include "Logging/LogFile.h"
-#include "LongProgress/StartSurvey/StartSurveyForm.h"
-#include "LongProgress/ToolCheckSteps.h"
-#include "Packets/StatusPacket.h"
-#include "QVCommunicators/QVTerminalComm.h"
-#include "QVCommunicators/SettingsUpdater.h"
-#include "Settings/OptionSettings.h"
-#include "Settings/SettingsManager.h"
-#include "Settings/TestingSettings.h"
-#include "Tool/QVTool.h"
+#include "core/Commands/QV2DException.h"
+#include "core/Commands/TerminalCommands.h"
+#include "core/Commands/ToolDialogue.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogFile.h"
+#include "core/LongProgress/StartSurvey/StartSurveyForm.h"
+#include "core/LongProgress/ToolCheckSteps.h"
+#include "core/Packets/StatusPacket.h"
+#include "core/QVCommunicators/QVTerminalComm.h"
+#include "core/QVCommunicators/SettingsUpdater.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/TestingSettings.h"
+#include "core/Tool/QVTool.h"
 #include "platform/Clock.h"
 
 TStartSurveyThread::TStartSurveyThread(TStartSurveyForm& window)

@@ -1,14 +1,14 @@
-#include "MainWindowForm/Pages/CompassPage.h"
+#include "gui/MainWindowForm/Pages/CompassPage.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/PaintBox.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/PaintBox.h"
 
 TCompassPage::TCompassPage(QWidget* window, QTabWidget* pages, QAction* compassWindow, QAction* showStatus,
                            QAction* displaySettings)

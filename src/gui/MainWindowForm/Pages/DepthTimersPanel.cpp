@@ -1,4 +1,4 @@
-#include "MainWindowForm/Pages/DepthTimersPanel.h"
+#include "gui/MainWindowForm/Pages/DepthTimersPanel.h"
 
 #include <algorithm>
 
@@ -9,12 +9,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/DepthPresenter.h"
-#include "Presenters/QVPresenter.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/ResizeWatch.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/DepthPresenter.h"
+#include "gui/Presenters/QVPresenter.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/ResizeWatch.h"
 
 namespace {
 

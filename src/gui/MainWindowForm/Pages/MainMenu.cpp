@@ -1,12 +1,12 @@
-#include "MainWindowForm/Pages/MainMenu.h"
+#include "gui/MainWindowForm/Pages/MainMenu.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/QVPresenter.h"
-#include "Presenters/SettingsPresenter.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/QVPresenter.h"
+#include "gui/Presenters/SettingsPresenter.h"
 
 TMainMenu::TMainMenu(QWidget* window) : QObject(window)
 {

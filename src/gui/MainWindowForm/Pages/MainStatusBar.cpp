@@ -1,16 +1,16 @@
-#include "MainWindowForm/Pages/MainStatusBar.h"
+#include "gui/MainWindowForm/Pages/MainStatusBar.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QPainter>
 
-#include "Logging/LogFile.h"
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/QVPresenter.h"
-#include "QtPlatform/Colours.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/PanelStatusBar.h"
+#include "core/Logging/LogFile.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/QVPresenter.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/PanelStatusBar.h"
 
 TMainStatusBar::TMainStatusBar(QWidget* window, QWidget* parent) : QObject(window)
 {

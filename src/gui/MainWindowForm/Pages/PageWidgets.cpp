@@ -1,4 +1,4 @@
-#include "MainWindowForm/Pages/PageWidgets.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
 
 #include <algorithm>
 
@@ -14,9 +14,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/ResizeWatch.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/ResizeWatch.h"
 
 namespace PageWidgets {
 

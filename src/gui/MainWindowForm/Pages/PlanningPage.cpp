@@ -1,16 +1,16 @@
-#include "MainWindowForm/Pages/PlanningPage.h"
+#include "gui/MainWindowForm/Pages/PlanningPage.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/PaintBox.h"
-#include "QtPlatform/ReportPreview.h"
-#include "Reports/PlanningReport.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/PaintBox.h"
+#include "gui/QtPlatform/ReportPreview.h"
+#include "gui/Reports/PlanningReport.h"
 
 TPlanningPage::TPlanningPage(QWidget* window, QTabWidget* pages) : QObject(window), window_(window)
 {

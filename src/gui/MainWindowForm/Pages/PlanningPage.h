@@ -8,7 +8,7 @@
 
 #include <QObject>
 
-#include "QtPlatform/ReportModel.h"
+#include "gui/QtPlatform/ReportModel.h"
 
 class QAction;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "MainWindowForm/Pages/RawDataPage.h"
+#include "gui/MainWindowForm/Pages/RawDataPage.h"
 
 #include <QAction>
 #include <QLabel>
@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/DataGrid.h"
-#include "QtPlatform/GridPanel.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/GridPanel.h"
 
 TRawDataPage::TRawDataPage(QWidget* window, QWidget* parent) : QObject(window)
 {

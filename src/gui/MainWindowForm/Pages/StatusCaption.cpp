@@ -1,4 +1,4 @@
-#include "MainWindowForm/Pages/StatusCaption.h"
+#include "gui/MainWindowForm/Pages/StatusCaption.h"
 
 #include <memory>
 
@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/QtLabelSink.h"
-#include "ViewFramework/ProgressView.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/QtLabelSink.h"
 
 TStatusCaption::TStatusCaption(QWidget* window, QWidget* parent) : QObject(window)
 {

@@ -1,4 +1,4 @@
-#include "MainWindowForm/Pages/SurveyActionsPage.h"
+#include "gui/MainWindowForm/Pages/SurveyActionsPage.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/SurveyActionsPresenter.h"
-#include "QtPlatform/Fonts.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/ResizeWatch.h"
-#include "QtPlatform/WordWrapButton.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/SurveyActionsPresenter.h"
+#include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/ResizeWatch.h"
+#include "gui/QtPlatform/WordWrapButton.h"
 
 namespace {
 

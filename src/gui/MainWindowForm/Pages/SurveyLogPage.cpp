@@ -1,4 +1,4 @@
-#include "MainWindowForm/Pages/SurveyLogPage.h"
+#include "gui/MainWindowForm/Pages/SurveyLogPage.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/DataGrid.h"
-#include "QtPlatform/GridPanel.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/GridPanel.h"
 
 TSurveyLogPage::TSurveyLogPage(QWidget* window, QTabWidget* pages, QAction* manageData) : QObject(window)
 {

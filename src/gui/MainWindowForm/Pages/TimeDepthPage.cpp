@@ -1,14 +1,14 @@
-#include "MainWindowForm/Pages/TimeDepthPage.h"
+#include "gui/MainWindowForm/Pages/TimeDepthPage.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/DataGrid.h"
-#include "QtPlatform/GridPanel.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/GridPanel.h"
 
 TTimeDepthPage::TTimeDepthPage(QWidget* window, QTabWidget* pages) : QObject(window)
 {

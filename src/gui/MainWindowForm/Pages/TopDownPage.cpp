@@ -1,13 +1,13 @@
-#include "MainWindowForm/Pages/TopDownPage.h"
+#include "gui/MainWindowForm/Pages/TopDownPage.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "MainWindowForm/Pages/PageWidgets.h"
-#include "Presenters/SurveyDataPresenter.h"
-#include "QtPlatform/GridPanel.h"
-#include "QtPlatform/PaintBox.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/PaintBox.h"
 
 TTopDownPage::TTopDownPage(QWidget* window, QTabWidget* pages) : QObject(window)
 {

@@ -1,2 +1,2 @@
 #pragma once
-#include "common/Below.h"
+#include "upward/common/Below.h"

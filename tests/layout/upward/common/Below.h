@@ -1,2 +1,2 @@
 #pragma once
-#include "Top/Above.h"
+#include "upward/Top/Above.h"

@@ -1,0 +1,25 @@
+#pragma once
+// The window's Check Tool: the tool's digest header through the modems,
+// its serial number and version texts kept for the tool box.
+#include "Telvinar/ModemThread/CommAction.h"
+
+namespace Telvinar {
+
+class TToolDetails;
+
+class TToolDigestAction : public ICommAction {
+public:
+    static constexpr int Tries = 3;
+
+    TToolDigestAction(std::shared_ptr<ICommunicator> communicator, TProgressView& progressView,
+                      TToolDetails& details);
+    bool Execute() override { return GetDigest(); }
+    ICommAction* Clone() const override { return new TToolDigestAction(*this); }
+
+    bool GetDigest();
+
+private:
+    TToolDetails& Details;
+};
+
+}  // namespace Telvinar

@@ -1,0 +1,109 @@
+#include "Telvinar/forms/TelvinarMainPresenter.h"
+
+#include <algorithm>
+
+#include "Telvinar/ModemThread/LintrelActor.h"
+#include "Telvinar/forms/WirelinePresenter.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Logging/LogFile.h"
+#include "platform/DeviceWatcher.h"
+
+namespace Telvinar {
+
+namespace {
+constexpr const char* PresenterSource = "MainPresenter";
+}  // namespace
+
+TMainPresenter::TMainPresenter(const std::string& dataFolder, std::string portArgument,
+                               std::unique_ptr<qvp::IDeviceWatcher> watcher, TLogFile& softwareLog,
+                               TLogFile& communicationLog)
+    : Software(softwareLog)
+{
+    Software.Info("Program Started", PresenterSource, __LINE__);
+    Software.Info("Version: 1.0.7.0", PresenterSource, __LINE__);
+    // The modem thread posts a refresh after its first connection attempt,
+    // so the queue and its mutex exist before it starts.
+    Modem = std::make_unique<TLintrelActor>(dataFolder, *this, Progress, std::move(watcher),
+                                            std::move(portArgument), softwareLog, communicationLog);
+    Wireline = std::make_unique<TWirelinePresenter>(*Modem);
+    Software.Info("Presenter Created", PresenterSource, __LINE__);
+    Start();
+}
+
+TMainPresenter::~TMainPresenter()
+{
+    Terminate();
+    WaitFor();
+    // Still here when the thread never ran its end.
+    Modem.reset();
+}
+
+void TMainPresenter::PostRequest(std::int32_t code)
+{
+    {
+        TMXLock lock(RequestMutex);
+        if (std::find(Requests.begin(), Requests.end(), code) == Requests.end()) Requests.push_back(code);
+    }
+    Wake();
+}
+
+bool TMainPresenter::HasRequest()
+{
+    TMXLock lock(RequestMutex);
+    return !Requests.empty();
+}
+
+std::int32_t TMainPresenter::FrontRequest()
+{
+    TMXLock lock(RequestMutex);
+    return Requests.empty() ? -1 : Requests.front();
+}
+
+void TMainPresenter::PopRequest()
+{
+    TMXLock lock(RequestMutex);
+    if (!Requests.empty()) Requests.pop_front();
+}
+
+std::size_t TMainPresenter::RequestCount()
+{
+    TMXLock lock(RequestMutex);
+    return Requests.size();
+}
+
+void TMainPresenter::Carry(std::int32_t code)
+{
+    if (code == RefreshRequest)
+        Wireline->Update();
+    else if (code == StopRequest)
+        Modem->Connections().ActiveConnection().ConnectionState().SetOverrideCancel(true);
+}
+
+void TMainPresenter::Execute()
+{
+    qvp::SetCurrentThreadName("MainPresenter");
+    Wireline->Update();
+    while (!Terminated()) {
+        // Lowered before the look: a request or Terminate after it still wakes the wait.
+        Wakeup().Clear();
+        if (!HasRequest()) {
+            // No time-out: the clock is not involved, and a test's manual clock does not move.
+            if (!Terminated()) Wakeup().Wait();
+            continue;
+        }
+        Carry(FrontRequest());
+        PopRequest();
+    }
+    // A stop posted just before the end still reaches the running command,
+    // so the modem thread can end without waiting for it.
+    {
+        TMXLock lock(RequestMutex);
+        if (std::find(Requests.begin(), Requests.end(), StopRequest) != Requests.end())
+            Modem->Connections().ActiveConnection().ConnectionState().SetOverrideCancel(true);
+    }
+    Software.Info("Terminating Lintrel", PresenterSource, __LINE__);
+    Modem.reset();
+    Software.Info("Terminating MainPresenter", PresenterSource, __LINE__);
+}
+
+}  // namespace Telvinar

@@ -1,0 +1,301 @@
+// The utility's command sequences end to end against the simulated modems on
+// the fake USB device and the manual clock: the bytes and their spacing, and
+// the progress lines (kind, position, text) each sequence shows.
+#include <ctime>
+#include <fstream>
+#include <filesystem>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include "Telvinar/Commander/TelvinarModemCommander.h"
+#include "core/Connections/ActiveConnection.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "platform/Clock.h"
+#include "platform/ProgressSinks.h"
+#include "platform/UiServices.h"
+#include "tests/Telvinar/SimModemLink.h"
+#include "tests/sim/lib/SimD2XXDevice.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/FakeUiThread.h"
+#include "tests/support/ScaledClock.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+const std::vector<std::string> CommanderStatusLines = {"M Status command sent.", "M Waiting for UH status.", "M UH status received.",
+                                              "M Waiting for DH status.", "M DH status received."};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+using Commander = SimModemLink;
+
+}  // namespace
+
+TEST_F(Commander, ResetSleepsWakesAndReadsTheStatusWithTheWaitsBetween)
+{
+    ASSERT_TRUE(Telvinar::ResetModem(Comm(), view));
+
+    const auto writes = usb->HostWrites();
+    ASSERT_EQ(writes.size(), 6u);
+    EXPECT_EQ(writes[0].Bytes, BytesOf("+++"));
+    EXPECT_EQ(writes[1].Bytes, BytesOf("Z"));
+    EXPECT_EQ(writes[2].Bytes, BytesOf("+++"));
+    EXPECT_EQ(writes[3].Bytes, BytesOf("R"));
+    EXPECT_EQ(writes[4].Bytes, BytesOf("+++"));
+    EXPECT_EQ(writes[5].Bytes, BytesOf("S"));
+    EXPECT_GE(writes[2].TickMs - writes[1].TickMs, 3000u);
+    EXPECT_GE(writes[4].TickMs - writes[3].TickMs, 4000u);
+    EXPECT_EQ(modems.GuardFaults(), 0);
+    EXPECT_EQ(Lines(), Join({"M Putting modem to sleep", "M Waiting for response.", "P50 Modem sleeping.",
+                             "M Waiting for modem to turn off.", "P75 Sending wakeup command.",
+                             "M Waiting for modem to turn on."},
+                            CommanderStatusLines));
+    EXPECT_TRUE(State().IsModem());
+}
+
+TEST_F(Commander, ResetOfASilentModemMarksItNoResponse)
+{
+    modems.SetSilent(true);
+    EXPECT_FALSE(Telvinar::ResetModem(Comm(), view));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"M Putting modem to sleep", "M Waiting for response."}));
+    EXPECT_EQ(usb->HostBytes(), BytesOf("+++Z"));
+    EXPECT_EQ(Modem().Uphole.GetLineState(), TUpholeModem::LineNoResponse);
+}
+
+TEST_F(Commander, ResetGoesOnAfterAQuestionMark)
+{
+    modems.SetSleepReply("?*");
+    EXPECT_TRUE(Telvinar::ResetModem(Comm(), view));
+    EXPECT_EQ(modems.Commands(), "ZRS");
+}
+
+struct TSequenceCase {
+    const char* name;
+    bool (*run)(ICommunicator&, TProgressView&);
+    std::string letters;  // commands the modems took
+    std::vector<std::string> lines;  // before the status lines
+};
+
+class Sequences : public Commander, public ::testing::WithParamInterface<TSequenceCase> {};
+
+TEST_P(Sequences, LinesAndCommandsWithAnsweringModems)
+{
+    const TSequenceCase& c = GetParam();
+    EXPECT_TRUE(c.run(Comm(), view));
+    EXPECT_EQ(modems.Commands(), c.letters);
+    EXPECT_EQ(Lines(), Join(c.lines, CommanderStatusLines));
+}
+
+TEST_P(Sequences, SilentModemEndsAfterTheUpholeWait)
+{
+    const TSequenceCase& c = GetParam();
+    modems.SetSilent(true);
+    EXPECT_FALSE(c.run(Comm(), view));
+    EXPECT_EQ(Lines(), Join(c.lines, {"M Status command sent.", "M Waiting for UH status.", "F Could not get UH status."}));
+}
+
+TEST_P(Sequences, UpholeOnlyAnswerLeavesTheModemType)
+{
+    const TSequenceCase& c = GetParam();
+    modems.SetListings(qvsim::UpholeListing(1.008, 1000), {"sw\t1.008"});
+    State().SetDirect();
+    EXPECT_FALSE(c.run(Comm(), view));
+    EXPECT_EQ(Lines(), Join(c.lines, {"M Status command sent.", "M Waiting for UH status.", "M UH status received.",
+                                      "M Waiting for DH status.", "F Could not get DH status."}));
+    EXPECT_TRUE(State().IsModem());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Power, Sequences,
+    ::testing::Values(
+        TSequenceCase{"Status", Telvinar::GetModemStatus, "S", {}},
+        TSequenceCase{"PowerOff", Telvinar::ToolPowerOff, "oS",
+                      {"P0 Sending command to turn off modem power to tool.",
+                       "F Modem not powering tool. Updating status to verify."}},
+        TSequenceCase{"PowerOn", Telvinar::ToolPowerOn, "OS",
+                      {"P0 Sending command to turn on modem power to tool.",
+                       "M Modem powering tool. Waiting for power to turn on.", "F Updating status to verify."}},
+        TSequenceCase{"Level26V", Telvinar::SetToolPower26V, "GS",
+                      {"P0 Sending command to switch tool power to 26.5 V.",
+                       "F Tool power switched. Updating status to verify."}},
+        // The 12 V success shows a start line, not a finish line.
+        TSequenceCase{"Level12V", Telvinar::SetToolPower12V, "gS",
+                      {"P0 Sending command to switch tool power to 12.0 V.",
+                       "P0 Tool power switched. Updating status to verify."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The local date "yy-mm-dd" of a calendar second.
+std::string LocalDate(std::int64_t unixSeconds)
+{
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%y-%m-%d", &local);
+    return date;
+}
+
+TEST_F(Commander, ArchiveNamesNeverReplaceAnEarlierOne)
+{
+    const std::int64_t now = 1'800'000'000;
+    const std::string date = LocalDate(now);
+    const std::string folder = dir.Path().string();
+    EXPECT_EQ(Telvinar::ModemLogArchivePath(folder, now), dir / (std::string(date) + "#ModemLogs.zip"));
+    std::ofstream(dir / (std::string(date) + "#ModemLogs.zip")) << "first";
+    EXPECT_EQ(Telvinar::ModemLogArchivePath(folder, now), dir / (std::string(date) + "#ModemLogs(2).zip"));
+    std::ofstream(dir / (std::string(date) + "#ModemLogs(2).zip")) << "second";
+    EXPECT_EQ(Telvinar::ModemLogArchivePath(folder, now), dir / (std::string(date) + "#ModemLogs(3).zip"));
+}
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string ZipEntry(const std::string& archive, const std::string& name)
+{
+    int err = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+    if (!z) return "<no archive>";
+    std::string text;
+    if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
+        char buffer[4096];
+        for (zip_int64_t n; (n = zip_fread(f, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        zip_fclose(f);
+    } else {
+        text = "<no entry>";
+    }
+    zip_close(z);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(Commander, LogFetchIsArchivedAndASecondFetchGetsItsOwnArchive)
+{
+    const std::int64_t wall = 1'800'000'000;
+    const std::string date = LocalDate(wall);
+    const std::time_t t = static_cast<std::time_t>(wall);
+    std::tm local{};
+    localtime_r(&t, &local);
+    // The entry 100 s before the header's counter of 12345 s.
+    const std::time_t entry = static_cast<std::time_t>(wall + local.tm_gmtoff - 100);
+    std::tm parts{};
+    gmtime_r(&entry, &parts);
+    char when[32];
+    std::strftime(when, sizeof when, "%y/%m/%d %H:%M:%S", &parts);
+
+    modems.SetLogText(qvsim::LogHeaderLine("12345") + qvsim::LogEntryLine(12245, "Line is LIVE") +
+                      qvsim::LogEntryLine(12345, "End of Communication Log"));
+    const std::string text = dir / "modem.txt";
+    dialogs.Choose(text);
+    clock.SetUnixSeconds(wall);
+    ASSERT_TRUE(Telvinar::SaveModemLogToZip(Comm()));
+
+    const std::string first = dir / (std::string(date) + "#ModemLogs.zip");
+    ASSERT_TRUE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(text));
+    const std::string packed = ZipEntry(first, "modem.txt");
+    EXPECT_NE(packed.find(std::string("\r\n* ") + when + " 012245 Line is LIVE*\r\n"), std::string::npos) << packed;
+    ASSERT_EQ(dialogs.Asked().size(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Caption, "Modem Log File");
+
+    const std::string firstBytes = ReadBytes(first);
+    clock.Advance(3000);
+    dialogs.Choose(text);
+    clock.SetUnixSeconds(wall + 60);
+    ASSERT_TRUE(Telvinar::SaveModemLogToZip(Comm()));
+    EXPECT_TRUE(fs::exists(dir / (std::string(date) + "#ModemLogs(2).zip")));
+    EXPECT_EQ(ReadBytes(first), firstBytes);
+}
+
+TEST_F(Commander, LogCutShortKeepsTheTextFileAndWritesNoArchive)
+{
+    modems.SetLogText(qvsim::LogHeaderLine("1234") + qvsim::LogEntryLine(1200, "Line is LIVE") + "*001230 Tool po");
+    const std::string text = dir / "modem.txt";
+    dialogs.Choose(text);
+    EXPECT_FALSE(Telvinar::SaveModemLogToZip(Comm()));
+    const std::string saved = ReadBytes(text);
+    EXPECT_NE(saved.find("001200 Line is LIVE*\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("001230 Tool po\r\n"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_NE(e.path().extension(), ".zip");
+}
+
+TEST_F(Commander, NoFileChosenFetchesNothing)
+{
+    dialogs.Choose("");
+    EXPECT_FALSE(Telvinar::SaveModemLogToZip(Comm()));
+    EXPECT_TRUE(usb->HostBytes().empty());
+}
+
+TEST_F(Commander, AttenuationAndHardwareShowInTheNextListing)
+{
+    modems.SetHardware(2.1, 3.0);
+    ASSERT_TRUE(TModemCommunicator::SetAttenuation(Comm(), "M2", true));
+    clock.Advance(3000);
+    ASSERT_TRUE(TModemCommunicator::SetAttenuation(Comm(), "A", false));
+    ASSERT_TRUE(Telvinar::GetModemStatus(Comm(), view));
+    EXPECT_EQ(Modem().Uphole.GetAttenuationLevel(), 2);
+    EXPECT_DOUBLE_EQ(Modem().Uphole.GetHardware(), 2.1);
+    EXPECT_DOUBLE_EQ(Modem().Downhole.GetHardware(), 3.0);
+    EXPECT_EQ(modems.GuardFaults(), 0);
+}
+
+// Each escape and letter of the reset with its clock time, as the modems took them.
+TEST(CommanderOverPty, ResetAndAttenuationBytesAndTheirSpacing)
+{
+    TScaledClock fast(0.1);
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems(tool);
+    // The pty hands bytes over late by a few scaled milliseconds, so the
+    // modems here measure the gaps with room for that; the exact 2500 ms guard
+    // is checked over the fake USB device on the manual clock.
+    modems.SetGuardMs(2000);
+    TSimLink served(modems);
+    TCapturedLog software;
+    TCapturedLog comm;
+    TActiveConnection active{comm, software};
+    ASSERT_TRUE(served.Connect(active));
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    TProgressView view;
+
+    ASSERT_TRUE(Telvinar::ResetModem(active.GetCommunicator(), view));
+    ASSERT_TRUE(TModemCommunicator::SetAttenuation(active.GetCommunicator(), "M2", true));
+    // The pseudo-terminal hands the last bytes over on the server's thread.
+    for (int i = 0; i < 1000 && modems.AttenuationCodes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    const auto bytes = modems.HostBytes();
+    std::string text;
+    for (const auto& b : bytes) text.push_back(static_cast<char>(b.byte));
+    ASSERT_EQ(text, "+++Z+++R+++S+++AM2");
+    // A late byte shortens the gap after it, so these allow the same room as
+    // the guard; the exact waits are checked over USB on the manual clock.
+    EXPECT_GE(bytes[4].ms - bytes[3].ms, 2500u);   // 'Z' to the wake escape (3000)
+    EXPECT_GE(bytes[8].ms - bytes[7].ms, 3500u);   // 'R' to the status escape (4000)
+    EXPECT_GE(bytes[12].ms - bytes[11].ms, 2000u);  // the guard before the attenuation, less pty delay
+    EXPECT_EQ(modems.GuardFaults(), 0);
+    EXPECT_EQ(modems.AttenuationCodes(), (std::vector<std::string>{"A:M2"}));
+}

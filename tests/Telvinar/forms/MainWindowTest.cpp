@@ -1,0 +1,527 @@
+// The utility's main window offscreen against the simulated modem pair over a
+// pseudo-terminal on the manual clock: the status diagram's colours probed at
+// points placed by the window's designed layout, the refresh queue, the
+// attenuation dialog, and the closing order (stop, port closed, hand-back).
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QImage>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/Telvinar/forms/FormsTestLoop.h"
+
+#include "Telvinar/Connection/Connections.h"
+#include "Telvinar/Connection/UtilityDialogs.h"
+#include "Telvinar/ModemThread/LintrelActor.h"
+#include "Telvinar/forms/Bootloader.h"
+#include "Telvinar/forms/Main.h"
+#include "Telvinar/forms/SetAttenuation.h"
+#include "Telvinar/forms/TelvinarMainPresenter.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/Connections/ModemCommunicator.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/RadioGroup.h"
+#include "platform/Clock.h"
+#include "platform/UiServices.h"
+#include "tests/sim/lib/SimModems.h"
+#include "tests/sim/lib/SimPtyServer.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/FakeDeviceWatcher.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+using Telvinar::TMain;
+
+namespace {
+
+
+
+// How many descriptors of this process have `path` open.
+int OpenCount(const std::string& path)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path(), linkError).string() == path) ++count;
+    }
+    return count;
+}
+
+// The survey program's side of the hand-back: a listener on the socket in
+// a private folder that records the message and, at that moment, what the
+// test asks (whether the port is still open).
+class TSurveyListener {
+public:
+    explicit TSurveyListener(const std::string& socketPath, std::function<std::string()> atReceipt)
+        : snapshot_(std::move(atReceipt))
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(::listen(fd_, 4), 0);
+        thread_ = std::thread([this] {
+            const int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0) return;
+            std::string text;
+            char buffer[64];
+            ssize_t n;
+            while ((n = ::read(client, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<size_t>(n));
+            ::close(client);
+            std::lock_guard lock(mutex_);
+            received_ = text;
+            logAtReceipt_ = snapshot_();
+            got_ = true;
+        });
+    }
+    ~TSurveyListener()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    bool Got() const { return got_.load(); }
+    std::string Received() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    std::string LogAtReceipt() const
+    {
+        std::lock_guard lock(mutex_);
+        return logAtReceipt_;
+    }
+
+private:
+    std::function<std::string()> snapshot_;
+    int fd_ = -1;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::string received_;
+    std::string logAtReceipt_;
+    std::atomic<bool> got_{false};
+};
+
+// The manual clock, but each sleep on it also gives the simulator's thread a
+// moment of real time: a reply over the pseudo-terminal then always arrives
+// within the read's time-out on this clock, however busy the machine is.
+class TPacedClock : public qvp::TManualClock {
+public:
+    using TManualClock::TManualClock;
+    void SleepMs(std::uint64_t ms) override
+    {
+        // Short polls at real speed, long pauses (the escape guard) cut short.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint64_t>(ms, 5)));
+        TManualClock::SleepMs(ms);
+    }
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    qvp::TQtUiDispatcher ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    TPacedClock clock{100000};
+    qvp::TClockOverride useClock{clock};
+    qvp::TFakeD2XXDriver driver;  // no USB device
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems{tool};
+    qvsim::TSimPtyServer server{modems};
+    TCapturedLog software;
+    TCapturedLog comm;
+    TTempDir data;
+    TTempDir runtime;
+    TEnvironmentOverride runtimeDir{"XDG_RUNTIME_DIR", runtime.Path().string()};
+    std::unique_ptr<TMain> window;
+
+    void SetUp() override
+    {
+        server.Start();
+        Telvinar::TSetAttenuation::Install();
+        Telvinar::TBootloader::Install();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Telvinar::TUtilityDialogs::InstallAttenuation(nullptr);
+        Telvinar::TUtilityDialogs::InstallBootloader(nullptr);
+    }
+
+    std::string SocketFolder() const { return (runtime.Path() / "Quovane").string(); }
+    std::string SocketPath() const { return SocketFolder() + "/TMainWindow.sock"; }
+    void MakeSocketFolder(mode_t mode)
+    {
+        fs::create_directory(SocketFolder());
+        ::chmod(SocketFolder().c_str(), mode);
+    }
+
+    // With the simulator's pty as the command-line port, listed as a serial device.
+    void Open(bool withPort)
+    {
+        std::ofstream(data / "Telvinar.ini") << "[Ports]\nExtraDevices=" << server.SlavePath() << "\n";
+        auto watcher = std::make_unique<TFakeDeviceWatcher>();
+        watcher->SetDevices({server.SlavePath()});
+        window = std::make_unique<TMain>(data.Path().string() + "/", withPort ? server.SlavePath() : "",
+                                         std::move(watcher), software, comm);
+        window->show();
+    }
+
+    bool ProgressHas(const QString& text) const
+    {
+        return !window->ProgressBarListBox->findItems(text, Qt::MatchExactly).isEmpty();
+    }
+    std::string ProgressText() const
+    {
+        std::string text;
+        for (int i = 0; i < window->ProgressBarListBox->count(); ++i)
+            text += window->ProgressBarListBox->item(i)->text().toStdString() + "\n";
+        return text;
+    }
+    bool Idle() { return !window->Presenter().Lintrel()->HasItems(); }
+
+    // The designed layout: the status area below the 165-pixel command
+    // panel and above the status bar; columns 50 % / 150 / 50 %, rows
+    // 35 % / 75 / 65 %; the vertical bars 26 wide at 110 from their
+    // column's left, the wireline bar 26 high at 87 from its row's top.
+    struct TProbes {
+        QPoint UHArrow, ToolArrow, Wireline, UHBackground, DHBackground, ToolBackground;
+    };
+    TProbes Probes() const
+    {
+        const int top = 165;
+        const int height = 572 - window->statusBar()->height() - top;
+        const int side = (648 - 150) / 2;
+        const int row1 = static_cast<int>((height - 75) * 0.35);
+        const int middleTop = top + row1;
+        const int bottomTop = middleTop + 75;
+        return {QPoint(110 + 13, middleTop + 37),        QPoint(side + 150 + 110 + 13, middleTop + 37),
+                QPoint(side + 75, bottomTop + 87 + 13),  QPoint(2, bottomTop + 2),
+                QPoint(side + 150 + 2, bottomTop + 2),   QPoint(side + 150 + 2, top + 2)};
+    }
+    // One pixel as the window paints it (a one-pixel render needs none of
+    // Qt's image-conversion threads).
+    QColor Pixel(QPoint at) const
+    {
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        window->render(&pixel, QPoint(), QRegion(QRect(at, QSize(1, 1))));
+        return pixel.pixelColor(0, 0);
+    }
+};
+
+QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
+
+TEST_F(MainWindow, ColoursTheChainByWhatAnsweredAfterStatusAndPing)
+{
+    Open(true);
+    const TProbes p = Probes();
+    // Before the first refresh: silver bars.
+    EXPECT_EQ(Pixel(p.UHArrow), Rgb(192, 192, 192));
+    EXPECT_EQ(Pixel(p.Wireline), Rgb(192, 192, 192));
+    EXPECT_EQ(Pixel(p.ToolArrow), Rgb(192, 192, 192));
+
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    QTest::mouseClick(window->UpdateStatusBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("DH status processed."); }));
+    QTest::mouseClick(window->CheckUHBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return Idle() && Pixel(p.UHArrow) == Rgb(145, 207, 96); })) << ProgressText();
+    ASSERT_TRUE(RunUntil([&] { return Pixel(p.DHBackground) == Rgb(26, 152, 80); }));
+    EXPECT_EQ(Pixel(p.UHArrow), Rgb(145, 207, 96));
+    EXPECT_EQ(Pixel(p.Wireline), Rgb(145, 207, 96));
+    EXPECT_EQ(Pixel(p.UHBackground), Rgb(26, 152, 80));
+    EXPECT_EQ(Pixel(p.DHBackground), Rgb(26, 152, 80));
+    EXPECT_EQ(Pixel(p.ToolBackground), Rgb(215, 48, 39));
+    EXPECT_EQ(Pixel(p.ToolArrow), Rgb(252, 141, 89));
+    EXPECT_EQ(window->ComputerDetailsListBox->item(0)->text(), "Connection Type: Serial");
+    EXPECT_EQ(window->ComputerDetailsListBox->item(1)->text(), "Connected By: Modem");
+    EXPECT_EQ(window->UHModemDetailsListBox->count(), 9);
+    EXPECT_EQ(window->DHModemDetailsListBox->count(), 11);
+    EXPECT_EQ(window->ToolDetailsListBox->item(0)->text(), "Not Active");
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindow.png").string()));
+
+    // A click on a detail list leaves no line selected.
+    QListWidget* list = window->UHModemDetailsListBox;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+}
+
+TEST_F(MainWindow, WithoutALinkTheComputerBoxSaysNotConnectedAndTheBoxesAreRed)
+{
+    Open(false);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Could not connect to modem."); }));
+    const TProbes p = Probes();
+    ASSERT_TRUE(RunUntil([&] { return Pixel(p.UHBackground) == Rgb(215, 48, 39); }));
+    ASSERT_EQ(window->ComputerDetailsListBox->count(), 1);
+    EXPECT_EQ(window->ComputerDetailsListBox->item(0)->text(), "Not Connected");
+    EXPECT_EQ(Pixel(p.UHArrow), Rgb(252, 141, 89));
+    EXPECT_EQ(Pixel(p.DHBackground), Rgb(215, 48, 39));
+    EXPECT_EQ(Pixel(p.ToolBackground), Rgb(215, 48, 39));
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowNotConnected.png").string()));
+}
+
+TEST_F(MainWindow, TimerTicksWhileARefreshWaitsLeaveOneRefreshQueued)
+{
+    Open(true);
+    // The presenter's refresh now waits on this thread, which runs no
+    // event loop: every tick lands while a refresh is waiting.
+    for (int tick = 0; tick < 50; ++tick) window->UpdateLabelsTimerTimer();
+    EXPECT_EQ(window->Presenter().RequestCount(), 1u);
+    EXPECT_EQ(window->Presenter().FrontRequest(), 0);
+}
+
+TEST_F(MainWindow, PostRequestDropsACodeAlreadyWaiting)
+{
+    Open(true);
+    Telvinar::TMainPresenter& presenter = window->Presenter();
+    for (int code : {1, 0, 1, 7, 0, 7}) presenter.PostRequest(code);
+    EXPECT_EQ(presenter.RequestCount(), 3u);
+}
+
+TEST_F(MainWindow, ClosingWhileTheModemLogStreamsStopsItClosesThePortThenHandsBack)
+{
+    MakeSocketFolder(0700);
+    // The simulator keeps one descriptor of its own on the port's slave side.
+    TSurveyListener listener(SocketPath(), [&] { return std::to_string(OpenCount(server.SlavePath())); });
+    modems.SetLogText(std::string(200000, 'x'));
+    dialogs.Choose(data / "ModemLog.txt");
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    QTest::mouseClick(window->ModemLogBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !server.HostBytes().empty() && !Idle(); }));
+    const std::uint64_t before = clock.TickMs();
+    window->close();
+    EXPECT_TRUE(window->IsShutDown());
+    // Gone well before the log's own time-out unit on the manual clock.
+    EXPECT_LT(clock.TickMs() - before, 1000u);
+    ASSERT_TRUE(RunUntil([&] { return listener.Got(); }));
+    EXPECT_EQ(listener.Received(), "1025 0 0\n");
+    EXPECT_EQ(listener.LogAtReceipt(), "1") << "the port was still open at the hand-back";
+    window.reset();
+    const std::string log = software.Text() + comm.Text();
+    EXPECT_NE(log.find("Program Ended"), std::string::npos);
+    EXPECT_NE(log.find("Terminating MainPresenter"), std::string::npos);
+    EXPECT_NE(log.find("Override Cancel"), std::string::npos) << "the stop flag did not reach the command";
+}
+
+TEST_F(MainWindow, NothingIsSentWithoutAListener)
+{
+    MakeSocketFolder(0700);
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    window.reset();
+    EXPECT_NE(software.Text().find("Nothing sent to the survey program: no listener"), std::string::npos);
+}
+
+TEST_F(MainWindow, AFolderOthersCanEnterGetsNothing)
+{
+    MakeSocketFolder(0755);
+    TSurveyListener listener(SocketPath(), [] { return std::string(); });
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    window.reset();
+    EXPECT_NE(software.Text().find("is not private (mode must be 0700)"), std::string::npos);
+    EXPECT_FALSE(listener.Got());
+}
+
+TEST_F(MainWindow, AttenuationDialogShowsTheModemsSettingAndSendsIt)
+{
+    modems.SetHardware(2.1, 2.1);
+    modems.SetAttenuation("M 2", "A 1");
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    // Before any status: nothing to set.
+    {
+        auto& links = window->Presenter().Lintrel()->Connections();
+        Telvinar::TSetAttenuation dialog(window.get(), links);
+        dialog.FormShow();
+        dialogs.Press(0);
+        dialogs.Press(0);
+        dialog.SetUHAttenuationBtnClick();
+        dialog.SetDHAttenuationBtnClick();
+        ASSERT_EQ(dialogs.AskedCount(), 2u);
+        EXPECT_EQ(dialogs.Asked()[0].Text, "No Attenuation Levels to set!");
+        EXPECT_EQ(dialogs.Asked()[1].Text, "No Attenuation Levels to set!");
+        EXPECT_EQ(dialog.UHAttenuationLevelComboBox->itemText(0), "Attenuation Not Available");
+        EXPECT_EQ(dialog.UHAttenuationTypeRadioGroup->ItemIndex(), -1);
+    }
+    QTest::mouseClick(window->UpdateStatusBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("DH status processed."); }));
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+
+    auto& links = window->Presenter().Lintrel()->Connections();
+    Telvinar::TSetAttenuation dialog(window.get(), links);
+    dialog.show();
+    ASSERT_TRUE(RunUntil([&] { return dialog.isVisible(); }));
+    dialog.grab().save(QString::fromStdString((ArtefactDir() / "SetAttenuation.png").string()));
+    const std::int32_t level = links.ActiveConnection().ConnectionState().ModemCommunicator().GetUHAttenuationLevel();
+    const std::int32_t mode =
+        links.ActiveConnection().ConnectionState().ModemCommunicator().Uphole.Attenuation().GetMode();
+    ASSERT_EQ(mode, 1) << "the simulator should report manual attenuation";
+    EXPECT_EQ(dialog.UHAttenuationTypeRadioGroup->ItemIndex(), 1);
+    EXPECT_EQ(dialog.UHAttenuationLevelComboBox->count(), 4);
+    EXPECT_EQ(dialog.UHAttenuationLevelComboBox->currentIndex(), level);
+    EXPECT_TRUE(dialog.UHAttenuationLevelComboBox->isEnabled());
+
+    EXPECT_EQ(level, 2);
+    const std::size_t earlier = modems.HostBytes().size();
+    QTest::mouseClick(dialog.SetUHAttenuationBtn, Qt::LeftButton);
+    // The simulator reads the port on a thread of its own.
+    ASSERT_TRUE(RunUntil([&] { return modems.AttenuationCodes().size() == 1; }));
+    const auto bytes = modems.HostBytes();
+    std::string sent;
+    for (std::size_t i = earlier; i < bytes.size(); ++i) sent += static_cast<char>(bytes[i].byte);
+    const std::size_t escape = sent.find("+++A");
+    ASSERT_NE(escape, std::string::npos) << sent;
+    const std::size_t code = sent.find("M2", escape + 4);
+    ASSERT_NE(code, std::string::npos) << sent;
+    // The escape came after the modems' guard silence since the previous byte.
+    const std::size_t at = earlier + escape;
+    ASSERT_GT(at, 0u);
+    EXPECT_GE(bytes[at].ms - bytes[at - 1].ms, 2500u);
+    EXPECT_EQ(modems.GuardFaults(), 0);
+    EXPECT_EQ(modems.AttenuationCodes().back(), "A:M2");
+
+    dialog.UHAttenuationTypeRadioGroup->SetItemIndex(0);
+    EXPECT_FALSE(dialog.UHAttenuationLevelComboBox->isEnabled());
+    QTest::mouseClick(dialog.SetUHAttenuationBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return modems.AttenuationCodes().size() == 2; }))
+        << modems.GuardFaults() << " guard faults; " << dialogs.AskedCount() << " messages";
+    EXPECT_EQ(modems.AttenuationCodes().back(), "A:A");
+    dialog.accept();
+}
+
+}  // namespace
+
+TEST_F(MainWindow, SetAttenuationSaysWhatItSentAndTheStatusShowsTheNewLevel)
+{
+    modems.SetHardware(2.1, 2.1);
+    modems.SetAttenuation("M 2", "A 1");
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    QTest::mouseClick(window->UpdateStatusBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("DH status processed.") && Idle(); }));
+    TModemState& state = window->Presenter().Lintrel()->Connections().ActiveConnection().ConnectionState().ModemCommunicator();
+    ASSERT_EQ(state.GetUHAttenuationLevel(), 2);
+    const QString attenuationBefore = window->UHModemDetailsListBox->item(8)->text();
+
+    // In the dialog the command opens: manual level 1 for the uphole modem, then Done.
+    QTest::mouseClick(window->SetAttenuationBtn, Qt::LeftButton);
+    bool set = false;
+    ASSERT_TRUE(RunUntil([&] {
+        auto* dialog = dynamic_cast<Telvinar::TSetAttenuation*>(QApplication::activeModalWidget());
+        if (!set && dialog && dialog->isVisible()) {
+            dialog->UHAttenuationLevelComboBox->setCurrentIndex(1);
+            QTest::mouseClick(dialog->SetUHAttenuationBtn, Qt::LeftButton);
+            QTest::mouseClick(dialog->DoneBtn, Qt::LeftButton);
+            set = true;
+        }
+        return set && Idle() && ProgressHas("Modem status updated.");
+    })) << ProgressText();
+    EXPECT_EQ(modems.AttenuationCodes().back(), "A:M1");
+
+    // The list keeps its last eight lines: the setting, then the status read for it.
+    EXPECT_EQ(ProgressText(), "UH attenuation set to manual, level 1.\nUpdating status to verify.\n"
+                              "Status command sent.\nWaiting for UH status.\nUH status received.\n"
+                              "Waiting for DH status.\nDH status received.\nModem status updated.\n");
+    // The status area shows the level the modem now uses, without "Update Status".
+    EXPECT_EQ(state.GetUHAttenuationLevel(), 1);
+    ASSERT_TRUE(RunUntil([&] {
+        return window->UHModemDetailsListBox->item(8)->text() ==
+               QString::fromStdString("Attenuation: " + state.GetUHAttenuationText());
+    }));
+    EXPECT_NE(window->UHModemDetailsListBox->item(8)->text(), attenuationBefore);
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowAttenuationSet.png").string()));
+
+    // The dialog closed with nothing sent: said so, nothing asked of the modems.
+    const std::size_t commands = modems.Commands().size();
+    bool closed = false;
+    QTest::mouseClick(window->SetAttenuationBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] {
+        auto* dialog = dynamic_cast<Telvinar::TSetAttenuation*>(QApplication::activeModalWidget());
+        if (!closed && dialog && dialog->isVisible()) {
+            QTest::mouseClick(dialog->DoneBtn, Qt::LeftButton);
+            closed = true;
+        }
+        return closed && Idle() && ProgressHas("Attenuation not changed.");
+    }));
+    EXPECT_TRUE(ProgressHas("Opening attenuation settings."));
+    EXPECT_EQ(modems.Commands().size(), commands);
+}
+
+TEST_F(MainWindow, DisableToolPowerTurnsTheToolBoxRed)
+{
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    QTest::mouseClick(window->UpdateStatusBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("DH status processed.") && Idle(); }));
+    // A modem answering its ping makes the serial link a modem link.
+    QTest::mouseClick(window->CheckUHBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("UH Modem is active.") && Idle(); }));
+    const TProbes p = Probes();
+    QTest::mouseClick(window->CheckToolBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return Idle() && Pixel(p.ToolBackground) == Rgb(26, 152, 80); })) << ProgressText();
+    ASSERT_EQ(window->ToolDetailsListBox->item(0)->text(), "Active");
+
+    QTest::mouseClick(window->PowerToolOffBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Tool power turned off.") && Idle(); })) << ProgressText();
+    ASSERT_TRUE(RunUntil([&] {
+        const auto found = window->DHModemDetailsListBox->findItems("Tool Powered: Off", Qt::MatchExactly);
+        return !found.isEmpty();
+    }));
+    ASSERT_TRUE(RunUntil([&] { return Pixel(p.ToolBackground) == Rgb(215, 48, 39); }))
+        << window->ToolDetailsListBox->item(0)->text().toStdString();
+    EXPECT_EQ(Pixel(p.ToolArrow), Rgb(252, 141, 89));
+    EXPECT_EQ(window->ToolDetailsListBox->item(0)->text(), "Not Active");
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowToolPowerOff.png").string()));
+}
+
+TEST_F(MainWindow, ModemBootloaderButtonOpensTheFirmwareWindow)
+{
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    QTest::mouseClick(window->BootloaderButton, Qt::LeftButton);
+    // The window is modal: it is seen, and closed, from inside its own loop.
+    bool seen = false;
+    ASSERT_TRUE(RunUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* firmware = dynamic_cast<Telvinar::TBootloader*>(top);
+            if (firmware != nullptr && firmware->isVisible()) {
+                seen = true;
+                firmware->QDialog::done(QDialog::Rejected);
+            }
+        }
+        return seen && Idle();
+    }));
+    EXPECT_TRUE(seen);
+}

@@ -1,0 +1,812 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileError.h"
+#include "core/Settings/OffsetSettings.h"
+#include "platform/MessageBoxCodes.h"
+#include "tests/core/DataModels/DocumentFixture.h"
+
+using namespace doctest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t T0 = 1700003600;
+
+std::vector<std::string> MemberNames(const TJson& object)
+{
+    std::vector<std::string> names;
+    for (const auto& item : object.items())
+        names.push_back(item.key());
+    return names;
+}
+
+// A number text of a file: its value.
+bool NumberOf(const TJson& value, double& number)
+{
+    if (value.is_number()) {
+        number = value.get<double>();
+        return true;
+    }
+    if (!value.is_string() || value.get_ref<const std::string&>().empty())
+        return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    char* end = nullptr;
+    number = std::strtod(text.c_str(), &end);
+    return *end == '\0';
+}
+
+void CollectDifferences(const TJson& a, const TJson& b, const std::string& path, std::vector<std::string>& out)
+{
+    double x = 0, y = 0;
+    if (a.is_object() && b.is_object()) {
+        if (MemberNames(a) != MemberNames(b)) {
+            out.push_back(path + ": other members");
+            return;
+        }
+        for (const auto& item : a.items())
+            CollectDifferences(item.value(), b.at(item.key()), path + "/" + item.key(), out);
+    } else if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) {
+            out.push_back(path + ": other length");
+            return;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i)
+            CollectDifferences(a[i], b[i], path + "/" + std::to_string(i), out);
+    } else if (NumberOf(a, x) && NumberOf(b, y) && a.type() == b.type()) {
+        // Positions are computed again on reading, from the stored tie-in.
+        if (std::fabs(x - y) > 1e-12 * std::max(1.0, std::fabs(x)))
+            out.push_back(path + ": " + a.dump() + " and " + b.dump());
+    } else if (a != b) {
+        out.push_back(path + ": " + a.dump() + " and " + b.dump());
+    }
+}
+
+// Every member the two documents' files would hold, numbers to 12 digits,
+// less the time/depth entry numbers, which a reader gives in file order.
+std::vector<std::string> Differences(const TSurveyData& a, const TSurveyData& b)
+{
+    TJson ja = TJson::object(), jb = TJson::object();
+    a.WriteJson(ja);
+    b.WriteJson(jb);
+    for (TJson* json : {&ja, &jb})
+        for (TJson& entry : (*json)["Memory Stations"])
+            entry.erase("Station Number");
+    std::vector<std::string> out;
+    CollectDifferences(ja, jb, "", out);
+    return out;
+}
+
+TSurveyLogStation TieIn(double depth, double inclinationDeg, double azimuthDeg, double north, double east,
+                        double tvd)
+{
+    TSurveyLogStation tieIn(depth, inclinationDeg * Deg, azimuthDeg * Deg);
+    tieIn.SetCoordinates(north, east, tvd);
+    return tieIn;
+}
+
+// Four processed stations of the realistic tool, the active log named after
+// the survey with a tie-in and three of them (one with a comment), an offset
+// well with a tie-in of its own, two time/depth entries, an azimuth offset
+// and the tool's calibration. The packets the stations came from.
+std::vector<TGyroDataModel> Populate(TOpenDocument& d, const qvsim::TSynthCalibration& cal)
+{
+    d.holder.Activate(ItemOf(cal));
+    d.settings.GetOffsetSettings().SetAzimuthOffsetText("1.5");
+    std::vector<TGyroDataModel> models;
+    for (int i = 0; i < 4; ++i) {
+        models.push_back(ModelOf(MakeStation(Poses[i], cal), static_cast<std::uint16_t>(i + 1),
+                                 1700000000u + 600u * static_cast<std::uint32_t>(i)));
+        EXPECT_EQ(d.doc.AddRawStation(models.back(), 120 + i, 1000.0 + 30 * i), i + 1);
+    }
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(d.doc.AddStationToSurveyLog(n));
+    EXPECT_TRUE(d.Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
+        log.SetSettings(TieIn(950, 20, 300, 12.5, -4.25, 940), 45 * Deg, 1, TSurveyLogSettings::ActiveSurvey, 5.0,
+                        0.1, 0x0000FF);
+    }));
+    EXPECT_TRUE(d.Logs().UpdateSurveyLog("Well 7"));
+    EXPECT_TRUE(d.Logs().SetComment(DepthKey(1030.0), "Kick-off \xC2\xB0 \"point\""));
+
+    EXPECT_TRUE(d.Logs().AddSurveyLog("Offset A"));
+    EXPECT_TRUE(d.Logs().EditSurveyLog("Offset A", [](TSurveyLog& log) {
+        log.SetSettings(TieIn(900, 15, 200, 30, 25, 895), 0, 0, TSurveyLogSettings::CollisionDetectSurvey, 10.0,
+                        0.15, 0x00FF00);
+        for (int k = 1; k <= 3; ++k) {
+            TSurveyLogStation station(900 + 40.0 * k, (15 + k) * Deg, (200 + 2 * k) * Deg);
+            station.SetStationNumber(100 + k);
+            log.AddStation(station);
+        }
+        log.Recalculate();
+    }));
+    d.doc.UpdateSurveyLogDistances();
+
+    EXPECT_TRUE(d.doc.AddTimeDepthEntry(T0, 60, 1100.0));
+    EXPECT_TRUE(d.doc.AddTimeDepthEntry(T0 + 600, 65, 1130.5));
+    return models;
+}
+
+void ExpectSameQualityControl(const TQualityControl& a, const TQualityControl& b, const std::string& what);
+
+void ExpectSameRawStations(TRawStations& a, TRawStations& b)
+{
+    TRawStations::TStationMap sa, sb;
+    a.CopyStations(sa);
+    b.CopyStations(sb);
+    ASSERT_EQ(sa.size(), sb.size());
+    for (const auto& [n, s] : sa) {
+        ASSERT_EQ(sb.count(n), 1u) << n;
+        const TRawStation& r = sb.at(n);
+        EXPECT_TRUE(static_cast<const TBaseStation&>(r) == static_cast<const TBaseStation&>(s)) << n;
+        EXPECT_TRUE(static_cast<const TStationOrientation&>(r) == static_cast<const TStationOrientation&>(s)) << n;
+        ExpectSameQualityControl(r, s, "raw station " + std::to_string(n));
+        EXPECT_EQ(r.GetRawPacketString(), s.GetRawPacketString()) << n;
+        EXPECT_DOUBLE_EQ(r.GetTemperature(), s.GetTemperature()) << n;
+        EXPECT_NEAR(r.GetResultFit(), s.GetResultFit(), 1e-14 * s.GetResultFit()) << n;
+        EXPECT_EQ(r.GetMeasurementTime(), s.GetMeasurementTime()) << n;
+        EXPECT_EQ(r.GetMaxFlipCount(), s.GetMaxFlipCount()) << n;
+    }
+}
+
+void ExpectSameQualityControl(const TQualityControl& a, const TQualityControl& b, const std::string& what)
+{
+    EXPECT_EQ(a.GetAccel(), b.GetAccel()) << what;
+    // The file keeps the gyro vector's length in place of its z.
+    EXPECT_DOUBLE_EQ(a.GetGyro()[0], b.GetGyro()[0]) << what;
+    EXPECT_DOUBLE_EQ(a.GetGyro()[1], b.GetGyro()[1]) << what;
+    EXPECT_NEAR(a.GetTotalRate(), b.GetTotalRate(), 1e-15) << what;
+}
+
+void ExpectSameSurveyLogs(TSurveyLogs& a, TSurveyLogs& b)
+{
+    std::vector<std::string> na, nb;
+    a.GetSurveyLogNames(na);
+    b.GetSurveyLogNames(nb);
+    ASSERT_EQ(na, nb);
+    EXPECT_EQ(a.GetActiveSurveyLogName(), b.GetActiveSurveyLogName());
+    for (const std::string& name : na) {
+        TSurveyLog la(0, ""), lb(0, "");
+        ASSERT_TRUE(a.CopySurveyLog(name, la));
+        ASSERT_TRUE(b.CopySurveyLog(name, lb));
+        // What the file keeps of a tie-in.
+        const TSurveyLogTieIn ta = la.CopyTieInStation(), tb = lb.CopyTieInStation();
+        EXPECT_DOUBLE_EQ(ta.GetDepth(), tb.GetDepth()) << name;
+        EXPECT_NEAR(ta.GetNorthSouth(), tb.GetNorthSouth(), 1e-12) << name;
+        EXPECT_NEAR(ta.GetEastWest(), tb.GetEastWest(), 1e-12) << name;
+        EXPECT_NEAR(ta.GetTrueVerticalDepth(), tb.GetTrueVerticalDepth(), 1e-12) << name;
+        EXPECT_NEAR(ta.TStationOrientation::GetAzimuth(), tb.TStationOrientation::GetAzimuth(), 1e-14) << name;
+        EXPECT_NEAR(ta.TStationOrientation::GetInclination(), tb.TStationOrientation::GetInclination(), 1e-14);
+        EXPECT_EQ(ta.GetComment(), tb.GetComment()) << name;
+
+        EXPECT_EQ(la.GetCalculationMethodName(), lb.GetCalculationMethodName()) << name;
+        EXPECT_EQ(la.GetSurveyLogType(), lb.GetSurveyLogType()) << name;
+        EXPECT_EQ(la.GetSurveyColour(), lb.GetSurveyColour()) << name;
+        EXPECT_DOUBLE_EQ(la.GetHoleRadius(), lb.GetHoleRadius()) << name;
+        EXPECT_DOUBLE_EQ(la.GetMinDistanceThreshold(), lb.GetMinDistanceThreshold()) << name;
+        EXPECT_DOUBLE_EQ(la.CopySettings().GetVerticalSectionPlane(), lb.CopySettings().GetVerticalSectionPlane());
+        const auto sa = la.CopyStations();
+        const auto sb = lb.CopyStations();
+        ASSERT_EQ(sa.size(), sb.size()) << name;
+        for (std::size_t i = 0; i < sa.size(); ++i) {
+            const std::string what = name + " station " + std::to_string(i);
+            EXPECT_TRUE(static_cast<const TBaseStation&>(sa[i]) == static_cast<const TBaseStation&>(sb[i])) << what;
+            EXPECT_TRUE(static_cast<const TStationPosition&>(sa[i]) == static_cast<const TStationPosition&>(sb[i]))
+                << what;
+            ExpectSameQualityControl(sa[i], sb[i], what);
+            EXPECT_EQ(sa[i].GetComment(), sb[i].GetComment()) << what;
+            EXPECT_EQ(sa[i].GetRawData(), sb[i].GetRawData()) << what;
+        }
+    }
+}
+
+TEST_F(Document, FreshDocument)
+{
+    TOpenDocument d;
+    EXPECT_FALSE(d.doc.HasData());
+    EXPECT_TRUE(d.doc.UseFullDataDump());
+
+    const std::string path = files / "nested/deeper/fresh.qvd";
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    const TJson saved = TJson::parse(ReadFileBytes(path));
+    EXPECT_EQ(MemberNames(saved),
+              (std::vector<std::string>{"Raw Stations", "Survey Logs", "Memory Stations", "Settings", "Calibration"}));
+    EXPECT_EQ(saved["Raw Stations"], TJson::array());
+    EXPECT_EQ(saved["Survey Logs"], TJson::object());
+    EXPECT_EQ(saved["Memory Stations"], TJson::array());
+    EXPECT_EQ(saved["Settings"]["Name"], "Well 7");
+    EXPECT_EQ(saved["Calibration"]["Data"], "NULL");
+}
+
+TEST_F(Document, WhatCountsAsData)
+{
+    TOpenDocument d;
+    EXPECT_TRUE(d.doc.AddTimeDepthEntry(T0, 30, 100.0));
+    EXPECT_TRUE(d.doc.HasData());
+    EXPECT_FALSE(d.doc.UseFullDataDump());
+    d.settings.GetSurveySettings().SetIgnoreTimeDepthLog(true);
+    EXPECT_TRUE(d.doc.UseFullDataDump());
+
+    TMemoryStation entry;
+    ASSERT_TRUE(d.doc.GetMemoryStation(T0, entry));
+    EXPECT_DOUBLE_EQ(entry.GetDepth(), 100.0);
+    EXPECT_FALSE(d.doc.GetMemoryStation(T0 + 1, entry));
+    EXPECT_DOUBLE_EQ(entry.GetDepth(), 100.0);
+
+    TOpenDocument withStation;
+    EXPECT_EQ(withStation.doc.AddRawStation(Packet(1), 0, 5.0), 1);
+    EXPECT_EQ(withStation.doc.AddRawStation(Packet(2), 0, 6.0), 2);
+    EXPECT_TRUE(withStation.doc.HasData());
+    EXPECT_TRUE(withStation.doc.ClearAll());
+    EXPECT_FALSE(withStation.doc.HasData());
+}
+
+// A populated document saved and loaded into a fresh one on another
+// computer is the same document.
+TEST_F(Document, SaveAndLoadRoundTrip)
+{
+    TOpenDocument first;
+    Populate(first, calA);
+    const std::string path = files / "Well 7.qvd";
+    ASSERT_TRUE(first.doc.SaveToFile(path));
+
+    TOpenDocument second("Elsewhere");
+    second.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    ASSERT_TRUE(second.doc.LoadFromFile(path));
+    EXPECT_EQ(second.doc.LoadError(), "");
+
+    ExpectSameRawStations(first.Raw(), second.Raw());
+    ExpectSameSurveyLogs(first.Logs(), second.Logs());
+
+    TTimeDepthLog::TEntryMap ea, eb;
+    first.TimeDepth().CopyEntries(ea);
+    second.TimeDepth().CopyEntries(eb);
+    ASSERT_EQ(ea.size(), 2u);
+    ASSERT_EQ(eb.size(), 2u);
+    for (const auto& [timestamp, entry] : ea) {
+        const TMemoryStation& read = eb.at(timestamp);
+        EXPECT_DOUBLE_EQ(read.GetRawDepth(), entry.GetRawDepth());
+        EXPECT_DOUBLE_EQ(read.GetCourseLength(), entry.GetCourseLength());
+        EXPECT_EQ(read.GetTimestamp(), entry.GetTimestamp());
+        EXPECT_EQ(read.GetTimeOffset(), entry.GetTimeOffset());
+        EXPECT_EQ(read.GetIndex(), entry.GetIndex());
+        EXPECT_EQ(read.GetDuration(), entry.GetDuration());
+        EXPECT_EQ(read.GetSearchState(), entry.GetSearchState());
+    }
+    // Entries are numbered as read, newest first.
+    EXPECT_EQ(eb.at(T0 + 600).GetStationNumber(), 1);
+    EXPECT_EQ(eb.at(T0).GetStationNumber(), 2);
+
+    EXPECT_EQ(second.settings.GetOptionSettings().GetSurveyName(), "Well 7");
+    EXPECT_DOUBLE_EQ(second.settings.GetSurveySettings().GetLatitude(), 52 * Deg);
+    EXPECT_NEAR(second.settings.GetOffsetSettings().GetAzimuth().GetOffset(), 1.5 * Deg, 1e-15);
+    EXPECT_TRUE(second.holder.IsActiveForSerial("QV2041"));
+    EXPECT_EQ(second.holder.GetActiveRecord(), proctest::ToRecord(calA));
+
+    // And everything the file holds, text for text.
+    EXPECT_EQ(Differences(second.doc, first.doc), std::vector<std::string>{});
+}
+
+TEST_F(Document, LoadingAFileAgainAddsNothingTwice)
+{
+    TOpenDocument d;
+    Populate(d, calA);
+    const std::string path = files / "Well 7.zdpr";
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    TOpenDocument unchanged;
+    ASSERT_TRUE(unchanged.doc.LoadFromFile(path));
+
+    ASSERT_TRUE(d.doc.LoadFromFile(path));
+    ASSERT_TRUE(d.doc.LoadFromFile(path));
+    EXPECT_EQ(d.Raw().GetCount(), 4);
+    EXPECT_EQ(Differences(d.doc, unchanged.doc), std::vector<std::string>{});
+
+    // A station measured since is the only one another load of a later file adds.
+    TOpenDocument other;
+    ASSERT_TRUE(other.doc.LoadFromFile(path));
+    other.doc.AddRawStation(ModelOf(MakeStation(Poses[4], calA), 5, 1700009000u), 130, 1120.0);
+    ASSERT_TRUE(other.doc.SaveToFile(files / "later.qvd"));
+    ASSERT_TRUE(d.doc.LoadFromFile(files / "later.qvd"));
+    EXPECT_EQ(d.Raw().GetCount(), 5);
+    TRawStation added;
+    ASSERT_TRUE(d.Raw().GetStation(5, added));
+    EXPECT_DOUBLE_EQ(added.GetDepth(), 1120.0);
+    EXPECT_NE(d.log.Text().find("Raw Stations Already Loaded: 4 Skipped"), std::string::npos);
+}
+
+TEST_F(Document, StationsWithoutPacketsAreRecognisedByTheirValues)
+{
+    TOpenDocument d;
+    const std::string fixture = std::string(QV_DATAMODELS_TESTDATA) + "/qc_fixture.qvd";
+    ASSERT_TRUE(d.doc.LoadFromFile(fixture));
+    ASSERT_TRUE(d.doc.LoadFromFile(fixture));
+    EXPECT_EQ(d.Raw().GetCount(), 2);
+
+    // The same values at another depth are another station.
+    TJson changed = TJson::parse(ReadFileBytes(fixture));
+    changed["Raw Stations"][1]["Depth"] = "113";
+    WriteFileBytes(files.Path() / "changed.qvd", changed.dump());
+    ASSERT_TRUE(d.doc.LoadFromFile(files / "changed.qvd"));
+    EXPECT_EQ(d.Raw().GetCount(), 3);
+}
+
+TEST_F(Document, ObjectWithoutMembersLoadsNothing)
+{
+    TOpenDocument d;
+    WriteFileBytes(files.Path() / "empty.qvd", "{}");
+    ASSERT_TRUE(d.doc.LoadFromFile(files / "empty.qvd"));
+    EXPECT_FALSE(d.doc.HasData());
+    const std::string text = d.log.Text();
+    EXPECT_NE(text.find("Loading File: " + files / "empty.qvd"), std::string::npos);
+    for (const char* warning : {"Could Not Load Settings", "Could Not Load Calibration", "Could Not Load Raw Stations",
+                                "Could Not Load Memory Stations"})
+        EXPECT_NE(text.find(warning), std::string::npos) << warning;
+    EXPECT_EQ(text.find("Could Not Load Survey Logs"), std::string::npos);
+}
+
+TEST_F(Document, RefusedFileLeavesTheDocumentAsItWas)
+{
+    TOpenDocument d;
+    Populate(d, calA);
+    TJson before = TJson::object();
+    d.doc.WriteJson(before);
+    const auto unchanged = [&] {
+        TJson now = TJson::object();
+        d.doc.WriteJson(now);
+        return now == before;
+    };
+
+    // Settings another survey's, then a member of the wrong type further on.
+    TOpenDocument other("Other Well");
+    TJson file = TJson::object();
+    other.doc.WriteJson(file);
+    file["Memory Stations"] = TJson::array({{{"Timestamp", "1700000000"}, {"Depth", 100.5}}});
+    // A station whose depth is no number the program can use.
+    TJson notANumber = TJson::object();
+    other.doc.WriteJson(notANumber);
+    notANumber["Raw Stations"] = TJson::array({{{"Depth", "100"}}, {{"Depth", "NaN"}}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* saying;
+    } const cases[] = {
+        {"not JSON", "{\"Settings\": {\"Name\": \"Other Well\"", "not valid JSON"},
+        {"wrong type", file.dump(), "\"Memory Stations\", element 1, \"Depth\" is a number"},
+        {"not an object", "[]", "a list where an object"},
+        {"not a number", notANumber.dump(), "\"Raw Stations\", element 2, \"Depth\" is \"NaN\" where a number"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(files.Path() / "bad.qvd", c.bytes);
+        EXPECT_FALSE(d.doc.LoadFromFile(files / "bad.qvd")) << c.name;
+        EXPECT_NE(d.doc.LoadError().find(c.saying), std::string::npos) << c.name << ": " << d.doc.LoadError();
+        EXPECT_EQ(d.settings.GetOptionSettings().GetSurveyName(), "Well 7") << c.name;
+        EXPECT_TRUE(unchanged()) << c.name;
+        EXPECT_TRUE(d.holder.IsActiveForSerial("QV2041")) << c.name;
+    }
+    EXPECT_FALSE(d.doc.LoadFromFile(files / "missing.qvd"));
+    EXPECT_EQ(d.doc.LoadError(), "Cannot open " + files / "missing.qvd" + ": there is no such file.");
+    EXPECT_TRUE(unchanged());
+    EXPECT_NE(d.log.Text().find("File Refused: The survey file cannot be read:"), std::string::npos);
+}
+
+// What is at a survey file's path but cannot be read as one: each is refused
+// with its reason, by the load and by the import, and nothing of the
+// document changes. None is opened in a way that could wait or read without end.
+TEST_F(Document, WhatCannotBeReadAsAFileIsRefusedWithItsReason)
+{
+    const fs::path folder = files.Path() / "Folder.qvd";
+    fs::create_directory(folder);
+    const fs::path pipe = files.Path() / "Pipe.qvd";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path device = files.Path() / "Device.qvd";
+    fs::create_symlink("/dev/zero", device);
+    // Far larger than any survey; sparse, so it takes no room on the disk.
+    const fs::path huge = files.Path() / "Huge.qvd";
+    WriteFileBytes(huge, "{");
+    fs::resize_file(huge, TSurveyFile::MaxFileBytes + 1);
+    // Opens, but every read fails, whoever the user is.
+    const fs::path unreadable = files.Path() / "Unreadable.qvd";
+    fs::create_symlink("/proc/self/mem", unreadable);
+    struct Case {
+        fs::path path;
+        std::string reason;
+    } const cases[] = {
+        {folder, "Cannot read " + folder.string() + ": it is a folder."},
+        {pipe, "Cannot read " + pipe.string() + ": it is not a file."},
+        {device, "Cannot read " + device.string() + ": it is not a file."},
+        {huge, "Cannot read " + huge.string() + ": at 512 MB it is larger than any survey file can be (at most 512 MB)."},
+        {unreadable, "Cannot read " + unreadable.string() + ": Input/output error."},
+    };
+    TOpenDocument d;
+    Populate(d, calA);
+    TJson before = TJson::object();
+    d.doc.WriteJson(before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        EXPECT_FALSE(d.doc.LoadFromFile(c.path.string()));
+        EXPECT_EQ(d.doc.LoadError(), c.reason);
+
+        TScriptedUser user({qvp::answer::Ok});
+        EXPECT_FALSE(d.doc.ImportFromFile(c.path.string()));
+        const auto shown = user.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Text, c.reason);
+        EXPECT_EQ(shown[0].Caption, "QVClientSoftware");
+
+        TJson now = TJson::object();
+        d.doc.WriteJson(now);
+        EXPECT_TRUE(now == before);
+    }
+    EXPECT_NE(d.log.Text().find("Unable To Read Import File"), std::string::npos);
+}
+
+TEST_F(Document, LoadingKeepsTheCalibrationInUse)
+{
+    TOpenDocument writer;
+    writer.holder.Activate(ItemOf(calB));
+    ASSERT_TRUE(writer.doc.SaveToFile(files / "withB.qvd"));
+
+    TOpenDocument inUse;
+    inUse.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(inUse.doc.LoadFromFile(files / "withB.qvd"));
+    EXPECT_TRUE(inUse.holder.IsActiveForSerial("QV2041"));
+    EXPECT_EQ(inUse.log.Text().find("Could Not Load Calibration"), std::string::npos);
+
+    TOpenDocument none;
+    ASSERT_TRUE(none.doc.LoadFromFile(files / "withB.qvd"));
+    EXPECT_TRUE(none.holder.IsActiveForSerial("QV2077"));
+
+    TOpenDocument without;
+    ASSERT_TRUE(without.doc.SaveToFile(files / "none.qvd"));
+    ASSERT_TRUE(none.doc.LoadFromFile(files / "none.qvd"));
+    EXPECT_TRUE(none.holder.IsActiveForSerial("QV2077"));
+    EXPECT_NE(none.log.Text().find("Could Not Load Calibration"), std::string::npos);
+}
+
+// A raw survey file carrying another tool's calibration: its stations are
+// computed again with that calibration, and the tool's is in use afterwards.
+TEST_F(Document, ImportReprocessesWithTheFilesCalibration)
+{
+    TOpenDocument writer;
+    std::vector<TGyroDataModel> models;
+    for (int i = 0; i < 4; ++i) {
+        models.push_back(ModelOf(MakeStation(Poses[i], calB), static_cast<std::uint16_t>(i + 1)));
+        // No calibration yet: stored unprocessed, azimuths 0.
+        writer.doc.AddRawStation(models.back(), 100, 500.0 + 25 * i);
+    }
+    writer.doc.AddTimeDepthEntry(T0, 30, 500.0);
+    writer.doc.AddStationToSurveyLog(1);
+    writer.holder.Activate(ItemOf(calB));
+    ASSERT_TRUE(writer.doc.SaveToFile(files / "raw.zdrw"));
+
+    TOpenDocument d("Importer", false);
+    d.holder.Activate(ItemOf(calA));
+    TScriptedUser user;
+    ASSERT_TRUE(d.doc.ImportFromFile(files / "raw.zdrw"));
+    EXPECT_TRUE(user.Shown().empty());
+
+    ASSERT_EQ(d.Raw().GetCount(), 4);
+    for (int n = 1; n <= 4; ++n) {
+        TRawStation s;
+        ASSERT_TRUE(d.Raw().GetStation(n, s));
+        const double withB = DirectAzimuth(models[n - 1], calB);
+        EXPECT_NEAR(s.GetAzimuth(), withB, 1e-12) << n;
+        EXPECT_NEAR(AngleDiff(s.GetAzimuth(), Poses[n - 1].azimuthDeg * Deg), 0.0, 0.05 * Deg) << n;
+        EXPECT_GT(std::fabs(AngleDiff(withB, DirectAzimuth(models[n - 1], calA))) / Deg, 0.1) << n;
+        EXPECT_DOUBLE_EQ(s.GetDepth(), 500.0 + 25 * (n - 1)) << n;
+    }
+    EXPECT_TRUE(d.holder.IsActiveForSerial("QV2041"));
+    EXPECT_EQ(d.holder.GetActiveRecord(), proctest::ToRecord(calA));
+    EXPECT_DOUBLE_EQ(d.settings.GetSurveySettings().GetLatitude(), 52 * Deg);
+    // Only settings, calibration and raw stations are imported.
+    EXPECT_EQ(d.TimeDepth().GetCount(), 0);
+    EXPECT_TRUE(d.Logs().IsEmpty());
+
+    // Importing it again adds nothing, and says so: the user asked to see
+    // these stations computed again.
+    TScriptedUser again({qvp::answer::Ok});
+    EXPECT_FALSE(d.doc.ImportFromFile(files / "raw.zdrw"));
+    EXPECT_EQ(d.Raw().GetCount(), 4);
+    const auto shown = again.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text,
+              "4 raw stations of the import file are already in this survey and were not imported again. "
+              "Clear the survey data to reprocess them.");
+    EXPECT_NE(d.log.Text().find("Raw Stations Already In Survey"), std::string::npos);
+    EXPECT_TRUE(d.holder.IsActiveForSerial("QV2041")) << "the calibration in use before";
+
+    // A file of which only some stations are held: the others come in, and
+    // the user hears about the rest.
+    TJson half = TJson::parse(ReadFileBytes(files / "raw.zdrw"));
+    half["Raw Stations"].erase(half["Raw Stations"].begin() + 2, half["Raw Stations"].end());
+    WriteFileBytes(files.Path() / "half.zdrw", half.dump());
+    TOpenDocument e("Importer", false);
+    e.holder.Activate(ItemOf(calA));
+    TScriptedUser quiet;
+    ASSERT_TRUE(e.doc.ImportFromFile(files / "half.zdrw"));
+    ASSERT_EQ(e.Raw().GetCount(), 2);
+    EXPECT_TRUE(quiet.Shown().empty());
+    TScriptedUser told({qvp::answer::Ok});
+    EXPECT_TRUE(e.doc.ImportFromFile(files / "raw.zdrw"));
+    EXPECT_EQ(e.Raw().GetCount(), 4);
+    ASSERT_EQ(told.Shown().size(), 1u);
+    EXPECT_EQ(told.Shown()[0].Text.rfind("2 raw stations of the import file are already in this survey", 0), 0u);
+    TRawStation fourth;
+    ASSERT_TRUE(e.Raw().GetStation(4, fourth));
+    EXPECT_NEAR(fourth.GetAzimuth(), DirectAzimuth(models[3], calB), 1e-12) << "computed with the file's calibration";
+}
+
+TEST_F(Document, ImportFailuresTellTheUser)
+{
+    TOpenDocument good;
+    good.holder.Activate(ItemOf(calB));
+    good.doc.AddRawStation(Packet(1), 0, 5.0);
+    TJson file = TJson::object();
+    good.doc.WriteJson(file);
+
+    TJson noLatitude = file;
+    noLatitude["Settings"]["Latitude"] = "9999";
+    TJson noCalibration = file;
+    noCalibration["Calibration"]["Data"] = "NULL";
+    TJson noStations = file;
+    noStations.erase("Raw Stations");
+    TJson wrongType = file;
+    wrongType["Raw Stations"][0]["Depth"] = 5;
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+        const char* error;
+    } const cases[] = {
+        {"not JSON", "Depth,Azimuth\r\n", "Could not parse import file. Check file content is json.",
+         "Unable To Parse Import File"},
+        {"wrong type", wrongType.dump(), "The survey file cannot be read: \"Raw Stations\", element 1, \"Depth\"",
+         "Unable To Parse Import File"},
+        {"no latitude", noLatitude.dump(), "Error reading imported settings. You may need to set a latitude value.",
+         "Failed To Load Settings"},
+        {"no calibration", noCalibration.dump(), "Could not load calibration.", "Could Not Load Calibration"},
+        {"no raw stations", noStations.dump(), "Could not reprocess all raw stations.",
+         "Could Not Reprocess Stations"},
+    };
+    for (const auto& c : cases) {
+        TOpenDocument d("Importer", false);
+        d.holder.Activate(ItemOf(calA));
+        WriteFileBytes(files.Path() / "import.zdrw", c.bytes);
+        TScriptedUser user({qvp::answer::Ok});
+        EXPECT_FALSE(d.doc.ImportFromFile(files / "import.zdrw")) << c.name;
+        const auto shown = user.Shown();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_EQ(shown[0].Text.rfind(c.message, 0), 0u) << c.name << ": " << shown[0].Text;
+        EXPECT_EQ(shown[0].Caption, "QVClientSoftware");
+        EXPECT_NE(d.log.Text().find(c.error), std::string::npos) << c.name;
+        EXPECT_TRUE(d.holder.IsActiveForSerial("QV2041")) << c.name;
+        EXPECT_EQ(d.Raw().GetCount(), 0) << c.name;
+    }
+}
+
+TEST_F(Document, WorkingSurveyFile)
+{
+    TOpenDocument d;
+    d.doc.AddRawStation(Packet(1), 0, 5.0);
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    const auto path = d.folder.Path() / "Surveys" / "Well 7.qvd";
+    EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 1u);
+
+    TOpenDocument nameless("");
+    nameless.doc.AddRawStation(Packet(1), 0, 5.0);
+    EXPECT_FALSE(nameless.doc.SaveToSurveyFile());
+    EXPECT_FALSE(std::filesystem::exists(nameless.folder.Path() / "Surveys"));
+    EXPECT_NE(nameless.log.Text().find("Survey File Not Saved: No Survey Name"), std::string::npos);
+
+    // A file that cannot be written is thrown to the caller.
+    WriteFileBytes(files.Path() / "plain", "x");
+    EXPECT_THROW(d.doc.SaveToFile(files / "plain/Well.qvd"), ESurveyFileError);
+}
+
+TEST_F(Document, CopyingARawStationIntoTheSurveyLog)
+{
+    TOpenDocument d("");
+    EXPECT_FALSE(d.doc.AddStationToSurveyLog(1));
+    EXPECT_TRUE(d.Logs().IsEmpty());
+
+    d.holder.Activate(ItemOf(calA));
+    d.doc.AddRawStation(ModelOf(MakeStation(Poses[0])), 0, 250.0);
+    ASSERT_TRUE(d.doc.AddStationToSurveyLog(1));
+    EXPECT_EQ(d.Logs().GetActiveSurveyLogName(), "SurveyLog");
+    TSurveyLog log(0, "");
+    ASSERT_TRUE(d.Logs().CopySurveyLog("SurveyLog", log));
+    const auto stations = log.CopyStations();
+    ASSERT_EQ(stations.size(), 1u);
+    TRawStation raw;
+    ASSERT_TRUE(d.Raw().GetStation(1, raw));
+    EXPECT_DOUBLE_EQ(stations[0].GetDepth(), 250.0);
+    EXPECT_DOUBLE_EQ(stations[0].TStationOrientation::GetAzimuth(), raw.GetAzimuth());
+    EXPECT_EQ(stations[0].GetRawData(), raw.GetRawPacketString());
+
+    TOpenDocument named;
+    named.doc.AddRawStation(Packet(1), 0, 10.0);
+    ASSERT_TRUE(named.doc.AddStationToSurveyLog(1));
+    EXPECT_EQ(named.Logs().GetActiveSurveyLogName(), "Well 7");
+}
+
+TEST_F(Document, ClearAllStartsTheNumbersAgain)
+{
+    TOpenDocument d;
+    Populate(d, calA);
+    EXPECT_TRUE(d.doc.ClearAll());
+    EXPECT_FALSE(d.doc.HasData());
+    EXPECT_EQ(d.doc.AddRawStation(Packet(1), 0, 5.0), 1);
+    d.doc.AddTimeDepthEntry(T0, 10, 5.0);
+    TMemoryStation entry;
+    ASSERT_TRUE(d.doc.GetMemoryStation(T0, entry));
+    EXPECT_EQ(entry.GetStationNumber(), 1);
+}
+
+TEST_F(Document, TimeDepthLogFile)
+{
+    TOpenDocument d;
+    d.settings.GetSurveySettings().SetStartingAzimuth(30 * Deg);
+    d.doc.AddTimeDepthEntry(T0, 60, 1100.0);
+    d.doc.AddTimeDepthEntry(T0 + 600, 65, 1130.5);
+    const std::string path = d.doc.TimeDepthLogPath();
+    EXPECT_EQ(path, (d.folder.Path() / "Surveys" / "Well 7-memory.tdlg").string());
+    ASSERT_TRUE(d.doc.ExportTimeDepthLog(path));
+
+    const TJson file = TJson::parse(ReadFileBytes(path));
+    EXPECT_EQ(MemberNames(file), (std::vector<std::string>{"Memory Stations", "Orientation", "Latitude",
+                                                            "Starting Azimuth", "Name"}));
+    EXPECT_EQ(file["Orientation"], "Vertical");
+    EXPECT_EQ(file["Name"], "Well 7");
+    EXPECT_EQ(file["Memory Stations"][0]["Timestamp"], std::to_string(T0 + 600));
+
+    TJson checked;
+    std::string error;
+    ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(path), checked, error), TSurveyFile::EParse::Done) << error;
+    TTimeDepthLog read;
+    ASSERT_TRUE(read.ReadJson(checked));
+    EXPECT_EQ(read.GetCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The file does not say which log was active: the survey's own log is, not
+// whichever log's name sorts first.
+TEST_F(Document, LoadedSurveyMeasuresIntoItsOwnLog)
+{
+    TOpenDocument writer("Other");
+    const struct {
+        const char* name;
+        std::uint16_t type;
+    } logs[] = {{"Alpha Plan", TSurveyLogSettings::ProposedPlan},
+                {"Beta", TSurveyLogSettings::CollisionDetectSurvey},
+                {"Main", TSurveyLogSettings::ActiveSurvey},
+                {"Zulu", TSurveyLogSettings::ActiveSurvey}};
+    for (const auto& log : logs) {
+        writer.Logs().AddSurveyLog(log.name);
+        writer.Logs().EditSurveyLog(log.name, [&](TSurveyLog& l) {
+            l.SetSettings(TSurveyLogStation(0, 0, 0), 0, 0, log.type, 5, 0.1, 0);
+        });
+    }
+    ASSERT_TRUE(writer.doc.SaveToFile(files / "logs.qvd"));
+
+    TOpenDocument d;
+    ASSERT_TRUE(d.doc.LoadFromFile(files / "logs.qvd"));
+    EXPECT_EQ(d.Logs().GetActiveSurveyLogName(), "Main");
+
+    writer.settings.GetOptionSettings().SetSurveyName("Zulu");
+    ASSERT_TRUE(writer.doc.SaveToFile(files / "logs.qvd"));
+    TOpenDocument named;
+    ASSERT_TRUE(named.doc.LoadFromFile(files / "logs.qvd"));
+    EXPECT_EQ(named.Logs().GetActiveSurveyLogName(), "Zulu");
+
+    // A document that already has logs keeps its active one.
+    ASSERT_TRUE(d.doc.LoadFromFile(files / "logs.qvd"));
+    EXPECT_EQ(d.Logs().GetActiveSurveyLogName(), "Main");
+}
+
+}  // namespace
+
+namespace {
+
+// The tool thread adds stations and time/depth entries while another thread
+// saves: every file written on the way is whole and numbers its stations
+// without gaps.
+TEST_F(Document, SavesWhileStationsArrive)
+{
+    constexpr int Stations = 150;
+    TOpenDocument d;
+    std::atomic<bool> done{false};
+    std::thread tool([&] {
+        for (int n = 1; n <= Stations; ++n) {
+            d.doc.AddRawStation(Packet(static_cast<std::uint16_t>(n)), n, 2.0 * n);
+            d.doc.AddTimeDepthEntry(T0 + n, 5, 2.0 * n);
+        }
+        done = true;
+    });
+    std::vector<std::string> saved;
+    while (!done || saved.empty()) {
+        const std::string path = files / ("save" + std::to_string(saved.size()) + ".qvd");
+        ASSERT_TRUE(d.doc.SaveToFile(path));
+        saved.push_back(path);
+    }
+    tool.join();
+    ASSERT_TRUE(d.doc.SaveToFile(files / "last.qvd"));
+    saved.push_back(files / "last.qvd");
+
+    std::size_t previous = 0;
+    for (const std::string& path : saved) {
+        TJson file;
+        std::string error;
+        ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(path), file, error), TSurveyFile::EParse::Done) << path;
+        const TJson& raw = file["Raw Stations"];
+        ASSERT_GE(raw.size(), previous) << path;
+        previous = raw.size();
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            ASSERT_EQ(raw[i]["Station Number"], std::to_string(i + 1)) << path;
+    }
+    EXPECT_EQ(previous, static_cast<std::size_t>(Stations));
+    TOpenDocument reopened;
+    ASSERT_TRUE(reopened.doc.LoadFromFile(files / "last.qvd"));
+    EXPECT_EQ(reopened.Raw().GetCount(), Stations);
+    EXPECT_EQ(reopened.TimeDepth().GetCount(), Stations);
+}
+
+}  // namespace
+
+// The file is written in runs of stations, letting go of the stations between
+// runs: stations added meanwhile appear at most once, and in number order,
+// after every station that was there before.
+TEST_F(Document, SavingALongSurveyWhileStationsArriveKeepsEveryStationOnce)
+{
+    TOpenDocument d;
+    const int before = static_cast<int>(3 * TRawStations::WriteRunLength + 7);
+    AddStations(d, 1, before);
+    std::atomic<bool> go{false};
+    std::thread producer([&] {
+        while (!go) std::this_thread::yield();
+        AddStations(d, before + 1, 300);
+    });
+    TJson document = TJson::object();
+    go = true;
+    d.doc.WriteJson(document);
+    producer.join();
+
+    const TJson& stations = document.at("Raw Stations");
+    ASSERT_GE(stations.size(), static_cast<std::size_t>(before));
+    ASSERT_LE(stations.size(), static_cast<std::size_t>(before + 300));
+    std::vector<double> depths;
+    for (const TJson& station : stations) {
+        double depth = 0;
+        ASSERT_TRUE(NumberOf(station.at("Depth"), depth)) << station.dump();
+        depths.push_back(depth);
+    }
+    for (std::size_t i = 0; i < depths.size(); ++i) EXPECT_DOUBLE_EQ(depths[i], 10.0 * static_cast<double>(i + 1));
+}
+
+// The survey file is written station by station as it is made: its bytes are
+// those of the whole document built in memory and written at once, for a
+// populated survey and one longer than a run of stations.
+TEST_F(Document, SavedFileHoldsTheTextOfTheWholeDocument)
+{
+    TOpenDocument d;
+    Populate(d, calA);
+    for (const int extra : {0, static_cast<int>(2 * TRawStations::WriteRunLength + 3)}) {
+        AddStations(d, d.Raw().GetNextStationNumber(), extra);
+        const auto path = files / ("whole" + std::to_string(extra) + ".qvd");
+        ASSERT_TRUE(d.doc.SaveToFile(path));
+        TJson document = TJson::object();
+        d.doc.WriteJson(document);
+        ASSERT_GT(document.at("Raw Stations").size(), static_cast<std::size_t>(extra));
+        EXPECT_EQ(ReadFileBytes(path), TSurveyFile::Text(document)) << extra;
+    }
+}

@@ -1,0 +1,296 @@
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogManager.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The 22-character time prefix "yy/mm/dd hh:nn:ss.mmm#" of each line, removed.
+std::string StripPrefixes(const std::string& text)
+{
+    static const std::regex prefix(R"((^|\n)\d\d/\d\d/\d\d \d\d:\d\d:\d\d\.\d\d\d#)");
+    return std::regex_replace(text, prefix, "$1");
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t p; (p = text.find("\r\n", start)) != std::string::npos; start = p + 2)
+        out.push_back(text.substr(start, p - start));
+    out.push_back(text.substr(start));
+    return out;
+}
+
+}  // namespace
+
+TEST(LogFileLine, RendersTheColumnsOfNormalTrafficAndRawLines)
+{
+    auto normal = TLogFileLine::Normal("  hello \r\n", "Connections/ConnectionState.cpp", LogInformation, 7);
+    normal.Milliseconds = 7;
+    const std::string n = normal.Format();
+    ASSERT_TRUE(std::regex_match(n.substr(0, 22), std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d\.007#)"))) << n;
+    EXPECT_EQ(n.substr(22), "(00007)ConnectionState" + std::string(52 - 22 - 22, ' ') + ":Info:hello\r\n");
+
+    auto traffic = TLogFileLine::Traffic("41 42", "TD2XXConn::iRxInput");
+    const std::string t = traffic.Format();
+    EXPECT_EQ(t.substr(22), "D2XXConn::iRxInput" + std::string(52 - 22 - 18, ' ') + "41 42\r\n");
+
+    EXPECT_EQ(TLogFileLine::Raw("\t raw text \r\n").Format(), "raw text\r\n");
+}
+
+TEST(LogFileLine, LineFieldAndFileNameTable)
+{
+    struct Case {
+        const char* source;
+        int line;
+        const char* want;  // from column 23 up to the tag
+    } const cases[] = {
+        {"a.cpp", 7, "(00007)a                      :Erro:"},
+        {"LogFile", 279, "(00279)LogFile                :Erro:"},
+        {"x\\y\\Win.pas", 1234, "(01234)Win                    :Erro:"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ.cpp", 99999, "(99999)ABCDEFGHIJKLMNOPQRSTU  :Erro:"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ.cpp", 123456, "(123456)ABCDEFGHIJKLMNOPQRSTU  :Erro:"},
+    };
+    for (const auto& c : cases) {
+        const std::string s = TLogFileLine::Normal("m", c.source, LogError, c.line).Format();
+        EXPECT_EQ(s.substr(22), std::string(c.want) + "m\r\n") << c.source;
+    }
+    EXPECT_EQ(TLogFileLine::LevelTag(5), ":All!:");
+    EXPECT_EQ(TLogFileLine::LevelTag(9), ":");
+}
+
+TEST(LogFile, GoldenSoftwareLog)
+{
+    TTempDir dir;
+    std::string program;
+    {
+        TLogManager m;
+        m.Start(dir.Path().string());
+        program = m.ProgramFileName();
+        TLogFile& log = m.SoftwareLog();
+        log.Info("  Connected \r\n", "Connections/ConnectionState.cpp", 7);
+        log.Traffic("Tx: 56", "TSerialConn::bTxChar");
+        log.SetLevel(3);
+        log.Verbose("now visible", "Tool/ToolThread.cpp", 12);
+    }
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char date[16];
+    std::strftime(date, sizeof date, "%y-%m-%d", &tm);
+    const fs::path path = dir.Path() / "Logs" / (std::string(date) + "#Software.txt");
+    const std::string got = StripPrefixes(ReadFileBytes(path));
+    const std::string want =
+        "+\r\n" +
+        program + "\r\n" +
+        std::string(program.size(), '*') + "\r\n"
+        "(00007)ConnectionState" + std::string(8, ' ') + ":Info:Connected\r\n"
+        "SerialConn::bTxChar" + std::string(11, ' ') + "Tx: 56\r\n"
+        "(00279)LogFile" + std::string(16, ' ') + ":Warn:Log Level Changed: :Verb:\r\n"
+        "(00012)ToolThread" + std::string(13, ' ') + ":Verb:now visible\r\n"
+        "-";
+    EXPECT_EQ(got, want);
+}
+
+TEST(LogFile, LevelFilteringTable)
+{
+    struct Case {
+        std::uint16_t level;
+        const char* want;  // which of E W I V D A R T appear
+    } const cases[] = {
+        {0, "ERT"}, {1, "EWRT"}, {2, "EWIRT"}, {3, "EWIVRT"}, {5, "EWIVDART"}, {6, "EWIVDART"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        TLogFile log;
+        // Set the level before the file exists; its warning is not what we test.
+        log.SetLevel(c.level);
+        log.Open(dir / "l.txt");
+        log.Error("E", "f", 1);
+        log.Warn("W", "f", 1);
+        log.Info("I", "f", 1);
+        log.Verbose("V", "f", 1);
+        log.Debug("D", "f", 1);
+        log.All("A", "f", 1);
+        log.Raw("R");
+        log.Traffic("T", "XM");
+        log.Stop();
+        std::string seen;
+        for (const auto& line : Lines(StripPrefixes(ReadFileBytes(dir / "l.txt")))) {
+            if (line == "+" || line == "-" || line.find("Log Level") != std::string::npos) continue;
+            seen += line.back();
+        }
+        EXPECT_EQ(seen, c.want) << "level " << c.level;
+    }
+}
+
+TEST(LogFile, SetLevelWarnsThroughTheOldLevelAndIgnoresSevenAndAbove)
+{
+    TTempDir dir;
+    TLogFile log;
+    log.SetLevel(0);  // from 2: the warning is queued
+    log.SetLevel(2);  // from 0: filtered out, but the level changes
+    log.SetLevel(7);  // ignored
+    EXPECT_EQ(log.GetLevel(), 2);
+    EXPECT_EQ(log.GetLevelIndex(), 1);
+    log.Open(dir / "l.txt");
+    log.Stop();
+    const std::string text = StripPrefixes(ReadFileBytes(dir / "l.txt"));
+    EXPECT_NE(text.find(":Warn:Log Level Changed: :Erro:"), std::string::npos);
+    EXPECT_EQ(text.find("Log Level Changed: :Info:"), std::string::npos);
+}
+
+TEST(LogFile, EmptyTextWritesNothingAndBlanksWriteAnEmptyMessage)
+{
+    TTempDir dir;
+    TLogFile log;
+    log.Open(dir / "l.txt");
+    log.Info("", "f.cpp", 1);
+    log.Info("   ", "f.cpp", 2);
+    log.Raw("");
+    log.Stop();
+    const auto lines = Lines(StripPrefixes(ReadFileBytes(dir / "l.txt")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "(00002)f" + std::string(22, ' ') + ":Info:");
+}
+
+TEST(LogFile, RollsOverOnlyPastTheSizeLimit)
+{
+    TTempDir dir;
+    const fs::path base = dir.Path() / "r.txt";
+    const fs::path one = dir.Path() / "r(1).txt";
+    const fs::path two = dir.Path() / "r(2).txt";
+    {
+        // Exactly at the limit: still takes the "+" line, which carries it past.
+        WriteFileBytes(base, "");
+        fs::resize_file(base, TLogFile::DefaultSizeLimit);
+        TLogFile log;
+        log.Open(base.string());
+        log.Raw("next");
+        log.Stop();
+        EXPECT_EQ(fs::file_size(base), TLogFile::DefaultSizeLimit + 3);
+        EXPECT_EQ(ReadFileBytes(one), "next\r\n-");
+    }
+    {
+        // The base is past the limit and "(1)" is full too: the lines go to "(2)".
+        WriteFileBytes(one, "");
+        fs::resize_file(one, TLogFile::DefaultSizeLimit + 1);
+        TLogFile log;
+        log.Open(base.string());
+        log.Raw("moved");
+        log.Stop();
+        EXPECT_EQ(ReadFileBytes(two), "+\r\nmoved\r\n-");
+        EXPECT_EQ(log.GetFileName(), two.string());
+    }
+}
+
+TEST(LogFile, QueueOverflowDropsAllAndSaysHowMany)
+{
+    // Queued before the writer starts, so the count is deterministic.
+    for (int total : {1001, 1002}) {
+        TTempDir dir;
+        TLogFile log;
+        for (int i = 0; i < total; ++i) log.Raw("line " + std::to_string(i));
+        log.Open(dir / "q.txt");
+        log.Stop();
+        const std::string text = ReadFileBytes(dir / "q.txt");
+        const auto lines = Lines(text);
+        if (total == 1001) {
+            // 1000 remain after the first write: none dropped.
+            EXPECT_EQ(lines.size(), 1003u);  // "+", 1001 lines, "-"
+            EXPECT_EQ(text.find("Lines Dropped"), std::string::npos);
+        } else {
+            ASSERT_EQ(lines.size(), 4u);  // "+", line 0, the notice, "-"
+            EXPECT_EQ(lines[1], "line 0");
+            EXPECT_NE(lines[2].find(":Warn:Log Queue Overflow: 1001 Lines Dropped"), std::string::npos);
+        }
+    }
+}
+
+// A log nobody opens keeps what is logged to it until it is discarded; what
+// is logged afterwards still reaches the file once it is opened.
+TEST(LogFile, DiscardedRecordsAreGoneAndLaterOnesStillWritten)
+{
+    TTempDir dir;
+    TLogFile log;
+    log.Error("discarded error", "a.cpp", 1);
+    log.Raw("discarded raw");
+    EXPECT_EQ(log.QueuedCount(), 2u);
+    log.DiscardQueued();
+    EXPECT_EQ(log.QueuedCount(), 0u);
+    log.Raw("kept");
+    log.Open(dir / "d.txt");
+    log.Stop();
+    EXPECT_EQ(Lines(ReadFileBytes(dir / "d.txt")), (std::vector<std::string>{"+", "kept", "-"}));
+}
+
+TEST(LogFile, TwoThreadsLoseNoLine)
+{
+    TTempDir dir;
+    TLogFile log;
+    log.Open(dir / "t.txt");
+    constexpr int kPerThread = 10000;
+    auto producer = [&log](char tag) {
+        for (int i = 0; i < kPerThread; ++i) {
+            log.Raw(std::string(1, tag) + std::to_string(i));
+            // Stay under the overflow rule: a burst beyond 1000 queued lines is dropped by design.
+            while (log.QueuedCount() > 500) std::this_thread::yield();
+        }
+    };
+    std::thread a(producer, 'a');
+    std::thread b(producer, 'b');
+    a.join();
+    b.join();
+    log.Stop();
+    int nextA = 0;
+    int nextB = 0;
+    for (const auto& line : Lines(ReadFileBytes(dir / "t.txt"))) {
+        if (line.empty() || line == "+" || line == "-") continue;
+        int& next = line[0] == 'a' ? nextA : nextB;
+        ASSERT_EQ(line.substr(1), std::to_string(next)) << "lines of one thread out of order or lost";
+        ++next;
+    }
+    EXPECT_EQ(nextA, kPerThread);
+    EXPECT_EQ(nextB, kPerThread);
+}
+
+TEST(LogFile, RecordsQueuedAtStopStillReachTheFile)
+{
+    TTempDir dir;
+    TLogFile log;
+    log.Open(dir / "s.txt");
+    for (int i = 0; i < 200; ++i) log.Raw("r" + std::to_string(i));
+    log.Raw(" ===== PROGRAM FINISHED =====");
+    log.Stop();
+    const std::string text = ReadFileBytes(dir / "s.txt");
+    EXPECT_NE(text.find("r199\r\n===== PROGRAM FINISHED =====\r\n-"), std::string::npos);
+}
+
+TEST(LogFile, ResumeLoggingWritesItsMarkerOnlyWhenSuspended)
+{
+    TTempDir dir;
+    TLogFile log;
+    log.Open(dir / "s.txt");
+    log.ResumeLogging();
+    log.DisableLogging();
+    log.Raw("dropped while suspended");
+    while (log.QueuedCount() > 0) std::this_thread::yield();
+    log.ResumeLogging();
+    log.Raw("after");
+    log.Stop();
+    const std::string text = ReadFileBytes(dir / "s.txt");
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
+    EXPECT_EQ(text, "+\r\n====== LOGGING DISABLED ======\r\n====== LOGGING  ENABLED ======\r\nafter\r\n-");
+    EXPECT_EQ(log.GetFolder(), dir.Path().string());
+}

@@ -1,0 +1,155 @@
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/Logging/LogManager.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipContents.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Today(const char* suffix)
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%y-%m-%d", &tm);
+    return std::string(buf) + suffix;
+}
+
+}  // namespace
+
+TEST(LogManager, InstanceIsOneObjectAcrossThreads)
+{
+    TLogManager* a = nullptr;
+    TLogManager* b = nullptr;
+    std::thread t1([&] { a = &TLogManager::Instance(); });
+    std::thread t2([&] { b = &TLogManager::Instance(); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, &TLogManager::Instance());
+}
+
+TEST(LogManager, StartCreatesFoldersAndHeadersAndASecondRunAppends)
+{
+    TTempDir dir;
+    const fs::path base = dir.Path() / "new" / "data";
+    std::string name;
+    for (int run = 0; run < 2; ++run) {
+        TLogManager m;
+        m.Start(base.string());
+        name = m.ProgramFileName();
+        m.SoftwareLog().Info("run", "MainPresenter/MainPresenter.cpp", 40);
+    }
+    const std::string header = name + "\r\n" + std::string(name.size(), '*') + "\r\n";
+    for (const char* suffix : {"#Packets.txt", "#Communication.txt", "#Software.txt"}) {
+        const fs::path f = base / "Logs" / Today(suffix);
+        ASSERT_TRUE(fs::exists(f)) << f;
+        const std::string text = ReadFileBytes(f);
+        EXPECT_EQ(text.rfind("+\r\n" + header, 0), 0u) << suffix;
+        EXPECT_NE(text.find("-+\r\n" + header), std::string::npos) << "second run appends after '-'";
+    }
+}
+
+TEST(LogManager, ZipLogsPacksAndDeletesOnlyAfterTheArchiveIsWritten)
+{
+    TTempDir dir;
+    TLogManager m;
+    m.StartLogs(dir.Path().string(), false, false, false);  // names the folder, writes nothing
+    const fs::path logs = dir.Path() / "Logs";
+    WriteFileBytes(logs / "a#Software.txt", "software");
+    WriteFileBytes(logs / "old.zip", "keep");
+    WriteFileBytes(logs / "OLD.ZIP", "packed: the rule is case-sensitive");
+    WriteFileBytes(logs / "sub" / "deep.txt", "subfolders are not packed");
+    WriteFileBytes(dir.Path() / "ZD4KSurvey.log", "survey");
+    WriteFileBytes(dir.Path() / "tool" / "ToolLog.txt", "tool log");
+
+    const std::string archive = (dir.Path() / "out" / "ToolLog.zip").string();
+    m.ZipLogs({(dir.Path() / "tool" / "ToolLog.txt").string()}, archive);
+
+    EXPECT_EQ(ZipEntries(archive),
+              (std::set<std::string>{"ToolLog.txt", "a#Software.txt", "OLD.ZIP", "ZD4KSurvey.log"}));
+    EXPECT_EQ(ZipEntryText(archive, "ToolLog.txt"), "tool log");
+    EXPECT_FALSE(fs::exists(logs / "a#Software.txt"));
+    EXPECT_FALSE(fs::exists(logs / "OLD.ZIP"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "ZD4KSurvey.log"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "tool" / "ToolLog.txt"));
+    EXPECT_TRUE(fs::exists(logs / "old.zip"));
+    EXPECT_TRUE(fs::exists(logs / "sub" / "deep.txt"));
+}
+
+TEST(LogManager, ZipLogsFailureDeletesNothing)
+{
+    TTempDir dir;
+    TLogManager m;
+    m.StartLogs(dir.Path().string(), false, false, false);
+    WriteFileBytes(dir.Path() / "Logs" / "a.txt", "keep me");
+    // A listed file that does not exist makes the archive fail.
+    const std::string archive = (dir.Path() / "x.zip").string();
+    EXPECT_THROW(m.ZipLogs({(dir.Path() / "missing.txt").string()}, archive), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "Logs" / "a.txt"), "keep me");
+    // An archive that cannot be created: its folder is a file.
+    WriteFileBytes(dir.Path() / "blocker", "");
+    EXPECT_THROW(m.ZipLogs({}, (dir.Path() / "blocker" / "y.zip").string()), std::runtime_error);
+    EXPECT_TRUE(fs::exists(dir.Path() / "Logs" / "a.txt"));
+}
+
+TEST(LogManager, ZipLogsWithNothingToPackStillWritesAnArchive)
+{
+    TTempDir dir;
+    TLogManager m;
+    m.StartLogs(dir.Path().string(), false, false, false);
+    const std::string archive = (dir.Path() / "Logs" / "empty.zip").string();
+    m.ZipLogs({}, archive);
+    ASSERT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(ZipEntries(archive).empty());
+}
+
+TEST(LogManager, ZipLogsSetsRunningLogsAsideWithoutLosingALine)
+{
+    TTempDir dir;
+    TLogManager m;
+    m.StartLogs(dir.Path().string(), true, false, false);
+    const std::string live = m.SoftwareLog().GetFileName();
+    constexpr int Count = 3000;
+    std::thread writer([&] {
+        for (int i = 0; i < Count; ++i) {
+            // Below the queue's overflow limit, so that no entry is dropped on purpose.
+            while (m.SoftwareLog().QueuedCount() > TLogFile::QueueLimit / 2) std::this_thread::yield();
+            m.SoftwareLog().Info("entry " + std::to_string(i) + ";", "test", 1);
+        }
+    });
+    const std::string first = (dir.Path() / "one.zip").string();
+    const std::string second = (dir.Path() / "two.zip").string();
+    m.ZipLogs({}, first);
+    m.ZipLogs({}, second);
+    writer.join();
+    m.StopLogs();
+
+    const std::string name = fs::path(live).filename().string();
+    std::string all;
+    for (const auto& archive : {first, second})
+        if (ZipEntries(archive).count(name)) all += ZipEntryText(archive, name);
+    EXPECT_TRUE(ZipEntries(first).count(name)) << "the running log is packed";
+    all += ReadFileBytes(live);
+    // Each entry once, whole and in order, across the archives and the fresh file.
+    std::size_t at = 0;
+    int dropped = 0;
+    for (int i = 0; i < Count; ++i) {
+        const std::size_t found = all.find("entry " + std::to_string(i) + ";", at);
+        if (found == std::string::npos) {
+            ++dropped;
+            continue;
+        }
+        at = found;
+    }
+    EXPECT_EQ(dropped, 0);
+    EXPECT_FALSE(fs::exists(live + ".sweep"));
+}

@@ -1,0 +1,660 @@
+// The options dialog of one survey log: its "Done" and "Cancel", the import
+// table with its column picks, the stations created from it and the export.
+#include <cmath>
+#include <filesystem>
+#include <tuple>
+#include <regex>
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWindowStateChangeEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/Settings/DisplaySettingsEx.h"
+#include "gui/Forms/SurveyLogOptions.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/RadioGroup.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/Regional.h"
+#include "tests/gui/Forms/SurveyLogsWindowSupport.h"
+#include "tests/gui/Forms/WindowChecks.h"
+
+using namespace slwtest;
+
+namespace {
+
+constexpr double FeetInMetres = 0.3048;
+
+// Header, a short line, a quoted field holding a comma and a line longer
+// than the first, ended by CR, LF, CR LF and CR; the last line has no end.
+const std::string Fixture = "Name,MD,Inc,Azi,Note\r"
+                            "A,100\n"
+                            "\"Pad 4, slot 2\",150.5,10,45,x\r\n"
+                            "B,200,12.5,50,y,extra,more\r"
+                            "C,250,15,55";
+
+// Counts the events of one type sent to the watched object, spontaneous or not.
+class TEventCounter : public QObject {
+public:
+    TEventCounter(QEvent::Type type, bool spontaneous, int& count) : type_(type), spontaneous_(spontaneous), count_(count)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == type_ && event->spontaneous() == spontaneous_) ++count_;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type type_;
+    bool spontaneous_;
+    int& count_;
+};
+
+class SurveyLogOptionsDialog : public ::testing::Test {
+protected:
+    SurveyLogOptionsDialog()
+    {
+        AddLog(s.survey.Logs(), {"Well 7", TSurveyLogSettings::ActiveSurvey, 0x1E64B4, 10, {0, 0, 0, 0}, {}});
+        Display().SetMetric(true);
+        Display().SetZeroConvention(true, false);
+    }
+
+    TDisplaySettingsEx& Display() { return s.survey.settings.GetDisplaySettings(); }
+    TSurveyLogs& Logs() { return s.survey.Logs(); }
+    TSurveyLog Log(const std::string& name = "Well 7")
+    {
+        TSurveyLog log(0, "");
+        EXPECT_TRUE(Logs().CopySurveyLog(name, log));
+        return log;
+    }
+    std::unique_ptr<TSurveyLogOptions> Open(const std::string& name = "Well 7", int count = 0)
+    {
+        auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, count, Display(), Logs(), name);
+        dialog->show();
+        return dialog;
+    }
+    // Loads a file into the table through "Import Survey Data".
+    void Import(TSurveyLogOptions& dialog, const std::string& bytes)
+    {
+        const std::string path = s.survey.folder / "import.csv";
+        WriteFileBytes(path, bytes);
+        s.dialogs.Choose(path);
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog.ImportStationsBtn->click();
+    }
+    void Pick(TSurveyLogOptions& dialog, int kind, int column)
+    {
+        dialog.ActiveColumnSelect->SetItemIndex(kind);
+        dialog.DataLoadGridClickCell(1, column);
+    }
+    std::string LastMessage() const
+    {
+        const auto asked = s.dialogs.Asked();
+        return asked.empty() ? std::string() : asked.back().Text;
+    }
+
+    TSurveyWithDialogs s;
+};
+
+struct TImportCase {
+    const char* name;
+    bool metric, dip;
+    // Depth (metres), inclination and azimuth (degrees) of the three stations.
+    std::array<std::array<double, 3>, 3> expected;
+};
+
+class SurveyLogOptionsImport : public SurveyLogOptionsDialog, public testing::WithParamInterface<TImportCase> {};
+
+TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations)
+{
+    const TImportCase& c = GetParam();
+    auto dialog = Open("Well 7", 4);
+    Import(*dialog, Fixture);
+    // The table is as wide as the widest line and one row longer than the lines.
+    EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 7);
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 6);
+    EXPECT_EQ(dialog->DataLoadGrid->item(3, 0)->text(), "Pad 4, slot 2");
+    EXPECT_EQ(dialog->DataLoadGrid->item(4, 6)->text(), "more");
+    EXPECT_EQ(dialog->DataLoadGrid->item(5, 3)->text(), "55");
+    EXPECT_EQ(s.dialogs.Asked().at(0).File.Filter, "Comma Seperated Values (*.csv)|*.csv");
+    EXPECT_EQ(LastMessage(), "Data imported to table. Select the data columns from the table by selecting a data "
+                             "type and then selecting a column from the table.");
+
+    Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
+    Pick(*dialog, TSurveyLogOptions::PickInclination, 2);
+    Pick(*dialog, TSurveyLogOptions::PickAzimuth, 3);
+    EXPECT_EQ(dialog->DepthColPanel->text(), "2");
+    EXPECT_EQ(dialog->InclinationColPanel->text(), "3");
+    EXPECT_EQ(dialog->AzimuthColPanel->text(), "4");
+    EXPECT_EQ(dialog->DataLoadGrid->item(0, 1)->text(), "Depth");
+    EXPECT_EQ(dialog->DataLoadGrid->item(0, 2)->text(), "Inclin");
+    EXPECT_EQ(dialog->DataLoadGrid->item(0, 3)->text(), "Azimuth");
+    EXPECT_EQ(dialog->DataLoadGrid->item(0, 0)->text(), "");
+    dialog->DepthUnitSelect->SetItemIndex(c.metric ? 0 : 1);
+    dialog->ZeroConventionSelect->SetItemIndex(c.dip ? 1 : 0);
+    // The title line passes unsaid; the short line is named first.
+    s.dialogs.Press(qvp::answer::Yes);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+
+    const auto asked = s.dialogs.Asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2].Text, "1 line of the table cannot be taken:\rLine 2 skipped: the azimuth is "
+                                            "empty.\r\rCreate the 3 stations of the other lines?");
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r3 stations added to the survey.\r\r1 line was not taken.");
+    EXPECT_EQ(dialog->StationCount(), 7);
+    const auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 3u);
+    for (std::size_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(stations[n].GetDepth(), c.expected[n][0], 1e-9);
+        EXPECT_NEAR(stations[n].GetInclination(), c.expected[n][1] * Deg, 1e-12);
+        EXPECT_NEAR(stations[n].GetAzimuth(), c.expected[n][2] * Deg, 1e-12);
+    }
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// By hand: feet times 0.3048; a dip is measured from the horizontal, so the
+// inclination from the vertical is the dip plus 90 degrees.
+INSTANTIATE_TEST_SUITE_P(
+    SurveyLogOptions, SurveyLogOptionsImport,
+    testing::Values(
+        TImportCase{"MetricInclination", true, false, {{{150.5, 10, 45}, {200, 12.5, 50}, {250, 15, 55}}}},
+        TImportCase{"ImperialInclination",
+                    false,
+                    false,
+                    {{{45.8724, 10, 45}, {60.96, 12.5, 50}, {76.2, 15, 55}}}},
+        TImportCase{"MetricDip", true, true, {{{150.5, 100, 45}, {200, 102.5, 50}, {250, 105, 55}}}},
+        TImportCase{"ImperialDip", false, true, {{{45.8724, 100, 45}, {60.96, 102.5, 50}, {76.2, 105, 55}}}}),
+    [](const testing::TestParamInfo<TImportCase>& info) { return info.param.name; });
+
+TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
+{
+    auto dialog = Open();
+    // A file of this program's own export puts the azimuth second ...
+    Import(*dialog, "Depth (m), Azimuth, Inclination\r10.000, 20, 3\r");
+    EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), "2");
+    // ... which does not carry over to the usual survey listing: measured
+    // depth, inclination, azimuth.
+    Import(*dialog, "30,1.5,45\r\n60,3.25,47.5\r\n");
+    EXPECT_EQ(dialog->DepthColPanel->text().toStdString(), "1");
+    EXPECT_EQ(dialog->InclinationColPanel->text().toStdString(), "2");
+    EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), "3");
+    const char* const headers[] = {"Depth", "Inclin", "Azimuth"};
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, column)->text().toStdString(), headers[column]) << column;
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    const auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_NEAR(stations[0].GetDepth(), 30, 1e-9);
+    EXPECT_NEAR(stations[0].GetInclination(), 1.5 * Deg, 1e-12);
+    EXPECT_NEAR(stations[0].GetAzimuth(), 45 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetInclination(), 3.25 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
+}
+
+TEST_F(SurveyLogOptionsDialog, LinesThatCannotBeTakenAreNamedBeforeAnythingIsAdded)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) { log.AddStation(TSurveyLogStation(500, 0.1, 0.2)); });
+    const TSurveyLog before = Log();
+    auto dialog = Open();
+    Import(*dialog, "MD,Inc,Azi\r"
+                    "1e308,1,10\r"
+                    "30,-5,10\r"
+                    "40,1e308,10\r"
+                    "50,NaN,10\r"
+                    "60,,10\r"
+                    "70;1;10\r"
+                    "80,2,20\r"
+                    "500,3,30\r"
+                    "90,3,30\r");
+    const std::string question = "7 lines of the table cannot be taken:"
+                                 "\rLine 2 skipped: depth \"1e308\" is outside -100000 to 100000 m."
+                                 "\rLine 3 skipped: inclination \"-5\" is outside 0 to 180 degrees."
+                                 "\rLine 4 skipped: inclination \"1e308\" is outside 0 to 180 degrees."
+                                 "\rLine 5 skipped: inclination \"NaN\" is not a number."
+                                 "\rLine 6 skipped: the inclination is empty."
+                                 "\r... and 2 more.\r\rCreate the 2 stations of the other lines?";
+    // Asked first, and "No" leaves the log as it was.
+    s.dialogs.Press(qvp::answer::No);
+    dialog->CreateStationsBtn->click();
+    ASSERT_EQ(s.dialogs.AskedCount(), 3u);
+    EXPECT_EQ(LastMessage(), question);
+    EXPECT_EQ(s.dialogs.Asked().back().Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+    EXPECT_EQ(Log().GetStationCount(), 1);
+    EXPECT_FALSE(Log().ChangedSinceStamp(before.GetLastChangeStamp()));
+    EXPECT_EQ(dialog->StationCount(), 0);
+
+    s.dialogs.Press(qvp::answer::Yes);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(s.dialogs.Asked().at(3).Text, question);
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r7 lines were not taken.");
+    const auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_NEAR(stations[0].GetDepth(), 80, 1e-9);
+    EXPECT_NEAR(stations[0].GetInclination(), 2 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetDepth(), 90, 1e-9);
+    EXPECT_NEAR(stations[2].GetInclination(), 0.1, 1e-12);
+
+    // Nothing to take: said, and nothing is asked or added.
+    Import(*dialog, "10,200,10\r20,30,400\r");
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "No station was created: no line of the table can be taken.\r\r"
+                             "2 lines of the table cannot be taken:"
+                             "\rLine 1 skipped: inclination \"200\" is outside 0 to 180 degrees."
+                             "\rLine 2 skipped: azimuth \"400\" is outside 0 to 360 degrees.");
+    EXPECT_EQ(Log().GetStationCount(), 3);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
+{
+    auto dialog = Open();
+    Import(*dialog, "");
+    EXPECT_EQ(LastMessage(), "The file holds no lines to import.");
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 15);
+    EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 3);
+    EXPECT_TRUE(dialog->ImportedLines().empty());
+
+    Import(*dialog, "10,20,30\r40,50,60\r");
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 3);
+    // Depth onto column 2 while that is picked for the inclination.
+    Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
+    EXPECT_EQ(dialog->DepthColPanel->text(), "2");
+    EXPECT_EQ(dialog->InclinationColPanel->text(), "2");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text(), "Pick different columns for each data type");
+    EXPECT_EQ(Log().GetStationCount(), 0);
+    // "Editing" picks nothing.
+    Pick(*dialog, TSurveyLogOptions::PickEditing, 2);
+    EXPECT_EQ(dialog->DepthColPanel->text(), "2");
+    EXPECT_NE(dialog->DataLoadGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(SurveyLogOptionsDialog, ExportWritesTheHeaderAndStationsEachEndedByACarriageReturn)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
+        log.AddStation(TSurveyLogStation(1234.5, 12.3456 * Deg, 100.1 * Deg));
+        log.AddStation(TSurveyLogStation(30, 0.5 * Deg, 359.9996 * Deg));
+    });
+    const std::string metric = "Depth (m), Azimuth, Inclination\r30.000, 360, 0.5\r1234.500, 100.1, 12.346\r";
+    const std::string imperial = "Depth (ft), Azimuth, Inclination\r98.425, 360, 0.5\r4050.197, 100.1, 12.346\r";
+    auto dialog = Open();
+    const std::string path = s.survey.folder / "out.csv";
+    for (const char separator : {'.', ','}) {
+        SCOPED_TRACE(separator);
+        qvp::TDecimalSeparatorOverride regional(separator);
+        Display().SetMetric(true);
+        s.dialogs.Choose(path);
+        dialog->ExportStationsBtn->click();
+        EXPECT_EQ(ReadFileBytes(path), metric);
+        Display().SetMetric(false);
+        s.dialogs.Choose(path);
+        dialog->ExportStationsBtn->click();
+        EXPECT_EQ(ReadFileBytes(path), imperial);
+    }
+    EXPECT_EQ(s.dialogs.Asked().back().File.DefaultExtension, "csv");
+    // A folder that is not there: said, and nothing else written.
+    const std::string nowhere = s.survey.folder / "missing/out.csv";
+    s.dialogs.Choose(nowhere);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->ExportStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Unable to write to " + nowhere + ".");
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_EQ(ReadFileBytes(path), imperial);
+}
+
+struct TRoundTrip {
+    const char* name;
+    bool oilGas, positiveDown, metric;
+};
+
+class SurveyLogOptionsRoundTrip : public SurveyLogOptionsDialog, public testing::WithParamInterface<TRoundTrip> {};
+
+TEST_P(SurveyLogOptionsRoundTrip, AnExportImportedBackGivesTheSameStations)
+{
+    const TRoundTrip& c = GetParam();
+    Display().SetZeroConvention(c.oilGas, c.positiveDown);
+    Display().SetMetric(c.metric);
+    const std::vector<std::array<double, 3>> stations = {
+        {12.3456, 3.25, 359.5}, {250.0004, 47.125, 0.25}, {1033.3333, 91.5, 181.0625}};
+    Logs().EditSurveyLog("Well 7", [&](TSurveyLog& log) {
+        for (const auto& [depth, inc, azi] : stations) log.AddStation(TSurveyLogStation(depth, inc * Deg, azi * Deg));
+    });
+    const std::string path = s.survey.folder / "trip.csv";
+    {
+        auto dialog = Open();
+        s.dialogs.Choose(path);
+        dialog->ExportStationsBtn->click();
+    }
+    ASSERT_TRUE(Logs().AddSurveyLog("Back"));
+    auto dialog = Open("Back");
+    // The display's convention preselects dip for mining and reverse; the
+    // file's own header sets it back.
+    EXPECT_EQ(dialog->ZeroConventionSelect->ItemIndex(), c.oilGas ? 0 : 1);
+    Import(*dialog, ReadFileBytes(path));
+    EXPECT_EQ(dialog->ZeroConventionSelect->ItemIndex(), 0);
+    EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), c.metric ? 0 : 1);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    const auto back = Log("Back").CopyStations();
+    ASSERT_EQ(back.size(), stations.size());
+    for (std::size_t n = 0; n < stations.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(back[n].GetDepth(), stations[n][0], 0.001);
+        EXPECT_NEAR(back[n].GetInclination() / Deg, stations[n][1], 0.001);
+        EXPECT_NEAR(back[n].GetAzimuth() / Deg, stations[n][2], 0.001);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SurveyLogOptions, SurveyLogOptionsRoundTrip,
+                         testing::Values(TRoundTrip{"OilGasMetric", true, false, true},
+                                         TRoundTrip{"OilGasImperial", true, false, false},
+                                         TRoundTrip{"MiningMetric", false, false, true},
+                                         TRoundTrip{"MiningImperial", false, false, false},
+                                         TRoundTrip{"ReverseMetric", false, true, true},
+                                         TRoundTrip{"ReverseImperial", false, true, false}),
+                         [](const testing::TestParamInfo<TRoundTrip>& info) { return info.param.name; });
+
+TEST_F(SurveyLogOptionsDialog, DoneReadsLengthsInTheUnitTheyWereTypedInAndThenSwitchesTheProgram)
+{
+    struct TCase {
+        bool metricShown;
+        int unitPicked;
+        double expectedMetres;
+        bool metricAfter;
+    };
+    for (const TCase c : {TCase{true, 1, 100, false}, TCase{false, 1, 30.48, false}, TCase{false, 0, 30.48, true}}) {
+        SCOPED_TRACE(c.expectedMetres);
+        Display().SetMetric(c.metricShown);
+        auto dialog = Open();
+        EXPECT_EQ(dialog->UnitPanels.front()->text(), c.metricShown ? "m" : "ft");
+        dialog->DepthUnitSelect->SetItemIndex(c.unitPicked);
+        dialog->StartingMeasuredDepthEdit->setText("100");
+        dialog->StartingVerticalDepthEdit->setText("100");
+        dialog->StartingNSEdit->setText("-100");
+        dialog->SingleDistanceThresholdEdit->setText("100");
+        dialog->DoneBtn->click();
+        EXPECT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultDone);
+        EXPECT_EQ(Display().IsMetric(), c.metricAfter);
+        const TSurveyLog log = Log();
+        const TSurveyLogTieIn tieIn = log.CopyTieInStation();
+        EXPECT_NEAR(tieIn.GetDepth(), c.expectedMetres, 1e-9);
+        EXPECT_NEAR(tieIn.GetTrueVerticalDepth(), c.expectedMetres, 1e-9);
+        EXPECT_NEAR(tieIn.GetNorthSouth(), -c.expectedMetres, 1e-9);
+        EXPECT_NEAR(log.GetMinDistanceThreshold(), c.expectedMetres, 1e-9);
+    }
+}
+
+TEST_F(SurveyLogOptionsDialog, DoneAppliesEveryFieldAndKeepsTheHiddenHoleRadius)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
+        log.SetSettings(TSurveyLogStation(0, 0, 0), 0, 0, 0, 10, 0.15, 0x1E64B4);
+    });
+    Display().SetZeroConvention(false, false);
+    auto dialog = Open();
+    EXPECT_TRUE(dialog->HoleRadiusEdit->isHidden());
+    EXPECT_EQ(dialog->HoleRadiusEdit->text(), "0.15");
+    dialog->SurveyNameEdit->setText("Well 8");
+    dialog->StartingAzimuthEdit->setText("30");
+    // A dip of -20 degrees under the display's mining convention.
+    dialog->StartingInclinationEdit->setText("-20");
+    dialog->VerticalSectionPlaneEdit->setText("45");
+    dialog->CalculationMethodSelect->SetItemIndex(2);
+    dialog->SurveyLogTypeSelect->setCurrentIndex(1);
+    dialog->SetSurveyColour(0x0000FF);
+    dialog->DoneBtn->click();
+    ASSERT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultDone);
+    EXPECT_EQ(dialog->SurveyName(), "Well 8");
+    const TSurveyLog log = Log();
+    const TSurveyLogSettings settings = log.CopySettings();
+    EXPECT_NEAR(log.GetHoleRadius(), 0.15, 1e-12);
+    EXPECT_NEAR(log.CopyTieInStation().GetAzimuth(), 30 * Deg, 1e-12);
+    EXPECT_NEAR(log.CopyTieInStation().GetInclination(), 70 * Deg, 1e-12);
+    EXPECT_NEAR(settings.GetVerticalSectionPlane(), 45 * Deg, 1e-12);
+    EXPECT_EQ(settings.GetCalculationMethod(), 2);
+    EXPECT_EQ(log.GetLogType(), 1);
+    EXPECT_EQ(log.GetSurveyColour(), 0x0000FFu);
+    // The dialog renames nothing itself: the manager does after "Done".
+    EXPECT_TRUE(Logs().HasSurveyLog("Well 7"));
+}
+
+TEST_F(SurveyLogOptionsDialog, OpeningAndPressingDoneKeepsEveryExactValueAndAnEditedFieldIsRead)
+{
+    TSurveyLogStation tieIn(12.3456, 3.4567 * Deg, 12.3456 * Deg);
+    tieIn.SetCoordinates(1.23456, -7.65432, 11.1111);
+    Logs().EditSurveyLog("Well 7", [&](TSurveyLog& log) {
+        log.SetSettings(tieIn, 33.3333 * Deg, 0, 1, 10.1234, 0.1079, 0x1E64B4);
+    });
+    const TSurveyLog before = Log();
+    for (const bool metric : {true, false}) {
+        SCOPED_TRACE(metric);
+        Display().SetMetric(metric);
+        auto dialog = Open();
+        dialog->DoneBtn->click();
+        ASSERT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultDone);
+        const TSurveyLog after = Log();
+        const TSurveyLogTieIn was = before.CopyTieInStation(), is = after.CopyTieInStation();
+        EXPECT_EQ(after.GetHoleRadius(), 0.1079);
+        EXPECT_EQ(after.GetMinDistanceThreshold(), 10.1234);
+        EXPECT_EQ(is.GetDepth(), was.GetDepth());
+        EXPECT_EQ(is.GetTrueVerticalDepth(), was.GetTrueVerticalDepth());
+        EXPECT_EQ(is.GetNorthSouth(), was.GetNorthSouth());
+        EXPECT_EQ(is.GetEastWest(), was.GetEastWest());
+        EXPECT_EQ(is.GetAzimuth(), was.GetAzimuth());
+        EXPECT_EQ(is.GetInclination(), was.GetInclination());
+        EXPECT_EQ(after.CopySettings().GetVerticalSectionPlane(), before.CopySettings().GetVerticalSectionPlane());
+    }
+    // A field typed over is read as typed, in the unit it was shown in.
+    Display().SetMetric(false);
+    auto dialog = Open();
+    dialog->HoleRadiusEdit->setText("0.5");
+    dialog->StartingEWEdit->setText("-7.65");
+    dialog->DoneBtn->click();
+    ASSERT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultDone);
+    EXPECT_NEAR(Log().GetHoleRadius(), 0.5 * FeetInMetres, 1e-12);
+    EXPECT_NEAR(Log().CopyTieInStation().GetEastWest(), -7.65 * FeetInMetres, 1e-12);
+    EXPECT_EQ(Log().CopyTieInStation().GetDepth(), before.CopyTieInStation().GetDepth());
+}
+
+TEST_F(SurveyLogOptionsDialog, RestoringTheMinimisedDialogKeepsWhatWasTyped)
+{
+    auto dialog = Open();
+    int spontaneousShows = 0;
+    TEventCounter counter(QEvent::Show, true, spontaneousShows);
+    dialog->installEventFilter(&counter);
+    dialog->StartingMeasuredDepthEdit->setText("55");
+    // What the window system sends when the minimised window comes back.
+    QWindowStateChangeEvent restored(Qt::WindowMinimized);
+    QCoreApplication::sendEvent(dialog.get(), &restored);
+    ASSERT_EQ(spontaneousShows, 1);
+    EXPECT_EQ(dialog->StartingMeasuredDepthEdit->text(), "55");
+    // Shown again by the program, the dialog is filled from the log anew.
+    dialog->hide();
+    dialog->show();
+    EXPECT_EQ(dialog->StartingMeasuredDepthEdit->text(), "0.00");
+}
+
+TEST_F(SurveyLogOptionsDialog, AFileTooLargeOrALineTooWideIsRefusedAndTheTableStays)
+{
+    auto dialog = Open();
+    Import(*dialog, "10,20,30\r40,50,60\r");
+    ASSERT_EQ(dialog->DataLoadGrid->rowCount(), 3);
+    const auto fields = [](int count) {
+        std::string line = "1";
+        for (int n = 1; n < count; ++n) line += ",1";
+        return line;
+    };
+    // The widest line taken.
+    Import(*dialog, fields(256) + "\r");
+    EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 256);
+    Import(*dialog, "10,20,30\r40,50,60\r");
+
+    Import(*dialog, "1,2\r" + fields(300) + "\r3,4\r");
+    EXPECT_EQ(LastMessage(), "Line 2 has more than 256 fields; the file was not imported.");
+    // A file just over the limit, made sparse: no data is written.
+    const std::string path = s.survey.folder / "large.csv";
+    WriteFileBytes(path, "1,2,3\r");
+    std::filesystem::resize_file(path, TSurveyLogOptions::MaxImportBytes + 1);
+    s.dialogs.Choose(path);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->ImportStationsBtn->click();
+    EXPECT_EQ(LastMessage(), path + " is larger than 16 MB and was not imported.");
+    for (const auto& [row, column, text] : {std::tuple{1, 0, "10"}, std::tuple{2, 2, "60"}}) {
+        ASSERT_NE(dialog->DataLoadGrid->item(row, column), nullptr);
+        EXPECT_EQ(dialog->DataLoadGrid->item(row, column)->text(), text);
+    }
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 3);
+    EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 3);
+    EXPECT_EQ(dialog->ImportedLines(), (std::vector<std::string>{"10,20,30", "40,50,60"}));
+}
+
+struct TFailCase {
+    const char* field;
+    const char* text;
+    const char* message;
+};
+
+TEST_F(SurveyLogOptionsDialog, AFailedDoneShowsItsMessageEmptiesTheFieldAndChangesNothingNorDoesCancel)
+{
+    const TFailCase cases[] = {
+        {"StartingMeasuredDepthEdit", "abc", "Invalid Starting Measured Depth"},
+        {"StartingVerticalDepthEdit", "", "Invalid Starting Vertical Depth"},
+        {"StartingAzimuthEdit", "1..2", "Invalid Starting Azimuth"},
+        {"StartingInclinationEdit", "x", "Invalid Starting Inclination"},
+        {"StartingNSEdit", "1e", "Invalid Starting N/S"},
+        {"StartingEWEdit", "-", "Invalid Starting E/W"},
+        {"VerticalSectionPlaneEdit", "north", "Invalid Starting Vertical Section Angle."},
+        {"SingleDistanceThresholdEdit", "far", "Invalid Distance Threshold."},
+        {"HoleRadiusEdit", "-1", "Invalid Hole Radius."},
+        {"SurveyNameEdit", "", "Enter a survey name!"},
+    };
+    ASSERT_TRUE(Logs().AddSurveyLog("Taken"));
+    const TSurveyLog before = Log();
+    for (const TFailCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto dialog = Open();
+        QApplication::setActiveWindow(dialog.get());
+        dialog->DepthUnitSelect->SetItemIndex(1);
+        dialog->StartingMeasuredDepthEdit->setText("100");
+        if (std::string(c.field) != "SurveyNameEdit") dialog->SurveyNameEdit->setText("New name");
+        auto* edit = dialog->findChild<QLineEdit*>(c.field);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(c.text);
+        dialog->DoneBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), c.message);
+        EXPECT_EQ(dialog->ResultCode(), 0);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(edit->text().isEmpty());
+        if (std::string(c.field) != "SurveyNameEdit") {
+            // Reachable to be typed again, the hidden hole size included.
+            EXPECT_TRUE(edit->isVisible());
+            EXPECT_EQ(dialog->focusWidget(), edit);
+        }
+        EXPECT_TRUE(Display().IsMetric());
+        EXPECT_EQ(dialog->SurveyName(), "Well 7");
+        EXPECT_TRUE(Log().CopyTieInStation() == before.CopyTieInStation());
+        EXPECT_EQ(Log().GetHoleRadius(), before.GetHoleRadius());
+        dialog->CancelBtn->click();
+        EXPECT_EQ(dialog->ResultCode(), TSurveyLogOptions::ResultCancel);
+        EXPECT_TRUE(dialog->ErrorLabelPanel->text().isEmpty());
+        EXPECT_EQ(dialog->SurveyName(), "Well 7");
+        EXPECT_TRUE(Display().IsMetric());
+    }
+    auto dialog = Open();
+    dialog->SurveyNameEdit->setText("Taken");
+    dialog->DoneBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text(), "A survey log named Taken already exists.");
+    EXPECT_EQ(dialog->ResultCode(), 0);
+    EXPECT_EQ(dialog->SurveyName(), "Well 7");
+}
+
+TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
+{
+    Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) { log.SetSettings(TSurveyLogStation(0, 0, 0), 0, 0, 1, 10, 0, 0x1E64B4); });
+    auto dialog = Open();
+    dialog->HoleRadiusEdit->setText("-1");
+    dialog->DoneBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text(), "Invalid Hole Radius.");
+    EXPECT_TRUE(dialog->SingleDistanceThresholdPanel->isVisible());
+    EXPECT_EQ(dialog->DistanceExplanationLabel->text(),
+              "Minimum distance between this survey's stations and another survey's to consider a collision.");
+    QImage options = SaveScreenshot(*dialog, "survey_log_options_page");
+    ExpectReadable(*dialog);
+    EXPECT_EQ(dialog->width(), TSurveyLogOptions::ClientWidth);
+    EXPECT_EQ(dialog->height(), TSurveyLogOptions::ClientHeight);
+    // The colour panel in the log's colour (0xBBGGRR), a few pixels in from its frame.
+    const QPoint panel = dialog->SurveyColorPanel->mapTo(dialog.get(), QPoint(5, 5));
+    EXPECT_EQ(options.pixelColor(panel), ToQColor(0x1E64B4));
+    EXPECT_GT(CountNear(options, dialog->ErrorLabelPanel->mapTo(dialog.get(), dialog->ErrorLabelPanel->rect().center()).x(),
+                        dialog->ErrorLabelPanel->mapTo(dialog.get(), dialog->ErrorLabelPanel->rect().center()).y(), 60,
+                        QColor(Qt::red)),
+              0);
+    dialog->SurveyLogTypeSelect->setCurrentIndex(0);
+    EXPECT_FALSE(dialog->SingleDistanceThresholdPanel->isVisible());
+    // The caption turns black on a colour with a channel above 0x80, white otherwise.
+    for (const auto& [colour, caption] : {std::pair{0x800000u, Qt::white}, std::pair{0x810000u, Qt::black},
+                                          std::pair{0x000081u, Qt::black}, std::pair{0x808080u, Qt::white}}) {
+        dialog->SetSurveyColour(colour);
+        EXPECT_EQ(dialog->SurveyColorPanel->palette().color(QPalette::WindowText), QColor(caption)) << colour;
+    }
+
+    Import(*dialog, Fixture);
+    dialog->PageControl->setCurrentWidget(dialog->ImportPage);
+    QImage import = SaveScreenshot(*dialog, "survey_log_options_import_page");
+    ExpectReadable(*dialog);
+    QTableWidget* grid = dialog->DataLoadGrid;
+    const auto headerCentre = [&](int column) {
+        return grid->viewport()->mapTo(dialog.get(), grid->visualRect(grid->model()->index(0, column)).topLeft() +
+                                                         QPoint(3, 3));
+    };
+    EXPECT_EQ(import.pixelColor(headerCentre(0)), ToQColor(0x800000));
+    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x808000));
+    EXPECT_EQ(import.pixelColor(dialog->DepthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800000));
+    EXPECT_EQ(import.pixelColor(dialog->InclinationColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(dialog->AzimuthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x808000));
+}
+
+TEST_F(SurveyLogOptionsDialog, AColourChosenForThePanelIsTheOneDoneApplies)
+{
+    auto dialog = Open();
+    int answered = 0;
+    AnswerModal<QColorDialog>(
+        [&](QColorDialog& colours) {
+            // The choice starts at the panel's colour.
+            EXPECT_EQ(colours.currentColor(), ToQColor(0x1E64B4));
+            colours.setCurrentColor(QColor(0x10, 0x20, 0xF0));
+            colours.accept();
+        },
+        &answered);
+    QTest::mouseClick(dialog->SurveyColorPanel, Qt::LeftButton);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(dialog->SurveyColour(), 0xF02010u);
+    AnswerModal<QColorDialog>([](QColorDialog& colours) {
+        colours.setCurrentColor(Qt::black);
+        colours.reject();
+    });
+    QTest::mouseClick(dialog->SurveyColorPanel, Qt::LeftButton);
+    EXPECT_EQ(dialog->SurveyColour(), 0xF02010u);
+    dialog->DoneBtn->click();
+    EXPECT_EQ(Log().GetSurveyColour(), 0xF02010u);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The depth and increment edits of the main window, typed into with QtTest,
+// with the compass window's read-only copies and the on-screen keypad.
+#include <future>
+#include <string>
+#include <thread>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/Settings/DisplaySettingsEx.h"
+#include "gui/Forms/Compass.h"
+#include "gui/Forms/DigitInput.h"
+#include "gui/Presenters/DepthPresenter.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "platform/Regional.h"
+#include "platform/UiServices.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class DepthPresenterTest : public ::testing::Test {
+protected:
+    DepthPresenterTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w : {static_cast<QWidget*>(depthEdit), static_cast<QWidget*>(incrementEdit),
+                           static_cast<QWidget*>(upDown), static_cast<QWidget*>(autoUp),
+                           static_cast<QWidget*>(autoDown), static_cast<QWidget*>(other)})
+            layout->addWidget(w);
+        autoUp->setChecked(true);
+        presenter.BindMainControls(incrementEdit, depthEdit, upDown, autoUp, autoDown);
+        presenter.AddDepthEdits(compass.DepthIncrementEdit, compass.CurrentDepthEdit);
+        window.show();
+        window.activateWindow();
+        focused = QTest::qWaitForWindowActive(&window);
+    }
+
+    // Replaces the edit's text by typing, as the operator does, then leaves it.
+    void Type(QLineEdit* edit, const QString& text, bool leave = true)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        if (leave) other->setFocus();
+    }
+    void ExpectShown(const std::string& depth, const std::string& increment)
+    {
+        EXPECT_EQ(depthEdit->text().toStdString(), depth);
+        EXPECT_EQ(compass.CurrentDepthEdit->text().toStdString(), depth);
+        EXPECT_EQ(incrementEdit->text().toStdString(), increment);
+        EXPECT_EQ(compass.DepthIncrementEdit->text().toStdString(), increment);
+    }
+
+    qvp::TDecimalSeparatorOverride dot{'.'};
+    qvp::TQtUiDispatcher dispatcher;
+    qvp::TUiServicesScope services{&dispatcher, nullptr};
+    TTempDir dir;
+    TDisplaySettingsEx display;
+    TDepthPresenter presenter{display};
+    QWidget window;
+    QLineEdit* depthEdit = new QLineEdit;
+    QLineEdit* incrementEdit = new QLineEdit;
+    QSpinBox* upDown = new QSpinBox;
+    QRadioButton* autoUp = new QRadioButton("Increment Up");
+    QRadioButton* autoDown = new QRadioButton("Increment Down");
+    QLineEdit* other = new QLineEdit;
+    TCompass compass{nullptr, dir.Path().string()};
+    bool focused = false;
+};
+
+TEST_F(DepthPresenterTest, StepsByTheIncrementWithinTheLimits)
+{
+    ExpectShown("30", "30");
+    for (const double expected : {60.0, 90.0, 120.0}) {
+        presenter.StepDepth();
+        EXPECT_EQ(presenter.Depth(), expected);
+    }
+    ExpectShown("120", "30");
+
+    Type(depthEdit, "30");
+    autoDown->setChecked(true);
+    presenter.StepDepth();
+    EXPECT_EQ(presenter.Depth(), 0.0);
+    presenter.StepDepth();
+    EXPECT_EQ(presenter.Depth(), 0.0);
+    ExpectShown("0", "30");
+
+    Type(depthEdit, "999990");
+    autoUp->setChecked(true);
+    presenter.StepDepth();
+    EXPECT_EQ(presenter.Depth(), 999999.0);
+    ExpectShown("999999", "30");
+}
+
+TEST_F(DepthPresenterTest, TheUpDownArrowsStepEitherWay)
+{
+    upDown->stepUp();
+    EXPECT_EQ(presenter.Depth(), 60.0);
+    upDown->stepDown();
+    upDown->stepDown();
+    EXPECT_EQ(presenter.Depth(), 0.0);
+    ExpectShown("0", "30");
+    EXPECT_EQ(upDown->minimum(), -9999999);
+    EXPECT_EQ(upDown->maximum(), 9999999);
+}
+
+TEST_F(DepthPresenterTest, TypedValuesAreClampedAndShownAtOnce)
+{
+    Type(incrementEdit, "12000", false);
+    EXPECT_EQ(presenter.Increment(), 9999.0);
+    ExpectShown("30", "9999");
+    Type(depthEdit, "-5", false);
+    EXPECT_EQ(presenter.Depth(), 0.0);
+    EXPECT_EQ(depthEdit->text(), "0");
+}
+
+TEST_F(DepthPresenterTest, TextThatIsNotANumberIsIgnoredAndRestoredOnLeaving)
+{
+    ASSERT_TRUE(focused) << "the window must be active for focus changes";
+    Type(depthEdit, "45");
+    Type(depthEdit, "abc", false);
+    EXPECT_EQ(presenter.Depth(), 45.0);
+    EXPECT_EQ(depthEdit->text(), "abc");
+    EXPECT_EQ(compass.CurrentDepthEdit->text(), "45");
+    other->setFocus();
+    EXPECT_EQ(depthEdit->text(), "45");
+}
+
+TEST_F(DepthPresenterTest, AnEmptyEditKeepsTheValue)
+{
+    Type(incrementEdit, "", false);
+    EXPECT_EQ(presenter.Increment(), 30.0);
+    other->setFocus();
+    EXPECT_EQ(incrementEdit->text(), "30");
+}
+
+TEST_F(DepthPresenterTest, InFeetTheDepthIsGivenInMetres)
+{
+    display.SetDisplayOptions(2, false, true, false);
+    Type(depthEdit, "328.08398950132");
+    EXPECT_EQ(depthEdit->text(), "328.08398950132");
+    EXPECT_NEAR(presenter.GetCurrentDepth(), 100.0, 1e-9);
+}
+
+// Typed key by key, the decimal separator is kept until the decimals follow.
+TEST_F(DepthPresenterTest, UnderACommaLocaleTypedAndKeypadValuesAreBothTaken)
+{
+    qvp::TDecimalSeparatorOverride comma(',');
+    Type(depthEdit, "12,5");
+    EXPECT_EQ(presenter.Depth(), 12.5);
+    ExpectShown("12,5", "30");
+
+    TDigitInput keypad(nullptr);
+    keypad.SetTarget(&window);
+    incrementEdit->setFocus();
+    ASSERT_EQ(window.focusWidget(), incrementEdit);
+    keypad.ValueEdit->setText("12.5");
+    QTest::mouseClick(keypad.UpateActiveEditBtn, Qt::LeftButton);
+    EXPECT_EQ(presenter.Increment(), 12.5);
+    EXPECT_EQ(compass.DepthIncrementEdit->text(), "12,5");
+}
+
+TEST_F(DepthPresenterTest, AStepFromAWorkerThreadRunsOnceOnTheUserInterfaceThread)
+{
+    std::promise<std::thread::id> stepped;
+    QObject::connect(compass.CurrentDepthEdit, &QLineEdit::textChanged, compass.CurrentDepthEdit,
+                     [&] { stepped.set_value(std::this_thread::get_id()); });
+    std::future<void> done = std::async(std::launch::async, [this] { presenter.StepDepth(); });
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) dispatcher.RunQueuedCalls();
+    done.get();
+    EXPECT_EQ(presenter.Depth(), 60.0);
+    EXPECT_EQ(stepped.get_future().get(), std::this_thread::get_id());
+    ExpectShown("60", "30");
+}
+
+TEST_F(DepthPresenterTest, AStepRefusedWhileClosingLeavesTheDepth)
+{
+    dispatcher.Shutdown();
+    std::async(std::launch::async, [this] { presenter.StepDepth(); }).get();
+    EXPECT_EQ(presenter.Depth(), 30.0);
+}
+
+}  // namespace

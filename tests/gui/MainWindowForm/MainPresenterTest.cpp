@@ -1,0 +1,427 @@
+// The survey program's controller thread with the tool thread behind it and
+// recording stand-ins for the views it refreshes and the windows it shows:
+// its event codes run one at a time in posting order, codes it does not know
+// are dropped, termination drops what is still queued, and the data files
+// are chosen by their extension with its exact case.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "gui/MainPresenter/MainPresenter.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "platform/D2XXDriver.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/UiServices.h"
+#include "tests/gui/Presenters/SurveyDataFixture.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/FakeDeviceWatcher.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the controller did, in order.
+class TCalls {
+public:
+    void Add(const std::string& call)
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(call);
+    }
+    std::vector<std::string> All() const
+    {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    std::size_t Size() const { return All().size(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+class TRecordingSurveyLogsWindow : public ISurveyLogsWindow {
+public:
+    explicit TRecordingSurveyLogsWindow(TCalls& calls) : calls_(calls) {}
+    void Show() override { calls_.Add("survey logs window"); }
+
+private:
+    TCalls& calls_;
+};
+
+// The real controller; its view refresh and terminal are noted before they run.
+class TRecordingController : public TMainPresenter {
+public:
+    TRecordingController(const TParts& parts, TCalls& calls) : TMainPresenter(parts), calls_(calls) {}
+    ~TRecordingController() override { Finish(); }
+
+    void RefreshViews() override
+    {
+        calls_.Add("refresh");
+        TMainPresenter::RefreshViews();
+    }
+    void ShowTerminal() override { calls_.Add("terminal"); }
+
+private:
+    TCalls& calls_;
+};
+
+class MainPresenter : public ::testing::Test {
+protected:
+    MainPresenter()
+    {
+        TMainPresenter::TParts parts;
+        parts.Owner = &owner;
+        parts.DataFolder = (folder.Path() / "Data").string();
+        parts.Watcher = &watcher;
+        parts.SoftwareLog = &software.Log();
+        parts.PacketsLog = &packets.Log();
+        parts.CommunicationLog = &communication.Log();
+        parts.SurveyLogsWindow = [this](QWidget*, TSurveyDataPresenter&, TSettingsManager&, TSurveyLogs&) {
+            return &surveyLogs;
+        };
+        controller = std::make_unique<TRecordingController>(parts, calls);
+        controller->GetProgressView().AddLabel("MainWindow", caption);
+    }
+
+    // Serves the controller's calls on this thread until `count` calls were
+    // made (real time only as a safety net).
+    bool ServeUntilCalls(std::size_t count)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (calls.Size() < count && std::chrono::steady_clock::now() < limit) {
+            dispatcher.RunQueuedCalls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return calls.Size() >= count;
+    }
+
+    // Posts the terminal event behind whatever was posted, serves until it
+    // ran, and gives the calls made since the previous marker.
+    std::vector<std::string> CallsUpToMarker()
+    {
+        controller->PostEvent(IMainPresenter::EventShowTerminal);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const std::vector<std::string> all = calls.All();
+            if (all.size() > seen && all.back() == "terminal") {
+                std::vector<std::string> since(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end() - 1);
+                seen = all.size();
+                return since;
+            }
+            if (std::chrono::steady_clock::now() > limit) return {"(no marker)"};
+            dispatcher.RunQueuedCalls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+    qvp::TFakeD2XXDriver driver;  // no USB device
+    qvp::TD2XXDriverOverride useDriver{driver};
+    TFakeDeviceWatcher watcher;
+    TTempDir folder;
+    TCapturedLog software, packets, communication;
+    QWidget owner;
+    TCalls calls;
+    TRecordingSurveyLogsWindow surveyLogs{calls};
+    std::shared_ptr<TRecordingLabel> caption = std::make_shared<TRecordingLabel>();
+    std::unique_ptr<TRecordingController> controller;
+    std::size_t seen = 0;
+};
+
+std::vector<std::string> InfoLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        const std::size_t tag = line.find(":Info:");
+        if (tag != std::string::npos) {
+            std::string text = line.substr(tag + 6);
+            while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+            lines.push_back(text);
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(MainPresenter, RunsEventsOneAtATimeInPostingOrder)
+{
+    controller->PostEvent(IMainPresenter::EventRefreshViews);
+    controller->PostEvent(IMainPresenter::EventRefreshViews);
+    controller->PostEvent(IMainPresenter::EventShowSurveyLogs);
+    ASSERT_TRUE(ServeUntilCalls(3));
+    EXPECT_EQ(calls.All(), (std::vector<std::string>{"refresh", "refresh", "survey logs window"}));
+    EXPECT_NE(software.Text().find("Showing Selected Stations In Survey"), std::string::npos);
+}
+
+TEST_F(MainPresenter, DropsCodesItDoesNotKnow)
+{
+    // Codes no event has, as an integer sent into the queue would come.
+    for (const std::int32_t code : {0, 10, 5, 0xFFFF}) controller->PostEvent(static_cast<IMainPresenter::EEvent>(code));
+    EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{});
+    // The marker is taken off the queue once its handling returned.
+    EXPECT_TRUE(WaitUntil([&] { return !controller->HasEvent(); }));
+    EXPECT_EQ(controller->FrontEvent(), IMainPresenter::EventNone);
+}
+
+TEST_F(MainPresenter, TerminationDropsQueuedEventsAndEndsTheLog)
+{
+    // The controller waits inside the first refresh until this thread serves it.
+    controller->PostEvent(IMainPresenter::EventRefreshViews);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dispatcher.QueuedCount() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(dispatcher.QueuedCount(), 1u);
+    for (const auto event : {IMainPresenter::EventShowSurveyLogs, IMainPresenter::EventRefreshViews,
+                             IMainPresenter::EventShowTerminal, IMainPresenter::EventRefreshViews,
+                             IMainPresenter::EventShowSurveyLogs})
+        controller->PostEvent(event);
+    controller->Terminate();
+    controller->Finish();
+
+    EXPECT_EQ(calls.All(), std::vector<std::string>{"refresh"});
+    const std::vector<std::string> lines = InfoLines(software.Text());
+    ASSERT_GE(lines.size(), 3u);
+    // The tool thread's own last lines come between; the controller's are in this order.
+    const auto at = [&lines](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) - lines.begin();
+    };
+    EXPECT_LT(at("Exiting Controller"), at("Terminating Zarn Dolvik Tool"));
+    EXPECT_LT(at("Terminating Zarn Dolvik Tool"), at("Controller Exit"));
+    EXPECT_EQ(lines[lines.size() - 2], "Controller Exit");
+    EXPECT_EQ(lines.back(), "===== PROGRAM FINISHED =====");
+    EXPECT_EQ(software.Text().find("Showing Selected Stations In Survey"), std::string::npos);
+}
+
+TEST_F(MainPresenter, LoadFileGoesByTheExactExtension)
+{
+    // A survey file with three raw stations, under several names.
+    sdtest::TOpenSurvey source;
+    source.AddRawStations();
+    const fs::path surveys = folder.Path() / "Files";
+    fs::create_directories(surveys);
+    ASSERT_TRUE(source.doc.SaveToFile((surveys / "well.qvd").string()));
+    fs::copy_file(surveys / "well.qvd", surveys / "well.QVD");
+    fs::copy_file(surveys / "well.qvd", surveys / "well.txt");
+
+    struct TCase {
+        const char* name;
+        bool loaded;
+        bool refreshed;
+        std::int32_t stations;
+    };
+    const TCase cases[] = {
+        {"missing.qvd", false, false, 0},
+        {"well.QVD", false, true, 0},
+        {"well.txt", false, true, 0},
+        {"well.qvd", true, true, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(controller->LoadFile((surveys / c.name).string()), c.loaded);
+        EXPECT_EQ(CallsUpToMarker(), c.refreshed ? std::vector<std::string>{"refresh"} : std::vector<std::string>{});
+        EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), c.stations);
+    }
+    EXPECT_EQ(dialogs.AskedCount(), 0u);
+
+    // A file the document refuses says why, and the views are still refreshed.
+    std::ofstream(surveys / "broken.qvd") << "not a survey";
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_FALSE(controller->LoadFile((surveys / "broken.qvd").string()));
+    EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{"refresh"});
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Caption, TSurveyData::MessageCaption);
+    EXPECT_FALSE(controller->GetSurveyData().LoadError().empty());
+    EXPECT_EQ(dialogs.Asked()[0].Text, controller->GetSurveyData().LoadError());
+    EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+}
+
+// A survey saves to its own file after every station. While one runs, no
+// load or reprocess may bring in another file's settings (its survey name
+// and folder among them): the running survey would go on in that file.
+TEST_F(MainPresenter, NothingIsLoadedWhileASurveyRuns)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    options.SetSurveyName("KT");
+    const std::string surveyFile = options.SurveyFilePath();
+    ASSERT_TRUE(controller->GetSurveyData().SaveToSurveyFile());
+
+    sdtest::TOpenSurvey source;  // "Well 7", saved in a folder of its own
+    source.settings.GetOptionSettings().SetSurveyName("Other");
+    source.AddRawStations();
+    const std::string other = (folder.Path() / "Other.qvd").string();
+    ASSERT_TRUE(source.doc.SaveToFile(other));
+    const std::string otherBytes = ReadFileBytes(other);
+
+    controller->GetTool().StartSurvey(true);
+    for (const char* path : {"Other.qvd", "menu load", "menu reprocess"}) {
+        SCOPED_TRACE(path);
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);
+        if (std::string(path) == "menu load") {
+            controller->LoadSurveyData();
+        } else if (std::string(path) == "menu reprocess") {
+            controller->ReprocessSurveyData();
+        } else {
+            EXPECT_FALSE(controller->LoadFile(other));
+        }
+        CallsUpToMarker();
+        // Said, before any file is asked for.
+        ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+        const auto told = dialogs.Asked().back();
+        EXPECT_EQ(told.Kind, TScriptedDialogs::EKind::MessageBox);
+        EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+        EXPECT_NE(told.Text.find("A survey is running"), std::string::npos) << told.Text;
+        EXPECT_NE(told.Text.find(surveyFile), std::string::npos) << told.Text;
+        EXPECT_EQ(options.GetSurveyName(), "KT");
+        EXPECT_EQ(options.SurveyFilePath(), surveyFile);
+        EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 0);
+    }
+    EXPECT_EQ(caption->Text(), "Data failed to reprocess.");
+    // The survey's next save goes where it went before; the other file is as it was.
+    ASSERT_TRUE(controller->GetSurveyData().SaveToSurveyFile());
+    EXPECT_EQ(ReadFileBytes(other), otherBytes);
+    EXPECT_TRUE(fs::exists(surveyFile));
+
+    // Once the survey ended, the file loads.
+    controller->GetTool().EndSurvey();
+    EXPECT_TRUE(controller->LoadFile(other));
+    EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+    EXPECT_EQ(ReadFileBytes(other), otherBytes);
+}
+
+// What is at a data file's path but cannot be read: each load says why and
+// the program goes on; the views are refreshed as after any load.
+TEST_F(MainPresenter, FilesThatCannotBeReadAreNamedAndTheProgramGoesOn)
+{
+    const fs::path files = folder.Path() / "Files";
+    fs::create_directories(files / "Folder.qvd");
+    fs::create_directories(files / "Folder.zdrw");
+    ASSERT_EQ(::mkfifo((files / "Pipe.zdpr").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", files / "Device.qvd");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"Folder.qvd", "it is a folder."},
+        {"Folder.zdrw", "it is a folder."},
+        {"Pipe.zdpr", "it is not a file."},
+        {"Device.qvd", "it is not a file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (files / c.name).string();
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = controller->LoadFile(path));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{"refresh"});
+        ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+        EXPECT_EQ(dialogs.Asked().back().Caption, TSurveyData::MessageCaption);
+        EXPECT_EQ(dialogs.Asked().back().Text, "Cannot read " + path + ": " + c.reason);
+    }
+    EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 0);
+    EXPECT_FALSE(controller->IsFinished());
+}
+
+TEST_F(MainPresenter, ReprocessImportsWhateverFileIsPicked)
+{
+    sdtest::TOpenSurvey source;
+    source.AddRawStations();
+    const fs::path file = folder.Path() / "picked.qvd";
+    ASSERT_TRUE(source.doc.SaveToFile(file.string()));
+
+    dialogs.Choose(file.string());
+    dialogs.Press(qvp::answer::Ok);  // the import's refusal: the file has no latitude
+    controller->ReprocessSurveyData();
+    EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{"refresh"});
+    const std::string log = software.Text();
+    EXPECT_NE(log.find("Importing File: " + file.string()), std::string::npos);
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked()[0].File.Filter, TMainPresenter::ReprocessFilter);
+    EXPECT_EQ(caption->Text(), "Data failed to reprocess.");
+}
+
+TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
+{
+    dialogs.Choose("");
+    controller->LoadSurveyData();
+    EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{"refresh"});
+    controller->GetSettingsManager().GetOptionSettings().SetSurveyName("Well 7");
+    dialogs.Choose("");
+    controller->SaveSurveyData();
+    EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{});
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked()[0].File.Filter, TMainPresenter::SurveyFilter);
+    EXPECT_EQ(dialogs.Asked()[1].File.Filter, TMainPresenter::SaveFilter);
+    EXPECT_EQ(dialogs.Asked()[1].File.DefaultExtension, ".qvd");
+    EXPECT_EQ(dialogs.Asked()[1].File.InitialName, "Well 7");  // the survey's name offered
+}
+
+// A save to a place that takes no file says why; the program goes on.
+TEST_F(MainPresenter, SaveWhereNoFileCanBeSaysWhy)
+{
+    const fs::path blocker = folder.Path() / "NotAFolder";
+    std::ofstream(blocker) << "a file where a folder would have to be";
+    const std::string path = (blocker / "Well 7.qvd").string();
+    dialogs.Choose(path);
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_NO_THROW(controller->SaveSurveyData());
+    EXPECT_EQ(caption->Text(), "Survey data failed to save.");
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked()[1].Caption, TSurveyData::MessageCaption);
+    EXPECT_NE(dialogs.Asked()[1].Text.find(blocker.string()), std::string::npos) << dialogs.Asked()[1].Text;
+    EXPECT_FALSE(controller->IsFinished());
+}
+
+TEST(MainPresenterVersion, IsTheLetterVAndFourNumbers)
+{
+    const std::string text = TMainPresenter::GetVersionText();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text[0], 'v');
+    int parts = 0;
+    std::size_t at = 1;
+    while (at <= text.size()) {
+        std::size_t dot = text.find('.', at);
+        if (dot == std::string::npos) dot = text.size();
+        const std::string number = text.substr(at, dot - at);
+        EXPECT_FALSE(number.empty()) << text;
+        EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << text;
+        ++parts;
+        at = dot + 1;
+    }
+    EXPECT_EQ(parts, 4) << text;
+}

@@ -1,0 +1,992 @@
+// The survey program's main window offscreen, on the simulated tool over a
+// pseudo-terminal given as --serial-port, with a survey file named on the
+// command line: the raw grid shows the file, the status bar's connection
+// panel turns from red to green once the window connected by itself, the
+// memory panel's bar and the fonts follow the window's geometry, the modem
+// utility's hand-back queues reconnects (also while other processes hold
+// silent connections to its socket, which never stall the window, and what
+// they send reaches the log escaped), and OK in the close question ends
+// everything in order. Key releases act once, wherever the keyboard is.
+// Every test runs with its user folders in a temporary home and starts in an
+// empty folder of its own, which must stay empty: the program writes only
+// where it is told to.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "core/DataModels/MemoryStation.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/RawStations.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/DataModels/SurveyData.h"
+#include "core/DataModels/TimeDepthLog.h"
+#include "core/Logging/LogFile.h"
+#include "core/Logging/LogFileLine.h"
+#include "core/LongProgress/LongProgressHost.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Tool/QVTool.h"
+#include "core/ViewFramework/ProgressView.h"
+#include "gui/Forms/Compass.h"
+#include "gui/Forms/LongProgressFormHost.h"
+#include "gui/Forms/SurveyLogsView.h"
+#include "gui/Forms/TerminalWindow.h"
+#include "gui/MainWindowForm/MainWindow.h"
+#include "gui/MainWindowForm/ProgramEntry.h"
+#include "gui/Presenters/MemoryGridPresenter.h"
+#include "gui/Presenters/QVPresenter.h"
+#include "gui/Presenters/RawDataGridPresenter.h"
+#include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/PanelStatusBar.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "platform/D2XXDriver.h"
+#include "platform/HandBackListener.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/SurveyProgramSocket.h"
+#include "platform/UiServices.h"
+#include "tests/gui/MainWindowForm/MainWindowWorld.h"
+#include "tests/gui/MainWindowForm/ProgramHome.h"
+#include "tests/gui/Presenters/SurveyDataFixture.h"
+#include "tests/sim/SyntheticStation.h"
+#include "tests/sim/lib/SimPtyServer.h"
+#include "tests/sim/lib/SimTool.h"
+#include "tests/sim/serve/SimServe.h"
+#include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/FakeDeviceWatcher.h"
+#include "tests/support/RecordingSinks.h"
+#include "tests/support/ScaledClock.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using mwtest::FilesUnder;
+using mwtest::Serve;
+using mwtest::TLogInFile;
+using mwtest::TopLevel;
+
+QColor Pixel(const QImage& image, QPoint at) { return image.pixelColor(at); }
+
+// The window with its drop handler in reach: an offscreen test cannot drag.
+struct TDropTarget : TMainWindow {
+    using TMainWindow::TMainWindow;
+    using TMainWindow::dropEvent;
+};
+
+void SaveArtefact(QWidget& widget, const std::string& name)
+{
+    fs::create_directories(QV_ARTEFACT_DIR);
+    widget.grab().save(QString::fromStdString((fs::path(QV_ARTEFACT_DIR) / (name + ".png")).string()));
+}
+
+// Part of the foundation's colour rule for a used fraction, written out here.
+QColor ExpectedRatioColour(double value, double maximum)
+{
+    const double r = std::clamp(value / (maximum == 0 ? 1 : maximum), 0.0, 1.0);
+    const int red = std::min(static_cast<int>(std::trunc((1 - r) * 492)), 246);
+    const int green = std::min(static_cast<int>(std::trunc(r * 434)), 217);
+    return QColor(red, green, 55);
+}
+
+// A socket connected to the hand-back socket at `path`; -1 when refused.
+int ConnectTo(const std::string& path, int flags = 0)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Another process of the same user holding `count` connections to the
+// hand-back socket for `span`, sending nothing, each made again as soon as
+// the program lets it go.
+class TSilentFlood {
+public:
+    TSilentFlood(std::string path, std::size_t count, std::chrono::milliseconds span)
+        : path_(std::move(path)), fds_(count, -1), end_(std::chrono::steady_clock::now() + span),
+          thread_([this] { Run(); })
+    {
+    }
+    ~TSilentFlood() { thread_.join(); }
+    bool Done() const { return done_.load(); }
+    std::size_t Connections() const { return connections_.load(); }
+
+private:
+    void Run()
+    {
+        while (std::chrono::steady_clock::now() < end_) {
+            std::vector<pollfd> watched;
+            for (int& fd : fds_) {
+                if (fd < 0 && (fd = ConnectTo(path_, SOCK_NONBLOCK)) >= 0) ++connections_;
+                if (fd >= 0) watched.push_back({fd, POLLIN, 0});
+            }
+            ::poll(watched.data(), watched.size(), 10);
+            for (const pollfd& p : watched) {
+                char byte = 0;
+                if (p.revents == 0 || ::recv(p.fd, &byte, 1, MSG_DONTWAIT) != 0) continue;
+                ::close(p.fd);
+                *std::find(fds_.begin(), fds_.end(), p.fd) = -1;
+            }
+        }
+        for (const int fd : fds_)
+            if (fd >= 0) ::close(fd);
+        done_ = true;
+    }
+
+    std::string path_;
+    std::vector<int> fds_;
+    std::chrono::steady_clock::time_point end_;
+    std::atomic<bool> done_{false};
+    std::atomic<std::size_t> connections_{0};
+    std::thread thread_;
+};
+
+class MainWindowOnSimulator : public ::testing::Test, protected mwtest::TMainWindowWorld {
+protected:
+    MainWindowOnSimulator()
+    {
+        server.Start();
+        survey.AddRawStations();
+        EXPECT_TRUE(survey.doc.SaveToFile(surveyFile.string()));
+    }
+
+    void TearDown() override
+    {
+        // The window and its threads are gone: nothing may have landed in the start folder.
+        EXPECT_EQ(FilesUnder(home.StartFolder()), std::vector<std::string>{});
+    }
+
+    // Serves the window until its status bar shows the link it opened by itself.
+    bool ServeUntilConnected(TMainWindow& window)
+    {
+        TPanelStatusBar& bar = *window.StatusBar();
+        return Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); });
+    }
+
+    TMainWindow::TOptions Options()
+    {
+        TMainWindow::TOptions options = TMainWindowWorld::Options(server.SlavePath());
+        options.Files = {surveyFile.string()};
+        return options;
+    }
+
+    qvsim::TSimTool tool;
+    qvsim::TSimPtyServer server{tool};
+    sdtest::TOpenSurvey survey;
+    fs::path surveyFile = home.Path() / "Well 7.qvd";
+};
+
+}  // namespace
+
+TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
+{
+    dialogs.Press(qvp::answer::No);  // the tool is not behind the wireline modems
+    TMainWindow window(Options());
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    TPanelStatusBar& bar = *window.StatusBar();
+    const QRect connection = bar.PanelRect(0);
+    ASSERT_EQ(connection.width(), 200);
+    ASSERT_EQ(bar.PanelRect(4).width(), 140);
+
+    // Before the link is up: "NOT CONNECTED" on red.
+    EXPECT_EQ(bar.Text(0), "NOT CONNECTED");
+    const QImage before = bar.grab().toImage();
+    EXPECT_EQ(Pixel(before, {connection.left() + 2, connection.bottom() - 1}), QColor(255, 0, 0));
+
+    // The file of the command line fills the raw grid.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataPage->RawDataStringGrid->RowCount();
+
+    // It connected by itself: the connection's description on green.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); }))
+        << software.Text();
+    EXPECT_NE(communication.Text().find("Connected Serial: " + server.SlavePath()), std::string::npos);
+    const QImage after = bar.grab().toImage();
+    EXPECT_EQ(Pixel(after, {connection.left() + 2, connection.bottom() - 1}), QColor(0, 128, 0));
+    EXPECT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    // The tool's cache went to the data folder.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(home.Path() / "data" / "Cache" / "QV123456.cache"); }))
+        << software.Text();
+
+    // The memory panel, now held still: a bar over 37.5 % of its 140 pixels.
+    window.DataTimer->stop();
+    const QRect memory = bar.PanelRect(4);
+    bar.SetText(4, "37.5");
+    const QImage used = bar.grab().toImage();
+    const int filled = static_cast<int>(std::trunc(memory.width() * 37.5 / 100));  // 52
+    const QColor fill = ExpectedRatioColour(memory.width() - filled, memory.width());
+    EXPECT_EQ(Pixel(used, {memory.left() + 3, memory.top() + 3}), fill);
+    EXPECT_EQ(Pixel(used, {memory.left() + filled - 2, memory.top() + 3}), fill);
+    EXPECT_EQ(Pixel(used, {memory.left() + filled + 1, memory.top() + 3}), QColor(128, 128, 128));
+    EXPECT_EQ(Pixel(used, {memory.right() - 3, memory.top() + 3}), QColor(128, 128, 128));
+    EXPECT_EQ(Pixel(used, {memory.left(), memory.top() + 3}), QColor(0, 0, 0));  // the frame
+    SaveArtefact(bar, "status-bar-37.5");
+    bar.SetText(4, "lots");
+    const QImage notNumber = bar.grab().toImage();
+    EXPECT_EQ(Pixel(notNumber, {memory.left() + 3, memory.top() + 3}), QColor(128, 128, 128));
+    bar.SetText(4, "");
+    const QImage empty = bar.grab().toImage();
+    EXPECT_EQ(Pixel(empty, {memory.left() + 3, memory.top() + 3}), bar.palette().color(QPalette::Window));
+    window.DataTimer->start();
+
+    // Fonts follow the width: 8 points at 800 pixels, one more for every 100, at most 18.
+    EXPECT_EQ(window.FormFontSize(), 10);
+    EXPECT_EQ(window.font().pointSize(), 10);
+    window.resize(2500, 1200);
+    EXPECT_EQ(window.FormFontSize(), 18);
+    EXPECT_EQ(window.font().pointSize(), 18);
+    window.resize(1000, 700);
+    EXPECT_EQ(window.font().pointSize(), 10);
+    // The read-outs' text is as high as they are.
+    const QLineEdit& depth = *window.DepthTimersPanel->CurrentDepthEdit;
+    EXPECT_EQ(depth.font().pixelSize(), depth.height());
+
+    // The screenshots of each page, for a person to look at.
+    for (int page = 0; page < window.MainPageControl->count(); ++page) {
+        window.MainPageControl->setCurrentIndex(page);
+        window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(page % 2);
+        Serve(dispatcher, [] { return true; });
+        SaveArtefact(window, "main-window-" + std::to_string(page) + "-" +
+                                 window.MainPageControl->tabText(page).replace('/', '-').toStdString());
+    }
+
+    // Ctrl+Shift shortcuts act on key release, whichever control has the focus.
+    const auto terminal = [] { return TopLevel<TTerminalWindow>(); };
+    ASSERT_NE(terminal(), nullptr);
+    EXPECT_FALSE(terminal()->isVisible());
+    QTest::keyPress(window.RawDataPage->RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    Serve(dispatcher, [] { return true; });
+    EXPECT_FALSE(terminal()->isVisible());  // not on the press
+    QTest::keyRelease(window.RawDataPage->RawDataStringGrid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return terminal()->isVisible(); }));
+    terminal()->hide();
+    // The "Settings" menu reaches the settings presenter's dialogs.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    window.MainMenu->SurveySettingsAction->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Survey Settings"));
+
+    // "Manage Data" shows the survey logs manager, not modal.
+    const auto surveyLogsView = [] { return TopLevel<TSurveyLogsView>(); };
+    ASSERT_NE(surveyLogsView(), nullptr);
+    EXPECT_FALSE(surveyLogsView()->isVisible());
+    window.MainMenu->ManageDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return surveyLogsView()->isVisible(); }));
+    EXPECT_FALSE(surveyLogsView()->isModal());
+    SaveArtefact(*surveyLogsView(), "survey-logs-manager");
+    surveyLogsView()->hide();
+
+    // The modem utility hands the tool back twice: two reconnects run.
+    auto progress = std::make_shared<TRecordingLabel>();
+    window.Presenter()->GetProgressView().AddLabel("Test", progress);
+    const auto established = [&progress] {
+        const auto lines = progress->History();
+        return std::count(lines.begin(), lines.end(), "Connection established.");
+    };
+    std::string reason;
+    ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
+    ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 2; })) << software.Text();
+    EXPECT_EQ(established(), 2);
+    // The log's writer may lag behind on a busy machine.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count("Reconnect Device") >= 2; }));
+    EXPECT_EQ(software.Count("Reconnect Device"), 2u);
+
+    // OK in the close question: everything ends, and the last line says so.
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(window.Presenter(), nullptr);
+    ASSERT_GE(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked().back().Caption, "Are you sure?");
+    EXPECT_EQ(dialogs.Asked().back().Text, TMainWindow::CloseQuestion);
+    EXPECT_EQ(dialogs.Asked().back().Flags, qvp::mb::OkCancel | qvp::mb::IconQuestion);
+    software.log.Stop();
+    const std::string log = software.Text();
+    const std::size_t last = log.rfind(":Info:");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(log.substr(last, log.find('\n', last) - last).find("===== PROGRAM FINISHED ====="), 6u)
+        << log.substr(last);
+}
+
+TEST_F(MainWindowOnSimulator, CancelInTheCloseQuestionKeepsEverythingRunning)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    dialogs.Press(qvp::answer::Cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_NE(window.Presenter(), nullptr);
+    EXPECT_TRUE(window.DataTimer->isActive());
+    EXPECT_TRUE(window.Presenter()->IsStarted());
+    EXPECT_FALSE(window.Presenter()->IsFinished());
+}
+
+TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindow)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    auto progress = std::make_shared<TRecordingLabel>();
+    window.Presenter()->GetProgressView().AddLabel("Test", progress);
+    const auto established = [&progress] {
+        const auto lines = progress->History();
+        return std::count(lines.begin(), lines.end(), "Connection established.");
+    };
+
+    // A timer on the window's thread, and the longest time between its ticks.
+    using Clock = std::chrono::steady_clock;
+    QTimer tick;
+    tick.setInterval(10);
+    Clock::time_point last{};
+    Clock::duration longest{};
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++ticks;
+    });
+    std::size_t floodConnections = 0;
+    std::string reason;
+    {
+        TSilentFlood flood(qvp::SurveyProgramSocketPath(), 20, std::chrono::seconds(5));
+        ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
+        last = Clock::now();
+        tick.start();
+        Serve(dispatcher, [&] { return flood.Done(); });
+        tick.stop();
+        floodConnections = flood.Connections();
+    }
+    // The exact line reconnected, among the silent ones.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 1; })) << software.Text();
+    EXPECT_EQ(software.Count("Reconnect Device"), 1u);
+    // They were let go at their deadline and came again all the while.
+    EXPECT_GT(floodConnections, 40u);
+    // The listener's every call returns at once (its own tests show it never
+    // waits), so the ticks only show how the machine schedules this thread.
+    // The bound is far above that even on a loaded machine, and far below the
+    // 20 x 100 ms that one turn of a listener waiting for each client took.
+    const auto longestMs = std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
+    std::cout << "longest gap between 10 ms ticks: " << longestMs << " ms over " << ticks << " ticks\n";
+    RecordProperty("longest_gap_ms", static_cast<int>(longestMs));
+    EXPECT_LT(longestMs, 1000);
+
+    // A peer's bytes reach the log escaped, cut at the longest line.
+    const std::string hostile("\x1B[2K\rFAKE:Info:Tool Reconnected\0\xFF\n", 34);
+    const int fd = ConnectTo(qvp::SurveyProgramSocketPath());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, hostile.data(), hostile.size(), MSG_NOSIGNAL), static_cast<ssize_t>(hostile.size()));
+    ::close(fd);
+    const std::string logged = "Hand-Back Message Dropped: \"\\x1B[2K\\x0DFAKE:Info:Tool Reconnected\\x00\"...";
+    ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count(logged) == 1; })) << software.Text();
+    const std::string text = software.Text();
+    for (const char raw : {'\x1B', '\0', '\xFF'}) EXPECT_EQ(text.find(raw), std::string::npos) << int(raw);
+    EXPECT_EQ(text.find("\rFAKE"), std::string::npos);
+}
+
+TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasurementEveryTenth)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    // Nothing on screen moves faster than the clock: it wakes for the next second.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
+    EXPECT_LE(window.DataTimer->interval(), 1005);
+    EXPECT_TRUE(window.DataTimer->isActive());
+    // A measurement's bar and colour move at every tick.
+    TQVTool& tool = window.Presenter()->GetTool();
+    tool.StartSurvey(false);
+    tool.StartMemoryMeasurement(3600);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() == TMainWindow::DataTimerMs; }));
+    tool.StopMeasurement();
+    tool.EndSurvey();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
+}
+
+TEST(MainWindowTabs, TheLargestWidthLeavingTwoPixelsATab)
+{
+    struct TCase {
+        int width, tabs, expected;
+    };
+    const TCase cases[] = {{500, 5, 97}, {1000, 5, 197}, {503, 5, 98}, {12, 5, 1}, {400, 2, 197}};
+    for (const TCase& c : cases) {
+        const int t = TMainWindow::MainTabWidth(c.width, c.tabs);
+        EXPECT_EQ(t, c.expected) << c.width << " / " << c.tabs;
+        if (c.expected > 1) {
+            EXPECT_LE(t, c.width / c.tabs);
+            EXPECT_LT(t * c.tabs, c.width - 2 * c.tabs);
+            EXPECT_GE((t + 1) * c.tabs, c.width - 2 * c.tabs);
+        }
+    }
+}
+
+TEST_F(MainWindowOnSimulator, DroppedFilesLoadByTheExactExtension)
+{
+    // The survey file dropped twice: first with its extension in capitals,
+    // which loads nothing, then as it is.
+    const fs::path capitals = home.Path() / "Other.QVD";
+    fs::copy_file(surveyFile, capitals);
+    dialogs.Press(qvp::answer::No);
+    TMainWindow::TOptions options = Options();
+    options.Files.clear();
+    TDropTarget window(options);
+    window.show();
+    Serve(dispatcher, [] { return true; });
+    EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 0);
+
+    QMimeData capitalsOnly;
+    capitalsOnly.setUrls({QUrl::fromLocalFile(QString::fromStdString(capitals.string()))});
+    QDropEvent first(QPointF(10, 10), Qt::CopyAction, &capitalsOnly, Qt::LeftButton, Qt::NoModifier);
+    window.dropEvent(&first);
+    EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 0);
+
+    QMimeData both;
+    both.setUrls({QUrl::fromLocalFile(QString::fromStdString(capitals.string())),
+                  QUrl::fromLocalFile(QString::fromStdString(surveyFile.string()))});
+    QDropEvent second(QPointF(10, 10), Qt::CopyAction, &both, Qt::LeftButton, Qt::NoModifier);
+    window.dropEvent(&second);
+    EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 3);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }))
+        << window.RawDataPage->RawDataStringGrid->RowCount();
+}
+
+
+namespace {
+
+// The simulator's arguments as scripts/demo starts it: the words after
+// "$sim" up to the redirection of its output.
+std::vector<std::string> DemoSimulatorArguments()
+{
+    std::ifstream script(fs::path(QV_SOURCE_DIR) / "scripts" / "demo");
+    std::string line;
+    while (std::getline(script, line)) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "\"$sim\"") continue;
+        std::vector<std::string> arguments;
+        while (words >> word && word[0] != '>' && word != "&") arguments.push_back(word);
+        return arguments;
+    }
+    return {};
+}
+
+// A long-operation window that ended in failure stays open for the
+// operator: its lines are kept for the test's message and Done closes it.
+class TFailedWindowCloser {
+public:
+    TFailedWindowCloser()
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != "LongProgress") return;
+            auto* list = dialog->findChild<QListWidget*>("ProgressListBox");
+            if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "FFinished.") return;
+            std::string text = dialog->windowTitle().toStdString() + ":";
+            for (int i = 0; i < list->count(); ++i) text += "\n  " + list->item(i)->text().toStdString();
+            Failed.push_back(text);
+            if (auto* done = dialog->findChild<QPushButton*>("DoneBtn")) done->click();
+        });
+        Timer.start(5);
+    }
+    std::vector<std::string> Failed;
+
+private:
+    QTimer Timer;
+};
+
+class DemoArrangement : public MainWindowOnSimulator {
+protected:
+    // qvsim as scripts/demo starts it, and the program given its terminal
+    // with --serial-port; the window shown once auto-connect has finished
+    // (answered "No": not through the wireline modems) with the settings an
+    // operator enters before a first start: a survey name, the latitude and
+    // a folder.
+    void OpenWindow()
+    {
+        const auto options = qvsim::TSimServe::Parse(DemoSimulatorArguments());
+        ASSERT_TRUE(options) << "scripts/demo starts qvsim with arguments it knows";
+        ASSERT_EQ(DemoSimulatorArguments(), (std::vector<std::string>{"--direct", "--synthetic-gyro"}));
+        demo = std::make_unique<qvsim::TSimServe>(*options);
+        demoServer = std::make_unique<qvsim::TSimPtyServer>(demo->Endpoint());
+        demoServer->Start();
+        const TProgramEntry entry({TProgramEntry::SerialPortOption, demoServer->SlavePath()});
+
+        TMainWindow::TOptions windowOptions = Options();
+        windowOptions.Files.clear();
+        windowOptions.SerialPort = entry.SerialPort();
+        dialogs.Press(qvp::answer::No);
+        window = std::make_unique<TMainWindow>(windowOptions);
+        window->show();
+
+        TSettingsManager& settings = window->Presenter()->GetSettingsManager();
+        ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName(SurveyName));
+        ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(Pose().latitudeDeg * M_PI / 180));
+        fs::create_directories(home.Path() / "surveys");
+        settings.GetOptionSettings().SetSurveyDataDirectory((home.Path() / "surveys").string());
+
+        // The auto-connect window's outcome, as its lines reach the software log.
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (software.Count(":Info:Connection established.") > 0 &&
+                    window->SurveyActionsPage->WirelineSurveyAction->isEnabled()) ||
+                   !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+        EXPECT_TRUE(window->Presenter()->GetTool().HasCalibrationForSerial()) << "auto-connect loaded it";
+    }
+    // Closes as the operator does; a surveying tool is not reset.
+    void CloseWindow(bool surveying)
+    {
+        dialogs.Press(qvp::answer::Ok);
+        if (surveying) dialogs.Press(qvp::answer::No);
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+        window.reset();
+        demoServer->Stop();
+        EXPECT_TRUE(demo->Tool().FramingErrors().empty());
+    }
+    // The pose the simulator measures.
+    static qvsim::TSynthPose Pose() { return qvsim::TSimServe::SyntheticPose(); }
+
+    static constexpr const char* SurveyName = "Demo Well";
+    std::unique_ptr<qvsim::TSimServe> demo;
+    std::unique_ptr<qvsim::TSimPtyServer> demoServer;
+    std::unique_ptr<TMainWindow> window;
+    TFailedWindowCloser failures;
+};
+
+}  // namespace
+
+// scripts/demo as the README tells a newcomer to follow it: "Start Wireline
+// Survey" and "Start Measurement" bring the station into the raw-data grid
+// at the simulator's pose.
+TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+
+    window->SurveyActionsPage->WirelineSurveyAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
+               !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    window->SurveyActionsPage->WirelineMeasurementAction->trigger();
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() &&
+                window->RawDataPage->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
+               !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    // The measurement's last station, processed with the tool's calibration.
+    const qvsim::TSynthStation truth = qvsim::MakeSyntheticStation(qvsim::ExampleToolCalibration(), Pose());
+    TRawStation last;
+    ASSERT_TRUE(raw.GetStation(raw.GetNextStationNumber() - 1, last));
+    EXPECT_TRUE(last.HasResult());
+    EXPECT_NEAR(last.GetInclination(), truth.inclination, 1e-3);
+    EXPECT_NEAR(std::remainder(last.GetAzimuth() - truth.azimuth, 2 * M_PI), 0.0, 1e-3);
+    SaveArtefact(*window, "demo-station-in-raw-grid");
+    CloseWindow(true);
+}
+
+// A memory download whose entries match no stored station: once the
+// download's window has closed the time/depth grid shows every entry "NOT
+// FOUND" by itself, without "Redraw Grid".
+TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    constexpr std::int32_t Entry = 1700000000;
+    qvsim::TSimGyro stored;
+    stored.station = 1;
+    stored.timestamp = Entry - 5000;  // outside every entry's search window
+    demo->Tool().AddSurvey({SurveyName, {stored}});
+    TSurveyData& document = window->Presenter()->GetSurveyData();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(document.AddTimeDepthEntry(Entry + 600 * i, 30, 100.0 + 10 * i));
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
+    const auto states = [&grid] {
+        std::vector<std::string> texts;
+        for (int row = 1; row < grid.RowCount(); ++row) texts.push_back(grid.Cell(TMemoryGridPresenter::ColState, row));
+        return texts;
+    };
+    window->Presenter()->RefreshViews();  // as after any action
+    ASSERT_TRUE(Serve(dispatcher, [&] { return states().size() == 3u; }));
+    ASSERT_EQ(states(), std::vector<std::string>(3, "NOT SEARCHED"));
+
+    const auto searched = [&document] {
+        std::vector<std::int32_t> timestamps;
+        document.GetTimeDepthLog()->GetTimestamps(timestamps);
+        return std::all_of(timestamps.begin(), timestamps.end(), [&document](std::int32_t t) {
+            TMemoryStation entry;
+            return document.GetMemoryStation(t, entry) && entry.GetSearchState() == TMemoryStation::NotFound;
+        });
+    };
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->MemoryDownloadDataAction->isEnabled(); }));
+    window->SurveyActionsPage->MemoryDownloadDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return searched() || !failures.Failed.empty(); }));
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    // The download's window closed as it succeeded; the grid follows by itself.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return states() == std::vector<std::string>(3, "NOT FOUND"); }))
+        << ::testing::PrintToString(states());
+    EXPECT_TRUE(failures.Failed.empty());
+    window->MainPageControl->setCurrentWidget(grid.parentWidget());
+    SaveArtefact(*window, "demo-download-matched-nothing");
+    CloseWindow(false);
+}
+
+
+// A file on the command line that cannot be loaded is named with the
+// reason, and the window opens and connects all the same.
+TEST_F(MainWindowOnSimulator, ACommandLineFileThatCannotBeLoadedIsNamed)
+{
+    fs::create_directory(home.Path() / "Folder.qvd");
+    WriteFileBytes(home.Path() / "Notes.txt", ReadFileBytes(surveyFile));
+    const struct {
+        const char* name;
+        std::string says;
+    } cases[] = {
+        {"Gone.qvd", ": there is no such file."},
+        {"Notes.txt", ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\"."},
+        {"Folder.qvd", ": it is a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (home.Path() / c.name).string();
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);  // the message
+        dialogs.Press(qvp::answer::No);  // the tool is not behind the wireline modems
+        TMainWindow::TOptions options = Options();
+        options.Files = {path};
+        TMainWindow window(options);
+        window.show();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << software.Text();
+        ASSERT_GE(dialogs.AskedCount(), asked + 1);
+        const auto told = dialogs.Asked()[asked];
+        EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+        EXPECT_NE(told.Text.find(path + c.says), std::string::npos) << told.Text;
+        EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 0);
+        dialogs.Press(qvp::answer::Ok);
+        EXPECT_TRUE(window.close());
+    }
+}
+
+namespace {
+
+// A Ctrl+Shift shortcut: its key, the line it logs and the actions it triggers.
+struct TShortcut {
+    Qt::Key Key;
+    const char* LogText;
+    std::vector<QAction*> Actions;
+};
+
+// A control that takes the keyboard, with the pages that show it.
+struct TKeyboardPlace {
+    QWidget* Control;  // null: the window itself, nothing focused
+    int Page;
+    int ActionsPage;
+};
+
+// Every control of the window that can take the keyboard, on every page of
+// its two page controls.
+std::vector<TKeyboardPlace> KeyboardPlaces(TMainWindow& window)
+{
+    std::vector<TKeyboardPlace> places{{nullptr, 0, 0}};
+    for (int page = 0; page < window.MainPageControl->count(); ++page) {
+        window.MainPageControl->setCurrentIndex(page);
+        for (int actions = 0; actions < window.SurveyActionsPage->SurveyActionsPageControl->count(); ++actions) {
+            window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(actions);
+            for (QWidget* control : window.findChildren<QWidget*>()) {
+                const bool known = std::any_of(places.begin(), places.end(),
+                                               [control](const TKeyboardPlace& p) { return p.Control == control; });
+                // A control that hands its focus on (a page control to its tab bar) is tried as that.
+                if (!known && control->window() == &window && control->focusPolicy() != Qt::NoFocus &&
+                    !control->focusProxy() && control->isVisible() && control->isEnabled())
+                    places.push_back({control, page, actions});
+            }
+        }
+    }
+    return places;
+}
+
+}  // namespace
+
+TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
+{
+    software.log.SetLevel(LogVerbose);
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == 3; }));
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        const std::string connection = window.StatusBar()->Text(0);
+        return !connection.empty() && connection.rfind("N", 0) != 0;
+    })) << software.Text();
+    window.DataTimer->stop();
+
+    const std::vector<TShortcut> shortcuts{
+        {Qt::Key_A, "Show Secondary Compass Shortcut", {window.MainMenu->CompassWindowAction}},
+        {Qt::Key_C, "Configure Connection Shortcut", {window.MainMenu->ConfigureConnectionAction}},
+        {Qt::Key_D, "Show Terminal Window Shortcut", {}},
+        {Qt::Key_E, "Gyro Data Dump Shortcut", {window.SurveyActionsPage->MemoryDownloadDataAction}},
+        {Qt::Key_L, "Tool Log File Shortcut", {window.MainMenu->ToolLogsAction}},
+        {Qt::Key_M, "Load Motor Controller Shortcut", {}},
+        {Qt::Key_R,
+         "Redraw Tables Shortcut",
+         {window.TimeDepthPage->TimeDepthRedrawGridAction, window.RawDataPage->RawDataRedrawGridAction,
+          window.SurveyLogPage->SurveyLogRedrawGridAction}},
+        {Qt::Key_S, "Testing Parameters Shortcut", {window.MainMenu->TestingSettingAction}},
+        {Qt::Key_W, "Wireline State Update Shortcut", {window.MainMenu->ModemStatusUpdateAction}},
+        {Qt::Key_Z, "Wireline Reset Shortcut", {window.MainMenu->ModemResetAction}},
+    };
+    // The actions only count here: their dialogs and tool commands are tested elsewhere.
+    std::map<QAction*, int> fired;
+    for (const TShortcut& shortcut : shortcuts)
+        for (QAction* action : shortcut.Actions) QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    for (QAction* action : window.findChildren<QAction*>())
+        QObject::connect(action, &QAction::triggered, [&fired, action] { ++fired[action]; });
+    TTerminalWindow* terminal = TopLevel<TTerminalWindow>();
+    ASSERT_NE(terminal, nullptr);
+
+    const std::vector<TKeyboardPlace> places = KeyboardPlaces(window);
+    ASSERT_GT(places.size(), 20u);
+    std::map<std::string, std::size_t> logged;
+    std::size_t tried = 0;
+    for (const TKeyboardPlace& place : places) {
+        window.MainPageControl->setCurrentIndex(place.Page);
+        window.SurveyActionsPage->SurveyActionsPageControl->setCurrentIndex(place.ActionsPage);
+        if (place.Control && !place.Control->isEnabled()) continue;  // the presenters switched it off meanwhile
+        window.activateWindow();
+        if (place.Control) place.Control->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* focused = window.focusWidget()) focused->clearFocus();
+        ASSERT_EQ(window.focusWidget(), place.Control) << (place.Control ? place.Control->objectName().toStdString() : "");
+        const std::string where = place.Control ? place.Control->metaObject()->className() + std::string(" ") +
+                                                      place.Control->objectName().toStdString()
+                                                : std::string("the window");
+        ++tried;
+        for (const TShortcut& shortcut : shortcuts) {
+            const bool downloadEnabled = window.SurveyActionsPage->DownloadDataBtn->isEnabled();
+            // The motor-controller upload asks for its program once; cancelled.
+            if (shortcut.Key == Qt::Key_M) dialogs.Choose("");
+            const std::map<QAction*, int> before = fired;
+            // A real key stroke, through the window system to whatever has the keyboard.
+            QTest::keyClick(window.windowHandle(), shortcut.Key, Qt::ControlModifier | Qt::ShiftModifier);
+            for (const TShortcut& other : shortcuts) {
+                const std::size_t expected = logged[other.LogText] += (&other == &shortcut ? 1 : 0);
+                ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count(other.LogText) >= expected; }))
+                    << where << ": " << other.LogText;
+                EXPECT_EQ(software.Count(other.LogText), expected) << where << ", Ctrl+Shift+" << char(shortcut.Key);
+            }
+            for (QAction* action : window.findChildren<QAction*>()) {
+                const bool target = std::count(shortcut.Actions.begin(), shortcut.Actions.end(), action) > 0 &&
+                                    (action != window.SurveyActionsPage->MemoryDownloadDataAction || downloadEnabled);
+                const auto was = before.find(action);
+                EXPECT_EQ(fired[action] - (was == before.end() ? 0 : was->second), target ? 1 : 0)
+                    << where << ", Ctrl+Shift+" << char(shortcut.Key) << ": " << action->objectName().toStdString();
+            }
+            if (shortcut.Key == Qt::Key_M) {
+                ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << where;
+            }
+            if (shortcut.Key == Qt::Key_D) {
+                ASSERT_TRUE(Serve(dispatcher, [&] { return terminal->isVisible(); })) << where;
+                terminal->hide();
+            }
+        }
+    }
+    EXPECT_GT(tried, 20u);
+
+    // Delete released on the raw-data grid takes the selected station, and only it.
+    window.MainPageControl->setCurrentIndex(0);
+    window.activateWindow();
+    TDataGrid& grid = *window.RawDataPage->RawDataStringGrid;
+    grid.setFocus(Qt::OtherFocusReason);
+    int row = 1;
+    while (row < grid.RowCount() && grid.Cell(TRawDataGridPresenter::ColStation, row) != "2") ++row;
+    ASSERT_LT(row, grid.RowCount());
+    grid.SetSelectedRow(row);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
+    TRawStations::TStationMap left;
+    window.Presenter()->GetSurveyData().GetRawStations()->CopyStations(left);
+    std::vector<int> numbers;
+    for (const auto& entry : left) numbers.push_back(entry.first);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
+    EXPECT_EQ(fired[window.RawDataPage->RawDataDeleteStationAction], 1);
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+    software.log.Stop();
+    for (const TShortcut& shortcut : shortcuts)
+        EXPECT_EQ(software.Count(shortcut.LogText), tried) << shortcut.LogText;
+}
+
+
+// Clicks act once too: a click on the status caption (its label or the panel
+// around it) shows or hides STOP ACTION, and a double click on the compass
+// drawing opens the compass window.
+TEST_F(MainWindowOnSimulator, ACaptionClickTogglesStopActionAndACompassDoubleClickOpensItsWindowOnce)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    auto* panel = window.findChild<QWidget*>(QStringLiteral("StatusCaptionPanel"));
+    auto* caption = window.findChild<QWidget*>(QStringLiteral("ProgressCaption"));
+    auto* stop = window.findChild<QWidget*>(QStringLiteral("StopActionPanel"));
+    auto* stopButton = window.findChild<QPushButton*>(QStringLiteral("StopActionBtn"));
+    ASSERT_TRUE(panel && caption && stop && stopButton);
+    ASSERT_EQ(caption->parentWidget(), panel);
+    EXPECT_FALSE(stop->isVisible());
+    // The panel's own pixels: its left margin, beside the caption.
+    const QPoint onPanel(0, panel->height() / 2);
+    ASSERT_EQ(panel->childAt(onPanel), nullptr);
+    const std::vector<std::pair<QWidget*, QPoint>> clicks{
+        {caption, caption->rect().center()}, {caption, caption->rect().center()}, {panel, onPanel}, {panel, onPanel}};
+    bool shown = false;
+    for (const auto& [target, at] : clicks) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        shown = !shown;
+        EXPECT_EQ(stop->isVisible(), shown) << target->objectName().toStdString();
+    }
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    ASSERT_TRUE(stop->isVisible());
+    QTest::mouseClick(stopButton, Qt::LeftButton);
+    EXPECT_FALSE(stop->isVisible());
+
+    auto* compass = window.findChild<QWidget*>(QStringLiteral("CompassPaintBox"));
+    auto* open = window.findChild<QAction*>(QStringLiteral("CompassWindowAction"));
+    ASSERT_TRUE(compass && open);
+    ASSERT_TRUE(compass->isVisible());
+    int opened = 0;
+    QObject::connect(open, &QAction::triggered, [&opened] { ++opened; });
+    EXPECT_FALSE(window.CompassWindow()->isVisible());
+    QTest::mouseDClick(compass, Qt::LeftButton, {}, compass->rect().center());
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(window.CompassWindow()->isVisible());
+    ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count("Show Secondary Compass") >= 1; }));
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+    software.log.Stop();
+    EXPECT_EQ(software.Count("Show Secondary Compass"), 1u);
+    EXPECT_EQ(software.Count("Stop Action Click"), 2u);  // the button, then the close
+}
+
+// Rows of a picture of `button` that hold ink of its caption (text darker
+// than its face), inside its frame; the tallest run is one caption line.
+int TallestCaptionLine(QPushButton& button)
+{
+    const QImage image = button.grab().toImage();
+    int tallest = 0, run = 0;
+    for (int y = 4; y < image.height() - 4; ++y) {
+        bool ink = false;
+        for (int x = 5; x < image.width() - 5 && !ink; ++x) ink = qGray(image.pixel(x, y)) < 200;
+        run = ink ? run + 1 : 0;
+        tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+// Every tab of `control` as wide as the control's own width gives it (set
+// after the layout sized the control), its caption whole on it.
+void ExpectReadableTabs(QTabWidget& control, int expectedWidth)
+{
+    QTabBar& bar = *control.tabBar();
+    const QFontMetrics metrics(bar.font());
+    EXPECT_GE(bar.height(), metrics.height()) << "captions cut at the top";
+    for (int i = 0; i < control.count(); ++i) {
+        SCOPED_TRACE(control.tabText(i).toStdString());
+        const QRect tab = bar.tabRect(i);
+        EXPECT_EQ(tab.width(), expectedWidth + 2) << "its width and a border each side";
+        EXPECT_LE(tab.right(), bar.width());
+        EXPECT_LE(metrics.horizontalAdvance(control.tabText(i)), tab.width() - 4);
+    }
+}
+
+TEST_F(MainWindowOnSimulator, CaptionsAndTabsReadAtEverySize)
+{
+    for (const QSize size : {QSize(1920, 1050), QSize(1024, 740), QSize(800, 580)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        dialogs.Press(qvp::answer::No);
+        TMainWindow window(Options());
+        window.setWindowState(Qt::WindowNoState);
+        // Sized before it is shown, as a window manager maximises it.
+        window.resize(size);
+        window.show();
+        window.MainPageControl->setCurrentIndex(3);
+        Serve(dispatcher, [] { return true; });
+        SaveArtefact(window, "main-window-" + std::to_string(size.width()));
+
+        ExpectReadableTabs(*window.MainPageControl,
+                           TMainWindow::MainTabWidth(window.MainPageControl->width(), window.MainPageControl->count()));
+        const TSurveyActionsPage& actions = *window.SurveyActionsPage;
+        ExpectReadableTabs(*actions.SurveyActionsPageControl, actions.SurveyActionsPageControl->width() / 2 - 2);
+        // The survey commands' captions grow with their buttons, as the read-outs do.
+        for (QPushButton* button : {actions.WirelineSurveyBtn, actions.WirelineMeasurementBtn,
+                                    actions.GetLastGyroDataBtn, actions.GetAccelDataBtn}) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_GE(TallestCaptionLine(*button), button->height() * 15 / 100) << button->height();
+            const QRect caption = QFontMetrics(button->font())
+                                      .boundingRect(button->rect().adjusted(6, 4, -6, -4),
+                                                    Qt::AlignCenter | Qt::TextWordWrap, button->text());
+            EXPECT_TRUE(button->rect().adjusted(4, 2, -4, -2).contains(caption)) << "the whole caption shows";
+        }
+        dialogs.Press(qvp::answer::Ok);
+        window.close();
+    }
+}

@@ -1,0 +1,331 @@
+// The time/depth log in its grid: order, texts and colours, edits through
+// the grid's own editors, and ".tdlg" files saved and loaded again.
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <numbers>
+
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Settings/SurveySettings.h"
+#include "core/Stations/LocalTimeOffset.h"
+#include "gui/Presenters/MemoryGridPresenter.h"
+#include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/QtUiDispatcher.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/UiServices.h"
+#include "tests/gui/Painters/PainterFixture.h"
+#include "tests/gui/Presenters/SurveyDataFixture.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using namespace sdtest;
+
+namespace {
+
+using M = TMemoryGridPresenter;
+constexpr std::int32_t T0 = 1700000000;  // 2023-11-14 22:13:20 UTC
+constexpr double Deg = std::numbers::pi / 180;
+
+// The process's time zone for a scope; the previous zone is read again
+// once the variable is back.
+class TTimeZone {
+public:
+    explicit TTimeZone(const std::string& zone) : override_("TZ", zone) { tzset(); }
+
+private:
+    struct TReread {
+        ~TReread() { tzset(); }
+    } reread_;  // destroyed after the override below
+    TEnvironmentOverride override_;
+};
+
+class MemoryGrid : public ::testing::Test {
+protected:
+    void Make()
+    {
+        presenter = std::make_unique<M>(view.grid, survey.TimeDepth(), survey.settings, softwareLog.Log());
+        presenter->BindStationActions(&add, &remove, &load, &save);
+    }
+
+    QWidget* OpenEditor(int column, int row) { return OpenCellEditor(*presenter, on, off, column, row); }
+
+    void Accept(QWidget* editor)
+    {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    TMemoryStation Entry(std::int32_t timestamp)
+    {
+        TMemoryStation e;
+        EXPECT_TRUE(survey.TimeDepth().GetEntry(timestamp, e)) << timestamp;
+        return e;
+    }
+
+    std::vector<std::int32_t> Timestamps()
+    {
+        std::vector<std::int32_t> t;
+        survey.TimeDepth().GetTimestamps(t);
+        return t;
+    }
+
+    TOpenSurvey survey;
+    TCapturedLog softwareLog;
+    TGridWindow view;
+    qvp::TQtUiDispatcher dispatcher;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+    std::unique_ptr<M> presenter;
+    QAction add, remove, load, save;
+    QToolButton on, off;
+};
+
+}  // namespace
+
+TEST_F(MemoryGrid, EmptyLogOneEmptyRowNothingEditableOnlyAddAndLoadEnabled)
+{
+    Make();
+    EXPECT_EQ(view.grid->RowCount(), 2);
+    EXPECT_EQ(view.grid->Cell(M::ColDate, 1), "");
+    for (int column = 0; column < M::ColumnCount; ++column)
+        EXPECT_FALSE(view.grid->Handlers().CanEditCell(1, column)) << column;
+    EXPECT_TRUE(add.isEnabled());
+    EXPECT_TRUE(load.isEnabled());
+    EXPECT_FALSE(remove.isEnabled());
+    EXPECT_FALSE(save.isEnabled());
+    EXPECT_EQ(add.text(), "&Add Station");
+    EXPECT_EQ(save.text(), "&Save Log");
+
+    // Two presses within one second give one entry.
+    qvp::TManualClock clock;
+    qvp::TClockOverride useClock(clock);
+    clock.SetUnixSeconds(T0);
+    add.trigger();
+    add.trigger();
+    EXPECT_EQ(Timestamps(), std::vector<std::int32_t>{T0});
+    EXPECT_TRUE(remove.isEnabled());
+    EXPECT_TRUE(save.isEnabled());
+    for (int column = 0; column < M::ColumnCount; ++column)
+        EXPECT_EQ(view.grid->Handlers().CanEditCell(1, column), column <= M::ColDepth) << column;
+
+    clock.SetUnixSeconds(T0 + 60);
+    add.trigger();
+    ASSERT_EQ(presenter->ItemIndexOfRow(1), T0 + 60);
+    view.grid->SetSelectedRow(2);
+    remove.trigger();
+    EXPECT_EQ(Timestamps(), std::vector<std::int32_t>{T0 + 60});
+    EXPECT_EQ(view.grid->RowCount(), 2);
+}
+
+TEST_F(MemoryGrid, NewestFirstWithUnsetDepthsAsZeroAndTheSearchStateColoured)
+{
+    survey.TimeDepth().AddEntry(T0, 90, 0);
+    survey.TimeDepth().AddEntry(T0 + 600, 120, 0);
+    survey.TimeDepth().SetEntryDepth(T0 + 600, 250.5);
+    survey.TimeDepth().AddFoundStation(T0, 4);
+    Make();
+    ASSERT_EQ(view.grid->RowCount(), 3);
+    EXPECT_EQ(presenter->ItemIndexOfRow(1), T0 + 600);
+    EXPECT_EQ(view.grid->Cell(M::ColDepth, 1), "250.50");
+    EXPECT_EQ(view.grid->Cell(M::ColDuration, 1), "00:02:00");
+    EXPECT_EQ(view.grid->Cell(M::ColState, 1), "NOT SEARCHED");
+    EXPECT_FALSE(view.grid->CellColour(M::ColState, 1).isValid());
+    EXPECT_EQ(view.grid->Cell(M::ColDepth, 2), "0.00");
+    EXPECT_EQ(view.grid->Cell(M::ColState, 2), "FOUND ONE");
+    EXPECT_EQ(view.grid->CellColour(M::ColState, 2), ToQColor(0x41D900));
+    EXPECT_EQ(view.grid->Cell(M::ColFound, 2), "4");
+    EXPECT_EQ(view.grid->Cell(M::ColDepth, 0), "Depth (m)");
+
+    view.window.show();
+    QApplication::processEvents();
+    SaveArtefact(view.grid->grab().toImage(), "time_depth_grid");
+}
+
+TEST_F(MemoryGrid, DepthTypedInFeetIsStoredInMetresAndNonsenseChangesNothing)
+{
+    survey.TimeDepth().AddEntry(T0, 0, 0);
+    survey.TimeDepth().SetEntryDepth(T0, 100);
+    survey.settings.GetDisplaySettings().SetMetric(false);
+    Make();
+    auto* editor = qobject_cast<QLineEdit*>(OpenEditor(M::ColDepth, 1));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "328.08");
+    editor->setText(QStringLiteral("abc"));
+    Accept(editor);
+    EXPECT_NEAR(Entry(T0).GetDepth(), 100, 1e-9);
+    EXPECT_EQ(view.grid->Cell(M::ColDepth, 1), "328.08");
+
+    editor = qobject_cast<QLineEdit*>(OpenEditor(M::ColDepth, 1));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("12.5"));
+    Accept(editor);
+    EXPECT_NEAR(Entry(T0).GetDepth(), 3.81, 1e-9);
+    EXPECT_EQ(view.grid->Cell(M::ColDepth, 1), "12.50");
+}
+
+TEST_F(MemoryGrid, DateAndTimeEditsUseTheOffsetTheEntryWasRecordedUnder)
+{
+    // Recorded five hours west of Greenwich; the computer now runs on UTC.
+    TTimeZone utc("UTC0");
+    ASSERT_EQ(GetLocalTimeOffset(), 0);
+    TMemoryStation recorded(T0, 30, 1);
+    recorded.SetTimeOffset(5 * 3600);
+    survey.TimeDepth().InsertEntry(T0, recorded);
+    Make();
+    EXPECT_EQ(view.grid->Cell(M::ColTime, 1), "17:13:20");
+
+    auto* picker = qobject_cast<QDateTimeEdit*>(OpenEditor(M::ColDate, 1));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->displayFormat(), "yy-MM-dd");
+    EXPECT_EQ(picker->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), "2023-11-14 17:13:20");
+    Accept(picker);
+    // Read back under the computer's offset instead, the entry would move by five hours.
+    EXPECT_EQ(Timestamps(), std::vector<std::int32_t>{T0});
+    EXPECT_EQ(view.grid->Cell(M::ColDate, 1), "23-11-14");
+
+    picker = qobject_cast<QDateTimeEdit*>(OpenEditor(M::ColTime, 1));
+    ASSERT_NE(picker, nullptr);
+    picker->setTime(QTime(18, 13, 20));
+    Accept(picker);
+    EXPECT_EQ(Timestamps(), std::vector<std::int32_t>{T0 + 3600});
+    EXPECT_EQ(view.grid->Cell(M::ColTime, 1), "18:13:20");
+
+    picker = qobject_cast<QDateTimeEdit*>(OpenEditor(M::ColDate, 1));
+    ASSERT_NE(picker, nullptr);
+    picker->setDate(QDate(2023, 11, 16));
+    Accept(picker);
+    EXPECT_EQ(Timestamps(), std::vector<std::int32_t>{T0 + 3600 + 2 * 86400});
+
+    picker = qobject_cast<QDateTimeEdit*>(OpenEditor(M::ColDuration, 1));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->time(), QTime(0, 0, 30));
+    picker->setTime(QTime(0, 2, 5));
+    Accept(picker);
+    EXPECT_EQ(Entry(T0 + 3600 + 2 * 86400).GetDuration(), 125);
+}
+
+TEST_F(MemoryGrid, EditTextsRoundTripAndRefuseImpossibleDates)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "1970-01-01T00:00:00"}, {T0, "2023-11-14T22:13:20"}, {951782400, "2000-02-29T00:00:00"}};
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(M::EditText(seconds), text);
+        std::int64_t back = -1;
+        EXPECT_TRUE(M::ParseEditText(text, back)) << text;
+        EXPECT_EQ(back, seconds) << text;
+    }
+    std::int64_t ignored = 0;
+    for (const char* bad : {"2023-02-30T00:00:00", "2023-11-14 22:13:20", "2023-11-14T22:13:20x", ""})
+        EXPECT_FALSE(M::ParseEditText(bad, ignored)) << bad;
+}
+
+class MemoryGridFiles : public MemoryGrid {
+protected:
+    void SetUp() override
+    {
+        survey.settings.GetSurveySettings().SetLatitude(52 * Deg);
+        survey.TimeDepth().AddEntry(T0, 60, 0);
+        survey.TimeDepth().AddEntry(T0 + 600, 60, 0);
+        Make();
+    }
+
+    std::string FileWithName(const std::string& name)
+    {
+        const std::string path = survey.folder / (name.empty() ? "empty.tdlg" : "named.tdlg");
+        survey.settings.GetOptionSettings().SetSurveyName("Well 7");
+        EXPECT_TRUE(presenter->SaveFile(path));
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string live = "\"Name\": \"Well 7\"";
+        const auto at = text.find(live);
+        EXPECT_NE(at, std::string::npos) << text;
+        if (at != std::string::npos) text.replace(at, live.size(), "\"Name\": \"" + name + "\"");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return path;
+    }
+};
+
+TEST_F(MemoryGridFiles, ALoadedLogJoinsTheEntriesAndItsSettingsReplaceTheLiveOnesOnlyOnYes)
+{
+    const std::string path = survey.folder / "saved.tdlg";
+    dialogs.Choose(path);
+    save.trigger();
+    ASSERT_EQ(dialogs.Asked()[0].Caption, "Save Time/Depth Log");
+    EXPECT_EQ(dialogs.Asked()[0].File.DefaultExtension, "tdlg");
+
+    // The log moves on, and so do the settings.
+    survey.TimeDepth().RemoveEntry(T0 + 600);
+    survey.TimeDepth().AddEntry(T0 + 1200, 60, 0);
+    survey.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    survey.settings.GetOptionSettings().SetSurveyName("Well 8");
+
+    dialogs.Choose(path);
+    dialogs.Press(qvp::answer::No);
+    load.trigger();
+    ASSERT_EQ(dialogs.AskedCount(), 3u);
+    const std::string question = dialogs.Asked()[2].Text;
+    EXPECT_NE(question.find("Survey Name: Well 7"), std::string::npos) << question;
+    EXPECT_NE(question.find("Latitude: 52.00"), std::string::npos) << question;
+    EXPECT_NE(question.find("Orientation: Vertical"), std::string::npos) << question;
+    EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1200}));
+    EXPECT_EQ(view.grid->RowCount(), 4);
+    EXPECT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 8");
+    EXPECT_NEAR(survey.settings.GetSurveySettings().GetLatitude(), 10 * Deg, 1e-12);
+
+    dialogs.Choose(path);
+    dialogs.Press(qvp::answer::Yes);
+    load.trigger();
+    EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1200}));
+    EXPECT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 7");
+    EXPECT_NEAR(survey.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9);
+}
+
+TEST_F(MemoryGridFiles, AFileNamingAnUnsafeSurveyOrNotJsonIsRefusedWholeWithAMessage)
+{
+    const std::string unsafe = FileWithName("../x");
+    const std::string garbage = survey.folder / "garbage.tdlg";
+    std::ofstream(garbage) << "Memory Stations, not JSON";
+    survey.TimeDepth().RemoveEntry(T0);
+    survey.settings.GetOptionSettings().SetSurveyName("Well 8");
+    for (const std::string& path : {unsafe, garbage, survey.folder / "absent.tdlg"}) {
+        SCOPED_TRACE(path);
+        const std::size_t before = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);
+        EXPECT_FALSE(presenter->LoadFile(path));
+        ASSERT_EQ(dialogs.AskedCount(), before + 1);
+        const std::string message = dialogs.Asked().back().Text;
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_EQ(Timestamps(), std::vector<std::int32_t>{T0 + 600});
+        EXPECT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 8");
+    }
+    const std::string logged = softwareLog.Text();
+    for (const std::string& path : {unsafe, garbage})
+        EXPECT_NE(logged.find("Time/Depth Log Refused: " + path), std::string::npos) << logged;
+}
+
+TEST_F(MemoryGridFiles, TheFileIsUtf8AndAFolderThatCannotBeMadeIsTold)
+{
+    survey.settings.GetOptionSettings().SetSurveyName("Brønn 7");
+    const std::string path = survey.folder / "utf8.tdlg";
+    ASSERT_TRUE(presenter->SaveFile(path));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("\"Br\xC3\xB8nn 7\""), std::string::npos) << bytes;
+    survey.settings.GetOptionSettings().SetSurveyName("Well 8");
+    dialogs.Press(qvp::answer::Yes);
+    EXPECT_TRUE(presenter->LoadFile(path));
+    EXPECT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Brønn 7");
+
+    const std::string blocker = survey.folder / "plain-file";
+    std::ofstream(blocker) << "x";
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_FALSE(presenter->SaveFile(blocker + "/log.tdlg"));
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked()[1].Text, "Unable to write to " + blocker + "/log.tdlg.");
+}
