@@ -1,10 +1,14 @@
 // The memory download over a serial link paced at 9600 baud (a
 // pseudo-terminal to the simulated tool, direct connection, the real clock):
-// N stored stations queried entry by entry, and dumped whole. The line time
-// is every byte that crossed the link, both ways, at 960 bytes a second;
-// "overhead_percent" is how much longer the download took than that.
+// N stored stations queried entry by entry, and dumped whole. The paced line
+// is full duplex: each direction's line time is its own bytes at 960 bytes a
+// second ("host_line_s" for host to tool, "tool_line_s" for tool to host),
+// and "overhead_percent" is how much longer the download took than the
+// busier direction's line time ("host_overhead_percent" and
+// "tool_overhead_percent" against each direction's own).
 //
 //   build/default/bench/bench_memory_download
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -90,7 +94,7 @@ void Download(benchmark::State& state, bool query)
         return;
     }
 
-    double lineSeconds = 0, elapsedSeconds = 0;
+    double hostSeconds = 0, toolSeconds = 0, elapsedSeconds = 0;
     for (auto _ : state) {
         TSurveyData survey{settings, tool.Calibration(), software.Log()};
         if (query)
@@ -111,13 +115,19 @@ void Download(benchmark::State& state, bool query)
             state.SkipWithError("the download failed");
             break;
         }
-        const std::size_t bytes = pty.HostBytes().size() - hostBefore + sim.Output().History().size() - toolBefore;
-        lineSeconds += static_cast<double>(bytes) / LineBytesPerSecond;
+        hostSeconds += static_cast<double>(pty.HostBytes().size() - hostBefore) / LineBytesPerSecond;
+        toolSeconds += static_cast<double>(sim.Output().History().size() - toolBefore) / LineBytesPerSecond;
         elapsedSeconds += elapsed;
     }
-    state.counters["line_s"] = benchmark::Counter(lineSeconds, benchmark::Counter::kAvgIterations);
+    const auto overhead = [elapsedSeconds](double lineSeconds) {
+        return lineSeconds > 0 ? 100.0 * (elapsedSeconds - lineSeconds) / lineSeconds : 0.0;
+    };
+    state.counters["host_line_s"] = benchmark::Counter(hostSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["tool_line_s"] = benchmark::Counter(toolSeconds, benchmark::Counter::kAvgIterations);
     state.counters["elapsed_s"] = benchmark::Counter(elapsedSeconds, benchmark::Counter::kAvgIterations);
-    state.counters["overhead_percent"] = lineSeconds > 0 ? 100.0 * (elapsedSeconds - lineSeconds) / lineSeconds : 0;
+    state.counters["host_overhead_percent"] = overhead(hostSeconds);
+    state.counters["tool_overhead_percent"] = overhead(toolSeconds);
+    state.counters["overhead_percent"] = overhead(std::max(hostSeconds, toolSeconds));
     active.bDisconnect();
     pty.Stop();
 }

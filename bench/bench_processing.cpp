@@ -42,6 +42,21 @@ qvsim::TSynthCalibration Calibration()
     return cal;
 }
 
+// A tool pose drawn at random: inclination up to 89 degrees, any azimuth,
+// tool face and indexer angle, latitude within 70 degrees of the equator,
+// and gyro noise of 0.05 degree an hour.
+qvsim::TSynthPose RandomPose(qvsim::TSynthRandom& rng)
+{
+    qvsim::TSynthPose pose;
+    pose.inclinationDeg = 89.0 * rng.Uniform();
+    pose.azimuthDeg = 360.0 * rng.Uniform();
+    pose.toolFaceDeg = 360.0 * rng.Uniform();
+    pose.latitudeDeg = -70.0 + 140.0 * rng.Uniform();
+    pose.indexer = static_cast<std::int32_t>(14400 * rng.Uniform()) - 7200;
+    pose.gyroNoise = 0.05 * Deg / 3600.0;
+    return pose;
+}
+
 struct TStations {
     CalibrationRecord record;
     std::vector<TGyroDataModel> models;
@@ -57,13 +72,7 @@ const TStations& Stations()
         std::memcpy(s.record.Bytes.data(), bytes.data(), CalibrationRecord::Size);
         qvsim::TSynthRandom rng(42);
         for (int i = 0; i < StationCount; ++i) {
-            qvsim::TSynthPose pose;
-            pose.inclinationDeg = 89.0 * rng.Uniform();
-            pose.azimuthDeg = 360.0 * rng.Uniform();
-            pose.toolFaceDeg = 360.0 * rng.Uniform();
-            pose.latitudeDeg = -70.0 + 140.0 * rng.Uniform();
-            pose.indexer = static_cast<std::int32_t>(14400 * rng.Uniform()) - 7200;
-            pose.gyroNoise = 0.05 * Deg / 3600.0;
+            const qvsim::TSynthPose pose = RandomPose(rng);
             const auto st = qvsim::MakeSyntheticStation(cal, pose, &rng);
             const auto packet = qvsim::SyntheticGyroPacket(st, static_cast<std::uint16_t>(i + 1), 1700000000u + i);
             s.models.emplace_back(packet.data(), packet.size());
@@ -162,13 +171,9 @@ struct TRawStationSet {
         stations = std::make_unique<TRawStations>(settings, *holder);
         qvsim::TSynthRandom rng(11);
         for (int i = 0; i < count; ++i) {
-            qvsim::TSynthPose pose;
-            pose.inclinationDeg = 89.0 * rng.Uniform();
-            pose.azimuthDeg = 360.0 * rng.Uniform();
-            pose.toolFaceDeg = 360.0 * rng.Uniform();
+            // One survey: every station at the survey's latitude.
+            qvsim::TSynthPose pose = RandomPose(rng);
             pose.latitudeDeg = TBenchStationSettings::ReprocessLatitudeDeg;
-            pose.indexer = static_cast<std::int32_t>(14400 * rng.Uniform()) - 7200;
-            pose.gyroNoise = 0.05 * Deg / 3600.0;
             const auto st = qvsim::MakeSyntheticStation(cal, pose, &rng);
             const auto packet = qvsim::SyntheticGyroPacket(st, static_cast<std::uint16_t>(i + 1), 1700000000u + i);
             stations->InsertStation(TRawStation(i + 1, TGyroDataModel(packet.data(), packet.size())));

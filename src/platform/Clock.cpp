@@ -96,6 +96,13 @@ std::uint64_t TSteadyClock::TickMs()
     return baseTick_.load() + static_cast<std::uint64_t>(elapsedUs / scale_.load() / 1000.0);
 }
 
+std::uint64_t TSteadyClock::TickUs()
+{
+    // TickMs() is this divided by 1000, rounded down.
+    const double elapsedUs = static_cast<double>(RealMicros() - baseRealUs_.load());
+    return baseTick_.load() * 1000 + static_cast<std::uint64_t>(elapsedUs / scale_.load());
+}
+
 void TSteadyClock::SleepMs(std::uint64_t ms)
 {
     const double realUs = static_cast<double>(ms) * 1000.0 * scale_.load();

@@ -22,6 +22,9 @@ public:
     virtual ~IClock() = default;
     // Milliseconds on a steady 64-bit counter that never wraps.
     virtual std::uint64_t TickMs() = 0;
+    // The same counter in microseconds, for pacing finer than a millisecond;
+    // a clock that moves in whole milliseconds gives TickMs() x 1000.
+    virtual std::uint64_t TickUs() { return TickMs() * 1000; }
     virtual void SleepMs(std::uint64_t ms) = 0;
     // Waits until one of `fds` has an event it asks for (a port turned
     // readable, a TWakeup raised) or `ms` of this clock have passed
@@ -58,6 +61,7 @@ class TSteadyClock : public IClock {
 public:
     TSteadyClock();
     std::uint64_t TickMs() override;
+    std::uint64_t TickUs() override;
     void SleepMs(std::uint64_t ms) override;
     void SetScale(double scale);  // real seconds per clock second; > 0
     double Scale() const { return scale_.load(); }

@@ -30,16 +30,17 @@ inline std::string ReadFuzzFile(const std::string& path)
     if (fd < 0)
         return bytes;
     struct stat status {};
-    if (::fstat(fd, &status) == 0)
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char block[4096];
-    for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+    if (::fstat(fd, &status) != 0)
+        std::abort();
+    // Nothing else writes the file while it is read: its size is all there is.
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             std::abort();
-        }
-        bytes.append(block, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
     ::close(fd);
     return bytes;

@@ -73,6 +73,18 @@ bool IsLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
+// The first CR or LF from `at` on, or the end: found by the C library, not
+// by a loop over every character.
+std::size_t LineEndAt(const std::string& data, std::size_t at)
+{
+    const char* begin = data.data() + at;
+    const std::size_t left = data.size() - at;
+    const void* lf = std::memchr(begin, '\n', left);
+    const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
+    const void* cr = std::memchr(begin, '\r', lfAt);
+    return at + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : lfAt);
+}
+
 // A line that opens a section but never closes it names no section, and the
 // parser passes over it; left in, it would file the keys after it under a
 // section named by the broken line and the next key, where no reader finds
@@ -86,8 +98,7 @@ std::string WithoutBrokenSectionLines(std::string data)
     // gone) starts after it.
     std::size_t kept = 0;
     for (std::size_t at = 0; at < data.size();) {
-        std::size_t end = at;
-        while (end < data.size() && !IsLineEnd(data[end])) ++end;
+        std::size_t end = LineEndAt(data, at);
         while (end < data.size() && IsLineEnd(data[end])) ++end;
         const std::string_view line(data.data() + at, end - at);
         const bool marked = kept == 0 && line.substr(0, IniByteOrderMark.size()) == IniByteOrderMark;

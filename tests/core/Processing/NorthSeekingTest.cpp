@@ -412,17 +412,12 @@ TEST(NorthSeekingStarts, TheEstimateAgreesWithTheFixedStartsInAFifthOfTheCalls)
         for (const double az : azimuths) {
             for (const double tf : toolFaces) {
                 for (const double lat : latitudes) {
-                    qvsim::TSynthPose pose;
-                    pose.inclinationDeg = inc;
-                    pose.azimuthDeg = az;
-                    pose.toolFaceDeg = tf;
-                    pose.latitudeDeg = lat;
-                    pose.indexer = Indexers[n % 6];
-                    pose.gyroNoise = noisesDegPerHour[n % 4] * Deg / 3600.0;
+                    const double noise = noisesDegPerHour[n % 4];
+                    const qvsim::TSynthPose pose{inc, az, tf, lat, 60, Indexers[n % 6], 8, 200, noise * Deg / 3600.0};
                     ++n;
                     const auto st = qvsim::MakeSyntheticStation(cal, pose, &rng);
-                    const std::string where = Where(inc, az, tf, lat, pose.indexer) + ", noise " +
-                                              std::to_string(noisesDegPerHour[(n - 1) % 4]);
+                    const std::string where =
+                        Where(inc, az, tf, lat, pose.indexer) + ", noise " + std::to_string(noise);
                     // A horizontal survey asks for the preferred azimuth; others now and then.
                     const bool usePreferred = inc == 90 || n % 5 == 0;
                     const double preferred = st.azimuth + (n % 2 ? 4.0 : -4.0) * Deg;

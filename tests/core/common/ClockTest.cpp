@@ -47,6 +47,26 @@ TEST(Clock, ScaledSteadyClockRunsLongWaitsQuicklyAndNeverGoesBack)
     EXPECT_GE(clock.TickMs(), after);
 }
 
+// Microsecond ticks: the millisecond ticks times 1000 (rounded down to them),
+// moving in steps under a millisecond on the steady clock, at any scale.
+TEST(Clock, MicrosecondTicksAgreeWithMillisecondTicks)
+{
+    qvp::TManualClock manual(1234);
+    EXPECT_EQ(manual.TickUs(), 1'234'000u);
+
+    qvp::TSteadyClock steady;
+    for (const double scale : {1.0, 0.25, 3.0}) {
+        steady.SetScale(scale);
+        const std::uint64_t ms = steady.TickMs();
+        const std::uint64_t us = steady.TickUs();
+        EXPECT_LE(ms, us / 1000) << scale;
+        EXPECT_LE(us / 1000, steady.TickMs()) << scale;
+        std::uint64_t next = us;
+        while (next == us) next = steady.TickUs();
+        EXPECT_LT(next - us, 1000u) << scale;
+    }
+}
+
 TEST(Clock, CalendarSecondsFollowTheClockTheyAreReadFrom)
 {
     qvp::TManualClock manual(5000);

@@ -203,16 +203,30 @@ TEST(IniFile, HugeFileIsNotReadIntoMemoryAndIsNotOverwritten)
 }
 
 // A section line that is never closed names nothing: the keys after it stay
-// in the section above it, for reading and through a write.
+// in the section above it, for reading and through a write. The parser
+// passes over a byte order mark at the start of the file, so the line after
+// it is the first: unclosed, it names nothing either, and the keys under it
+// are the file's nameless head, as before any section; also for a mark
+// behind broken lines that are taken out.
 TEST(IniFile, AnUnclosedSectionLineLeavesTheKeysAfterItWhereTheyWere)
 {
     struct TCase {
         const char* what;
         std::string text;
+        std::vector<std::string> sections;
+        std::string home;  // of the key under the unclosed line
+        std::vector<std::string> homeKeys;
     };
     const std::vector<TCase> cases = {
-        {"a name cut short", "[Display]\nPrecision=2\n[MovlScaleNSEW=1\nEqualScale=1\n[Timers]\nGyroTimer=75\n"},
-        {"an opening bracket alone", "[Display]\nPrecision=2\n  [\r\nEqualScale=1\r\n[Timers]\r\nGyroTimer=75\r\n"},
+        {"a name cut short", "[Display]\nPrecision=2\n[MovlScaleNSEW=1\nEqualScale=1\n[Timers]\nGyroTimer=75\n",
+         {"Display", "Timers"}, "Display", {"Precision", "EqualScale"}},
+        {"an opening bracket alone", "[Display]\nPrecision=2\n  [\r\nEqualScale=1\r\n[Timers]\r\nGyroTimer=75\r\n",
+         {"Display", "Timers"}, "Display", {"Precision", "EqualScale"}},
+        {"first after the byte order mark", "\xEF\xBB\xBF[MovementDe\nEqualScale=1\n[Timers]\nGyroTimer=75\n",
+         {"", "Timers"}, "", {"EqualScale"}},
+        {"first after a byte order mark behind a broken line",
+         "[Movement=1\n\n\xEF\xBB\xBF[Conv=8\nEqualScale=1\n[Timers]\nGyroTimer=75\n",
+         {"", "Timers"}, "", {"EqualScale"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,41 +234,12 @@ TEST(IniFile, AnUnclosedSectionLineLeavesTheKeysAfterItWhereTheyWere)
         const std::string path = dir / "ZD4KSettings.ini";
         WriteFileBytes(path, c.text);
         TIniFile ini(path);
-        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Display", "Timers"}));
-        EXPECT_EQ(ini.ReadInteger("Display", "EqualScale", 0), 1);
+        EXPECT_EQ(ini.ReadSections(), c.sections);
+        EXPECT_EQ(ini.ReadInteger(c.home, "EqualScale", 0), 1);
         ini.WriteInteger("Timers", "AccelTimer", 1);
-        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Display", "Timers"}));
-        EXPECT_EQ(ini.ReadSection("Display"), (std::vector<std::string>{"Precision", "EqualScale"}));
-        EXPECT_EQ(ini.ReadInteger("Display", "EqualScale", 0), 1);
-        EXPECT_EQ(ini.ReadInteger("Timers", "GyroTimer", 0), 75);
-    }
-}
-
-// The parser passes over a byte order mark at the start of the file, so the
-// line after it is the first: unclosed, it names nothing either, and the keys
-// under it are the file's nameless head, as before any section. That holds
-// for a mark behind broken lines that are taken out, too.
-TEST(IniFile, AnUnclosedFirstSectionLineAfterTheByteOrderMarkNamesNothing)
-{
-    struct TCase {
-        const char* what;
-        std::string text;
-    };
-    const std::vector<TCase> cases = {
-        {"at the start", "\xEF\xBB\xBF[MovementDe\nPrecision=2\n[Timers]\nGyroTimer=75\n"},
-        {"behind a broken line", "[Movement=1\n\n\xEF\xBB\xBF[Conv=8\nPrecision=2\n[Timers]\nGyroTimer=75\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TTempDir dir;
-        const std::string path = dir / "ZD4KSettings.ini";
-        WriteFileBytes(path, c.text);
-        TIniFile ini(path);
-        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"", "Timers"}));
-        EXPECT_EQ(ini.ReadInteger("", "Precision", 0), 2);
-        ini.WriteInteger("Timers", "AccelTimer", 1);
-        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"", "Timers"}));
-        EXPECT_EQ(ini.ReadInteger("", "Precision", 0), 2);
+        EXPECT_EQ(ini.ReadSections(), c.sections);
+        EXPECT_EQ(ini.ReadSection(c.home), c.homeKeys);
+        EXPECT_EQ(ini.ReadInteger(c.home, "EqualScale", 0), 1);
         EXPECT_EQ(ini.ReadInteger("Timers", "GyroTimer", 0), 75);
     }
 }

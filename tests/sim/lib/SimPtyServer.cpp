@@ -60,11 +60,11 @@ void TSimPtyServer::ClearHostBytes()
     hostBytes_.clear();
 }
 
-std::uint64_t TSimPtyServer::NextArrivalUs(std::uint64_t& lineFreeUs) const
+std::uint64_t TSimPtyServer::NextArrivalUs(std::uint64_t& lineFreeNs, std::uint64_t nowUs) const
 {
-    const std::uint64_t nowUs = qvp::Clock().TickMs() * 1000;
-    lineFreeUs = std::max(lineFreeUs, nowUs) + 10'000'000ull / baud_;
-    return lineFreeUs;
+    // In nanoseconds, so that 9600 baud is 1041.67 microseconds a byte, not 1041.
+    lineFreeNs = std::max(lineFreeNs, nowUs * 1000) + 10'000'000'000ull / baud_;
+    return (lineFreeNs + 999) / 1000;
 }
 
 void TSimPtyServer::Run()
@@ -74,7 +74,7 @@ void TSimPtyServer::Run()
         std::uint8_t byte;
     };
     std::deque<TPacedByte> toEndpoint, toClient;  // bytes still on the line
-    std::uint64_t hostLineFreeUs = 0, deviceLineFreeUs = 0;
+    std::uint64_t hostLineFreeNs = 0, deviceLineFreeNs = 0;
     std::vector<std::uint8_t> pending;  // due output the pty did not take yet
     std::optional<std::chrono::steady_clock::time_point> hangUpSince;
     bool sawUnread = false;
@@ -82,7 +82,20 @@ void TSimPtyServer::Run()
     while (running_) {
         const bool paced = baud_ != 0;
         pollfd pfd{master_, POLLIN, 0};
-        const int ready = poll(&pfd, 1, 1);
+        // At most a millisecond, so the endpoint is polled as before; less
+        // when a byte on the line is due sooner, so it is passed on when it
+        // has crossed, not up to a millisecond later.
+        timespec wait{0, 1'000'000};
+        if (paced) {
+            const std::uint64_t nowUs = qvp::Clock().TickUs();
+            for (const auto* line : {&toEndpoint, &toClient}) {
+                if (line->empty()) continue;
+                const std::uint64_t dueUs = line->front().arrivalUs;
+                const std::uint64_t leftUs = dueUs > nowUs ? std::min<std::uint64_t>(dueUs - nowUs, 1000) : 0;
+                wait.tv_nsec = std::min(wait.tv_nsec, static_cast<long>(leftUs) * 1000);
+            }
+        }
+        const int ready = ppoll(&pfd, 1, &wait, nullptr);
         if (ready > 0 && (pfd.revents & POLLIN)) {
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n > 0) {
@@ -91,7 +104,9 @@ void TSimPtyServer::Run()
                     hostBytes_.insert(hostBytes_.end(), buffer, buffer + n);
                 }
                 if (paced) {
-                    for (ssize_t i = 0; i < n; ++i) toEndpoint.push_back({NextArrivalUs(hostLineFreeUs), buffer[i]});
+                    const std::uint64_t nowUs = qvp::Clock().TickUs();
+                    for (ssize_t i = 0; i < n; ++i)
+                        toEndpoint.push_back({NextArrivalUs(hostLineFreeNs, nowUs), buffer[i]});
                 } else {
                     endpoint_.Feed(buffer, static_cast<std::size_t>(n));
                 }
@@ -109,7 +124,7 @@ void TSimPtyServer::Run()
             if (reportClose_ && slave_ < 0) clientClosed_ = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        const std::uint64_t nowUs = qvp::Clock().TickMs() * 1000;
+        const std::uint64_t nowUs = qvp::Clock().TickUs();
         std::vector<std::uint8_t> arrived;
         while (!toEndpoint.empty() && toEndpoint.front().arrivalUs <= nowUs) {
             arrived.push_back(toEndpoint.front().byte);
@@ -119,7 +134,7 @@ void TSimPtyServer::Run()
         endpoint_.Poll();
         const auto due = endpoint_.Output().TakeDue(qvp::Clock().TickMs());
         if (paced) {
-            for (const std::uint8_t b : due) toClient.push_back({NextArrivalUs(deviceLineFreeUs), b});
+            for (const std::uint8_t b : due) toClient.push_back({NextArrivalUs(deviceLineFreeNs, nowUs), b});
             while (!toClient.empty() && toClient.front().arrivalUs <= nowUs) {
                 pending.push_back(toClient.front().byte);
                 toClient.pop_front();

@@ -45,8 +45,9 @@ public:
 private:
     void Run();
     bool ClientHasReadAll(std::chrono::steady_clock::time_point since, bool& sawUnread) const;
-    // The microsecond at which the next byte after `lineFreeUs` has crossed the line.
-    std::uint64_t NextArrivalUs(std::uint64_t& lineFreeUs) const;
+    // The microsecond at which the next byte, sent at `nowUs` or once the
+    // line is free (`lineFreeNs`, moved on by one byte), has crossed it.
+    std::uint64_t NextArrivalUs(std::uint64_t& lineFreeNs, std::uint64_t nowUs) const;
 
     ISimEndpoint& endpoint_;
     int master_ = -1;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -230,7 +231,7 @@ TEST(SimPtyPacing, BytesCrossTheLineAtTheChosenRateBothWays)
     qvp::TClockOverride useClock(clock);
     TEchoEndpoint echo;
     TSimPtyServer server(echo);
-    server.SetBaud(9600);  // 1041 microseconds a byte
+    server.SetBaud(9600);  // 1041.67 microseconds a byte
     server.Start();
     const int fd = OpenRawClient(server.SlavePath());
     ASSERT_GE(fd, 0);
@@ -239,7 +240,7 @@ TEST(SimPtyPacing, BytesCrossTheLineAtTheChosenRateBothWays)
     ASSERT_EQ(write(fd, sent.data(), sent.size()), 10);
     ASSERT_TRUE(WaitUntil([&] { return server.HostBytes().size() == 10; }));
     EXPECT_EQ(echo.Fed(), 0u) << "still on the line while the clock stands";
-    // Bytes 1 to 4 have crossed by 4.164 ms, the fifth needs 5.205 ms.
+    // Bytes 1 to 4 have crossed by 4.167 ms, the fifth needs 5.208 ms.
     clock.Advance(5);
     ASSERT_TRUE(WaitUntil([&] { return echo.Fed() >= 4; }));
     EXPECT_EQ(echo.Fed(), 4u);
@@ -260,6 +261,62 @@ TEST(SimPtyPacing, BytesCrossTheLineAtTheChosenRateBothWays)
     clock.Advance(20);
     ASSERT_TRUE(WaitUntil([&] { return readSome() == 10; }));
     EXPECT_EQ(got, "ABCDEFGHIJ");
+    close(fd);
+    server.Stop();
+}
+
+namespace {
+
+// A clock that reads in microseconds and moves only when set.
+class TMicrosecondClock : public qvp::IClock {
+public:
+    explicit TMicrosecondClock(std::uint64_t us) : us_(us) { MarkEpoch(TickMs()); }
+    std::uint64_t TickMs() override { return us_ / 1000; }
+    std::uint64_t TickUs() override { return us_; }
+    void SleepMs(std::uint64_t ms) override
+    {
+        us_ += ms * 1000;
+        std::this_thread::yield();
+    }
+    void Set(std::uint64_t us) { us_ = us; }
+
+private:
+    std::atomic<std::uint64_t> us_;
+};
+
+}  // namespace
+
+// A byte takes 1041.67 microseconds at 9600 baud: it is passed on once that
+// time has gone by, to the microsecond, not at the next whole millisecond,
+// and ten bytes take 10,416.7 microseconds, not ten times 1041.
+TEST(SimPtyPacing, BytesCrossInTheFractionOfAMillisecondTheyTake)
+{
+    const std::uint64_t start = 100'000'000;
+    TMicrosecondClock clock(start);
+    qvp::TClockOverride useClock(clock);
+    TEchoEndpoint echo;
+    TSimPtyServer server(echo);
+    server.SetBaud(9600);
+    server.Start();
+    const int fd = OpenRawClient(server.SlavePath());
+    ASSERT_GE(fd, 0);
+
+    ASSERT_EQ(write(fd, "A", 1), 1);
+    ASSERT_TRUE(WaitUntil([&] { return server.HostBytes().size() == 1; }));
+    clock.Set(start + 1042);
+    ASSERT_TRUE(WaitUntil([&] { return echo.Fed() == 1; }));
+
+    const std::uint64_t second = start + 5000;
+    clock.Set(second);
+    const TBytes sent = Raw("BCDEFGHIJK");
+    ASSERT_EQ(write(fd, sent.data(), sent.size()), 10);
+    ASSERT_TRUE(WaitUntil([&] { return server.HostBytes().size() == 11; }));
+    clock.Set(second + 10416);
+    // The ninth and the tenth would come in one look at the clock.
+    ASSERT_TRUE(WaitUntil([&] { return echo.Fed() >= 10; }));
+    EXPECT_EQ(echo.Fed(), 10u);
+    clock.Set(second + 10417);
+    ASSERT_TRUE(WaitUntil([&] { return echo.Fed() == 11; }));
     close(fd);
     server.Stop();
 }
