@@ -1,10 +1,14 @@
 #pragma once
 // A fresh folder for the files a target writes, in memory where the system
 // offers it: a target that writes a file for every input is then not held
-// up by the disk.
+// up by the disk. Removed when the process exits normally (a crash leaves it
+// for a look): a folder left in /dev/shm holds memory until the next boot.
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +16,20 @@
 
 inline std::string MakeFuzzFolder()
 {
+    static std::vector<std::string> made;
     for (const char* base : {"/dev/shm", "/tmp"}) {
         std::string pattern = std::string(base) + "/qvfuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()))
+        if (::mkdtemp(pattern.data())) {
+            if (made.empty()) {
+                std::atexit([] {
+                    std::error_code ignored;
+                    for (const std::string& folder : made)
+                        std::filesystem::remove_all(folder, ignored);
+                });
+            }
+            made.push_back(pattern);
             return pattern;
+        }
     }
     std::abort();
 }
