@@ -380,8 +380,9 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
     // release no control takes is offered to each of its parents in turn,
     // and this filter sees every offer: one the window acts on is taken
     // here, so it acts once per key.
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (event->type() == QEvent::KeyRelease && widget && widget->window() == this && !Closing) {
+    // Every event of the application passes here: only a key release is cast.
+    auto* widget = event->type() == QEvent::KeyRelease ? qobject_cast<QWidget*>(watched) : nullptr;
+    if (widget && widget->window() == this && !Closing) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool onRawData = watched == RawDataPage->RawDataStringGrid;
         if (!key->isAutoRepeat() && ((onRawData && RawDataPage->RawDataStringGridKeyUp(key->key())) ||
