@@ -398,35 +398,55 @@ bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return false;
     // Each logs its text first.
-    const auto act = [this](const char* text, const std::function<void()>& effect) {
-        SoftwareLog->Verbose(text, LogSource, __LINE__);
-        effect();
-        return true;
-    };
-    const auto post = [this](auto event) { return [this, event] { MainPresenter->PostEvent(event); }; };
-    const auto trigger = [](std::initializer_list<QAction*> actions) {
-        return [actions = std::vector<QAction*>(actions)] {
-            for (QAction* action : actions) action->trigger();
-        };
-    };
+    const auto log = [this](const char* text) { SoftwareLog->Verbose(text, LogSource, __LINE__); };
     const TMainMenu& menu = *MainMenu;
-    QPushButton* download = SurveyActionsPage->DownloadDataBtn;
     switch (key) {
-    case Qt::Key_A: return act("Show Secondary Compass Shortcut", trigger({menu.CompassWindowAction}));
-    case Qt::Key_C: return act("Configure Connection Shortcut", trigger({menu.ConfigureConnectionAction}));
-    case Qt::Key_D: return act("Show Terminal Window Shortcut", post(IMainPresenter::EventShowTerminal));
-    case Qt::Key_E: return act("Gyro Data Dump Shortcut", [download] { if (download->isEnabled()) download->click(); });
-    case Qt::Key_L: return act("Tool Log File Shortcut", trigger({menu.ToolLogsAction}));
-    case Qt::Key_M: return act("Load Motor Controller Shortcut", post(TMainPresenter::EventSendMCProgram));
+    case Qt::Key_A:
+        log("Show Secondary Compass Shortcut");
+        menu.CompassWindowAction->trigger();
+        break;
+    case Qt::Key_C:
+        log("Configure Connection Shortcut");
+        menu.ConfigureConnectionAction->trigger();
+        break;
+    case Qt::Key_D:
+        log("Show Terminal Window Shortcut");
+        MainPresenter->PostEvent(IMainPresenter::EventShowTerminal);
+        break;
+    case Qt::Key_E:
+        log("Gyro Data Dump Shortcut");
+        if (SurveyActionsPage->DownloadDataBtn->isEnabled()) SurveyActionsPage->DownloadDataBtn->click();
+        break;
+    case Qt::Key_L:
+        log("Tool Log File Shortcut");
+        menu.ToolLogsAction->trigger();
+        break;
+    case Qt::Key_M:
+        log("Load Motor Controller Shortcut");
+        MainPresenter->PostEvent(TMainPresenter::EventSendMCProgram);
+        break;
     case Qt::Key_R:
-        return act("Redraw Tables Shortcut",
-                   trigger({TimeDepthPage->TimeDepthRedrawGridAction, RawDataPage->RawDataRedrawGridAction,
-                            SurveyLogPage->SurveyLogRedrawGridAction}));
-    case Qt::Key_S: return act("Testing Parameters Shortcut", trigger({menu.TestingSettingAction}));
-    case Qt::Key_W: return act("Wireline State Update Shortcut", trigger({menu.ModemStatusUpdateAction}));
-    case Qt::Key_Z: return act("Wireline Reset Shortcut", trigger({menu.ModemResetAction}));
-    default: return false;
+        log("Redraw Tables Shortcut");
+        TimeDepthPage->TimeDepthRedrawGridAction->trigger();
+        RawDataPage->RawDataRedrawGridAction->trigger();
+        SurveyLogPage->SurveyLogRedrawGridAction->trigger();
+        break;
+    case Qt::Key_S:
+        log("Testing Parameters Shortcut");
+        menu.TestingSettingAction->trigger();
+        break;
+    case Qt::Key_W:
+        log("Wireline State Update Shortcut");
+        menu.ModemStatusUpdateAction->trigger();
+        break;
+    case Qt::Key_Z:
+        log("Wireline Reset Shortcut");
+        menu.ModemResetAction->trigger();
+        break;
+    default:
+        return false;
     }
+    return true;
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event)
