@@ -79,8 +79,7 @@ void GraphPixels(const double* values, std::size_t count, double scale, double o
     const auto one = [&](double value) {
         double p = scale * (origin + value);
         if constexpr (Marker) p = static_cast<double>(static_cast<float>(p)) - half + 0.5;
-        p = p == p ? p : 0.0;  // NaN
-        return static_cast<int>(std::min(std::max(p, -TruncPixelLimit), TruncPixelLimit));
+        return TruncPixel(p);
     };
     std::size_t n = 0;
     for (; n + 8 <= count; n += 8)

@@ -762,8 +762,8 @@ Qt::Alignment TDataGrid::CellAlignment(int row, int column) const
     return row < FixedRows() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-std::vector<std::vector<std::string>> TDataGrid::Rows(int firstRow, int lastRow,
-                                                      const std::vector<int>& columns) const
+std::vector<std::vector<std::string>> TDataGrid::Rows(int firstRow, int lastRow, const std::vector<int>& columns,
+                                                      std::vector<std::vector<Qt::Alignment>>* alignments) const
 {
     std::vector<std::vector<std::string>> rows;
     for (int r = firstRow; r <= lastRow; ++r) {
@@ -772,6 +772,10 @@ std::vector<std::vector<std::string>> TDataGrid::Rows(int firstRow, int lastRow,
         const bool unwritten = cells_->IsUnwritten(r);
         std::vector<std::string> cells;
         for (int column : columns) cells.push_back(Cell(column, r));
+        if (alignments) {
+            std::vector<Qt::Alignment>& aligned = alignments->emplace_back();
+            for (int column : columns) aligned.push_back(CellAlignment(r, column));
+        }
         if (unwritten) cells_->Forget(r, r);
         rows.push_back(std::move(cells));
     }
@@ -786,7 +790,9 @@ std::string TDataGrid::CsvText(char delimiter) const
 std::string TDataGrid::PlainText() const
 {
     const std::vector<int> columns = VisibleColumns();
-    const auto rows = Rows(0, RowCount() - 1, columns);
+    // The alignments read the rows' texts: taken with them, so a row is written once.
+    std::vector<std::vector<Qt::Alignment>> alignments;
+    const auto rows = Rows(0, RowCount() - 1, columns, &alignments);
     std::vector<int> widths(columns.size(), 0);
     for (const auto& row : rows)
         for (std::size_t c = 0; c < row.size(); ++c)
@@ -794,18 +800,15 @@ std::string TDataGrid::PlainText() const
 
     std::string out;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        // The alignment reads the row again: written for that alone, it is dropped again.
-        const bool unwritten = cells_->IsUnwritten(static_cast<int>(r));
         QString line;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const QString cell = ToQ(rows[r][c]);
             const int pad = widths[c] - static_cast<int>(cell.size());
-            const Qt::Alignment align = CellAlignment(static_cast<int>(r), columns[c]);
+            const Qt::Alignment align = alignments[r][c];
             const int left = align & Qt::AlignRight ? pad : align & Qt::AlignHCenter ? pad / 2 : 0;
             if (c > 0) line += QStringLiteral("  ");
             line += QString(left, QLatin1Char(' ')) + cell + QString(pad - left, QLatin1Char(' '));
         }
-        if (unwritten) cells_->Forget(static_cast<int>(r), static_cast<int>(r));
         while (line.endsWith(QLatin1Char(' '))) line.chop(1);
         out += FromQ(line) + "\r\n";
     }

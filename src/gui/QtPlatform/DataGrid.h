@@ -212,7 +212,10 @@ private:
     friend class TDataGridDelegate;
 
     std::vector<int> VisibleColumns() const;
-    std::vector<std::vector<std::string>> Rows(int firstRow, int lastRow, const std::vector<int>& columns) const;
+    // The texts of the rows' cells in the columns; with `alignments`, each
+    // cell's alignment too, read while its row is written.
+    std::vector<std::vector<std::string>> Rows(int firstRow, int lastRow, const std::vector<int>& columns,
+                                               std::vector<std::vector<Qt::Alignment>>* alignments = nullptr) const;
     void WriteFile(const std::string& path, const std::string& bytes) const;
 
     TDataGridModel* cells_ = nullptr;

@@ -260,6 +260,36 @@ TEST(DataGrid, RowsLeftUnwrittenAreWrittenWhenRead)
     EXPECT_FALSE(grid->CellColour(3, 5).isValid());
 }
 
+// A text export aligns each cell by what its row holds: a row left
+// unwritten is written once for its texts and their alignment, and dropped
+// again afterwards.
+TEST(DataGrid, ATextExportWritesEachUnwrittenRowOnce)
+{
+    auto grid = MakeGrid(0);
+    grid->SetRowCount(4);
+    std::vector<int> writes(4, 0);
+    TDataGrid::THandlers handlers;
+    handlers.WriteRow = [&](int row) {
+        ++writes[static_cast<std::size_t>(row)];
+        grid->SetCell(0, row, std::string(static_cast<std::size_t>(row), '7'));
+        for (int c = 1; c < 4; ++c) grid->SetCell(c, row, "x");
+    };
+    // Numbers to the right, as the grids' owners align them.
+    handlers.GetAlignment = [&](int row, int column) -> Qt::Alignment {
+        return row > 0 && grid->Cell(column, row).starts_with('7') ? Qt::AlignRight : Qt::AlignLeft;
+    };
+    grid->SetHandlers(&writes, handlers);
+    grid->LeaveRowsUnwritten(1, 3);
+
+    EXPECT_EQ(grid->PlainText(), "A    B  C  D\r\n"
+                                 "  7  x  x  x\r\n"
+                                 " 77  x  x  x\r\n"
+                                 "777  x  x  x\r\n");
+    EXPECT_EQ(writes, (std::vector<int>{0, 1, 1, 1}));
+    for (int row = 1; row <= 3; ++row) EXPECT_TRUE(grid->IsRowUnwritten(row)) << row;
+    grid->ClearHandlers(&writes);
+}
+
 // A bulk change while the grid's parent holds updates off (a page switch
 // does) leaves the grid drawn once the parent turns them on again.
 TEST(DataGrid, ABulkChangeUnderAParentWithoutUpdatesLeavesTheGridDrawn)
