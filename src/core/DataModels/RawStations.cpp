@@ -1,13 +1,10 @@
 #include "core/DataModels/RawStations.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "core/Calibration/ActiveCalibration.h"
@@ -21,8 +18,8 @@
 #include "core/Settings/SurveySettings.h"
 #include "core/common/Convert.h"
 #include "core/common/JsonText.h"
+#include "core/common/ParallelRuns.h"
 #include "platform/ReplaceFile.h"
-#include "platform/UsableCpus.h"
 
 namespace {
 
@@ -242,33 +239,16 @@ void TRawStations::SolveTogether(TStationMap::iterator first, TStationMap::itera
     const TQVDataProcessor processor(calibration, TQVDataProcessor::TPrivateCopy{});
     // Each solve depends on its own station alone, so the order of the
     // solves changes no result.
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto work = [&] {
-        try {
-            for (std::size_t k = next++; k < jobs.size(); k = next++) {
+    RunInParallel(
+        jobs.size(), 1,
+        [&](std::size_t firstJob, std::size_t lastJob) {
+            for (std::size_t k = firstJob; k < lastJob; ++k) {
                 TRawStation& station = *jobs[k].station;
                 Solve(processor, station.GetGyroDataModel(), station, latitude, jobs[k].usePreferred,
                       jobs[k].preferredAzimuth);
             }
-        } catch (...) {
-            const std::lock_guard<std::mutex> guard(failureLock);
-            if (!failure)
-                failure = std::current_exception();
-            next = jobs.size();
-        }
-    };
-    unsigned threads = processingThreads_ != 0 ? processingThreads_ : qvp::UsableCpuCount();
-    threads = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), jobs.size()));
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
+        },
+        processingThreads_);
 }
 
 bool TRawStations::RemoveStation(std::int32_t number)

@@ -25,9 +25,6 @@ constexpr double Weights[TZD4KProcess::NumberOfVariants][5] = {
     {10, 10, 50, 50, 1},
     {10, 20, 10, 10, 1},
 };
-constexpr double Exponents[5] = {2, 2, 2, 2, 6};
-static_assert(Exponents[0] == 2 && Exponents[1] == 2 && Exponents[2] == 2 && Exponents[3] == 2 && Exponents[4] == 6,
-              "the objective raises its terms to these powers by multiplication");
 
 // Fields of the normalised gyro record.
 constexpr std::size_t IndexerAngle = 16;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +15,13 @@
 #include <mutex>
 #include <string_view>
 
-#include <fcntl.h>
 #include <locale.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include "platform/Regional.h"
+#include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -126,25 +123,14 @@ constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
 bool Load(const std::string& path, TIniDocument& ini)
 {
     Configure(ini);
-    // Looked at before it is opened: opening a pipe or a device can wait or do something.
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return errno == ENOENT || errno == ENOTDIR;
-    if (!S_ISREG(status.st_mode) || static_cast<std::uintmax_t>(status.st_size) > MaxFileBytes) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    std::string data(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n >= 0;
-        if (n <= 0) break;  // shorter than it was a moment ago: what is there
-        done += static_cast<std::size_t>(n);
+    qvp::TRegularFile file;
+    switch (file.Open(path, MaxFileBytes)) {
+    case qvp::TRegularFile::EOpen::Opened: break;
+    case qvp::TRegularFile::EOpen::Missing: return true;
+    default: return false;
     }
-    ::close(fd);
-    if (!ok) return false;
-    data.resize(done);
+    std::string data;
+    if (!file.ReadAll(data)) return false;
     data = WithoutBrokenSectionLines(std::move(data));
     const std::string_view text = std::string_view(data).substr(
         data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0 ? IniByteOrderMark.size() : 0);

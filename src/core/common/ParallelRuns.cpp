@@ -10,12 +10,13 @@
 #include "platform/UsableCpus.h"
 
 void RunInParallel(std::size_t count, std::size_t minimumRun,
-                   const std::function<void(std::size_t first, std::size_t last)>& run)
+                   const std::function<void(std::size_t first, std::size_t last)>& run, unsigned threadsAsked)
 {
     if (count == 0) return;
     minimumRun = std::max<std::size_t>(minimumRun, 1);
+    const unsigned bound = threadsAsked != 0 ? threadsAsked : qvp::UsableCpuCount();
     const std::size_t threads =
-        std::min<std::size_t>(std::max(qvp::UsableCpuCount(), 1u), std::max<std::size_t>(count / minimumRun, 1));
+        std::min<std::size_t>(std::max(bound, 1u), std::max<std::size_t>(count / minimumRun, 1));
     if (threads == 1) {
         run(0, count);
         return;
