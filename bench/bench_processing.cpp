@@ -19,13 +19,12 @@
 #include "core/DataModels/StationSettings.h"
 #include "core/Logging/LogManager.h"
 #include "core/PacketModels/GyroDataModel.h"
-#include "core/Processing/CalItem.h"
 #include "core/Processing/QVDataProcessor.h"
 #include "core/Processing/ZD4KProcess.h"
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/SurveySettings.h"
-#include "core/common/PacketBytes.h"
 #include "platform/UsableCpus.h"
+#include "bench/SyntheticSurveyFile.h"
 #include "tests/sim/SyntheticStation.h"
 
 namespace {
@@ -161,13 +160,8 @@ struct TRawStationSet {
             std::abort();
         folder = pattern;
         holder = std::make_unique<TQVCalibration>(folder.string());
-        auto cal = Calibration();
-        cal.serial = "QV2041";
-        const auto bytes = cal.RecordBytes();
-        TCalItem item;
-        if (!item.LoadFromToolResponse(BytesToHexText(bytes.data(), bytes.size()), cal.serial))
-            std::abort();
-        holder->Activate(item);
+        const auto cal = benchsurvey::Calibration();
+        holder->Activate(benchsurvey::CalibrationItem(cal));
         stations = std::make_unique<TRawStations>(settings, *holder);
         qvsim::TSynthRandom rng(11);
         for (int i = 0; i < count; ++i) {
