@@ -188,12 +188,16 @@ struct TRawStationSet {
 
 TRawStationSet& RawStationSet(int count)
 {
-    static std::map<int, std::unique_ptr<TRawStationSet>> sets;
-    auto& set = sets[count];
+    static auto* sets = new std::map<int, std::unique_ptr<TRawStationSet>>;
+    auto& set = (*sets)[count];
     if (!set) {
         // Nothing drains the log queues here; keep them from growing.
         TLogManager::Instance().SoftwareLog().SetLevel(LogError);
         set = std::make_unique<TRawStationSet>(count);
+        // Freed at exit before the program's statics the sets use, which
+        // the first one made (a calibration item locks one as it goes).
+        if (sets->size() == 1)
+            std::atexit([] { sets->clear(); });
     }
     return *set;
 }
