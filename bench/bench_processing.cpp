@@ -32,15 +32,6 @@ namespace {
 constexpr int StationCount = 10000;
 constexpr double Deg = 3.14159265358979323846 / 180.0;
 
-qvsim::TSynthCalibration Calibration()
-{
-    qvsim::TSynthCalibration cal;
-    cal.matrix = {{{1.0213, 0.0041, -0.0027}, {-0.0033, 0.9871, 0.0052}, {0.0019, -0.0046, 1.0112}}};
-    cal.offsets = {1.5031, 1.4962, 1.5108};
-    cal.gyroScale = {1.213e7, 0.987e7};
-    return cal;
-}
-
 // A tool pose drawn at random: inclination up to 89 degrees, any azimuth,
 // tool face and indexer angle, latitude within 70 degrees of the equator,
 // and gyro noise of 0.05 degree an hour.
@@ -66,7 +57,7 @@ const TStations& Stations()
 {
     static const TStations stations = [] {
         TStations s;
-        const auto cal = Calibration();
+        const auto cal = benchsurvey::Calibration();
         const auto bytes = cal.RecordBytes();
         std::memcpy(s.record.Bytes.data(), bytes.data(), CalibrationRecord::Size);
         qvsim::TSynthRandom rng(42);
