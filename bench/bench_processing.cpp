@@ -19,28 +19,18 @@
 #include "core/DataModels/StationSettings.h"
 #include "core/Logging/LogManager.h"
 #include "core/PacketModels/GyroDataModel.h"
-#include "core/Processing/CalItem.h"
 #include "core/Processing/QVDataProcessor.h"
 #include "core/Processing/ZD4KProcess.h"
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/SurveySettings.h"
-#include "core/common/PacketBytes.h"
 #include "platform/UsableCpus.h"
+#include "bench/SyntheticSurveyFile.h"
 #include "tests/sim/SyntheticStation.h"
 
 namespace {
 
 constexpr int StationCount = 10000;
 constexpr double Deg = 3.14159265358979323846 / 180.0;
-
-qvsim::TSynthCalibration Calibration()
-{
-    qvsim::TSynthCalibration cal;
-    cal.matrix = {{{1.0213, 0.0041, -0.0027}, {-0.0033, 0.9871, 0.0052}, {0.0019, -0.0046, 1.0112}}};
-    cal.offsets = {1.5031, 1.4962, 1.5108};
-    cal.gyroScale = {1.213e7, 0.987e7};
-    return cal;
-}
 
 // A tool pose drawn at random: inclination up to 89 degrees, any azimuth,
 // tool face and indexer angle, latitude within 70 degrees of the equator,
@@ -67,7 +57,7 @@ const TStations& Stations()
 {
     static const TStations stations = [] {
         TStations s;
-        const auto cal = Calibration();
+        const auto cal = benchsurvey::Calibration();
         const auto bytes = cal.RecordBytes();
         std::memcpy(s.record.Bytes.data(), bytes.data(), CalibrationRecord::Size);
         qvsim::TSynthRandom rng(42);
@@ -161,13 +151,8 @@ struct TRawStationSet {
             std::abort();
         folder = pattern;
         holder = std::make_unique<TQVCalibration>(folder.string());
-        auto cal = Calibration();
-        cal.serial = "QV2041";
-        const auto bytes = cal.RecordBytes();
-        TCalItem item;
-        if (!item.LoadFromToolResponse(BytesToHexText(bytes.data(), bytes.size()), cal.serial))
-            std::abort();
-        holder->Activate(item);
+        const auto cal = benchsurvey::Calibration();
+        holder->Activate(benchsurvey::CalibrationItem(cal));
         stations = std::make_unique<TRawStations>(settings, *holder);
         qvsim::TSynthRandom rng(11);
         for (int i = 0; i < count; ++i) {
@@ -194,12 +179,16 @@ struct TRawStationSet {
 
 TRawStationSet& RawStationSet(int count)
 {
-    static std::map<int, std::unique_ptr<TRawStationSet>> sets;
-    auto& set = sets[count];
+    static auto* sets = new std::map<int, std::unique_ptr<TRawStationSet>>;
+    auto& set = (*sets)[count];
     if (!set) {
         // Nothing drains the log queues here; keep them from growing.
         TLogManager::Instance().SoftwareLog().SetLevel(LogError);
         set = std::make_unique<TRawStationSet>(count);
+        // Freed at exit before the program's statics the sets use, which
+        // the first one made (a calibration item locks one as it goes).
+        if (sets->size() == 1)
+            std::atexit([] { sets->clear(); });
     }
     return *set;
 }
