@@ -89,6 +89,8 @@ protected:
         for (const auto& line : wanted) {
             at = std::find(at, lines.end(), line);
             EXPECT_NE(at, lines.end()) << line;
+            // A line wanted twice must have been shown twice.
+            if (at != lines.end()) ++at;
         }
     }
 };
