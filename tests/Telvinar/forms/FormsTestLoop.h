@@ -8,17 +8,23 @@
 #include <QTimer>
 
 // Runs the event loop until `done` holds; real time only as a safety net.
-inline bool RunUntil(const std::function<bool()>& done, int safetyMs = 30000)
+inline bool RunUntil(const std::function<bool()>& done, int safetyMs = 90000)
 {
+    // Answers with what it saw: a second look after the loop has served more
+    // events could find a condition such as "the queue is idle" gone again.
+    bool seen = false;
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
+        if (!seen && done()) {
+            seen = true;
+            loop.quit();
+        }
     });
     check.start(2);
     QTimer::singleShot(safetyMs, &loop, &QEventLoop::quit);
     loop.exec();
-    return done();
+    return seen;
 }
 
 // Screenshots land here for a person to look at.

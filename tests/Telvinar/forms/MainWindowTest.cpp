@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Telvinar/forms/FormsTestLoop.h"
+#include "tests/support/PacedClock.h"
 
 #include "Telvinar/Connection/Connections.h"
 #include "Telvinar/Connection/UtilityDialogs.h"
@@ -131,20 +132,6 @@ private:
     std::atomic<bool> got_{false};
 };
 
-// The manual clock, but each sleep on it also gives the simulator's thread a
-// moment of real time: a reply over the pseudo-terminal then always arrives
-// within the read's time-out on this clock, however busy the machine is.
-class TPacedClock : public qvp::TManualClock {
-public:
-    using TManualClock::TManualClock;
-    void SleepMs(std::uint64_t ms) override
-    {
-        // Short polls at real speed, long pauses (the escape guard) cut short.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint64_t>(ms, 5)));
-        TManualClock::SleepMs(ms);
-    }
-};
-
 class MainWindow : public ::testing::Test {
 protected:
     qvp::TQtUiDispatcher ui;
@@ -167,12 +154,14 @@ protected:
     void SetUp() override
     {
         server.Start();
+        clock.HoldWhile([this] { return server.InFlight(); });
         Telvinar::TSetAttenuation::Install();
         Telvinar::TBootloader::Install();
     }
     void TearDown() override
     {
         window.reset();
+        clock.Release();
         Telvinar::TUtilityDialogs::InstallAttenuation(nullptr);
         Telvinar::TUtilityDialogs::InstallBootloader(nullptr);
     }
@@ -316,13 +305,17 @@ TEST_F(MainWindow, ClosingWhileTheModemLogStreamsStopsItClosesThePortThenHandsBa
     dialogs.Choose(data / "ModemLog.txt");
     Open(true);
     ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    // The command must be reading the stream when the window closes: once the
+    // modems have its letter, its wait for the log cannot time out.
+    const auto logAsked = [&] { return modems.Commands().find('L') != std::string::npos; };
+    clock.HoldWhile([&] { return server.InFlight() || logAsked(); });
     QTest::mouseClick(window->ModemLogBtn, Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return !server.HostBytes().empty() && !Idle(); }));
-    const std::uint64_t before = clock.TickMs();
+    ASSERT_TRUE(RunUntil(logAsked)) << modems.Commands();
+    // No time passes from here on: the close can end only through the stop
+    // flag, never by waiting out the log's time-out.
     window->close();
+    clock.HoldWhile([this] { return server.InFlight(); });
     EXPECT_TRUE(window->IsShutDown());
-    // Gone well before the log's own time-out unit on the manual clock.
-    EXPECT_LT(clock.TickMs() - before, 1000u);
     ASSERT_TRUE(RunUntil([&] { return listener.Got(); }));
     EXPECT_EQ(listener.Received(), "1025 0 0\n");
     EXPECT_EQ(listener.LogAtReceipt(), "1") << "the port was still open at the hand-back";
@@ -396,7 +389,7 @@ TEST_F(MainWindow, AttenuationDialogShowsTheModemsSettingAndSendsIt)
     const std::size_t earlier = modems.HostBytes().size();
     QTest::mouseClick(dialog.SetUHAttenuationBtn, Qt::LeftButton);
     // The simulator reads the port on a thread of its own.
-    ASSERT_TRUE(RunUntil([&] { return modems.AttenuationCodes().size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return modems.AttenuationCodes().size() == 1; })) << modems.GuardFaults() << " guard faults";
     const auto bytes = modems.HostBytes();
     std::string sent;
     for (std::size_t i = earlier; i < bytes.size(); ++i) sent += static_cast<char>(bytes[i].byte);

@@ -36,6 +36,12 @@ bool TSimOutput::HangUpDue(std::uint64_t nowMs) const
     return !chunks_.empty() && chunks_.front().hangUp && chunks_.front().dueMs <= nowMs;
 }
 
+bool TSimOutput::HasDue(std::uint64_t nowMs) const
+{
+    std::lock_guard lock(mutex_);
+    return !chunks_.empty() && !chunks_.front().hangUp && chunks_.front().dueMs <= nowMs;
+}
+
 std::vector<std::uint8_t> TSimOutput::TakeDue(std::uint64_t nowMs)
 {
     std::lock_guard lock(mutex_);

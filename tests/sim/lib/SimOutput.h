@@ -26,6 +26,8 @@ public:
 
     // Removes and returns everything that is due at `nowMs`, up to a hang-up.
     std::vector<std::uint8_t> TakeDue(std::uint64_t nowMs);
+    // Whether bytes are due at `nowMs` that nobody has taken yet.
+    bool HasDue(std::uint64_t nowMs) const;
     // True once a hang-up is due with nothing before it left to take.
     bool HangUpDue(std::uint64_t nowMs) const;
     bool Empty() const;

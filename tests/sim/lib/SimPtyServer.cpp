@@ -31,8 +31,10 @@ void TSimPtyServer::Start()
     cfmakeraw(&raw);
     cfsetispeed(&raw, B9600);
     cfsetospeed(&raw, B9600);
-    if (openpty(&master_, &slave_, name, &raw, nullptr) != 0)
+    int master = -1;
+    if (openpty(&master, &slave_, name, &raw, nullptr) != 0)
         throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
+    master_ = master;
     slavePath_ = name;
     const int flags = fcntl(master_, F_GETFL);
     fcntl(master_, F_SETFL, flags | O_NONBLOCK);
@@ -58,6 +60,16 @@ void TSimPtyServer::ClearHostBytes()
 {
     std::lock_guard lock(hostMutex_);
     hostBytes_.clear();
+}
+
+bool TSimPtyServer::InFlight() const
+{
+    if (!running_) return false;
+    if (serving_) return true;
+    int waiting = 0;
+    const int master = master_;
+    if (master >= 0 && ::ioctl(master, FIONREAD, &waiting) == 0 && waiting > 0) return true;
+    return endpoint_.Output().HasDue(qvp::Clock().TickMs());
 }
 
 std::uint64_t TSimPtyServer::NextArrivalUs(std::uint64_t& lineFreeNs, std::uint64_t nowUs) const
@@ -97,6 +109,9 @@ void TSimPtyServer::Run()
         }
         const int ready = ppoll(&pfd, 1, &wait, nullptr);
         if (ready > 0 && (pfd.revents & POLLIN)) {
+            // Raised before the read empties the pty: no moment between the two
+            // in which a waiting test clock sees nothing in flight.
+            serving_ = true;
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n > 0) {
                 {
@@ -147,6 +162,7 @@ void TSimPtyServer::Run()
             if (written <= 0) break;  // full: the client is not reading; try again later
             pending.erase(pending.begin(), pending.begin() + written);
         }
+        serving_ = false;
         if (pending.empty() && toClient.empty() && endpoint_.Output().HangUpDue(qvp::Clock().TickMs())) {
             if (!hangUpSince) hangUpSince = std::chrono::steady_clock::now();
             if (ClientHasReadAll(*hangUpSince, sawUnread)) {

@@ -33,6 +33,13 @@ public:
     void ReportClientClose() { reportClose_ = true; }
     // With ReportClientClose: the client closed the port after writing.
     bool ClientClosed() const { return clientClosed_; }
+    // Whether the serving thread has work that takes no time on the line:
+    // bytes the client wrote still unread in the pty or not yet answered, or
+    // output due that it has not written yet. A test on a manual clock holds
+    // the time while it has, so that the endpoint stamps a byte with the time
+    // it was written and answers at the time it meant to, however late a busy
+    // machine runs the serving thread.
+    bool InFlight() const;
     // Every byte the client wrote, in order (also bytes the endpoint ignored).
     std::vector<std::uint8_t> HostBytes() const;
     void ClearHostBytes();
@@ -50,7 +57,7 @@ private:
     std::uint64_t NextArrivalUs(std::uint64_t& lineFreeNs, std::uint64_t nowUs) const;
 
     ISimEndpoint& endpoint_;
-    int master_ = -1;
+    std::atomic<int> master_{-1};
     int slave_ = -1;  // kept open so that the master never sees a hang-up between clients
     std::string slavePath_;
     std::thread thread_;
@@ -60,6 +67,7 @@ private:
     mutable std::mutex hostMutex_;
     std::vector<std::uint8_t> hostBytes_;
     std::atomic<std::uint32_t> baud_{0};
+    std::atomic<bool> serving_{false};  // host bytes taken, their answer not yet written
 };
 
 }  // namespace qvsim
