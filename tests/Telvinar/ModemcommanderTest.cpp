@@ -24,10 +24,11 @@
 #include "tests/sim/lib/SimModems.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/FakeUiThread.h"
-#include "tests/support/ScaledClock.h"
+#include "tests/support/PacedClock.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -262,17 +263,18 @@ TEST_F(Commander, AttenuationAndHardwareShowInTheNextListing)
     EXPECT_EQ(modems.GuardFaults(), 0);
 }
 
-// Each escape and letter of the reset with its clock time, as the modems took them.
-TEST(CommanderOverPty, ResetAndAttenuationBytesAndTheirSpacing)
+// The reset and an attenuation over a real pseudo-terminal: every escape and
+// letter reaches the modems in order, each after the modems' guard silence.
+// The exact gaps are checked over the fake USB device.
+TEST(CommanderOverPty, ResetAndAttenuationBytesArriveInOrder)
 {
-    TScaledClock fast(0.1);
+    TPacedClock clock{100000};
+    qvp::TClockOverride useClock{clock};
     qvsim::TSimTool tool;
     qvsim::TSimModems modems(tool);
-    // The pty hands bytes over late by a few scaled milliseconds, so the
-    // modems here measure the gaps with room for that; the exact 2500 ms guard
-    // is checked over the fake USB device on the manual clock.
-    modems.SetGuardMs(2000);
     TSimLink served(modems);
+    // The modems stamp each byte with the time it was written and answer on time.
+    clock.HoldWhile([&served] { return served.pty->InFlight(); });
     TCapturedLog software;
     TCapturedLog comm;
     TActiveConnection active{comm, software};
@@ -285,17 +287,14 @@ TEST(CommanderOverPty, ResetAndAttenuationBytesAndTheirSpacing)
     ASSERT_TRUE(Telvinar::ResetModem(active.GetCommunicator(), view));
     ASSERT_TRUE(TModemCommunicator::SetAttenuation(active.GetCommunicator(), "M2", true));
     // The pseudo-terminal hands the last bytes over on the server's thread.
-    for (int i = 0; i < 1000 && modems.AttenuationCodes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitUntil([&] { return !modems.AttenuationCodes().empty(); }));
 
     const auto bytes = modems.HostBytes();
     std::string text;
     for (const auto& b : bytes) text.push_back(static_cast<char>(b.byte));
-    ASSERT_EQ(text, "+++Z+++R+++S+++AM2");
-    // A late byte shortens the gap after it, so these allow the same room as
-    // the guard; the exact waits are checked over USB on the manual clock.
-    EXPECT_GE(bytes[4].ms - bytes[3].ms, 2500u);   // 'Z' to the wake escape (3000)
-    EXPECT_GE(bytes[8].ms - bytes[7].ms, 3500u);   // 'R' to the status escape (4000)
-    EXPECT_GE(bytes[12].ms - bytes[11].ms, 2000u);  // the guard before the attenuation, less pty delay
+    EXPECT_EQ(text, "+++Z+++R+++S+++AM2");
     EXPECT_EQ(modems.GuardFaults(), 0);
     EXPECT_EQ(modems.AttenuationCodes(), (std::vector<std::string>{"A:M2"}));
+    active.bDisconnect();
+    clock.Release();
 }
