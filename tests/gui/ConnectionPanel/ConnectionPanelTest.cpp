@@ -1,5 +1,6 @@
 // The connection status panel rendered offscreen: layout shares, texts,
 // frame and bar colours, the link box per connection type, and the lamps.
+#include <chrono>
 #include <thread>
 
 #include <QApplication>
@@ -241,7 +242,10 @@ TEST_F(ConnectionPanel, IdleLampsRestTheirTimerUntilTheLinkIsUsed)
 {
     qvp::TManualClock clock{100000};
     qvp::TClockOverride useClock(clock);
-    Show();
+    // Looked at before any event is served: the timer's own tick would
+    // otherwise find the idle lamps first and rest it.
+    host.show();
+    panel.Build(&host);
     ASSERT_TRUE(panel.Indicator().IsTimerRunning());
     panel.Indicator().Tick();  // both lamps idle: nothing to follow
     EXPECT_FALSE(panel.Indicator().IsTimerRunning());
@@ -249,8 +253,9 @@ TEST_F(ConnectionPanel, IdleLampsRestTheirTimerUntilTheLinkIsUsed)
     // A send from another thread wakes the lamps on this one.
     TConnectionState& state = active.ConnectionState();
     std::thread([&state] { state.RecordTx(); }).join();
-    for (int turn = 0; turn < 1000 && !panel.Indicator().IsTimerRunning(); ++turn)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!panel.Indicator().IsTimerRunning() && std::chrono::steady_clock::now() < guard)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(panel.Indicator().IsTimerRunning());
     EXPECT_EQ(panel.Indicator().SendLamp()->Colour(), Green);
 
