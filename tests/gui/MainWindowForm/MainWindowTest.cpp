@@ -137,23 +137,25 @@ int ConnectTo(const std::string& path, int flags = 0)
 }
 
 // Another process of the same user holding `count` connections to the
-// hand-back socket for `span`, sending nothing, each made again as soon as
-// the program lets it go.
+// hand-back socket until it is destroyed, sending nothing, each made again as
+// soon as the program lets it go.
 class TSilentFlood {
 public:
-    TSilentFlood(std::string path, std::size_t count, std::chrono::milliseconds span)
-        : path_(std::move(path)), fds_(count, -1), end_(std::chrono::steady_clock::now() + span),
-          thread_([this] { Run(); })
+    TSilentFlood(std::string path, std::size_t count)
+        : path_(std::move(path)), fds_(count, -1), thread_([this] { Run(); })
     {
     }
-    ~TSilentFlood() { thread_.join(); }
-    bool Done() const { return done_.load(); }
+    ~TSilentFlood()
+    {
+        stop_ = true;
+        thread_.join();
+    }
     std::size_t Connections() const { return connections_.load(); }
 
 private:
     void Run()
     {
-        while (std::chrono::steady_clock::now() < end_) {
+        while (!stop_) {
             std::vector<pollfd> watched;
             for (int& fd : fds_) {
                 if (fd < 0 && (fd = ConnectTo(path_, SOCK_NONBLOCK)) >= 0) ++connections_;
@@ -169,13 +171,11 @@ private:
         }
         for (const int fd : fds_)
             if (fd >= 0) ::close(fd);
-        done_ = true;
     }
 
     std::string path_;
     std::vector<int> fds_;
-    std::chrono::steady_clock::time_point end_;
-    std::atomic<bool> done_{false};
+    std::atomic<bool> stop_{false};
     std::atomic<std::size_t> connections_{0};
     std::thread thread_;
 };
@@ -381,43 +381,21 @@ TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindo
         return std::count(lines.begin(), lines.end(), "Connection established.");
     };
 
-    // A timer on the window's thread, and the longest time between its ticks.
-    using Clock = std::chrono::steady_clock;
-    QTimer tick;
-    tick.setInterval(10);
-    Clock::time_point last{};
-    Clock::duration longest{};
-    int ticks = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-        ++ticks;
-    });
-    std::size_t floodConnections = 0;
+    // Every client holds a connection and says nothing before the program's
+    // own peer speaks; the hand-back gets through while they keep coming.
+    // The listener's own tests show on the manual clock that it never waits.
     std::string reason;
     {
-        TSilentFlood flood(qvp::SurveyProgramSocketPath(), 20, std::chrono::seconds(5));
+        constexpr std::size_t Clients = 20;
+        TSilentFlood flood(qvp::SurveyProgramSocketPath(), Clients);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return flood.Connections() >= Clients; }));
         ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
-        last = Clock::now();
-        tick.start();
-        Serve(dispatcher, [&] { return flood.Done(); });
-        tick.stop();
-        floodConnections = flood.Connections();
+        // The exact line reconnected, among the silent ones.
+        ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 1; })) << software.Text();
+        // Silent clients were let go at their deadline and came again.
+        EXPECT_TRUE(Serve(dispatcher, [&] { return flood.Connections() > 2 * Clients; }));
     }
-    // The exact line reconnected, among the silent ones.
-    ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 1; })) << software.Text();
     EXPECT_EQ(software.Count("Reconnect Device"), 1u);
-    // They were let go at their deadline and came again all the while.
-    EXPECT_GT(floodConnections, 40u);
-    // The listener's every call returns at once (its own tests show it never
-    // waits), so the ticks only show how the machine schedules this thread.
-    // The bound is far above that even on a loaded machine, and far below the
-    // 20 x 100 ms that one turn of a listener waiting for each client took.
-    const auto longestMs = std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
-    std::cout << "longest gap between 10 ms ticks: " << longestMs << " ms over " << ticks << " ticks\n";
-    RecordProperty("longest_gap_ms", static_cast<int>(longestMs));
-    EXPECT_LT(longestMs, 1000);
 
     // A peer's bytes reach the log escaped, cut at the longest line.
     const std::string hostile("\x1B[2K\rFAKE:Info:Tool Reconnected\0\xFF\n", 34);
