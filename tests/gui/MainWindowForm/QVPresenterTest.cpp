@@ -1,6 +1,7 @@
 // The tool status presenter over the program's tool thread (no link): the
 // time displays of the main window and the compass window, the measurement
 // panel's colour probed in a picture of it, and the status texts.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -192,16 +193,20 @@ TEST_F(QVPresenterTest, TheToolThreadPresentersTickEndsATimeUpMemoryMeasurement)
 TEST_F(QVPresenterTest, WithoutASurveyTheToolThreadPresentersTimerTicksAtEachSecond)
 {
     // A tick sets the time to just after the next whole second.
+    // The tick read the time somewhere between `before` and `after`; a second
+    // that turned meanwhile splits that span in two, and a whole second or
+    // more allows any time at all.
     const auto ticksAtTheNextSecond = [this] {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int before = QTime::currentTime().msec();
-            thread->TimerTick();
-            const int after = QTime::currentTime().msec();
-            if (after < before) continue;  // a second turned meanwhile: look again
-            const int interval = thread->Timer()->interval();
-            return interval <= 1005 - before && interval >= 1005 - after;
-        }
-        return false;
+        const auto started = std::chrono::steady_clock::now();
+        const int before = QTime::currentTime().msec();
+        thread->TimerTick();
+        const int after = QTime::currentTime().msec();
+        const bool wholeSecond = std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(990);
+        const int interval = thread->Timer()->interval();
+        const auto within = [interval](int low, int high) { return interval >= low && interval <= high; };
+        if (wholeSecond) return within(1005 - 999, 1005);
+        if (after >= before) return within(1005 - after, 1005 - before);
+        return within(1005 - 999, 1005 - before) || within(1005 - after, 1005);
     };
     EXPECT_TRUE(ticksAtTheNextSecond()) << thread->Timer()->interval();
     h.tool.StartSurvey(false);
