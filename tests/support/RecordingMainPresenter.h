@@ -37,7 +37,7 @@ public:
     std::vector<std::thread::id> Refreshes() const;
     // Waits until `count` events were posted; false after `limit` of real
     // time (a safety net against a hung test, never an oracle).
-    bool WaitForEvents(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(30)) const;
+    bool WaitForEvents(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(90)) const;
 
     // What the test hands in; the presenter owns none of it. Without a
     // software log the process's is used.

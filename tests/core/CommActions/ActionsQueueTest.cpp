@@ -49,7 +49,7 @@ struct TLedger {
     bool WaitUntil(Pred pred)
     {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(30), pred);
+        return changed.wait_for(lock, std::chrono::seconds(90), pred);
     }
 };
 

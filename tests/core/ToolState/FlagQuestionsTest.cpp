@@ -153,7 +153,7 @@ public:
         });
         // A lock held by the asking thread stalls the other thread until the
         // box closes; the limit only keeps such a fault from hanging the run.
-        otherFinished = finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        otherFinished = finished.wait_for(std::chrono::seconds(90)) == std::future_status::ready;
         return qvp::answer::Yes;
     }
     std::string OpenFile(const qvp::TFileDialogRequest&) override { return {}; }

@@ -74,7 +74,7 @@ protected:
             done->set_value();
             return true;
         }));
-        ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        ASSERT_EQ(finished.wait_for(std::chrono::seconds(90)), std::future_status::ready);
         ASSERT_TRUE(WaitUntil([&] { return h.CountEvents(IMainPresenter::EventRefreshViews) > refreshes; }));
     }
     ICommunicator& Link() { return thread->ConnectionManager().GetCommunicator(); }

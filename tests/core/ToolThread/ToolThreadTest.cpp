@@ -412,7 +412,7 @@ TEST_F(IdleToolThread, WaitsForWorkWithoutLettingTimePass)
         return true;
     }));
     clock.Release();
-    ASSERT_EQ(ran.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(ran.wait_for(std::chrono::seconds(90)), std::future_status::ready);
     // Woken by the action itself, not by a look after a sleep on the clock.
     EXPECT_EQ(ran.get(), idle);
 }

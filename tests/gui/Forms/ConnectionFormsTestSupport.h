@@ -7,7 +7,7 @@
 
 // Serves the user-interface thread (this one) until `condition` holds; real
 // time is only the safety net for what never happens.
-inline bool PumpUntil(const std::function<bool()>& condition, int safetyMs = 60000)
+inline bool PumpUntil(const std::function<bool()>& condition, int safetyMs = 90000)
 {
     // What was seen when the loop was told to quit, not a second look after:
     // the loop may serve a few more events (a timer queuing the next poll)

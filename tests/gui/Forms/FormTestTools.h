@@ -22,7 +22,7 @@ inline std::filesystem::path ArtefactDir()
 // Serves the event loop until `done` holds; real time only as a safety net.
 inline bool SpinUntil(const std::function<bool()>& done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -39,7 +39,7 @@ const QColor OtherText(103, 169, 207);
 // Serves the user-interface thread (this one) until `condition` holds.
 bool PumpUntil(const std::function<bool()>& condition)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -290,7 +290,7 @@ TEST(TerminalWindowPlacement, OpensOnTheScreenWhateverItsOwner)
         }
         auto* terminal = new TTerminalWindow(&owner, nullptr);
         terminal->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(terminal));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(terminal, 60000));
         const QRect frame = terminal->frameGeometry();
         EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height();

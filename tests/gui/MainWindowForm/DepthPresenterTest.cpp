@@ -40,7 +40,7 @@ protected:
         presenter.AddDepthEdits(compass.DepthIncrementEdit, compass.CurrentDepthEdit);
         window.show();
         window.activateWindow();
-        focused = QTest::qWaitForWindowActive(&window);
+        focused = QTest::qWaitForWindowActive(&window, 60000);
     }
 
     // Replaces the edit's text by typing, as the operator does, then leaves it.

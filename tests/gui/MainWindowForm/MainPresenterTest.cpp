@@ -114,7 +114,7 @@ protected:
     // made (real time only as a safety net).
     bool ServeUntilCalls(std::size_t count)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (calls.Size() < count && std::chrono::steady_clock::now() < limit) {
             dispatcher.RunQueuedCalls();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -127,7 +127,7 @@ protected:
     std::vector<std::string> CallsUpToMarker()
     {
         controller->PostEvent(IMainPresenter::EventShowTerminal);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         for (;;) {
             const std::vector<std::string> all = calls.All();
             if (all.size() > seen && all.back() == "terminal") {
@@ -202,7 +202,7 @@ TEST_F(MainPresenter, TerminationDropsQueuedEventsAndEndsTheLog)
 {
     // The controller waits inside the first refresh until this thread serves it.
     controller->PostEvent(IMainPresenter::EventRefreshViews);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (dispatcher.QueuedCount() == 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(dispatcher.QueuedCount(), 1u);

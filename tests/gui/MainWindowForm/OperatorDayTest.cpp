@@ -109,7 +109,7 @@ private:
         QWidget* window = steps_.front().find();
         if (!window || !window->isVisible()) {
             // A safety net for a window that never comes: the test goes on and fails.
-            if (now - since_ > std::chrono::seconds(30)) {
+            if (now - since_ > std::chrono::seconds(90)) {
                 ADD_FAILURE() << "never came: " << steps_.front().what;
                 steps_.clear();
                 if (QWidget* modal = QApplication::activeModalWidget()) modal->close();

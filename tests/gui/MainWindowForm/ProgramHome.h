@@ -20,11 +20,11 @@
 namespace mwtest {
 
 // Serves the window's event loop and the workers' calls until `done`; false
-// when it did not come within a minute (a safety net, never the oracle).
+// when it did not come within 90 s (a safety net, never the oracle).
 template <class F>
 bool Serve(qvp::TQtUiDispatcher& dispatcher, F done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 5);

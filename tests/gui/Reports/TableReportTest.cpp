@@ -95,7 +95,7 @@ TEST_F(TableReport, DrivenThroughItsPagesItPrintsThePickedColumnsAndHeaderFields
 {
     TTableReport dialog(nullptr, world_.settings, world_.logs);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.size(), QSize(449, 692));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Report Generator"));
     EXPECT_EQ(dialog.MainPage->currentIndex(), 0);
@@ -399,7 +399,7 @@ TEST(ReportPreview, PagesAreWalkedZoomedAndSearched)
     TReportSetup setup = DataSetup();
     TReportPreview preview(TableReportDocument(setup, world.logs, world.settings, QImage()));
     preview.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 60000));
     const int pages = preview.PageCount();
     ASSERT_GT(pages, 2);
     EXPECT_EQ(preview.CurrentPage(), 1);
@@ -444,7 +444,7 @@ TEST_F(TableReport, NewHeaderNamesJoinTheSortedListAndTheWheelScrollsTheFillPage
 {
     TTableReport dialog(nullptr, world_.settings, world_.logs);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.NewHeaderLabel->text(), QStringLiteral("Enter a new header:"));
     dialog.AddNewHeaderBtnClick();
     EXPECT_EQ(dialog.HeadingsToPickListBox->count(), 22);

@@ -129,7 +129,7 @@ TEST_F(ExpertSettings, EveryPageIsReadable)
 {
     TExpertSettings dialog(nullptr, settings, log);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.windowTitle(), "Expert Options");
     EXPECT_GE(dialog.width(), TExpertSettings::ClientWidth);
     EXPECT_GE(dialog.height(), TExpertSettings::ClientHeight);

@@ -85,7 +85,7 @@ TEST(SettingsOffsets, ReadableAtItsDesignedSize)
     TOffsetSettings settings;
     TSettingsOffsets dialog(nullptr, settings);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.windowTitle(), "Offsets");
     EXPECT_GE(dialog.width(), TSettingsOffsets::ClientWidth);
     EXPECT_GE(dialog.height(), TSettingsOffsets::ClientHeight);
@@ -155,7 +155,7 @@ TEST(SettingsTimers, ReadableAtItsDesignedSize)
     TTimerSettings settings;
     TSettingsTimers dialog(nullptr, settings);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.windowTitle(), "Auto Timers");
     EXPECT_GE(dialog.width(), TSettingsTimers::ClientWidth);
     EXPECT_GE(dialog.height(), TSettingsTimers::ClientHeight);

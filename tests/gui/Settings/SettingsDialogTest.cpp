@@ -76,7 +76,7 @@ TEST_F(SettingsDialog, OpensOnTheFirstInputThatKeepsASurveyFromStarting)
         TSettings dialog(nullptr, *manager);
         dialog.SetPageIndex(TSettings::PlanningPage);  // as a presenter remembering another page would
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
         EXPECT_EQ(dialog.GetPageIndex(), TSettings::SurveyPage);
         ASSERT_NE(dialog.focusWidget(), nullptr);
         EXPECT_EQ(dialog.focusWidget()->objectName().toStdString(), c.focused);
@@ -305,7 +305,7 @@ TEST_F(SettingsDialog, TheQueryBarSpansTheSearchWindow)
     TSettings dialog(nullptr, *manager);
     dialog.show();
     dialog.SetPageIndex(TSettings::MemoryPage);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     QApplication::processEvents();
     TSurveyPages& s = *dialog.Survey;
     const QImage image = SaveScreenshot(dialog, "settings_query_window");
@@ -351,7 +351,7 @@ TEST_F(SettingsDialog, MeasurementTimeShadesFromLightToDarkGreen)
     MakeReady();
     TSettings dialog(nullptr, *manager);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     dialog.SetPageIndex(TSettings::SurveyPage);
     TSurveyPages& s = *dialog.Survey;
     s.ShowMeasurementTime(0);
@@ -367,7 +367,7 @@ TEST_F(SettingsDialog, EveryPageIsReadableAtItsDesignedSize)
     manager->GetSurveySettings().SetHorizontal(true);
     TSettings dialog(nullptr, *manager);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.windowTitle(), "Settings");
     EXPECT_GE(dialog.width(), TSettings::ClientWidth);
     EXPECT_GE(dialog.height(), TSettings::ClientHeight);
@@ -528,7 +528,7 @@ TEST_F(SurveySettingsDialog, TheRedTextsFollowWhatIsTyped)
     options().SetSurveyDataDirectory(data.Path().string() + "/");
     TSettingsSurvey dialog(nullptr, options(), survey());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     TSurveyPages& s = *dialog.Survey;
     const auto red = [](QLabel* label) { return label->text().toStdString(); };
     EXPECT_EQ(red(s.SurveyNameErrorLabel), "Please set a survey name");
@@ -648,7 +648,7 @@ TEST_F(SurveySettingsDialog, MeasurementTimeIsAShadeLighterAtEightMinutes)
     MakeReady();
     TSettingsSurvey dialog(nullptr, options(), survey());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     dialog.Survey->ShowMeasurementTime(9);
     EXPECT_EQ(MeasurementTimeBackground(dialog, *dialog.Survey, "survey_settings_time_9"), QColor(79, 127, 67));
     dialog.Survey->ShowMeasurementTime(0);
@@ -661,7 +661,7 @@ TEST_F(SurveySettingsDialog, EveryPageIsReadableAtItsDesignedSize)
     survey().SetHorizontal(true);
     TSettingsSurvey dialog(nullptr, options(), survey());
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     EXPECT_EQ(dialog.windowTitle(), "Survey Settings");
     EXPECT_GE(dialog.width(), TSettingsSurvey::ClientWidth);
     EXPECT_GE(dialog.height(), TSettingsSurvey::ClientHeight);

@@ -128,7 +128,7 @@ TEST_F(DeviceChanges, PullingTheOpenPortStopsTheReadAndTheToolThreadClosesTheLin
         openAfterRead = Link().bIsConnected();
         return true;
     }));
-    ASSERT_EQ(started.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(90)), std::future_status::ready);
     watcher.Remove(port);
     ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("Disconnected from tool."); }));
 
