@@ -47,7 +47,7 @@ void ExpectColour(const QColor& got, int r, int g, int b, const char* what)
     EXPECT_EQ(got, QColor(r, g, b)) << what << ": " << got.red() << "," << got.green() << "," << got.blue();
 }
 
-// Layout of the Part: file input 33 high on top, buttons 42 at the bottom,
+// The designed layout: file input 33 high on top, buttons 42 at the bottom,
 // the pages between; on the setup page an information grid 65 high, then
 // the message label.
 constexpr int PageTop = 33;
