@@ -32,6 +32,8 @@ function(qv_add_test)
   file(WRITE ${labels_file}
     "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABEL}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  # Known before the program is built, for the check of the notes' label table.
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_LABELS ${T_LABEL})
   # The ThreadSanitizer run builds only what it runs.
   if("threads" IN_LIST T_LABEL)
     if(NOT TARGET qv_thread_tests)
