@@ -80,6 +80,20 @@ TSurveyLegendPainter::TLayout TSurveyLegendPainter::LayoutRows(const std::vector
     return layout;
 }
 
+int TSurveyLegendPainter::WidthForWidestEntry() const
+{
+    // Measured on an image, as the entries are drawn.
+    const QImage device(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(PointSizeFont(QStringLiteral("Tahoma"), FontSize), &device);
+    const int markerColumn = static_cast<int>(std::trunc(1.5 * metrics.height()));
+    std::vector<std::string> names;
+    logs_.GetSurveyLogNames(names);
+    int widest = metrics.horizontalAdvance(Sample);
+    for (const std::string& name : names)
+        widest = std::max(widest, markerColumn + metrics.horizontalAdvance(QString::fromStdString(name)));
+    return FirstRowLeft + widest + TextPad;
+}
+
 void TSurveyLegendPainter::Paint(int width, int height, QPainter& target)
 {
     width = std::max(width, 1);
@@ -139,6 +153,15 @@ void TSurveyLegendPainter::Paint(int width, int height, QPainter& target)
         std::vector<int> sortedWidths;
         for (const std::size_t i : order) sortedWidths.push_back(widths[i]);
         const TLayout layout = LayoutRows(sortedWidths, width, height, cy, markerColumn);
+        // Not even one entry has room: no empty frame is left as a bar over the graph.
+        if (layout.cells.empty()) {
+            bitmap_.fill(ToQColor(KeyColour));
+            canvas.end();
+            reportedWidth_ = 0;
+            reportedHeight_ = 0;
+            target.drawImage(0, 0, bitmap_);
+            return;
+        }
         for (const auto& [index, cell] : layout.cells) PaintEntry(canvas, entries[order[index]], cell, markerColumn);
         contentHeight = layout.contentHeight;
     }
