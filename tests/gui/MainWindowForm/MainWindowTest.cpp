@@ -582,6 +582,17 @@ protected:
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
         EXPECT_TRUE(window->Presenter()->GetTool().HasCalibrationForSerial()) << "auto-connect loaded it";
     }
+    // "Start Wireline Survey", until the tool surveys and a measurement can start.
+    void StartWirelineSurvey()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        window->SurveyActionsPage->WirelineSurveyAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
+                   !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    }
     // Closes as the operator does; a surveying tool is not reset.
     void CloseWindow(bool surveying)
     {
@@ -613,13 +624,8 @@ TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
     OpenWindow();
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
-
-    window->SurveyActionsPage->WirelineSurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
-               !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
 
     window->SurveyActionsPage->WirelineMeasurementAction->trigger();
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
@@ -650,12 +656,8 @@ TEST_F(DemoArrangement, TheNewestRawRowStaysInViewThroughASecondMeasurement)
     if (HasFatalFailure()) return;
     window->resize(800, 600);
     TQVTool& tool = window->Presenter()->GetTool();
-    window->SurveyActionsPage->WirelineSurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
-               !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
 
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
     TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
