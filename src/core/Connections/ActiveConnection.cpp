@@ -73,6 +73,7 @@ void TActiveConnection::Replace(std::shared_ptr<ICommunicator> next)
     // closed until it lets go.
     if (Communicator) Communicator->bDisconnect();
     Communicator.reset();
+    State->ForgetKeptType();
     Communicator = std::move(next);
     Communicator->PurgeRx();
 }

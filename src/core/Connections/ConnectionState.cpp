@@ -31,6 +31,7 @@ void TConnectionState::Reset()
     OverrideCancel = false;
     CancelRaised.Clear();
     RxErrorReentry = false;
+    Kept = EKeptType::None;
 }
 
 void TConnectionState::SetDirect() { SetConnectionType(std::make_unique<TDirectType>(SoftwareLog_, CommunicationLog_)); }
@@ -51,6 +52,39 @@ void TConnectionState::SetConnectionType(std::unique_ptr<IConnectionType> type)
     if (!type) return;
     TMXLock lock(StateMutex);
     Type = std::move(type);
+}
+
+void TConnectionState::KeepTypeForReopening()
+{
+    TMXLock lock(StateMutex);
+    if (Type->IsDirect())
+        Kept = EKeptType::Direct;
+    else if (Type->IsModem())
+        Kept = Type->IsNewModem() ? EKeptType::NewModem : EKeptType::Modem;
+    else
+        Kept = EKeptType::None;
+}
+
+void TConnectionState::SetOpenedSerialType()
+{
+    TMXLock lock(StateMutex);
+    const EKeptType kept = Kept;
+    Kept = EKeptType::None;
+    switch (kept) {
+    case EKeptType::Direct: SetDirect(); break;
+    case EKeptType::Modem:
+    case EKeptType::NewModem:
+        SetModem();
+        SetNewModem(kept == EKeptType::NewModem);
+        break;
+    case EKeptType::None: SetUnknown(); break;
+    }
+}
+
+void TConnectionState::ForgetKeptType()
+{
+    TMXLock lock(StateMutex);
+    Kept = EKeptType::None;
 }
 
 bool TConnectionState::IsDirect()

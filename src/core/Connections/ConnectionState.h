@@ -28,6 +28,15 @@ public:
     void SetUnknown();
     void SetDisconnected();
     void SetConnectionType(std::unique_ptr<IConnectionType> type);
+    // Before another program takes the link over for a while (the modem
+    // utility): the type found on it is kept for the link's next opening,
+    // as the line behind the port stays as it was.
+    void KeepTypeForReopening();
+    // A serial link just opened: the kept type, once, else unknown until a
+    // ping tells.
+    void SetOpenedSerialType();
+    // Another link in place: nothing kept applies to it.
+    void ForgetKeptType();
 
     bool IsDirect();
     bool IsModem();
@@ -62,6 +71,8 @@ private:
     TMutex StateMutex;
     std::unique_ptr<TModemCommunicator> Modem;
     std::unique_ptr<IConnectionType> Type;
+    enum class EKeptType { None, Direct, Modem, NewModem };
+    EKeptType Kept = EKeptType::None;
     bool RxErrorReentry = false;
     bool OverrideCancel = false;
     qvp::TWakeup CancelRaised;

@@ -299,7 +299,9 @@ bool TModemCommunicator::bStartModemUtility(const std::string& folder, TActiveCo
         commandLine += " " + comm.PortName();
     }
     log.Info(commandLine, __FILE__, __LINE__);
-    // The utility opens the device itself.
+    // The utility opens the device itself; the program takes the link back
+    // when it closes, on the same line.
+    active.ConnectionState().KeepTypeForReopening();
     active.bDisconnect();
     int error = 0;
     if (qvp::SpawnDetached(path, arguments, error)) return true;

@@ -67,7 +67,7 @@ bool TSerialConn::bConnect()
         return false;
     }
     CommLog.Info("Connected Serial: " + PortName(), __FILE__, __LINE__);
-    State.SetUnknown();
+    State.SetOpenedSerialType();
     return true;
 }
 

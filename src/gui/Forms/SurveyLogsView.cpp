@@ -23,6 +23,7 @@
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/StdText.h"
+#include "gui/QtPlatform/WindowPlacement.h"
 #include "gui/Reports/TableReport.h"
 #include "gui/ViewFramework/SaveFormState.h"
 #include "platform/MessageBoxCodes.h"
@@ -88,8 +89,10 @@ TSurveyLogsView::TSurveyLogsView(QWidget* owner, TSurveyDataPresenter& presenter
                      QRect((ClientWidth - DoneWidth) / 2, PagesTop + PagesHeight + 8, DoneWidth, 32));
     connect(DoneBtn, &QPushButton::clicked, this, [this] { DoneBtnClick(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // On a screen smaller than the window every part stays in reach.
+    ScrollFixedClientArea(*this, QSize(ClientWidth, ClientHeight));
+    FitToScreen(*this);
+    CentreOnOwner(*this, nullptr);
     report_ = new TTableReport(this, settings, logs);
     formState_ = std::make_unique<TSaveFormState>(this, settings.SettingsFolder());
     SurveyLogPageControl->setCurrentIndex(0);
@@ -327,6 +330,7 @@ void TSurveyLogsView::FormShow()
     FillSurveyList();
     RefreshViews();
     formState_->Load();
+    FitToScreen(*this);
 }
 
 void TSurveyLogsView::DoneBtnClick()

@@ -106,9 +106,11 @@ void TPlanningPainter::Paint(int width, int height, QPainter& target, bool withI
     if (withLegend) {
         const int side = LegendSide(width, height);
         if (side > 0) {
+            // Wider than its square where a name needs it, as far as the picture allows.
+            const int legendWidth = std::min(std::max(side, legend_.WidthForWidestEntry()), width);
             {
-                QPainter scratch(&Scratch(side, side));
-                legend_.Paint(side, side, scratch);
+                QPainter scratch(&Scratch(legendWidth, side));
+                legend_.Paint(legendWidth, side, scratch);
             }
             legendWidth_ = legend_.ReportedWidth();
             legendHeight_ = legend_.ReportedHeight();

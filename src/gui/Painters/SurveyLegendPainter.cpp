@@ -80,6 +80,20 @@ TSurveyLegendPainter::TLayout TSurveyLegendPainter::LayoutRows(const std::vector
     return layout;
 }
 
+int TSurveyLegendPainter::WidthForWidestEntry() const
+{
+    // Measured on an image, as the entries are drawn.
+    const QImage device(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(PointSizeFont(QStringLiteral("Tahoma"), FontSize), &device);
+    const int markerColumn = static_cast<int>(std::trunc(1.5 * metrics.height()));
+    std::vector<std::string> names;
+    logs_.GetSurveyLogNames(names);
+    int widest = metrics.horizontalAdvance(Sample);
+    for (const std::string& name : names)
+        widest = std::max(widest, markerColumn + metrics.horizontalAdvance(QString::fromStdString(name)));
+    return FirstRowLeft + widest + TextPad;
+}
+
 void TSurveyLegendPainter::Paint(int width, int height, QPainter& target)
 {
     width = std::max(width, 1);
@@ -88,15 +102,16 @@ void TSurveyLegendPainter::Paint(int width, int height, QPainter& target)
     QPainter canvas(&bitmap_);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     const QColor white = ToQColor(White);
-    // Too small for its frame and a row of key colour: nothing is shown.
-    if (!LegendBoxFits(FirstRowLeft, height)) {
+    // All in the key colour: the picture shows through everywhere.
+    const auto showNothing = [&] {
         bitmap_.fill(ToQColor(KeyColour));
         canvas.end();
         reportedWidth_ = 0;
         reportedHeight_ = 0;
         target.drawImage(0, 0, bitmap_);
-        return;
-    }
+    };
+    // Too small for its frame and a row of key colour: nothing is shown.
+    if (!LegendBoxFits(FirstRowLeft, height)) return showNothing();
     bitmap_.fill(white);
     const int border = static_cast<int>(Border);
     canvas.fillRect(QRect(border, border, width - 2 * border, height - 2 * border), white);
@@ -139,6 +154,8 @@ void TSurveyLegendPainter::Paint(int width, int height, QPainter& target)
         std::vector<int> sortedWidths;
         for (const std::size_t i : order) sortedWidths.push_back(widths[i]);
         const TLayout layout = LayoutRows(sortedWidths, width, height, cy, markerColumn);
+        // Not even one entry has room: no empty frame is left as a bar over the graph.
+        if (layout.cells.empty()) return showNothing();
         for (const auto& [index, cell] : layout.cells) PaintEntry(canvas, entries[order[index]], cell, markerColumn);
         contentHeight = layout.contentHeight;
     }

@@ -41,6 +41,8 @@ public:
     void Paint(int width, int height, QPainter& target);
     int ReportedWidth() const { return reportedWidth_; }
     int ReportedHeight() const { return reportedHeight_; }
+    // How wide the legend must be for its widest entry to have a row.
+    int WidthForWidestEntry() const;
 
     // Rows of entries whose name widths are given narrowest first, in a
     // square of width x height, with row height `rowHeight` and marker column

@@ -28,6 +28,16 @@ const QString StationInfoFace = QStringLiteral("Tahoma");
 
 }  // namespace
 
+bool TTopDownStationInfoPainter::LinesFit(const TLayout& layout, const QRect& content, int lineWidth)
+{
+    if (layout.header.isNull()) return false;
+    for (const QRect& cell : layout.lines)
+        if (cell.width() < lineWidth || cell.x() + cell.width() > content.x() + content.width() ||
+            cell.y() + cell.height() > content.y() + content.height())
+            return false;
+    return true;
+}
+
 const QString TTopDownStationInfoPainter::EmptyText =
     QStringLiteral("Add station information to a survey log to view top-down data.");
 
@@ -84,6 +94,7 @@ void TTopDownStationInfoPainter::Frame(int width, int height, QPainter& canvas)
 QImage& TTopDownStationInfoPainter::Begin(int width, int height)
 {
     written_.clear();
+    writtenCells_.clear();
     lastWidth_ = std::max(width, 1);
     lastHeight_ = std::max(height, 1);
     if (bitmap_.width() != lastWidth_ || bitmap_.height() != lastHeight_)
@@ -117,26 +128,31 @@ void TTopDownStationInfoPainter::Paint(int width, int height, QPainter& target, 
         QStringLiteral("E(+)/W(-): ") + Q(station.GetEastWestText(2, metric, true)),
         QStringLiteral("TVD: ") + Q(station.GetTrueVerticalDepthText(2, metric, true)),
     };
-    canvas.setFont(PointSizeFont(StationInfoFace, FontSize));
-    const QFontMetrics metrics = canvas.fontMetrics();
-    // The longest line by characters, the first of equal ones, sets the cells.
-    const QString* longest = &lines.front();
-    for (const QString& line : lines)
-        if (line.size() > longest->size()) longest = &line;
-    const int lineWidth = metrics.horizontalAdvance(*longest);
-    const int lineHeight = metrics.height();
-    const TLayout layout = LayoutLines(content_, static_cast<int>(lines.size()), lineWidth, lineHeight);
+    const QString header = QStringLiteral("Station ") + QString::number(station.GetStationNumber());
+    // The widest line sets the cells, so that every line shows whole; where
+    // the cells do not fit the panel, a smaller font is taken.
+    TLayout layout;
+    for (int points = FontSize; points >= MinFontSize; --points) {
+        canvas.setFont(PointSizeFont(StationInfoFace, points));
+        const QFontMetrics metrics = canvas.fontMetrics();
+        // The header: its marker, as high as a line, a gap of 3 and its text.
+        int lineWidth = metrics.height() - 2 + 3 + metrics.horizontalAdvance(header);
+        for (const QString& line : lines) lineWidth = std::max(lineWidth, metrics.horizontalAdvance(line));
+        layout = LayoutLines(content_, static_cast<int>(lines.size()), lineWidth, metrics.height());
+        if (LinesFit(layout, content_, lineWidth)) break;
+    }
     if (!layout.header.isNull()) {
         const std::uint32_t colour = settings ? settings->GetSurveyColour() : Black;
         // A log gone since the list was made is drawn as one no log bears.
         const std::uint16_t logType =
             settings ? settings->GetSurveyLogType() : TSurveyLogSettings::CollisionDetectSurvey;
-        const QString header = QStringLiteral("Station ") + QString::number(station.GetStationNumber());
+        writtenFont_ = canvas.font();
         PaintHeader(canvas, layout.header, header, colour, logType);
         written_.push_back(header);
         for (std::size_t i = 0; i < layout.lines.size(); ++i) {
             canvas.drawText(layout.lines[i], Qt::AlignCenter | Qt::TextSingleLine, lines[i]);
             written_.push_back(lines[i]);
+            writtenCells_.push_back(layout.lines[i]);
         }
     }
     canvas.end();

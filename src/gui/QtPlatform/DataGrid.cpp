@@ -733,6 +733,21 @@ void TDataGrid::SelectCell(int column, int row)
     selectionModel()->setCurrentIndex(model()->index(row - 1, column), QItemSelectionModel::ClearAndSelect);
 }
 
+int TDataGrid::TopRow() const
+{
+    if (RowCount() < 2) return -1;
+    const int row = rowAt(0);
+    return row < 0 ? 1 : row + 1;
+}
+
+void TDataGrid::SetTopRow(int row)
+{
+    if (row < 1 || row >= RowCount()) return;
+    // Rows just inserted widen the scroll range only at the next layout.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(verticalHeader()->visualIndex(row - 1));
+}
+
 void TDataGrid::ClearCellSelection()
 {
     const int keep = lastCurrentColumn_;

@@ -168,6 +168,10 @@ public:
     // otherwise the cell in the current column.
     void SetSelectedRow(int row);
     void SelectCell(int column, int row);
+    // The data row shown at the top of the view (1 when scrolled to the
+    // top, -1 without rows); setting it scrolls as far as the rows allow.
+    int TopRow() const;
+    void SetTopRow(int row);
     void ClearCellSelection();
     bool IsEditorActive() const;
     // Ends an open cell edit as Return would: the value goes through the

@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -44,4 +46,40 @@ void CentreOnOwner(QWidget& window, const QWidget* owner)
     }
     window.move(window.pos() + (frame.topLeft() - window.frameGeometry().topLeft()));
     KeepOnScreen(window);
+}
+
+void FitToScreen(QWidget& window)
+{
+    const QScreen* screen = ScreenOf(window);
+    if (!screen) return;
+    const QSize frame = window.frameGeometry().size() - window.size();
+    const QSize room = screen->availableGeometry().size() - frame;
+    const QSize fitted = window.size().boundedTo(room).expandedTo(window.minimumSize());
+    if (fitted != window.size()) window.resize(fitted);
+    KeepOnScreen(window);
+}
+
+QScrollArea* ScrollFixedClientArea(QWidget& window, const QSize& client)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ClientArea"));
+    content->setFixedSize(client);
+    // Windows owned by this one (dialogs, pickers) stay where they are.
+    const QObjectList children = window.children();
+    for (QObject* child : children) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow()) continue;
+        const QRect place = widget->geometry();
+        widget->setParent(content);
+        widget->setGeometry(place);
+    }
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("ClientScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    window.resize(client);
+    return area;
 }

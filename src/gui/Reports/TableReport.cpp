@@ -35,6 +35,7 @@
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/ReportPreview.h"
 #include "gui/QtPlatform/StdText.h"
+#include "gui/QtPlatform/WindowPlacement.h"
 #include "gui/Reports/ReportListBox.h"
 #include "gui/Reports/TableReportDocument.h"
 #include "platform/MessageBoxCodes.h"
@@ -127,7 +128,9 @@ TTableReport::TTableReport(QWidget* owner, TSettingsManager& settings, TSurveyLo
     setWindowTitle(QStringLiteral("Report Generator"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFont(UiFont(8));
-    setFixedSize(449, 692);
+    // As designed, or smaller with the pages scrolled on a smaller screen.
+    setMaximumSize(449, 692);
+    resize(449, 692);
     BuildPages();
     mode_ = EReportMode::QualityControl;
     SetDataMode();
@@ -161,9 +164,14 @@ void TTableReport::BuildPages()
         MainPage->addWidget(page);
     }
     connect(MainPage, &QStackedWidget::currentChanged, this, &TTableReport::MainPageChange);
+    auto* pages = new QScrollArea;
+    pages->setObjectName(QStringLiteral("PagesScrollArea"));
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setWidgetResizable(true);
+    pages->setWidget(MainPage);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(MainPage);
+    layout->addWidget(pages);
 }
 
 namespace {
@@ -491,6 +499,7 @@ void TTableReport::SaveCurrentReportSetupBtnClick()
 void TTableReport::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    FitToScreen(*this);
     FillHeaderEdits();
     NewHeaderLabel->setText(QStringLiteral("Enter a new header:"));
 }

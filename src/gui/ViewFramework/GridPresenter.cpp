@@ -156,6 +156,10 @@ void TGridPresenter::Refresh(bool force)
 
     const int selected = grid_->SelectedRow();
     const int selectedItem = ItemIndexOfRow(selected);
+    // Where the view stands: at the top it follows the newest rows (they
+    // go on top), scrolled away it keeps the row the operator looks at.
+    const int topRow = grid_->TopRow();
+    const int topItem = ItemIndexOfRow(topRow);
     grid_->SetSelectedRow(-1);
     const bool fill = force || IsUpdateNeeded();
     if (fill) {
@@ -169,14 +173,17 @@ void TGridPresenter::Refresh(bool force)
     // The selection stays with its station when a fill moved the rows (new
     // stations go on top): a deletion or an "add to survey" must not hit the
     // station that took its row.
-    const auto moved = !fill || selectedItem == -1
-                           ? RowMap.end()
-                           : std::find_if(RowMap.begin(), RowMap.end(),
-                                          [selectedItem](const auto& row) { return row.second == selectedItem; });
-    if (moved != RowMap.end())
-        grid_->SetSelectedRow(moved->first);
+    const int moved = fill && selectedItem != -1 ? RowOfItem(selectedItem) : -1;
+    if (moved != -1)
+        grid_->SetSelectedRow(moved);
     else if (selected > 0 && selected < grid_->RowCount())
         grid_->SetSelectedRow(selected);
+    // Selecting scrolled the selected row into view, which must not push the
+    // newest rows out of it.
+    if (topRow <= 1)
+        grid_->SetTopRow(1);
+    else if (const int top = RowOfItem(topItem); top != -1)
+        grid_->SetTopRow(top);
     grid_->viewport()->update();
 }
 
@@ -196,6 +203,13 @@ int TGridPresenter::ItemIndexOfRow(int row) const
     if (row == 0) return -1;
     const auto it = RowMap.find(row);
     return it == RowMap.end() ? -1 : it->second;
+}
+
+int TGridPresenter::RowOfItem(int item) const
+{
+    const auto it =
+        std::find_if(RowMap.begin(), RowMap.end(), [item](const auto& row) { return row.second == item; });
+    return it == RowMap.end() ? -1 : it->first;
 }
 
 int TGridPresenter::CurrentItemIndex() const { return grid_ ? ItemIndexOfRow(grid_->SelectedRow()) : -1; }

@@ -51,6 +51,8 @@ public:
     void ClearRows();
     // Model index shown in a row; -1 for the header row and unmapped rows.
     int ItemIndexOfRow(int row) const;
+    // The row showing an item, -1 when none does.
+    int RowOfItem(int item) const;
     int CurrentItemIndex() const;
 
     // "12.5 m" gives "12.5": the text before its first blank.

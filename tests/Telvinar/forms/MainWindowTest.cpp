@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -276,6 +277,39 @@ TEST_F(MainWindow, WithoutALinkTheComputerBoxSaysNotConnectedAndTheBoxesAreRed)
     EXPECT_EQ(Pixel(p.DHBackground), Rgb(215, 48, 39));
     EXPECT_EQ(Pixel(p.ToolBackground), Rgb(215, 48, 39));
     window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowNotConnected.png").string()));
+}
+
+// Started on a port that is not a serial port of this computer (the
+// survey program's Diagnostics on a pseudo-terminal), the utility says why
+// in its progress list: the whole reason, on as many lines as it needs,
+// none cut short, all in view.
+TEST_F(MainWindow, ARefusedPortShowsTheWholeReason)
+{
+    std::ofstream(data / "Telvinar.ini") << "[Ports]\n";
+    window = std::make_unique<TMain>(data.Path().string() + "/", server.SlavePath(),
+                                     std::make_unique<TFakeDeviceWatcher>(), software, comm);
+    window->show();
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Could not connect to modem."); }));
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowRefusedPort.png").string()));
+
+    QListWidget& list = *window->ProgressBarListBox;
+    const std::string reason = "Port Not Opened: " + server.SlavePath() + " is not a serial port of this computer.";
+    int first = 0;
+    while (first < list.count() && !list.item(first)->text().startsWith("Port Not Opened:")) ++first;
+    ASSERT_LT(first, list.count()) << ProgressText();
+    std::string shown;
+    const QFontMetrics metrics(list.font());
+    // The view draws an item's text inside a margin each side, and elides what is wider.
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    for (int i = first; i < list.count() && list.item(i)->text() != "Could not connect to modem."; ++i) {
+        const QString text = list.item(i)->text();
+        SCOPED_TRACE(text.toStdString());
+        shown += (shown.empty() ? "" : " ") + text.toStdString();
+        const QRect item = list.visualItemRect(list.item(i));
+        EXPECT_LE(metrics.horizontalAdvance(text), item.width() - 2 * margin);
+        EXPECT_TRUE(list.viewport()->rect().contains(item)) << "in view";
+    }
+    EXPECT_EQ(shown, reason);
 }
 
 TEST_F(MainWindow, TimerTicksWhileARefreshWaitsLeaveOneRefreshQueued)

@@ -109,3 +109,56 @@ TEST_F(ModemUtility, AUtilityThatCannotStartLeavesTheProgramConnected)
     ASSERT_NE(failed, std::string::npos);
     EXPECT_NE(text.find(std::to_string(EACCES), failed), std::string::npos);
 }
+
+// When the utility closes, the program opens the same port again: the line
+// behind it did not change, so the link keeps the type a ping had found
+// (only a link never pinged stays unknown). Another port knows nothing of it.
+TEST_F(ModemUtility, AfterTheUtilityTheReopenedLinkKeepsItsType)
+{
+    InstallStandIn();
+    TPseudoTerminal pty;
+    TActiveConnection active{comm, software};
+    const struct {
+        const char* type;
+        void (*found)(TConnectionState&);
+        bool newModem;
+    } cases[] = {
+        {"Direct", [](TConnectionState& s) { s.SetDirect(); }, false},
+        {"Modem", [](TConnectionState& s) { s.SetModem(); }, false},
+        {"Modem", [](TConnectionState& s) { s.SetModem(); s.SetNewModem(true); }, true},
+        {"Unknown", [](TConnectionState& s) { s.SetUnknown(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.newModem ? " (new modem)" : ""));
+        fs::remove(record);
+        active.UseSerialPort(pty.SlavePath());
+        ASSERT_TRUE(active.bConnect());
+        c.found(active.ConnectionState());
+        ASSERT_EQ(active.GetCommunicator().TypeText(), c.type);
+
+        ASSERT_TRUE(TModemCommunicator::bStartModemUtility(folder.string(), active));
+        RecordedArguments();
+        EXPECT_FALSE(active.GetCommunicator().bIsConnected());
+        // The utility has closed: the program reconnects its link.
+        ASSERT_TRUE(active.GetCommunicator().bConnect());
+        EXPECT_EQ(active.GetCommunicator().Description(), std::string(c.type) + " - Serial - " + pty.SlavePath());
+        EXPECT_EQ(active.ConnectionState().IsNewModem(), c.newModem);
+
+        // Kept once: a later opening is unknown until pinged again.
+        ASSERT_TRUE(active.bDisconnect());
+        ASSERT_TRUE(active.bConnect());
+        EXPECT_EQ(active.GetCommunicator().TypeText(), "Unknown");
+    }
+
+    // Handed over, then the operator picks another port: that one is unknown.
+    TPseudoTerminal other;
+    active.UseSerialPort(pty.SlavePath());
+    ASSERT_TRUE(active.bConnect());
+    active.ConnectionState().SetDirect();
+    fs::remove(record);
+    ASSERT_TRUE(TModemCommunicator::bStartModemUtility(folder.string(), active));
+    RecordedArguments();
+    active.UseSerialPort(other.SlavePath());
+    ASSERT_TRUE(active.bConnect());
+    EXPECT_EQ(active.GetCommunicator().TypeText(), "Unknown");
+}

@@ -309,8 +309,11 @@ TEST_F(SurveyLogsManager, TheListShowsEachLogsColourAndDoneStoresTheGeometry)
         EXPECT_EQ(view->SurveyNameList->item(n)->toolTip(), view->SurveyNameList->item(n)->text());
     }
     const QImage window = SaveScreenshot(*view, "survey_logs_manager");
-    ExpectReadable(*view);
-    EXPECT_EQ(view->size(), QSize(TSurveyLogsView::ClientWidth, TSurveyLogsView::ClientHeight));
+    // The designed client area, scrolled where the screen is narrower.
+    QWidget* client = view->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(client, nullptr);
+    ExpectReadable(*client);
+    EXPECT_EQ(client->size(), QSize(TSurveyLogsView::ClientWidth, TSurveyLogsView::ClientHeight));
     // The active name in white on maroon.
     const QPoint label = view->ActiveSurveyLabel->mapTo(view.get(), QPoint(2, 2));
     EXPECT_EQ(window.pixelColor(label), ToQColor(0x000080));
@@ -333,7 +336,7 @@ TEST_F(SurveyLogsManager, TheListShowsEachLogsColourAndDoneStoresTheGeometry)
     view->DoneBtn->click();
     EXPECT_FALSE(view->isVisible());
     const TIniFile ini((std::filesystem::path(s.survey.settings.SettingsFolder()) / TSaveFormState::FileName).string());
-    EXPECT_EQ(ini.ReadInteger("SurveyLogsView", "Width", 0), TSurveyLogsView::ClientWidth);
+    EXPECT_EQ(ini.ReadInteger("SurveyLogsView", "Width", 0), view->width());
 }
 
 TEST_F(SurveyLogsManager, EachHandlerWritesItsDebugLineWithItsSourceAndLine)

@@ -560,6 +560,17 @@ protected:
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
         EXPECT_TRUE(window->Presenter()->GetTool().HasCalibrationForSerial()) << "auto-connect loaded it";
     }
+    // "Start Wireline Survey", until the tool surveys and a measurement can start.
+    void StartWirelineSurvey()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        window->SurveyActionsPage->WirelineSurveyAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
+                   !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    }
     // Closes as the operator does; a surveying tool is not reset.
     void CloseWindow(bool surveying)
     {
@@ -591,13 +602,8 @@ TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
     OpenWindow();
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
-
-    window->SurveyActionsPage->WirelineSurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled()) ||
-               !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
 
     window->SurveyActionsPage->WirelineMeasurementAction->trigger();
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
@@ -616,6 +622,43 @@ TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
     EXPECT_NEAR(last.GetInclination(), truth.inclination, 1e-3);
     EXPECT_NEAR(std::remainder(last.GetAzimuth() - truth.azimuth, 2 * M_PI), 0.0, 1e-3);
     SaveArtefact(*window, "demo-station-in-raw-grid");
+    CloseWindow(true);
+}
+
+// Two measurements in the 800 x 600 window: the first measurement's rows,
+// and the selection on its last one, move down as the second's arrive, but
+// the grid stays on the newest row: the operator has not scrolled away.
+TEST_F(DemoArrangement, TheNewestRawRowStaysInViewThroughASecondMeasurement)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    window->resize(800, 600);
+    TQVTool& tool = window->Presenter()->GetTool();
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
+    QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
+    std::int32_t before = 0;
+    for (int measurement = 0; measurement < 2; ++measurement) {
+        SCOPED_TRACE(measurement);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
+        measure.trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (raw.GetCount() > before && !tool.IsWirelineMeasurementRunning() &&
+                    grid.RowCount() - 1 == raw.GetCount()) ||
+                   !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+        before = raw.GetCount();
+    }
+    Serve(dispatcher, [] { return true; });
+    SaveArtefact(*window, "second-measurement-raw-grid");
+    // More rows than the grid shows: the first measurement's are out of view.
+    ASSERT_GT(grid.RowCount() - 1, grid.viewport()->height() / grid.rowHeight(0));
+    EXPECT_EQ(grid.Cell(TRawDataGridPresenter::ColStation, 1), std::to_string(raw.GetNextStationNumber() - 1));
+    EXPECT_EQ(grid.rowAt(1), 0) << "the newest row at the top of the view";
     CloseWindow(true);
 }
 

@@ -150,6 +150,40 @@ TEST_F(PlanningPainterTest, FortyLogsStopTheLegendAboveItsKeyStrip)
         << "the square's last row is key and shows the graph";
 }
 
+// On a small picture (the planning page of an 800 x 600 window) the
+// legend's square is narrower than a well's name: the legend grows as wide
+// as the name needs, as far as the picture allows, instead of shrinking to
+// an empty frame over the axis labels.
+TEST(PlanningLegendOnASmallPicture, AWideNameWidensTheLegendInsteadOfLeavingABar)
+{
+    PinPlotFonts();
+    TSurveyLogs logs;
+    TDisplaySettings display;
+    constexpr std::uint32_t Colour = 0x2080E0;
+    const std::string name = "Newcomer Well";
+    AddLog(logs, {name, TSurveyLogSettings::ActiveSurvey, Colour, 10, {0, 0, 0, 0}, {{100, 10, 20}, {200, 12, 22}}});
+    const int row = LegendRowHeight();
+    const int marker = Trunc(1.5 * row);
+    const int nameWidth =
+        QFontMetrics(PointSizeFont(QStringLiteral("Tahoma"), TSurveyLegendPainter::FontSize)).horizontalAdvance(
+            QString::fromStdString(name));
+    for (const QSize size : {QSize(1000, 600), QSize(560, 300), QSize(400, 240)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        TPlanningPainter painter(logs, display);
+        const QImage image = Render(painter, size.width(), size.height(), false, true, false);
+        SaveArtefact(image, "PlanningLegend" + std::to_string(size.width()));
+        const QRect legend = painter.LegendRect();
+        // One row: from y 7, a row, and 2 below it.
+        EXPECT_EQ(legend.height(), Trunc(7 + row + 2.5));
+        // The row: from x 7, the marker column, the name and its padding of 10.
+        EXPECT_GE(legend.width(), 7 + marker + nameWidth + 10);
+        EXPECT_TRUE(QRect(0, 0, size.width(), size.height()).contains(legend));
+        // The log's marker in the middle of the marker column.
+        EXPECT_TRUE(AnyNear(image, legend.x() + 7 + marker / 2, legend.y() + 7 + row / 2, Colour));
+        EXPECT_EQ(CountKeyPixels(image), 0);
+    }
+}
+
 // Rows of the legend as a function of the name widths: the marker column a,
 // each cell a + width + 5 wide, the first row from x 7, later rows from x 5.
 TEST(PlanningLegendLayout, RowsFillGreedilyAndStopAtATooWideNameOrTheBound)

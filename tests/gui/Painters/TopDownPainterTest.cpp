@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -16,6 +17,7 @@
 #include "core/Settings/DisplaySettings.h"
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "gui/Painters/TopDownPainter.h"
+#include "gui/QtPlatform/Fonts.h"
 #include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
@@ -241,6 +243,50 @@ TEST_F(TopDownPainterTest, PanelLinesOfAStation)
     const QImage flat = Render(painter, 500, 500);
     SaveArtefact(flat, "TopDownFlatPanel");
     EXPECT_EQ(painter.Panel().WrittenLines().size(), 6u);
+}
+
+// On the small pictures of an 800 x 600 window the panel is narrow or
+// flat; a name wide in pixels though short in letters must show whole all
+// the same. Each line is drawn clipped to its cell: the cell must hold the
+// whole line in the font it was drawn in and lie in the panel's content (6
+// inside its edges, below the title); nothing but the frame in the margins.
+TEST_F(TopDownPainterTest, EveryLineShowsWholeInsideTheContentOfASmallPanel)
+{
+    ASSERT_TRUE(logs.RenameSurveyLog("Active", "Newcomer Well WM"));
+    const QImage probe(1, 1, QImage::Format_RGB32);
+    const int titleHeight =
+        QFontMetrics(PointSizeFont(QStringLiteral("Tahoma"), TTopDownStationInfoPainter::TitleFontSize), &probe)
+            .height();
+    for (const QSize size : {QSize(1000, 500), QSize(780, 330), QSize(640, 260), QSize(500, 520), QSize(420, 470)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        TTopDownPainter painter(logs, display);
+        const QImage image = Render(painter, size.width(), size.height());
+        const QRect panelRect = TTopDownPainter::Split(size.width(), size.height()).panel;
+        const QImage panel = image.copy(panelRect);
+        SaveArtefact(panel, "TopDownPanel" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        const TTopDownStationInfoPainter& info = painter.Panel();
+        ASSERT_EQ(info.WrittenLines().size(), 6u);
+        EXPECT_EQ(info.WrittenLines()[1].toStdString(), "Newcomer Well WM");
+        const int w = panel.width();
+        const QRect content(6, 5 + titleHeight + 6, w - 12, panel.height() - 6 - (5 + titleHeight + 6));
+        const QFontMetrics metrics(info.WrittenFont(), &probe);
+        ASSERT_EQ(info.WrittenCells().size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            const QString& line = info.WrittenLines()[i + 1];
+            SCOPED_TRACE(line.toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(line), info.WrittenCells()[i].width()) << "cut by its cell";
+            EXPECT_TRUE(content.contains(info.WrittenCells()[i])) << "outside the content";
+        }
+        for (int y = content.top(); y <= content.bottom(); ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (x >= 6 && x < w - 6) continue;
+                // The frame's sides, one pixel wide, 3 inside the panel's edges.
+                const bool frame = x == 3 || x == w - 4;
+                const std::uint32_t expected = frame ? TTopDownStationInfoPainter::FrameColour : 0xFFFFFFu;
+                ASSERT_EQ(PixelColour(panel, x, y), expected) << "text in the margin at " << x << ", " << y;
+            }
+        }
+    }
 }
 
 // A renamed log's station keeps leading to its log: centred as the active

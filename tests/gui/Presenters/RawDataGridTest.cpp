@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -324,4 +325,66 @@ TEST_F(RawDataGrid, ArrivalsAloneWriteOnlyTheNewRows)
         EXPECT_EQ(grid->Cell(R::ColStation, 1), std::to_string(survey.Raw().GetNextStationNumber() - 1)) << c.name;
         EXPECT_EQ(grid->RowCount(), survey.Raw().GetCount() + 1) << c.name;
     }
+}
+
+// During a measurement a row arrives every few seconds on top of the grid.
+// The selection moves down with its station, but the view stays on the
+// newest row while the operator has not scrolled away; once he has, the
+// rows he looks at stay where they are, and back at the top the newest
+// row is followed again.
+TEST_F(RawDataGrid, TheNewestRowStaysInViewUntilTheOperatorScrollsAway)
+{
+    survey.AddRawStations();
+    Make();
+    TDataGrid* grid = view.grid;
+    constexpr int RowHeight = 22;
+    constexpr int RowsInView = 5;
+    grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    view.window.show();
+    QApplication::processEvents();
+    // Five whole rows and part of a sixth in view.
+    view.window.resize(1500, view.window.height() - grid->viewport()->height() + RowsInView * RowHeight + 8);
+    QApplication::processEvents();
+    ASSERT_EQ(grid->viewport()->height() / RowHeight, RowsInView);
+    ASSERT_EQ(grid->SelectedRow(), 1);
+
+    // Probed one pixel inside the first column's left edge of a viewport row.
+    const auto rowColour = [&](int viewRow, const std::string& shotName) {
+        QApplication::processEvents();
+        const QImage shot = grid->grab().toImage();
+        if (!shotName.empty()) SaveArtefact(shot, shotName);
+        const QPoint origin = grid->viewport()->mapTo(grid, QPoint(0, 0));
+        return PixelColour(shot, origin.x() + 2, origin.y() + viewRow * RowHeight + 2);
+    };
+    const auto arrive = [&](std::uint16_t number, bool withResult) {
+        survey.doc.AddRawStation(Packet(number, withResult), 60, 100.0 * number);
+        presenter->Refresh(false);
+    };
+
+    // The unfinished reading (no result yet, grey) comes in last.
+    for (std::uint16_t n = 4; n <= 14; ++n) arrive(n, n != 9 && n != 14);
+    EXPECT_EQ(presenter->ItemIndexOfRow(1), 14);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(rowColour(0, "raw_data_grid_follows_newest"), R::NoResultColour);
+    EXPECT_NE(rowColour(1, ""), R::NoResultColour);
+    // The selection stayed with station 3, far below the view.
+    EXPECT_EQ(presenter->CurrentItemIndex(), 3);
+
+    // The operator scrolls down until station 9 (grey) is the top row and
+    // picks station 8 below it.
+    const int row9 = 14 - 9 + 1;
+    grid->verticalScrollBar()->setValue(row9 - 1);
+    grid->SetSelectedRow(row9 + 1);
+    ASSERT_EQ(rowColour(0, ""), R::NoResultColour);
+    for (std::uint16_t n = 15; n <= 17; ++n) arrive(n, true);
+    EXPECT_EQ(presenter->CurrentItemIndex(), 8);
+    EXPECT_EQ(presenter->ItemIndexOfRow(grid->rowAt(0) + 1), 9);
+    EXPECT_EQ(rowColour(0, "raw_data_grid_kept_where_scrolled"), R::NoResultColour);
+
+    // Back at the top, the newest row is followed again.
+    grid->verticalScrollBar()->setValue(0);
+    arrive(18, false);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(presenter->ItemIndexOfRow(grid->rowAt(0) + 1), 18);
+    EXPECT_EQ(rowColour(0, ""), R::NoResultColour);
 }
