@@ -206,6 +206,62 @@ TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
     EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
 }
 
+TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillChangeThem)
+{
+    struct TCase {
+        const char* heading;
+        // Columns from 1, as the panels show them.
+        int depth, inclination, azimuth;
+    };
+    const TCase cases[] = {
+        {"md,azi,inc", 1, 3, 2},
+        {"Azimuth,Inclination,Depth", 3, 2, 1},
+        {" INC , MD (m),AZI [deg]", 2, 1, 3},
+        {"Station,DEPTH,Azi,Inc", 2, 4, 3},
+        // Only the azimuth named: the others take the first free columns.
+        {"x,Azi,y", 1, 3, 2},
+        // Nothing named: by position, as a plain listing.
+        {"a,b,c", 1, 2, 3},
+    };
+    auto dialog = Open();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.heading);
+        Import(*dialog, std::string(c.heading) + "\r100,5,40,7\r");
+        EXPECT_EQ(dialog->DepthColPanel->text().toStdString(), std::to_string(c.depth));
+        EXPECT_EQ(dialog->InclinationColPanel->text().toStdString(), std::to_string(c.inclination));
+        EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), std::to_string(c.azimuth));
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, c.depth - 1)->text(), "Depth");
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, c.inclination - 1)->text(), "Inclin");
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, c.azimuth - 1)->text(), "Azimuth");
+    }
+
+    // The stations of a file headed md,azi,inc take the angles by their names.
+    Import(*dialog, "md,azi,inc\r\n30,45,1.5\r\n60,47.5,3.25\r\n");
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    auto stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_NEAR(stations[0].GetDepth(), 30, 1e-9);
+    EXPECT_NEAR(stations[0].GetInclination(), 1.5 * Deg, 1e-12);
+    EXPECT_NEAR(stations[0].GetAzimuth(), 45 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetInclination(), 3.25 * Deg, 1e-12);
+    EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
+
+    // A heading that lies is mended by picking the columns by hand.
+    Import(*dialog, "md,azi,inc\r\n90,6.5,52\r\n");
+    Pick(*dialog, TSurveyLogOptions::PickInclination, 1);
+    Pick(*dialog, TSurveyLogOptions::PickAzimuth, 2);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    stations = Log().CopyStations();
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_NEAR(stations[2].GetDepth(), 90, 1e-9);
+    EXPECT_NEAR(stations[2].GetInclination(), 6.5 * Deg, 1e-12);
+    EXPECT_NEAR(stations[2].GetAzimuth(), 52 * Deg, 1e-12);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
 TEST_F(SurveyLogOptionsDialog, LinesThatCannotBeTakenAreNamedBeforeAnythingIsAdded)
 {
     Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) { log.AddStation(TSurveyLogStation(500, 0.1, 0.2)); });
@@ -624,9 +680,10 @@ TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
         return grid->viewport()->mapTo(dialog.get(), grid->visualRect(grid->model()->index(0, column)).topLeft() +
                                                          QPoint(3, 3));
     };
-    EXPECT_EQ(import.pixelColor(headerCentre(0)), ToQColor(0x800000));
-    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x800080));
-    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x808000));
+    // The fixture's heading names MD, Inc and Azi in columns 2 to 4.
+    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x800000));
+    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(headerCentre(3)), ToQColor(0x808000));
     EXPECT_EQ(import.pixelColor(dialog->DepthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800000));
     EXPECT_EQ(import.pixelColor(dialog->InclinationColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800080));
     EXPECT_EQ(import.pixelColor(dialog->AzimuthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x808000));
