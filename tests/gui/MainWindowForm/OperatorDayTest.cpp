@@ -65,6 +65,7 @@
 #include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/serve/SimServe.h"
 #include "tests/sim/synth/SimSynthGyro.h"
+#include "tests/support/FirstColonLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -533,7 +534,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
         Click(Named<QPushButton>(*report.MainPage->currentWidget(), "NextBtn"));
         Click(Named<QPushButton>(*report.MainPage->currentWidget(), "NextBtn"));
         Type(report.CompanyNameEdit, QStringLiteral("Velmora Wireline"));
-        Type(report.ReportTitleEdit, QStringLiteral("North 7 Gyro Survey"));
+        Type(report.ReportTitleEdit, QStringLiteral("North 7: Gyro Survey ~ run 2"));
         Click(Named<QPushButton>(*report.MainPage->currentWidget(), "NextBtn"));
         Click(report.CreateLASBtn);
         SaveArtefact(report, "3-report-generator");
@@ -640,7 +641,17 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
 
     // The LAS file: a curve for each report column, a row for the tie-in and
     // each station, each value the survey log grid's at its precision.
-    const TLasData las = ReadLas(ReadFileBytes(Document("North 7.las")));
+    const std::string lasBytes = ReadFileBytes(Document("North 7.las"));
+    const TLasData las = ReadLas(lasBytes);
+    // Read as the outside readers do (first colon, a section at any '~'):
+    // the same values and rows, the title's colon and '~' as ';' and '-'.
+    EXPECT_EQ(lasread::LasReadCutShort(lasBytes, las.rows.size()), "");
+    const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(lasBytes);
+    std::map<std::string, std::string> parameters;
+    for (const lasread::TFirstColonLine& line : outside.Lines('P')) parameters[line.mnemonic] = line.value;
+    EXPECT_EQ(parameters["TITL"], "North 7; Gyro Survey - run 2");
+    EXPECT_EQ(parameters["COMP"], "Velmora Wireline");
+    EXPECT_EQ(outside.rows.size(), las.rows.size());
     const std::map<std::string, std::string> gridColumnOfCurve{{"MD", "Depth"},
                                                                {"AZIM", "True Azimuth"},
                                                                {"CLDIR", "Closure Direction"},
@@ -683,7 +694,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     const std::vector<std::string> pages = PdfPages(Document("North 7.pdf"));
     ASSERT_EQ(pages.size(), 1u);
     std::string missing;
-    EXPECT_TRUE(InOrder(pages[0], {"Velmora Wireline", "North 7 Gyro Survey", "Inclin", "Tie In"}, &missing))
+    EXPECT_TRUE(InOrder(pages[0], {"Velmora Wireline", "North 7: Gyro Survey ~ run 2", "Inclin", "Tie In"}, &missing))
         << missing << "\n"
         << pages[0];
     // Each station's line: its azimuth, inclination, depth and vertical
