@@ -484,6 +484,13 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
     ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == static_cast<int>(plan.size()) - 1; }));
     EXPECT_EQ(RowOf(raw, 0, std::to_string(DeletedStation)), -1);
+    // The station after it now counts its course from the one before it.
+    const int courseColumn = ColumnTitled(taken, "Course Length");
+    const double courseLength = plan[DeletedStation].depth - plan[DeletedStation - 2].depth;
+    const std::string course = std::to_string(static_cast<int>(courseLength)) + ".00";
+    EXPECT_TRUE(Serve(dispatcher, [&] {
+        return raw.Cell(courseColumn, RowOf(raw, 0, std::to_string(DeletedStation + 1))) == course;
+    })) << raw.Cell(courseColumn, RowOf(raw, 0, std::to_string(DeletedStation + 1)));
 
     // The others into the survey log, each selected and added.
     for (int station = 1; station <= static_cast<int>(plan.size()); ++station) {
