@@ -1,8 +1,10 @@
 // The options dialog of one survey log: its "Done" and "Cancel", the import
 // table with its column picks, the stations created from it and the export.
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <tuple>
+#include <vector>
 #include <regex>
 
 #include <QColorDialog>
@@ -96,6 +98,18 @@ protected:
     {
         dialog.ActiveColumnSelect->SetItemIndex(kind);
         dialog.DataLoadGridClickCell(1, column);
+    }
+    // The log's stations in depth order: depth (m), inclination and azimuth (degrees).
+    void ExpectStations(const std::vector<std::array<double, 3>>& expected)
+    {
+        const auto stations = Log().CopyStations();
+        ASSERT_EQ(stations.size(), expected.size());
+        for (std::size_t n = 0; n < expected.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_NEAR(stations[n].GetDepth(), expected[n][0], 1e-9);
+            EXPECT_NEAR(stations[n].GetInclination(), expected[n][1] * Deg, 1e-12);
+            EXPECT_NEAR(stations[n].GetAzimuth(), expected[n][2] * Deg, 1e-12);
+        }
     }
     std::string LastMessage() const
     {
@@ -197,13 +211,7 @@ TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
-    const auto stations = Log().CopyStations();
-    ASSERT_EQ(stations.size(), 2u);
-    EXPECT_NEAR(stations[0].GetDepth(), 30, 1e-9);
-    EXPECT_NEAR(stations[0].GetInclination(), 1.5 * Deg, 1e-12);
-    EXPECT_NEAR(stations[0].GetAzimuth(), 45 * Deg, 1e-12);
-    EXPECT_NEAR(stations[1].GetInclination(), 3.25 * Deg, 1e-12);
-    EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
+    ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}});
 }
 
 TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillChangeThem)
@@ -240,13 +248,7 @@ TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillCh
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
-    auto stations = Log().CopyStations();
-    ASSERT_EQ(stations.size(), 2u);
-    EXPECT_NEAR(stations[0].GetDepth(), 30, 1e-9);
-    EXPECT_NEAR(stations[0].GetInclination(), 1.5 * Deg, 1e-12);
-    EXPECT_NEAR(stations[0].GetAzimuth(), 45 * Deg, 1e-12);
-    EXPECT_NEAR(stations[1].GetInclination(), 3.25 * Deg, 1e-12);
-    EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
+    ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}});
 
     // A heading that lies is mended by picking the columns by hand.
     Import(*dialog, "md,azi,inc\r\n90,6.5,52\r\n");
@@ -254,11 +256,7 @@ TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillCh
     Pick(*dialog, TSurveyLogOptions::PickAzimuth, 2);
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    stations = Log().CopyStations();
-    ASSERT_EQ(stations.size(), 3u);
-    EXPECT_NEAR(stations[2].GetDepth(), 90, 1e-9);
-    EXPECT_NEAR(stations[2].GetInclination(), 6.5 * Deg, 1e-12);
-    EXPECT_NEAR(stations[2].GetAzimuth(), 52 * Deg, 1e-12);
+    ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}, {90, 6.5, 52}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 

@@ -380,6 +380,25 @@ protected:
 
     std::string Document(const std::string& name) const { return (home.DocumentsFolder() / name).string(); }
 
+    // "Start Wireline Survey" on a survey without a name: the settings come
+    // up; the operator names it, gives the latitude (52 degrees, the
+    // simulator's), optionally picks the shortest measurement, and saves.
+    void NameTheSurveyOnStart(TMainWindow& window, const char* name, bool shortestMeasurement)
+    {
+        hands.Then<QDialog>("Settings", [name, shortestMeasurement](QDialog& settings) {
+            EXPECT_EQ(settings.objectName(), QStringLiteral("Settings"));
+            auto* time = Named<QLabel>(settings, "MeasurementTimeEdit");
+            for (int i = 0; shortestMeasurement && i < 9 && time->text() != QStringLiteral("5 Seconds"); ++i)
+                Click(Named<QPushButton>(settings, "DecreaseTimeBtn"));
+            if (shortestMeasurement) EXPECT_EQ(time->text(), QStringLiteral("5 Seconds"));
+            Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
+            Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
+            Click(Named<QPushButton>(settings, "SaveBtn"));
+        });
+        Click(window.SurveyActionsPage->WirelineSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    }
+
     const qvsim::TSynthCalibration calibration = qvsim::ExampleToolCalibration();
     // The tool behind the uphole and downhole modems, measuring the synthetic poses.
     qvsim::TSimServe sim{[] {
@@ -423,18 +442,8 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // "Start Wireline Survey" before the survey has a name: the settings
     // come up; the operator names it, gives the latitude, picks the
     // shortest measurement and saves, then starts again.
-    hands.Then<QDialog>("Settings", [](QDialog& settings) {
-        EXPECT_EQ(settings.objectName(), QStringLiteral("Settings"));
-        auto* time = Named<QLabel>(settings, "MeasurementTimeEdit");
-        for (int i = 0; i < 9 && time->text() != QStringLiteral("5 Seconds"); ++i)
-            Click(Named<QPushButton>(settings, "DecreaseTimeBtn"));
-        EXPECT_EQ(time->text(), QStringLiteral("5 Seconds"));
-        Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(SurveyName));
-        Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
-        Click(Named<QPushButton>(settings, "SaveBtn"));
-    });
-    Click(window->SurveyActionsPage->WirelineSurveyBtn);
-    ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    NameTheSurveyOnStart(*window, SurveyName, true);
+    if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
     EXPECT_FALSE(tool.IsInSurvey());
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
@@ -841,14 +850,9 @@ TEST_F(OperatorDay, AddAllTakesEachDepthsMostCompleteReadingAndKeepsAFinishedOne
 {
     std::unique_ptr<TMainWindow> window = OpenWindow();
     if (HasFatalFailure()) return;
-    hands.Then<QDialog>("Settings", [](QDialog& settings) {
-        Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(SurveyName));
-        Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
-        Click(Named<QPushButton>(settings, "SaveBtn"));
-    });
-    Click(window->SurveyActionsPage->WirelineSurveyBtn);
-    ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
-
+    // The default measurement time: a packet a flip.
+    NameTheSurveyOnStart(*window, SurveyName, false);
+    if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] {
