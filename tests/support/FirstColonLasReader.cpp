@@ -69,7 +69,8 @@ TFirstColonLas ReadLasFirstColon(const std::string& bytes)
     while (at != std::string::npos) {
         const std::size_t next = bytes.find('~', at + 1);
         const std::string chunk = bytes.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
-        const char letter = chunk.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(chunk[0])));
+        const char letter =
+            chunk.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(chunk[0])));
         std::vector<std::string> lines = LinesOf(chunk);
         if (!lines.empty()) lines.erase(lines.begin());  // the title line
         std::vector<TFirstColonLine> read;

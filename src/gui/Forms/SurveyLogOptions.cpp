@@ -66,7 +66,6 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
-// The first refusals, one a line, then how many more there are.
 // What a heading field names: 0 depth, 1 inclination, 2 azimuth, -1 none.
 // Any case; blanks around it and a unit in brackets after it are allowed.
 int HeadingKind(const std::string& field)
@@ -102,6 +101,7 @@ bool PicksFromHeading(const std::vector<std::string>& heading, std::array<int, 3
     return true;
 }
 
+// The first refusals, one a line, then how many more there are.
 std::string RefusalsText(const std::vector<std::string>& refused)
 {
     constexpr std::size_t Shown = 5;

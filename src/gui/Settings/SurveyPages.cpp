@@ -528,14 +528,16 @@ bool TSurveyPages::RefuseInvalidInput(const std::string& caption)
         {ZMeanEdit, "Z Accel Mean"},         {ZVarianceEdit, "Z Accel Variance"}, {XYMeanEdit, "XY Accel Mean"},
         {XYVarianceEdit, "XY Accel Variance"}, {GMeanEdit, "Z Gyro Mean"},        {GVarianceEdit, "Z Gyro Variance"},
         {GHMeanEdit, "ZH Gyro Mean"},        {GHVarianceEdit, "ZH Gyro Variance"}};
-    for (const auto& [edit, field] : thresholds) inputs.push_back({MovementThresholdsTabSheet, edit, field, number(edit)});
+    for (const auto& [edit, field] : thresholds)
+        inputs.push_back({MovementThresholdsTabSheet, edit, field, number(edit)});
     for (const TInput& input : inputs) {
         // A locked input holds the stored value, and the operator could not mend it.
         if (input.why.empty() || !input.edit->isEnabled()) continue;
         pages_->setCurrentWidget(input.page);
         input.edit->setFocus(Qt::OtherFocusReason);
         TUserResponse(caption,
-                      std::string(input.field) + ": " + input.why + "\r\rNothing was saved. Correct the field and save again.",
+                      std::string(input.field) + ": " + input.why +
+                          "\r\rNothing was saved. Correct the field and save again.",
                       qvp::mb::Ok | qvp::mb::IconWarning);
         return true;
     }
