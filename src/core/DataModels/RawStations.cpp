@@ -254,8 +254,13 @@ void TRawStations::SolveTogether(TStationMap::iterator first, TStationMap::itera
 bool TRawStations::RemoveStation(std::int32_t number)
 {
     TMXLock lock(modelLock_);
-    if (stations_.erase(number) == 0)
+    const auto it = stations_.find(number);
+    if (it == stations_.end())
         return false;
+    // The next station now follows the one before the removed one.
+    const auto next = stations_.erase(it);
+    if (next != stations_.end())
+        next->second.SetCourseLength(CourseLengthFrom(next->second.GetDepth(), next->first));
     MarkEdited();
     return true;
 }

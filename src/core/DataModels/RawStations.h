@@ -57,6 +57,8 @@ public:
     // One station again; false when it is absent or no calibration is active.
     bool ReprocessStation(std::int32_t number);
 
+    // The next station's course length is then measured from the one
+    // before the removed one (from the surface when none is).
     bool RemoveStation(std::int32_t number);
     // Repairs the course lengths of this station and the next.
     bool SetStationDepth(std::int32_t number, double depth);

@@ -1,6 +1,8 @@
 #include "core/DataModels/SurveyData.h"
 
+#include <map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/DataModels/LoadProgress.h"
@@ -15,6 +17,7 @@
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/SurveySettings.h"
+#include "core/Stations/DepthKey.h"
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "platform/MessageBoxCodes.h"
@@ -47,6 +50,17 @@ std::unordered_set<std::string> StationKeys(const TRawStations& set)
     for (const auto& entry : held)
         keys.insert(StationKey(entry.second));
     return keys;
+}
+
+// How complete a reading is: a final packet that ran to its end (finished
+// early included) above every other, then the flips done. A station without
+// a packet (typed, imported) ranks lowest.
+std::pair<int, int> Completeness(const std::string& packetText)
+{
+    if (packetText.empty()) return {-1, 0};
+    const TGyroDataModel packet(packetText);
+    const bool finished = packet.IsFinal() && !packet.HasFatalError() && !packet.IsMotionAbort();
+    return {finished ? 1 : 0, packet.GetFlipCount()};
 }
 
 }  // namespace
@@ -367,6 +381,39 @@ bool TSurveyData::AddStationToSurveyLog(std::int32_t rawStationNumber)
     if (surveyLogs_->IsEmpty())
         surveyLogs_->AddSurveyLog(settings_.GetOptionSettings().GetSurveyName());
     return surveyLogs_->AddStationToActiveLog(station, station, station, station.GetRawPacketString());
+}
+
+int TSurveyData::AddAllStationsToSurveyLog()
+{
+    TRawStations::TStationMap stations;
+    rawStations_->CopyStations(stations);
+    // Per depth, walking up the numbers: a later finished reading takes the
+    // place of an earlier one; an unfinished one only of another unfinished.
+    std::map<int, const TRawStation*> chosen;
+    for (const auto& [number, station] : stations) {
+        if (!station.HasResult()) continue;
+        const TRawStation*& best = chosen[DepthKey(station.GetDepth())];
+        if (!best || Completeness(station.GetRawPacketString()).first >=
+                         Completeness(best->GetRawPacketString()).first)
+            best = &station;
+    }
+    TMXLock lock(documentLock_);
+    if (surveyLogs_->IsEmpty())
+        surveyLogs_->AddSurveyLog(settings_.GetOptionSettings().GetSurveyName());
+    TSurveyLog held(0, "");
+    surveyLogs_->CopyActiveSurveyLog(held);
+    int added = 0;
+    for (const auto& [key, station] : chosen) {
+        const std::string packet = station->GetRawPacketString();
+        TSurveyLogStation there;
+        if (held.CopyStation(key, there) && !there.GetRawData().empty()) {
+            // The reading already there (with its comment and overrides) stays,
+            // and so does one more complete than this.
+            if (there.GetRawData() == packet || Completeness(there.GetRawData()) > Completeness(packet)) continue;
+        }
+        if (surveyLogs_->AddStationToActiveLog(*station, *station, *station, packet)) ++added;
+    }
+    return added;
 }
 
 bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duration, double depth)

@@ -93,6 +93,11 @@ public:
     // Copies the raw station into the active survey log, first creating a log
     // named after the survey when there is none.
     bool AddStationToSurveyLog(std::int32_t rawStationNumber);
+    // Every depth's most complete raw reading (with a result) into the active
+    // survey log, created as above: the last finished one, else the newest. A
+    // station the log holds at that depth stays when it is that same reading
+    // or a more complete one. Returns how many were added.
+    int AddAllStationsToSurveyLog();
     bool AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duration, double depth);
     bool GetMemoryStation(std::int32_t timestamp, TMemoryStation& entry) const;
     // True when the memory download should dump the whole memory rather than

@@ -1,5 +1,7 @@
 #include "core/Las/LASFile.h"
 
+#include <algorithm>
+
 #include "core/Las/LASFileError.h"
 #include "core/common/TextEncoding.h"
 #include "platform/ReplaceFile.h"
@@ -40,7 +42,13 @@ void TLASFile::SetParameterInfo(const std::string& mnemonic, const std::string& 
     AddOrReplaceAs1252(parameter_, mnemonic, unit, value, description);
 }
 
-void TLASFile::AddOtherInfo(const std::string& line) { other_.AddLine(ToWindows1252(line)); }
+void TLASFile::AddOtherInfo(const std::string& line)
+{
+    // Some readers open a section at any '~' of the file.
+    std::string text = ToWindows1252(line);
+    std::replace(text.begin(), text.end(), '~', '-');
+    other_.AddLine(text);
+}
 
 void TLASFile::AddLogData(const std::vector<std::string>& values)
 {

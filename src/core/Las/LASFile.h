@@ -31,6 +31,7 @@ public:
                       const std::string& description);
     void SetParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                           const std::string& description);
+    // A free-text line of "~Other"; a '~' in it is written as '-'.
     void AddOtherInfo(const std::string& line);
     void AddLogData(const std::vector<std::string>& values);
 

@@ -19,42 +19,46 @@ std::string PadLeft(const std::string& text, int width)
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
-// A LAS 2.0 reader ends the mnemonic at the line's first dot, the unit at
-// the first blank after it, and the value at the line's last colon; a line
-// ends at a line break, and a '~' first on a line opens a section. Each text
-// is written so that none of these falls inside it, character for character,
-// so the columns keep their widths; the section itself keeps the texts as
-// given, which its look-ups compare with.
+// A LAS 2.0 reader ends the mnemonic at the line's first dot and the unit at
+// the first blank after it; the readers in use end the value at the line's
+// FIRST colon (the standard says the last), and some of them cut the file
+// into sections at every '~', wherever it stands. Each text is written so
+// that none of these falls inside it, character for character, so the
+// columns keep their widths and every reader finds the same value; the
+// section itself keeps the texts as given, which its look-ups compare with.
+// The cost: a colon of a value or description reads back as ';', a '~' of
+// a value or description as '-'.
+char Unbroken(char c, char colon, char tilde)
+{
+    if (IsControl(c)) return ' ';
+    if (c == ':') return colon;
+    if (c == '~') return tilde;
+    return c;
+}
+
 std::string MnemonicText(std::string text)
 {
     for (char& c : text)
-        if (IsControl(c) || c == ' ' || c == '.' || c == ':') c = '_';
-    if (!text.empty() && text.front() == '~') text.front() = '_';
+        if (IsControl(c) || c == ' ' || c == '.' || c == ':' || c == '~') c = '_';
     return text;
 }
 
 std::string UnitText(std::string text)
 {
     for (char& c : text)
-        if (IsControl(c) || c == ' ' || c == ':') c = '_';
+        if (IsControl(c) || c == ' ' || c == ':' || c == '~') c = '_';
     return text;
 }
 
-// Colons in the value are read back: the last colon of the line is the
-// one written after it, as long as the description holds none.
 std::string ValueText(std::string text)
 {
-    for (char& c : text)
-        if (IsControl(c)) c = ' ';
+    for (char& c : text) c = Unbroken(c, ';', '-');
     return text;
 }
 
 std::string DescriptionText(std::string text)
 {
-    for (char& c : text) {
-        if (IsControl(c)) c = ' ';
-        if (c == ':') c = ';';
-    }
+    for (char& c : text) c = Unbroken(c, ';', '-');
     return text;
 }
 

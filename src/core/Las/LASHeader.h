@@ -13,10 +13,11 @@ public:
     // on a comment line) filled to `mnemonicWidth`, the unit filled to
     // `unitWidth`, the value right-aligned to `valueWidth`. Nothing is cut: a
     // longer entry pushes the rest of its line to the right. Outside comment
-    // lines, a character that would end a text early for a LAS 2.0 reader is
-    // written as another: line breaks as blanks, a dot, colon or blank of the
-    // mnemonic and a colon or blank of the unit as '_', a colon of the
-    // description as ';'. The value keeps its colons.
+    // lines, a character that would end a text early for a LAS reader is
+    // written as another: line breaks as blanks, a dot, colon, blank or '~'
+    // of the mnemonic and a colon, blank or '~' of the unit as '_', a colon
+    // of the value or description as ';' and a '~' there as '-' (readers
+    // end the value at the first colon and open a section at any '~').
     std::string FormatLine(int mnemonicWidth, int unitWidth, int valueWidth) const;
 
     const std::string& GetMnemonic() const { return mnemonic_; }

@@ -1,6 +1,8 @@
 #include "gui/Forms/SurveyLogOptions.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +64,41 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     }
     if (open) lines.push_back(line);
     return lines;
+}
+
+// What a heading field names: 0 depth, 1 inclination, 2 azimuth, -1 none.
+// Any case; blanks around it and a unit in brackets after it are allowed.
+int HeadingKind(const std::string& field)
+{
+    std::string name = field.substr(0, field.find_first_of("(["));
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!name.empty() && blank(static_cast<unsigned char>(name.back()))) name.pop_back();
+    name.erase(name.begin(), std::find_if_not(name.begin(), name.end(), blank));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == "depth" || name == "md") return 0;
+    if (name == "inc" || name == "inclination") return 1;
+    if (name == "azi" || name == "azimuth") return 2;
+    return -1;
+}
+
+// The picks a heading line names, the first column of each name; a kind it
+// does not name takes the first column no other pick holds. False, leaving
+// the picks, when the line names none of the three.
+bool PicksFromHeading(const std::vector<std::string>& heading, std::array<int, 3>& picks)
+{
+    std::array<int, 3> named{-1, -1, -1};
+    for (std::size_t column = 0; column < heading.size(); ++column) {
+        const int kind = HeadingKind(heading[column]);
+        if (kind >= 0 && named[static_cast<std::size_t>(kind)] < 0)
+            named[static_cast<std::size_t>(kind)] = static_cast<int>(column);
+    }
+    if (std::all_of(named.begin(), named.end(), [](int c) { return c < 0; })) return false;
+    for (int& pick : named) {
+        for (int column = 0; pick < 0; ++column)
+            if (std::find(named.begin(), named.end(), column) == named.end()) pick = column;
+    }
+    picks = named;
+    return true;
 }
 
 // The first refusals, one a line, then how many more there are.
@@ -617,6 +654,12 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
         ZeroConventionSelect->SetItemIndex(VerticalItem);
         azimuthColumn_ = 1;
         inclinationColumn_ = 2;
+    } else if (std::array<int, 3> picks{}; PicksFromHeading(rows.front(), picks)) {
+        // Another program's listing names its columns: "md,azi,inc" must not
+        // be read by position. The operator can still pick others.
+        depthColumn_ = picks[0];
+        inclinationColumn_ = picks[1];
+        azimuthColumn_ = picks[2];
     }
     DataLoadGrid->clearContents();
     DataLoadGrid->setColumnCount(static_cast<int>(width));

@@ -217,14 +217,7 @@ void TSurveyDataPresenter::AddAllToSurvey()
 {
     {
         TMXLock guard(mutex_);
-        TSurveyLogs& logs = *document_.GetSurveyLogs();
-        if (logs.IsEmpty()) logs.AddSurveyLog(settings_.GetOptionSettings().GetSurveyName());
-        TRawStations::TStationMap stations;
-        document_.GetRawStations()->CopyStations(stations);
-        for (auto it = stations.rbegin(); it != stations.rend(); ++it) {
-            const TRawStation& s = it->second;
-            if (s.HasResult()) logs.AddStationToActiveLog(s, s, s, s.GetRawPacketString());
-        }
+        document_.AddAllStationsToSurveyLog();
     }
     RefreshViews();
 }

@@ -161,6 +161,9 @@ bool TSettings::StoreAll()
 
 void TSettings::SaveBtnClick()
 {
+    // A text that cannot be stored as typed would otherwise leave the old
+    // value in force behind a dialog that closed as saved.
+    if (Survey->RefuseInvalidInput("Settings")) return;
     if (!StoreAll()) return;
     resultCode_ = Saved;
     accept();

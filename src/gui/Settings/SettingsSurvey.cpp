@@ -117,6 +117,8 @@ bool TSettingsSurvey::StoreAll()
 
 void TSettingsSurvey::SaveBtnClick()
 {
+    // Refused before anything is stored: see TSettings::SaveBtnClick.
+    if (Survey->RefuseInvalidInput("Survey Settings")) return;
     if (StoreAll()) accept();
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QBoxLayout>
 #include <QFileDialog>
@@ -18,6 +20,7 @@
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/ResizeWatch.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/Regional.h"
 
 namespace {
 
@@ -499,6 +502,45 @@ bool TSurveyPages::StoreNames()
     SurveyNameErrorLabel->setText(QString::fromStdString(TOptionSettings::SurveyNameSafetyError(name)));
     pages_->setCurrentWidget(SurveyTabSheet);
     SurveyNameEdit->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool TSurveyPages::RefuseInvalidInput(const std::string& caption)
+{
+    CheckInputs();
+    struct TInput {
+        QWidget* page;
+        QLineEdit* edit;
+        const char* field;
+        std::string why;
+    };
+    const auto number = [](QLineEdit* edit) {
+        double value = 0;
+        return qvp::TryParseDouble(edit->text().toStdString(), value) && std::isfinite(value)
+                   ? std::string()
+                   : std::string("not a number.");
+    };
+    std::vector<TInput> inputs{
+        {SurveyTabSheet, SurveyNameEdit, "Survey Name", SurveyNameErrorLabel->text().toStdString()},
+        {SurveyTabSheet, LatitudeEdit, "Survey Latitude", LatitudeErrorLabel->text().toStdString()},
+        {SurveyTabSheet, StartingAzimuthEdit, "Starting Azimuth", StartingAzimuthErrorLabel->text().toStdString()}};
+    const std::pair<QLineEdit*, const char*> thresholds[] = {
+        {ZMeanEdit, "Z Accel Mean"},         {ZVarianceEdit, "Z Accel Variance"}, {XYMeanEdit, "XY Accel Mean"},
+        {XYVarianceEdit, "XY Accel Variance"}, {GMeanEdit, "Z Gyro Mean"},        {GVarianceEdit, "Z Gyro Variance"},
+        {GHMeanEdit, "ZH Gyro Mean"},        {GHVarianceEdit, "ZH Gyro Variance"}};
+    for (const auto& [edit, field] : thresholds)
+        inputs.push_back({MovementThresholdsTabSheet, edit, field, number(edit)});
+    for (const TInput& input : inputs) {
+        // A locked input holds the stored value, and the operator could not mend it.
+        if (input.why.empty() || !input.edit->isEnabled()) continue;
+        pages_->setCurrentWidget(input.page);
+        input.edit->setFocus(Qt::OtherFocusReason);
+        TUserResponse(caption,
+                      std::string(input.field) + ": " + input.why +
+                          "\r\rNothing was saved. Correct the field and save again.",
+                      qvp::mb::Ok | qvp::mb::IconWarning);
+        return true;
+    }
     return false;
 }
 

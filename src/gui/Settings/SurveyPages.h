@@ -66,6 +66,12 @@ public:
     // directory that does not exist is made first; when it cannot be, the
     // red text says why and nothing is stored.
     bool StoreNames();
+    // Before anything is stored: the first enabled input whose text would not
+    // be stored as typed (the survey name, the latitude, the starting azimuth
+    // when "Horizontal" is chosen, a movement threshold) gets its page, the
+    // focus and a message under `caption` naming it and saying why; true
+    // then, and the caller stores nothing.
+    bool RefuseInvalidInput(const std::string& caption);
     // The red texts under the name, directory, latitude and starting
     // azimuth, judged from what the edits hold now (and the orientation
     // chosen); they follow every change of those edits.

@@ -1,5 +1,7 @@
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,7 +114,7 @@ TEST_F(RawStations, NumbersAreNeverReusedUntilCleared)
     EXPECT_FALSE(set.RemoveStation(2));
     EXPECT_FALSE(set.RemoveStation(99));
     EXPECT_EQ(set.GetCount(), 2);
-    EXPECT_DOUBLE_EQ(CourseLength(3), 15.0);  // not recomputed by a removal
+    EXPECT_DOUBLE_EQ(CourseLength(3), 25.0);  // from station 1 now
 
     set.AddStation(Packet(), 0, 50.0);
     TRawStation last;
@@ -128,6 +130,35 @@ TEST_F(RawStations, NumbersAreNeverReusedUntilCleared)
     ASSERT_TRUE(set.GetLastStation(last));
     EXPECT_EQ(last.GetStationNumber(), 1);
     EXPECT_DOUBLE_EQ(last.GetCourseLength(), 5.0);
+}
+
+TEST_F(RawStations, ARemovalMeasuresTheNextStationFromTheOneBeforeIt)
+{
+    struct TCase {
+        const char* what;
+        std::vector<std::int32_t> removed;
+        // Course lengths of stations 1 to 4 left (0: removed).
+        std::array<double, 4> courses;
+    };
+    // Depths 10, 20, 35, 60.
+    const TCase cases[] = {
+        {"the first", {1}, {0, 20, 15, 25}},
+        {"one between", {2}, {10, 0, 25, 25}},
+        {"two in a row", {2, 3}, {10, 0, 0, 50}},
+        {"the last", {4}, {10, 10, 15, 0}},
+        {"all but the last", {3, 1, 2}, {0, 0, 0, 60}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        set.Clear();
+        for (double depth : {10.0, 20.0, 35.0, 60.0})
+            set.AddStation(Packet(), 0, depth);
+        for (std::int32_t number : c.removed) ASSERT_TRUE(set.RemoveStation(number));
+        for (std::int32_t number = 1; number <= 4; ++number) {
+            if (c.courses[number - 1] == 0) continue;
+            EXPECT_DOUBLE_EQ(CourseLength(number), c.courses[number - 1]) << "station " << number;
+        }
+    }
 }
 
 TEST_F(RawStations, UnsetDepthCountsAsZeroForTheNextCourseLength)

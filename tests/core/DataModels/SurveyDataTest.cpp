@@ -597,6 +597,73 @@ TEST_F(Document, ImportFailuresTellTheUser)
     }
 }
 
+// Add All, depth by depth: the last finished reading, else the newest; a
+// station the log holds stays when it is the same reading or a more complete
+// one. Readings are packets of one measurement: 'n' unfinished, 'N' final.
+TEST_F(Document, AddAllTakesEachDepthsMostCompleteReading)
+{
+    struct TReading {
+        char type;
+        std::uint16_t flips;
+        std::uint8_t transient = 0;  // 0x08: aborted for motion
+    };
+    struct TCase {
+        const char* what;
+        std::vector<TReading> readings;  // raw stations 1.. at 90 m, in this order
+        int inLog;                       // raw station put into the log and then deleted (0: none)
+        int expected;                    // station number the log holds at 90 m after Add All
+    };
+    const TCase cases[] = {
+        {"unfinished packets and the final one", {{'n', 1}, {'n', 2}, {'n', 3}, {'N', 4}}, 0, 4},
+        {"two finished readings: the last", {{'N', 4}, {'n', 1}, {'N', 4}, {'n', 2}}, 0, 3},
+        {"nothing finished: the newest", {{'n', 1}, {'n', 2}, {'n', 3}}, 0, 3},
+        {"a finished one stays over the unfinished left", {{'n', 1}, {'N', 4}, {'n', 1}, {'n', 2}}, 2, 2},
+        {"an unfinished one stays over a less complete one", {{'n', 3}, {'n', 1}}, 1, 1},
+        {"an unfinished one gives way to a finished one", {{'n', 1}, {'N', 4}}, 1, 2},
+        {"a motion abort is not finished", {{'N', 4}, {'N', 2, 0x08}}, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOpenDocument d;
+        std::uint16_t number = 0;
+        for (const TReading& r : c.readings) {
+            qvsim::TSimGyro gyro;
+            gyro.type = r.type;
+            gyro.station = ++number;
+            gyro.flipCount = r.flips;
+            gyro.resultFlipCount = r.flips;
+            gyro.transient = r.transient;
+            d.doc.AddRawStation(ModelOf(gyro), 0, 90.0);
+        }
+        if (c.inLog) {
+            ASSERT_TRUE(d.doc.AddStationToSurveyLog(c.inLog));
+            ASSERT_TRUE(d.Raw().RemoveStation(c.inLog));
+        }
+        d.doc.AddAllStationsToSurveyLog();
+        TSurveyLog log(0, "");
+        ASSERT_TRUE(d.Logs().CopyActiveSurveyLog(log));
+        ASSERT_EQ(log.GetStationCount(), 1);
+        TSurveyLogStation station;
+        ASSERT_TRUE(log.CopyStation(DepthKey(90.0), station));
+        EXPECT_EQ(station.GetStationNumber(), c.expected);
+    }
+}
+
+TEST_F(Document, AddAllLeavesTheReadingTheLogHoldsWithItsComment)
+{
+    TOpenDocument d;
+    AddStations(d, 1, 3);
+    ASSERT_TRUE(d.doc.AddStationToSurveyLog(2));
+    ASSERT_TRUE(d.Logs().SetComment(DepthKey(20.0), "casing shoe"));
+    EXPECT_EQ(d.doc.AddAllStationsToSurveyLog(), 2) << "stations 1 and 3 only";
+    TSurveyLog log(0, "");
+    ASSERT_TRUE(d.Logs().CopyActiveSurveyLog(log));
+    EXPECT_EQ(log.GetStationCount(), 3);
+    TSurveyLogStation station;
+    ASSERT_TRUE(log.CopyStation(DepthKey(20.0), station));
+    EXPECT_EQ(station.GetComment(), "casing shoe");
+}
+
 TEST_F(Document, WorkingSurveyFile)
 {
     TOpenDocument d;

@@ -17,6 +17,7 @@
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "platform/Regional.h"
 #include "tests/core/Reports/LasReader.h"
+#include "tests/support/FirstColonLasReader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAngles.h"
 
@@ -194,23 +195,36 @@ TEST_F(LASExport, DataModeFileReadsBackThroughAnIndependentReader)
                                  "-999.25 no depth yet"}));
 }
 
-TEST_F(LASExport, ColonsInTheReportTextsReadBackWhole)
+// The readers in use end a header value at its first colon and open a
+// section at any '~': the operator's texts are written with ';' and '-' for
+// them, and read back uncut by those readers and the standard's alike (the
+// standard reader here also reads every file with the first-colon rule).
+TEST_F(LASExport, ColonsAndTildesInTheReportTextsReadBackUncut)
 {
     TReportSetup setup = ReportSetup(EReportMode::Data, settings_);
     setup.reportTitle = "Survey: run 2 / 3";
-    setup.companyName = "ACME: Drilling";
+    setup.companyName = "ACME: Drilling ~ East";
     setup.headerPanels = {THeaderFields{{"Rig: Name", "Rig 7: North"}}, THeaderFields{{"Date", "2024-05-06 12:30"}},
                           THeaderFields{{"Run:", ""}}};
-    const TLasRead las = ReadLas(Export(setup));
-    ExpectLine(las, 'P', "TITL", "", "Survey: run 2 / 3", "REPORT TITLE");
-    ExpectLine(las, 'P', "COMP", "", "ACME: Drilling", "COMPANY");
-    ExpectLine(las, 'W', "DATE", "", "2024-05-06 12:30", "DATE");
+    const std::string bytes = Export(setup);
+    const TLasRead las = ReadLas(bytes);
+    ExpectLine(las, 'P', "TITL", "", "Survey; run 2 / 3", "REPORT TITLE");
+    ExpectLine(las, 'P', "COMP", "", "ACME; Drilling - East", "COMPANY");
+    ExpectLine(las, 'W', "DATE", "", "2024-05-06 12;30", "DATE");
     const auto& parameters = las.sections.at('P');
     ASSERT_EQ(parameters.size(), 8u);
-    EXPECT_EQ(parameters[6].value, "Rig 7: North");
+    EXPECT_EQ(parameters[6].value, "Rig 7; North");
     EXPECT_EQ(parameters[6].description, "RIG; NAME");
     EXPECT_EQ(parameters[7].value, "");
     EXPECT_EQ(parameters[7].description, "RUN;");
+    const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(bytes);
+    const std::vector<lasread::TFirstColonLine> outsideParameters = outside.Lines('P');
+    ASSERT_EQ(outsideParameters.size(), parameters.size());
+    for (std::size_t n = 0; n < parameters.size(); ++n) {
+        EXPECT_EQ(outsideParameters[n].value, parameters[n].value) << n;
+        EXPECT_EQ(outsideParameters[n].description, parameters[n].description) << n;
+    }
+    EXPECT_EQ(outside.rows.size(), 5u);
     EXPECT_EQ(las.rows.size(), 5u);
 }
 

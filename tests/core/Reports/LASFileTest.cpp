@@ -14,6 +14,7 @@
 #include "core/Las/LASParameterSection.h"
 #include "core/Las/LASWellSection.h"
 #include "tests/core/Reports/LasReader.h"
+#include "tests/support/FirstColonLasReader.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -292,9 +293,12 @@ TEST(LASFile, TextGoesOutInWindows1252AndColumnsCountCharacters)
 }
 
 // A LAS 2.0 reader splits a header line at its first dot, the first blank
-// after it and its last colon, and a line ends at CR LF: whatever texts the
-// line is given, it must read back as them, the value whole.
-TEST(LASFile, HeaderTextsReadBackWholeThroughAnIndependentReader)
+// after it and its last colon, and a line ends at CR LF; the readers in use
+// end the value at the FIRST colon and open a section at any '~'. Whatever
+// texts the line is given, both must read the same value, nothing cut short:
+// a colon of a value or description comes back as ';', a '~' as '-', and
+// every data row is there.
+TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
 {
     struct TCase {
         const char* mnemonic;
@@ -305,28 +309,57 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughAnIndependentReader)
         std::array<const char*, 4> read;
     };
     const TCase cases[] = {
-        {"TITL", "", "Survey: run 2 / 3", "REPORT TITLE", {"TITL", "", "Survey: run 2 / 3", "REPORT TITLE"}},
-        {"", "", "Rig 7: North", "RIG: NAME", {"*", "*", "Rig 7: North", "RIG; NAME"}},
-        {"TIME", "", "12:30:05", "TIME: LOCAL: UTC+1", {"TIME", "", "12:30:05", "TIME; LOCAL; UTC+1"}},
-        {"NOTE", "", "one\r\ntwo:", "A\nB", {"NOTE", "", "one  two:", "A B"}},
+        {"TITL", "", "Survey: run 2 / 3", "REPORT TITLE", {"TITL", "", "Survey; run 2 / 3", "REPORT TITLE"}},
+        {"", "", "Rig 7: north", "RIG: NAME", {"*", "*", "Rig 7; north", "RIG; NAME"}},
+        {"TIME", "", "12:30:05", "TIME: LOCAL: UTC+1", {"TIME", "", "12;30;05", "TIME; LOCAL; UTC+1"}},
+        {"NOTE", "", "one\r\ntwo:", "A\nB", {"NOTE", "", "one  two;", "A B"}},
         {"A.B:C D", "M S:", "1.5", "DOTS", {"A_B_C_D", "M_S_", "1.5", "DOTS"}},
-        {"EMPT", "", ":", "", {"EMPT", "", ":", ""}},
+        {"EMPT", "", ":", "", {"EMPT", "", ";", ""}},
+        {"WAVE", "", "~3 m", "ABOUT ~3 M", {"WAVE", "", "-3 m", "ABOUT -3 M"}},
+        {"~T~", "~", "a~b", "", {"_T_", "_", "a-b", ""}},
     };
     TLASFile file;
     file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
     for (const TCase& c : cases) file.SetParameterInfo(c.mnemonic, c.unit, c.value, c.description);
-    const TLasRead las = ReadLas(file.Text());
+    file.AddOtherInfo("100.00 casing shoe ~ see log: 3");
+    for (const char* depth : {"100.0", "110.0", "120.0"}) file.AddLogData({depth});
+    const std::string text = file.Text();
+    const TLasRead las = ReadLas(text);
     const std::vector<TLasReadLine>& lines = las.sections.at('P');
+    const std::vector<lasread::TFirstColonLine> outside = lasread::ReadLasFirstColon(text).Lines('P');
     ASSERT_EQ(lines.size(), std::size(cases));
+    ASSERT_EQ(outside.size(), std::size(cases));
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        SCOPED_TRACE(cases[n].description);
+        SCOPED_TRACE(cases[n].value);
         EXPECT_EQ(lines[n].mnemonic, cases[n].read[0]);
         EXPECT_EQ(lines[n].unit, cases[n].read[1]);
         EXPECT_EQ(lines[n].value, cases[n].read[2]);
         EXPECT_EQ(lines[n].description, cases[n].read[3]);
+        EXPECT_EQ(outside[n].mnemonic, cases[n].read[0]);
+        EXPECT_EQ(outside[n].unit, cases[n].read[1]);
+        EXPECT_EQ(outside[n].value, cases[n].read[2]);
+        EXPECT_EQ(outside[n].description, cases[n].read[3]);
     }
+    EXPECT_EQ(las.rows.size(), 3u);
+    EXPECT_EQ(lasread::ReadLasFirstColon(text).rows.size(), 3u);
+    EXPECT_EQ(las.other, std::vector<std::string>{"100.00 casing shoe - see log: 3"});
+    EXPECT_EQ(lasread::LasReadCutShort(text, 3), "");
     // The section keeps the texts as given: a later field of the same name
     // still finds its line.
     file.SetParameterInfo("", "", "Rig 8", "RIG: NAME");
     EXPECT_EQ(ReadLas(file.Text()).sections.at('P').at(1).value, "Rig 8");
+}
+
+// Every file the other tests here write is read by both readers too.
+TEST(LASFile, WrittenFilesReadAlikeByTheFirstColonReader)
+{
+    TLASFile file;
+    file.SetWellInfo("COMP", "", "Velmora: Wireline", "COMPANY");
+    file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
+    file.SetCurveInfo("GYROTF", "DEG", "", "GYRO TF");
+    file.AddLogData({"123.45", "270.00"});
+    file.AddLogData({"456.78", "-90.00"});
+    EXPECT_EQ(lasread::LasReadCutShort(file.Text(), 2), "");
+    EXPECT_EQ(lasread::LasReadCutShort(TLASFile().Text(), 0), "");
+    EXPECT_EQ(lasread::ReadLasFirstColon(file.Text()).Lines('W').at(4).value, "Velmora; Wireline");
 }

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/FirstColonLasReader.h"
+
 namespace {
 
 std::string Trim(const std::string& s)
@@ -116,6 +118,10 @@ TLasRead ReadLas(const std::string& bytes)
         }
     }
     if (section != 'A') throw std::runtime_error("no ~A section at the end");
+    // Every file read here is also read as the outside readers do, which
+    // must find the same values and rows.
+    if (const std::string cut = lasread::LasReadCutShort(bytes, read.rows.size()); !cut.empty())
+        throw std::runtime_error("a first-colon reader reads it otherwise:\n" + cut);
     if (read.Line('V', "VERS").value != "2.0") throw std::runtime_error("VERS is not 2.0");
     if (read.Line('V', "WRAP").value != "NO") throw std::runtime_error("WRAP is not NO");
     return read;

@@ -1,8 +1,10 @@
 // The options dialog of one survey log: its "Done" and "Cancel", the import
 // table with its column picks, the stations created from it and the export.
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <tuple>
+#include <vector>
 #include <regex>
 
 #include <QColorDialog>
@@ -96,6 +98,18 @@ protected:
     {
         dialog.ActiveColumnSelect->SetItemIndex(kind);
         dialog.DataLoadGridClickCell(1, column);
+    }
+    // The log's stations in depth order: depth (m), inclination and azimuth (degrees).
+    void ExpectStations(const std::vector<std::array<double, 3>>& expected)
+    {
+        const auto stations = Log().CopyStations();
+        ASSERT_EQ(stations.size(), expected.size());
+        for (std::size_t n = 0; n < expected.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_NEAR(stations[n].GetDepth(), expected[n][0], 1e-9);
+            EXPECT_NEAR(stations[n].GetInclination(), expected[n][1] * Deg, 1e-12);
+            EXPECT_NEAR(stations[n].GetAzimuth(), expected[n][2] * Deg, 1e-12);
+        }
     }
     std::string LastMessage() const
     {
@@ -197,13 +211,53 @@ TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
-    const auto stations = Log().CopyStations();
-    ASSERT_EQ(stations.size(), 2u);
-    EXPECT_NEAR(stations[0].GetDepth(), 30, 1e-9);
-    EXPECT_NEAR(stations[0].GetInclination(), 1.5 * Deg, 1e-12);
-    EXPECT_NEAR(stations[0].GetAzimuth(), 45 * Deg, 1e-12);
-    EXPECT_NEAR(stations[1].GetInclination(), 3.25 * Deg, 1e-12);
-    EXPECT_NEAR(stations[1].GetAzimuth(), 47.5 * Deg, 1e-12);
+    ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}});
+}
+
+TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillChangeThem)
+{
+    struct TCase {
+        const char* heading;
+        // Columns from 1, as the panels show them.
+        int depth, inclination, azimuth;
+    };
+    const TCase cases[] = {
+        {"md,azi,inc", 1, 3, 2},
+        {"Azimuth,Inclination,Depth", 3, 2, 1},
+        {" INC , MD (m),AZI [deg]", 2, 1, 3},
+        {"Station,DEPTH,Azi,Inc", 2, 4, 3},
+        // Only the azimuth named: the others take the first free columns.
+        {"x,Azi,y", 1, 3, 2},
+        // Nothing named: by position, as a plain listing.
+        {"a,b,c", 1, 2, 3},
+    };
+    auto dialog = Open();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.heading);
+        Import(*dialog, std::string(c.heading) + "\r100,5,40,7\r");
+        EXPECT_EQ(dialog->DepthColPanel->text().toStdString(), std::to_string(c.depth));
+        EXPECT_EQ(dialog->InclinationColPanel->text().toStdString(), std::to_string(c.inclination));
+        EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), std::to_string(c.azimuth));
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, c.depth - 1)->text(), "Depth");
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, c.inclination - 1)->text(), "Inclin");
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, c.azimuth - 1)->text(), "Azimuth");
+    }
+
+    // The stations of a file headed md,azi,inc take the angles by their names.
+    Import(*dialog, "md,azi,inc\r\n30,45,1.5\r\n60,47.5,3.25\r\n");
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}});
+
+    // A heading that lies is mended by picking the columns by hand.
+    Import(*dialog, "md,azi,inc\r\n90,6.5,52\r\n");
+    Pick(*dialog, TSurveyLogOptions::PickInclination, 1);
+    Pick(*dialog, TSurveyLogOptions::PickAzimuth, 2);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}, {90, 6.5, 52}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
 TEST_F(SurveyLogOptionsDialog, LinesThatCannotBeTakenAreNamedBeforeAnythingIsAdded)
@@ -624,9 +678,10 @@ TEST_F(SurveyLogOptionsDialog, BothPagesAreReadableAndColouredAsDesigned)
         return grid->viewport()->mapTo(dialog.get(), grid->visualRect(grid->model()->index(0, column)).topLeft() +
                                                          QPoint(3, 3));
     };
-    EXPECT_EQ(import.pixelColor(headerCentre(0)), ToQColor(0x800000));
-    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x800080));
-    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x808000));
+    // The fixture's heading names MD, Inc and Azi in columns 2 to 4.
+    EXPECT_EQ(import.pixelColor(headerCentre(1)), ToQColor(0x800000));
+    EXPECT_EQ(import.pixelColor(headerCentre(2)), ToQColor(0x800080));
+    EXPECT_EQ(import.pixelColor(headerCentre(3)), ToQColor(0x808000));
     EXPECT_EQ(import.pixelColor(dialog->DepthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800000));
     EXPECT_EQ(import.pixelColor(dialog->InclinationColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x800080));
     EXPECT_EQ(import.pixelColor(dialog->AzimuthColPanel->mapTo(dialog.get(), QPoint(4, 4))), ToQColor(0x808000));

@@ -45,10 +45,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
 #include "core/Tool/QVTool.h"
 #include "core/common/JsonHelper.h"
 #include "gui/Forms/SurveyLogOptions.h"
 #include "gui/Forms/SurveyLogsView.h"
+#include "gui/MainPresenter/MainPresenter.h"
 #include "gui/MainWindowForm/MainWindow.h"
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/ReportPreview.h"
@@ -61,6 +65,7 @@
 #include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/serve/SimServe.h"
 #include "tests/sim/synth/SimSynthGyro.h"
+#include "tests/support/FirstColonLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -375,6 +380,25 @@ protected:
 
     std::string Document(const std::string& name) const { return (home.DocumentsFolder() / name).string(); }
 
+    // "Start Wireline Survey" on a survey without a name: the settings come
+    // up; the operator names it, gives the latitude (52 degrees, the
+    // simulator's), optionally picks the shortest measurement, and saves.
+    void NameTheSurveyOnStart(TMainWindow& window, const char* name, bool shortestMeasurement)
+    {
+        hands.Then<QDialog>("Settings", [name, shortestMeasurement](QDialog& settings) {
+            EXPECT_EQ(settings.objectName(), QStringLiteral("Settings"));
+            auto* time = Named<QLabel>(settings, "MeasurementTimeEdit");
+            for (int i = 0; shortestMeasurement && i < 9 && time->text() != QStringLiteral("5 Seconds"); ++i)
+                Click(Named<QPushButton>(settings, "DecreaseTimeBtn"));
+            if (shortestMeasurement) EXPECT_EQ(time->text(), QStringLiteral("5 Seconds"));
+            Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
+            Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
+            Click(Named<QPushButton>(settings, "SaveBtn"));
+        });
+        Click(window.SurveyActionsPage->WirelineSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    }
+
     const qvsim::TSynthCalibration calibration = qvsim::ExampleToolCalibration();
     // The tool behind the uphole and downhole modems, measuring the synthetic poses.
     qvsim::TSimServe sim{[] {
@@ -418,18 +442,8 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // "Start Wireline Survey" before the survey has a name: the settings
     // come up; the operator names it, gives the latitude, picks the
     // shortest measurement and saves, then starts again.
-    hands.Then<QDialog>("Settings", [](QDialog& settings) {
-        EXPECT_EQ(settings.objectName(), QStringLiteral("Settings"));
-        auto* time = Named<QLabel>(settings, "MeasurementTimeEdit");
-        for (int i = 0; i < 9 && time->text() != QStringLiteral("5 Seconds"); ++i)
-            Click(Named<QPushButton>(settings, "DecreaseTimeBtn"));
-        EXPECT_EQ(time->text(), QStringLiteral("5 Seconds"));
-        Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(SurveyName));
-        Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
-        Click(Named<QPushButton>(settings, "SaveBtn"));
-    });
-    Click(window->SurveyActionsPage->WirelineSurveyBtn);
-    ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    NameTheSurveyOnStart(*window, SurveyName, true);
+    if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
     EXPECT_FALSE(tool.IsInSurvey());
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
@@ -479,6 +493,13 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
     ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == static_cast<int>(plan.size()) - 1; }));
     EXPECT_EQ(RowOf(raw, 0, std::to_string(DeletedStation)), -1);
+    // The station after it now counts its course from the one before it.
+    const int courseColumn = ColumnTitled(taken, "Course Length");
+    const double courseLength = plan[DeletedStation].depth - plan[DeletedStation - 2].depth;
+    const std::string course = std::to_string(static_cast<int>(courseLength)) + ".00";
+    EXPECT_TRUE(Serve(dispatcher, [&] {
+        return raw.Cell(courseColumn, RowOf(raw, 0, std::to_string(DeletedStation + 1))) == course;
+    })) << raw.Cell(courseColumn, RowOf(raw, 0, std::to_string(DeletedStation + 1)));
 
     // The others into the survey log, each selected and added.
     for (int station = 1; station <= static_cast<int>(plan.size()); ++station) {
@@ -529,7 +550,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
         Click(Named<QPushButton>(*report.MainPage->currentWidget(), "NextBtn"));
         Click(Named<QPushButton>(*report.MainPage->currentWidget(), "NextBtn"));
         Type(report.CompanyNameEdit, QStringLiteral("Velmora Wireline"));
-        Type(report.ReportTitleEdit, QStringLiteral("North 7 Gyro Survey"));
+        Type(report.ReportTitleEdit, QStringLiteral("North 7: Gyro Survey ~ run 2"));
         Click(Named<QPushButton>(*report.MainPage->currentWidget(), "NextBtn"));
         Click(report.CreateLASBtn);
         SaveArtefact(report, "3-report-generator");
@@ -636,7 +657,17 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
 
     // The LAS file: a curve for each report column, a row for the tie-in and
     // each station, each value the survey log grid's at its precision.
-    const TLasData las = ReadLas(ReadFileBytes(Document("North 7.las")));
+    const std::string lasBytes = ReadFileBytes(Document("North 7.las"));
+    const TLasData las = ReadLas(lasBytes);
+    // Read as the outside readers do (first colon, a section at any '~'):
+    // the same values and rows, the title's colon and '~' as ';' and '-'.
+    EXPECT_EQ(lasread::LasReadCutShort(lasBytes, las.rows.size()), "");
+    const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(lasBytes);
+    std::map<std::string, std::string> parameters;
+    for (const lasread::TFirstColonLine& line : outside.Lines('P')) parameters[line.mnemonic] = line.value;
+    EXPECT_EQ(parameters["TITL"], "North 7; Gyro Survey - run 2");
+    EXPECT_EQ(parameters["COMP"], "Velmora Wireline");
+    EXPECT_EQ(outside.rows.size(), las.rows.size());
     const std::map<std::string, std::string> gridColumnOfCurve{{"MD", "Depth"},
                                                                {"AZIM", "True Azimuth"},
                                                                {"CLDIR", "Closure Direction"},
@@ -679,7 +710,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     const std::vector<std::string> pages = PdfPages(Document("North 7.pdf"));
     ASSERT_EQ(pages.size(), 1u);
     std::string missing;
-    EXPECT_TRUE(InOrder(pages[0], {"Velmora Wireline", "North 7 Gyro Survey", "Inclin", "Tie In"}, &missing))
+    EXPECT_TRUE(InOrder(pages[0], {"Velmora Wireline", "North 7: Gyro Survey ~ run 2", "Inclin", "Tie In"}, &missing))
         << missing << "\n"
         << pages[0];
     // Each station's line: its azimuth, inclination, depth and vertical
@@ -733,4 +764,145 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
     EXPECT_EQ(sim.Modems()->GuardFaults(), 0);
     EXPECT_TRUE(sim.Tool().FramingErrors().empty());
+}
+
+namespace {
+
+// The raw grid's rows at a depth whose "Station Type" is `type`, by station number.
+std::vector<std::string> StationsOfType(const TDataGrid& raw, double depth, const std::string& type)
+{
+    const TGridTexts rows = Texts(raw);
+    const int depthColumn = ColumnTitled(rows, "Depth"), typeColumn = ColumnTitled(rows, "Station Type");
+    std::vector<std::string> numbers;
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        double shown = NAN;
+        if (qvp::TryParseDouble(rows[row][depthColumn], shown) && std::fabs(shown - depth) < 0.005 &&
+            rows[row][typeColumn] == type)
+            numbers.push_back(rows[row][0]);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+// "Start Wireline Survey" on a program without a survey name opens the
+// settings: Save with no name and a latitude with a typo, then with letters
+// for the latitude, is refused each time with the field named and the
+// dialog left open, until both are right; only then is anything stored.
+TEST_F(OperatorDay, SettingsSaveRefusesARedFieldAndNamesIt)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    TSettingsManager& settings = window->Presenter()->GetSettingsManager();
+
+    dialogs.Press(qvp::answer::Ok);  // the name is missing
+    dialogs.Press(qvp::answer::Ok);  // the latitude has a typo
+    dialogs.Press(qvp::answer::Ok);  // the latitude is letters
+    hands.Then<QDialog>("Settings", [this, &settings](QDialog& dialog) {
+        auto* name = Named<QLineEdit>(dialog, "SurveyNameEdit");
+        auto* latitude = Named<QLineEdit>(dialog, "LatitudeEdit");
+        auto* save = Named<QPushButton>(dialog, "SaveBtn");
+        const auto refused = [&](const char* field, QLineEdit* edit) {
+            EXPECT_TRUE(dialog.isVisible()) << field;
+            const std::string said = dialogs.AskedCount() ? dialogs.Asked().back().Text : std::string();
+            EXPECT_EQ(said.rfind(field, 0), 0u) << said;
+            EXPECT_EQ(dialog.focusWidget(), edit) << field;
+            EXPECT_EQ(settings.GetOptionSettings().GetSurveyName(), "") << "nothing stored";
+            EXPECT_FALSE(settings.GetSurveySettings().IsLatitudeSet()) << "nothing stored";
+            return dialog.isVisible();
+        };
+        Click(name);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Delete);
+        Type(latitude, QStringLiteral("x1"));
+        Click(save);
+        if (!refused("Survey Name: ", name)) return;
+        QTest::keyClicks(name, QString::fromLatin1(SurveyName));
+        Click(save);
+        if (!refused("Survey Latitude: ", latitude)) return;
+        Type(latitude, QStringLiteral("abc"));
+        Click(save);
+        if (!refused("Survey Latitude: ", latitude)) return;
+        SaveArtefact(dialog, "settings-refused");
+        Type(latitude, QStringLiteral("52"));
+        Click(save);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    EXPECT_EQ(dialogs.AskedCount(), 3u);
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    EXPECT_EQ(settings.GetOptionSettings().GetSurveyName(), SurveyName);
+    EXPECT_EQ(settings.GetSurveySettings().LatitudeText(), "52.00");
+    EXPECT_FALSE(window->Presenter()->GetTool().IsInSurvey());
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+}
+
+// One wireline measurement at 90 m and one at 120 m, each a row per packet
+// (unfinished ones and a finished one). The finished reading at 90 m goes
+// into the survey log by hand and its raw row is deleted as a slip; then
+// "Add All To Survey": at 120 m the log gets the finished reading, at 90 m
+// it keeps the finished one it holds rather than an unfinished packet left
+// at that depth.
+TEST_F(OperatorDay, AddAllTakesEachDepthsMostCompleteReadingAndKeepsAFinishedOne)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    // The default measurement time: a packet a flip.
+    NameTheSurveyOnStart(*window, SurveyName, false);
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+    })) << software.Text();
+    Type(window->DepthTimersPanel->CurrentDepthEdit, QStringLiteral("90"));
+    Type(window->DepthTimersPanel->DepthIncrementEdit, QStringLiteral("30"));
+    TDataGrid& raw = *window->RawDataPage->RawDataStringGrid;
+    for (const double depth : {90.0, 120.0}) {
+        MoveToolTo(qvsim::TSimServe::SyntheticPose());
+        Click(window->SurveyActionsPage->WirelineMeasurementBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return StationsOfType(raw, depth, "FINISHED").size() == 1 && !tool.IsWirelineMeasurementRunning() &&
+                   window->SurveyActionsPage->WirelineMeasurementBtn->isEnabled() &&
+                   window->SurveyActionsPage->WirelineMeasurementBtn->text() == QStringLiteral("Start Measurement");
+        })) << depth << ": " << window->StatusCaption->ProgressCaption->text().toStdString();
+        EXPECT_GE(StationsOfType(raw, depth, "UNFINISHED").size(), 2u) << "a row per packet";
+    }
+    SaveArtefact(*window, "add-all-1-raw");
+    const std::string finished90 = StationsOfType(raw, 90, "FINISHED").front();
+    const std::string finished120 = StationsOfType(raw, 120, "FINISHED").front();
+    const std::vector<std::string> unfinished90 = StationsOfType(raw, 90, "UNFINISHED");
+
+    // The finished reading at 90 m into the log, then its raw row deleted.
+    ClickRow(raw, RowOf(raw, 0, finished90), 2);
+    Click(window->RawDataPage->AddStationToSurveyBtn);
+    ClickRow(raw, RowOf(raw, 0, finished90), 2);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return RowOf(raw, 0, finished90) == -1; }));
+
+    Click(window->RawDataPage->RawDataMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->RawDataPage->RawDataPopupMenu, {QStringLiteral("Add All To Survey")});
+    ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+    TDataGrid& log = *window->SurveyLogPage->SurveyLogStringGrid;
+    // Header, tie-in and a row a depth: the finished readings, each once.
+    const auto logNumbers = [&] {
+        std::vector<std::string> numbers;
+        for (int row = 2; row < log.RowCount(); ++row) numbers.push_back(log.Cell(0, row));
+        return numbers;
+    };
+    EXPECT_TRUE(Serve(dispatcher, [&] {
+        return logNumbers() == std::vector<std::string>{finished90, finished120};
+    })) << ::testing::PrintToString(logNumbers()) << " unfinished at 90 m: " << ::testing::PrintToString(unfinished90);
+    SaveArtefact(*window, "add-all-2-log");
+
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }

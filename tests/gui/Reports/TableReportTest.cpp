@@ -28,6 +28,7 @@
 #include "platform/UiServices.h"
 #include "tests/gui/Painters/PainterFixture.h"
 #include "tests/gui/Reports/ReportTestSupport.h"
+#include "tests/support/FirstColonLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -377,6 +378,14 @@ TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)
     EXPECT_NE(las.find("~V"), std::string::npos);
     std::string missing;
     EXPECT_TRUE(InOrder(las, {"MD", "AZIM", "~A"}, &missing)) << missing;
+    // Read as the outside readers do: every header value and data row alike.
+    // The data rows: the lines after the "~A" line, each ended by CR LF.
+    std::size_t dataRows = 0;
+    for (std::size_t at = las.find("\r\n", las.find("\r\n~A") + 2); at != std::string::npos && at + 2 < las.size();
+         at = las.find("\r\n", at + 2))
+        ++dataRows;
+    EXPECT_GT(dataRows, 0u);
+    EXPECT_EQ(lasread::LasReadCutShort(las, dataRows), "");
 
     // Cancelled: nothing written, nothing said.
     std::filesystem::remove(path);

@@ -95,14 +95,12 @@ TEST_F(SettingsDialog, WithNothingMissingTheRememberedPageStays)
     EXPECT_EQ(dialog.GetPageIndex(), TSettings::PlanningPage) << "no such page: nothing changes";
 }
 
-TEST_F(SettingsDialog, AFailedSaveStaysOpenSilentlyAndCancelPutsEverythingBack)
+TEST_F(SettingsDialog, AFailedSaveNamesTheFieldStoresNothingAndCancelPutsEverythingBack)
 {
     MakeReady();
     manager->SaveIni();
     const std::string iniBefore = IniBytes();
     TSurveySettings& survey = manager->GetSurveySettings();
-    const auto thresholdsBefore = survey.GetMovementThresholds().GetAll();
-    const int precisionBefore = manager->GetDisplaySettings().GetPrecision();
     const std::string latitudeBefore = survey.LatitudeText();
     const TSettingsSnapshot atShow({&manager->GetDisplaySettings(), &survey, &manager->GetOptionSettings(),
                                     &manager->GetTimerSettings(), &manager->GetOffsetSettings()});
@@ -113,24 +111,27 @@ TEST_F(SettingsDialog, AFailedSaveStaysOpenSilentlyAndCancelPutsEverythingBack)
     s.SurveyNameEdit->setText("Run2");
     s.LatitudeEdit->setText("12.5");
     s.IncreaseTimeBtnClick();
+    const int precisionBefore = manager->GetDisplaySettings().GetPrecision();
     dialog.Display->DisplayedPrecisionUpDown->setValue(precisionBefore == 4 ? 3 : 4);
     dialog.Timers->AccelTimerUpDown->setValue(42);
     dialog.Offsets->AzimuthProcessSelect->SetItemIndex(1);
     s.BackwardsTrackBar->setValue(s.BackwardsTrackBar->minimum());
     s.GVarianceEdit->setText("1.5");
     s.ZMeanEdit->setText("abc");
+    dialog.SetPageIndex(TSettings::TimersPage);
+    dialogs.Press(qvp::answer::Ok);
     QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
 
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialogs.AskedCount(), 0u) << "no message";
     EXPECT_EQ(dialog.ResultCode(), TSettings::Cancelled);
-    // The steps before the thresholds stored, those after did not.
-    EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Run2");
-    EXPECT_NE(manager->GetDisplaySettings().GetPrecision(), precisionBefore);
-    EXPECT_EQ(manager->GetTimerSettings().GetAccelTimer(), 42);
-    EXPECT_EQ(survey.GetMovementThresholds().GetAll(), thresholdsBefore);
-    EXPECT_FALSE(manager->GetOffsetSettings().UseGridAzimuth());
-    EXPECT_NE(survey.GetSearchBack(), 180);
+    ASSERT_EQ(dialogs.AskedCount(), 1u) << "the field is named";
+    EXPECT_EQ(dialogs.Asked()[0].Caption, "Settings");
+    EXPECT_EQ(dialogs.Asked()[0].Text.rfind("Z Accel Mean: ", 0), 0u) << dialogs.Asked()[0].Text;
+    EXPECT_EQ(dialog.GetPageIndex(), TSettings::ThresholdsPage);
+    EXPECT_EQ(dialog.focusWidget(), s.ZMeanEdit);
+    // Nothing of it stored.
+    EXPECT_TRUE(atShow.Matches());
+    EXPECT_EQ(IniBytes(), iniBefore);
 
     QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
@@ -176,6 +177,7 @@ TEST_F(SettingsDialog, ARefusedSurveyNameStopsTheSaveAtTheName)
     dialog.show();
     dialog.Survey->SurveyNameEdit->setText("a/b");
     dialog.Timers->AccelTimerUpDown->setValue(42);
+    dialogs.Press(qvp::answer::Ok);
     QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Run1");
@@ -443,6 +445,7 @@ TEST_F(SurveySettingsDialog, ARefusedNameShowsWhyAndKeepsTheStoredName)
     dialog.show();
     dialog.SetPageIndex(2);
     dialog.Survey->SurveyNameEdit->setText("a/b");
+    dialogs.Press(qvp::answer::Ok);
     QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(options().GetSurveyName(), "Run1");
@@ -461,12 +464,16 @@ TEST_F(SurveySettingsDialog, AFailedSaveThenCancelLeavesTheSettingsAsShown)
     dialog.Survey->LatitudeEdit->setText("-33");
     dialog.Survey->SurveyNameEdit->setText("Run9");
     dialog.Survey->OrientationSelect->SetItemIndex(1);
+    dialog.Survey->StartingAzimuthEdit->setText("10");
     dialog.Survey->XYVarianceEdit->setText("x");
+    dialogs.Press(qvp::answer::Ok);
     QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialogs.AskedCount(), 0u);
-    EXPECT_EQ(options().GetSurveyName(), "Run9") << "the survey step ran before the thresholds";
-    EXPECT_TRUE(survey().IsHorizontal());
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Caption, "Survey Settings");
+    EXPECT_EQ(dialogs.Asked()[0].Text.rfind("XY Accel Variance: ", 0), 0u) << dialogs.Asked()[0].Text;
+    EXPECT_EQ(dialog.focusWidget(), dialog.Survey->XYVarianceEdit);
+    EXPECT_TRUE(atShow.Matches()) << "nothing stored before every field can be";
     dialog.close();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(options().GetSurveyName(), "Run1");
@@ -641,6 +648,78 @@ TEST_F(SurveySettingsDialog, SavingMakesAMissingDataFolderOrSaysWhyItCannot)
         SaveWithDataFolder<TSettingsSurvey>(*manager, c.folder / "survey dialog", c.made);
         SaveWithDataFolder<TSettings>(*manager, c.folder / "settings dialog", c.made);
     }
+}
+
+// Each red field refuses Save in both dialogs: the dialog stays open, says
+// which field and why, focuses it and stores nothing; the mended field saves.
+template <class TDialog>
+void SaveRefusedUntilMended(TSettingsManager& manager, TScriptedDialogs& dialogs, const char* caption)
+{
+    struct TCase {
+        const char* what;
+        const char* name;
+        const char* latitude;
+        bool horizontal;
+        const char* azimuth;
+        const char* field;  // the message's start
+        const char* edit;   // focused
+    };
+    const TCase cases[] = {
+        {"no name", "", "52", false, "", "Survey Name: Please set a survey name", "SurveyNameEdit"},
+        {"a name the tool would take as a command", "!Run", "52", false, "", "Survey Name: ", "SurveyNameEdit"},
+        {"a typo in the latitude", "Run4", "x1", false, "", "Survey Latitude: The latitude must be a number",
+         "LatitudeEdit"},
+        {"letters for the latitude", "Run4", "abc", false, "", "Survey Latitude: ", "LatitudeEdit"},
+        {"beyond the pole", "Run4", "91", false, "", "Survey Latitude: The latitude must be between", "LatitudeEdit"},
+        {"the latitude taken out", "Run4", "", false, "", "Survey Latitude: Please set a latitude", "LatitudeEdit"},
+        {"horizontal without a starting azimuth", "Run4", "52", true, "east", "Starting Azimuth: ",
+         "StartingAzimuthEdit"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TSettingsSnapshot before({&manager.GetDisplaySettings(), &manager.GetSurveySettings(),
+                                        &manager.GetOptionSettings(), &manager.GetTimerSettings(),
+                                        &manager.GetOffsetSettings()});
+        const std::size_t asked = dialogs.AskedCount();
+        std::unique_ptr<TDialog> dialog = OpenDialog<TDialog>(manager);
+        dialog->show();
+        TSurveyPages& s = *dialog->Survey;
+        s.SurveyNameEdit->setText(QString::fromLatin1(c.name));
+        s.LatitudeEdit->setText(QString::fromLatin1(c.latitude));
+        s.OrientationSelect->Button(c.horizontal ? 1 : 0)->click();
+        s.StartingAzimuthEdit->setText(QString::fromLatin1(c.azimuth));
+        dialog->MainPageControl->setCurrentIndex(1);
+        dialogs.Press(qvp::answer::Ok);
+        QTest::mouseClick(dialog->SaveBtn, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+        const auto message = dialogs.Asked().back();
+        EXPECT_EQ(message.Caption, caption);
+        EXPECT_EQ(message.Text.rfind(c.field, 0), 0u) << message.Text;
+        EXPECT_NE(message.Text.find("Nothing was saved."), std::string::npos) << message.Text;
+        ASSERT_NE(dialog->focusWidget(), nullptr);
+        EXPECT_EQ(dialog->focusWidget()->objectName().toStdString(), c.edit);
+        EXPECT_EQ(dialog->MainPageControl->currentWidget(), s.SurveyTabSheet);
+        EXPECT_TRUE(before.Matches()) << "nothing stored";
+        dialog->close();
+    }
+    // Mended, the same dialog saves.
+    std::unique_ptr<TDialog> dialog = OpenDialog<TDialog>(manager);
+    dialog->show();
+    dialog->Survey->SurveyNameEdit->setText("Run4");
+    dialog->Survey->LatitudeEdit->setText("-12.5");
+    QTest::mouseClick(dialog->SaveBtn, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(manager.GetOptionSettings().GetSurveyName(), "Run4");
+    EXPECT_EQ(manager.GetSurveySettings().LatitudeText(), "-12.50");
+}
+
+TEST_F(SurveySettingsDialog, SaveRefusesARedFieldNamesItAndStoresNothing)
+{
+    MakeReady();
+    SaveRefusedUntilMended<TSettingsSurvey>(*manager, dialogs, "Survey Settings");
+    MakeReady();
+    SaveRefusedUntilMended<TSettings>(*manager, dialogs, "Settings");
 }
 
 TEST_F(SurveySettingsDialog, MeasurementTimeIsAShadeLighterAtEightMinutes)
