@@ -92,6 +92,7 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     Tool = std::make_unique<TQVTool>(WithoutDelimiter(Folder));
     SurveyData = std::make_unique<TSurveyData>(*SettingsManager, Tool->Calibration(), *SoftwareLog);
     SurveyDataViews = std::make_unique<TSurveyDataPresenter>(*SurveyData, *SettingsManager);
+    SurveyDataViews->SetSurveyRunning([this] { return Tool->IsInSurvey(); });
     if (parts.SurveyLogsWindow) {
         SurveyLogs = parts.SurveyLogsWindow(parts.Owner, *SurveyDataViews, *SettingsManager,
                                             *SurveyData->GetSurveyLogs());

@@ -46,6 +46,9 @@
 #include <gtest/gtest.h>
 
 #include "bench/SyntheticSurveyFile.h"
+#include "core/DataModels/TimeDepthLog.h"
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SettingsManager.h"
 #include "core/Tool/QVTool.h"
 #include "core/common/JsonHelper.h"
 #include "gui/Forms/SurveyLogOptions.h"
@@ -816,6 +819,41 @@ protected:
             return a.Kind == TScriptedDialogs::EKind::MessageBox;
         }));
     }
+
+    // "Start Wireline Survey": the settings the first time (the survey's
+    // name, the latitude, the shortest measurement), then the survey.
+    void StartWirelineSurvey(TMainWindow& window, const char* name)
+    {
+        hands.Then<QDialog>("Settings", [name](QDialog& settings) {
+            auto* time = Named<QLabel>(settings, "MeasurementTimeEdit");
+            for (int i = 0; i < 9 && time->text() != QStringLiteral("5 Seconds"); ++i)
+                Click(Named<QPushButton>(settings, "DecreaseTimeBtn"));
+            Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
+            Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
+            Click(Named<QPushButton>(settings, "SaveBtn"));
+        });
+        Click(window.SurveyActionsPage->WirelineSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+        TQVTool& tool = window.Presenter()->GetTool();
+        Click(window.SurveyActionsPage->WirelineSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return tool.IsWirelineSurvey() && window.SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+        })) << software.Text();
+    }
+
+    // "Start Measurement" at the pose; true once the station is in the raw grid.
+    void TakeStation(TMainWindow& window, int number)
+    {
+        MoveToolTo(qvsim::TSimServe::SyntheticPose());
+        TQVTool& tool = window.Presenter()->GetTool();
+        TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+        Click(window.SurveyActionsPage->WirelineMeasurementBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return RowOf(raw, 0, std::to_string(number)) > 0 && !tool.IsWirelineMeasurementRunning() &&
+                   window.SurveyActionsPage->WirelineMeasurementBtn->isEnabled() &&
+                   window.SurveyActionsPage->WirelineMeasurementBtn->text() == QStringLiteral("Start Measurement");
+        })) << "station " << number << ": " << window.StatusCaption->ProgressCaption->text().toStdString();
+    }
 };
 
 }  // namespace
@@ -963,5 +1001,94 @@ TEST_F(OperatorDecisions, ReprocessAsksBeforeReplacingWhatIsNotOnDiskAndKeepsSta
     dialogs.Press(qvp::answer::No);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::YesNoCancel);
+    window.reset();
+}
+
+// A time/depth log loaded during a survey, answered Yes to whatever it asks:
+// its entries join the log, but the survey's name stays, so the survey goes
+// on saving to its own file and another survey's file is left alone; once
+// the survey is stopped, the file's name is taken only with the operator's
+// word before that other survey's file is overwritten.
+TEST_F(OperatorDecisions, TimeDepthLogLoadedDuringSurveyLeavesWhereItSaves)
+{
+    const std::string victim = Document("Victim.qvd");
+    WriteBenchSurvey(home.Path() / "maker", victim, 20);
+    if (HasFatalFailure()) return;
+    const std::string victimBytes = ReadFileBytes(victim);
+    TTimeDepthLog entries;
+    entries.AddEntry(1700000000, 20, 100.0);
+    entries.AddEntry(1700000600, 20, 130.0);
+    TJson tdlg = TJson::object();
+    ASSERT_TRUE(entries.WriteJson(tdlg));
+    tdlg["Orientation"] = "Vertical";
+    tdlg["Latitude"] = "0.9075712110370514";
+    tdlg["Starting Azimuth"] = "0";
+    tdlg["Name"] = "Victim";
+    WriteFileBytes(Document("Victim.tdlg"), tdlg.dump(2));
+
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey(*window, SurveyName);
+    if (HasFatalFailure()) return;
+    TOptionSettings& options = window->Presenter()->GetSettingsManager().GetOptionSettings();
+    const std::string own = Document(std::string(SurveyName) + ".qvd");
+    ASSERT_EQ(options.SurveyFilePath(), own);
+    // Each station is saved to the survey's file once it is taken.
+    const auto expectSavedStations = [&](int count) {
+        EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(own) && StoredStationNumbers(own) == NumbersFromTo(1, count); }))
+            << ::testing::PrintToString(StoredStationNumbers(own));
+    };
+    TakeStation(*window, 1);
+    if (HasFatalFailure()) return;
+    expectSavedStations(1);
+
+    // Time/Depth > More... > Load Log, the file chosen, Yes to the message.
+    const auto loadLog = [&] {
+        ClickTab(window->MainPageControl, QStringLiteral("Time/Depth"));
+        dialogs.Choose(Document("Victim.tdlg"));
+        dialogs.Press(qvp::answer::Yes);
+        Click(window->TimeDepthPage->TimeDepthMoreActionsBtn);
+        ClickMenuPath(dispatcher, window->TimeDepthPage->TimeDepthPopupMenu, {QStringLiteral("Load Log")});
+        ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    };
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
+    loadLog();
+    if (HasFatalFailure()) return;
+    EXPECT_NE(LastMessageBox().Text.find("survey is running"), std::string::npos) << LastMessageBox().Text;
+    EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::Ok) << "nothing to agree to";
+    EXPECT_TRUE(Serve(dispatcher, [&] { return grid.RowCount() == 3; })) << grid.RowCount();
+    EXPECT_EQ(options.GetSurveyName(), SurveyName);
+    TakeStation(*window, 2);
+    if (HasFatalFailure()) return;
+    expectSavedStations(2);
+    EXPECT_EQ(ReadFileBytes(victim), victimBytes);
+
+    // Stopped, the log loaded again and its name taken: the next start asks
+    // before the other survey's file is overwritten, and No starts nothing.
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    TQVTool& tool = window->Presenter()->GetTool();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return !tool.IsInSurvey() &&
+               window->SurveyActionsPage->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
+    })) << software.Text();
+    loadLog();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+    EXPECT_EQ(options.GetSurveyName(), "Victim");
+    dialogs.Press(qvp::answer::No);  // "File already exists!"
+    // The settings come up for another name; the operator cancels them.
+    hands.Then<QDialog>("Settings", [](QDialog& settings) {
+        EXPECT_EQ(settings.objectName(), QStringLiteral("Settings"));
+        Click(Named<QPushButton>(settings, "CancelBtn"));
+    });
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0 && hands.Done(); })) << hands.Waiting();
+    EXPECT_EQ(LastMessageBox().Caption, "File already exists!");
+    EXPECT_NE(LastMessageBox().Text.find(victim), std::string::npos) << LastMessageBox().Text;
+    EXPECT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->WirelineSurveyBtn->isEnabled(); }));
+    EXPECT_FALSE(tool.IsInSurvey());
+    EXPECT_EQ(ReadFileBytes(victim), victimBytes);
+    EXPECT_EQ(StoredStationNumbers(own), NumbersFromTo(1, 2));
     window.reset();
 }
