@@ -475,20 +475,32 @@ TEST_F(Document, LoadingKeepsTheCalibrationInUse)
     EXPECT_NE(none.log.Text().find("Could Not Load Calibration"), std::string::npos);
 }
 
+namespace {
+
+// Four stations measured with `cal` at 500 m and every 25 m below, stored
+// unprocessed (azimuths 0), the first in the survey log, an entry in the
+// time/depth log; `cal` active afterwards. Their packets, in order.
+std::vector<TGyroDataModel> MeasureFourWith(TOpenDocument& writer, const qvsim::TSynthCalibration& cal)
+{
+    std::vector<TGyroDataModel> models;
+    for (int i = 0; i < 4; ++i) {
+        models.push_back(ModelOf(MakeStation(Poses[i], cal), static_cast<std::uint16_t>(i + 1)));
+        writer.doc.AddRawStation(models.back(), 100, 500.0 + 25 * i);
+    }
+    writer.doc.AddTimeDepthEntry(T0, 30, 500.0);
+    writer.doc.AddStationToSurveyLog(1);
+    writer.holder.Activate(ItemOf(cal));
+    return models;
+}
+
+}  // namespace
+
 // A raw survey file carrying another tool's calibration: its stations are
 // computed again with that calibration, and the tool's is in use afterwards.
 TEST_F(Document, ImportReprocessesWithTheFilesCalibration)
 {
     TOpenDocument writer;
-    std::vector<TGyroDataModel> models;
-    for (int i = 0; i < 4; ++i) {
-        models.push_back(ModelOf(MakeStation(Poses[i], calB), static_cast<std::uint16_t>(i + 1)));
-        // No calibration yet: stored unprocessed, azimuths 0.
-        writer.doc.AddRawStation(models.back(), 100, 500.0 + 25 * i);
-    }
-    writer.doc.AddTimeDepthEntry(T0, 30, 500.0);
-    writer.doc.AddStationToSurveyLog(1);
-    writer.holder.Activate(ItemOf(calB));
+    const std::vector<TGyroDataModel> models = MeasureFourWith(writer, calB);
     ASSERT_TRUE(writer.doc.SaveToFile(files / "raw.zdrw"));
 
     TOpenDocument d("Importer", false);
@@ -548,6 +560,8 @@ TEST_F(Document, ImportReprocessesWithTheFilesCalibration)
     EXPECT_NEAR(fourth.GetAzimuth(), DirectAzimuth(models[3], calB), 1e-12) << "computed with the file's calibration";
 }
 
+namespace {
+
 std::vector<std::int32_t> RawNumbersOf(const TRawStations& set)
 {
     TRawStations::TStationMap held;
@@ -558,21 +572,15 @@ std::vector<std::int32_t> RawNumbersOf(const TRawStations& set)
     return numbers;
 }
 
+}  // namespace
+
 // Importing a file into empty survey data keeps its station numbers, as a
 // load does; replacing takes the whole file, its logs too, in place of what
 // the document held.
 TEST_F(Document, ImportKeepsStoredNumbersAndReplacingTakesTheWholeFile)
 {
     TOpenDocument writer;
-    std::vector<TGyroDataModel> models;
-    for (int i = 0; i < 4; ++i) {
-        models.push_back(ModelOf(MakeStation(Poses[i], calB), static_cast<std::uint16_t>(i + 1)));
-        writer.doc.AddRawStation(models.back(), 100, 500.0 + 25 * i);
-    }
-    writer.holder.Activate(ItemOf(calB));
-    writer.Raw().ReprocessAll();
-    writer.doc.AddStationToSurveyLog(1);
-    writer.doc.AddTimeDepthEntry(T0, 30, 500.0);
+    const std::vector<TGyroDataModel> models = MeasureFourWith(writer, calB);
     ASSERT_TRUE(writer.Raw().RemoveStation(2));
     const std::string path = files / "Well 7.qvd";
     ASSERT_TRUE(writer.doc.SaveToFile(path));
