@@ -54,9 +54,9 @@ public:
     void LoadLog();
     void SaveLog();
     // The file's entries join the log; its settings and name replace the
-    // live ones when the operator accepts them, never while a survey runs. A file that cannot be read,
-    // is not JSON or names an unsafe survey is refused whole, with a message
-    // naming it. False when refused.
+    // live ones when the operator accepts them, never while a survey runs.
+    // A file that cannot be read, is not JSON or names an unsafe survey is
+    // refused whole, with a message naming it. False when refused.
     bool LoadFile(const std::string& path);
     // False, with a message, when the file cannot be written.
     bool SaveFile(const std::string& path);
