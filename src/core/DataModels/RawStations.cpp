@@ -478,12 +478,14 @@ bool TRawStations::ReprocessFromJson(const TJson& document)
     if (array->is_array()) {
         TMXLock processing(ProcessingMutex());
         TMXLock lock(modelLock_);
+        // As ReadJson: the stations of a file read into an empty set keep their numbers.
+        const bool keepNumbers = stations_.empty();
         for (const TJson& element : *array) {
             try {
                 if (!element.is_object())
                     continue;
                 const TGyroDataModel model(JsonReadText("Raw Packet String", &element));
-                AddStationFromJson(model, element);
+                AddStationFromJson(model, element, keepNumbers);
             } catch (const std::exception&) {
                 // An element that cannot be read is left out; the rest still counts.
             }
@@ -493,11 +495,13 @@ bool TRawStations::ReprocessFromJson(const TJson& document)
     return true;
 }
 
-void TRawStations::AddStationFromJson(const TGyroDataModel& model, const TJson& element)
+void TRawStations::AddStationFromJson(const TGyroDataModel& model, const TJson& element, bool keepNumber)
 {
     TMXLock processing(ProcessingMutex());
     TMXLock lock(modelLock_);
-    const std::int32_t number = TakeNextFreeNumber();
+    const std::int32_t number = NumberForRead(JsonReadInt("Station Number", &element), keepNumber);
+    // InsertStation places the station at the next number.
+    nextStationNumber_ = number;
     TRawStation station(element, number);
     ProcessStation(model, station);
     station.SetCourseLength(CourseLengthFrom(station.GetDepth(), number));

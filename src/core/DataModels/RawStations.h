@@ -97,7 +97,8 @@ public:
     // Stations rebuilt from their stored packets and processed again with the
     // active calibration; elements that cannot be read are skipped.
     bool ReprocessFromJson(const TJson& document);
-    void AddStationFromJson(const TGyroDataModel& model, const TJson& element);
+    // `keepNumber`: under its stored number where ReadJson would keep it.
+    void AddStationFromJson(const TGyroDataModel& model, const TJson& element, bool keepNumber = false);
 
     // Throw std::runtime_error when the file cannot be written; an existing
     // file is then left as it was.

@@ -1,5 +1,6 @@
 #include "core/DataModels/SurveyData.h"
 
+#include <functional>
 #include <map>
 #include <unordered_set>
 #include <utility>
@@ -20,12 +21,27 @@
 #include "core/Stations/DepthKey.h"
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "core/ViewFramework/UserResponse.h"
+#include "core/common/ChangeStamp.h"
 #include "platform/MessageBoxCodes.h"
 
 namespace {
 
 constexpr const char* LogSource = "DataModels\\SurveyDataModel";
 constexpr const char* RawStationsKey = "Raw Stations";
+constexpr const char* DocumentSurveyLogsKey = "Survey Logs";
+constexpr const char* DocumentMemoryStationsKey = "Memory Stations";
+
+// Order matters: the same elements in another order are another file.
+void MixIntoDocumentDigest(std::size_t& digest, std::size_t value)
+{
+    digest ^= value + 0x9e3779b97f4a7c15ULL + (digest << 6) + (digest >> 2);
+}
+
+std::size_t DocumentMemberDigest(const TJson& document, const char* key)
+{
+    const TJson* member = JsonFindMember(key, &document);
+    return member ? std::hash<TJson>{}(*member) : 0;
+}
 
 // What makes two raw stations the same measurement: the tool's packet, which
 // carries its own station number and time; without one, every stored value
@@ -109,15 +125,81 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
 bool TSurveyData::SaveToFile(const std::string& path)
 {
     TMXLock saving(saveLock_);
+    // Any change from here on is one the file may not have.
+    const std::uint64_t stamp = NextChangeStamp();
     // The raw stations, nearly all of a long survey, go to the file one by
     // one as they are written; the rest of the document is small.
     TJson rest = TJson::object();
     WriteJsonBesideRawStations(rest);
+    TContentDigest written;
     TSurveyFile::Write(
         path, RawStationsKey,
-        [this](const TSurveyFile::TElementSink& sink) { rawStations_->WriteJsonElements(sink); }, rest,
-        BeforeReplaceHook());
+        [this, &written](const TSurveyFile::TElementSink& sink) {
+            rawStations_->WriteJsonElements([&](const TJson& element) {
+                MixIntoDocumentDigest(written.rawStations, std::hash<TJson>{}(element));
+                sink(element);
+            });
+        },
+        rest, BeforeReplaceHook());
+    written.surveyLogs = DocumentMemberDigest(rest, DocumentSurveyLogsKey);
+    written.timeDepthLog = DocumentMemberDigest(rest, DocumentMemoryStationsKey);
+    SetOnDisk(written, stamp);
     return true;
+}
+
+TSurveyData::TContentDigest TSurveyData::Digest() const
+{
+    TContentDigest digest;
+    rawStations_->WriteJsonElements(
+        [&digest](const TJson& element) { MixIntoDocumentDigest(digest.rawStations, std::hash<TJson>{}(element)); });
+    TJson rest = TJson::object();
+    surveyLogs_->WriteJson(rest);
+    timeDepthLog_->WriteJson(rest);
+    digest.surveyLogs = DocumentMemberDigest(rest, DocumentSurveyLogsKey);
+    digest.timeDepthLog = DocumentMemberDigest(rest, DocumentMemoryStationsKey);
+    return digest;
+}
+
+void TSurveyData::SetOnDisk(const TContentDigest& digest, std::uint64_t stamp)
+{
+    TMXLock lock(documentLock_);
+    onDisk_ = digest;
+    onDiskStamp_ = stamp;
+}
+
+std::vector<std::string> TSurveyData::UnsavedParts() const
+{
+    if (!HasData())
+        return {};
+    std::optional<TContentDigest> onDisk;
+    std::uint64_t stamp = 0;
+    {
+        TMXLock lock(documentLock_);
+        onDisk = onDisk_;
+        stamp = onDiskStamp_;
+    }
+    if (onDisk && !rawStations_->ChangedSinceStamp(stamp) && !surveyLogs_->ChangedSinceStamp(stamp) &&
+        !timeDepthLog_->ChangedSinceStamp(stamp))
+        return {};
+    std::vector<std::string> parts;
+    if (!onDisk) {
+        // Never written: whatever it holds.
+        if (rawStations_->GetCount() > 0)
+            parts.push_back("raw stations");
+        if (!surveyLogs_->IsEmpty())
+            parts.push_back("survey logs");
+        if (timeDepthLog_->GetCount() > 0)
+            parts.push_back("time/depth log");
+        return parts;
+    }
+    const TContentDigest now = Digest();
+    if (now.rawStations != onDisk->rawStations)
+        parts.push_back("raw stations");
+    if (now.surveyLogs != onDisk->surveyLogs)
+        parts.push_back("survey logs");
+    if (now.timeDepthLog != onDisk->timeDepthLog)
+        parts.push_back("time/depth log");
+    return parts;
 }
 
 bool TSurveyData::SaveToSurveyFile()
@@ -166,6 +248,17 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
         return Refuse(error);
     TakeContents(contents, progress);
     return true;
+}
+
+void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* progress)
+{
+    // Read into an empty document, the document is the file: nothing to save.
+    const bool whole = !HasData();
+    TakeFileContents(contents, progress);
+    if (whole) {
+        const std::uint64_t stamp = NextChangeStamp();
+        SetOnDisk(Digest(), stamp);
+    }
 }
 
 void TSurveyData::RemoveStaleTemporaries(const std::string& path)
@@ -233,7 +326,7 @@ bool TSurveyData::ReadRawStations(const TJson& document,
     return read;
 }
 
-void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* progress)
+void TSurveyData::TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress)
 {
     const TJson& document = contents.rest;
     if (progress)
@@ -296,7 +389,7 @@ bool TSurveyData::ImportFailed(const std::string& message, const std::string& lo
     return false;
 }
 
-bool TSurveyData::ImportFromFile(const std::string& path)
+bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
 {
     log_.Info("Importing File: " + path, LogSource, __LINE__);
     std::string bytes;
@@ -320,9 +413,39 @@ bool TSurveyData::ImportFromFile(const std::string& path)
         return ImportFailed("Error reading imported settings. You may need to set a latitude value.",
                             "Failed To Load Settings");
 
-    TJson storage;
+    bool calibrationTaken = false;
+    bool reprocessed = false;
     std::size_t skipped = 0;
-    const TJson& rawStations = RawStationsToAdd(document, storage, skipped);
+    bool allSkipped = false;
+    {
+        const TQVCalibration::TTemporaryScope swap(calibration_, document);
+        calibrationTaken = swap.Taken();
+        if (calibrationTaken) {
+            // Dropped only now: a file refused above leaves the document as it was.
+            if (replace) {
+                log_.Info("Survey Data Replaced By " + path, LogSource, __LINE__);
+                // Not ClearAll: the document lock comes before the processing lock held here.
+                rawStations_->Clear();
+                surveyLogs_->Clear();
+                timeDepthLog_->Clear();
+                if (!surveyLogs_->ReadJson(&document, rawStations_->GetNextStationNumber()))
+                    log_.Warn("Could Not Load Survey Logs", LogSource, __LINE__);
+                ActivateSurveysOwnLog();
+                if (!timeDepthLog_->ReadJson(document))
+                    log_.Warn("Could Not Load Memory Stations", LogSource, __LINE__);
+            }
+            TJson storage;
+            const TJson& rawStations = RawStationsToAdd(document, storage, skipped);
+            const TJson* left = JsonFindMember(RawStationsKey, &rawStations);
+            allSkipped = skipped > 0 && left && left->empty();
+            if (!allSkipped)
+                reprocessed = rawStations_->ReprocessFromJson(rawStations);
+        }
+    }
+    if (replace && calibrationTaken)
+        UpdateSurveyLogDistances();
+    if (!calibrationTaken)
+        return ImportFailed("Could not load calibration.", "Could Not Load Calibration");
     if (skipped > 0) {
         // Stations already in the survey are not listed twice, and they keep
         // the values they have: say so, since an import is asked for to see
@@ -330,21 +453,11 @@ bool TSurveyData::ImportFromFile(const std::string& path)
         const std::string message = std::to_string(skipped) +
                                     " raw stations of the import file are already in this survey and were not "
                                     "imported again. Clear the survey data to reprocess them.";
-        if (const TJson* left = JsonFindMember(RawStationsKey, &rawStations); left && left->empty())
+        if (allSkipped)
             return ImportFailed(message, "Raw Stations Already In Survey");
         TUserResponse(MessageCaption, message, qvp::mb::Ok);
         log_.Warn("Raw Stations Already In Survey: " + std::to_string(skipped), LogSource, __LINE__);
     }
-    bool calibrationTaken = false;
-    bool reprocessed = false;
-    {
-        const TQVCalibration::TTemporaryScope swap(calibration_, document);
-        calibrationTaken = swap.Taken();
-        if (calibrationTaken)
-            reprocessed = rawStations_->ReprocessFromJson(rawStations);
-    }
-    if (!calibrationTaken)
-        return ImportFailed("Could not load calibration.", "Could Not Load Calibration");
     if (!reprocessed)
         return ImportFailed("Could not reprocess all raw stations.", "Could Not Reprocess Stations");
     return true;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,12 @@ public:
     // the calibration in use before is in use again afterwards. Tells the
     // user through a message box when it cannot, a file it cannot read
     // included.
-    bool ImportFromFile(const std::string& path);
+    // With `replace`, what the document held is dropped once the file has
+    // been read and its settings taken, and the file's survey logs and
+    // time/depth log come with its stations: the file, computed again, is
+    // the survey. Read into an empty set, the stations keep their stored
+    // numbers, as a load keeps them.
+    bool ImportFromFile(const std::string& path, bool replace = false);
     // The time/depth log file: "Memory Stations", the survey settings and "Name".
     bool ExportTimeDepthLog(const std::string& path);
     // "<survey data folder>/<survey name>-memory.tdlg".
@@ -107,6 +113,15 @@ public:
     void UpdateSurveyLogDistances();
     bool ClearAll();
     bool HasData() const;
+    // The parts of the document ("raw stations", "survey logs",
+    // "time/depth log") that hold what no survey file has: changed since the
+    // document was last written to a survey file or read into an empty
+    // document, or never written. Empty when nothing would be lost, an empty
+    // document included. Compares what the parts hold, so a change that
+    // leaves them as they were (another active log, distances computed
+    // again) counts for nothing.
+    std::vector<std::string> UnsavedParts() const;
+    bool HasUnsavedChanges() const { return !UnsavedParts().empty(); }
 
     // Runs between writing a survey file and putting it in place of the old one.
     void SetBeforeReplaceHook(std::function<void()> hook);
@@ -115,9 +130,19 @@ public:
     static constexpr const char* TakingStationsText = "Taking the raw stations.";
 
 private:
+    // A digest of what each part holds, as it is written to a survey file.
+    struct TContentDigest {
+        std::size_t rawStations = 0;
+        std::size_t surveyLogs = 0;
+        std::size_t timeDepthLog = 0;
+    };
+    TContentDigest Digest() const;
+    // `digest` is on disk; `stamp` was taken before it was read from the parts.
+    void SetOnDisk(const TContentDigest& digest, std::uint64_t stamp);
     void ClearLoadError();
     // Takes what a file read holds; its stations are moved out of it.
     void TakeContents(TSurveyFileContents& contents, ILoadProgress* progress);
+    void TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress);
     // After reading survey logs into an empty collection: the log the
     // measured stations go to is the survey's own (named after it, else the
     // first log that is neither a neighbouring well nor a plan).
@@ -150,4 +175,7 @@ private:
     std::unique_ptr<TSurveyLogs> surveyLogs_;
     std::string loadError_;
     std::function<void()> beforeReplace_;
+    // What the last survey file written or read whole holds; none before.
+    std::optional<TContentDigest> onDisk_;
+    std::uint64_t onDiskStamp_ = 0;
 };

@@ -80,6 +80,8 @@ bool TOptionSettings::ReadJson(const TJson* value)
     const std::string name = JsonReadString("Name", value);
     if (!SurveyNameSafetyError(name).empty()) return false;
     TMXLock lock(mutex_);
+    // The overwrite agreed to was for the file of the old name, as in SetSurveyName.
+    if (name != surveyName_) overwriteAccepted_ = false;
     surveyName_ = name;
     return true;
 }

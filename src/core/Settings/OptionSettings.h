@@ -37,7 +37,8 @@ public:
     bool ReadIni(const TIniFile& ini);
     void WriteJson(TJson& object);
     // False, keeping the current name, when the file's Name is not a safe
-    // survey name (see SurveyNameSafetyError).
+    // survey name (see SurveyNameSafetyError). Otherwise, as SetSurveyName,
+    // a name other than the stored one clears overwrite accepted.
     bool ReadJson(const TJson* value);
 
     // Why `name` cannot be a survey name, or "" when it can: it becomes part

@@ -92,6 +92,7 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     Tool = std::make_unique<TQVTool>(WithoutDelimiter(Folder));
     SurveyData = std::make_unique<TSurveyData>(*SettingsManager, Tool->Calibration(), *SoftwareLog);
     SurveyDataViews = std::make_unique<TSurveyDataPresenter>(*SurveyData, *SettingsManager);
+    SurveyDataViews->SetSurveyRunning([this] { return Tool->IsInSurvey(); });
     if (parts.SurveyLogsWindow) {
         SurveyLogs = parts.SurveyLogsWindow(parts.Owner, *SurveyDataViews, *SettingsManager,
                                             *SurveyData->GetSurveyLogs());
@@ -358,17 +359,38 @@ void TMainPresenter::ReprocessSurveyData()
     if (RefusedDuringSurvey("")) {
         ProgressView->Finish("Data failed to reprocess.");
     } else if (response.AskOpenFile("", ReprocessFilter)) {
-        const bool done = !RefusedDuringSurvey(response.FileName) && SurveyData->ImportFromFile(response.FileName);
-        ProgressView->Finish(done ? "Data reprocessed." : "Data failed to reprocess.");
+        const std::string& path = response.FileName;
+        if (RefusedDuringSurvey(path))
+            ProgressView->Finish("Data failed to reprocess.");
+        else if (!MayReplaceSurveyData(path))
+            ProgressView->Finish("Data not reprocessed.");
+        else
+            ProgressView->Finish(SurveyData->ImportFromFile(path, true) ? "Data reprocessed."
+                                                                        : "Data failed to reprocess.");
     }
     PostEvent(EventRefreshViews);
 }
 
-void TMainPresenter::SaveSurveyData()
+bool TMainPresenter::MayReplaceSurveyData(const std::string& path)
+{
+    const std::vector<std::string> unsaved = SurveyData->UnsavedParts();
+    if (unsaved.empty()) return true;
+    const std::int32_t answer = TUserResponse().Ask(
+        TSurveyData::MessageCaption,
+        "Reprocessing " + path + " replaces the survey data held now, and " + UnsavedPartsText(unsaved) +
+            " hold changes that are not saved in a survey file.\n\nClick 'Yes' to replace the survey data and lose "
+            "these changes or 'No' to keep it.",
+        qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2);
+    if (answer == qvp::answer::Yes) return true;
+    SoftwareLog->Info("Reprocess Declined: " + path, Source, __LINE__);
+    return false;
+}
+
+bool TMainPresenter::SaveSurveyData()
 {
     TUserResponse response;
     response.FileName = SettingsManager->GetOptionSettings().GetSurveyName();
-    if (!response.AskSaveFile("", SaveFilter, ".qvd")) return;
+    if (!response.AskSaveFile("", SaveFilter, ".qvd")) return false;
     bool saved = false;
     try {
         saved = SurveyData->SaveToFile(response.FileName);
@@ -378,4 +400,15 @@ void TMainPresenter::SaveSurveyData()
         TUserResponse().Ask(TSurveyData::MessageCaption, e.what(), qvp::mb::Ok | qvp::mb::IconError);
     }
     ProgressView->Finish(saved ? "Survey data saved." : "Survey data failed to save.");
+    return saved;
+}
+
+std::string TMainPresenter::UnsavedPartsText(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+        text += "the " + parts[i];
+    }
+    return text;
 }

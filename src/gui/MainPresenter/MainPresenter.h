@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/MainServices/IMainPresenter.h"
 #include "gui/MainPresenter/SurveyLogsWindow.h"
@@ -87,10 +88,14 @@ public:
     // A name LoadFile takes: ".qvd", ".zdpr" or ".zdrw", in this case.
     static bool IsDataFileName(const std::string& path);
     // The "Data" menu (user-interface thread). Load and reprocess are
-    // refused while a survey runs.
+    // refused while a survey runs. Reprocess replaces the survey data with
+    // the picked file computed again, asking first when the survey data
+    // holds changes no survey file has. Save is true once the file is written.
     void LoadSurveyData();
     void ReprocessSurveyData();
-    void SaveSurveyData();
+    bool SaveSurveyData();
+    // "the raw stations and the survey logs" of TSurveyData::UnsavedParts.
+    static std::string UnsavedPartsText(const std::vector<std::string>& parts);
 
     static std::string GetVersionText();
 
@@ -128,6 +133,9 @@ private:
     // While a survey runs, tells the user that nothing is loaded (naming
     // `path` when given) and gives true.
     bool RefusedDuringSurvey(const std::string& path);
+    // True when nothing held is lost by replacing the survey data with
+    // `path`, or the user agreed to lose it.
+    bool MayReplaceSurveyData(const std::string& path);
     // A ".qvd" or ".zdpr" file read into the document while its window
     // shows the load's steps (here, without one).
     bool LoadSurveyFile(const std::string& path);

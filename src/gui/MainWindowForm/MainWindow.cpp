@@ -469,17 +469,37 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!CloseAsked) {
-        const std::int32_t answer =
-            TUserResponse().Ask("Are you sure?", CloseQuestion, qvp::mb::OkCancel | qvp::mb::IconQuestion);
-        if (answer != qvp::answer::Ok) {
-            event->ignore();
-            return;
-        }
+    if (!CloseAsked && !MayClose()) {
+        event->ignore();
+        return;
     }
     CloseConfirmed();
     event->accept();
     if (ClosedHandler) ClosedHandler();
+}
+
+bool TMainWindow::MayClose()
+{
+    const std::vector<std::string> unsaved = MainPresenter->GetSurveyData().UnsavedParts();
+    if (unsaved.empty())
+        return TUserResponse().Ask("Are you sure?", CloseQuestion, qvp::mb::OkCancel | qvp::mb::IconQuestion) ==
+               qvp::answer::Ok;
+    // Stations deleted or added to a log, logs made or imported reach the
+    // file only through a save: closing is the last chance to keep them.
+    SoftwareLog->Info("Close With Unsaved Changes: " + TMainPresenter::UnsavedPartsText(unsaved), LogSource,
+                      __LINE__);
+    const std::string text = "The survey data has changes that are not saved in a survey file: " +
+                             TMainPresenter::UnsavedPartsText(unsaved) + ".\n\n" + UnsavedCloseQuestion;
+    switch (TUserResponse().Ask("Are you sure?", text, qvp::mb::YesNoCancel | qvp::mb::IconWarning)) {
+    case qvp::answer::Yes:
+        // Closed only once they are on disk; a cancelled or failed save keeps the program open.
+        return MainPresenter->SaveSurveyData();
+    case qvp::answer::No:
+        SoftwareLog->Warn("Closed Without Saving: " + TMainPresenter::UnsavedPartsText(unsaved), LogSource, __LINE__);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TMainWindow::CloseWithoutQuestion()

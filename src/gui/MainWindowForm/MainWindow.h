@@ -56,6 +56,9 @@ public:
     static constexpr const char* CloseQuestion =
         "Are you sure you want to close this application? Click 'Ok' to close the application or 'Cancel' to "
         "continue using it.";
+    static constexpr const char* UnsavedCloseQuestion =
+        "Click 'Yes' to save them, 'No' to close the application without saving them or 'Cancel' to continue "
+        "using it.";
 
     struct TOptions {
         // The program's arguments after the options: the first names a data file.
@@ -138,6 +141,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The close question; with changes not on disk it offers to save them.
+    bool MayClose();
     void BuildLayout();
     // The button rows under the pages' views, which share their height and font.
     std::vector<QWidget*> ButtonRows() const;

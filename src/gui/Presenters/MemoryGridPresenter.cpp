@@ -166,6 +166,20 @@ bool TMemoryGridPresenter::LoadFile(const std::string& path)
     if (const std::string unsafe = TOptionSettings::SurveyNameSafetyError(name); !unsafe.empty())
         return RefuseFile(path, unsafe);
 
+    if (surveyRunning_ && surveyRunning_()) {
+        // The running survey saves after every station to the file its name
+        // gives: another name would send its saves over another survey's file.
+        log_.ReadJson(document);
+        softwareLog_.Info("Time/Depth Log Entries Loaded, Settings Kept During Survey: " + path, __FILE__,
+                          __LINE__);
+        TUserResponse(MessageCaption,
+                      "A survey is running: the entries of the time/depth log " + path +
+                          " were added; its survey settings and survey name (" + name +
+                          ") were not taken. The running survey goes on being saved to " +
+                          settings_.GetOptionSettings().SurveyFilePath() + ".",
+                      qvp::mb::Ok | qvp::mb::IconInformation);
+        return true;
+    }
     const std::string question =
         "The time/depth log " + path + " was made with these survey settings:\n" +
         "Orientation: " + JsonReadString("Orientation", &document) + "\n" +

@@ -7,6 +7,7 @@
 // replace the live ones only once the operator has seen and accepted them.
 // User-interface thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QAction>
@@ -38,6 +39,11 @@ public:
     TMemoryGridPresenter(const TMemoryGridPresenter&) = delete;
     TMemoryGridPresenter& operator=(const TMemoryGridPresenter&) = delete;
 
+    // While it answers true a survey runs: a loaded file's settings and
+    // survey name are not taken then, since the name says where the running
+    // survey saves. Null: no survey runs.
+    void SetSurveyRunning(std::function<bool()> running) { surveyRunning_ = std::move(running); }
+
     // Any may be null.
     void BindStationActions(QAction* add, QAction* remove, QAction* load, QAction* save);
 
@@ -48,9 +54,9 @@ public:
     void LoadLog();
     void SaveLog();
     // The file's entries join the log; its settings and name replace the
-    // live ones when the operator accepts them. A file that cannot be read,
-    // is not JSON or names an unsafe survey is refused whole, with a message
-    // naming it. False when refused.
+    // live ones when the operator accepts them, never while a survey runs.
+    // A file that cannot be read, is not JSON or names an unsafe survey is
+    // refused whole, with a message naming it. False when refused.
     bool LoadFile(const std::string& path);
     // False, with a message, when the file cannot be written.
     bool SaveFile(const std::string& path);
@@ -79,6 +85,7 @@ private:
     TTimeDepthLog& log_;
     TSettingsManager& settings_;
     TLogFile& softwareLog_;
+    std::function<bool()> surveyRunning_;
     QPointer<QAction> addAction_, removeAction_, loadAction_, saveAction_;
     bool fitted_ = false;
     // What the last fill showed, for the rows written when read.

@@ -39,11 +39,19 @@ void TSurveyDataPresenter::AddCompassView(const std::string& window, TPaintBox* 
     compassViews_.try_emplace(window, paintBox, settings_.GetDisplaySettings());
 }
 
+void TSurveyDataPresenter::SetSurveyRunning(std::function<bool()> running)
+{
+    TMXLock guard(mutex_);
+    surveyRunning_ = std::move(running);
+    if (timeDepthGrid_) timeDepthGrid_->SetSurveyRunning(surveyRunning_);
+}
+
 bool TSurveyDataPresenter::AddTimeDepthGrid(const std::string& window, TDataGrid* grid)
 {
     TMXLock guard(mutex_);
     if (timeDepthGrid_) return false;
     timeDepthGrid_ = std::make_unique<TMemoryGridPresenter>(grid, *document_.GetTimeDepthLog(), settings_);
+    timeDepthGrid_->SetSurveyRunning(surveyRunning_);
     timeDepthGrid_->SetColumnStateStore(StorePath(), window + TimeDepthGridKey);
     timeDepthGrid_->SetupGrid();  // now with the stored layout
     return true;

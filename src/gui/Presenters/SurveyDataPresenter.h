@@ -9,6 +9,7 @@
 //
 // Lock order: this presenter's mutex, then the models' own. The base's
 // registry has a mutex of its own and never takes this one.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ public:
     void BindRawDataExportFileActions(const std::string& window, QAction* exportQualityControl,
                                       QAction* exportPackets);
     void BindAddToSurveyActions(QAction* add, QAction* addAll, QAction* clearAll);
+    // Whether a survey runs (user-interface thread), for the views whose
+    // actions must not change where a running survey saves.
+    void SetSurveyRunning(std::function<bool()> running);
 
     // The raw station of the raw grid's selected row into the active survey log.
     void AddToSurvey();
@@ -102,6 +106,7 @@ private:
     TSurveyData& document_;
     TSettingsManager& settings_;
     QPointer<QAction> addAction_, addAllAction_, clearAllAction_;
+    std::function<bool()> surveyRunning_;
     std::map<std::string, TCompassPresenter> compassViews_;
     std::unique_ptr<TMemoryGridPresenter> timeDepthGrid_;
     std::map<std::string, TQualityControlGridPresenter> qualityGrids_;

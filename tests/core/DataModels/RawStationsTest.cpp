@@ -419,7 +419,9 @@ TEST_F(RawStations, ReprocessFromJsonComputesAgainAndSkipsUnreadablePackets)
     ASSERT_TRUE(imported.GetStation(1, first));
     EXPECT_DOUBLE_EQ(first.GetAzimuth(), original.GetAzimuth());
     EXPECT_DOUBLE_EQ(first.GetAzimuthOffset(), 0.125);
-    ASSERT_TRUE(imported.GetStation(2, second));
+    // Read into an empty set, each keeps its stored number, as ReadJson keeps them.
+    EXPECT_FALSE(imported.GetStation(2, second));
+    ASSERT_TRUE(imported.GetStation(3, second));
     ASSERT_TRUE(set.GetStation(3, original));
     EXPECT_DOUBLE_EQ(second.GetAzimuth(), original.GetAzimuth());
     EXPECT_DOUBLE_EQ(second.GetCourseLength(), 40.0);

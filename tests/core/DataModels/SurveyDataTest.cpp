@@ -475,20 +475,32 @@ TEST_F(Document, LoadingKeepsTheCalibrationInUse)
     EXPECT_NE(none.log.Text().find("Could Not Load Calibration"), std::string::npos);
 }
 
+namespace {
+
+// Four stations measured with `cal` at 500 m and every 25 m below, stored
+// unprocessed (azimuths 0), the first in the survey log, an entry in the
+// time/depth log; `cal` active afterwards. Their packets, in order.
+std::vector<TGyroDataModel> MeasureFourWith(TOpenDocument& writer, const qvsim::TSynthCalibration& cal)
+{
+    std::vector<TGyroDataModel> models;
+    for (int i = 0; i < 4; ++i) {
+        models.push_back(ModelOf(MakeStation(Poses[i], cal), static_cast<std::uint16_t>(i + 1)));
+        writer.doc.AddRawStation(models.back(), 100, 500.0 + 25 * i);
+    }
+    writer.doc.AddTimeDepthEntry(T0, 30, 500.0);
+    writer.doc.AddStationToSurveyLog(1);
+    writer.holder.Activate(ItemOf(cal));
+    return models;
+}
+
+}  // namespace
+
 // A raw survey file carrying another tool's calibration: its stations are
 // computed again with that calibration, and the tool's is in use afterwards.
 TEST_F(Document, ImportReprocessesWithTheFilesCalibration)
 {
     TOpenDocument writer;
-    std::vector<TGyroDataModel> models;
-    for (int i = 0; i < 4; ++i) {
-        models.push_back(ModelOf(MakeStation(Poses[i], calB), static_cast<std::uint16_t>(i + 1)));
-        // No calibration yet: stored unprocessed, azimuths 0.
-        writer.doc.AddRawStation(models.back(), 100, 500.0 + 25 * i);
-    }
-    writer.doc.AddTimeDepthEntry(T0, 30, 500.0);
-    writer.doc.AddStationToSurveyLog(1);
-    writer.holder.Activate(ItemOf(calB));
+    const std::vector<TGyroDataModel> models = MeasureFourWith(writer, calB);
     ASSERT_TRUE(writer.doc.SaveToFile(files / "raw.zdrw"));
 
     TOpenDocument d("Importer", false);
@@ -546,6 +558,115 @@ TEST_F(Document, ImportReprocessesWithTheFilesCalibration)
     TRawStation fourth;
     ASSERT_TRUE(e.Raw().GetStation(4, fourth));
     EXPECT_NEAR(fourth.GetAzimuth(), DirectAzimuth(models[3], calB), 1e-12) << "computed with the file's calibration";
+}
+
+namespace {
+
+std::vector<std::int32_t> RawNumbersOf(const TRawStations& set)
+{
+    TRawStations::TStationMap held;
+    set.CopyStations(held);
+    std::vector<std::int32_t> numbers;
+    for (const auto& entry : held)
+        numbers.push_back(entry.first);
+    return numbers;
+}
+
+}  // namespace
+
+// Importing a file into empty survey data keeps its station numbers, as a
+// load does; replacing takes the whole file, its logs too, in place of what
+// the document held.
+TEST_F(Document, ImportKeepsStoredNumbersAndReplacingTakesTheWholeFile)
+{
+    TOpenDocument writer;
+    const std::vector<TGyroDataModel> models = MeasureFourWith(writer, calB);
+    ASSERT_TRUE(writer.Raw().RemoveStation(2));
+    const std::string path = files / "Well 7.qvd";
+    ASSERT_TRUE(writer.doc.SaveToFile(path));
+
+    TOpenDocument added("Importer");
+    added.holder.Activate(ItemOf(calA));
+    TScriptedUser quiet;
+    ASSERT_TRUE(added.doc.ImportFromFile(path));
+    EXPECT_EQ(RawNumbersOf(added.Raw()), (std::vector<std::int32_t>{1, 3, 4}));
+    EXPECT_TRUE(added.Logs().IsEmpty());
+
+    TOpenDocument replaced("Importer");
+    replaced.holder.Activate(ItemOf(calA));
+    AddStations(replaced, 20, 2);
+    replaced.TimeDepth().AddEntry(T0 + 60, 10, 10.0);
+    ASSERT_TRUE(replaced.doc.ImportFromFile(path, true));
+    EXPECT_TRUE(quiet.Shown().empty());
+    EXPECT_EQ(RawNumbersOf(replaced.Raw()), (std::vector<std::int32_t>{1, 3, 4}));
+    TRawStation third;
+    ASSERT_TRUE(replaced.Raw().GetStation(3, third));
+    EXPECT_NEAR(third.GetAzimuth(), DirectAzimuth(models[2], calB), 1e-12) << "computed with the file's calibration";
+    EXPECT_DOUBLE_EQ(third.GetDepth(), 550.0);
+    std::vector<std::string> logs;
+    replaced.Logs().GetSurveyLogNames(logs);
+    EXPECT_EQ(logs, std::vector<std::string>{"Well 7"});
+    EXPECT_EQ(replaced.Logs().GetActiveSurveyLogName(), "Well 7");
+    EXPECT_EQ(replaced.TimeDepth().GetCount(), 1);
+    EXPECT_EQ(replaced.settings.GetOptionSettings().GetSurveyName(), "Well 7");
+    EXPECT_TRUE(replaced.holder.IsActiveForSerial("QV2041"));
+    EXPECT_EQ(replaced.holder.GetActiveRecord(), proctest::ToRecord(calA)) << "the calibration in use before";
+
+    // A file refused replaces nothing.
+    WriteFileBytes(files.Path() / "broken.qvd", "{\"Raw Stations\": [");
+    TScriptedUser told({qvp::answer::Ok});
+    EXPECT_FALSE(replaced.doc.ImportFromFile(files / "broken.qvd", true));
+    EXPECT_EQ(RawNumbersOf(replaced.Raw()), (std::vector<std::int32_t>{1, 3, 4}));
+    EXPECT_EQ(replaced.TimeDepth().GetCount(), 1);
+}
+
+// What the close and reprocess questions name: the parts holding what no
+// survey file has. A change that leaves them as written counts for nothing.
+TEST_F(Document, WhatIsNotOnDisk)
+{
+    using TParts = std::vector<std::string>;
+    TOpenDocument d;
+    EXPECT_EQ(d.doc.UnsavedParts(), TParts{}) << "nothing to lose";
+    AddStations(d, 1, 3);
+    EXPECT_EQ(d.doc.UnsavedParts(), TParts{"raw stations"});
+    EXPECT_TRUE(d.doc.HasUnsavedChanges());
+    const std::string path = files / "Well 7.qvd";
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    EXPECT_EQ(d.doc.UnsavedParts(), TParts{});
+    EXPECT_FALSE(d.doc.HasUnsavedChanges());
+
+    ASSERT_TRUE(d.doc.AddStationToSurveyLog(1));
+    EXPECT_EQ(d.doc.UnsavedParts(), TParts{"survey logs"});
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    d.Logs().SetActiveSurveyLog("Well 7");
+    d.doc.UpdateSurveyLogDistances();
+    d.Raw().ReprocessAll();
+    EXPECT_EQ(d.doc.UnsavedParts(), TParts{});
+
+    ASSERT_TRUE(d.Raw().RemoveStation(2));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(T0, 30, 5.0));
+    EXPECT_EQ(d.doc.UnsavedParts(), (TParts{"raw stations", "time/depth log"}));
+    // A save that fails leaves them unsaved.
+    WriteFileBytes(files.Path() / "a file", "");
+    EXPECT_THROW(d.doc.SaveToFile((files.Path() / "a file" / "Well 7.qvd").string()), ESurveyFileError);
+    EXPECT_EQ(d.doc.UnsavedParts(), (TParts{"raw stations", "time/depth log"}));
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    EXPECT_EQ(d.doc.UnsavedParts(), TParts{});
+
+    // Read into an empty document, the document is the file; read into one
+    // that holds stations, the two together are in no file.
+    TOpenDocument opened;
+    ASSERT_TRUE(opened.doc.LoadFromFile(path));
+    EXPECT_EQ(opened.doc.UnsavedParts(), TParts{});
+    opened.Logs().AddSurveyLog("Offset 3");
+    EXPECT_EQ(opened.doc.UnsavedParts(), TParts{"survey logs"});
+    TOpenDocument merged;
+    AddStations(merged, 10, 1);
+    ASSERT_TRUE(merged.doc.LoadFromFile(path));
+    EXPECT_EQ(merged.doc.UnsavedParts(), (TParts{"raw stations", "survey logs", "time/depth log"}));
+    // Cleared, nothing is left to lose.
+    ASSERT_TRUE(merged.doc.ClearAll());
+    EXPECT_EQ(merged.doc.UnsavedParts(), TParts{});
 }
 
 TEST_F(Document, ImportFailuresTellTheUser)

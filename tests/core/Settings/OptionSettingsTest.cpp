@@ -100,6 +100,15 @@ TEST(OptionSettings, ChangingNameOrFolderWithdrawsOverwriteConsent)
     ASSERT_TRUE(options.SetSurveyName("Other"));
     ASSERT_TRUE(options.SetSurveyName("Run"));
     EXPECT_FALSE(options.ConfirmOverwrite(false));
+
+    // A name read from a file (a survey file, a time/depth log) the same way.
+    options.SetOverwriteAccepted(true);
+    const TJson same = TJson::parse(R"({"Name":"Run"})");
+    ASSERT_TRUE(options.ReadJson(&same));
+    EXPECT_TRUE(options.GetOverwriteAccepted());
+    const TJson other = TJson::parse(R"({"Name":"Other"})");
+    ASSERT_TRUE(options.ReadJson(&other));
+    EXPECT_FALSE(options.GetOverwriteAccepted());
 }
 
 TEST(OptionSettings, ErrorTextsCreateNoFile)

@@ -887,7 +887,8 @@ TEST_F(MainWindowOnSimulator, EachKeyReleaseActsOnceWhereverTheKeyboardIs)
     EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
     EXPECT_EQ(fired[window.RawDataPage->RawDataDeleteStationAction], 1);
 
-    dialogs.Press(qvp::answer::Ok);
+    // The deletion is in no survey file: closed without saving it.
+    dialogs.Press(qvp::answer::No);
     EXPECT_TRUE(window.close());
     software.log.Stop();
     for (const TShortcut& shortcut : shortcuts)

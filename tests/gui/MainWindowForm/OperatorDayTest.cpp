@@ -45,6 +45,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/SyntheticSurveyFile.h"
+#include "core/DataModels/TimeDepthLog.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/SurveySettings.h"
@@ -905,4 +907,357 @@ TEST_F(OperatorDay, AddAllTakesEachDepthsMostCompleteReadingAndKeepsAFinishedOne
     EXPECT_TRUE(window->close());
     window.reset();
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+
+namespace {
+
+// A survey file as the program writes it: `count` measured stations, the
+// survey's own log "Bench" holding every one, two neighbouring wells and a
+// few time/depth entries; the raw stations of `removed` deleted before the save.
+void WriteBenchSurvey(const fs::path& folder, const std::string& path, int count,
+                      const std::vector<std::int32_t>& removed = {})
+{
+    auto document = std::make_unique<benchsurvey::TDocument>(folder);
+    benchsurvey::FillDocument(*document, count);
+    for (const std::int32_t number : removed) ASSERT_TRUE(document->doc.GetRawStations()->RemoveStation(number));
+    document->doc.SaveToFile(path);
+}
+
+// The raw station numbers a survey file holds, in its order.
+std::vector<std::string> StoredStationNumbers(const std::string& path)
+{
+    const TJson file = TJson::parse(ReadFileBytes(path));
+    std::vector<std::string> numbers;
+    for (const TJson& station : file.at("Raw Stations"))
+        numbers.push_back(station.at("Station Number").get<std::string>());
+    return numbers;
+}
+
+// The station numbers of the raw data grid, top row first.
+std::vector<std::string> ShownStationNumbers(const TDataGrid& grid)
+{
+    std::vector<std::string> numbers;
+    for (int row = 1; row < grid.RowCount(); ++row) numbers.push_back(grid.Cell(0, row));
+    return numbers;
+}
+
+std::vector<std::string> NumbersFromTo(int first, int last, const std::vector<int>& without = {})
+{
+    std::vector<std::string> numbers;
+    for (int n = first; n <= last; ++n)
+        if (std::find(without.begin(), without.end(), n) == without.end()) numbers.push_back(std::to_string(n));
+    return numbers;
+}
+
+class OperatorDecisions : public OperatorDay {
+protected:
+    // The survey file opened from the "Data" menu, its stations in the raw grid.
+    void OpenSurveyFile(TMainWindow& window, const std::string& path, std::size_t stations)
+    {
+        dialogs.Choose(path);
+        ChooseFromMenuBar(dispatcher, window, QStringLiteral("Data"), QStringLiteral("Load Survey Data"));
+        TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+        ASSERT_TRUE(Serve(dispatcher, [&] { return ShownStationNumbers(raw).size() == stations && raw.Cell(0, 1) != ""; }))
+            << raw.RowCount();
+        EXPECT_EQ(window.StatusCaption->ProgressCaption->text(), QStringLiteral("Data loaded."));
+    }
+
+    // A click on the station's row, then the Delete key.
+    void DeleteRawStation(TMainWindow& window, int number)
+    {
+        TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+        const int rows = raw.RowCount();
+        ClickRow(raw, RowOf(raw, 0, std::to_string(number)), 2);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() == rows - 1; }));
+        EXPECT_EQ(RowOf(raw, 0, std::to_string(number)), -1);
+    }
+
+    TScriptedDialogs::TAsked LastMessageBox() const
+    {
+        const std::vector<TScriptedDialogs::TAsked> asked = dialogs.Asked();
+        for (auto it = asked.rbegin(); it != asked.rend(); ++it)
+            if (it->Kind == TScriptedDialogs::EKind::MessageBox) return *it;
+        ADD_FAILURE() << "no message box";
+        return {};
+    }
+
+    std::size_t MessageBoxCount() const
+    {
+        const std::vector<TScriptedDialogs::TAsked> asked = dialogs.Asked();
+        return static_cast<std::size_t>(std::count_if(asked.begin(), asked.end(), [](const auto& a) {
+            return a.Kind == TScriptedDialogs::EKind::MessageBox;
+        }));
+    }
+
+    // "Start Wireline Survey": the settings the first time (the survey's
+    // name, the latitude, the shortest measurement), then the survey.
+    void StartWirelineSurvey(TMainWindow& window, const char* name)
+    {
+        hands.Then<QDialog>("Settings", [name](QDialog& settings) {
+            auto* time = Named<QLabel>(settings, "MeasurementTimeEdit");
+            for (int i = 0; i < 9 && time->text() != QStringLiteral("5 Seconds"); ++i)
+                Click(Named<QPushButton>(settings, "DecreaseTimeBtn"));
+            Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
+            Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
+            Click(Named<QPushButton>(settings, "SaveBtn"));
+        });
+        Click(window.SurveyActionsPage->WirelineSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+        TQVTool& tool = window.Presenter()->GetTool();
+        Click(window.SurveyActionsPage->WirelineSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return tool.IsWirelineSurvey() && window.SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+        })) << software.Text();
+    }
+
+    // "Start Measurement" at the pose; true once the station is in the raw grid.
+    void TakeStation(TMainWindow& window, int number)
+    {
+        MoveToolTo(qvsim::TSimServe::SyntheticPose());
+        TQVTool& tool = window.Presenter()->GetTool();
+        TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+        Click(window.SurveyActionsPage->WirelineMeasurementBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return RowOf(raw, 0, std::to_string(number)) > 0 && !tool.IsWirelineMeasurementRunning() &&
+                   window.SurveyActionsPage->WirelineMeasurementBtn->isEnabled() &&
+                   window.SurveyActionsPage->WirelineMeasurementBtn->text() == QStringLiteral("Start Measurement");
+        })) << "station " << number << ": " << window.StatusCaption->ProgressCaption->text().toStdString();
+    }
+};
+
+}  // namespace
+
+// Closing the program with changes that no survey file has: the question
+// names them and offers to save them; Cancel, or a save whose dialog is
+// cancelled, keeps the program open and the file as it was.
+TEST_F(OperatorDecisions, CloseOffersToSaveTheChangesNotOnDisk)
+{
+    const std::string file = Document("Bench.qvd");
+    WriteBenchSurvey(home.Path() / "maker", file, 20);
+    if (HasFatalFailure()) return;
+    const std::string stored = ReadFileBytes(file);
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    OpenSurveyFile(*window, file, 20);
+    if (HasFatalFailure()) return;
+
+    // Just opened, with another log made active: nothing to lose, the plain question.
+    ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+    Click(window->SurveyLogPage->SurveyLogManageDataBtn);
+    ASSERT_TRUE(Serve(dispatcher, [] {
+        auto* manager = mwtest::TopLevel<TSurveyLogsView>();
+        return manager && manager->isVisible();
+    }));
+    TSurveyLogsView& manager = *mwtest::TopLevel<TSurveyLogsView>();
+    ClickListItem(*manager.SurveyNameList, QStringLiteral("Offset 1"));
+    EXPECT_EQ(manager.ActiveSurveyLabel->text(), QStringLiteral("Offset 1"));
+    Click(manager.DoneBtn);
+    dialogs.Press(qvp::answer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(LastMessageBox().Text, TMainWindow::CloseQuestion);
+    EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::OkCancel);
+
+    DeleteRawStation(*window, 5);
+    if (HasFatalFailure()) return;
+    const auto expectAskedToSave = [this](const std::string& part) {
+        const TScriptedDialogs::TAsked asked = LastMessageBox();
+        EXPECT_EQ(asked.Flags & qvp::mb::ButtonMask, qvp::mb::YesNoCancel) << asked.Text;
+        EXPECT_NE(asked.Text.find("not saved"), std::string::npos) << asked.Text;
+        EXPECT_NE(asked.Text.find(part), std::string::npos) << asked.Text;
+    };
+    struct TAnswers {
+        const char* what;
+        std::int32_t answer;
+        bool saveDialog;
+    };
+    for (const TAnswers& no : {TAnswers{"Cancel", qvp::answer::Cancel, false},
+                               TAnswers{"Yes, the save dialog cancelled", qvp::answer::Yes, true}}) {
+        SCOPED_TRACE(no.what);
+        dialogs.Press(no.answer);
+        if (no.saveDialog) dialogs.Choose("");
+        EXPECT_FALSE(window->close());
+        expectAskedToSave("raw stations");
+        EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(ReadFileBytes(file), stored);
+    }
+    // Yes, saved over the file it came from: the program closes, the station is gone for good.
+    dialogs.Press(qvp::answer::Yes);
+    dialogs.Choose(file);
+    EXPECT_TRUE(window->close());
+    expectAskedToSave("raw stations");
+    EXPECT_EQ(StoredStationNumbers(file), NumbersFromTo(1, 20, {5}));
+    window.reset();
+
+    // The next day an entry is added to the time/depth log, and the operator closes without saving it.
+    window = OpenWindow();
+    if (HasFatalFailure()) return;
+    OpenSurveyFile(*window, file, 19);
+    if (HasFatalFailure()) return;
+    const std::string saved = ReadFileBytes(file);
+    ClickTab(window->MainPageControl, QStringLiteral("Time/Depth"));
+    TDataGrid& entries = *window->TimeDepthPage->TimeDepthStringGrid;
+    const int rows = entries.RowCount();
+    Click(window->TimeDepthPage->AddTimeDepthStationBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return entries.RowCount() == rows + 1; }));
+    dialogs.Press(qvp::answer::No);
+    EXPECT_TRUE(window->close());
+    expectAskedToSave("time/depth log");
+    EXPECT_EQ(LastMessageBox().Text.find("raw stations"), std::string::npos) << "the raw stations are on disk";
+    EXPECT_EQ(ReadFileBytes(file), saved);
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// Data > Reprocess Survey Data on a survey file: the file, its stations
+// computed again under their stored numbers, with its survey logs, takes
+// the place of the survey data; when that holds changes no file has, the
+// operator is asked first and No keeps it.
+TEST_F(OperatorDecisions, ReprocessAsksBeforeReplacingWhatIsNotOnDiskAndKeepsStationNumbers)
+{
+    const std::string file = Document("Bench.qvd");
+    WriteBenchSurvey(home.Path() / "maker", file, 20, {5});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(StoredStationNumbers(file), NumbersFromTo(1, 20, {5}));
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    TDataGrid& raw = *window->RawDataPage->RawDataStringGrid;
+    TDataGrid& log = *window->SurveyLogPage->SurveyLogStringGrid;
+    const auto expectTheFileComputedAgain = [&] {
+        // Newest on top, each under its stored number; the survey's own log with its 20 stations.
+        std::vector<std::string> numbers = NumbersFromTo(1, 20, {5});
+        std::reverse(numbers.begin(), numbers.end());
+        EXPECT_TRUE(Serve(dispatcher, [&] { return ShownStationNumbers(raw) == numbers && log.RowCount() == 22; }))
+            << ::testing::PrintToString(ShownStationNumbers(raw)) << " " << log.RowCount();
+        EXPECT_EQ(window->SurveyLogPage->ActiveSurveyLogLabel->text(), QStringLiteral("Bench"));
+    };
+    // The file picked, then the answer to the question, if one is expected.
+    const auto reprocess = [&](std::int32_t answer) {
+        dialogs.Choose(file);
+        if (answer != qvp::answer::None) dialogs.Press(answer);
+        ChooseFromMenuBar(dispatcher, *window, QStringLiteral("Data"), QStringLiteral("Reprocess Survey Data"));
+    };
+
+    // Into the empty survey data of a fresh start: nothing to ask.
+    reprocess(qvp::answer::None);
+    EXPECT_EQ(MessageBoxCount(), 0u);
+    EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Data reprocessed."));
+    ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+    expectTheFileComputedAgain();
+
+    // Station 7 deleted: reprocessing would lose that, so the operator is asked; No keeps it all.
+    DeleteRawStation(*window, 7);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> edited = ShownStationNumbers(raw);
+    reprocess(qvp::answer::No);
+    ASSERT_EQ(MessageBoxCount(), 1u);
+    EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+    EXPECT_NE(LastMessageBox().Text.find(file), std::string::npos) << LastMessageBox().Text;
+    EXPECT_NE(LastMessageBox().Text.find("raw stations"), std::string::npos) << LastMessageBox().Text;
+    EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Data not reprocessed."));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    EXPECT_EQ(ShownStationNumbers(raw), edited);
+    EXPECT_EQ(log.RowCount(), 22);
+
+    // Yes: the file again, 7 back and 5 still gone.
+    reprocess(qvp::answer::Yes);
+    EXPECT_EQ(MessageBoxCount(), 2u);
+    EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Data reprocessed."));
+    expectTheFileComputedAgain();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+
+    // Computed again, the stations are not on disk: closing says so.
+    dialogs.Press(qvp::answer::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::YesNoCancel);
+    window.reset();
+}
+
+// A time/depth log loaded during a survey, answered Yes to whatever it asks:
+// its entries join the log, but the survey's name stays, so the survey goes
+// on saving to its own file and another survey's file is left alone; once
+// the survey is stopped, the file's name is taken only with the operator's
+// word before that other survey's file is overwritten.
+TEST_F(OperatorDecisions, TimeDepthLogLoadedDuringSurveyLeavesWhereItSaves)
+{
+    const std::string victim = Document("Victim.qvd");
+    WriteBenchSurvey(home.Path() / "maker", victim, 20);
+    if (HasFatalFailure()) return;
+    const std::string victimBytes = ReadFileBytes(victim);
+    TTimeDepthLog entries;
+    entries.AddEntry(1700000000, 20, 100.0);
+    entries.AddEntry(1700000600, 20, 130.0);
+    TJson tdlg = TJson::object();
+    ASSERT_TRUE(entries.WriteJson(tdlg));
+    tdlg["Orientation"] = "Vertical";
+    tdlg["Latitude"] = "0.9075712110370514";
+    tdlg["Starting Azimuth"] = "0";
+    tdlg["Name"] = "Victim";
+    WriteFileBytes(Document("Victim.tdlg"), tdlg.dump(2));
+
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey(*window, SurveyName);
+    if (HasFatalFailure()) return;
+    TOptionSettings& options = window->Presenter()->GetSettingsManager().GetOptionSettings();
+    const std::string own = Document(std::string(SurveyName) + ".qvd");
+    ASSERT_EQ(options.SurveyFilePath(), own);
+    // Each station is saved to the survey's file once it is taken.
+    const auto expectSavedStations = [&](int count) {
+        EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(own) && StoredStationNumbers(own) == NumbersFromTo(1, count); }))
+            << ::testing::PrintToString(StoredStationNumbers(own));
+    };
+    TakeStation(*window, 1);
+    if (HasFatalFailure()) return;
+    expectSavedStations(1);
+
+    // Time/Depth > More... > Load Log, the file chosen, Yes to the message.
+    const auto loadLog = [&] {
+        ClickTab(window->MainPageControl, QStringLiteral("Time/Depth"));
+        dialogs.Choose(Document("Victim.tdlg"));
+        dialogs.Press(qvp::answer::Yes);
+        Click(window->TimeDepthPage->TimeDepthMoreActionsBtn);
+        ClickMenuPath(dispatcher, window->TimeDepthPage->TimeDepthPopupMenu, {QStringLiteral("Load Log")});
+        ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    };
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
+    loadLog();
+    if (HasFatalFailure()) return;
+    EXPECT_NE(LastMessageBox().Text.find("survey is running"), std::string::npos) << LastMessageBox().Text;
+    EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::Ok) << "nothing to agree to";
+    EXPECT_TRUE(Serve(dispatcher, [&] { return grid.RowCount() == 3; })) << grid.RowCount();
+    EXPECT_EQ(options.GetSurveyName(), SurveyName);
+    TakeStation(*window, 2);
+    if (HasFatalFailure()) return;
+    expectSavedStations(2);
+    EXPECT_EQ(ReadFileBytes(victim), victimBytes);
+
+    // Stopped, the log loaded again and its name taken: the next start asks
+    // before the other survey's file is overwritten, and No starts nothing.
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    TQVTool& tool = window->Presenter()->GetTool();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return !tool.IsInSurvey() &&
+               window->SurveyActionsPage->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
+    })) << software.Text();
+    loadLog();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+    EXPECT_EQ(options.GetSurveyName(), "Victim");
+    dialogs.Press(qvp::answer::No);  // "File already exists!"
+    // The settings come up for another name; the operator cancels them.
+    hands.Then<QDialog>("Settings", [](QDialog& settings) {
+        EXPECT_EQ(settings.objectName(), QStringLiteral("Settings"));
+        Click(Named<QPushButton>(settings, "CancelBtn"));
+    });
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0 && hands.Done(); })) << hands.Waiting();
+    EXPECT_EQ(LastMessageBox().Caption, "File already exists!");
+    EXPECT_NE(LastMessageBox().Text.find(victim), std::string::npos) << LastMessageBox().Text;
+    EXPECT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->WirelineSurveyBtn->isEnabled(); }));
+    EXPECT_FALSE(tool.IsInSurvey());
+    EXPECT_EQ(ReadFileBytes(victim), victimBytes);
+    EXPECT_EQ(StoredStationNumbers(own), NumbersFromTo(1, 2));
+    window.reset();
 }
