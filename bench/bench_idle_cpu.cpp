@@ -1,16 +1,21 @@
 // Each program left idle, as an operator leaves it open: its CPU time and its
-// threads' wake-ups over a span of real time (20 s; QV_IDLE_SECONDS sets
-// another), read from /proc. The programs run as processes of their own,
-// offscreen, under a temporary data folder: connected to the simulated tool
-// (qvsim on a pseudo-terminal, behind its wireline modems) and with no device
-// at all (the survey program's auto-connect then fails, the modem utility
-// offers its connection dialog). Counters:
+// threads' wake-ups over a span of real time (60 s; QV_IDLE_SECONDS sets
+// another), read from /proc, after 20 s to settle (QV_IDLE_SETTLE_SECONDS).
+// The programs run as processes of their own under a temporary data folder,
+// on an X server of their own (Xvfb, as on a desktop: the X connection's
+// thread and its wake-ups count) or offscreen where Xvfb is missing:
+// connected to the simulated tool (qvsim on a pseudo-terminal, behind its
+// wireline modems) and with no device at all (the survey program's
+// auto-connect then fails, the modem utility offers its connection dialog).
+// Counters:
 //   core_percent   time on a CPU of all threads (schedstat), in % of one core
+//   ticks_percent  the same from utime + stime of /proc/PID/stat (10 ms ticks),
+//                  the figure a look from outside the process gives
 //   wakeups_per_s  context switches of all threads, per second
 //   load1          the machine's one-minute load average at the end
 // Each thread's share goes to the standard error.
 //
-//   build/default/bench/bench_idle_cpu
+//   taskset -c 6,7 build/default/bench/bench_idle_cpu
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -50,6 +56,8 @@ struct TThreadSample {
 
 struct TSample {
     std::map<int, TThreadSample> Threads;
+    // utime + stime of the whole process, in clock ticks.
+    long long Ticks = 0;
 };
 
 std::string ReadText(const fs::path& path)
@@ -85,6 +93,19 @@ TSample Sample(pid_t pid)
         thread.Switches = StatusValue(status, "voluntary_ctxt_switches") +
                           StatusValue(status, "nonvoluntary_ctxt_switches");
         sample.Threads[std::atoi(task.path().filename().c_str())] = thread;
+    }
+    // Fields 14 and 15 of stat, counted after the command's closing parenthesis.
+    const std::string stat = ReadText(process / "stat");
+    const auto close = stat.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::atoll(field.c_str());
+            if (i == 15) stime = std::atoll(field.c_str());
+        }
+        sample.Ticks = utime + stime;
     }
     return sample;
 }
@@ -149,11 +170,40 @@ bool WaitForLog(const fs::path& folder, const std::string& text, int seconds)
     return false;
 }
 
-int IdleSeconds()
+int SecondsFrom(const char* variable, int otherwise)
 {
-    const char* text = std::getenv("QV_IDLE_SECONDS");
+    const char* text = std::getenv(variable);
     const int seconds = text ? std::atoi(text) : 0;
-    return seconds > 0 ? seconds : 20;
+    return seconds > 0 ? seconds : otherwise;
+}
+
+// An X server of its own for the programs, on the first free display; its
+// pid and display name, or -1 when there is no Xvfb.
+std::pair<pid_t, std::string> StartXServer(const fs::path& work)
+{
+    const char* xvfb = "/usr/bin/Xvfb";
+    if (::access(xvfb, X_OK) != 0) return {-1, ""};
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, ""};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (work / "xvfb.out").c_str(), O_WRONLY | O_CREAT, 0600);
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> argv = {xvfb, "-displayfd", fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, xvfb, &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string display;
+    char c = 0;
+    while (error == 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+    ::close(fds[0]);
+    if (error != 0 || display.empty()) return {-1, ""};
+    return {pid, ":" + display};
 }
 
 void BM_Idle(benchmark::State& state, EProgram program, ELink link)
@@ -164,8 +214,14 @@ void BM_Idle(benchmark::State& state, EProgram program, ELink link)
     const fs::path runtime = work / "run";
     fs::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
-    const std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.string(),
-                                                  "XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen"};
+    const auto [xserver, display] = StartXServer(work);
+    std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.string(), "XDG_RUNTIME_DIR=" + runtime.string()};
+    if (xserver > 0) {
+        environment.push_back("QT_QPA_PLATFORM=xcb");
+        environment.push_back("DISPLAY=" + display);
+    } else {
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+    }
 
     pid_t sim = -1;
     std::string port;
@@ -199,16 +255,17 @@ void BM_Idle(benchmark::State& state, EProgram program, ELink link)
     const pid_t pid = Spawn(argv, environment, work / "program.out");
     const bool settled = !ready.empty() ? WaitForLog(logs, ready, 60) : (WaitForLog(logs, "\n", 60), true);
     // What start-up does after the line it logs, and the no-device attempts.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::seconds(SecondsFrom("QV_IDLE_SETTLE_SECONDS", 20)));
     if (pid <= 0 || (link == ELink::SimulatedTool && port.empty()) || !settled) {
         state.SkipWithError("the program did not start or settle");
         End(pid);
         End(sim);
+        End(xserver);
         fs::remove_all(work);
         return;
     }
 
-    const int seconds = IdleSeconds();
+    const int seconds = SecondsFrom("QV_IDLE_SECONDS", 60);
     TSample before, after;
     for (auto _ : state) {
         before = Sample(pid);
@@ -232,10 +289,13 @@ void BM_Idle(benchmark::State& state, EProgram program, ELink link)
                       << " wake-ups\n";
     }
     state.counters["core_percent"] = 100.0 * static_cast<double>(runNs) / 1e9 / seconds;
+    state.counters["ticks_percent"] =
+        100.0 * static_cast<double>(after.Ticks - before.Ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / seconds;
     state.counters["wakeups_per_s"] = static_cast<double>(switches) / seconds;
     state.counters["load1"] = Load1();
     End(pid);
     End(sim);
+    End(xserver);
     fs::remove_all(work);
 }
 

@@ -1,10 +1,12 @@
 // The survey program's main window, offscreen, with a 10,000-station survey
 // open on the simulated tool, while a producer thread adds stations the way
-// the tool thread does after each measurement (add the station, save the
-// survey file, post the refresh event). An event-loop probe (a 5 ms timer)
-// records the longest time the user-interface thread did not get to it;
-// the resident memory comes from /proc/self/status at the end. Targets:
-// a longest stall of 50 ms or less, under 100 MB resident.
+// the tool thread does after each measurement (add the station, ask for the
+// survey file's save, post the refresh event). An event-loop probe (a 5 ms
+// timer) records the longest time the user-interface thread did not get to
+// it; "ui_thread_percent" is that thread's CPU time over the same span (the
+// waits between events sleep); the resident memory comes from
+// /proc/self/status at the end. Targets: a longest stall of 50 ms or less,
+// under 100 MB resident.
 //
 // BM_OpenSurveyFile opens a survey file of 10,000 or 100,000 stations
 // (bench/SyntheticSurveyFile.h) as the program does when one is named on its
@@ -14,6 +16,7 @@
 // presenter to do), and that process's peak resident memory against the
 // file's size. Targets: 3 s or less for 100,000 stations, at most ten times
 // the time for 10,000, and a peak of at most three times the file.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -61,6 +65,34 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Serves the window's events until `done` or `limit`, sleeping while none
+// come; `done` is looked at after each event and every 5 ms. (A loop of
+// processEvents returns at once when nothing is pending: it kept the
+// user-interface thread busy, taking the CPU the window's work needs and
+// filling its profile.) True when `done`.
+template <class F>
+bool ServeUntil(F done, std::chrono::steady_clock::time_point limit)
+{
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || std::chrono::steady_clock::now() >= limit) loop.quit();
+    });
+    if (done()) return true;
+    look.start();
+    loop.exec();
+    return done();
+}
 
 // The operator who answers every question with its refusal.
 class TRefusingDialogs : public qvp::IUserDialogs {
@@ -126,11 +158,15 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
         // view done) before the probe starts: what is measured is the survey
         // going on.
         const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((window.RawDataPage->RawDataStringGrid->RowCount() - 1 < count ||
-                window.StatusBar()->Text(0).rfind("N", 0) == 0 || main.HasEvent()) &&
-               std::chrono::steady_clock::now() < shown)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        for (int i = 0; i < 50; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ServeUntil(
+            [&] {
+                return window.RawDataPage->RawDataStringGrid->RowCount() - 1 >= count &&
+                       window.StatusBar()->Text(0).rfind("N", 0) != 0 && !main.HasEvent();
+            },
+            shown);
+        // What the last refresh posted, then half a second of the idle window.
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        ServeUntil([] { return false; }, settled);
 
         // The probe: the longest wait between two 5 ms ticks, less the 5 ms.
         QElapsedTimer clock;
@@ -146,20 +182,27 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
         });
         probe.start();
 
+        const double uiCpuBefore = ThreadCpuMs();
+        const auto producing = std::chrono::steady_clock::now();
         std::atomic<bool> done{false};
         std::thread producer([&] {
             for (int n = count + 1; n <= count + added; ++n) {
                 survey.AddRawStation(Packet(n), 60, n * 1.0);
-                survey.SaveToSurveyFile();
+                survey.RequestSurveySave();
                 main.PostEvent(IMainPresenter::EventRefreshViews);
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             done = true;
         });
-        while (!done || window.RawDataPage->RawDataStringGrid->RowCount() - 1 < count + added)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ServeUntil([&] { return done && window.RawDataPage->RawDataStringGrid->RowCount() - 1 >= count + added; },
+                   std::chrono::steady_clock::now() + std::chrono::seconds(600));
         producer.join();
         probe.stop();
+        // The user-interface thread's own CPU time while the stations came, in
+        // % of the span: what the window's work took, with no busy waiting.
+        const double spanMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - producing).count();
+        state.counters["ui_thread_percent"] = 100.0 * (ThreadCpuMs() - uiCpuBefore) / spanMs;
         longestStallMs = static_cast<double>(worst);
         state.counters["rows"] = window.RawDataPage->RawDataStringGrid->RowCount() - 1;
         state.SetLabel(window.StatusBar()->Text(0));
@@ -218,16 +261,14 @@ int OpenFileChild(const std::vector<std::string>& args)
         window.show();
         TMainPresenter& main = *window.Presenter();
         const auto limit = start + std::chrono::seconds(600);
-        while (std::chrono::steady_clock::now() < limit) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (window.RawDataPage->RawDataStringGrid->RowCount() - 1 == count &&
-                window.SurveyLogPage->SurveyLogStringGrid->RowCount() - 1 >= count && !main.HasEvent() &&
-                !QApplication::activeModalWidget()) {
-                QApplication::processEvents();
-                usable = true;
-                break;
-            }
-        }
+        usable = ServeUntil(
+            [&] {
+                return window.RawDataPage->RawDataStringGrid->RowCount() - 1 == count &&
+                       window.SurveyLogPage->SurveyLogStringGrid->RowCount() - 1 >= count && !main.HasEvent() &&
+                       !QApplication::activeModalWidget();
+            },
+            limit);
+        if (usable) QApplication::processEvents();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::printf("%.3f %d %.1f\n", took.count(), longProgress.Shown, benchfresh::PeakResidentMiB());
         std::fflush(stdout);

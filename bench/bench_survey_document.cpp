@@ -1,21 +1,26 @@
 // Saving and loading a survey document of 10,000 and 100,000 measured
 // stations (bench/SyntheticSurveyFile.h: the raw stations, the survey's own
-// log holding them, two neighbouring wells and a time/depth log), and a bare
-// parse of the same file for comparison: the load's cost above the parse is
-// the checking and the readers. BM_LoadPeakMemory loads the file in a
+// log holding them, two neighbouring wells and a time/depth log), and bare
+// parses of the same file for comparison: by the JSON library alone on one
+// thread, and as the load parses, on its threads (BM_ParseFileParallel, the
+// baseline the load is held against: its cost above it is the checking and
+// the building). BM_LoadPeakMemory loads the file in a
 // process of its own and reports that process's peak resident memory
 // against the file's size. Run by hand:
 //   build/default/bench/bench_survey_document
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +29,9 @@
 #include "bench/SyntheticSurveyFile.h"
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileReader.h"
+#include "core/DataModels/SurveyFileScanner.h"
+#include "platform/UsableCpus.h"
 
 namespace {
 
@@ -185,6 +193,64 @@ void BM_ParseFileOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ParseFileOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The parse the load is to be held against: the file's lists of stations
+// found by the load's own scan and their elements parsed by the JSON library
+// on as many threads as the load uses, in blocks of the load's size, and the
+// rest of the document parsed; nothing built, every tree thrown away. (The
+// single-threaded parse above is several times slower than the load, so a
+// load "within 1.2 times the parse" said nothing.) The scan runs first and
+// the parses after it, where the load overlaps them: if anything this
+// baseline is slower than the load's own parsing.
+class TElementBlocks : public TSurveyFileScanner::ISink {
+public:
+    void List(const std::string*) override {}
+    bool Element(std::string_view text) override
+    {
+        if (blocks.empty() || blocks.back().size() == TSurveyFileReader::BlockStations) blocks.emplace_back();
+        blocks.back().emplace_back(text);
+        return true;
+    }
+    std::vector<std::vector<std::string>> blocks;
+};
+
+void BM_ParseFileParallel(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    TFixture& f = Fixture(count);
+    const unsigned threads = std::max(1u, qvp::UsableCpuCount());
+    for (auto _ : state) {
+        const std::string bytes = TSurveyFile::ReadBytes(f.path);
+        bool given = false;
+        const TSurveyFileScanner::TSource source = [&](std::string& buffer) {
+            if (given) return false;
+            buffer.append(bytes);
+            given = true;
+            return true;
+        };
+        std::string rest;
+        TElementBlocks elements;
+        if (!TSurveyFileScanner::Scan(source, rest, elements)) {
+            state.SkipWithError("the file did not scan");
+            break;
+        }
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> parsed{0};
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (std::size_t b = next++; b < elements.blocks.size(); b = next++)
+                    for (const std::string& text : elements.blocks[b])
+                        parsed += TJson::parse(std::string_view(text)).size();
+            });
+        const TJson document = TJson::parse(std::string_view(rest));
+        for (std::thread& w : workers) w.join();
+        benchmark::DoNotOptimize(document.size() + parsed.load());
+    }
+    state.counters["threads"] = threads;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ParseFileParallel)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
 

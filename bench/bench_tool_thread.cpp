@@ -3,6 +3,14 @@
 // pseudo-terminal to the simulated tool. The counter "core_percent" is the
 // share of one core the thread used; the loop should stay far below 1 %.
 //
+// BM_PacketToNextTurn: a survey of 1,000, 10,000 or 100,000 stations open
+// (bench/SyntheticSurveyFile.h) and a wireline measurement running, the time
+// from a gyro packet sent by the simulated tool (fake USB device) to the tool
+// thread's next turn, where it reads the link again: the packet's reading,
+// the station's addition and whatever the thread does for the survey file.
+// It should not grow with the survey. "saved_stations" is what the file on
+// disk holds once the saves asked for have ended.
+//
 //   build/default/bench/bench_tool_thread
 #include <dirent.h>
 #include <sys/types.h>
@@ -11,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -18,15 +27,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/SyntheticSurveyFile.h"
 #include "core/CommActions/ICommAction.h"
+#include "core/Commands/SurveyCommands.h"
 #include "core/Connections/ActiveConnection.h"
+#include "core/Connections/Communicator.h"
+#include "core/Connections/ConnectionState.h"
+#include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
+#include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Tool/QVTool.h"
 #include "core/ToolThread/QVToolThread.h"
 #include "core/ViewFramework/ProgressView.h"
+#include "platform/Beep.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 #include "tests/sim/lib/SimD2XXDevice.h"
+#include "tests/sim/lib/SimPackets.h"
 #include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/FakeD2XXDriver.h"
@@ -150,6 +168,120 @@ void IdleToolThread(benchmark::State& state, bool overPty)
     state.counters["core_percent"] = realNs > 0 ? 100.0 * cpuNs / realNs : 0.0;
     if (pty) pty->Stop();
 }
+
+// Runs `work` on the tool thread as a queued action.
+class TWorkAction : public ICommAction {
+public:
+    explicit TWorkAction(std::function<bool()> work) : ICommAction(nullptr, nullptr, nullptr), work_(std::move(work)) {}
+    bool Execute() override { return work_(); }
+    bool CanExecute(TQVTool*, TProgressView*) override { return true; }
+    ICommAction* Clone() const override { return new TWorkAction(*this); }
+
+private:
+    std::function<bool()> work_;
+};
+
+// Waits until `work` has run on the tool thread; false when it did not within a minute.
+bool RunOnToolThread(TQVToolThread& thread, std::function<bool()> work)
+{
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> finished = done->get_future();
+    thread.Push(std::make_unique<TWorkAction>([work, done] {
+        const bool ok = work();
+        done->set_value(ok);
+        return ok;
+    }));
+    return finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready && finished.get();
+}
+
+void BM_PacketToNextTurn(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    qvp::TUiServicesScope services{&ui, &dialogs};
+    qvp::TFakeD2XXDriver driver;
+    qvp::TD2XXDriverOverride useDriver{driver};
+    qvp::SetBeepHook([](int, int) {});
+    qvsim::TSimTool sim;
+    qvsim::TSimD2XXDevice usb(driver, sim, qvp::TFakeD2XXDevice{0, "TL0001", "KRV 4KZDGyro"});
+    TTempDir folder;
+    benchsurvey::TDocument document(folder.Path() / "document");
+    benchsurvey::FillDocument(document, count);
+    document.settings.GetOptionSettings().SetSurveyDataDirectory((folder.Path() / "surveys").string());
+    TProgressView progress;
+    TQVTool tool{folder.Path().string()};
+    TRecordingDepthPresenter depth;
+    TScriptedMainDialogs mainDialogs;
+    TRecordingMainPresenter main;
+    main.SurveyData = &document.doc;
+    main.SettingsManager = &document.settings;
+    main.Tool = &tool;
+    main.ProgressView = &progress;
+    main.DepthPresenter = &depth;
+    main.Dialogs = &mainDialogs;
+
+    auto thread = std::make_unique<TQVToolThread>(main, nullptr);
+    sim.SetTerminalMode(false);
+    sim.SetMeasurement(3, 1000000000);
+    const bool started = RunOnToolThread(*thread, [&] {
+        TConnectionManager& manager = thread->ConnectionManager();
+        if (!manager.Reconnect()) return false;
+        manager.GetActiveConnection().ConnectionState().SetDirect();
+        ICommunicator& link = manager.GetCommunicator();
+        link.EnablePrefixedCommands();
+        link.EnableOnesComplement();
+        tool.StartSurvey(true);
+        link.SetReadBinary();
+        if (!StartWirelineMeasurement(link, true)) return false;
+        tool.StartWirelineMeasurement(24 * 3600);
+        return true;
+    });
+    if (!started) {
+        state.SkipWithError("the measurement did not start");
+        return;
+    }
+    TRawStations& stations = *document.doc.GetRawStations();
+    std::uint16_t station = 1;
+    for (auto _ : state) {
+        const std::int32_t before = stations.GetCount();
+        qvsim::TSimGyro g;
+        g.type = 'n';
+        g.station = station++;
+        g.flipCount = 2;
+        g.resultFlipCount = 2;
+        const auto sent = std::chrono::steady_clock::now();
+        sim.Output().Send(qvsim::GyroPacket(g));
+        // The station is in; the thread is now on the rest of the packet's work.
+        const auto limit = sent + std::chrono::seconds(60);
+        // Looked at every tenth of a millisecond: a spinning look would take a
+        // core of the two from the threads measured.
+        while (stations.GetCount() == before && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::chrono::steady_clock::time_point turned;
+        if (stations.GetCount() == before || !RunOnToolThread(*thread, [&turned] {
+                turned = std::chrono::steady_clock::now();
+                return true;
+            })) {
+            state.SkipWithError("the packet was not taken");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(turned - sent).count());
+    }
+    // The survey stays as it is when the thread ends.
+    dialogs.Press(qvp::answer::No);
+    thread.reset();
+    document.doc.WaitForSaves();
+    benchsurvey::TDocument reread(folder.Path() / "reread");
+    const std::string file = (folder.Path() / "surveys" / (std::string(benchsurvey::SurveyName) + ".qvd")).string();
+    state.counters["saved_stations"] =
+        reread.doc.LoadFromFile(file) ? reread.doc.GetRawStations()->GetCount() : -1;
+    state.counters["stations"] = stations.GetCount();
+    qvp::SetBeepHook(nullptr);
+}
+
+BENCHMARK(BM_PacketToNextTurn)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(10)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_IdleToolThreadUsb(benchmark::State& state) { IdleToolThread(state, false); }
 void BM_IdleToolThreadPty(benchmark::State& state) { IdleToolThread(state, true); }

@@ -43,4 +43,13 @@ void TWakeup::Wait() const
     }
 }
 
+bool TWakeup::WaitMs(int ms) const
+{
+    pollfd p{fd_, POLLIN, 0};
+    int n = 0;
+    while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
+    }
+    return n > 0;
+}
+
 }  // namespace qvp

@@ -21,6 +21,8 @@ public:
     bool IsSignalled() const;
     // Blocks until the flag is raised (it stays raised).
     void Wait() const;
+    // The same for at most `ms` milliseconds of real time; true when raised.
+    bool WaitMs(int ms) const;
     int Descriptor() const { return fd_; }
 
 private:

@@ -68,6 +68,7 @@ public:
         bool Downhole = false;
         bool ToolBackground = false;
         bool ToolArrow = false;
+        bool operator==(const TLiveFlags&) const = default;
     };
     TLiveFlags GetLiveFlags();
 

@@ -136,11 +136,6 @@ TMain::TMain(const std::string& dataFolder, const std::string& portArgument,
     MainPresenter->ProgressView().RegisterView("Main", std::make_shared<qvp::TQtProgressBarSink>(ProgressBar),
                                                std::make_shared<qvp::TQtListSink>(ProgressBarListBox));
     BindStatusBoxes(MainPresenter->WirelinePresenter());
-
-    UpdateLabelsTimer = new QTimer(this);
-    UpdateLabelsTimer->setInterval(RefreshMs);
-    connect(UpdateLabelsTimer, &QTimer::timeout, this, [this] { UpdateLabelsTimerTimer(); });
-    UpdateLabelsTimer->start();
 }
 
 TMain::~TMain() { Shutdown(); }
@@ -364,7 +359,6 @@ void TMain::Shutdown()
 {
     if (ShutDown) return;
     ShutDown = true;
-    UpdateLabelsTimer->stop();
     if (Indicator) Indicator->Reset();
     TLogFile& log = MainPresenter->SoftwareLog();
     MainPresenter->PostRequest(IPresenterRequests::StopRequest);

@@ -42,7 +42,6 @@ public:
     static constexpr int VerticalBarLeft = 110;
     static constexpr int WirelineBarTop = 87;
     static constexpr int BoxFrame = 5;
-    static constexpr int RefreshMs = 1000;
     // How soon a close put off by an open dialog is tried again.
     static constexpr int CloseRetryMs = 20;
     static constexpr const char* Version = "1.0.7.0";
@@ -96,7 +95,6 @@ public:
     QListWidget* WirelineDetailsListBox;
     QListWidget* DHModemDetailsListBox;
     QListWidget* ToolDetailsListBox;
-    QTimer* UpdateLabelsTimer;
 
     QAction* ActionConnect;
     QAction* ActionStop;

@@ -1,6 +1,7 @@
 #include "Telvinar/forms/TelvinarMainPresenter.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Telvinar/ModemThread/LintrelActor.h"
 #include "Telvinar/forms/WirelinePresenter.h"
@@ -83,12 +84,23 @@ void TMainPresenter::Execute()
 {
     qvp::SetCurrentThreadName("MainPresenter");
     Wireline->Update();
+    // The status area is refreshed once a second from here, in real seconds
+    // as a window's timer keeps them (a test's manual clock plays no part):
+    // a refresh that finds nothing new then wakes no other thread, the
+    // window's included.
+    auto nextRefresh = std::chrono::steady_clock::now() + std::chrono::milliseconds(RefreshMs);
     while (!Terminated()) {
         // Lowered before the look: a request or Terminate after it still wakes the wait.
         Wakeup().Clear();
         if (!HasRequest()) {
-            // No time-out: the clock is not involved, and a test's manual clock does not move.
-            if (!Terminated()) Wakeup().Wait();
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= nextRefresh) {
+                nextRefresh = now + std::chrono::milliseconds(RefreshMs);
+                Wireline->Update();
+                continue;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - now).count();
+            if (!Terminated()) (void)Wakeup().WaitMs(static_cast<int>(left));
             continue;
         }
         Carry(FrontRequest());

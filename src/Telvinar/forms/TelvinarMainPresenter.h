@@ -31,6 +31,9 @@ public:
                    std::unique_ptr<qvp::IDeviceWatcher> watcher, TLogFile& softwareLog, TLogFile& communicationLog);
     ~TMainPresenter() override;
 
+    // How often the status area is refreshed without a request.
+    static constexpr int RefreshMs = 1000;
+
     // Any thread; wakes the presenter's thread.
     void PostRequest(std::int32_t code) override;
     bool HasRequest();

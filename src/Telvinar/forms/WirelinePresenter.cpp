@@ -29,29 +29,39 @@ void TWirelinePresenter::SetToolBox(QListWidget* list, QWidget* background, QWid
 
 void TWirelinePresenter::Update()
 {
-    const bool ran = qvp::RunOnUiThread([this] {
-        FillDetailLists();
-        UpdateColours();
-    });
-    if (ran) EnableActions();
+    // Once a second with nothing new most of the time: the user-interface
+    // thread is not even woken then.
+    TStatusShown now = Collect();
+    if (shown_ && *shown_ == now) return;
+    const bool ran = qvp::RunOnUiThread([this, &now] { Show(now); });
+    if (!ran) return;
+    shown_ = std::move(now);
+    EnableActions();
 }
 
-void TWirelinePresenter::FillDetailLists()
+TWirelinePresenter::TStatusShown TWirelinePresenter::Collect()
 {
-    TStatusBox::SetListLines(ComputerList, Lintrel.GetComputerDetails());
-    UHModemBox.SetLines(Lintrel.GetUHModemDetails());
-    TStatusBox::SetListLines(WirelineList, Lintrel.GetWirelineDetails());
-    DHModemBox.SetLines(Lintrel.GetDHModemDetails());
-    ToolBox.SetLines(Lintrel.GetToolDetails());
+    TStatusShown status;
+    status.Computer = Lintrel.GetComputerDetails();
+    status.UHModem = Lintrel.GetUHModemDetails();
+    status.Wireline = Lintrel.GetWirelineDetails();
+    status.DHModem = Lintrel.GetDHModemDetails();
+    status.Tool = Lintrel.GetToolDetails();
+    status.Flags = Lintrel.GetLiveFlags();
+    return status;
 }
 
-void TWirelinePresenter::UpdateColours()
+void TWirelinePresenter::Show(const TStatusShown& status)
 {
-    const TLintrel::TLiveFlags flags = Lintrel.GetLiveFlags();
-    UHModemBox.SetLiveColours(flags.Uphole);
-    DHModemBox.SetLiveColours(flags.Downhole);
-    ToolBox.SetBackgroundColour(flags.ToolBackground);
-    ToolBox.SetArrowColour(flags.ToolArrow);
+    TStatusBox::SetListLines(ComputerList, status.Computer);
+    UHModemBox.SetLines(status.UHModem);
+    TStatusBox::SetListLines(WirelineList, status.Wireline);
+    DHModemBox.SetLines(status.DHModem);
+    ToolBox.SetLines(status.Tool);
+    UHModemBox.SetLiveColours(status.Flags.Uphole);
+    DHModemBox.SetLiveColours(status.Flags.Downhole);
+    ToolBox.SetBackgroundColour(status.Flags.ToolBackground);
+    ToolBox.SetArrowColour(status.Flags.ToolArrow);
 }
 
 }  // namespace Telvinar

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DataModels/BackgroundSave.h"
 #include "core/DataModels/LoadProgress.h"
 #include "core/DataModels/QVCalibration.h"
 #include "core/DataModels/RawStations.h"
@@ -88,10 +89,14 @@ TSurveyData::TSurveyData(TSettingsManager& settings, TQVCalibration& calibration
     rawStations_ = std::make_unique<TRawStations>(*stationSettings_, calibration_, log_);
     timeDepthLog_ = std::make_unique<TTimeDepthLog>();
     surveyLogs_ = std::make_unique<TSurveyLogs>();
+    background_ = std::make_unique<TBackgroundSave>([this] { return SaveRequested(); },
+                                                    [this](const std::string& why) { ReportSaveFailure(why); });
 }
 
 TSurveyData::~TSurveyData()
 {
+    // A station's save asked for before still reaches the disk.
+    background_.reset();
     surveyLogs_.reset();
     timeDepthLog_.reset();
     rawStations_.reset();
@@ -213,6 +218,33 @@ bool TSurveyData::SaveToSurveyFile()
     return SaveToFile(options.SurveyFilePath());
 }
 
+void TSurveyData::RequestSurveySave() { background_->Request(); }
+
+void TSurveyData::WaitForSaves() { background_->WaitForSaves(); }
+
+void TSurveyData::SetSaveFailureHandler(std::function<void(const std::string&)> handler)
+{
+    TMXLock lock(reportLock_);
+    saveFailed_ = std::move(handler);
+}
+
+std::string TSurveyData::SaveRequested()
+{
+    try {
+        (void)SaveToSurveyFile();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void TSurveyData::ReportSaveFailure(const std::string& why)
+{
+    TMXLock lock(reportLock_);
+    if (saveFailed_) saveFailed_(why);
+    else log_.Error("Survey File Not Saved: " + why, LogSource, __LINE__);
+}
+
 bool TSurveyData::Refuse(const std::string& why)
 {
     {
@@ -328,6 +360,9 @@ bool TSurveyData::ReadRawStations(const TJson& document,
 
 void TSurveyData::TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress)
 {
+    // A station's save asked for before goes to the file it was meant for,
+    // before the file's settings (the survey name among them) come in.
+    WaitForSaves();
     const TJson& document = contents.rest;
     if (progress)
         progress->Step(TakingLogsText, -1);
@@ -409,6 +444,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
                             "Unable To Parse Import File");
     }
 
+    WaitForSaves();
     if (!settings_.ReadJson(document) || !settings_.GetSurveySettings().IsLatitudeSet())
         return ImportFailed("Error reading imported settings. You may need to set a latitude value.",
                             "Failed To Load Settings");
@@ -559,6 +595,8 @@ void TSurveyData::UpdateSurveyLogDistances()
 
 bool TSurveyData::ClearAll()
 {
+    // The stations saved as asked before the clear, not an empty survey in their place.
+    WaitForSaves();
     TMXLock lock(documentLock_);
     rawStations_->Clear();
     surveyLogs_->Clear();

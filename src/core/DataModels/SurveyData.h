@@ -28,6 +28,7 @@
 #include "core/common/MXLock.h"
 
 class ILoadProgress;
+class TBackgroundSave;
 class TQVCalibration;
 class TRawStation;
 class TRawStations;
@@ -64,6 +65,16 @@ public:
     // The working survey file: the survey name with ".qvd" in the survey
     // data folder. False, writing nothing, while no survey name is set.
     bool SaveToSurveyFile();
+    // The working survey file again, on the saving thread: returns at once.
+    // Requests made while a save runs become one more save of the document
+    // as it is then. A failure goes to the save-failure handler (else to the
+    // log).
+    void RequestSurveySave();
+    // Returns once every save requested before the call has ended.
+    void WaitForSaves();
+    // Hears, on the saving thread, why a requested save failed. Setting it
+    // waits for a report under way, so the old handler is not called after.
+    void SetSaveFailureHandler(std::function<void(const std::string&)> handler);
     // Reads a survey file into the document, adding to what it holds; the
     // file's settings replace the live ones. False, with the document and
     // the settings untouched and LoadError saying why, when the file cannot
@@ -161,6 +172,8 @@ private:
     // Every member of the document but the raw stations.
     void WriteJsonBesideRawStations(TJson& document) const;
     std::function<void()> BeforeReplaceHook() const;
+    std::string SaveRequested();
+    void ReportSaveFailure(const std::string& why);
 
     mutable TMutex documentLock_;
     // Taken before the document is copied for saving and held until the file
@@ -178,4 +191,9 @@ private:
     // What the last survey file written or read whole holds; none before.
     std::optional<TContentDigest> onDisk_;
     std::uint64_t onDiskStamp_ = 0;
+    // Held while a failure is reported, so a handler being replaced is not running.
+    TMutex reportLock_;
+    std::function<void(const std::string&)> saveFailed_;
+    // Last member, ended first in the destructor: its saves use all the others.
+    std::unique_ptr<TBackgroundSave> background_;
 };

@@ -78,7 +78,9 @@ EGyroPacketResult TakeGyroDataPacket(ICommunicator& communicator, TSurveyData& s
         // The next packet of this measurement comes as the next station.
         tool.SetLastStationNumber(packet.GetStationNumber() + 1);
     }
-    survey.SaveToSurveyFile();
+    // Saved on the saving thread: a long survey's file would keep the next
+    // packet waiting here.
+    survey.RequestSurveySave();
     return EGyroPacketResult::StationAdded;
 }
 

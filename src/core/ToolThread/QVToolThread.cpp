@@ -60,6 +60,12 @@ void TQVToolThread::Construct()
     sources.Modems = &Manager->GetActiveConnection().ConnectionState().ModemCommunicator();
     sources.OffsetSettings = &SettingsManager.GetOffsetSettings();
     (void)qvp::RunOnUiThread([&] { MainPresenter.GetDialogs().CreateStatusWindow(sources); });
+    // A station's save runs beside this thread; its failure is told as the
+    // measurement's own.
+    SurveyData.SetSaveFailureHandler([this](const std::string& why) {
+        ReportFailure("Measurement Data", why);
+        MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
+    });
     Start();
 }
 
@@ -69,6 +75,8 @@ TQVToolThread::~TQVToolThread()
     // The body uses this object's members.
     Terminate();
     WaitFor();
+    SurveyData.WaitForSaves();
+    SurveyData.SetSaveFailureHandler(nullptr);
 }
 
 void TQVToolThread::WatchDevices(qvp::IDeviceWatcher* watcher)

@@ -137,9 +137,9 @@ void TCompass::Build()
     CurrentTimeGridPanel = GridPanel(TimeGridPanel, "CurrentTimeGridPanel", {50, 50}, {100});
     Place(TimeGridPanel, CurrentTimeGridPanel, 0, 0);
     SurveyTimeLeft = Caption(CurrentTimeGridPanel, "SurveyTimeLeft", "Survey:");
-    SurveyTimeLabel = Caption(CurrentTimeGridPanel, "SurveyTimeLabel", ClockText);
     Place(CurrentTimeGridPanel, SurveyTimeLeft, 0, 0);
-    Place(CurrentTimeGridPanel, SurveyTimeLabel, 0, 1);
+    SurveyTimeLabel = PlaceSteadyLabel(CurrentTimeGridPanel, "SurveyTimeLabel", QString::fromLatin1(ClockText), 0, 1);
+    SurveyTimeLabel->setAlignment(Qt::AlignCenter);
 
     MeasurementGridPanel = GridPanel(TimeGridPanel, "MeasurementGridPanel", {100}, {20, 60, 20});
     Place(TimeGridPanel, MeasurementGridPanel, 1, 0);

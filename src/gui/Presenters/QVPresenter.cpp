@@ -26,6 +26,13 @@ void Bind(QAction* action, const char* caption, TQVThreadPresenter& thread, void
 
 int TruncToInt(double value) { return static_cast<int>(std::trunc(value)); }
 
+// The refresh comes every second (every tenth during a measurement) and
+// mostly finds the same texts: a label is touched only when its text changes.
+void SetChangedText(QLabel* label, const QString& text)
+{
+    if (label->text() != text) label->setText(text);
+}
+
 }  // namespace
 
 TQVPresenter::TQVPresenter(TQVTool& tool, TQVThreadPresenter& threadPresenter) : Tool(tool), Thread(threadPresenter)
@@ -63,15 +70,19 @@ void TQVPresenter::RefreshAt(std::int64_t now)
     const QString measurementTime = QString::fromStdString(Tool.GetMeasurementElapsedText(now));
     const QColor colour = MeasurementColour(fraction);
     for (const TTimers& group : Groups) {
-        if (group.Clock) group.Clock->setText(clock);
-        if (group.SurveyTime) group.SurveyTime->setText(surveyTime);
+        if (group.Clock) SetChangedText(group.Clock, clock);
+        if (group.SurveyTime) SetChangedText(group.SurveyTime, surveyTime);
         if (group.MeasurementPanel) {
-            group.MeasurementPanel->setText(measurementTime);
+            SetChangedText(group.MeasurementPanel, measurementTime);
             QPalette palette = group.MeasurementPanel->palette();
-            palette.setColor(group.MeasurementPanel->backgroundRole(), colour);
+            const QPalette::ColorRole back = group.MeasurementPanel->backgroundRole();
+            const QPalette::ColorRole fore = group.MeasurementPanel->foregroundRole();
             // Every colour of the scale is light, white included: dark text reads on all of them.
-            palette.setColor(group.MeasurementPanel->foregroundRole(), Qt::black);
-            group.MeasurementPanel->setPalette(palette);
+            if (palette.color(back) != colour || palette.color(fore) != QColor(Qt::black)) {
+                palette.setColor(back, colour);
+                palette.setColor(fore, Qt::black);
+                group.MeasurementPanel->setPalette(palette);
+            }
         }
         if (group.Progress) group.Progress->setValue(TruncToInt(group.Progress->maximum() * fraction));
     }

@@ -1,5 +1,7 @@
 #include "gui/QtPlatform/GridPanel.h"
 
+#include "gui/QtPlatform/ResizeWatch.h"
+
 QWidget* GridPanel(QWidget* parent, const char* name, std::initializer_list<int> columns,
                    std::initializer_list<int> rows)
 {
@@ -24,4 +26,18 @@ void PlaceSpan(QWidget* panel, QWidget* child, int row, int column, int rowSpan,
 {
     child->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     static_cast<QGridLayout*>(panel->layout())->addWidget(child, row, column, rowSpan, columnSpan);
+}
+
+QLabel* PlaceSteadyLabel(QWidget* panel, const char* name, const QString& text, int row, int column)
+{
+    // The cell is in the layout; the label is the cell's child outside any
+    // layout, at a fixed size, which a new text leaves alone.
+    auto* cell = new QWidget(panel);
+    cell->setObjectName(QString::fromLatin1(name) + QStringLiteral("Cell"));
+    auto* label = Named(new QLabel(text, cell), name);
+    // Its own background: a new text repaints the label, not the panels below it.
+    label->setAutoFillBackground(true);
+    new TResizeWatch(cell, [cell, label] { label->setFixedSize(cell->size()); });
+    Place(panel, cell, row, column);
+    return label;
 }

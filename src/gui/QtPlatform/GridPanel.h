@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
@@ -22,3 +23,8 @@ QWidget* GridPanel(QWidget* parent, const char* name, std::initializer_list<int>
 void Place(QWidget* panel, QWidget* child, int row, int column, Qt::Alignment alignment = {});
 // The same across `rowSpan` rows and `columnSpan` columns.
 void PlaceSpan(QWidget* panel, QWidget* child, int row, int column, int rowSpan, int columnSpan);
+// A label whose text changes while nothing else does (a clock), filling the
+// cell: it keeps the size the cell is given, so a new text repaints the label
+// alone. A label in a layout has the whole window laid out again at every
+// new text, though its size never changes.
+QLabel* PlaceSteadyLabel(QWidget* panel, const char* name, const QString& text, int row, int column);

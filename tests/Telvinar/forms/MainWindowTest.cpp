@@ -322,6 +322,46 @@ TEST_F(MainWindow, TimerTicksWhileARefreshWaitsLeaveOneRefreshQueued)
     EXPECT_EQ(window->Presenter().FrontRequest(), 0);
 }
 
+// Counts what the user-interface thread is handed: calls queued by other
+// threads, layouts and paints.
+class TUiWork : public QObject {
+public:
+    int calls = 0, layouts = 0, paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall) ++calls;
+        if (event->type() == QEvent::LayoutRequest) ++layouts;
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(MainWindow, ARefreshThatFindsNothingNewLeavesTheWindowAlone)
+{
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
+    Telvinar::TMainPresenter& presenter = window->Presenter();
+    // The first refreshes have shown the link and the window has drawn them.
+    for (int round = 0; round < 2; ++round) {
+        presenter.PostRequest(Telvinar::IPresenterRequests::RefreshRequest);
+        ASSERT_TRUE(RunUntil([&] { return presenter.RequestCount() == 0 && Idle(); }));
+    }
+    QCoreApplication::processEvents();
+
+    TUiWork work;
+    qApp->installEventFilter(&work);
+    for (int round = 0; round < 5; ++round) {
+        presenter.PostRequest(Telvinar::IPresenterRequests::RefreshRequest);
+        ASSERT_TRUE(RunUntil([&] { return presenter.RequestCount() == 0; }));
+    }
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&work);
+    EXPECT_EQ(work.calls, 0);
+    EXPECT_EQ(work.layouts, 0);
+    EXPECT_EQ(work.paints, 0);
+    EXPECT_EQ(window->ComputerDetailsListBox->item(0)->text().toStdString().rfind("Connection Type: ", 0), 0u);
+}
+
 TEST_F(MainWindow, PostRequestDropsACodeAlreadyWaiting)
 {
     Open(true);

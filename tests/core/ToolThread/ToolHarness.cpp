@@ -97,6 +97,8 @@ std::size_t TToolHarness::CountEvents(IMainPresenter::EEvent event) const
 
 std::int32_t TToolHarness::StationsInFile()
 {
+    // A station's save runs on the saving thread: the file once it has ended.
+    survey.WaitForSaves();
     if (!std::filesystem::exists(SurveyFile())) return 0;
     TSurveyData reread(settings, tool.Calibration(), log);
     if (!reread.LoadFromFile(SurveyFile())) {

@@ -135,11 +135,12 @@ TEST_F(ToolThreadUsb, ASaveThatThrowsIsReportedAndTheLoopGoesOn)
     const std::string failure = "Cannot write " + h.SurveyFile() + "; the file is as it was before.";
     ASSERT_TRUE(WaitUntil([&] { return h.ProgressHas("ERROR: " + failure); }));
     ASSERT_TRUE(WaitUntil([&] { return h.CountEvents(IMainPresenter::EventRefreshViews) > refreshes; }));
-    // The station was added before the save; the measurement keeps its time-out.
+    // The station was taken (its beep sounds) and only its file failed; the
+    // measurement keeps its time-out.
     EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1);
     EXPECT_TRUE(h.tool.IsWirelineMeasurementRunning());
     EXPECT_EQ(h.tool.GetMeasurementDuration(), LongMeasurementSeconds);
-    EXPECT_TRUE(h.beeps.Beeps().empty());
+    EXPECT_EQ(h.beeps.Beeps().size(), 1u);
 
     bool ran = false;
     OnToolThread([&] { ran = true; });
@@ -147,6 +148,47 @@ TEST_F(ToolThreadUsb, ASaveThatThrowsIsReportedAndTheLoopGoesOn)
     h.progress.dialogs.Press(qvp::answer::No);
     thread.reset();
     EXPECT_NE(h.log.Text().find("Exception In Measurement Data: " + failure), std::string::npos);
+}
+
+TEST_F(ToolThreadUsb, PacketsAreReadWhileASaveRunsAndTheSavesTheyAskForBecomeOne)
+{
+    link->sim.SetTerminalMode(false);
+    link->sim.SetMeasurement(3, 1000000000);
+    // The first save holds before its file goes in place until the test lets it go.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> saves{0};
+    h.survey.SetBeforeReplaceHook([&saves, released] {
+        ++saves;
+        released.wait();
+    });
+    struct TRelease {
+        std::promise<void>& release;
+        bool done = false;
+        void Now()
+        {
+            if (!done) release.set_value();
+            done = true;
+        }
+        ~TRelease() { Now(); }
+    } letGo{release};
+    StartMeasurement(LongMeasurementSeconds);
+
+    link->sim.Output().Send(qvsim::GyroPacket(Intermediate(4)));
+    ASSERT_TRUE(WaitUntil([&] { return saves.load() == 1; }));
+    for (const std::uint16_t station : {5, 6}) {
+        link->sim.Output().Send(qvsim::GyroPacket(Intermediate(station)));
+        ASSERT_TRUE(WaitUntil([&] { return h.survey.GetRawStations()->GetCount() == station - 3; }));
+    }
+    // Back in its loop, both stations handed on, while the first save still waits.
+    OnToolThread([] {});
+    EXPECT_EQ(saves.load(), 1);
+
+    letGo.Now();
+    EXPECT_EQ(h.StationsInFile(), 3);
+    // The two requests made meanwhile were saved once, with both stations.
+    EXPECT_EQ(saves.load(), 2);
+    h.survey.SetBeforeReplaceHook(nullptr);
 }
 
 TEST_F(ToolThreadUsb, AnActionThatThrowsIsReportedPoppedAndTheNextRuns)

@@ -34,6 +34,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTime>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -428,6 +432,68 @@ TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasure
     tool.StopMeasurement();
     tool.EndSurvey();
     ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
+}
+
+// What the window's widgets are asked to do while it runs: layouts, and the
+// painted areas in the window's coordinates.
+class TWindowWork : public QObject {
+public:
+    explicit TWindowWork(QWidget& window) : window_(window) {}
+    int layouts = 0;
+    QRegion painted;
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (!widget || widget->window() != &window_) return false;
+        if (event->type() == QEvent::LayoutRequest) ++layouts;
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(&window_, QPoint(0, 0)));
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothingOut)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(TMainWindowWorld::Options(server.SlavePath()));
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    window.DataTimer->stop();
+    auto* clock = window.findChild<QLabel*>("CurrentTimeLabel");
+    ASSERT_NE(clock, nullptr);
+    const auto second = [] { return QTime::currentTime().toString("hh:mm:ss"); };
+    // What start-up asked of the window is done: two turns of the clock served.
+    for (int turn = 0; turn < 2; ++turn) {
+        const QString now = second();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return second() != now; }));
+    }
+    window.DataTimerTimer();
+    QApplication::processEvents();
+    const QString shown = clock->text();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return second() != shown; }));
+    QApplication::processEvents();
+
+    TWindowWork work(window);
+    qApp->installEventFilter(&work);
+    window.DataTimerTimer();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&work);
+
+    EXPECT_NE(clock->text(), shown);
+    EXPECT_EQ(work.layouts, 0);
+    const QRect clockArea(clock->mapTo(&window, QPoint(0, 0)), clock->size());
+    EXPECT_FALSE(work.painted.isEmpty());
+    EXPECT_EQ(work.painted.subtracted(clockArea), QRegion()) << "painted beyond the clock: "
+                                                             << work.painted.boundingRect().width() << " x "
+                                                             << work.painted.boundingRect().height();
+    // The whole text shows in the clock's cell.
+    EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()));
+    EXPECT_GE(clock->height(), clock->fontMetrics().height());
+    SaveArtefact(*clock->parentWidget()->parentWidget(), "idle-clock-time-group");
 }
 
 TEST(MainWindowTabs, TheLargestWidthLeavingTwoPixelsATab)

@@ -95,11 +95,9 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
     // The time group.
     auto* time = GridPanel(TimeDepthGridPanel, "TimeGroup", {50, 50}, {20, 20, 30, 30});
     Place(time, new QLabel(QStringLiteral("Current Time:"), time), 0, 0);
-    CurrentTimeLabel = Named(new QLabel(QString::fromLatin1(DepthTimersClockText), time), "CurrentTimeLabel");
-    Place(time, CurrentTimeLabel, 0, 1);
+    CurrentTimeLabel = PlaceSteadyLabel(time, "CurrentTimeLabel", QString::fromLatin1(DepthTimersClockText), 0, 1);
     Place(time, new QLabel(QStringLiteral("Survey Time:"), time), 1, 0);
-    SurveyTimeLabel = Named(new QLabel(QString::fromLatin1(DepthTimersClockText), time), "SurveyTimeLabel");
-    Place(time, SurveyTimeLabel, 1, 1);
+    SurveyTimeLabel = PlaceSteadyLabel(time, "SurveyTimeLabel", QString::fromLatin1(DepthTimersClockText), 1, 1);
     Place(time, new QLabel(QStringLiteral("Measurement Time:"), time), 2, 0);
     MeasurementTimePanel = Named(new QLabel(QString::fromLatin1(DepthTimersClockText), time), "MeasurementTimePanel");
     MeasurementTimePanel->setAlignment(Qt::AlignCenter);
