@@ -5,6 +5,7 @@
 // (preview, print, exports), write it as a LAS file, or store the lists as
 // the default of the mode (Data or QualityControl) in the settings file.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class TSurveyLogs;
 class TTableReport : public QDialog {
     Q_OBJECT
 public:
+    // A logo file larger than this is no company's logo and is not read.
+    static constexpr std::uint64_t MaxLogoBytes = 64ull * 1024 * 1024;
+
     TTableReport(QWidget* owner, TSettingsManager& settings, TSurveyLogs& logs);
     ~TTableReport() override;
 

@@ -28,6 +28,7 @@
 #include "platform/UiServices.h"
 #include "tests/gui/Painters/PainterFixture.h"
 #include "tests/gui/Reports/ReportTestSupport.h"
+#include "tests/support/FedFifo.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -335,6 +336,40 @@ TEST_F(TableReport, AnUnreadableLogoIsReportedAndTheDialogComesBack)
     EXPECT_TRUE(stillModal);
     ASSERT_EQ(dialogs_.AskedCount(), 2u);
     EXPECT_EQ(dialogs_.Asked()[1].Text, "Unable to load the logo file " + logo + ".");
+}
+
+// A pipe in the logo's place would hold the program until someone wrote
+// to it, a device be read without end: neither is opened, the report is
+// made without a logo, and the message says why.
+TEST_F(TableReport, ALogoThatIsNoFileIsRefusedUnreadWithTheReason)
+{
+    const std::string pipe = world_.dir / "pipe.png";
+    const TFedFifo fed(pipe, "no picture");
+    const std::string zero = world_.dir / "zero.png";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const std::string& logo : {pipe, zero}) {
+        SCOPED_TRACE(logo);
+        TTableReport dialog(nullptr, world_.settings, world_.logs);
+        dialogs_.Choose(logo);
+        dialog.OpenLogoBtnClick();
+        dialogs_.Press(qvp::answer::Ok);
+        const std::size_t asked = dialogs_.AskedCount();
+        bool previewSeen = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+                ASSERT_NE(preview, nullptr);
+                previewSeen = true;
+                preview->reject();
+            });
+            dialog.CreateReportBtnClick();
+            dialog.accept();
+        });
+        EXPECT_EQ(dialog.ShowModal(), QDialog::Accepted);
+        EXPECT_TRUE(previewSeen);
+        ASSERT_EQ(dialogs_.AskedCount(), asked + 1);
+        EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to load the logo file " + logo + ": it is not a file.");
+    }
 }
 
 TEST_F(TableReport, AFailedExportIsShownWithTheFileAndLeavesItAlone)
