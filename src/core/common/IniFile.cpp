@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include <locale.h>
 #include <strings.h>
@@ -143,10 +144,40 @@ bool Load(const std::string& path, TIniDocument& ini)
     return true;
 }
 
+// The parser takes the quotes off a value that begins and ends with one
+// ("  a  " keeps its blanks that way), and the header's save quotes only a
+// value with blanks at an end: a value that begins and ends with a quote of
+// its own would lose them at every read. It is written inside a pair of
+// quotes, which the next read takes off again.
+std::string SavedText(TIniDocument& ini, const std::string& path)
+{
+    struct TQuoted {
+        std::string section, key, value;
+    };
+    std::vector<TQuoted> quoted;
+    TIniDocument::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const auto& section : sections) {
+        TIniDocument::TNamesDepend keys;
+        ini.GetAllKeys(section.pItem, keys);
+        for (const auto& key : keys) {
+            const std::string_view value = ini.GetValue(section.pItem, key.pItem, "");
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                quoted.push_back({section.pItem, key.pItem, std::string(value)});
+        }
+    }
+    for (const TQuoted& q : quoted)
+        ini.SetValue(q.section.c_str(), q.key.c_str(), ("\"" + q.value + "\"").c_str());
+    std::string data;
+    const bool saved = ini.Save(data, false) >= 0;
+    for (const TQuoted& q : quoted) ini.SetValue(q.section.c_str(), q.key.c_str(), q.value.c_str());
+    if (!saved) throw EIniFileError("Unable to write to " + path);
+    return data;
+}
+
 void Store(const std::string& path, TIniDocument& ini, const std::function<void()>& beforeReplace)
 {
-    std::string data;
-    if (ini.Save(data, false) < 0) throw EIniFileError("Unable to write to " + path);
+    std::string data = SavedText(ini, path);
     // The parser treats the very start of a file apart: it passes over a byte
     // order mark there, and keeps comment lines there as the file's own
     // comment, which a save sets apart with a blank line. A key whose name
@@ -156,6 +187,11 @@ void Store(const std::string& path, TIniDocument& ini, const std::function<void(
     const bool comment = !data.empty() && (data[0] == ';' || data[0] == '#');
     if ((comment && !ini.hasFileComment) || data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0)
         data.insert(0, "\n");
+    // A file the next read would refuse is not written: the program would
+    // start on its defaults.
+    if (data.size() > MaxFileBytes)
+        throw EIniFileError("Unable to write to " + path + ": it would be larger than " +
+                            qvp::FileSizeText(MaxFileBytes) + ", more than the program reads back.");
     // Written key by key, dozens at a time: a flush to disk for each would
     // make saving the settings take seconds.
     if (qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
