@@ -121,22 +121,26 @@ constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
 // The file as it is now; a missing file reads as empty. False when
 // something is there but could not be read as an INI file (a folder, a
 // huge or unreadable file); it then reads as empty too.
-bool Load(const std::string& path, TIniDocument& ini)
+// `why` (when given) says why it was not read.
+bool Load(const std::string& path, TIniDocument& ini, std::string* why = nullptr)
 {
     Configure(ini);
     qvp::TRegularFile file;
-    switch (file.Open(path, MaxFileBytes)) {
-    case qvp::TRegularFile::EOpen::Opened: break;
-    case qvp::TRegularFile::EOpen::Missing: return true;
-    default: return false;
-    }
+    const qvp::TRegularFile::EOpen opened = file.Open(path, MaxFileBytes);
     std::string data;
-    if (!file.ReadAll(data)) return false;
+    if (opened == qvp::TRegularFile::EOpen::Missing) return true;
+    if (opened != qvp::TRegularFile::EOpen::Opened || !file.ReadAll(data)) {
+        if (why) *why = file.Refusal(opened);
+        return false;
+    }
     data = WithoutBrokenSectionLines(std::move(data));
     const std::string_view text = std::string_view(data).substr(
         data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0 ? IniByteOrderMark.size() : 0);
     ini.hasFileComment = !text.empty() && (text[0] == ';' || text[0] == '#');
-    if (ini.LoadData(data) < 0) return false;
+    if (ini.LoadData(data) < 0) {
+        if (why) *why = "it cannot be read as an INI file";
+        return false;
+    }
     // "[]" names the nameless head of the file, which a save writes as its
     // keys alone: without keys it would be a section no save keeps.
     const auto* head = ini.GetSection("");
@@ -302,6 +306,8 @@ struct TIniFile::TBatch {
     // The file as first read with the pending writes made on it; null
     // until something is read.
     std::unique_ptr<TIniDocument> copy;
+    // Why the file could not be read for the copy.
+    std::string readError;
 };
 
 TIniFile::TIniFile(std::string fileName, EMode mode)
@@ -346,7 +352,7 @@ auto TIniFile::Read(const TRead& read) const
     if (!batch_->copy) {
         auto copy = std::make_unique<TIniDocument>();
         // A file that cannot be read reads as empty, as it does key by key.
-        if (!Load(FileName_, *copy)) {
+        if (!Load(FileName_, *copy, &batch_->readError)) {
             copy = std::make_unique<TIniDocument>();
             Configure(*copy);
         }
@@ -384,6 +390,12 @@ void TIniFile::Flush()
         *written);
     batch_->pending.clear();
     batch_->copy = std::move(written);
+}
+
+std::string TIniFile::ReadError() const
+{
+    std::lock_guard lock(FileLock());
+    return batch_ ? batch_->readError : std::string();
 }
 
 void TIniFile::SetBeforeReplaceHook(std::function<void()> hook)
