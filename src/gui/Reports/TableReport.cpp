@@ -421,10 +421,16 @@ void TTableReport::SetMode(EReportMode mode)
     MainPage->setCurrentIndex(0);
 }
 
+TIniFile& TTableReport::Ini() const
+{
+    if (!ini_) ini_ = std::make_unique<TIniFile>(settings_.IniFilePath(), TIniFile::EMode::Batched);
+    return *ini_;
+}
+
 std::string TTableReport::IniValue(const std::string& key) const
 {
     try {
-        return TIniFile(settings_.IniFilePath()).ReadString(Section, key, "");
+        return Ini().ReadString(Section, key, "");
     } catch (const std::exception&) {
         return {};
     }
@@ -432,7 +438,8 @@ std::string TTableReport::IniValue(const std::string& key) const
 
 void TTableReport::WriteIni(const std::string& key, const std::string& value)
 {
-    TIniFile(settings_.IniFilePath()).WriteString(Section, key, value);
+    Ini().WriteString(Section, key, value);
+    Ini().Flush();
 }
 
 void TTableReport::LoadColumns()

@@ -6,6 +6,7 @@
 // the default of the mode (Data or QualityControl) in the settings file.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
+class TIniFile;
 class TReportListBox;
 class TSettingsManager;
 class TSurveyLogs;
@@ -125,8 +127,12 @@ private:
     void MoveAll(TReportListBox* source, TReportListBox* target);
     std::string IniValue(const std::string& key) const;
     void WriteIni(const std::string& key, const std::string& value);
+    TIniFile& Ini() const;
 
     TSettingsManager& settings_;
+    // The settings file, read once for the dialog (key by key, each read
+    // parsed all of it again) and written through at once.
+    mutable std::unique_ptr<TIniFile> ini_;
     TSurveyLogs& logs_;
     EReportMode mode_ = EReportMode::QualityControl;
     std::string logoFile_;

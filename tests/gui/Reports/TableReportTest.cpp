@@ -230,6 +230,27 @@ TEST_F(TableReport, StoringWritesTheFourKeysAndAModeSwitchRestoresThem)
     EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Gt", "Measured Depth"}));
 }
 
+// The dialog reads the settings file once: with a file of many megabytes,
+// each key read on its own took seconds. What it read stands for the
+// modes it shows later, the file since gone included.
+TEST_F(TableReport, TheSettingsFileIsReadOnceForTheDialog)
+{
+    {
+        TIniFile ini(IniPath());
+        ini.WriteString("Report", "TableColumns.Data", R"({"Used":["Azimuth"]})");
+        ini.WriteString("Report", "TableColumns.QualityControl", R"({"Used":["Gt"]})");
+    }
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Azimuth"}));
+    std::filesystem::remove(IniPath());
+    dialog.SetQualityControlMode();
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Gt"}));
+    // A save writes through to the file at once.
+    dialogs_.Press(qvp::answer::Ok);
+    dialog.SaveCurrentReportSetupBtnClick();
+    EXPECT_EQ(TIniFile(IniPath()).ReadString("Report", "TableColumns.QualityControl", ""), R"({"Used":["Gt"]})");
+}
+
 TEST_F(TableReport, MalformedStoredValuesLeaveTheLists)
 {
     const struct {
