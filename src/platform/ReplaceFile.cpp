@@ -17,9 +17,25 @@ namespace {
 constexpr std::string_view TemporaryMark = ".saving-";
 constexpr std::size_t TemporaryLetters = 6;
 
+// A name in a folder holds at most this many bytes.
+constexpr std::size_t NameBytes = 255;
+
+// The part of the target's name a temporary starts with: all of it, or as
+// much as leaves room for the mark and the letters (a name near the limit
+// could be loaded but never saved otherwise), not cutting a UTF-8 character.
+std::string TemporaryStem(const std::string& target)
+{
+    constexpr std::size_t room = NameBytes - TemporaryMark.size() - TemporaryLetters;
+    if (target.size() <= room) return target;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(target[cut]) & 0xC0) == 0x80) --cut;
+    return target.substr(0, cut);
+}
+
 std::string TemporaryPattern(const std::filesystem::path& path)
 {
-    return path.string() + std::string(TemporaryMark) + std::string(TemporaryLetters, 'X');
+    const std::filesystem::path stem = TemporaryStem(path.filename().string()) + std::string(TemporaryMark);
+    return (path.parent_path() / stem).string() + std::string(TemporaryLetters, 'X');
 }
 
 // `fd` is the file that is at `name` now.
@@ -48,12 +64,13 @@ int MakeTemporary(const std::filesystem::path& path, std::string& name)
     return -1;
 }
 
-// "<name of path>.saving-" and six letters or digits.
+// "<name of path, shortened>.saving-" and six letters or digits.
 bool IsTemporaryName(const std::string& candidate, const std::string& target)
 {
-    const std::size_t prefix = target.size() + TemporaryMark.size();
-    if (candidate.size() != prefix + TemporaryLetters || candidate.compare(0, target.size(), target) != 0 ||
-        candidate.compare(target.size(), TemporaryMark.size(), TemporaryMark) != 0)
+    const std::string stem = TemporaryStem(target);
+    const std::size_t prefix = stem.size() + TemporaryMark.size();
+    if (candidate.size() != prefix + TemporaryLetters || candidate.compare(0, stem.size(), stem) != 0 ||
+        candidate.compare(stem.size(), TemporaryMark.size(), TemporaryMark) != 0)
         return false;
     for (std::size_t i = prefix; i < candidate.size(); ++i) {
         const char c = candidate[i];
