@@ -69,6 +69,17 @@ TEST(SurveyFile, RefusesWhatTheReadersCannotTake)
          R"("Tie In Station", "Inclination" is "nan")"},
         {R"({"Memory Stations": [{"Depth": "+INF"}]})", EParse::WrongShape,
          R"("Memory Stations", element 1, "Depth" is "+INF")"},
+        {R"({"Survey Logs": {"Well": {"Min Distance Thresholds": {"East West": "1", "Total Distance": "NaN"}}}})",
+         EParse::WrongShape,
+         R"("Survey Logs", "Well", "Min Distance Thresholds", "Total Distance" is "NaN" where a number is expected.)"},
+        {R"({"Survey Logs": {"Well": {"Max Distance Thresholds": {"True Depth": "-inf"}}}})", EParse::WrongShape,
+         R"("Max Distance Thresholds", "True Depth" is "-inf" where)"},
+        {R"({"Survey Logs": {"Well": {"Survey Name": "NaN", "Vertical Section Plane": "inf"}}})", EParse::WrongShape,
+         R"("Survey Logs", "Well", "Vertical Section Plane" is "inf" where a number is expected.)"},
+        {R"({"Settings": {"Name": "NaN", "Latitude": "nan"}})", EParse::WrongShape,
+         R"("Settings", "Latitude" is "nan" where a number is expected.)"},
+        {R"({"Survey Parameters": {"Latitude": " Infinity"}})", EParse::WrongShape,
+         R"("Survey Parameters", "Latitude" is " Infinity" where)"},
     };
     for (const auto& c : cases) {
         TJson document;
@@ -89,6 +100,9 @@ TEST(SurveyFile, AcceptsWhatTheWritersWrite)
         // A comment, or a survey's name, may say anything.
         R"({"Raw Stations": [{"Comment": "NaN"}], "Survey Logs": {"Well": {"Tie In Station": {"SurveyName": "Inf",
             "Comment": "nan"}, "Selected Stations": [{"Comment": "inf", "Depth": "infill 3"}]}}})",
+        // Only numbers' texts must be finite numbers.
+        R"({"Settings": {"Name": "NaN", "Latitude": "0.9"}, "Calibration": {"Data": "inf"},
+            "Survey Logs": {"NaN": {"Survey Name": "Inf", "Vertical Section Plane": "1.5"}}})",
         // The time/depth log file's members and members of later versions.
         R"({"Memory Stations": [], "Orientation": "Vertical", "Name": "W", "Extra": {"a": [1, true]}})",
     };
