@@ -46,9 +46,14 @@ bool IsAt(int fd, const std::string& name)
            opened.st_ino == named.st_ino;
 }
 
-// A temporary file of ours beside `path`, made and locked; -1 when it cannot be made.
+// A temporary file of ours beside `path`, made and locked; -1 when it cannot
+// be made, or `path` itself could not be (its name is too long).
 int MakeTemporary(const std::filesystem::path& path, std::string& name)
 {
+    if (path.filename().string().size() > NameBytes) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     // Only a save that is still running holds the lock: a killed one no
     // longer does. A file cleared away before it was locked is made again.
     for (int attempt = 0; attempt < 3; ++attempt) {

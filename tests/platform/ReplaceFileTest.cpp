@@ -132,4 +132,8 @@ TEST(ReplaceFile, ANameNearTheLimitIsSavedThroughAShortenedTemporary)
         EXPECT_FALSE(std::filesystem::exists(stale));
         EXPECT_TRUE(std::filesystem::exists(other));
     }
+    // A name past the limit cannot be made: nothing is written.
+    TTempDir dir;
+    EXPECT_EQ(Replace(dir.Path() / std::string(256, 'w'), -1), qvp::EReplaceFile::CannotCreate);
+    EXPECT_EQ(FilesIn(dir.Path()), 0U);
 }
