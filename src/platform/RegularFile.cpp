@@ -1,6 +1,7 @@
 #include "platform/RegularFile.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,6 +113,20 @@ bool TRegularFile::ReadPiece(std::string& bytes, std::size_t most, bool& end)
         }
         return true;
     }
+}
+
+std::string TRegularFile::Refusal(EOpen outcome) const
+{
+    switch (outcome) {
+    case EOpen::Opened: break;
+    case EOpen::Missing: return "there is no such file";
+    case EOpen::Folder: return "it is a folder";
+    case EOpen::NotAFile: return "it is not a file";
+    case EOpen::TooLarge: return "it is larger than " + FileSizeText(maxBytes_);
+    case EOpen::CannotOpen: break;
+    }
+    if (error_ == EFBIG) return "it is larger than " + FileSizeText(maxBytes_);
+    return error_ != 0 ? std::string(std::strerror(error_)) : std::string("it cannot be read");
 }
 
 std::string FileSizeText(std::uint64_t bytes)

@@ -44,6 +44,10 @@ public:
     // The file piece by piece: appends up to `most` of the next bytes to
     // `bytes`; `end` once nothing is left. False as ReadAll.
     bool ReadPiece(std::string& bytes, std::size_t most, bool& end);
+    // Why `outcome` of Open (CannotOpen also after a failed read) took
+    // nothing, in words to follow "Cannot read <path>: ": "it is not a
+    // file", "it is larger than 16 MB", the system's words of an error.
+    std::string Refusal(EOpen outcome) const;
 
 private:
     int fd_ = -1;

@@ -17,9 +17,25 @@ namespace {
 constexpr std::string_view TemporaryMark = ".saving-";
 constexpr std::size_t TemporaryLetters = 6;
 
+// A name in a folder holds at most this many bytes.
+constexpr std::size_t NameBytes = 255;
+
+// The part of the target's name a temporary starts with: all of it, or as
+// much as leaves room for the mark and the letters (a name near the limit
+// could be loaded but never saved otherwise), not cutting a UTF-8 character.
+std::string TemporaryStem(const std::string& target)
+{
+    constexpr std::size_t room = NameBytes - TemporaryMark.size() - TemporaryLetters;
+    if (target.size() <= room) return target;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(target[cut]) & 0xC0) == 0x80) --cut;
+    return target.substr(0, cut);
+}
+
 std::string TemporaryPattern(const std::filesystem::path& path)
 {
-    return path.string() + std::string(TemporaryMark) + std::string(TemporaryLetters, 'X');
+    const std::filesystem::path stem = TemporaryStem(path.filename().string()) + std::string(TemporaryMark);
+    return (path.parent_path() / stem).string() + std::string(TemporaryLetters, 'X');
 }
 
 // `fd` is the file that is at `name` now.
@@ -30,9 +46,14 @@ bool IsAt(int fd, const std::string& name)
            opened.st_ino == named.st_ino;
 }
 
-// A temporary file of ours beside `path`, made and locked; -1 when it cannot be made.
+// A temporary file of ours beside `path`, made and locked; -1 when it cannot
+// be made, or `path` itself could not be (its name is too long).
 int MakeTemporary(const std::filesystem::path& path, std::string& name)
 {
+    if (path.filename().string().size() > NameBytes) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     // Only a save that is still running holds the lock: a killed one no
     // longer does. A file cleared away before it was locked is made again.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -48,12 +69,13 @@ int MakeTemporary(const std::filesystem::path& path, std::string& name)
     return -1;
 }
 
-// "<name of path>.saving-" and six letters or digits.
+// "<name of path, shortened>.saving-" and six letters or digits.
 bool IsTemporaryName(const std::string& candidate, const std::string& target)
 {
-    const std::size_t prefix = target.size() + TemporaryMark.size();
-    if (candidate.size() != prefix + TemporaryLetters || candidate.compare(0, target.size(), target) != 0 ||
-        candidate.compare(target.size(), TemporaryMark.size(), TemporaryMark) != 0)
+    const std::string stem = TemporaryStem(target);
+    const std::size_t prefix = stem.size() + TemporaryMark.size();
+    if (candidate.size() != prefix + TemporaryLetters || candidate.compare(0, stem.size(), stem) != 0 ||
+        candidate.compare(stem.size(), TemporaryMark.size(), TemporaryMark) != 0)
         return false;
     for (std::size_t i = prefix; i < candidate.size(); ++i) {
         const char c = candidate[i];

@@ -5,7 +5,8 @@
 // temporary file is then renamed over the target.
 // A file that is replaced keeps its permission bits; a new one is 0644.
 //
-// The temporary file is "<name>.saving-XXXXXX" (six letters or digits), held
+// The temporary file is "<name>.saving-XXXXXX" (six letters or digits; the
+// name cut short when the whole would pass 255 bytes), held
 // under an exclusive lock until it is renamed or removed. A process killed
 // meanwhile leaves it behind, unlocked: RemoveStaleTemporaries clears those.
 #include <filesystem>

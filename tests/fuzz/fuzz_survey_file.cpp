@@ -2,13 +2,18 @@
 // document. Whatever the bytes, the read in pieces with the stations apart
 // takes or refuses them as the parse of the whole text does, in its words;
 // a load either is refused with a message and leaves the document empty, or
-// is taken; and what it took saves as a file the reader takes again. Each
+// is taken; and what it took saves as a file the reader takes again. No
+// document the parse takes nests its lists and objects deeper than the
+// bound (copying and writing a value go down it on the stack). Each
 // input gets a fresh document, settings and calibration folder, so a
 // finding reproduces from its one file.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/SurveyFile.h"
@@ -22,6 +27,21 @@
 namespace {
 
 std::string folder;
+
+// How deep `value` nests, walked without a stack frame per level.
+std::size_t NestingDepth(const TJson& value)
+{
+    std::size_t deepest = 0;
+    std::vector<std::pair<const TJson*, std::size_t>> open{{&value, 1}};
+    while (!open.empty()) {
+        const auto [at, depth] = open.back();
+        open.pop_back();
+        if (!at->is_structured()) continue;
+        deepest = std::max(deepest, depth);
+        for (const TJson& inner : *at) open.emplace_back(&inner, depth + 1);
+    }
+    return deepest;
+}
 
 }  // namespace
 
@@ -42,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TJson whole;
         std::string wholeError;
         const TSurveyFile::EParse expected = TSurveyFile::Parse(bytes, whole, wholeError);
+        if (expected == TSurveyFile::EParse::Done && NestingDepth(whole) > TSurveyFile::MaxDepth)
+            FuzzFail("the parse takes no document nested deeper than the bound");
         TSurveyFileContents contents;
         std::string error;
         // Pieces of a few bytes end anywhere: in names, strings and elements.

@@ -95,3 +95,45 @@ TEST(ReplaceFile, AnyFailedWriteLeavesTheOldFileAndNoTemporary)
         EXPECT_EQ(FilesIn(dir.Path()), 1U) << "write " << failing << " failed";
     }
 }
+
+// A name near the 255-byte limit is saved: its temporary's name is cut
+// short to fit (never inside a UTF-8 character), and a temporary such a
+// save left behind is known as its own and cleared.
+TEST(ReplaceFile, ANameNearTheLimitIsSavedThroughAShortenedTemporary)
+{
+    std::string accented;
+    for (int i = 0; i < 127; ++i) accented += "\xC3\xA9";
+    struct Case {
+        std::string name;
+        std::size_t stemBytes;  // of the name at the start of its temporary's
+    } const cases[] = {
+        {std::string(241, 'w'), 241},
+        {std::string(242, 'w'), 241},
+        {std::string(251, 'w') + ".qvd", 241},
+        {accented + "a", 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        TTempDir dir;
+        const auto path = dir.Path() / c.name;
+        ASSERT_EQ(Replace(path, -1), qvp::EReplaceFile::Done);
+        std::string expected;
+        for (const std::string& piece : Pieces()) expected += piece;
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        EXPECT_EQ(FilesIn(dir.Path()), 1U);
+        ASSERT_EQ(Replace(path, -1), qvp::EReplaceFile::Done);
+        EXPECT_EQ(FilesIn(dir.Path()), 1U);
+
+        const auto stale = dir.Path() / (c.name.substr(0, c.stemBytes) + ".saving-Ab12Cd");
+        WriteFileBytes(stale, "cut short");
+        const auto other = dir.Path() / (c.name.substr(0, c.stemBytes - 1) + ".saving-Ab12Cd");
+        WriteFileBytes(other, "not its own");
+        EXPECT_EQ(qvp::RemoveStaleTemporaries(path), 1);
+        EXPECT_FALSE(std::filesystem::exists(stale));
+        EXPECT_TRUE(std::filesystem::exists(other));
+    }
+    // A name past the limit cannot be made: nothing is written.
+    TTempDir dir;
+    EXPECT_EQ(Replace(dir.Path() / std::string(256, 'w'), -1), qvp::EReplaceFile::CannotCreate);
+    EXPECT_EQ(FilesIn(dir.Path()), 0U);
+}

@@ -9,12 +9,14 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/Calibration/CalibrationCompare.h"
 #include "core/Calibration/FillGenerator.h"
 #include "core/Calibration/LibraryDialogs.h"
 #include "core/Logging/LogManager.h"
+#include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -322,14 +324,20 @@ void ReadBinary(std::istream& in, Rec& record)
     }
 }
 
-// A folder of that name does not count as a file.
-bool OpenCalibrationFile(const std::string& path, std::ifstream& in)
+// No calibration file comes near this: a larger one is none of ours.
+constexpr std::uint64_t MaxCalibrationFileBytes = 16ull * 1024 * 1024;
+
+// A folder, a pipe or a device of that name does not count as a file (a
+// pipe would hold the reader until someone wrote to it): only a regular
+// file is read, whole, into `in`.
+bool OpenCalibrationFile(const std::string& path, std::istringstream& in)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    qvp::TRegularFile file;
+    std::string bytes;
+    if (file.Open(path, MaxCalibrationFileBytes) != qvp::TRegularFile::EOpen::Opened || !file.ReadAll(bytes))
         return false;
-    in.open(path, std::ios::binary);
-    return in.is_open();
+    in.str(std::move(bytes));
+    return true;
 }
 
 }  // namespace
@@ -408,7 +416,7 @@ int LoadCalibration(const std::string& basePath, const std::string& serial, Cali
         bool haveCalb = false;
         std::string reason;
 
-        if (std::ifstream in; OpenCalibrationFile(calPath, in)) {
+        if (std::istringstream in; OpenCalibrationFile(calPath, in)) {
             if (ReadCalibrationFile(in, cal, &generator, &reason) != 0) {
                 status = "Error reading (.cal) calibration file " + calPath;
                 TLogManager::Instance().SoftwareLog().Warn(status + ": " + reason, __FILE__, __LINE__);
@@ -416,7 +424,7 @@ int LoadCalibration(const std::string& basePath, const std::string& serial, Cali
             }
             haveCal = true;
         }
-        if (std::ifstream in; OpenCalibrationFile(calbPath, in)) {
+        if (std::istringstream in; OpenCalibrationFile(calbPath, in)) {
             if (ReadCalibrationFile(in, calb, nullptr, &reason) != 0) {
                 status = "Error reading (.calb) calibration file " + calbPath;
                 TLogManager::Instance().SoftwareLog().Warn(status + ": " + reason, __FILE__, __LINE__);

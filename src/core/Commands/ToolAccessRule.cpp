@@ -1,12 +1,12 @@
 #include "core/Commands/ToolAccessRule.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <sstream>
 
 #include "core/Logging/LogManager.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
+#include "platform/RegularFile.h"
 
 TToolAccessRule& TToolAccessRule::Instance()
 {
@@ -17,25 +17,20 @@ TToolAccessRule& TToolAccessRule::Instance()
 bool TToolAccessRule::LoadFile(const std::string& path, std::string& error)
 {
     Clear();
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) {
-        error = "Access Rule File Not Found: " + path;
+    // Looked at and read on one descriptor: a path swapped for a pipe after a
+    // look would hold the tool thread until someone wrote to it.
+    qvp::TRegularFile file;
+    std::string text;
+    switch (file.Open(path, MaxFileBytes)) {
+    case qvp::TRegularFile::EOpen::Opened: break;
+    case qvp::TRegularFile::EOpen::TooLarge: error = "Access Rule File Too Large: " + path; return false;
+    case qvp::TRegularFile::EOpen::CannotOpen: error = "Access Rule File Not Readable: " + path; return false;
+    default: error = "Access Rule File Not Found: " + path; return false;
+    }
+    if (!file.ReadAll(text)) {
+        error = (file.Error() == EFBIG ? "Access Rule File Too Large: " : "Access Rule File Not Readable: ") + path;
         return false;
     }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > MaxFileBytes) {
-        error = "Access Rule File Too Large: " + path;
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Access Rule File Not Readable: " + path;
-        return false;
-    }
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
     std::map<std::pair<int, int>, int> table;
     if (!ParseTable(text, table, error)) return false;
     if (table.empty()) {

@@ -10,6 +10,7 @@
 
 #include "core/DataModels/SurveyFileError.h"
 #include "core/DataModels/SurveyFileShape.h"
+#include "core/common/BoundedJson.h"
 #include "core/common/TextEncoding.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
@@ -141,16 +142,22 @@ std::string TSurveyFile::WrongShapeText(const std::string& what)
     return "The survey file cannot be read: " + what;
 }
 
+std::string TSurveyFile::TooDeepText(const std::string& place)
+{
+    return (place.empty() ? std::string("The file") : place) + " holds lists or objects nested more than " +
+           std::to_string(MaxDepth) + " levels deep.";
+}
+
 TSurveyFile::EParse TSurveyFile::Parse(const std::string& bytes, TJson& document, std::string& error)
 {
     error.clear();
-    try {
-        std::string decoded;
-        document = TJson::parse(Utf8Text(bytes, decoded));
-    } catch (const TJson::exception& e) {
-        // Syntax errors, and numbers too large for a double.
-        error = NotJsonText(e.what());
-        return EParse::NotJson;
+    std::string decoded;
+    std::string detail;
+    switch (TBoundedJson::Parse(Utf8Text(bytes, decoded), MaxDepth, document, detail)) {
+    case TBoundedJson::EParse::Done: break;
+    // Syntax errors, and numbers too large for a double.
+    case TBoundedJson::EParse::NotJson: error = NotJsonText(detail); return EParse::NotJson;
+    case TBoundedJson::EParse::TooDeep: error = WrongShapeText(TooDeepText(detail)); return EParse::WrongShape;
     }
     try {
         TSurveyFileShape::CheckDocument(document);

@@ -29,6 +29,10 @@ public:
     // survey, takes 70 to 300 MB. A larger file is refused before it is read.
     static constexpr std::uint64_t MaxFileBytes = 512ull * 1024 * 1024;
 
+    // No survey file nests its lists and objects deeper than 6 levels (a
+    // survey log's station's quality-control vector); a deeper one is refused.
+    static constexpr std::size_t MaxDepth = 64;
+
     // What ReadPiece reads at a time.
     static constexpr std::size_t PieceBytes = 1 << 20;
 
@@ -58,6 +62,9 @@ public:
     // does not parse, the shape check's of a member of the wrong type.
     static std::string NotJsonText(const std::string& what);
     static std::string WrongShapeText(const std::string& what);
+    // Nesting deeper than MaxDepth at `place` (TBoundedJson's words of it),
+    // refused as a wrong shape.
+    static std::string TooDeepText(const std::string& place);
 
     // The text a file of `document` holds.
     static std::string Text(const TJson& document);

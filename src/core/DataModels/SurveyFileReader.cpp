@@ -19,6 +19,7 @@
 #include "core/DataModels/SurveyFileScanner.h"
 #include "core/DataModels/SurveyFileShape.h"
 #include "core/Stations/DepthKey.h"
+#include "core/common/BoundedJson.h"
 #include "platform/RegularFile.h"
 #include "platform/UsableCpus.h"
 
@@ -26,38 +27,18 @@ namespace {
 
 using EParse = TSurveyFile::EParse;
 
-// A parse that builds nothing and keeps the parser's words for the first error.
-class TSyntaxOnly : public nlohmann::json_sax<TJson> {
-public:
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
-    {
-        what = e.what();
-        return false;
-    }
-    std::string what;
-};
-
-// The text whole, as it was always read: the parser's error, or a document
-// the scan could not follow (JSON that is no object) parsed and checked as
+// The text whole, as it was always read: the parser's error or nesting past
+// the bound, or a document the scan could not follow (JSON that is no object) parsed and checked as
 // it stands.
 EParse ReadWhole(std::string_view text, TSurveyFileContents& contents, std::string& error)
 {
-    TSyntaxOnly syntax;
-    if (!TJson::sax_parse(text, &syntax)) {
-        error = TSurveyFile::NotJsonText(syntax.what);
-        return EParse::NotJson;
+    std::string detail;
+    switch (TBoundedJson::Check(text, TSurveyFile::MaxDepth, detail)) {
+    case TBoundedJson::EParse::Done: break;
+    case TBoundedJson::EParse::NotJson: error = TSurveyFile::NotJsonText(detail); return EParse::NotJson;
+    case TBoundedJson::EParse::TooDeep:
+        error = TSurveyFile::WrongShapeText(TSurveyFile::TooDeepText(detail));
+        return EParse::WrongShape;
     }
     contents.rest = TJson::parse(text);
     try {
@@ -227,7 +208,9 @@ private:
         std::vector<std::size_t>().swap(block.ends);
     }
 
-    // Parses, checks and builds the block's elements; false when one is no JSON.
+    // Parses, checks and builds the block's elements; false when one is no
+    // JSON or nests too deep. A raw station stands two levels down in the
+    // file (the document, its list), a survey log's four.
     bool Build(TReadBlock& block)
     {
         const TReadList& list = block.of;
@@ -236,8 +219,12 @@ private:
         for (std::size_t n = 0; n < block.ends.size(); ++n) {
             const std::string_view text = std::string_view(block.text).substr(from, block.ends[n] - from);
             from = block.ends[n];
-            const TJson element = TJson::parse(text, nullptr, false);
-            if (element.is_discarded()) return false;
+            // No JSON, or nested too deep: the whole text is read again for the words.
+            TJson element;
+            std::string detail;
+            if (TBoundedJson::Parse(text, TSurveyFile::MaxDepth, element, detail, list.rawStations ? 2 : 4) !=
+                TBoundedJson::EParse::Done)
+                return false;
             if (block.error) continue;  // the file is refused; only its syntax still counts
             const std::size_t index = block.first + n;
             try {
@@ -283,7 +270,7 @@ enum class EStream { Done, WrongShape, Stopped, Whole };
 
 // The text from `source` (`size` bytes) scanned and its stations built
 // while it is read. Whole: the text must be read whole (it is no JSON, no
-// UTF-8, or not an object the scan can follow).
+// UTF-8, nested too deep, or not an object the scan can follow).
 EStream ReadStream(const TSurveyFileScanner::TSource& source, std::uint64_t size, TSurveyFileContents& contents,
                    std::string& error, ILoadProgress* progress)
 {
@@ -317,8 +304,10 @@ EStream ReadStream(const TSurveyFileScanner::TSource& source, std::uint64_t size
         const auto [raw, logs] = pipeline.Stations();
         progress->Step(TSurveyFileReader::StationsReadText(raw, logs), -1);
     }
-    TJson rest = TJson::parse(restText, nullptr, false);
-    if (rest.is_discarded()) return EStream::Whole;
+    TJson rest;
+    std::string restError;
+    if (TBoundedJson::Parse(restText, TSurveyFile::MaxDepth, rest, restError) != TBoundedJson::EParse::Done)
+        return EStream::Whole;
     std::string().swap(restText);
 
     // A member named twice: the later list counts, as the later value does

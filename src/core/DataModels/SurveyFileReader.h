@@ -6,9 +6,9 @@
 // whose elements are parsed, checked and built into their stations on
 // every usable CPU while the reading goes on, each element's tree freed at
 // once; the rest of the document, small, is parsed and checked with them.
-// Text that is not UTF-8, or not JSON, is read again whole as before: it is
-// decoded, and a text that is no JSON parsed once more, without building
-// anything, for the parser's own words of where it is wrong.
+// Text that is not UTF-8, not JSON or nested too deep is read again whole
+// as before: it is decoded, and a text that is no JSON or too deep parsed
+// once more, without building anything, for the words of where it is wrong.
 #include <cstddef>
 #include <filesystem>
 #include <string>

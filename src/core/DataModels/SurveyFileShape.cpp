@@ -83,9 +83,29 @@ bool IsNonFiniteNumber(std::string_view text)
 
 enum class EShapeMembers {
     Texts,
-    Entry,    // a time/depth entry or a tie-in: texts of numbers
-    Station,  // the same, and the quality-control vectors as lists of numbers
+    Settings,  // texts, the latitude a number
+    Entry,     // a time/depth entry, a tie-in or thresholds: texts of numbers
+    Station,   // the same, and the quality-control vectors as lists of numbers
 };
+
+// A number's text that is no finite number is refused.
+void ShapeCheckFinite(const TJson& value, const TShapePlace& where)
+{
+    if (IsNonFiniteNumber(value.get_ref<const std::string&>()))
+        throw EShapeError(where.Text() + " is \"" + value.get_ref<const std::string&>() +
+                          "\" where a number is expected.");
+}
+
+bool ShapeIsNumberMember(EShapeMembers members, const std::string& key)
+{
+    switch (members) {
+    case EShapeMembers::Texts: return false;
+    case EShapeMembers::Settings: return key == "Latitude";
+    case EShapeMembers::Entry:
+    case EShapeMembers::Station: return key != "Comment" && key != "SurveyName";
+    }
+    return false;
+}
 
 // An object of texts. In a station or a time/depth entry the texts are
 // numbers, but for its comment and its survey's name.
@@ -97,10 +117,8 @@ void ShapeCheckTexts(const TJson& object, const TShapePlace& where, EShapeMember
             ShapeCheckNumbers(value, where.Member(key));
         } else if (!value.is_string()) {
             ShapeRefuse(where.Member(key), value, "a text");
-        } else if (members != EShapeMembers::Texts && key != "Comment" && key != "SurveyName" &&
-                   IsNonFiniteNumber(value.get_ref<const std::string&>())) {
-            throw EShapeError(where.Member(key).Text() + " is \"" + value.get_ref<const std::string&>() +
-                              "\" where a number is expected.");
+        } else if (ShapeIsNumberMember(members, key)) {
+            ShapeCheckFinite(value, where.Member(key));
         }
     }
 }
@@ -133,9 +151,11 @@ void ShapeCheckSurveyLog(const TJson& log, const std::string& name, const TShape
         else if (key == "Tie In Station")
             ShapeCheckTexts(value, at, EShapeMembers::Entry);
         else if (key == "Min Distance Thresholds" || key == "Max Distance Thresholds")
-            ShapeCheckTexts(value, at);
-        else
+            ShapeCheckTexts(value, at, EShapeMembers::Entry);
+        else {
             ShapeCheckText(value, at);
+            if (key == "Vertical Section Plane") ShapeCheckFinite(value, at);
+        }
     }
 }
 
@@ -159,7 +179,9 @@ void TSurveyFileShape::CheckDocument(const TJson& document, const TListError& li
             ShapeRequireObject(value, at);
             for (const auto& [name, log] : value.items())
                 ShapeCheckSurveyLog(log, name, at.Member(name), listError);
-        } else if (key == "Settings" || key == "Survey Parameters" || key == "Calibration") {
+        } else if (key == "Settings" || key == "Survey Parameters") {
+            ShapeCheckTexts(value, at, EShapeMembers::Settings);
+        } else if (key == "Calibration") {
             ShapeCheckTexts(value, at);
         }
         // Members of the time/depth log file and anything else: read by name, unchecked here.

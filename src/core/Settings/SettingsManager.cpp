@@ -54,6 +54,16 @@ bool TSettingsManager::LoadIni()
     timers_->ReadIni(ini);
     options_->ReadIni(ini);
     testing_->ReadIni(ini);
+    const std::string why = ini.ReadError();
+    {
+        // The hook's lock serves here too: a load may run on another thread than a reader.
+        TMXLock lock(IniLoadedHookMutex());
+        iniReadError_ = why;
+    }
+    if (!why.empty())
+        TLogManager::Instance().SoftwareLog().Warn(
+            "Settings File Not Read, Default Settings Used: " + IniFilePath() + ": " + why, "Settings\\SettingsManager",
+            __LINE__);
     TIniLoadedHook hook;
     {
         TMXLock lock(IniLoadedHookMutex());
@@ -61,7 +71,13 @@ bool TSettingsManager::LoadIni()
     }
     if (hook)
         hook(*this);
-    return true;
+    return why.empty();
+}
+
+std::string TSettingsManager::IniReadError() const
+{
+    TMXLock lock(IniLoadedHookMutex());
+    return iniReadError_;
 }
 
 void TSettingsManager::SetIniLoadedHook(TIniLoadedHook hook)

@@ -28,7 +28,11 @@ public:
     TSettingsManager(const TSettingsManager&) = delete;
     TSettingsManager& operator=(const TSettingsManager&) = delete;
 
+    // False when a settings file is there but cannot be read: the settings
+    // are then the defaults, IniReadError says why and the software log
+    // tells it.
     bool LoadIni();
+    std::string IniReadError() const;
     // Called at the end of every LoadIni, on the loading thread. The program
     // sets it once at start, so configuration kept elsewhere (the tool's
     // access rule) follows the INI file without the settings knowing of it.
@@ -122,4 +126,5 @@ private:
     std::unique_ptr<TMeasurementSettings> toolMeasurement_;
     std::unique_ptr<TOffsetSettings> offsets_;
     std::string readJsonError_;
+    std::string iniReadError_;
 };

@@ -2,17 +2,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/Calibration/CalibrationFiles.h"
 #include "core/DataModels/CalibrationCache.h"
 #include "core/Logging/LogManager.h"
 #include "core/Tool/QVTool.h"
+#include "core/common/BoundedJson.h"
+#include "platform/RegularFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A cache holds one tool's calibrations and settings: far smaller, a few levels deep.
+constexpr std::uint64_t CacheFileBytes = 64ull * 1024 * 1024;
+constexpr std::size_t CacheDepth = 64;
 
 constexpr const char* CacheFolderName = "Cache";
 constexpr const char* CacheExtension = ".cache";
@@ -49,12 +54,16 @@ std::string ToolCacheFilePath(const std::string& dataFolder, const std::string& 
 
 TJson LoadToolCacheFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Only a regular file (a pipe in its place would hold the tool thread),
+    // and no nesting deeper than a cache of ours has: copying the value goes
+    // down it on the stack.
+    qvp::TRegularFile file;
+    std::string text;
+    if (file.Open(path, CacheFileBytes) != qvp::TRegularFile::EOpen::Opened || !file.ReadAll(text))
         return TJson::object();
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TJson parsed = TJson::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    TJson parsed;
+    std::string error;
+    if (TBoundedJson::Parse(text, CacheDepth, parsed, error) != TBoundedJson::EParse::Done || !parsed.is_object())
         return TJson::object();
     return parsed;
 }

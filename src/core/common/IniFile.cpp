@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include <locale.h>
 #include <strings.h>
@@ -120,22 +121,26 @@ constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
 // The file as it is now; a missing file reads as empty. False when
 // something is there but could not be read as an INI file (a folder, a
 // huge or unreadable file); it then reads as empty too.
-bool Load(const std::string& path, TIniDocument& ini)
+// `why` (when given) says why it was not read.
+bool Load(const std::string& path, TIniDocument& ini, std::string* why = nullptr)
 {
     Configure(ini);
     qvp::TRegularFile file;
-    switch (file.Open(path, MaxFileBytes)) {
-    case qvp::TRegularFile::EOpen::Opened: break;
-    case qvp::TRegularFile::EOpen::Missing: return true;
-    default: return false;
-    }
+    const qvp::TRegularFile::EOpen opened = file.Open(path, MaxFileBytes);
     std::string data;
-    if (!file.ReadAll(data)) return false;
+    if (opened == qvp::TRegularFile::EOpen::Missing) return true;
+    if (opened != qvp::TRegularFile::EOpen::Opened || !file.ReadAll(data)) {
+        if (why) *why = file.Refusal(opened);
+        return false;
+    }
     data = WithoutBrokenSectionLines(std::move(data));
     const std::string_view text = std::string_view(data).substr(
         data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0 ? IniByteOrderMark.size() : 0);
     ini.hasFileComment = !text.empty() && (text[0] == ';' || text[0] == '#');
-    if (ini.LoadData(data) < 0) return false;
+    if (ini.LoadData(data) < 0) {
+        if (why) *why = "it cannot be read as an INI file";
+        return false;
+    }
     // "[]" names the nameless head of the file, which a save writes as its
     // keys alone: without keys it would be a section no save keeps.
     const auto* head = ini.GetSection("");
@@ -143,10 +148,40 @@ bool Load(const std::string& path, TIniDocument& ini)
     return true;
 }
 
+// The parser takes the quotes off a value that begins and ends with one
+// ("  a  " keeps its blanks that way), and the header's save quotes only a
+// value with blanks at an end: a value that begins and ends with a quote of
+// its own would lose them at every read. It is written inside a pair of
+// quotes, which the next read takes off again.
+std::string SavedText(TIniDocument& ini, const std::string& path)
+{
+    struct TQuoted {
+        std::string section, key, value;
+    };
+    std::vector<TQuoted> quoted;
+    TIniDocument::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const auto& section : sections) {
+        TIniDocument::TNamesDepend keys;
+        ini.GetAllKeys(section.pItem, keys);
+        for (const auto& key : keys) {
+            const std::string_view value = ini.GetValue(section.pItem, key.pItem, "");
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                quoted.push_back({section.pItem, key.pItem, std::string(value)});
+        }
+    }
+    for (const TQuoted& q : quoted)
+        ini.SetValue(q.section.c_str(), q.key.c_str(), ("\"" + q.value + "\"").c_str());
+    std::string data;
+    const bool saved = ini.Save(data, false) >= 0;
+    for (const TQuoted& q : quoted) ini.SetValue(q.section.c_str(), q.key.c_str(), q.value.c_str());
+    if (!saved) throw EIniFileError("Unable to write to " + path);
+    return data;
+}
+
 void Store(const std::string& path, TIniDocument& ini, const std::function<void()>& beforeReplace)
 {
-    std::string data;
-    if (ini.Save(data, false) < 0) throw EIniFileError("Unable to write to " + path);
+    std::string data = SavedText(ini, path);
     // The parser treats the very start of a file apart: it passes over a byte
     // order mark there, and keeps comment lines there as the file's own
     // comment, which a save sets apart with a blank line. A key whose name
@@ -156,6 +191,11 @@ void Store(const std::string& path, TIniDocument& ini, const std::function<void(
     const bool comment = !data.empty() && (data[0] == ';' || data[0] == '#');
     if ((comment && !ini.hasFileComment) || data.compare(0, IniByteOrderMark.size(), IniByteOrderMark) == 0)
         data.insert(0, "\n");
+    // A file the next read would refuse is not written: the program would
+    // start on its defaults.
+    if (data.size() > MaxFileBytes)
+        throw EIniFileError("Unable to write to " + path + ": it would be larger than " +
+                            qvp::FileSizeText(MaxFileBytes) + ", more than the program reads back.");
     // Written key by key, dozens at a time: a flush to disk for each would
     // make saving the settings take seconds.
     if (qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
@@ -266,6 +306,8 @@ struct TIniFile::TBatch {
     // The file as first read with the pending writes made on it; null
     // until something is read.
     std::unique_ptr<TIniDocument> copy;
+    // Why the file could not be read for the copy.
+    std::string readError;
 };
 
 TIniFile::TIniFile(std::string fileName, EMode mode)
@@ -310,7 +352,7 @@ auto TIniFile::Read(const TRead& read) const
     if (!batch_->copy) {
         auto copy = std::make_unique<TIniDocument>();
         // A file that cannot be read reads as empty, as it does key by key.
-        if (!Load(FileName_, *copy)) {
+        if (!Load(FileName_, *copy, &batch_->readError)) {
             copy = std::make_unique<TIniDocument>();
             Configure(*copy);
         }
@@ -348,6 +390,12 @@ void TIniFile::Flush()
         *written);
     batch_->pending.clear();
     batch_->copy = std::move(written);
+}
+
+std::string TIniFile::ReadError() const
+{
+    std::lock_guard lock(FileLock());
+    return batch_ ? batch_->readError : std::string();
 }
 
 void TIniFile::SetBeforeReplaceHook(std::function<void()> hook)

@@ -70,6 +70,11 @@ public:
     // Each call: nothing to do.
     void Flush();
 
+    // Batched, once something was read: why the file there could not be read
+    // (it then reads as empty), as "it is larger than 16 MB"; empty when it
+    // was read or is missing. Each call: empty.
+    std::string ReadError() const;
+
     // Runs between writing the new file and putting it in place of the old
     // one; throwing from it fails the write there.
     void SetBeforeReplaceHook(std::function<void()> hook);

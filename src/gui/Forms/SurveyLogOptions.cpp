@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include <QColorDialog>
 #include <QEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -29,6 +29,7 @@
 #include "gui/QtPlatform/StdText.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
+#include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 #include "platform/UiServices.h"
 
@@ -609,12 +610,16 @@ void TSurveyLogOptions::ImportStationsBtnClick()
 {
     const std::string path = AskCsvFile("Import Survey Data", false);
     if (path.empty()) return;
-    QFile file(Q(path));
-    if (!file.open(QIODevice::ReadOnly)) return ShowMessage("Unable to read " + path + ".", qvp::mb::IconError);
-    if (file.size() > MaxImportBytes)
+    // A pipe or a device named ".csv" would hold the window until it ended, or never end.
+    qvp::TRegularFile file;
+    const qvp::TRegularFile::EOpen opened = file.Open(path, MaxImportBytes);
+    std::string bytes;
+    if (opened == qvp::TRegularFile::EOpen::TooLarge || (opened == qvp::TRegularFile::EOpen::Opened &&
+                                                          !file.ReadAll(bytes) && file.Error() == EFBIG))
         return ShowMessage(path + " is larger than 16 MB and was not imported.", qvp::mb::IconError);
-    const QByteArray bytes = file.readAll();
-    if (!LoadLines(bytes.toStdString())) return;
+    if (opened != qvp::TRegularFile::EOpen::Opened || file.Error() != 0)
+        return ShowMessage("Unable to read " + path + ": " + file.Refusal(opened) + ".", qvp::mb::IconError);
+    if (!LoadLines(bytes)) return;
     ShowMessage("Data imported to table. Select the data columns from the table by selecting a data type and then "
                 "selecting a column from the table.",
                 qvp::mb::IconInformation);

@@ -8,7 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -40,6 +40,7 @@
 #include "gui/Reports/TableReportDocument.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
+#include "platform/RegularFile.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -428,10 +429,16 @@ void TTableReport::SetMode(EReportMode mode)
     MainPage->setCurrentIndex(0);
 }
 
+TIniFile& TTableReport::Ini() const
+{
+    if (!ini_) ini_ = std::make_unique<TIniFile>(settings_.IniFilePath(), TIniFile::EMode::Batched);
+    return *ini_;
+}
+
 std::string TTableReport::IniValue(const std::string& key) const
 {
     try {
-        return TIniFile(settings_.IniFilePath()).ReadString(Section, key, "");
+        return Ini().ReadString(Section, key, "");
     } catch (const std::exception&) {
         return {};
     }
@@ -439,7 +446,8 @@ std::string TTableReport::IniValue(const std::string& key) const
 
 void TTableReport::WriteIni(const std::string& key, const std::string& value)
 {
-    TIniFile(settings_.IniFilePath()).WriteString(Section, key, value);
+    Ini().WriteString(Section, key, value);
+    Ini().Flush();
 }
 
 void TTableReport::LoadColumns()
@@ -751,8 +759,15 @@ void TTableReport::CreateReportBtnClick()
     try {
         QImage logo;
         if (logoFile_.size() > 3) {
-            QImageReader reader(Q(logoFile_));
-            if (!reader.read(&logo)) {
+            // A pipe or a device in the logo's place would hold the program, or fill its memory.
+            qvp::TRegularFile file;
+            const qvp::TRegularFile::EOpen opened = file.Open(logoFile_, MaxLogoBytes);
+            std::string bytes;
+            if (opened != qvp::TRegularFile::EOpen::Opened || !file.ReadAll(bytes)) {
+                ShowMessage("Unable to load the logo file " + logoFile_ + ": " + file.Refusal(opened) + ".",
+                            qvp::mb::IconWarning);
+            } else if (!logo.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                          static_cast<int>(bytes.size()))) {
                 logo = QImage();
                 ShowMessage("Unable to load the logo file " + logoFile_ + ".", qvp::mb::IconWarning);
             }

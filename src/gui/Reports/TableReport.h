@@ -5,6 +5,8 @@
 // (preview, print, exports), write it as a LAS file, or store the lists as
 // the default of the mode (Data or QualityControl) in the settings file.
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
+class TIniFile;
 class TReportListBox;
 class TSettingsManager;
 class TSurveyLogs;
@@ -26,6 +29,9 @@ class TSurveyLogs;
 class TTableReport : public QDialog {
     Q_OBJECT
 public:
+    // A logo file larger than this is no company's logo and is not read.
+    static constexpr std::uint64_t MaxLogoBytes = 64ull * 1024 * 1024;
+
     TTableReport(QWidget* owner, TSettingsManager& settings, TSurveyLogs& logs);
     ~TTableReport() override;
 
@@ -121,8 +127,12 @@ private:
     void MoveAll(TReportListBox* source, TReportListBox* target);
     std::string IniValue(const std::string& key) const;
     void WriteIni(const std::string& key, const std::string& value);
+    TIniFile& Ini() const;
 
     TSettingsManager& settings_;
+    // The settings file, read once for the dialog (key by key, each read
+    // parsed all of it again) and written through at once.
+    mutable std::unique_ptr<TIniFile> ini_;
     TSurveyLogs& logs_;
     EReportMode mode_ = EReportMode::QualityControl;
     std::string logoFile_;

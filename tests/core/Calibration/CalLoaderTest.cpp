@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +12,7 @@
 #include "core/Calibration/CalibrationFiles.h"
 #include "platform/MessageBoxCodes.h"
 #include "tests/core/Calibration/CalFixture.h"
+#include "tests/support/FedFifo.h"
 #include "tests/support/TempDir.h"
 
 using namespace calfix;
@@ -74,6 +78,24 @@ TEST(LoadCalibration, NoFileGivesOneAndNamesBothPaths)
     EXPECT_EQ(l.Result, 1);
     EXPECT_EQ(l.Status, "Could not open calibration file " + base + ".calb or " + base + ".cal");
     EXPECT_EQ(l.Record.Bytes[0], 0x5A) << "nothing delivered";
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A pipe or a device named as a calibration file is no file: it is not
+// opened (a pipe would hold the load until someone wrote to it).
+TEST(LoadCalibration, APipeOrADeviceOfThatNameIsNoFile)
+{
+    TTempDir dir;
+    const std::string base = dir / "QV123";
+    TScriptedBoxes boxes;
+    {
+        const TFedFifo pipe(base + ".cal", CalText(1700000000));
+        std::filesystem::create_symlink("/dev/zero", base + ".calb");
+        const TLoad l = Load(base);
+        EXPECT_EQ(l.Result, 1);
+        EXPECT_EQ(l.Status, "Could not open calibration file " + base + ".calb or " + base + ".cal");
+        EXPECT_EQ(l.Record.Bytes[0], 0x5A) << "nothing delivered";
+    }
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -209,8 +231,8 @@ TEST(LoadCalibration, UnreadableFileGivesTwoAndDeliversNothing)
 TEST(LoadCalibration, CalbThatCannotBeWrittenStillDeliversTheCalRecordWithAStatus)
 {
     TTempDir dir;
-    // The temporary file beside a 251-character ".calb" name is too long to create.
-    const std::string longBase = dir / std::string(246, 'q');
+    // A 256-byte ".calb" name is too long to create (its 255-byte ".cal" is read).
+    const std::string longBase = dir / std::string(251, 'q');
     // A non-empty folder in the way of the ".calb" file cannot be replaced.
     const std::string blockedBase = dir / "QV123";
     fs::create_directories(blockedBase + ".calb/inside");
@@ -238,12 +260,23 @@ TEST(LoadCalibration, CalbThatCannotBeWrittenStillDeliversTheCalRecordWithAStatu
 TEST(LoadCalibration, FailedCalbRewriteKeepsTheChosenCalAndSaysSo)
 {
     TTempDir dir;
-    const std::string base = dir / std::string(246, 'q');
+    const std::string base = dir / "QV123";
     WriteFileBytes(base + ".cal", CalText(1800000000));
     WriteCalb(base, CalText(1700000000, "1.5 "));
     const std::string calbBefore = ReadFileBytes(base + ".calb");
     TScriptedBoxes boxes({Yes, Yes});
+    // Files this process writes may not grow past a kilobyte meanwhile (root
+    // too): the new ".calb" cannot be written. The signal that would end the
+    // process is ignored, so the write fails instead.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const TLoad l = Load(base);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(l.Result, 0);
     EXPECT_EQ(l.Status, "Error saving calibration file " + base + ".calb");
     EXPECT_EQ(A00(l.Record), 1.01);

@@ -69,6 +69,17 @@ TEST(SurveyFile, RefusesWhatTheReadersCannotTake)
          R"("Tie In Station", "Inclination" is "nan")"},
         {R"({"Memory Stations": [{"Depth": "+INF"}]})", EParse::WrongShape,
          R"("Memory Stations", element 1, "Depth" is "+INF")"},
+        {R"({"Survey Logs": {"Well": {"Min Distance Thresholds": {"East West": "1", "Total Distance": "NaN"}}}})",
+         EParse::WrongShape,
+         R"("Survey Logs", "Well", "Min Distance Thresholds", "Total Distance" is "NaN" where a number is expected.)"},
+        {R"({"Survey Logs": {"Well": {"Max Distance Thresholds": {"True Depth": "-inf"}}}})", EParse::WrongShape,
+         R"("Max Distance Thresholds", "True Depth" is "-inf" where)"},
+        {R"({"Survey Logs": {"Well": {"Survey Name": "NaN", "Vertical Section Plane": "inf"}}})", EParse::WrongShape,
+         R"("Survey Logs", "Well", "Vertical Section Plane" is "inf" where a number is expected.)"},
+        {R"({"Settings": {"Name": "NaN", "Latitude": "nan"}})", EParse::WrongShape,
+         R"("Settings", "Latitude" is "nan" where a number is expected.)"},
+        {R"({"Survey Parameters": {"Latitude": " Infinity"}})", EParse::WrongShape,
+         R"("Survey Parameters", "Latitude" is " Infinity" where)"},
     };
     for (const auto& c : cases) {
         TJson document;
@@ -89,6 +100,9 @@ TEST(SurveyFile, AcceptsWhatTheWritersWrite)
         // A comment, or a survey's name, may say anything.
         R"({"Raw Stations": [{"Comment": "NaN"}], "Survey Logs": {"Well": {"Tie In Station": {"SurveyName": "Inf",
             "Comment": "nan"}, "Selected Stations": [{"Comment": "inf", "Depth": "infill 3"}]}}})",
+        // Only numbers' texts must be finite numbers.
+        R"({"Settings": {"Name": "NaN", "Latitude": "0.9"}, "Calibration": {"Data": "inf"},
+            "Survey Logs": {"NaN": {"Survey Name": "Inf", "Vertical Section Plane": "1.5"}}})",
         // The time/depth log file's members and members of later versions.
         R"({"Memory Stations": [], "Orientation": "Vertical", "Name": "W", "Extra": {"a": [1, true]}})",
     };
@@ -443,6 +457,80 @@ TEST(SurveyFile, ReadInPiecesTakesAndRefusesAsTheWholeParse)
         if (expected == EParse::Done) {
                 EXPECT_EQ(StationsBuilt(contents), StationsBuilt(whole));
             }
+    }
+}
+
+// Lists nested `levels` deep.
+std::string NestedLists(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST(SurveyFile, RefusesNestingPastTheBoundNamingThePlace)
+{
+    constexpr std::size_t Max = TSurveyFile::MaxDepth;
+    // As deep as a crafted file of 200 KB goes.
+    const std::string deep = NestedLists(100000);
+    std::string deepObjects;
+    for (int i = 0; i < 100000; ++i) deepObjects += R"({"a":)";
+    deepObjects += "1" + std::string(100000, '}');
+    const std::string tooDeep = " holds lists or objects nested more than 64 levels deep.";
+    struct Case {
+        std::string text;
+        EParse outcome;
+        std::string saying;  // the whole message
+    };
+    const auto refused = [&](const std::string& place) {
+        return "The survey file cannot be read: " + place + tooDeep;
+    };
+    const std::vector<Case> cases = {
+        // At the bound a member nobody reads is taken; one level more is not.
+        {R"({"Extra": )" + NestedLists(Max - 1) + "}", EParse::Done, ""},
+        {R"({"Extra": )" + NestedLists(Max) + "}", EParse::WrongShape,
+         refused(R"("Extra", element 1, element 1, element 1, element 1)")},
+        {deep, EParse::WrongShape, refused("element 1, element 1, element 1, element 1, element 1")},
+        {R"({"Settings": {"Latitude": )" + deep + "}}", EParse::WrongShape,
+         refused(R"("Settings", "Latitude", element 1, element 1, element 1)")},
+        {R"({"Raw Stations": [{"Depth": "1"}, {"Extra": )" + deep + "}]}", EParse::WrongShape,
+         refused(R"("Raw Stations", element 2, "Extra", element 1, element 1)")},
+        {R"({"Raw Stations": [{"Raw Accel": )" + deep + "}]}", EParse::WrongShape,
+         refused(R"("Raw Stations", element 1, "Raw Accel", element 1, element 1)")},
+        {R"({"Survey Logs": {"W": {"Tie In Station": {"Depth": )" + deep + "}}}}", EParse::WrongShape,
+         refused(R"("Survey Logs", "W", "Tie In Station", "Depth", element 1)")},
+        {R"({"Survey Logs": {"W": {"Selected Stations": [{"Depth": "1"}, {"Raw Gyro": )" + deep + "}]}}}",
+         EParse::WrongShape, refused(R"("Survey Logs", "W", "Selected Stations", element 2, "Raw Gyro")")},
+        {R"({"Calibration": )" + deepObjects + "}", EParse::WrongShape,
+         refused(R"("Calibration", "a", "a", "a", "a")")},
+        {R"({"Memory Stations": )" + deep + "}", EParse::WrongShape,
+         refused(R"("Memory Stations", element 1, element 1, element 1, element 1)")},
+        // Stations are read apart: their bound counts from where they stand.
+        {R"({"Raw Stations": [{"X": )" + NestedLists(Max - 3) + "}]}", EParse::WrongShape,
+         R"(The survey file cannot be read: "Raw Stations", element 1, "X" is a list where a text is expected.)"},
+        {R"({"Raw Stations": [{"X": )" + NestedLists(Max - 2) + "}]}", EParse::WrongShape,
+         refused(R"("Raw Stations", element 1, "X", element 1, element 1)")},
+        {R"({"Survey Logs": {"W": {"Selected Stations": [{"X": )" + NestedLists(Max - 5) + "}]}}}", EParse::WrongShape,
+         R"(The survey file cannot be read: "Survey Logs", "W", "Selected Stations", element 1, "X" is a list where a text is expected.)"},
+        {R"({"Survey Logs": {"W": {"Selected Stations": [{"X": )" + NestedLists(Max - 4) + "}]}}}", EParse::WrongShape,
+         refused(R"("Survey Logs", "W", "Selected Stations", element 1, "X")")},
+        // Syntax errors before the nesting passes the bound are told as before.
+        {R"({"Settings": x, "Extra": )" + deep + "}", EParse::NotJson, ""},
+    };
+    TTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 120));
+        TJson document;
+        std::string error;
+        ASSERT_EQ(TSurveyFile::Parse(c.text, document, error), c.outcome) << error;
+        if (c.outcome == EParse::NotJson) EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error;
+        else EXPECT_EQ(error, c.saying);
+        for (const std::size_t piece : {std::size_t{7}, TSurveyFile::PieceBytes}) {
+            TSurveyFileContents contents;
+            std::string inPieces;
+            EXPECT_EQ(TSurveyFileReader::Read(c.text, contents, inPieces, nullptr, piece), c.outcome);
+            EXPECT_EQ(inPieces, error);
+        }
+        WriteFileBytes(dir.Path() / "Deep.qvd", c.text);
+        TSurveyFileContents contents;
+        std::string fromFile;
+        EXPECT_EQ(TSurveyFileReader::ReadFile(dir.Path() / "Deep.qvd", contents, fromFile), c.outcome);
+        EXPECT_EQ(fromFile, error);
     }
 }
 

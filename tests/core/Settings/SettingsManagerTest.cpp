@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <numbers>
 
 #include "core/Commands/ToolAccessRule.h"
@@ -102,6 +103,39 @@ TEST(SettingsManager, MissingOrGarbledKeysLoadTheDefaults)
     EXPECT_EQ(manager.GetSurveySettings().GetSearchBack(), 40);
     EXPECT_EQ(manager.GetZAccelMean(), 83886);
     EXPECT_EQ(manager.GetSurveySettings().GetMeasurementType(), 9);
+}
+
+// A settings file that is there but cannot be read leaves the defaults in
+// use: the load says so, with why, instead of passing for a fresh start.
+TEST(SettingsManager, ASettingsFileThatCannotBeReadIsToldAndTheDefaultsUsed)
+{
+    const std::string good = "[Timers]\nGyroTimer=90\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;  // empty: read
+    } const cases[] = {
+        {"missing", [](const std::filesystem::path&) {}, ""},
+        {"readable", [&](const std::filesystem::path& p) { WriteFileBytes(p, good); }, ""},
+        {"too large",
+         [&](const std::filesystem::path& p) {
+             WriteFileBytes(p, good);
+             std::filesystem::resize_file(p, 16ull * 1024 * 1024 + 1);  // sparse
+         },
+         "it is larger than 16 MB"},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "it is a folder"},
+        {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        c.make(dir.Path() / "ZD4KSettings.ini");
+        TSettingsManager manager(dir.Path().string());
+        EXPECT_EQ(manager.IniReadError(), c.why);
+        EXPECT_EQ(manager.LoadIni(), std::string(c.why).empty());
+        EXPECT_EQ(manager.GetTimerSettings().GetGyroTimer(), std::string(c.name) == "readable" ? 90 : 75);
+    }
 }
 
 TEST(SettingsManager, SettingsBlockHoldsExactlyItsMembersAsStrings)

@@ -11,6 +11,7 @@
 #include "platform/Regional.h"
 #include "tests/core/Processing/ProcessingFixture.h"
 #include "tests/sim/SyntheticStation.h"
+#include "tests/support/FedFifo.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,23 @@ TEST(ToolCache, SaveKeepsOtherMembersAndReplacesWhatIsNoObject)
         EXPECT_EQ(later.Calibration().GetCalChecksum(), "0A1B2C3D");
         EXPECT_EQ(later.Calibration().GetCalResponse(), "N\r\n:0A1B2C3D>");
     }
+}
+
+// A pipe in the cache's place is not opened (it would hold the tool thread
+// until someone wrote to it), and a cache nested deeper than any of ours is
+// not taken: copying it would go down every level on the stack.
+TEST(ToolCache, WhatIsNoFileOrNestedTooDeepReadsAsAnEmptyCache)
+{
+    TTempDir data;
+    const std::filesystem::path folder = data.Path();
+    WriteFileBytes(folder / "good.cache", R"({"QV3012": {"a": [1, 2]}})");
+    const TFedFifo pipe(folder / "pipe.cache", R"({"QV3012": {}})");
+    const std::size_t levels = 1000;
+    WriteFileBytes(folder / "deep.cache",
+                   R"({"QV3012": )" + std::string(levels, '[') + std::string(levels, ']') + "}");
+    EXPECT_EQ(LoadToolCacheFile((folder / "good.cache").string()), TJson::parse(R"({"QV3012": {"a": [1, 2]}})"));
+    for (const char* name : {"pipe.cache", "deep.cache"})
+        EXPECT_EQ(LoadToolCacheFile((folder / name).string()), TJson::object()) << name;
 }
 
 TEST(ToolCache, ASerialThatCannotNameAFileReadsAndWritesNothing)

@@ -202,6 +202,62 @@ TEST(IniFile, HugeFileIsNotReadIntoMemoryAndIsNotOverwritten)
     EXPECT_EQ(fs::file_size(path), 64ull * 1024 * 1024);
 }
 
+// A write that would make the file larger than a read takes is refused and
+// leaves the file as it was: written, the next start would find defaults.
+TEST(IniFile, AWriteThatWouldPassTheReadBoundIsRefusedAndTheFileStays)
+{
+    TTempDir dir;
+    const std::string path = dir / "f.ini";
+    constexpr std::size_t Bound = 16ull * 1024 * 1024;
+    const std::string head = "[A]\nB=1\nPad=";
+    const std::string file = head + std::string(Bound - head.size() - 1, 'x') + "\n";
+    WriteFileBytes(path, file);
+    TIniFile ini(path);
+    ASSERT_EQ(ini.ReadInteger("A", "B", 7), 1);
+    try {
+        ini.WriteString("A", "C", "a value the file has no room for");
+        ADD_FAILURE() << "the write was taken";
+    } catch (const EIniFileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + path + ": it would be larger than 16 MB, more than the program reads back.");
+    }
+    EXPECT_EQ(ReadFileBytes(path), file);
+    // A write that keeps it within the bound is taken.
+    ini.WriteString("A", "B", "2");
+    EXPECT_EQ(ini.ReadInteger("A", "B", 7), 2);
+    EXPECT_EQ(fs::file_size(path), Bound);
+}
+
+// The parser takes a pair of quotes around a value off (that keeps blanks at
+// its ends): a value that begins and ends with quotes of its own keeps every
+// one of them through any number of writes and reads.
+TEST(IniFile, AValueOfQuotesKeepsEveryQuoteThroughSavesAndLoads)
+{
+    TTempDir dir;
+    const std::string path = dir / "f.ini";
+    const std::string values[] = {"\"\"\"\"\"\"\"\"", "\"\"", "\"", "\"a\"", "\"a", "a\"", " \"a\" ", "\" a \"", "  a  ", "x\"y"};
+    TIniFile writer(path);
+    for (std::size_t i = 0; i < std::size(values); ++i) writer.WriteString("Q", "K" + std::to_string(i), values[i]);
+    for (int round = 0; round < 3; ++round) {
+        TIniFile batched(path, TIniFile::EMode::Batched);
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            const std::string key = "K" + std::to_string(i);
+            EXPECT_EQ(batched.ReadString("Q", key, "-"), values[i]) << key << " in round " << round;
+            batched.WriteString("Q", key, batched.ReadString("Q", key, "-"));
+        }
+        batched.WriteString("Q", "Round", std::to_string(round));
+        batched.Flush();
+    }
+    const std::string saved = ReadFileBytes(path);
+    TIniFile(path, TIniFile::EMode::Batched).WriteString("Q", "Round", "2");
+    TIniFile again(path, TIniFile::EMode::Batched);
+    again.WriteString("Q", "Other", "1");
+    again.Flush();
+    again.DeleteKey("Q", "Other");
+    again.Flush();
+    EXPECT_EQ(ReadFileBytes(path), saved);
+}
+
 // A section line that is never closed names nothing: the keys after it stay
 // in the section above it, for reading and through a write. The parser
 // passes over a byte order mark at the start of the file, so the line after

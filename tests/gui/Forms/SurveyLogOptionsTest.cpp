@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include <regex>
 
@@ -29,6 +30,7 @@
 #include "platform/Regional.h"
 #include "tests/gui/Forms/SurveyLogsWindowSupport.h"
 #include "tests/gui/Forms/WindowChecks.h"
+#include "tests/support/FedFifo.h"
 
 using namespace slwtest;
 
@@ -577,6 +579,30 @@ TEST_F(SurveyLogOptionsDialog, AFileTooLargeOrALineTooWideIsRefusedAndTheTableSt
     EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 3);
     EXPECT_EQ(dialog->DataLoadGrid->columnCount(), 3);
     EXPECT_EQ(dialog->ImportedLines(), (std::vector<std::string>{"10,20,30", "40,50,60"}));
+}
+
+// A pipe named ".csv" would hold the window until someone wrote to it, a
+// link to a device read without end: neither is opened.
+TEST_F(SurveyLogOptionsDialog, WhatIsNoFileIsRefusedUnreadAndTheTableStays)
+{
+    auto dialog = Open();
+    Import(*dialog, "10,20,30\r40,50,60\r");
+    ASSERT_EQ(dialog->DataLoadGrid->rowCount(), 3);
+    const std::filesystem::path folder = s.survey.folder.Path();
+    const TFedFifo pipe(folder / "pipe.csv", "1,2\r3,4\r5,6\r7,8\r");
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.csv");
+    std::filesystem::create_directory(folder / "folder.csv");
+    const std::pair<std::string, const char*> cases[] = {
+        {"pipe.csv", "it is not a file"}, {"zero.csv", "it is not a file"}, {"folder.csv", "it is a folder"}};
+    for (const auto& [name, why] : cases) {
+        const std::string path = (folder / name).string();
+        s.dialogs.Choose(path);
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->ImportStationsBtn->click();
+        EXPECT_EQ(LastMessage(), "Unable to read " + path + ": " + why + ".");
+        EXPECT_EQ(dialog->DataLoadGrid->rowCount(), 3) << name;
+        EXPECT_EQ(dialog->ImportedLines(), (std::vector<std::string>{"10,20,30", "40,50,60"})) << name;
+    }
 }
 
 struct TFailCase {

@@ -28,6 +28,7 @@
 #include "platform/UiServices.h"
 #include "tests/gui/Painters/PainterFixture.h"
 #include "tests/gui/Reports/ReportTestSupport.h"
+#include "tests/support/FedFifo.h"
 #include "tests/support/FirstColonLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -230,6 +231,27 @@ TEST_F(TableReport, StoringWritesTheFourKeysAndAModeSwitchRestoresThem)
     EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Gt", "Measured Depth"}));
 }
 
+// The dialog reads the settings file once: with a file of many megabytes,
+// each key read on its own took seconds. What it read stands for the
+// modes it shows later, the file since gone included.
+TEST_F(TableReport, TheSettingsFileIsReadOnceForTheDialog)
+{
+    {
+        TIniFile ini(IniPath());
+        ini.WriteString("Report", "TableColumns.Data", R"({"Used":["Azimuth"]})");
+        ini.WriteString("Report", "TableColumns.QualityControl", R"({"Used":["Gt"]})");
+    }
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Azimuth"}));
+    std::filesystem::remove(IniPath());
+    dialog.SetQualityControlMode();
+    EXPECT_EQ(Texts(dialog.UsedColumnsListBox), (TNames{"Gt"}));
+    // A save writes through to the file at once.
+    dialogs_.Press(qvp::answer::Ok);
+    dialog.SaveCurrentReportSetupBtnClick();
+    EXPECT_EQ(TIniFile(IniPath()).ReadString("Report", "TableColumns.QualityControl", ""), R"({"Used":["Gt"]})");
+}
+
 TEST_F(TableReport, MalformedStoredValuesLeaveTheLists)
 {
     const struct {
@@ -336,6 +358,40 @@ TEST_F(TableReport, AnUnreadableLogoIsReportedAndTheDialogComesBack)
     EXPECT_TRUE(stillModal);
     ASSERT_EQ(dialogs_.AskedCount(), 2u);
     EXPECT_EQ(dialogs_.Asked()[1].Text, "Unable to load the logo file " + logo + ".");
+}
+
+// A pipe in the logo's place would hold the program until someone wrote
+// to it, a device be read without end: neither is opened, the report is
+// made without a logo, and the message says why.
+TEST_F(TableReport, ALogoThatIsNoFileIsRefusedUnreadWithTheReason)
+{
+    const std::string pipe = world_.dir / "pipe.png";
+    const TFedFifo fed(pipe, "no picture");
+    const std::string zero = world_.dir / "zero.png";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const std::string& logo : {pipe, zero}) {
+        SCOPED_TRACE(logo);
+        TTableReport dialog(nullptr, world_.settings, world_.logs);
+        dialogs_.Choose(logo);
+        dialog.OpenLogoBtnClick();
+        dialogs_.Press(qvp::answer::Ok);
+        const std::size_t asked = dialogs_.AskedCount();
+        bool previewSeen = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+                ASSERT_NE(preview, nullptr);
+                previewSeen = true;
+                preview->reject();
+            });
+            dialog.CreateReportBtnClick();
+            dialog.accept();
+        });
+        EXPECT_EQ(dialog.ShowModal(), QDialog::Accepted);
+        EXPECT_TRUE(previewSeen);
+        ASSERT_EQ(dialogs_.AskedCount(), asked + 1);
+        EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to load the logo file " + logo + ": it is not a file.");
+    }
 }
 
 TEST_F(TableReport, AFailedExportIsShownWithTheFileAndLeavesItAlone)
