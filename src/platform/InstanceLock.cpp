@@ -34,24 +34,38 @@ bool TInstanceLock::TryAcquire(std::string& reason)
         reason = "no folder " + folder.string() + ": " + std::strerror(errno);
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        reason = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    // A holder removes the file as it lets go: a lock taken on a file that
+    // is no longer the one at the path is worth nothing, so look again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            reason = "cannot open " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error != EWOULDBLOCK) reason = "cannot lock " + path + ": " + std::strerror(error);
+            return false;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            fd_ = fd;
+            path_ = path;
+            return true;
+        }
         ::close(fd);
-        if (error != EWOULDBLOCK) reason = "cannot lock " + path + ": " + std::strerror(error);
-        return false;
     }
-    fd_ = fd;
-    return true;
+    reason = "cannot lock " + path + ": the file keeps being replaced";
+    return false;
 }
 
 void TInstanceLock::Release()
 {
     if (fd_ < 0) return;
+    // Removed while still locked, so no one can take a lock on it meanwhile.
+    ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
 }

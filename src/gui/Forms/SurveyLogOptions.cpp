@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -498,6 +499,15 @@ void TSurveyLogOptions::DoneBtnClick()
     ErrorLabelPanel->clear();
     resultCode_ = ResultDone;
     done(QDialog::Accepted);
+}
+
+void TSurveyLogOptions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TSurveyLogOptions::CancelBtnClick()

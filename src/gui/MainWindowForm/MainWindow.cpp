@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -493,7 +494,13 @@ void TMainWindow::CloseWithoutQuestion()
     QWidget* modal = QApplication::activeModalWidget();
     if ((queued && queued->IsRunningCall()) || modal) {
         if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
-        if (modal) modal->close();
+        if (modal) {
+            modal->close();
+            // A dialog that turns the close down (one that leaves only by its
+            // own buttons) still gives way to the shutdown.
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
+        }
         QTimer::singleShot(CloseRetryMs, this, [this] { CloseWithoutQuestion(); });
         return;
     }

@@ -1,7 +1,12 @@
 // The built survey program as an operator starts it, offscreen, on the
 // simulated tool's pseudo-terminal: it talks to the tool by itself, and
-// SIGTERM ends it the normal way with exit code 0.
+// SIGTERM ends it the normal way with exit code 0, also while a window that
+// leaves only by its own buttons, the start's refusal box or the start's load
+// window shows. Each test ends the process it started, by its id, whatever
+// the outcome.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +35,68 @@ std::string LogsText(const fs::path& folder, const std::string& suffix)
     for (const auto& entry : fs::directory_iterator(folder, ec))
         if (entry.path().string().ends_with(suffix)) text += ReadFileBytes(entry.path());
     return text;
+}
+
+// Kills the process at the end of the test unless it ended and was reaped.
+class TReapOrKill {
+public:
+    explicit TReapOrKill(pid_t pid) : pid_(pid) {}
+    ~TReapOrKill()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    TReapOrKill(const TReapOrKill&) = delete;
+    TReapOrKill& operator=(const TReapOrKill&) = delete;
+    // The exit status once the process ended (false while it runs).
+    bool Ended(int& status)
+    {
+        if (pid_ <= 0) return true;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// The operator program (operator/SurveyProgramOperator.cpp) started with
+// `arguments` and `environment`, its standard output into `said`.
+pid_t StartOperatorProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                           const fs::path& said)
+{
+    arguments.insert(arguments.begin(), SIGTERM_OPERATOR_PROGRAM);
+    std::vector<char*> argv, envp;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// The user's folders of a program started by a test, in `home`.
+std::vector<std::string> ProgramEnvironment(const fs::path& home)
+{
+    return {"XDG_RUNTIME_DIR=" + (home / "run").string(), "XDG_DATA_HOME=" + (home / "data").string(),
+            "HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen"};
+}
+
+// Every file below `folder` that is not a folder (the lock, the socket).
+std::vector<std::string> FilesLeft(const fs::path& folder)
+{
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (!entry.is_directory()) left.push_back(fs::relative(entry.path(), folder).string());
+    return left;
 }
 
 }  // namespace
@@ -83,4 +150,53 @@ TEST(SurveyProgram, ConnectsToTheToolAndEndsOnSigterm)
     EXPECT_EQ(software.substr(last + 6, software.find('\n', last) - last - 6).rfind("===== PROGRAM FINISHED =====", 0),
               0u)
         << software.substr(last);
+}
+
+TEST(SurveyProgram, SigtermWithAWindowOpenEndsItCleanly)
+{
+    struct TCase {
+        const char* window;  // what the operator program sends SIGTERM at
+        bool loadFile;       // a survey file named on the command line
+        bool missingFile;    // a file named that is not there (the refusal box)
+    };
+    const TCase cases[] = {
+        {"message box", false, true},
+        {"load window", true, false},
+        {"survey log options", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        TTempDir home;
+        ::chmod(home.Path().c_str(), 0700);
+        const fs::path run = home.Path() / "run";
+        fs::create_directories(run);
+        ::chmod(run.c_str(), 0700);
+        qvsim::TSimTool tool;
+        qvsim::TSimPtyServer server{tool};
+        server.Start();
+        std::vector<std::string> arguments{"--serial-port", server.SlavePath()};
+        if (c.loadFile) {
+            WriteFileBytes(home.Path() / "well.qvd", "{}");
+            arguments.push_back((home.Path() / "well.qvd").string());
+        }
+        if (c.missingFile) arguments.push_back((home.Path() / "missing.qvd").string());
+        std::vector<std::string> environment = ProgramEnvironment(home.Path());
+        environment.push_back(std::string("QV_SIGTERM_WHEN=") + c.window);
+        const fs::path said = home.Path() / "said.txt";
+        const pid_t pid = StartOperatorProgram(arguments, environment, said);
+        ASSERT_GT(pid, 0);
+        TReapOrKill process(pid);
+
+        const fs::path logs = home.Path() / "data" / "Velmora" / "Quovane2D" / "Logs";
+        int status = -1;
+        ASSERT_TRUE(WaitUntil([&] { return process.Ended(status); }))
+            << ReadFileBytes(said) << LogsText(logs, "#Software.txt");
+        EXPECT_NE(ReadFileBytes(said).find(std::string("shown: ") + c.window), std::string::npos) << ReadFileBytes(said);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // Neither the lock nor the hand-back socket stays behind.
+        EXPECT_EQ(FilesLeft(run), std::vector<std::string>{});
+        EXPECT_NE(LogsText(logs, "#Software.txt").find("===== PROGRAM FINISHED ====="), std::string::npos)
+            << LogsText(logs, "#Software.txt");
+    }
 }
