@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,4 +200,80 @@ TEST(SurveyProgram, SigtermWithAWindowOpenEndsItCleanly)
         EXPECT_NE(LogsText(logs, "#Software.txt").find("===== PROGRAM FINISHED ====="), std::string::npos)
             << LogsText(logs, "#Software.txt");
     }
+}
+
+TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderNamed)
+{
+    TTempDir home;
+    ::chmod(home.Path().c_str(), 0700);
+    const fs::path run = home.Path() / "run";
+    fs::create_directories(run);
+    ::chmod(run.c_str(), 0700);
+    const fs::path settings = home.Path() / "data" / "Velmora" / "Quovane2D";
+    fs::create_directories(settings);
+    const fs::path surveys = home.Path() / "surveys";
+    fs::create_directories(surveys);
+    WriteFileBytes(settings / "ZD4KSettings.ini", "[OptionSettings]\nSurveyDataDirectory=" + surveys.string() + "/\n");
+    // A survey named "Well 7" with a station: its file holds data.
+    const std::string survey = ReadFileBytes(fs::path(QV_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_survey_file/document.qvd");
+    const fs::path file = surveys / "Well 7.qvd";
+    WriteFileBytes(file, survey);
+
+    // Each instance on a tool of its own; both open the survey file and press
+    // "Start Wireline Survey".
+    qvsim::TSimTool firstTool, secondTool;
+    qvsim::TSimPtyServer firstServer{firstTool}, secondServer{secondTool};
+    firstServer.Start();
+    secondServer.Start();
+    std::vector<std::string> environment = ProgramEnvironment(home.Path());
+    environment.push_back("QV_START_SURVEY=1");
+    const fs::path firstSaid = home.Path() / "first.txt", secondSaid = home.Path() / "second.txt";
+    const pid_t first = StartOperatorProgram({"--serial-port", firstServer.SlavePath(), file.string()}, environment,
+                                             firstSaid);
+    ASSERT_GT(first, 0);
+    TReapOrKill firstProcess(first);
+    // The first holds the survey file from its survey start on.
+    const auto heldBy = [&](pid_t pid) {
+        for (const std::string& name : FilesLeft(run))
+            if (name.rfind("Quovane/survey-", 0) == 0 && ReadFileBytes(run / name) == std::to_string(pid) + "\n")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return heldBy(first); })) << ReadFileBytes(firstSaid);
+
+    const pid_t second = StartOperatorProgram({"--serial-port", secondServer.SlavePath(), file.string()},
+                                              environment, secondSaid);
+    ASSERT_GT(second, 0);
+    TReapOrKill secondProcess(second);
+    // Its survey start is refused, with the holder named, and nothing asks
+    // to overwrite the file.
+    const std::string refusal = "shown: message box: This survey file is being written by another running program";
+    const auto boxes = [&] {
+        // What showed after the press (the start asked other questions before).
+        const std::string said = ReadFileBytes(secondSaid);
+        const std::size_t pressed = said.find("pressed: Start Wireline Survey\n");
+        std::string shown;
+        if (pressed == std::string::npos) return shown;
+        std::istringstream lines(said.substr(pressed));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("shown: message box: ", 0) == 0) shown += line + "\n";
+        return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !boxes().empty(); })) << ReadFileBytes(secondSaid);
+    const std::string shown = boxes();
+    EXPECT_EQ(shown.rfind(refusal, 0), 0u) << shown;
+    EXPECT_NE(shown.find("(process " + std::to_string(first) + "):"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("overwrite"), std::string::npos) << shown;
+
+    for (const pid_t pid : {second, first}) ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    for (TReapOrKill* process : {&secondProcess, &firstProcess}) {
+        int status = -1;
+        ASSERT_TRUE(WaitUntil([&] { return process->Ended(status); }));
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    // Neither wrote the file (the first still waits for its answer to the
+    // overwrite question), and no lock stays behind.
+    EXPECT_EQ(ReadFileBytes(file), survey);
+    EXPECT_EQ(FilesLeft(run), std::vector<std::string>{});
 }
