@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include <QAction>
 #include <QApplication>
@@ -218,12 +219,30 @@ void TMainWindow::ListenForHandBack()
                 ReconnectDevice();
                 continue;
             }
-            // Whatever a peer sent goes into the log escaped and bounded.
+            // Whatever a peer sent goes into the log escaped and bounded, and
+            // only so many lines a second: a flood must not fill the disk.
+            const TLogRateLimit::TVerdict verdict = handBackLogLimit_.Take(message.Peer, qvp::Clock().TickMs());
+            if (verdict.HeldBack > 0) LogHeldBackLines(message.Peer, verdict.HeldBack);
+            if (!verdict.Log) continue;
             const std::string text = PrintableBytes(message.Text, qvp::THandBackListener::MaxLineLength);
             SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), LogSource,
                               __LINE__);
         }
     });
+}
+
+void TMainWindow::LogHeldBackHandBack(std::uint64_t nowMs)
+{
+    for (const auto& [peer, lines] : handBackLogLimit_.Flush(nowMs)) LogHeldBackLines(peer, lines);
+}
+
+void TMainWindow::LogHeldBackLines(long peer, std::size_t lines)
+{
+    if (!SoftwareLog) return;
+    const std::string who = peer > 0 ? " (process " + std::to_string(peer) + ")" : std::string();
+    SoftwareLog->Warn("Hand-Back Messages Dropped: " + std::to_string(lines) + " more lines from the peer not logged" +
+                          who,
+                      LogSource, __LINE__);
 }
 
 void TMainWindow::SaveSurveyDataActionExecute() { if (MainPresenter) MainPresenter->SaveSurveyData(); }
@@ -322,6 +341,7 @@ void TMainWindow::LoadDroppedFiles(const std::vector<std::string>& paths)
 void TMainWindow::DataTimerTimer()
 {
     if (!MainPresenter) return;
+    LogHeldBackHandBack(qvp::Clock().TickMs());
     TQVPresenter& status = MainPresenter->StatusPresenter();
     status.Refresh();
     MainStatusBar->ShowStatus(status);
@@ -519,6 +539,7 @@ void TMainWindow::CloseConfirmed()
     DataTimer->stop();
     MainPresenter->StopTimers();
     if (HandBackNotifier) HandBackNotifier->setEnabled(false);
+    LogHeldBackHandBack(std::numeric_limits<std::uint64_t>::max());
     // 4. The controller ends the tool thread; meanwhile this thread serves
     // only the calls the two queue for it.
     MainPresenter->Finish();
