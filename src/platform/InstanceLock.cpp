@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LockFile.h"
 #include "platform/SurveyProgramSocket.h"
 
 namespace qvp {
@@ -34,30 +35,15 @@ bool TInstanceLock::TryAcquire(std::string& reason)
         reason = "no folder " + folder.string() + ": " + std::strerror(errno);
         return false;
     }
-    // A holder removes the file as it lets go: a lock taken on a file that
-    // is no longer the one at the path is worth nothing, so look again.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            reason = "cannot open " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(fd);
-            if (error != EWOULDBLOCK) reason = "cannot lock " + path + ": " + std::strerror(error);
-            return false;
-        }
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
-            fd_ = fd;
-            path_ = path;
-            return true;
-        }
-        ::close(fd);
+    int fd = -1;
+    switch (LockFileAt(path, fd, reason)) {
+    case ELockFile::Locked:
+        fd_ = fd;
+        path_ = path;
+        return true;
+    case ELockFile::Busy: ::close(fd); return false;
+    case ELockFile::Failed: return false;
     }
-    reason = "cannot lock " + path + ": the file keeps being replaced";
     return false;
 }
 

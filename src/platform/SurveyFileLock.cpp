@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LockFile.h"
 #include "platform/SurveyProgramSocket.h"
 
 namespace qvp {
@@ -30,13 +30,6 @@ std::string SurveyLockHolderName(int fd)
     std::getline(comm, name);
     const std::string process = "process " + std::to_string(pid);
     return name.empty() ? process : name + " (" + process + ")";
-}
-
-bool SameFile(int fd, const std::string& path)
-{
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -77,39 +70,26 @@ TSurveyFileLock::EClaim TSurveyFileLock::Claim(const std::string& surveyFile, st
         return EClaim::Failed;
     }
     if (!IsPrivateFolder(folder, reason)) return EClaim::Failed;
-    // A holder removes the file as it lets go: a lock taken on a file that
-    // is no longer the one at the path is worth nothing, so look again.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            reason = "cannot open " + path + ": " + std::strerror(errno);
-            return EClaim::Failed;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            if (error == EWOULDBLOCK) holder = SurveyLockHolderName(fd);
-            else reason = "cannot lock " + path + ": " + std::strerror(error);
-            ::close(fd);
-            return error == EWOULDBLOCK ? EClaim::HeldElsewhere : EClaim::Failed;
-        }
-        if (!SameFile(fd, path)) {
-            ::close(fd);
-            continue;
-        }
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-            reason = "cannot write " + path + ": " + std::strerror(errno);
-            ::unlink(path.c_str());
-            ::close(fd);
-            return EClaim::Failed;
-        }
-        ReleaseLocked();
-        fd_ = fd;
-        lockPath_ = path;
-        return EClaim::Held;
+    int fd = -1;
+    switch (LockFileAt(path, fd, reason)) {
+    case ELockFile::Busy:
+        holder = SurveyLockHolderName(fd);
+        ::close(fd);
+        return EClaim::HeldElsewhere;
+    case ELockFile::Failed: return EClaim::Failed;
+    case ELockFile::Locked: break;
     }
-    reason = "cannot lock " + path + ": the file keeps being replaced";
-    return EClaim::Failed;
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        reason = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(path.c_str());
+        ::close(fd);
+        return EClaim::Failed;
+    }
+    ReleaseLocked();
+    fd_ = fd;
+    lockPath_ = path;
+    return EClaim::Held;
 }
 
 void TSurveyFileLock::Release()
