@@ -43,6 +43,7 @@
 #include "platform/MessageBoxCodes.h"
 #include "platform/QueuedUiDispatcher.h"
 #include "platform/SerialDevicePath.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 
 TMainWindow::TMainWindow(TOptions options)
@@ -544,4 +545,6 @@ void TMainWindow::CloseConfirmed()
     // only the calls the two queue for it.
     MainPresenter->Finish();
     MainPresenter.reset();
+    // 5. Nothing saves the survey file any more: another program may take it.
+    qvp::TSurveyFileLock::Process().Release();
 }
