@@ -95,7 +95,11 @@ void THandBackListener::Accept()
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.fd = client;
         ::epoll_ctl(poller_, EPOLL_CTL_ADD, client, &event);
-        clients_.push_back(TClient{client, Clock().TickMs() + ClientWaitMs, {}});
+        // Who connected, so that what one process sends can be told apart.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        const long pid = ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.pid : 0;
+        clients_.push_back(TClient{client, Clock().TickMs() + ClientWaitMs, {}, pid});
     }
 }
 
@@ -165,6 +169,7 @@ std::vector<THandBackListener::TMessage> THandBackListener::ReadMessages()
             ++it;
             continue;
         }
+        message.Peer = it->Peer;
         messages.push_back(std::move(message));
         Drop(*it);
         it = clients_.erase(it);

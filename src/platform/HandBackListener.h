@@ -31,6 +31,7 @@ public:
         bool Valid = false;  // the line was exactly the hand-back message
         std::string Text;    // what was read (at most MaxLineLength bytes)
         bool Cut = false;    // more came than MaxLineLength bytes without an end of line
+        long Peer = 0;       // the sending process's id (0 when the system did not say)
     };
 
     THandBackListener() = default;
@@ -58,6 +59,7 @@ private:
         int Fd = -1;
         std::uint64_t DeadlineMs = 0;
         std::string Text;
+        long Peer = 0;
     };
     void Accept();
     // True when the client is done; `message` then says what it sent.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LockFile.h"
 #include "platform/SurveyProgramSocket.h"
 
 namespace qvp {
@@ -34,24 +35,23 @@ bool TInstanceLock::TryAcquire(std::string& reason)
         reason = "no folder " + folder.string() + ": " + std::strerror(errno);
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        reason = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
+    int fd = -1;
+    switch (LockFileAt(path, fd, reason)) {
+    case ELockFile::Locked:
+        fd_ = fd;
+        path_ = path;
+        return true;
+    case ELockFile::Busy: ::close(fd); return false;
+    case ELockFile::Failed: return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error != EWOULDBLOCK) reason = "cannot lock " + path + ": " + std::strerror(error);
-        return false;
-    }
-    fd_ = fd;
-    return true;
+    return false;
 }
 
 void TInstanceLock::Release()
 {
     if (fd_ < 0) return;
+    // Removed while still locked, so no one can take a lock on it meanwhile.
+    ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
 }

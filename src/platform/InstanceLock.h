@@ -3,7 +3,7 @@
 // flock() on the lock file "ZD4KClientSoftwareMX" in $XDG_RUNTIME_DIR (else in
 // the user's own private folder of the hand-back socket). The lock is held
 // until the object goes, so the system drops it when the holder dies, however
-// it dies.
+// it dies; a holder that lets go removes the file.
 #include <string>
 
 namespace qvp {
@@ -27,6 +27,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string path_;
 };
 
 }  // namespace qvp

@@ -24,6 +24,7 @@
 #include "core/ViewFramework/UserResponse.h"
 #include "core/common/ChangeStamp.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/SurveyFileLock.h"
 
 namespace {
 
@@ -215,7 +216,13 @@ bool TSurveyData::SaveToSurveyFile()
         log_.Error("Survey File Not Saved: No Survey Name", LogSource, __LINE__);
         return false;
     }
-    return SaveToFile(options.SurveyFilePath());
+    const std::string path = options.SurveyFilePath();
+    std::string holder, reason;
+    if (qvp::TSurveyFileLock::Process().Claim(path, holder, reason) == qvp::TSurveyFileLock::EClaim::HeldElsewhere) {
+        log_.Error("Survey File Not Saved: " + path + " is being written by " + holder, LogSource, __LINE__);
+        return false;
+    }
+    return SaveToFile(path);
 }
 
 void TSurveyData::RequestSurveySave() { background_->Request(); }

@@ -226,23 +226,33 @@ bool TLogFile::IsFileFull(const std::string& name) const
     return static_cast<std::uint64_t>(st.st_size) > SizeLimit;
 }
 
-void TLogFile::NextFreeFileName()
+bool TLogFile::NextFreeFileName()
 {
-    for (unsigned n = 1; IsFileFull(FileName); ++n) FileName = BasePath + "(" + std::to_string(n) + ")" + Extension;
+    for (unsigned n = 1; IsFileFull(FileName); ++n) {
+        if (n >= MaxFiles) return false;
+        FileName = BasePath + "(" + std::to_string(n) + ")" + Extension;
+    }
+    return true;
 }
 
 // Called with FileMutex held.
 bool TLogFile::AppendToFile(const std::string& bytes)
 {
-    if (FileName.empty()) return false;
-    NextFreeFileName();
+    if (FileName.empty() || Full) return false;
+    std::string text = bytes;
+    const bool lastLine = !NextFreeFileName();
+    if (lastLine) {
+        // The last file takes this one line past its limit, and then nothing.
+        Full = true;
+        text = std::string(FullMarker) + "\r\n";
+    }
     std::error_code ec;
     const fs::path folder = fs::path(FileName).parent_path();
     if (!folder.empty() && !fs::exists(folder, ec)) fs::create_directories(folder, ec);
     const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
+    const char* p = text.data();
+    std::size_t left = text.size();
     bool ok = true;
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
@@ -255,5 +265,5 @@ bool TLogFile::AppendToFile(const std::string& bytes)
         left -= static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return ok;
+    return ok && !lastLine;
 }

@@ -2,6 +2,8 @@
 // One log file and the writer thread that drains its queue. Logging calls
 // never wait for the disk and never fail; the writer appends each line to a
 // UTF-8 file and moves to "name(n).ext" when the file passes the size limit.
+// A log takes at most MaxFiles files: once the last is full too, one line
+// says so and nothing more is written, so no flood of lines fills the disk.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +18,9 @@
 class TLogFile {
 public:
     static constexpr std::uint64_t DefaultSizeLimit = 10'000'000;
+    // The file and "name(1)" to "name(9)": about 100 MB at the default limit.
+    static constexpr unsigned MaxFiles = 10;
+    static constexpr const char* FullMarker = "====== LOG SIZE LIMIT REACHED: LATER LINES NOT WRITTEN ======";
     // When more records than this remain queued after a write, all are dropped.
     static constexpr std::size_t QueueLimit = 1000;
     // How long a stopping writer keeps writing what is still queued.
@@ -68,7 +73,8 @@ private:
     TLogFileLine PeekLine();
     std::size_t PopLine();
     bool AppendToFile(const std::string& bytes);
-    void NextFreeFileName();
+    // False once every file the log may take is full.
+    bool NextFreeFileName();
     bool IsFileFull(const std::string& name) const;
     void WriteRecord(const TLogFileLine& record);
 
@@ -82,6 +88,7 @@ private:
     std::uint16_t Level = LogInformation;
     std::uint64_t SizeLimit = DefaultSizeLimit;
     bool Suspended = false;
+    bool Full = false;  // under FileMutex: the last file is full, nothing more is written
 
     std::condition_variable_any wake_;
     std::atomic<bool> stopRequested_{false};

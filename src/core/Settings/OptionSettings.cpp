@@ -9,6 +9,7 @@
 #include "core/common/IniFile.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/ReplaceFile.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -242,10 +243,28 @@ bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
     return overwriteAccepted_;
 }
 
+bool TOptionSettings::ClaimSurveyFile(bool showDialogs)
+{
+    const std::string path = SafeSurveyFilePath();
+    if (path.empty()) return false;
+    std::string holder, reason;
+    if (qvp::TSurveyFileLock::Process().Claim(path, holder, reason) != qvp::TSurveyFileLock::EClaim::HeldElsewhere)
+        return true;
+    if (showDialogs) {
+        TUserResponse().Ask(InUseCaption,
+                            "This survey file is being written by another running program, " + holder + ":\n\n" +
+                                path + "\r\n\r\nEnter a new survey name or select a different location.",
+                            qvp::mb::Ok | qvp::mb::IconWarning);
+    }
+    return false;
+}
+
 bool TOptionSettings::IsValid(bool showDialogs)
 {
     if (!SurveyNameError().empty() || GetSurveyDataDirectory().empty()) return false;
-    return CanWriteSurveyFile(showDialogs) && ConfirmOverwrite(showDialogs);
+    // Another program writing the file is told before any question about
+    // overwriting it: a Yes there would have the two saves alternate.
+    return CanWriteSurveyFile(showDialogs) && ClaimSurveyFile(showDialogs) && ConfirmOverwrite(showDialogs);
 }
 
 std::string TOptionSettings::SurveyNameError() const { return SurveyNameTextError(GetSurveyName()); }

@@ -23,6 +23,7 @@ extern const std::string ReprocessFilter;   // reprocess dialog
 class TOptionSettings {
 public:
     static constexpr const char* Section = "OptionSettings";
+    static constexpr const char* InUseCaption = "Survey file in use!";
     // Bytes of the tool's survey-name field.
     static constexpr std::size_t SurveyNameSize = 32;
 
@@ -87,6 +88,10 @@ public:
     // True when the survey file is missing or empty, or the user agreed (now
     // or before for this path) to overwrite it.
     bool ConfirmOverwrite(bool showDialogs);
+    // Takes the survey file for this process (qvp::TSurveyFileLock): false
+    // when another running program writes it, with showDialogs naming it to
+    // the user. A lock that cannot be taken at all does not stop the survey.
+    bool ClaimSurveyFile(bool showDialogs);
     bool IsValid(bool showDialogs);
     std::string SurveyNameError() const;
     // Creates nothing: a missing survey file is judged by its folder.

@@ -215,6 +215,12 @@ void TLongProgressForm::ShowErrorBar()
     ProgressBar->setStyleSheet("QProgressBar::chunk { background-color: rgb(255, 0, 0); }");
 }
 
+void TLongProgressForm::reject()
+{
+    if (Progress.IsRunning()) Progress.CancelBtnClick();
+    QDialog::reject();
+}
+
 void TLongProgressForm::PostClose() { QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection); }
 
 void TLongProgressForm::ShowMessage(const std::string& text)

@@ -49,6 +49,10 @@ public:
     void ProcessMessages() override;
     void ProcessUntil(const std::function<bool()>& done) override;
 
+    // Escape, a close or the program's shutdown: a running operation is
+    // stopped, not left to go on behind a hidden window.
+    void reject() override;
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

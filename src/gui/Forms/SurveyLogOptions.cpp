@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -536,6 +537,15 @@ void TSurveyLogOptions::DoneBtnClick()
     ErrorLabelPanel->clear();
     resultCode_ = ResultDone;
     done(QDialog::Accepted);
+}
+
+void TSurveyLogOptions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TSurveyLogOptions::CancelBtnClick()

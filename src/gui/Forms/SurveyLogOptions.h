@@ -19,6 +19,7 @@
 #include "core/Stations/QualityControl.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -115,8 +116,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     // A click on the colour panel opens the colour choice.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Only "Done" and "Cancel" leave: Escape sets no result code.
-    void reject() override {}
+    // Only "Done" and "Cancel" leave by the keyboard: Escape does nothing.
+    // A rejection (the program shutting down) still closes the dialog, with
+    // no result code and nothing applied.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildOptionsPage();

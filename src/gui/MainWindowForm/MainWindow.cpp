@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -41,6 +43,7 @@
 #include "platform/MessageBoxCodes.h"
 #include "platform/QueuedUiDispatcher.h"
 #include "platform/SerialDevicePath.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 
 TMainWindow::TMainWindow(TOptions options)
@@ -217,12 +220,30 @@ void TMainWindow::ListenForHandBack()
                 ReconnectDevice();
                 continue;
             }
-            // Whatever a peer sent goes into the log escaped and bounded.
+            // Whatever a peer sent goes into the log escaped and bounded, and
+            // only so many lines a second: a flood must not fill the disk.
+            const TLogRateLimit::TVerdict verdict = handBackLogLimit_.Take(message.Peer, qvp::Clock().TickMs());
+            if (verdict.HeldBack > 0) LogHeldBackLines(message.Peer, verdict.HeldBack);
+            if (!verdict.Log) continue;
             const std::string text = PrintableBytes(message.Text, qvp::THandBackListener::MaxLineLength);
             SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), LogSource,
                               __LINE__);
         }
     });
+}
+
+void TMainWindow::LogHeldBackHandBack(std::uint64_t nowMs)
+{
+    for (const auto& [peer, lines] : handBackLogLimit_.Flush(nowMs)) LogHeldBackLines(peer, lines);
+}
+
+void TMainWindow::LogHeldBackLines(long peer, std::size_t lines)
+{
+    if (!SoftwareLog) return;
+    const std::string who = peer > 0 ? " (process " + std::to_string(peer) + ")" : std::string();
+    SoftwareLog->Warn("Hand-Back Messages Dropped: " + std::to_string(lines) + " more lines from the peer not logged" +
+                          who,
+                      LogSource, __LINE__);
 }
 
 void TMainWindow::SaveSurveyDataActionExecute() { if (MainPresenter) MainPresenter->SaveSurveyData(); }
@@ -321,6 +342,7 @@ void TMainWindow::LoadDroppedFiles(const std::vector<std::string>& paths)
 void TMainWindow::DataTimerTimer()
 {
     if (!MainPresenter) return;
+    LogHeldBackHandBack(qvp::Clock().TickMs());
     TQVPresenter& status = MainPresenter->StatusPresenter();
     status.Refresh();
     MainStatusBar->ShowStatus(status);
@@ -513,7 +535,13 @@ void TMainWindow::CloseWithoutQuestion()
     QWidget* modal = QApplication::activeModalWidget();
     if ((queued && queued->IsRunningCall()) || modal) {
         if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
-        if (modal) modal->close();
+        if (modal) {
+            modal->close();
+            // A dialog that turns the close down (one that leaves only by its
+            // own buttons) still gives way to the shutdown.
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
+        }
         QTimer::singleShot(CloseRetryMs, this, [this] { CloseWithoutQuestion(); });
         return;
     }
@@ -532,8 +560,11 @@ void TMainWindow::CloseConfirmed()
     DataTimer->stop();
     MainPresenter->StopTimers();
     if (HandBackNotifier) HandBackNotifier->setEnabled(false);
+    LogHeldBackHandBack(std::numeric_limits<std::uint64_t>::max());
     // 4. The controller ends the tool thread; meanwhile this thread serves
     // only the calls the two queue for it.
     MainPresenter->Finish();
     MainPresenter.reset();
+    // 5. Nothing saves the survey file any more: another program may take it.
+    qvp::TSurveyFileLock::Process().Release();
 }

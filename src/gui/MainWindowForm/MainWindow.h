@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 
+#include "core/Logging/LogRateLimit.h"
 #include "gui/MainPresenter/MainPresenter.h"
 #include "gui/MainWindowForm/Pages/CompassPage.h"
 #include "gui/MainWindowForm/Pages/DepthTimersPanel.h"
@@ -112,6 +113,7 @@ public:
     void CloseWithoutQuestion();
     void StopActionBtnClick();
     int FormFontSize() const { return FontSize; }
+    const TLogRateLimit& HandBackLogLimit() const { return handBackLogLimit_; }
 
     // The menu and the pages, in the order the window builds them, by the
     // titles of their tabs and panels.
@@ -148,6 +150,9 @@ private:
     std::vector<QWidget*> ButtonRows() const;
     void ConnectHandlers();
     void ListenForHandBack();
+    // The lines a peer of the hand-back socket had held back, once its period is over.
+    void LogHeldBackHandBack(std::uint64_t nowMs);
+    void LogHeldBackLines(long peer, std::size_t lines);
     void SaveSurveyDataActionExecute();
     void LoadSurveyDataActionExecute();
     void ReprocessSurveyDataActionExecute();
@@ -169,6 +174,8 @@ private:
     TDigitInput* Keypad = nullptr;
     qvp::THandBackListener* HandBack = nullptr;
     QSocketNotifier* HandBackNotifier = nullptr;
+    // What each peer of the hand-back socket may write into the software log.
+    TLogRateLimit handBackLogLimit_;
     int FontSize = DesignedFontSize;
     std::function<void()> ClosedHandler;
     bool Closing = false;

@@ -1,10 +1,13 @@
 #include "gui/MainWindowForm/ProgramEntry.h"
 
+#include <memory>
+
 #include <QApplication>
 
 #include "core/Logging/LogFile.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "gui/Forms/DigitInput.h"
+#include "gui/QtPlatform/DialogDismisser.h"
 #include "gui/QtPlatform/SignalNotifier.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
@@ -33,13 +36,32 @@ TProgramEntry::TProgramEntry(const std::vector<std::string>& arguments)
 
 int TProgramEntry::Run(TMainWindow::TOptions options)
 {
+    // Taken from the first moment: a signal while a question or the command
+    // line's load shows ends the program as cleanly as one later on.
+    qvp::TSignalPipe signalPipe;
+    QObject signalContext;
+    TMainWindow* running = nullptr;
+    bool endAtStart = false;
+    std::unique_ptr<TDialogDismisser> dismisser;
+    CallOnSignals(signalPipe, &signalContext, [&running, &endAtStart, &dismisser] {
+        if (running) {
+            running->CloseWithoutQuestion();
+            return;
+        }
+        // Still starting: every dialog, open now or later, is dismissed, a
+        // load in progress is stopped, and the window is never shown.
+        endAtStart = true;
+        if (!dismisser) dismisser = std::make_unique<TDialogDismisser>();
+        TDialogDismisser::DismissOpenDialogs();
+    });
+
     std::string reason;
     if (!Lock.TryAcquire(reason) && reason.empty()) {
         // Kept as the program always had it: Yes runs a second full instance
         // on the same folder, without the lock and without the hand-back.
         const std::int32_t answer =
             TUserResponse().Ask(AlreadyRunningCaption, AlreadyRunningText, qvp::mb::YesNo | qvp::mb::IconWarning);
-        if (answer != qvp::answer::Yes) return 0;
+        if (answer != qvp::answer::Yes || endAtStart) return 0;
     }
 
     qvp::THandBackListener handBack;
@@ -53,17 +75,22 @@ int TProgramEntry::Run(TMainWindow::TOptions options)
     if (!reason.empty()) log.Warn("Single Instance Lock Not Taken: " + reason, EntrySource, __LINE__);
     if (!listenError.empty()) log.Warn("Not Listening For The Modem Utility: " + listenError, EntrySource, __LINE__);
     for (const std::string& refused : Refused_) log.Warn("Argument Refused: " + refused, EntrySource, __LINE__);
+    if (endAtStart) {
+        log.Info("Ended By A Signal While Starting", EntrySource, __LINE__);
+        window.CloseConfirmed();
+        return 0;
+    }
 
     TDigitInput keypad(nullptr);
     window.SetKeypad(&keypad);
 
-    qvp::TSignalPipe signalPipe;
-    CallOnSignals(signalPipe, &window, [&window] { window.CloseWithoutQuestion(); });
+    running = &window;
     // Hidden secondary windows must not keep the program alive.
     window.SetClosedHandler([] { QApplication::quit(); });
     window.showMaximized();
     QApplication::exec();
     // The close question may have been passed by the session ending.
     window.CloseConfirmed();
+    running = nullptr;
     return 0;
 }

@@ -3,7 +3,8 @@
 // instance, and the run of the main window with the on-screen keypad until
 // the window closes. Only the instance holding the single-instance lock
 // listens for the modem utility's hand-back message. SIGINT and SIGTERM
-// close the window as the close question's OK does.
+// close the window as the close question's OK does; while the program
+// starts, they dismiss its dialogs and end it without showing the window.
 #include <string>
 #include <vector>
 

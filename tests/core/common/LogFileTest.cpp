@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -193,6 +194,42 @@ TEST(LogFile, RollsOverOnlyPastTheSizeLimit)
         EXPECT_EQ(ReadFileBytes(two), "+\r\nmoved\r\n-");
         EXPECT_EQ(log.GetFileName(), two.string());
     }
+}
+
+TEST(LogFile, AFloodFillsAtMostMaxFilesAndThenOnlySaysSoOnce)
+{
+    TTempDir dir;
+    const fs::path base = dir.Path() / "f.txt";
+    TLogFile log;
+    log.SetSizeLimit(100);
+    // Enough lines for four times as many files as a log may take.
+    const std::size_t lines = 4 * TLogFile::MaxFiles * 100 / 20;
+    for (std::size_t i = 0; i < lines; ++i) log.Raw("flooding line " + std::to_string(1000 + i));
+    log.Open(base.string());
+    log.Stop();
+
+    std::vector<std::string> names;
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        names.push_back(entry.path().filename().string());
+        total += entry.file_size();
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected{"f.txt"};
+    for (unsigned n = 1; n < TLogFile::MaxFiles; ++n) expected.push_back("f(" + std::to_string(n) + ").txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    // Each file stops one line past the limit; the last adds the one notice.
+    EXPECT_LE(total, TLogFile::MaxFiles * (100 + 21) + std::string(TLogFile::FullMarker).size() + 2);
+    const std::string last = ReadFileBytes(dir.Path() / ("f(" + std::to_string(TLogFile::MaxFiles - 1) + ").txt"));
+    const auto lastLines = Lines(last);
+    ASSERT_GE(lastLines.size(), 2u);
+    EXPECT_EQ(lastLines[lastLines.size() - 2], TLogFile::FullMarker);
+    EXPECT_EQ(lastLines.back(), "");
+    std::size_t markers = 0;
+    for (const std::string& name : names)
+        for (const std::string& line : Lines(ReadFileBytes(dir.Path() / name))) markers += line == TLogFile::FullMarker;
+    EXPECT_EQ(markers, 1u);
 }
 
 TEST(LogFile, QueueOverflowDropsAllAndSaysHowMany)

@@ -30,6 +30,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedLongOperation.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -360,6 +361,24 @@ TEST_F(LongProgressForm, DoneStopsAndCloses)
     EXPECT_EQ(form.exec(), QDialog::Accepted);
     EXPECT_EQ(operation.Stops, 1);
     EXPECT_TRUE(operation.IsDone());
+}
+
+TEST_F(LongProgressForm, RejectedWhileRunningItStopsTheOperation)
+{
+    // A worker that goes on until it is told to stop (half a minute at most).
+    std::atomic<bool> stoppedByRequest{false};
+    operation.Work = [&](TScriptedLongOperation& o) {
+        o.AddProgress("Reading.");
+        stoppedByRequest = WaitUntil([&] { return o.Stops > 0; });
+    };
+    TLongProgressForm form(operation);
+    // Escape, a close, or the program's shutdown dismissing its dialogs.
+    When(&form, [&] { return operation.IsRunning(); }, [&] { form.reject(); });
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    EXPECT_TRUE(stoppedByRequest);
+    EXPECT_EQ(operation.Stops, 1);
+    EXPECT_FALSE(operation.IsRunning());
+    EXPECT_EQ(operation.WorkersStarted, 1);
 }
 
 TEST_F(LongProgressForm, AQuestionClosedDuringARunLeavesOneWorker)

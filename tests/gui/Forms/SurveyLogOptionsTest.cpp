@@ -9,6 +9,7 @@
 #include <regex>
 
 #include <QColorDialog>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -545,6 +546,25 @@ TEST_F(SurveyLogOptionsDialog, RestoringTheMinimisedDialogKeepsWhatWasTyped)
     dialog->hide();
     dialog->show();
     EXPECT_EQ(dialog->StartingMeasuredDepthEdit->text(), "0.00");
+}
+
+TEST_F(SurveyLogOptionsDialog, EscapeLeavesItOpenButAShutdownsRejectionClosesItApplyingNothing)
+{
+    const TSurveyLog before = Log();
+    auto dialog = Open();
+    QApplication::setActiveWindow(dialog.get());
+    dialog->StartingMeasuredDepthEdit->setText("55");
+    dialog->SurveyNameEdit->setText("Renamed");
+    QTest::keyClick(dialog->StartingMeasuredDepthEdit, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->ResultCode(), 0);
+    // What the program's shutdown does to every modal dialog.
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(dialog->ResultCode(), 0);
+    EXPECT_EQ(dialog->SurveyName(), "Well 7");
+    EXPECT_TRUE(Log().CopyTieInStation() == before.CopyTieInStation());
 }
 
 TEST_F(SurveyLogOptionsDialog, AFileTooLargeOrALineTooWideIsRefusedAndTheTableStays)

@@ -59,6 +59,7 @@
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/Logging/LogFile.h"
 #include "core/Logging/LogFileLine.h"
+#include "core/Logging/LogRateLimit.h"
 #include "core/LongProgress/LongProgressHost.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
@@ -77,6 +78,7 @@
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
+#include "platform/Clock.h"
 #include "platform/D2XXDriver.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
@@ -401,7 +403,13 @@ TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindo
     }
     EXPECT_EQ(software.Count("Reconnect Device"), 1u);
 
-    // A peer's bytes reach the log escaped, cut at the longest line.
+    // A peer's bytes reach the log escaped, cut at the longest line. The
+    // flood's lines are all taken and its periods over first: a line of a
+    // peer that sent too many in its period is held back.
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        pollfd work{handBack.Descriptor(), POLLIN, 0};
+        return handBack.PendingClients() == 0 && ::poll(&work, 1, 0) == 0 && window.HandBackLogLimit().Sources() == 0;
+    }));
     const std::string hostile("\x1B[2K\rFAKE:Info:Tool Reconnected\0\xFF\n", 34);
     const int fd = ConnectTo(qvp::SurveyProgramSocketPath());
     ASSERT_GE(fd, 0);
@@ -412,6 +420,49 @@ TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindo
     const std::string text = software.Text();
     for (const char raw : {'\x1B', '\0', '\xFF'}) EXPECT_EQ(text.find(raw), std::string::npos) << int(raw);
     EXPECT_EQ(text.find("\rFAKE"), std::string::npos);
+}
+
+TEST_F(MainWindowOnSimulator, AFloodingPeerGetsAFewLinesAPeriodAndThenOneLineSayingHowManyMore)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    // From now on the periods pass only when the test says so (the window
+    // goes back to the running clock before it closes).
+    qvp::TManualClock clock{qvp::Clock().TickMs()};
+    qvp::TClockOverride useClock{clock};
+    const std::size_t heldBack = 7;
+    for (std::size_t i = 0; i < TLogRateLimit::LinesPerPeriod + heldBack; ++i) {
+        const int fd = ConnectTo(qvp::SurveyProgramSocketPath());
+        ASSERT_GE(fd, 0);
+        const std::string line = "flood " + std::to_string(i) + "\n";
+        ASSERT_EQ(::send(fd, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+        ::close(fd);
+    }
+    const std::string dropped = "Hand-Back Message Dropped: \"flood ";
+    // The log's writer thread puts the lines into the file a little later.
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return window.HandBackLogLimit().HeldBack() == heldBack && software.Count(dropped) >= TLogRateLimit::LinesPerPeriod;
+    })) << software.Text();
+    EXPECT_EQ(software.Count(dropped), TLogRateLimit::LinesPerPeriod) << software.Text();
+    const std::string summary = "Hand-Back Messages Dropped: " + std::to_string(heldBack) +
+                                " more lines from the peer not logged (process " + std::to_string(::getpid()) + ")";
+    EXPECT_EQ(software.Count("more lines from the peer not logged"), 0u);
+
+    // Once its period is over, one line says how many were held back.
+    clock.Advance(TLogRateLimit::PeriodMs);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count(summary) == 1; })) << software.Text();
+    EXPECT_EQ(window.HandBackLogLimit().Sources(), 0u);
+    // And the peer may be heard again.
+    const int fd = ConnectTo(qvp::SurveyProgramSocketPath());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, "again\n", 6, MSG_NOSIGNAL), 6);
+    ::close(fd);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return software.Count("Hand-Back Message Dropped: \"again") == 1; }))
+        << software.Text();
+    EXPECT_EQ(software.Count(dropped), TLogRateLimit::LinesPerPeriod);
+    EXPECT_EQ(software.Count("more lines from the peer not logged"), 1u);
 }
 
 TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasurementEveryTenth)

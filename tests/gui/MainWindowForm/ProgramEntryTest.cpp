@@ -28,6 +28,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SerialDevicePath.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/SurveyProgramSocket.h"
 #include "platform/UiServices.h"
 #include "tests/support/EnvironmentOverride.h"
@@ -39,10 +40,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A process that takes the lock file and keeps it until it is killed.
+// A process that takes the lock file and keeps it until it is killed; with
+// `tellPid` it writes its process id into the file, as a survey file's
+// holder does.
 class TLockHolder {
 public:
-    explicit TLockHolder(const std::string& path)
+    explicit TLockHolder(const std::string& path, bool tellPid = false)
     {
         int ready[2];
         if (::pipe(ready) != 0) return;
@@ -50,7 +53,15 @@ public:
         if (pid_ == 0) {
             // Only system calls in the child of a threaded process.
             const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
-            const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+            char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+            if (tellPid) {
+                char digits[16];
+                int at = sizeof(digits);
+                digits[--at] = '\n';
+                for (pid_t pid = ::getpid(); pid > 0; pid /= 10) digits[--at] = static_cast<char>('0' + pid % 10);
+                const auto size = static_cast<ssize_t>(sizeof(digits) - static_cast<std::size_t>(at));
+                if (::write(fd, digits + at, static_cast<std::size_t>(size)) != size) ok = '0';
+            }
             [[maybe_unused]] const ssize_t n = ::write(ready[1], &ok, 1);
             for (;;) ::pause();
         }
@@ -61,6 +72,7 @@ public:
     }
     ~TLockHolder() { Kill(); }
     bool Locked() const { return locked_; }
+    pid_t Pid() const { return pid_; }
     void Kill()
     {
         if (pid_ <= 0) return;
@@ -183,6 +195,39 @@ TEST_F(RuntimeFolder, SecondStartAnsweredNoEndsWithoutAWindowAndTheNextStartTake
     qvp::TInstanceLock third;
     EXPECT_FALSE(third.TryAcquire(reason));
     EXPECT_TRUE(reason.empty()) << reason;
+}
+
+TEST_F(RuntimeFolder, ASurveyFileHeldByAnotherProcessIsRefusedWithItsHolderNamed)
+{
+    const std::string survey = (runtime.Path() / "surveys" / "Well 7.qvd").string();
+    const std::string lockPath = qvp::TSurveyFileLock::LockPathFor(survey);
+    EXPECT_EQ(fs::path(lockPath).parent_path(), fs::path(qvp::SurveyProgramSocketFolder()));
+    // The same file by another spelling has the same lock.
+    EXPECT_EQ(qvp::TSurveyFileLock::LockPathFor((runtime.Path() / "surveys" / "." / "Well 7.qvd").string()), lockPath);
+    EXPECT_NE(qvp::TSurveyFileLock::LockPathFor((runtime.Path() / "surveys" / "Well 8.qvd").string()), lockPath);
+    fs::create_directories(qvp::SurveyProgramSocketFolder());
+    ::chmod(qvp::SurveyProgramSocketFolder().c_str(), 0700);
+
+    qvp::TSurveyFileLock lock;
+    std::string holder, reason;
+    {
+        TLockHolder other(lockPath, true);
+        ASSERT_TRUE(other.Locked());
+        EXPECT_EQ(lock.Claim(survey, holder, reason), qvp::TSurveyFileLock::EClaim::HeldElsewhere) << reason;
+        EXPECT_NE(holder.find("(process " + std::to_string(other.Pid()) + ")"), std::string::npos) << holder;
+    }
+    // Once the holder is gone the file is this process's, which says so.
+    ASSERT_EQ(lock.Claim(survey, holder, reason), qvp::TSurveyFileLock::EClaim::Held) << reason;
+    EXPECT_EQ(ReadFileBytes(lockPath), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(lock.Claim(survey, holder, reason), qvp::TSurveyFileLock::EClaim::Held) << reason;
+    // Another survey file takes the lock's place; the first is let go and its file removed.
+    const std::string next = (runtime.Path() / "surveys" / "Well 8.qvd").string();
+    ASSERT_EQ(lock.Claim(next, holder, reason), qvp::TSurveyFileLock::EClaim::Held) << reason;
+    EXPECT_FALSE(fs::exists(lockPath));
+    TLockHolder after(lockPath);
+    EXPECT_TRUE(after.Locked());
+    lock.Release();
+    EXPECT_FALSE(fs::exists(qvp::TSurveyFileLock::LockPathFor(next)));
 }
 
 TEST_F(RuntimeFolder, ListenerReplacesAStaleSocketAndTakesOnlyTheHandBackLine)

@@ -1,13 +1,19 @@
 // The built survey program as an operator starts it, offscreen, on the
 // simulated tool's pseudo-terminal: it talks to the tool by itself, and
-// SIGTERM ends it the normal way with exit code 0.
+// SIGTERM ends it the normal way with exit code 0, also while a window that
+// leaves only by its own buttons, the start's refusal box or the start's load
+// window shows. Each test ends the process it started, by its id, whatever
+// the outcome.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +36,68 @@ std::string LogsText(const fs::path& folder, const std::string& suffix)
     for (const auto& entry : fs::directory_iterator(folder, ec))
         if (entry.path().string().ends_with(suffix)) text += ReadFileBytes(entry.path());
     return text;
+}
+
+// Kills the process at the end of the test unless it ended and was reaped.
+class TReapOrKill {
+public:
+    explicit TReapOrKill(pid_t pid) : pid_(pid) {}
+    ~TReapOrKill()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    TReapOrKill(const TReapOrKill&) = delete;
+    TReapOrKill& operator=(const TReapOrKill&) = delete;
+    // The exit status once the process ended (false while it runs).
+    bool Ended(int& status)
+    {
+        if (pid_ <= 0) return true;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// The operator program (operator/SurveyProgramOperator.cpp) started with
+// `arguments` and `environment`, its standard output into `said`.
+pid_t StartOperatorProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                           const fs::path& said)
+{
+    arguments.insert(arguments.begin(), SIGTERM_OPERATOR_PROGRAM);
+    std::vector<char*> argv, envp;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// The user's folders of a program started by a test, in `home`.
+std::vector<std::string> ProgramEnvironment(const fs::path& home)
+{
+    return {"XDG_RUNTIME_DIR=" + (home / "run").string(), "XDG_DATA_HOME=" + (home / "data").string(),
+            "HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen"};
+}
+
+// Every file below `folder` that is not a folder (the lock, the socket).
+std::vector<std::string> FilesLeft(const fs::path& folder)
+{
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (!entry.is_directory()) left.push_back(fs::relative(entry.path(), folder).string());
+    return left;
 }
 
 }  // namespace
@@ -83,4 +151,129 @@ TEST(SurveyProgram, ConnectsToTheToolAndEndsOnSigterm)
     EXPECT_EQ(software.substr(last + 6, software.find('\n', last) - last - 6).rfind("===== PROGRAM FINISHED =====", 0),
               0u)
         << software.substr(last);
+}
+
+TEST(SurveyProgram, SigtermWithAWindowOpenEndsItCleanly)
+{
+    struct TCase {
+        const char* window;  // what the operator program sends SIGTERM at
+        bool loadFile;       // a survey file named on the command line
+        bool missingFile;    // a file named that is not there (the refusal box)
+    };
+    const TCase cases[] = {
+        {"message box", false, true},
+        {"load window", true, false},
+        {"survey log options", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        TTempDir home;
+        ::chmod(home.Path().c_str(), 0700);
+        const fs::path run = home.Path() / "run";
+        fs::create_directories(run);
+        ::chmod(run.c_str(), 0700);
+        qvsim::TSimTool tool;
+        qvsim::TSimPtyServer server{tool};
+        server.Start();
+        std::vector<std::string> arguments{"--serial-port", server.SlavePath()};
+        if (c.loadFile) {
+            WriteFileBytes(home.Path() / "well.qvd", "{}");
+            arguments.push_back((home.Path() / "well.qvd").string());
+        }
+        if (c.missingFile) arguments.push_back((home.Path() / "missing.qvd").string());
+        std::vector<std::string> environment = ProgramEnvironment(home.Path());
+        environment.push_back(std::string("QV_SIGTERM_WHEN=") + c.window);
+        const fs::path said = home.Path() / "said.txt";
+        const pid_t pid = StartOperatorProgram(arguments, environment, said);
+        ASSERT_GT(pid, 0);
+        TReapOrKill process(pid);
+
+        const fs::path logs = home.Path() / "data" / "Velmora" / "Quovane2D" / "Logs";
+        int status = -1;
+        ASSERT_TRUE(WaitUntil([&] { return process.Ended(status); }))
+            << ReadFileBytes(said) << LogsText(logs, "#Software.txt");
+        EXPECT_NE(ReadFileBytes(said).find(std::string("shown: ") + c.window), std::string::npos) << ReadFileBytes(said);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // Neither the lock nor the hand-back socket stays behind.
+        EXPECT_EQ(FilesLeft(run), std::vector<std::string>{});
+        EXPECT_NE(LogsText(logs, "#Software.txt").find("===== PROGRAM FINISHED ====="), std::string::npos)
+            << LogsText(logs, "#Software.txt");
+    }
+}
+
+TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderNamed)
+{
+    TTempDir home;
+    ::chmod(home.Path().c_str(), 0700);
+    const fs::path run = home.Path() / "run";
+    fs::create_directories(run);
+    ::chmod(run.c_str(), 0700);
+    const fs::path settings = home.Path() / "data" / "Velmora" / "Quovane2D";
+    fs::create_directories(settings);
+    const fs::path surveys = home.Path() / "surveys";
+    fs::create_directories(surveys);
+    WriteFileBytes(settings / "ZD4KSettings.ini", "[OptionSettings]\nSurveyDataDirectory=" + surveys.string() + "/\n");
+    // A survey named "Well 7" with a station: its file holds data.
+    const std::string survey = ReadFileBytes(fs::path(QV_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_survey_file/document.qvd");
+    const fs::path file = surveys / "Well 7.qvd";
+    WriteFileBytes(file, survey);
+
+    // Each instance on a tool of its own; both open the survey file and press
+    // "Start Wireline Survey".
+    qvsim::TSimTool firstTool, secondTool;
+    qvsim::TSimPtyServer firstServer{firstTool}, secondServer{secondTool};
+    firstServer.Start();
+    secondServer.Start();
+    std::vector<std::string> environment = ProgramEnvironment(home.Path());
+    environment.push_back("QV_START_SURVEY=1");
+    const fs::path firstSaid = home.Path() / "first.txt", secondSaid = home.Path() / "second.txt";
+    const pid_t first = StartOperatorProgram({"--serial-port", firstServer.SlavePath(), file.string()}, environment,
+                                             firstSaid);
+    ASSERT_GT(first, 0);
+    TReapOrKill firstProcess(first);
+    // The first holds the survey file from its survey start on.
+    const auto heldBy = [&](pid_t pid) {
+        for (const std::string& name : FilesLeft(run))
+            if (name.rfind("Quovane/survey-", 0) == 0 && ReadFileBytes(run / name) == std::to_string(pid) + "\n")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return heldBy(first); })) << ReadFileBytes(firstSaid);
+
+    const pid_t second = StartOperatorProgram({"--serial-port", secondServer.SlavePath(), file.string()},
+                                              environment, secondSaid);
+    ASSERT_GT(second, 0);
+    TReapOrKill secondProcess(second);
+    // Its survey start is refused, with the holder named, and nothing asks
+    // to overwrite the file.
+    const std::string refusal = "shown: message box: This survey file is being written by another running program";
+    const auto boxes = [&] {
+        // What showed after the press (the start asked other questions before).
+        const std::string said = ReadFileBytes(secondSaid);
+        const std::size_t pressed = said.find("pressed: Start Wireline Survey\n");
+        std::string shown;
+        if (pressed == std::string::npos) return shown;
+        std::istringstream lines(said.substr(pressed));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("shown: message box: ", 0) == 0) shown += line + "\n";
+        return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !boxes().empty(); })) << ReadFileBytes(secondSaid);
+    const std::string shown = boxes();
+    EXPECT_EQ(shown.rfind(refusal, 0), 0u) << shown;
+    EXPECT_NE(shown.find("(process " + std::to_string(first) + "):"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("overwrite"), std::string::npos) << shown;
+
+    for (const pid_t pid : {second, first}) ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    for (TReapOrKill* process : {&secondProcess, &firstProcess}) {
+        int status = -1;
+        ASSERT_TRUE(WaitUntil([&] { return process->Ended(status); }));
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    // Neither wrote the file (the first still waits for its answer to the
+    // overwrite question), and no lock stays behind.
+    EXPECT_EQ(ReadFileBytes(file), survey);
+    EXPECT_EQ(FilesLeft(run), std::vector<std::string>{});
 }
