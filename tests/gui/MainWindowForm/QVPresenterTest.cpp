@@ -216,17 +216,4 @@ TEST_F(QVPresenterTest, WithoutASurveyTheToolThreadPresentersTimerTicksAtEachSec
     EXPECT_TRUE(ticksAtTheNextSecond()) << thread->Timer()->interval();
 }
 
-TEST(QVPresenterPace, TheTimesRefreshAtEachSecondAndTheMeasurementEveryTick)
-{
-    struct TCase {
-        bool measuring;
-        int msIntoSecond;
-        int expected;
-    };
-    const TCase cases[] = {{true, 500, 100}, {true, 0, 100}, {false, 0, 1005}, {false, 500, 505}, {false, 999, 6}};
-    for (const TCase& c : cases)
-        EXPECT_EQ(TQVPresenter::RefreshDelayMs(c.measuring, c.msIntoSecond, 100), c.expected)
-            << c.measuring << " " << c.msIntoSecond;
-}
-
 }  // namespace

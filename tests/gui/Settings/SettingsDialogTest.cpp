@@ -181,7 +181,8 @@ TEST_F(SettingsDialog, ARefusedSurveyNameStopsTheSaveAtTheName)
     QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(manager->GetOptionSettings().GetSurveyName(), "Run1");
-    EXPECT_EQ(dialog.Survey->SurveyNameErrorLabel->text().toStdString(), TOptionSettings::SurveyNameSafetyError("a/b"));
+    EXPECT_EQ(dialog.Survey->SurveyNameErrorLabel->text().toStdString(),
+              "Survey name may not contain '/', '\\' or \"..\".");
     EXPECT_FALSE(dialog.Survey->SurveyNameErrorLabel->text().isEmpty());
     EXPECT_EQ(dialog.GetPageIndex(), TSettings::SurveyPage);
     EXPECT_EQ(dialog.focusWidget(), dialog.Survey->SurveyNameEdit);
@@ -449,7 +450,8 @@ TEST_F(SurveySettingsDialog, ARefusedNameShowsWhyAndKeepsTheStoredName)
     QTest::mouseClick(dialog.SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(options().GetSurveyName(), "Run1");
-    EXPECT_EQ(dialog.Survey->SurveyNameErrorLabel->text().toStdString(), TOptionSettings::SurveyNameSafetyError("a/b"));
+    EXPECT_EQ(dialog.Survey->SurveyNameErrorLabel->text().toStdString(),
+              "Survey name may not contain '/', '\\' or \"..\".");
     EXPECT_EQ(dialog.GetPageIndex(), 0);
     EXPECT_EQ(dialog.focusWidget(), dialog.Survey->SurveyNameEdit);
 }
@@ -551,7 +553,7 @@ TEST_F(SurveySettingsDialog, TheRedTextsFollowWhatIsTyped)
     const TStep steps[] = {
         {"a name", s.SurveyNameEdit, "Run5", s.SurveyNameErrorLabel, ""},
         {"a name the tool reads as a command", s.SurveyNameEdit, "!Run", s.SurveyNameErrorLabel,
-         TOptionSettings::SurveyNameSafetyError("!Run")},
+         "Survey name may not start with a '!'"},
         {"the name taken back", s.SurveyNameEdit, "", s.SurveyNameErrorLabel, "Please set a survey name"},
         {"a latitude", s.LatitudeEdit, "45.5", s.LatitudeErrorLabel, ""},
         {"no number", s.LatitudeEdit, "north", s.LatitudeErrorLabel, "The latitude must be a number of degrees."},
