@@ -290,6 +290,14 @@ bool TMainPresenter::IsDataFileName(const std::string& path)
     return extension == ".zdrw" || extension == ".zdpr" || extension == ".qvd";
 }
 
+std::string TMainPresenter::CommandLineFileRefusal(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return "Cannot open " + path + ": there is no such file.";
+    if (!IsDataFileName(path)) return "Cannot open " + path + ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".";
+    return {};
+}
+
 bool TMainPresenter::RefusedDuringSurvey(const std::string& path)
 {
     // The running survey saves after every station to the file its settings

@@ -87,6 +87,8 @@ public:
     bool LoadFile(const std::string& path);
     // A name LoadFile takes: ".qvd", ".zdpr" or ".zdrw", in this case.
     static bool IsDataFileName(const std::string& path);
+    // Why a file named on the command line cannot be opened ("" when it can).
+    static std::string CommandLineFileRefusal(const std::string& path);
     // The "Data" menu (user-interface thread). Load and reprocess are
     // refused while a survey runs. Reprocess replaces the survey data with
     // the picked file computed again, asking first when the survey data

@@ -1,7 +1,6 @@
 #include "gui/MainWindowForm/MainWindow.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 
 #include <QAction>
@@ -30,6 +29,8 @@
 #include "gui/Forms/BearingCalculator.h"
 #include "gui/Forms/Compass.h"
 #include "gui/Forms/DigitInput.h"
+#include "gui/MainWindowForm/CloseQuestion.h"
+#include "gui/MainWindowForm/MainWindowShortcuts.h"
 #include "gui/Presenters/DepthPresenter.h"
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
@@ -241,9 +242,9 @@ void TMainWindow::LogHeldBackLines(long peer, std::size_t lines)
 {
     if (!SoftwareLog) return;
     const std::string who = peer > 0 ? " (process " + std::to_string(peer) + ")" : std::string();
-    SoftwareLog->Warn("Hand-Back Messages Dropped: " + std::to_string(lines) + " more lines from the peer not logged" +
-                          who,
-                      LogSource, __LINE__);
+    const std::string count = std::to_string(lines);
+    SoftwareLog->Warn("Hand-Back Messages Dropped: " + count + " more lines from the peer not logged" + who, LogSource,
+                      __LINE__);
 }
 
 void TMainWindow::SaveSurveyDataActionExecute() { if (MainPresenter) MainPresenter->SaveSurveyData(); }
@@ -316,12 +317,7 @@ void TMainWindow::ReconnectDevice()
 
 void TMainWindow::LoadCommandLineFile(const std::string& file)
 {
-    std::string refused;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        refused = "Cannot open " + file + ": there is no such file.";
-    else if (!TMainPresenter::IsDataFileName(file))
-        refused = "Cannot open " + file + ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".";
+    const std::string refused = TMainPresenter::CommandLineFileRefusal(file);
     if (!refused.empty()) {
         SoftwareLog->Warn("Command Line File Refused: " + refused, LogSource, __LINE__);
         TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
@@ -333,10 +329,9 @@ void TMainWindow::LoadCommandLineFile(const std::string& file)
 
 void TMainWindow::LoadDroppedFiles(const std::vector<std::string>& paths)
 {
-    for (const std::string& path : paths) {
-        if (!MainPresenter) return;
-        MainPresenter->LoadFile(path);
-    }
+    // A load may end in the window closing: look again before each.
+    for (const std::string& path : paths)
+        if (MainPresenter) MainPresenter->LoadFile(path);
 }
 
 void TMainWindow::DataTimerTimer()
@@ -418,57 +413,10 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool TMainWindow::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || !MainPresenter) return false;
-    // Each logs its text first.
-    const auto log = [this](const char* text) { SoftwareLog->Verbose(text, LogSource, __LINE__); };
-    const TMainMenu& menu = *MainMenu;
-    switch (key) {
-    case Qt::Key_A:
-        log("Show Secondary Compass Shortcut");
-        menu.CompassWindowAction->trigger();
-        break;
-    case Qt::Key_C:
-        log("Configure Connection Shortcut");
-        menu.ConfigureConnectionAction->trigger();
-        break;
-    case Qt::Key_D:
-        log("Show Terminal Window Shortcut");
-        MainPresenter->PostEvent(IMainPresenter::EventShowTerminal);
-        break;
-    case Qt::Key_E:
-        log("Gyro Data Dump Shortcut");
-        if (SurveyActionsPage->DownloadDataBtn->isEnabled()) SurveyActionsPage->DownloadDataBtn->click();
-        break;
-    case Qt::Key_L:
-        log("Tool Log File Shortcut");
-        menu.ToolLogsAction->trigger();
-        break;
-    case Qt::Key_M:
-        log("Load Motor Controller Shortcut");
-        MainPresenter->PostEvent(TMainPresenter::EventSendMCProgram);
-        break;
-    case Qt::Key_R:
-        log("Redraw Tables Shortcut");
-        TimeDepthPage->TimeDepthRedrawGridAction->trigger();
-        RawDataPage->RawDataRedrawGridAction->trigger();
-        SurveyLogPage->SurveyLogRedrawGridAction->trigger();
-        break;
-    case Qt::Key_S:
-        log("Testing Parameters Shortcut");
-        menu.TestingSettingAction->trigger();
-        break;
-    case Qt::Key_W:
-        log("Wireline State Update Shortcut");
-        menu.ModemStatusUpdateAction->trigger();
-        break;
-    case Qt::Key_Z:
-        log("Wireline Reset Shortcut");
-        menu.ModemResetAction->trigger();
-        break;
-    default:
-        return false;
-    }
-    return true;
+    if (!MainPresenter) return false;
+    return TMainWindowShortcuts::Act(key, modifiers,
+                                     {*MainMenu, *MainPresenter, *SurveyActionsPage, *TimeDepthPage, *RawDataPage,
+                                      *SurveyLogPage, *SoftwareLog});
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -502,26 +450,7 @@ void TMainWindow::closeEvent(QCloseEvent* event)
 
 bool TMainWindow::MayClose()
 {
-    const std::vector<std::string> unsaved = MainPresenter->GetSurveyData().UnsavedParts();
-    if (unsaved.empty())
-        return TUserResponse().Ask("Are you sure?", CloseQuestion, qvp::mb::OkCancel | qvp::mb::IconQuestion) ==
-               qvp::answer::Ok;
-    // Stations deleted or added to a log, logs made or imported reach the
-    // file only through a save: closing is the last chance to keep them.
-    SoftwareLog->Info("Close With Unsaved Changes: " + TMainPresenter::UnsavedPartsText(unsaved), LogSource,
-                      __LINE__);
-    const std::string text = "The survey data has changes that are not saved in a survey file: " +
-                             TMainPresenter::UnsavedPartsText(unsaved) + ".\n\n" + UnsavedCloseQuestion;
-    switch (TUserResponse().Ask("Are you sure?", text, qvp::mb::YesNoCancel | qvp::mb::IconWarning)) {
-    case qvp::answer::Yes:
-        // Closed only once they are on disk; a cancelled or failed save keeps the program open.
-        return MainPresenter->SaveSurveyData();
-    case qvp::answer::No:
-        SoftwareLog->Warn("Closed Without Saving: " + TMainPresenter::UnsavedPartsText(unsaved), LogSource, __LINE__);
-        return true;
-    default:
-        return false;
-    }
+    return TCloseQuestion::MayClose(*MainPresenter, *SoftwareLog, CloseQuestion, UnsavedCloseQuestion);
 }
 
 void TMainWindow::CloseWithoutQuestion()

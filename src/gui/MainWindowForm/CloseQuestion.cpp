@@ -1,0 +1,36 @@
+#include "gui/MainWindowForm/CloseQuestion.h"
+
+#include <string>
+#include <vector>
+
+#include "core/DataModels/SurveyData.h"
+#include "core/Logging/LogFile.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "gui/MainPresenter/MainPresenter.h"
+#include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "platform/MessageBoxCodes.h"
+
+bool TCloseQuestion::MayClose(TMainPresenter& presenter, TLogFile& log, const char* plainQuestion,
+                              const char* unsavedQuestion)
+{
+    const std::vector<std::string> unsaved = presenter.GetSurveyData().UnsavedParts();
+    if (unsaved.empty())
+        return TUserResponse().Ask("Are you sure?", plainQuestion, qvp::mb::OkCancel | qvp::mb::IconQuestion) ==
+               qvp::answer::Ok;
+    // Stations deleted or added to a log, logs made or imported reach the
+    // file only through a save: closing is the last chance to keep them.
+    const std::string parts = TMainPresenter::UnsavedPartsText(unsaved);
+    log.Info("Close With Unsaved Changes: " + parts, PageWidgets::LogSource, __LINE__);
+    const std::string text =
+        "The survey data has changes that are not saved in a survey file: " + parts + ".\n\n" + unsavedQuestion;
+    switch (TUserResponse().Ask("Are you sure?", text, qvp::mb::YesNoCancel | qvp::mb::IconWarning)) {
+    case qvp::answer::Yes:
+        // Closed only once they are on disk; a cancelled or failed save keeps the program open.
+        return presenter.SaveSurveyData();
+    case qvp::answer::No:
+        log.Warn("Closed Without Saving: " + parts, PageWidgets::LogSource, __LINE__);
+        return true;
+    default:
+        return false;
+    }
+}
