@@ -33,7 +33,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -674,12 +676,34 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
         });
     };
     ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->MemoryDownloadDataAction->isEnabled(); }));
+    // The download succeeded but found nothing: its window stays with the
+    // count until the operator has read it and pressed Done. It is modal
+    // inside the event loop this test serves: looked at from a timer.
+    QStringList downloadLines;
+    QTimer operatorAtTheWindow;
+    QObject::connect(&operatorAtTheWindow, &QTimer::timeout, [&] {
+        auto* download = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = download ? download->findChild<QListWidget*>("ProgressListBox") : nullptr;
+        // Finished, with its closing lines written.
+        if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "SFinished.") return;
+        operatorAtTheWindow.stop();
+        for (int i = 0; i < list->count(); ++i) downloadLines << list->item(i)->text();
+        SaveArtefact(*download, "demo-download-matched-nothing-window");
+        QTest::mouseClick(download->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
+    });
+    operatorAtTheWindow.start(5);
     window->SurveyActionsPage->MemoryDownloadDataAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return searched() || !failures.Failed.empty(); }));
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
-    // The download's window closed as it succeeded; the grid follows by itself.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !downloadLines.isEmpty(); }));
+    EXPECT_TRUE(downloadLines.contains(QStringLiteral("W0 of 3 entries found.")))
+        << downloadLines.join(" | ").toStdString();
+    // The grid follows by itself, and the count stays in the status line.
     ASSERT_TRUE(Serve(dispatcher, [&] { return states() == std::vector<std::string>(3, "NOT FOUND"); }))
         << ::testing::PrintToString(states());
+    EXPECT_TRUE(Serve(dispatcher, [&] {
+        return window->StatusCaption->ProgressCaption->text() == "Finished dumping data. 0 of 3 entries found.";
+    })) << window->StatusCaption->ProgressCaption->text().toStdString();
     EXPECT_TRUE(failures.Failed.empty());
     window->MainPageControl->setCurrentWidget(grid.parentWidget());
     SaveArtefact(*window, "demo-download-matched-nothing");
