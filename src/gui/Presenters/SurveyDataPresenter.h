@@ -9,6 +9,7 @@
 //
 // Lock order: this presenter's mutex, then the models' own. The base's
 // registry has a mutex of its own and never takes this one.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ class QMenu;
 class TDataGrid;
 class TMemoryGridPresenter;
 class TPaintBox;
+class TProgressView;
 class TRawDataGridPresenter;
 class TSettingsManager;
 class TSurveyData;
@@ -72,6 +74,11 @@ public:
     void BindRawDataExportFileActions(const std::string& window, QAction* exportQualityControl,
                                       QAction* exportPackets);
     void BindAddToSurveyActions(QAction* add, QAction* addAll, QAction* clearAll);
+    // Where adding to the survey and deleting raw stations say what they did
+    // (the main window's status line); null: nowhere.
+    void SetStatusLine(TProgressView* statusLine);
+    // The current depth (metres) the time/depth grid's Add Station takes.
+    void SetCurrentDepth(std::function<double()> currentDepth);
 
     // The raw station of the raw grid's selected row into the active survey log.
     void AddToSurvey();
@@ -94,6 +101,7 @@ private:
     void Refresh(bool forced);
     void RefreshOwnViews(bool forced);
     void UpdateAddActions();
+    void SayOnStatusLine(const std::string& text);
     TQualityControlGridPresenter* FindQualityGrid(const std::string& window);
     void HookRawGrid(TDataGrid* grid);
     std::string StorePath() const;
@@ -102,6 +110,8 @@ private:
     TSurveyData& document_;
     TSettingsManager& settings_;
     QPointer<QAction> addAction_, addAllAction_, clearAllAction_;
+    TProgressView* statusLine_ = nullptr;
+    std::function<double()> currentDepth_;
     std::map<std::string, TCompassPresenter> compassViews_;
     std::unique_ptr<TMemoryGridPresenter> timeDepthGrid_;
     std::map<std::string, TQualityControlGridPresenter> qualityGrids_;

@@ -417,7 +417,8 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
 
     // "Start Wireline Survey" before the survey has a name: the settings
     // come up; the operator names it, gives the latitude, picks the
-    // shortest measurement and saves, then starts again.
+    // shortest measurement and saves, and the survey starts without a
+    // second press.
     hands.Then<QDialog>("Settings", [](QDialog& settings) {
         EXPECT_EQ(settings.objectName(), QStringLiteral("Settings"));
         auto* time = Named<QLabel>(settings, "MeasurementTimeEdit");
@@ -431,8 +432,6 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
     TQVTool& tool = window->Presenter()->GetTool();
-    EXPECT_FALSE(tool.IsInSurvey());
-    Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
     })) << software.Text();
