@@ -3,6 +3,7 @@
 // main installs the Qt ones before any worker starts; tests install fakes.
 // Order at exit: dispatcher Shutdown(), join the workers, then uninstall.
 #include <functional>
+#include <string>
 
 #include "platform/UiDispatcher.h"
 #include "platform/UserDialogs.h"
@@ -17,6 +18,14 @@ void InstallUserDialogs(IUserDialogs* dialogs);
 // Runs `call` on the user-interface thread and waits (at once on that
 // thread). False when refused: shutting down, or no dispatcher installed.
 [[nodiscard]] bool RunOnUiThread(const std::function<void()>& call);
+
+// The folder a file dialog opens in when its request names none: the
+// program's data folder, not the folder the program was started from. The
+// program installs it once its folders are known and removes it (empty
+// function) before they go; without one the dialog chooses. Any thread.
+void InstallFileDialogFolder(std::function<std::string()> folder);
+// The installed folder now, or an empty text.
+std::string FileDialogFolder();
 
 // Installs both for a scope and puts the previous ones back (tests, main).
 class TUiServicesScope {

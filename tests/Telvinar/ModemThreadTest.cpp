@@ -210,15 +210,13 @@ TEST_F(ModemThreadOverUsb, ToolPowerTurnedOffLeavesTheToolNotActive)
     EXPECT_EQ(lintrel->GetToolDetails(), std::vector<std::string>{"Not Active"});
     EXPECT_FALSE(lintrel->GetLiveFlags().ToolBackground);
 
-    // Power back on: the tool is not known to answer until it is checked again.
+    // Power back on: the tool is checked at once and its box shows it, no Check Tool needed.
     lintrel->QueueToolPowerOn();
     ASSERT_TRUE(WaitForLine("F Tool power turned on."));
-    ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(lintrel->GetToolDetails(), std::vector<std::string>{"Not Active"});
-    lintrel->QueueToolDigest();
     ASSERT_TRUE(WaitForLine("F Got tool digest.", 2));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(lintrel->GetToolDetails().front(), "Active");
+    EXPECT_TRUE(lintrel->GetLiveFlags().ToolBackground);
 }
 
 TEST_F(ModemThreadOverUsb, GetLogsFromSilentModemsCountsTheWaitDownAndWritesNoFile)

@@ -1,5 +1,6 @@
 #include "Telvinar/Actions/ModemPowerToolAction.h"
 
+#include "Telvinar/Actions/TelvinarToolDigestAction.h"
 #include "Telvinar/Commander/TelvinarModemCommander.h"
 #include "Telvinar/presenters/ToolDetails.h"
 #include "core/Connections/Communicator.h"
@@ -18,8 +19,14 @@ bool TModemPowerToolAction::Execute() { return On ? TurnToolPowerOn() : TurnTool
 
 bool TModemPowerToolAction::TurnToolPowerOn()
 {
-    return ReportStep("Turning tool power on.", [this] { return ToolPowerOn(Comm(), Progress()); },
-                      "Tool power turned on.", "Could not turn on tool power.");
+    const bool on = ReportStep("Turning tool power on.", [this] { return ToolPowerOn(Comm(), Progress()); },
+                               "Tool power turned on.", "Could not turn on tool power.");
+    // The tool box shows the powered tool at once: its digest is asked for
+    // now, as Check Tool would. Whether it answers is the box's news; the
+    // power itself did come on.
+    if (on && Tool && Comm().ConnectionState().ModemCommunicator().IsToolPowerOn())
+        (void)CheckToolDigest(Comm(), Progress(), *Tool, TToolDigestAction::Tries);
+    return on;
 }
 
 bool TModemPowerToolAction::TurnToolPowerOff()

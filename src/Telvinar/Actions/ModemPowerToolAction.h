@@ -1,7 +1,8 @@
 #pragma once
 // Tool power on or off (on unless told otherwise): the downhole modem's
 // power to the tool. A tool whose power went off no longer counts as
-// answering: its last check is void until the next one.
+// answering: its last check is void until the next one; a tool whose power
+// came on is checked at once.
 #include "Telvinar/ModemThread/CommAction.h"
 
 namespace Telvinar {

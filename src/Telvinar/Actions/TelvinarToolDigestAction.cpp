@@ -14,25 +14,27 @@ TToolDigestAction::TToolDigestAction(std::shared_ptr<ICommunicator> communicator
 {
 }
 
-bool TToolDigestAction::GetDigest()
+bool CheckToolDigest(ICommunicator& comm, TProgressView& progress, TToolDetails& details, int tries)
 {
-    Progress().Start("Getting tool digest.");
+    progress.Start("Getting tool digest.");
     // The framing flags come back (and logging resumes) however this ends.
-    TConnectionStateRestorer restorer(Comm());
-    Comm().EnablePrefixedCommands();
-    Comm().EnableOnesComplement();
+    TConnectionStateRestorer restorer(comm);
+    comm.EnablePrefixedCommands();
+    comm.EnableOnesComplement();
     TDigestHeaderPacket digest;
-    if (!digest.Request(Comm(), Tries)) {
-        Progress().Finish("Could not get tool digest.");
-        Details.SetActive(false);
+    if (!digest.Request(comm, tries)) {
+        progress.Finish("Could not get tool digest.");
+        details.SetActive(false);
         return false;
     }
-    Progress().Finish("Got tool digest.");
-    Details.SetActive(true);
-    Details.SetSerialNumber(digest.GetSerialNumber());
-    Details.SetFirmware(digest.GetFirmwareVersionText());
-    Details.SetHardware(digest.GetHardwareVersionText());
+    progress.Finish("Got tool digest.");
+    details.SetActive(true);
+    details.SetSerialNumber(digest.GetSerialNumber());
+    details.SetFirmware(digest.GetFirmwareVersionText());
+    details.SetHardware(digest.GetHardwareVersionText());
     return true;
 }
+
+bool TToolDigestAction::GetDigest() { return CheckToolDigest(Comm(), Progress(), Details, Tries); }
 
 }  // namespace Telvinar

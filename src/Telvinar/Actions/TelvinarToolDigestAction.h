@@ -7,6 +7,10 @@ namespace Telvinar {
 
 class TToolDetails;
 
+// The digest header asked of the tool with `tries` tries, the outcome in
+// `details` (active or not, serial number, versions) and on the progress view.
+bool CheckToolDigest(ICommunicator& comm, TProgressView& progress, TToolDetails& details, int tries);
+
 class TToolDigestAction : public ICommAction {
 public:
     static constexpr int Tries = 3;

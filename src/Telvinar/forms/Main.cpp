@@ -327,7 +327,15 @@ void TMain::BindActions(TWirelinePresenter& presenter)
 
 void TMain::UpdateLabelsTimerTimer()
 {
-    if (MainPresenter) MainPresenter->PostRequest(IPresenterRequests::RefreshRequest);
+    if (!MainPresenter) return;
+    MainPresenter->PostRequest(IPresenterRequests::RefreshRequest);
+    // No command queued or running: a full bar would read as work going on,
+    // or as success after a failure. Rested from here, so the modem thread
+    // never waits for it.
+    const bool barBusy = ProgressBar->maximum() == ProgressBar->minimum() ||
+                         ProgressBar->value() != ProgressBar->minimum();
+    TLintrelActor* lintrel = MainPresenter->Lintrel();
+    if (barBusy && lintrel && !lintrel->HasItems()) MainPresenter->ProgressView().Rest();
 }
 
 void TMain::closeEvent(QCloseEvent* event)

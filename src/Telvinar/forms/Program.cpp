@@ -30,6 +30,8 @@ int RunProgram(int argc, char** argv, const std::function<void(TMain&)>& shown)
     TBootloader::Install();
 
     const std::string dataFolder = TMain::GetDataFolder();
+    // File dialogs (firmware images, logs) open in the data folder, not where the program was started.
+    qvp::InstallFileDialogFolder([dataFolder] { return dataFolder; });
     TLogManager& logs = TLogManager::Instance();
     logs.Start(dataFolder);
     const std::string port = argc > 1 ? argv[1] : "";
@@ -41,6 +43,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TMain&)>& shown)
     if (shown) shown(window);
     const int code = app.exec();
     window.Shutdown();
+    qvp::InstallFileDialogFolder({});
     dispatcher.Shutdown();
     // The writers drain now, while the clock they stamp with still exists.
     logs.StopLogs();

@@ -9,10 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "Telvinar/Actions/ShowAttenuationAction.h"
+#include "Telvinar/Commander/TelvinarModemCommander.h"
 #include "Telvinar/Connection/Connections.h"
 #include "Telvinar/Connection/UtilityDialogs.h"
+#include "core/Connections/Communicator.h"
 #include "core/Connections/ConnectionState.h"
 #include "core/Lintrel/ModemAttenuation.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/RadioGroup.h"
 #include "platform/MessageBoxCodes.h"
@@ -79,6 +83,12 @@ TSetAttenuation::TSetAttenuation(QWidget* owner, TConnections& connections)
     SetDHAttenuationBtn->setObjectName("SetDHAttenuationBtn");
     connect(SetUHAttenuationBtn, &QPushButton::clicked, this, [this] { SetUHAttenuationBtnClick(); });
     connect(SetDHAttenuationBtn, &QPushButton::clicked, this, [this] { SetDHAttenuationBtnClick(); });
+
+    AttenuationStatusLabel = new QLabel(this);
+    AttenuationStatusLabel->setObjectName("AttenuationStatusLabel");
+    AttenuationStatusLabel->setWordWrap(true);
+    AttenuationStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    AttenuationStatusLabel->setGeometry(4, StatusTop, ClientWidth - 8, StatusHeight);
 
     DoneBtn = new QPushButton("Done", this);
     DoneBtn->setObjectName("DoneBtn");
@@ -174,20 +184,51 @@ void TSetAttenuation::SendSetting(bool uphole)
         Message("No Attenuation Levels to set!");
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The exchange lets the window repaint: meanwhile no second click may
+    // start another on the same link.
+    struct TBusy {
+        QWidget& dialog;
+        explicit TBusy(QWidget& d) : dialog(d)
+        {
+            dialog.setEnabled(false);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ~TBusy()
+        {
+            QApplication::restoreOverrideCursor();
+            dialog.setEnabled(true);
+        }
+    } busy(*this);
     const std::string code = TModemAttenuation::MakeSettingCode(combo->currentIndex(), group->ItemIndex());
-    bool sent = false;
-    try {
-        sent = TModemCommunicator::SetAttenuation(*Connections.GetCommunicator(), code, uphole);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    if (sent)
-        Connections.NoteAttenuationSent(uphole, code);
-    else
+    const std::string modem = uphole ? "UH" : "DH";
+    ShowStatus("Sending " + modem + " attenuation setting...");
+    ICommunicator& comm = *Connections.GetCommunicator();
+    if (!TModemCommunicator::SetAttenuation(comm, code, uphole)) {
+        ShowStatus("Could not set " + modem + " attenuation.");
         Message("Could not set attenuation.");
+        return;
+    }
+    Connections.NoteAttenuationSent(uphole, code);
+    // What was sent shows at once; the modem's own report follows it.
+    const std::string sent = TShowAttenuationAction::SentText(uphole, code);
+    ShowStatus(sent + " Reading it back...");
+    TProgressView quiet;
+    if (!GetModemStatus(comm, quiet)) {
+        ShowStatus(sent + " Read back failed: no status from the modems.");
+        return;
+    }
+    TModemState& modems = Modems(Connections);
+    ShowStatus(sent + " Read back: " + modem + " " +
+               (uphole ? modems.GetUHAttenuationText() : modems.GetDHAttenuationText()) + ".");
+    SelectCurrentLevels();
+    ShowAttenuationTypes();
+}
+
+void TSetAttenuation::ShowStatus(const std::string& text)
+{
+    AttenuationStatusLabel->setText(QString::fromStdString(text));
+    // Painted now: the next step holds this thread for seconds.
+    AttenuationStatusLabel->repaint();
 }
 
 void TSetAttenuation::Message(const char* text)

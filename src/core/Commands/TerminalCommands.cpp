@@ -237,7 +237,7 @@ bool ReadToolLog(ICommunicator& communicator, const std::string& filePath)
     for (const std::string& line : log) file << line << "\r\n";
     file.close();
     if (!file) {
-        TerminalLog().Error("Tool TerminalLog Not Saved: " + filePath, __FILE__, __LINE__);
+        TerminalLog().Error("Tool Log Not Saved: " + filePath, __FILE__, __LINE__);
         return false;
     }
     return true;

@@ -160,11 +160,12 @@ void TLongProgress::FormActivate()
 void TLongProgress::Activate()
 {
     if (IsRunning()) return;
-    if (Run() || IsDone()) {
+    const bool succeeded = Run();
+    if ((succeeded && !KeepOpenAfterSuccess()) || IsDone()) {
         if (Sink) Sink->PostClose();
         return;
     }
-    if (Sink) Sink->ShowErrorBar();
+    if (!succeeded && Sink) Sink->ShowErrorBar();
 }
 
 void TLongProgress::CloseWindow()

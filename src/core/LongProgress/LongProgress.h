@@ -69,6 +69,9 @@ public:
     // Starts the operation's worker, keeps the user-interface thread serving
     // it until it ends, writes the closing lines; true on success.
     virtual bool Run() = 0;
+    // After a successful run: true keeps the window open for the operator to
+    // read a result that is not the whole success (closed with Done).
+    virtual bool KeepOpenAfterSuccess() const { return false; }
     // Asks the running operation to give up.
     virtual void Stop() = 0;
 
@@ -124,7 +127,7 @@ private:
     std::string MessageText;
 
     std::string CaptionText = "Long Progress";
-    // The tool operations' caption.
+    // The connection's caption; the other operations name their own.
     std::string StopCaptionText = "Stop Connecting";
     ILongProgressSink* Sink = nullptr;
     bool Activated = false;

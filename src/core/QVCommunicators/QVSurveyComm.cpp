@@ -62,7 +62,8 @@ EGyroPacketResult TakeGyroDataPacket(ICommunicator& communicator, TSurveyData& s
         const std::string number = std::to_string(model.GetStationNumber());
         log.Info("Station " + number + " Already In Survey As Raw Station " + std::to_string(held), LogSource,
                  __LINE__);
-        progress.Finish("Station " + number + " is already in the survey: not added again.");
+        // Named by the raw-data grid's number, the one the operator can find.
+        progress.Finish("Station " + std::to_string(held) + " is already in the survey: not added again.");
         return EGyroPacketResult::AlreadyInSurvey;
     }
     survey.AddRawStation(*packet.Model(), Elapsed(tool), depth.GetCurrentDepth());

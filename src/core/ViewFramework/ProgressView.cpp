@@ -20,6 +20,8 @@ void TProgressView::Finish(const std::string& text) { Post(0, text, KindToMaximu
 
 void TProgressView::Marquee(const std::string& text) { Post(0, text, KindMarquee); }
 
+void TProgressView::Rest() { Post(0, std::string(), KindRest); }
+
 void TProgressView::Countdown(std::int32_t seconds, const std::string& text)
 {
     const std::int64_t n = seconds;
@@ -92,6 +94,10 @@ void TProgressView::ApplyToView(const TUpdateView& view, const TUpdateDetails& d
         case KindMarquee:
             bar.SetMarquee(true);
             break;
+        case KindRest:
+            bar.SetMarquee(false);
+            bar.SetPosition(bar.Minimum());
+            break;
         default: {
             const std::int64_t stepped = std::int64_t{bar.Position()} + details.Value;
             bar.SetPosition(static_cast<std::int32_t>(
@@ -100,6 +106,7 @@ void TProgressView::ApplyToView(const TUpdateView& view, const TUpdateDetails& d
         }
         }
     }
+    if (details.Kind == KindRest) return;
     if (view.Label && !details.Text.empty()) view.Label->SetText(details.Text);
     if (view.List) {
         qvp::IListSink& list = *view.List;

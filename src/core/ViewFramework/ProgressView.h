@@ -35,6 +35,8 @@ public:
     static constexpr std::int16_t KindToMinimum = 3;
     static constexpr std::int16_t KindToMaximum = 4;
     static constexpr std::int16_t KindMarquee = 6;
+    // The bar at rest (empty, no marquee); no text.
+    static constexpr std::int16_t KindRest = 7;
 
     TProgressView();
     ~TProgressView();
@@ -45,6 +47,8 @@ public:
     void Progress(std::int32_t value, const std::string& text);
     void Finish(const std::string& text);
     void Marquee(const std::string& text);
+    // Nothing running any more: the bar empties; the lines stay as they are.
+    void Rest();
     // The text, then "Waiting: n seconds." down to 2 and "Waiting: 1 second.",
     // one line a second; returns after the last second. Stops early when the
     // program is closing.

@@ -304,9 +304,14 @@ void TSurveyLogsView::FillSurveyList()
         auto* item = new QListWidgetItem(Q(name), SurveyNameList);
         item->setToolTip(Q(name));
     }
-    ActiveSurveyLabel->setText(Q(logs_.GetActiveSurveyLogName()));
+    const std::string active = logs_.GetActiveSurveyLogName();
+    ActiveSurveyLabel->setText(Q(active));
+    // The active log's row: after a survey file was loaded the row remembered
+    // from before names another log.
     const int count = SurveyNameList->count();
-    SurveyNameList->setCurrentRow(remembered >= 0 && remembered < count ? remembered : count - 1);
+    const int activeRow = RowOf(active);
+    if (activeRow >= 0) SurveyNameList->setCurrentRow(activeRow);
+    else SurveyNameList->setCurrentRow(remembered >= 0 && remembered < count ? remembered : count - 1);
 }
 
 std::string TSurveyLogsView::SelectedSurveyName()

@@ -93,6 +93,9 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     SurveyData = std::make_unique<TSurveyData>(*SettingsManager, Tool->Calibration(), *SoftwareLog);
     SurveyDataViews = std::make_unique<TSurveyDataPresenter>(*SurveyData, *SettingsManager);
     SurveyDataViews->SetSurveyRunning([this] { return Tool->IsInSurvey(); });
+    SurveyDataViews->SetStatusLine(ProgressView.get());
+    qvp::InstallFileDialogFolder([this] { return FileDialogFolder(); });
+    SurveyDataViews->SetCurrentDepth([this] { return Depth->GetCurrentDepth(); });
     if (parts.SurveyLogsWindow) {
         SurveyLogs = parts.SurveyLogsWindow(parts.Owner, *SurveyDataViews, *SettingsManager,
                                             *SurveyData->GetSurveyLogs());
@@ -125,9 +128,20 @@ TMainPresenter::TMainPresenter(const TParts& parts)
 
 TMainPresenter::~TMainPresenter()
 {
+    qvp::InstallFileDialogFolder({});
     // Normally done by the main window's close; a last resort otherwise.
     StopTimers();
     Finish();
+}
+
+std::string TMainPresenter::FileDialogFolder() const
+{
+    // The survey data folder as the settings name it now; the program's data
+    // folder while that one does not exist.
+    const std::string surveys = SettingsManager->GetOptionSettings().GetSurveyDataDirectory();
+    std::error_code error;
+    if (!surveys.empty() && std::filesystem::is_directory(surveys, error)) return surveys;
+    return WithoutDelimiter(Folder);
 }
 
 void TMainPresenter::LogTimeOffset()

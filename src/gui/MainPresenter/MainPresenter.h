@@ -100,6 +100,9 @@ public:
     static std::string UnsavedPartsText(const std::vector<std::string>& parts);
 
     static std::string GetVersionText();
+    // Where the file dialogs open: the survey data folder, or the program's
+    // data folder while that does not exist. Any thread.
+    std::string FileDialogFolder() const;
 
     // User-interface thread, first step of the shutdown: the timers made
     // for this presenter (the tool thread's, the auto-timer) stop and the

@@ -41,8 +41,8 @@ TSurveyInfoBoxPainter::TSurveyInfoBoxPainter(TDisplaySettings& display) : displa
 std::vector<QString> TSurveyInfoBoxPainter::StationLines(const TSurveyLogStation& station) const
 {
     const bool metric = display_.IsMetric();
-    // Inclination as dip whatever the zero convention: the box reads the
-    // hole's attitude against the horizontal, as the planning view shows it.
+    // Inclination in the zero convention the grids use: the box names the
+    // same reading the operator sees in the survey log grid.
     return {
         QStringLiteral("Station ") + QString::number(station.GetStationNumber()),
         QStringLiteral("MD: ") + Q(station.GetDepthText(2, metric, true)),
@@ -52,7 +52,7 @@ std::vector<QString> TSurveyInfoBoxPainter::StationLines(const TSurveyLogStation
         QStringLiteral("TVD: ") + Q(station.GetTrueVerticalDepthText(2, metric, true)),
         QStringLiteral("VS: ") + Q(station.GetVerticalSectionText(2, metric, true)),
         QStringLiteral("Az: ") + Q(station.GetAzimuthText(2, false)) + QStringLiteral(" Inc: ") +
-            Q(station.GetInclinationText(2, true, display_.IsPositiveDown(), false)),
+            Q(station.GetInclinationText(2, display_.IsDipConvention(), display_.IsPositiveDown(), false)),
         QStringLiteral("ClosDir: ") + Q(station.GetClosureDirectionText(2)),
     };
 }

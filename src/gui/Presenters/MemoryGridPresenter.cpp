@@ -97,7 +97,8 @@ void TMemoryGridPresenter::BindStationActions(QAction* add, QAction* remove, QAc
 
 void TMemoryGridPresenter::AddStation()
 {
-    log_.AddEntry(static_cast<std::int32_t>(qvp::UnixNow()), 0, 0.0);
+    // Where the tool is now, as a memory station taken by hand is.
+    log_.AddEntry(static_cast<std::int32_t>(qvp::UnixNow()), 0, currentDepth_ ? currentDepth_() : 0.0);
     Refresh(false);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <QAction>
 #include <QObject>
@@ -47,7 +48,10 @@ public:
     // Any may be null.
     void BindStationActions(QAction* add, QAction* remove, QAction* load, QAction* save);
 
-    // An entry stamped now, no duration, no depth.
+    // Where Add Station takes its depth from (metres): the main window's
+    // current depth. Unset: 0.
+    void SetCurrentDepth(std::function<double()> currentDepth) { currentDepth_ = std::move(currentDepth); }
+    // An entry stamped now, no duration, at the current depth.
     void AddStation();
     // The entry of the selected row; a row without one removes nothing.
     void RemoveStation();
@@ -87,6 +91,7 @@ private:
     TLogFile& softwareLog_;
     std::function<bool()> surveyRunning_;
     QPointer<QAction> addAction_, removeAction_, loadAction_, saveAction_;
+    std::function<double()> currentDepth_;
     bool fitted_ = false;
     // What the last fill showed, for the rows written when read.
     struct TTextOptions {

@@ -13,6 +13,7 @@
 #include "core/Logging/LogManager.h"
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/SurveySettings.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "gui/QtPlatform/ActionBinding.h"
 #include "gui/QtPlatform/Colours.h"
@@ -177,8 +178,11 @@ void TRawDataGridPresenter::ExportPacketsData()
 void TRawDataGridPresenter::DeleteStation()
 {
     const int number = CurrentItemIndex();
-    if (number != -1) stations_.RemoveStation(number);
+    const bool removed = number != -1 && stations_.RemoveStation(number);
     Refresh(false);
+    if (!statusLine_) return;
+    statusLine_->Finish(removed ? "Raw station " + std::to_string(number) + " deleted."
+                                : std::string("No raw station selected: nothing deleted."));
 }
 
 void TRawDataGridPresenter::DeleteAllStations()
@@ -190,6 +194,7 @@ void TRawDataGridPresenter::DeleteAllStations()
         return;
     stations_.Clear();
     Refresh(false);
+    if (statusLine_) statusLine_->Finish("All raw stations deleted.");
 }
 
 bool TRawDataGridPresenter::CanEditColumn(int column, bool& editable)

@@ -22,6 +22,8 @@ class TDisplaySettingsEx;
 class TRawStations;
 class TSurveySettings;
 
+class TProgressView;
+
 class TRawDataGridPresenter : public TGridPresenter {
 public:
     // The columns in the order of the column table (RawDataGridPresenter.cpp).
@@ -67,6 +69,8 @@ public:
     // Either may be null.
     void BindExportFileActions(QAction* exportQualityControl, QAction* exportPackets);
     void BindDeleteActions(QAction* deleteStation, QAction* deleteAllStations);
+    // Where a deletion says what it did (the main window's status line); null: nowhere.
+    void SetStatusLine(TProgressView* statusLine) { statusLine_ = statusLine; }
 
     void ExportQualityControlData();
     void ExportPacketsData();
@@ -107,6 +111,7 @@ private:
     TDisplaySettingsEx& display_;
     QPointer<QAction> exportQualityAction_, exportPacketsAction_;
     QPointer<QAction> deleteAction_, deleteAllAction_;
+    TProgressView* statusLine_ = nullptr;
     // Columns are fitted to the texts once rows are shown, and again when the units change.
     bool fitted_ = false;
     // What the rows shown were written from: the set's edit count and the text options.

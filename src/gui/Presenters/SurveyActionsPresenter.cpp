@@ -155,12 +155,17 @@ void TSurveyActionsPresenter::RefreshProgress()
     ShowBar(Progress[MemorySurveyBar], stopSurvey && Tool.IsMemorySurvey());
 }
 
+bool TSurveyActionsPresenter::SettingsAllowSurvey()
+{
+    if (Settings.CanStartSurvey()) return true;
+    // The operator pressed the button to go on: the settings' Save does,
+    // Cancel or settings still incomplete do not.
+    return SettingsPresenter.ShowSettings() && Settings.CanStartSurvey();
+}
+
 void TSurveyActionsPresenter::StartSurvey(bool wireline)
 {
-    if (!Settings.CanStartSurvey()) {
-        SettingsPresenter.ShowSettings();
-        return;
-    }
+    if (!SettingsAllowSurvey()) return;
     if (wireline) Commands.QueueStartWirelineSurvey();
     else Commands.QueueStartMemorySurvey();
     // The survey timer counts from the start; only once the start is queued.
@@ -184,8 +189,7 @@ void TSurveyActionsPresenter::MemoryMeasurementExecute()
 
 void TSurveyActionsPresenter::DownloadExecute()
 {
-    if (Settings.CanStartSurvey()) Commands.QueueDownloadSurveyData();
-    else SettingsPresenter.ShowSettings();
+    if (SettingsAllowSurvey()) Commands.QueueDownloadSurveyData();
 }
 
 void TSurveyActionsPresenter::WirelineSurveyExecute()

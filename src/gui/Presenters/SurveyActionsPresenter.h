@@ -51,7 +51,10 @@ public:
 
     // User-interface thread.
     void Refresh();
-    // The survey start, when the settings allow one; otherwise the settings dialog.
+    // Opens the settings when they do not allow a survey; true once they do.
+    bool SettingsAllowSurvey();
+    // The survey start, when the settings allow one, also once the settings
+    // dialog this opened was saved.
     void StartSurvey(bool wireline);
 
     static int Tag(const QAction* action);

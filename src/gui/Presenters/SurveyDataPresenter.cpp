@@ -1,5 +1,8 @@
 #include "gui/Presenters/SurveyDataPresenter.h"
 
+#include <string>
+#include <utility>
+
 #include <QItemSelectionModel>
 
 #include "core/DataModels/RawStations.h"
@@ -7,6 +10,7 @@
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/SurveyLogs/SurveyLogs.h"
+#include "core/ViewFramework/ProgressView.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "gui/Presenters/MemoryGridPresenter.h"
 #include "gui/Presenters/RawDataGridPresenter.h"
@@ -53,6 +57,7 @@ bool TSurveyDataPresenter::AddTimeDepthGrid(const std::string& window, TDataGrid
     timeDepthGrid_ = std::make_unique<TMemoryGridPresenter>(grid, *document_.GetTimeDepthLog(), settings_);
     timeDepthGrid_->SetSurveyRunning(surveyRunning_);
     timeDepthGrid_->SetColumnStateStore(StorePath(), window + TimeDepthGridKey);
+    timeDepthGrid_->SetCurrentDepth(currentDepth_);
     timeDepthGrid_->SetupGrid();  // now with the stored layout
     return true;
 }
@@ -73,6 +78,7 @@ bool TSurveyDataPresenter::AddRawDataGrid(const std::string& window, TDataGrid* 
     rawGrid_ = std::make_unique<TRawDataGridPresenter>(grid, *document_.GetRawStations(),
                                                        settings_.GetSurveySettings(), settings_.GetDisplaySettings());
     rawGrid_->SetColumnStateStore(StorePath(), window + RawDataGridKey);
+    rawGrid_->SetStatusLine(statusLine_);
     rawGrid_->SetupGrid();
     HookRawGrid(grid);
     return true;
@@ -211,23 +217,60 @@ void TSurveyDataPresenter::BindAddToSurveyActions(QAction* add, QAction* addAll,
     BindActionTo(clearAll, "&Clear All Survey Data", &context_, [this] { ClearAllSurveyData(); });
 }
 
-void TSurveyDataPresenter::AddToSurvey()
+void TSurveyDataPresenter::SetStatusLine(TProgressView* statusLine)
 {
+    TMXLock guard(mutex_);
+    statusLine_ = statusLine;
+    if (rawGrid_) rawGrid_->SetStatusLine(statusLine);
+}
+
+void TSurveyDataPresenter::SetCurrentDepth(std::function<double()> currentDepth)
+{
+    TMXLock guard(mutex_);
+    currentDepth_ = std::move(currentDepth);
+    if (timeDepthGrid_) timeDepthGrid_->SetCurrentDepth(currentDepth_);
+}
+
+void TSurveyDataPresenter::SayOnStatusLine(const std::string& text)
+{
+    TProgressView* statusLine = nullptr;
     {
         TMXLock guard(mutex_);
-        const int number = rawGrid_ ? rawGrid_->CurrentItemIndex() : -1;
-        if (number != -1) document_.AddStationToSurveyLog(number);
+        statusLine = statusLine_;
+    }
+    // Outside the lock: the line waits for the user-interface thread.
+    if (statusLine) statusLine->Finish(text);
+}
+
+void TSurveyDataPresenter::AddToSurvey()
+{
+    int number = -1;
+    bool added = false;
+    std::string log;
+    {
+        TMXLock guard(mutex_);
+        number = rawGrid_ ? rawGrid_->CurrentItemIndex() : -1;
+        if (number != -1) added = document_.AddStationToSurveyLog(number);
+        log = document_.GetSurveyLogs()->GetActiveSurveyLogName();
     }
     RefreshViews();
+    if (number == -1) SayOnStatusLine("No raw station selected: nothing added to the survey.");
+    else if (added) SayOnStatusLine("Raw station " + std::to_string(number) + " added to survey log \"" + log + "\".");
+    else SayOnStatusLine("Raw station " + std::to_string(number) + " not added to the survey.");
 }
 
 void TSurveyDataPresenter::AddAllToSurvey()
 {
+    int added = 0;
+    std::string log;
     {
         TMXLock guard(mutex_);
-        document_.AddAllStationsToSurveyLog();
+        added = document_.AddAllStationsToSurveyLog();
+        log = document_.GetSurveyLogs()->GetActiveSurveyLogName();
     }
     RefreshViews();
+    SayOnStatusLine(std::to_string(added) + (added == 1 ? " raw station" : " raw stations") +
+                    " added to survey log \"" + log + "\".");
 }
 
 void TSurveyDataPresenter::ClearAllSurveyData()

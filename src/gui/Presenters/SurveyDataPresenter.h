@@ -29,6 +29,7 @@ class QMenu;
 class TDataGrid;
 class TMemoryGridPresenter;
 class TPaintBox;
+class TProgressView;
 class TRawDataGridPresenter;
 class TSettingsManager;
 class TSurveyData;
@@ -76,6 +77,11 @@ public:
     // Whether a survey runs (user-interface thread), for the views whose
     // actions must not change where a running survey saves.
     void SetSurveyRunning(std::function<bool()> running);
+    // Where adding to the survey and deleting raw stations say what they did
+    // (the main window's status line); null: nowhere.
+    void SetStatusLine(TProgressView* statusLine);
+    // The current depth (metres) the time/depth grid's Add Station takes.
+    void SetCurrentDepth(std::function<double()> currentDepth);
 
     // The raw station of the raw grid's selected row into the active survey log.
     void AddToSurvey();
@@ -98,6 +104,7 @@ private:
     void Refresh(bool forced);
     void RefreshOwnViews(bool forced);
     void UpdateAddActions();
+    void SayOnStatusLine(const std::string& text);
     TQualityControlGridPresenter* FindQualityGrid(const std::string& window);
     void HookRawGrid(TDataGrid* grid);
     std::string StorePath() const;
@@ -107,6 +114,8 @@ private:
     TSettingsManager& settings_;
     QPointer<QAction> addAction_, addAllAction_, clearAllAction_;
     std::function<bool()> surveyRunning_;
+    TProgressView* statusLine_ = nullptr;
+    std::function<double()> currentDepth_;
     std::map<std::string, TCompassPresenter> compassViews_;
     std::unique_ptr<TMemoryGridPresenter> timeDepthGrid_;
     std::map<std::string, TQualityControlGridPresenter> qualityGrids_;

@@ -6,6 +6,7 @@
 
 #include "platform/FileFilter.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/UiServices.h"
 
 namespace qvp {
 namespace {
@@ -122,6 +123,12 @@ std::unique_ptr<QFileDialog> TQtUserDialogs::BuildFileDialog(const TFileDialogRe
     dialog->setOption(QFileDialog::ReadOnly, (request.Options & fd::ReadOnly) != 0);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, (request.Options & fd::OverwritePrompt) == 0);
     if (save) dialog->setDefaultSuffix(WithoutDotPrefix(request.DefaultExtension));
+    // A name with its own folder opens there; any other in the program's
+    // data folder, so Enter does not write into the start folder.
+    const QString folder = QString::fromStdString(qvp::FileDialogFolder());
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
+        !QFileInfo(QString::fromStdString(request.InitialName)).isAbsolute())
+        dialog->setDirectory(folder);
     if (!request.InitialName.empty()) dialog->selectFile(QString::fromStdString(request.InitialName));
     return dialog;
 }

@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QImage>
+#include <QLabel>
+#include <QProgressBar>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -501,20 +503,43 @@ TEST_F(MainWindow, SetAttenuationSaysWhatItSentAndTheStatusShowsTheNewLevel)
     ASSERT_EQ(state.GetUHAttenuationLevel(), 2);
     const QString attenuationBefore = window->UHModemDetailsListBox->item(8)->text();
 
-    // In the dialog the command opens: manual level 1 for the uphole modem, then Done.
+    // In the dialog the command opens: manual level 1 for the uphole modem,
+    // then Done. While it is still open it says what it sent and what the
+    // modem reports back.
     QTest::mouseClick(window->SetAttenuationBtn, Qt::LeftButton);
     bool set = false;
+    std::string shownInDialog;
+    QRect statusRect;
+    int textHeight = 0;
+    QImage dialogShot;
     ASSERT_TRUE(RunUntil([&] {
         auto* dialog = dynamic_cast<Telvinar::TSetAttenuation*>(QApplication::activeModalWidget());
         if (!set && dialog && dialog->isVisible()) {
             dialog->UHAttenuationLevelComboBox->setCurrentIndex(1);
             QTest::mouseClick(dialog->SetUHAttenuationBtn, Qt::LeftButton);
+            shownInDialog = dialog->AttenuationStatusLabel->text().toStdString();
+            statusRect = dialog->AttenuationStatusLabel->geometry();
+            textHeight = dialog->AttenuationStatusLabel->fontMetrics()
+                             .boundingRect(QRect(0, 0, statusRect.width(), 1000), Qt::TextWordWrap,
+                                           dialog->AttenuationStatusLabel->text())
+                             .height();
+            dialogShot = dialog->grab().toImage();
+            dialogShot.save(QString::fromStdString((ArtefactDir() / "SetAttenuationReadBack.png").string()));
+            EXPECT_EQ(dialog->UHAttenuationLevelComboBox->currentIndex(), 1);
             QTest::mouseClick(dialog->DoneBtn, Qt::LeftButton);
             set = true;
         }
         return set && Idle() && ProgressHas("Modem status updated.");
     })) << ProgressText();
     EXPECT_EQ(modems.AttenuationCodes().back(), "A:M1");
+    EXPECT_EQ(shownInDialog, "UH attenuation set to manual, level 1. Read back: UH " + state.GetUHAttenuationText() + ".");
+    EXPECT_NE(state.GetUHAttenuationText(), "-");
+    // The line lies between the Set buttons and Done, inside the dialog, and its text fits it.
+    ASSERT_FALSE(dialogShot.isNull());
+    EXPECT_TRUE(QRect(QPoint(0, 0), dialogShot.size()).contains(statusRect));
+    EXPECT_GE(statusRect.top(), 112 + 25);
+    EXPECT_LE(statusRect.bottom(), Telvinar::TSetAttenuation::ClientHeight - Telvinar::TSetAttenuation::DoneHeight);
+    EXPECT_LE(textHeight, statusRect.height()) << "the two sentences are not cut";
 
     // The list keeps its last eight lines: the setting, then the status read for it.
     EXPECT_EQ(ProgressText(), "UH attenuation set to manual, level 1.\nUpdating status to verify.\n"
@@ -570,6 +595,38 @@ TEST_F(MainWindow, DisableToolPowerTurnsTheToolBoxRed)
     EXPECT_EQ(Pixel(p.ToolArrow), Rgb(252, 141, 89));
     EXPECT_EQ(window->ToolDetailsListBox->item(0)->text(), "Not Active");
     window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowToolPowerOff.png").string()));
+
+    // Enable Tool Power: the box turns green by itself, without Check Tool.
+    QTest::mouseClick(window->PowerToolOnBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Tool power turned on.") && Idle(); })) << ProgressText();
+    ASSERT_TRUE(RunUntil([&] { return Pixel(p.ToolBackground) == Rgb(26, 152, 80); }))
+        << window->ToolDetailsListBox->item(0)->text().toStdString() << "\n" << ProgressText();
+    EXPECT_EQ(window->ToolDetailsListBox->item(0)->text(), "Active");
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowToolPowerOn.png").string()));
+}
+
+// The top bar shows work while a command runs; idle, also after a failed
+// command, it rests empty instead of standing full.
+TEST_F(MainWindow, TheTopBarRestsEmptyWhileIdleAndAfterAFailure)
+{
+    Open(true);
+    QProgressBar& bar = *window->ProgressBar;
+    const QRect inWindow(bar.mapTo(window.get(), QPoint(0, 0)), bar.size());
+    // Near the right end, where only a full bar has its chunk.
+    const QPoint end(inWindow.right() - 4, inWindow.center().y());
+    const QColor chunk = bar.palette().color(QPalette::Highlight);
+    const auto rests = [&] { return Idle() && bar.maximum() > bar.minimum() && bar.value() == bar.minimum(); };
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem.") && rests(); }))
+        << bar.value() << " of " << bar.maximum();
+    EXPECT_NE(Pixel(end), chunk);
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowIdleBar.png").string()));
+
+    // The simulated modems go away: the status command fails at once.
+    server.Stop();
+    QTest::mouseClick(window->UpdateStatusBtn, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Could not get UH status.") && rests(); })) << ProgressText();
+    EXPECT_NE(Pixel(end), chunk);
+    window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowBarAfterFailure.png").string()));
 }
 
 TEST_F(MainWindow, ModemBootloaderButtonOpensTheFirmwareWindow)

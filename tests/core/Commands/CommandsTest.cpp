@@ -217,6 +217,16 @@ TEST_F(Commands, ToolLogBlocksAreWrittenNewestFirst)
     EXPECT_EQ(content, "H1\r\nH2\r\nC\r\nB\r\nA\r\nH3\r\nH4\r\nF\r\nE\r\nD\r\n");
 }
 
+TEST_F(Commands, AToolLogThatCannotBeWrittenIsRefusedAndLogged)
+{
+    tool.SetToolLog({{"H1", "H2", "A"}, {"H3", "H4", "D"}});
+    TTempDir dir;
+    const std::string path = (dir.Path() / "missing folder" / "ToolLog.txt").string();
+    EXPECT_FALSE(ReadToolLog(link, path));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(softwareLog->HasLine("Tool Log Not Saved: " + path));
+}
+
 TEST_F(Commands, CalibrationReadAndWrite)
 {
     tool.SetCalibrationText("CAL LINE 1\r\nCAL LINE 2\r\n>");

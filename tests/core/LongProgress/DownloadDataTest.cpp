@@ -267,7 +267,8 @@ TEST_P(DownloadData, ASilentToolFailsAtTheDigest)
     sim.SetFault(qvsim::ESimPacket::Digest, silent);
     EXPECT_FALSE(Download());
     EXPECT_TRUE(Shown("FCould not communicate with tool."));
-    EXPECT_TRUE(Shown("SDone downloading data."));
+    EXPECT_FALSE(Shown("SDone downloading data.")) << "no success line between the failures";
+    EXPECT_EQ(window.Entries()[window.Entries().size() - 2], "FCould not download data.");
     const auto commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "terminal Q"), 0);
 }
@@ -383,6 +384,7 @@ TEST_P(DownloadData, ACorruptedLineInAQueryIsShownAndTheOtherStationsCome)
     ASSERT_EQ(survey.GetRawStations()->GetCount(), 2);
     EXPECT_EQ(Entry(TimeB).GetSearchState(), TMemoryStation::FoundOne);
     EXPECT_TRUE(Shown("S2 of 2 entries found."));
+    EXPECT_EQ(form->ShortfallText(), "");
 }
 
 TEST_P(DownloadData, AQueryThatMatchesNothingSaysSoAndTheLogShowsItChanged)
@@ -391,8 +393,11 @@ TEST_P(DownloadData, AQueryThatMatchesNothingSaysSoAndTheLogShowsItChanged)
     sim.AddSurvey({"North Pad 7", {StoredStation(1, TimeA - 5000, true)}});
     for (const std::int32_t t : {TimeA, TimeB, TimeB + 600}) ASSERT_TRUE(survey.AddTimeDepthEntry(t, 30, 100.0));
     const std::uint64_t before = survey.GetTimeDepthLog()->GetLastChangeStamp();
-    ASSERT_TRUE(Download());
+    EXPECT_FALSE(Download()) << "the window stays open with the count";
     EXPECT_TRUE(Shown("W0 of 3 entries found."));
+    EXPECT_EQ(window.Entries()[window.Entries().size() - 2], "SData downloaded.");
+    EXPECT_EQ(window.ErrorBars(), 0);
+    EXPECT_EQ(form->ShortfallText(), "0 of 3 entries found.");
     for (const std::int32_t t : {TimeA, TimeB, TimeB + 600})
         EXPECT_EQ(Entry(t).GetSearchState(), TMemoryStation::NotFound) << t;
     // The grids refresh from this stamp when the download's action ends.

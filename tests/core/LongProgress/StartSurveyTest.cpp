@@ -125,7 +125,7 @@ TEST_P(StartSurvey, AWirelineStartWalksTheToolIntoSurveyMode)
 
     const std::vector<std::string> lines = Lines();
     for (const char* line : {"STool details updated.", "STime set", "SCalibration loaded successfully",
-                             "SSurvey name used.", "SParameters sent.", "SWaiting for tool to switch to survey mode.",
+                             "SSurvey name not on tool: free to use.", "SParameters sent.", "SWaiting for tool to switch to survey mode.",
                              "NUpdating survey parameters."})
         EXPECT_EQ(Count(lines, line), 1u) << line;
     EXPECT_EQ(Count(lines, "SSurvey started."), 2u) << "the step and the outcome";

@@ -151,6 +151,7 @@ TEST_P(SurveyComm, APacketOfAStationTheSurveyHoldsIsNotAddedAgain)
         const char* what;
         qvsim::TSimGyro packet;
         bool added;
+        const char* refusal;  // the grid's number of the station held, not the tool's 7
     };
     qvsim::TSimGyro later = first;
     later.timestamp += 600;
@@ -158,10 +159,11 @@ TEST_P(SurveyComm, APacketOfAStationTheSurveyHoldsIsNotAddedAgain)
     // The same station asked for again; a station 7 of another time (a tool
     // whose numbers started again), or another reading of the same
     // measurement, is a station of its own.
-    const TCase cases[] = {{"the same packet again", first, false},
-                           {"station 7 of another time", later, true},
-                           {"a reading after more flips", secondReading, true},
-                           {"that reading again", secondReading, false}};
+    const TCase cases[] = {
+        {"the same packet again", first, false, "Station 1 is already in the survey: not added again."},
+        {"station 7 of another time", later, true, ""},
+        {"a reading after more flips", secondReading, true, ""},
+        {"that reading again", secondReading, false, "Station 3 is already in the survey: not added again."}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::int32_t count = h.survey.GetRawStations()->GetCount();
@@ -177,8 +179,7 @@ TEST_P(SurveyComm, APacketOfAStationTheSurveyHoldsIsNotAddedAgain)
         // Nothing of the running measurement changes for a packet not taken.
         EXPECT_EQ(h.depth.Steps().size(), steps + (c.added ? 1 : 0));
         EXPECT_EQ(h.tool.IsMeasuring(), !c.added);
-        EXPECT_EQ(h.ProgressTexts().back(), c.added ? "Measurement stopped."
-                                                    : "Station 7 is already in the survey: not added again.");
+        EXPECT_EQ(h.ProgressTexts().back(), c.added ? "Measurement stopped." : c.refusal);
     }
 }
 

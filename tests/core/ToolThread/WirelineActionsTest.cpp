@@ -721,7 +721,8 @@ TEST_P(WirelineLastGyroAgain, AStationTheSurveyHoldsIsNotAddedAgainAndNothingLat
     EXPECT_EQ(TBytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), Oc("1q00006"));
     EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1);
     EXPECT_EQ(h.depth.Steps().size(), steps) << "the depth stays where the station put it";
-    EXPECT_EQ(LastLine(), "Station 6 is already in the survey: not added again.");
+    // The grid's number of the station, not the tool's 6.
+    EXPECT_EQ(LastLine(), "Station 1 is already in the survey: not added again.");
     EXPECT_EQ(h.tool.GetLastStationNumber(), 6);
     EXPECT_FALSE(h.tool.IsWaitingForLastGyroData());
 }

@@ -157,6 +157,29 @@ TEST_F(ProgressViewFixture, BarFollowsStartProgressFinishAndMarquee)
     }).join();
 }
 
+// Rest after a finished or failed command: the bar empties and stops its
+// marquee; the lines shown stay as they were.
+TEST_F(ProgressViewFixture, RestEmptiesTheBarAndLeavesTheLines)
+{
+    auto bar = std::make_shared<TRecordingBar>(10, 250);
+    auto label = std::make_shared<TRecordingLabel>();
+    auto list = std::make_shared<TRecordingList>(10);
+    view.RegisterView("bar", bar, label);
+    view.RegisterView("list", std::make_shared<TRecordingBar>(), list);
+    std::thread([&] {
+        view.Marquee("busy");
+        view.Rest();
+        EXPECT_FALSE(bar->IsMarquee());
+        EXPECT_EQ(bar->Position(), 10);
+        view.Finish("Could not get UH status.");
+        EXPECT_EQ(bar->Position(), 250);
+        view.Rest();
+        EXPECT_EQ(bar->Position(), 10);
+    }).join();
+    EXPECT_EQ(label->History(), (std::vector<std::string>{"busy", "Could not get UH status."}));
+    EXPECT_EQ(list->Lines(), (std::vector<std::string>{"busy", "Could not get UH status."}));
+}
+
 TEST_F(ProgressViewFixture, FullListLosesItsFirstLineSoTheNewestIsLast)
 {
     auto list = std::make_shared<TRecordingList>(4);

@@ -20,10 +20,13 @@
 #include "core/Connections/ConnectionState.h"
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
+#include "core/DataModels/TimeDepthLog.h"
 #include "core/LongProgress/DownloadData/DownloadDataForm.h"
+#include "core/LongProgress/StartSurvey/StartSurveyForm.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Tool/QVTool.h"
+#include "gui/Forms/LongProgressForm.h"
 #include "gui/Forms/LongProgressFormHost.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/Clock.h"
@@ -147,6 +150,7 @@ TEST_F(DownloadDataWindow, AFailedDownloadStaysOpenWithItsLines)
     EXPECT_TRUE(texts.contains("NSurvey name not found on tool. Check correct survey name used."));
     EXPECT_EQ(texts[texts.size() - 2], "FCould not download data.");
     EXPECT_EQ(texts.back(), "FFinished.");
+    EXPECT_FALSE(texts.contains("SDone downloading data.")) << "no green line in a failure";
     ASSERT_FALSE(failed.isNull());
     // The closing rows' kind blocks are red, and so is the full bar.
     for (const int x : {0, 7, 14}) EXPECT_EQ(failed.pixelColor(x, lastRow.center().y()), QColor(127, 34, 34)) << x;
@@ -154,4 +158,72 @@ TEST_F(DownloadDataWindow, AFailedDownloadStaysOpenWithItsLines)
     EXPECT_GT(bar.red(), 200);
     EXPECT_LT(bar.green(), 80);
     EXPECT_EQ(survey.GetRawStations()->GetCount(), 0);
+}
+
+// A download whose time/depth entries found no station reads as done but
+// stays on screen with its count until the operator closes it.
+TEST_F(DownloadDataWindow, ADownloadThatFindsNoEntryStaysOpenWithItsCount)
+{
+    StoreThreeStations("North Pad 7");
+    // Far from every stored station's time: each entry's search finds nothing.
+    for (const std::int32_t t : {1600000000, 1600000600, 1600001200})
+        ASSERT_TRUE(survey.AddTimeDepthEntry(t, 30, 100.0));
+    ASSERT_FALSE(survey.UseFullDataDump());
+    auto form = Form();
+    QImage shown;
+    QStringList texts;
+    QRect countRow;
+    bool errorBar = true;
+    When(qApp, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* buttons = dialog ? dialog->findChild<QWidget*>("BtnGridPanel") : nullptr;
+        auto* list = dialog ? dialog->findChild<QListWidget*>("ProgressListBox") : nullptr;
+        // Finished, with its closing lines written.
+        return dialog && dialog->windowTitle() == "Download Data" && buttons && buttons->isVisible() && list &&
+               list->count() > 0 && list->item(list->count() - 1)->text() == "SFinished.";
+    }, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = dialog->findChild<QListWidget*>("ProgressListBox");
+        for (int i = 0; i < list->count(); ++i) {
+            texts << list->item(i)->text();
+            if (texts.back() == "W0 of 3 entries found.") countRow = list->visualItemRect(list->item(i));
+        }
+        auto* bar = dialog->findChild<QProgressBar*>("ProgressBar");
+        errorBar = bar->maximum() > 0 && bar->value() == bar->maximum();
+        shown = dialog->grab().toImage();
+        shown.save(QString::fromStdString((ArtefactDir() / "DownloadData-NoEntryFound.png").string()));
+        dialog->findChild<QPushButton*>("DoneBtn")->click();
+    });
+    ASSERT_TRUE(ILongProgressHost::Show(*form));
+    ASSERT_TRUE(texts.contains("W0 of 3 entries found.")) << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts[texts.size() - 2], "SData downloaded.");
+    EXPECT_FALSE(errorBar) << "nothing failed";
+    EXPECT_EQ(form->ShortfallText(), "0 of 3 entries found.");
+    ASSERT_FALSE(shown.isNull());
+    // The count's row is on screen, marked by the warning's olive block.
+    ASSERT_TRUE(countRow.isValid());
+    ASSERT_TRUE(QRect(QPoint(0, 0), shown.size()).contains(countRow.center()));
+    EXPECT_EQ(shown.pixelColor(7, countRow.center().y()), QColor(127, 127, 34));
+}
+
+// Each tool operation's Stop button names what it stops.
+TEST_F(DownloadDataWindow, EachOperationsStopButtonNamesItsOperation)
+{
+    TStartSurveyForm start(true, settings, tool, active->GetCommunicator(), software.Log(), packets.Log());
+    auto download = Form();
+    const struct {
+        TLongProgress& operation;
+        const char* caption;
+        const char* screenshot;
+    } cases[] = {{start, "Stop Starting Survey", "StartSurvey-Running.png"},
+                 {*download, "Stop Downloading", "DownloadData-Running.png"}};
+    for (const auto& c : cases) {
+        TLongProgressForm window(c.operation);
+        window.show();
+        auto* stop = window.findChild<QPushButton*>("CancelBtn");
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), c.caption);
+        EXPECT_LE(stop->fontMetrics().horizontalAdvance(stop->text()), stop->width()) << c.caption;
+        window.grab().save(QString::fromStdString((ArtefactDir() / c.screenshot).string()));
+    }
 }

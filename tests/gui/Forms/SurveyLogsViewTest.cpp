@@ -166,6 +166,34 @@ TEST_F(SurveyLogsManager, TheListHighlightsTheLogThatIsActiveAfterAnAdd)
     SaveScreenshot(*view, "survey_logs_manager_after_add");
 }
 
+// Data > Load replaces the logs behind the manager: shown again, its list
+// highlights the loaded survey's active log, not the row it had before.
+TEST_F(SurveyLogsManager, TheListHighlightsTheActiveLogOfASurveyLoadedMeanwhile)
+{
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) ASSERT_TRUE(Logs().AddSurveyLog(name));
+    ASSERT_TRUE(Logs().SetActiveSurveyLog("Gamma"));
+    view->show();
+    ASSERT_EQ(view->SurveyNameList->currentRow(), 2);
+    view->DoneBtn->click();
+
+    // As a loaded survey file replaces them: other logs, the first one active.
+    Logs().Clear();
+    for (const char* name : {"North", "South", "West"}) ASSERT_TRUE(Logs().AddSurveyLog(name));
+    ASSERT_TRUE(Logs().SetActiveSurveyLog("North"));
+    view->show();
+    ASSERT_NE(view->SurveyNameList->currentItem(), nullptr);
+    EXPECT_EQ(view->SurveyNameList->currentItem()->text(), "North");
+    EXPECT_EQ(view->ActiveSurveyLabel->text(), "North");
+    const QImage list = view->SurveyNameList->viewport()->grab().toImage();
+    const QColor highlight = view->SurveyNameList->palette().color(QPalette::Highlight);
+    for (int row = 0; row < view->SurveyNameList->count(); ++row) {
+        const QRect r = view->SurveyNameList->visualItemRect(view->SurveyNameList->item(row));
+        const bool shown = CountNear(list, r.right() - 6, r.center().y(), 2, highlight) > 0;
+        EXPECT_EQ(shown, row == 0) << row;
+    }
+    SaveScreenshot(*view, "survey_logs_manager_after_load");
+}
+
 TEST_F(SurveyLogsManager, WhenEveryNumberIsTakenTheNextFreeOneIsUsed)
 {
     ASSERT_TRUE(Logs().AddSurveyLog("SurveyLog"));

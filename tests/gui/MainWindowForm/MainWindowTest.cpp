@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
@@ -57,6 +58,7 @@
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/TimeDepthLog.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 #include "core/Logging/LogFile.h"
 #include "core/Logging/LogFileLine.h"
 #include "core/Logging/LogRateLimit.h"
@@ -359,6 +361,75 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(log.substr(last, log.find('\n', last) - last).find("===== PROGRAM FINISHED ====="), 6u)
         << log.substr(last);
+}
+
+// Time/Depth > Add Station puts its entry at the current depth the operator
+// typed; Add To Survey and Delete Station say in the status line what they did.
+TEST_F(MainWindowOnSimulator, StationActionsTakeTheCurrentDepthAndSayWhatTheyDid)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    // Connected: the link question has had its answer before the close question comes.
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 3; }));
+    QLabel& statusLine = *window.StatusCaption->ProgressCaption;
+
+    QLineEdit& depth = *window.DepthTimersPanel->CurrentDepthEdit;
+    depth.setFocus();
+    depth.selectAll();
+    QTest::keyClicks(&depth, "45");
+    QTest::keyClick(&depth, Qt::Key_Return);
+    ASSERT_EQ(depth.text(), "45");
+    window.TimeDepthPage->TimeDepthAddStationAction->trigger();
+    TDataGrid& timeDepth = *window.TimeDepthPage->TimeDepthStringGrid;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return timeDepth.RowCount() == 2 && !timeDepth.Cell(0, 1).empty(); }));
+    EXPECT_EQ(timeDepth.Cell(TMemoryGridPresenter::ColDepth, 1), "45.00");
+
+    // Newest first: row 1 is raw station 3, row 2 station 2.
+    ASSERT_EQ(raw.Cell(TRawDataGridPresenter::ColStation, 1), "3");
+    raw.SetSelectedRow(1);
+    window.RawDataPage->RawDataAddToSurveyAction->trigger();
+    const std::string log = window.Presenter()->GetSurveyData().GetSurveyLogs()->GetActiveSurveyLogName();
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(Serve(dispatcher, [&] {
+        return statusLine.text().toStdString() == "Raw station 3 added to survey log \"" + log + "\".";
+    })) << statusLine.text().toStdString();
+
+    ASSERT_EQ(raw.Cell(TRawDataGridPresenter::ColStation, 2), "2");
+    raw.SetSelectedRow(2);
+    window.RawDataPage->RawDataDeleteStationAction->trigger();
+    EXPECT_TRUE(Serve(dispatcher, [&] { return statusLine.text() == "Raw station 2 deleted."; }))
+        << statusLine.text().toStdString();
+    EXPECT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 2; }));
+    SaveArtefact(window, "station-actions-status-line");
+
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+}
+
+// The file dialogs (save, PDF, LAS, CSV, logs) open in the survey data
+// folder the settings name, or the data folder while that does not exist;
+// never in the folder the program was started from.
+TEST_F(MainWindowOnSimulator, FileDialogsOpenInTheSurveyDataFolder)
+{
+    dialogs.Press(qvp::answer::No);
+    auto window = std::make_unique<TMainWindow>(Options());
+    window->show();
+    ASSERT_TRUE(ServeUntilConnected(*window)) << software.Text();
+    TOptionSettings& options = window->Presenter()->GetSettingsManager().GetOptionSettings();
+    const fs::path surveys = home.Path() / "surveys";
+    fs::create_directories(surveys);
+    options.SetSurveyDataDirectory(surveys.string());
+    EXPECT_EQ(qvp::FileDialogFolder(), surveys.string());
+    options.SetSurveyDataDirectory((home.Path() / "not made yet").string());
+    EXPECT_EQ(qvp::FileDialogFolder(), home.DataFolder().string());
+    EXPECT_NE(qvp::FileDialogFolder(), home.StartFolder().string());
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(qvp::FileDialogFolder(), "") << "gone with the window's folders";
 }
 
 TEST_F(MainWindowOnSimulator, CancelInTheCloseQuestionKeepsEverythingRunning)
@@ -812,12 +883,34 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
         });
     };
     ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->MemoryDownloadDataAction->isEnabled(); }));
+    // The download succeeded but found nothing: its window stays with the
+    // count until the operator has read it and pressed Done. It is modal
+    // inside the event loop this test serves: looked at from a timer.
+    QStringList downloadLines;
+    QTimer operatorAtTheWindow;
+    QObject::connect(&operatorAtTheWindow, &QTimer::timeout, [&] {
+        auto* download = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = download ? download->findChild<QListWidget*>("ProgressListBox") : nullptr;
+        // Finished, with its closing lines written.
+        if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "SFinished.") return;
+        operatorAtTheWindow.stop();
+        for (int i = 0; i < list->count(); ++i) downloadLines << list->item(i)->text();
+        SaveArtefact(*download, "demo-download-matched-nothing-window");
+        QTest::mouseClick(download->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
+    });
+    operatorAtTheWindow.start(5);
     window->SurveyActionsPage->MemoryDownloadDataAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return searched() || !failures.Failed.empty(); }));
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
-    // The download's window closed as it succeeded; the grid follows by itself.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !downloadLines.isEmpty(); }));
+    EXPECT_TRUE(downloadLines.contains(QStringLiteral("W0 of 3 entries found.")))
+        << downloadLines.join(" | ").toStdString();
+    // The grid follows by itself, and the count stays in the status line.
     ASSERT_TRUE(Serve(dispatcher, [&] { return states() == std::vector<std::string>(3, "NOT FOUND"); }))
         << ::testing::PrintToString(states());
+    EXPECT_TRUE(Serve(dispatcher, [&] {
+        return window->StatusCaption->ProgressCaption->text() == "Finished dumping data. 0 of 3 entries found.";
+    })) << window->StatusCaption->ProgressCaption->text().toStdString();
     EXPECT_TRUE(failures.Failed.empty());
     window->MainPageControl->setCurrentWidget(grid.parentWidget());
     SaveArtefact(*window, "demo-download-matched-nothing");

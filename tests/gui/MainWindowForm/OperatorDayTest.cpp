@@ -443,12 +443,11 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
 
     // "Start Wireline Survey" before the survey has a name: the settings
     // come up; the operator names it, gives the latitude, picks the
-    // shortest measurement and saves, then starts again.
+    // shortest measurement and saves, and the survey starts without a
+    // second press.
     NameTheSurveyOnStart(*window, SurveyName, true);
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
-    EXPECT_FALSE(tool.IsInSurvey());
-    Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
     })) << software.Text();
@@ -836,7 +835,14 @@ TEST_F(OperatorDay, SettingsSaveRefusesARedFieldAndNamesIt)
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
     EXPECT_EQ(settings.GetOptionSettings().GetSurveyName(), SurveyName);
     EXPECT_EQ(settings.GetSurveySettings().LatitudeText(), "52.00");
-    EXPECT_FALSE(window->Presenter()->GetTool().IsInSurvey());
+    // Saved, the settings go on to the start they were opened for.
+    TQVTool& tool = window->Presenter()->GetTool();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+    })) << software.Text();
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
     dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window->close());
     window.reset();
@@ -856,7 +862,6 @@ TEST_F(OperatorDay, AddAllTakesEachDepthsMostCompleteReadingAndKeepsAFinishedOne
     NameTheSurveyOnStart(*window, SurveyName, false);
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
-    Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
     })) << software.Text();
@@ -1003,8 +1008,8 @@ protected:
         });
         Click(window.SurveyActionsPage->WirelineSurveyBtn);
         ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+        // Saved, the settings go on to start the survey.
         TQVTool& tool = window.Presenter()->GetTool();
-        Click(window.SurveyActionsPage->WirelineSurveyBtn);
         ASSERT_TRUE(Serve(dispatcher, [&] {
             return tool.IsWirelineSurvey() && window.SurveyActionsPage->WirelineMeasurementAction->isEnabled();
         })) << software.Text();

@@ -277,6 +277,41 @@ TEST_F(SurveyActions, ARefusedStartQueuesNothingAndOpensTheSettings)
     EXPECT_FALSE(settings.GetTimerSettings().IsSystemInfoDue()) << "the counter was left at 7";
 }
 
+// The settings a refused start opened: Save with a complete survey goes on
+// with what was pressed; Cancel, or Save with settings still incomplete, not.
+TEST_F(SurveyActions, SavingTheSettingsARefusedStartOpenedGoesOnToStart)
+{
+    commands.Connected = true;
+    ASSERT_FALSE(settings.CanStartSurvey());
+    presenter.Refresh();
+    const struct {
+        const char* what;
+        bool complete, saved;
+        QAction* pressed;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Cancel", true, false, &wirelineSurvey, {}},
+        {"Save, no survey name yet", false, true, &wirelineSurvey, {}},
+        {"Save on Start Wireline Survey", true, true, &wirelineSurvey, {"start wireline survey"}},
+        {"Save on Start Memory Survey", true, true, &memorySurvey, {"start memory survey"}},
+        {"Save on Download", true, true, &download, {"download"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName(""));
+        ASSERT_FALSE(settings.CanStartSurvey());
+        commands.Calls.clear();
+        const int shown = settingsPresenter.Shown;
+        settingsPresenter.Operator = [&] {
+            if (c.complete) AllowSurveys();
+            return c.saved;
+        };
+        c.pressed->trigger();
+        EXPECT_EQ(settingsPresenter.Shown, shown + 1);
+        EXPECT_EQ(commands.Calls, c.calls);
+    }
+}
+
 TEST_F(SurveyActions, AStartIsQueuedAndOnlyThenTheCounterStartsAgain)
 {
     AllowSurveys();

@@ -367,20 +367,23 @@ TEST_F(PlanningPainterTest, HoverShowsAStationAndTheCursorValuesOtherwise)
     EXPECT_EQ(lines[5].toStdString(), "Y: " + FloatFixedText(vy, 3, 7));
 }
 
-// The info box reads inclination as dip whatever the zero convention.
-TEST_F(PlanningPainterTest, InfoBoxShowsInclinationAsDip)
+// The info box reads inclination in the zero convention of the grids: from
+// the vertical under the oil-and-gas convention, as dip otherwise.
+TEST_F(PlanningPainterTest, InfoBoxShowsInclinationInTheGridsConvention)
 {
     TPlanningPainter painter(logs, display);
     Render(painter);
-    const TStationIdentity vertical{"Active", 100000, false};
-    const QPointF p = painter.MainGraph().StationPoint(*painter.MainGraph().FindPlotted(vertical));
-    painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
-    ASSERT_EQ(painter.SelectedStation(), vertical);
     struct {
+        std::int32_t depth;  // of a station of the active log, in millimetres
         bool oilGas, positiveDown;
         const char* inc;
-    } cases[] = {{true, false, "-90.00"}, {false, false, "-90.00"}, {false, true, "90.00"}};
+    } cases[] = {{100000, true, false, "0.00"},  {100000, false, false, "-90.00"}, {100000, false, true, "90.00"},
+                 {200000, true, false, "30.00"}, {200000, false, false, "-60.00"}, {200000, false, true, "60.00"}};
     for (const auto& c : cases) {
+        const TStationIdentity station{"Active", c.depth, false};
+        const QPointF p = painter.MainGraph().StationPoint(*painter.MainGraph().FindPlotted(station));
+        painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
+        ASSERT_EQ(painter.SelectedStation(), station);
         display.SetZeroConvention(c.oilGas, c.positiveDown);
         Render(painter);
         const std::string line = painter.InfoBox().WrittenLines().at(6).toStdString();

@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -143,6 +145,42 @@ TEST(QtUserDialogs, FileDialogsCarryTheRequestedOptions)
     EXPECT_EQ(s->fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(s->defaultSuffix(), QStringLiteral("txt"));
     EXPECT_TRUE(s->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+// A dialog opens in the program's data folder, not the start folder; a name
+// with its own folder opens there.
+TEST(QtUserDialogs, FileDialogsOpenInTheInstalledFolder)
+{
+    TTempDir data, elsewhere;
+    const QString dataPath = QString::fromStdString(data.Path().string());
+    const std::string named = (elsewhere.Path() / "Well 7.qvd").string();
+    struct TFolderInstall {
+        explicit TFolderInstall(const std::string& folder) { qvp::InstallFileDialogFolder([folder] { return folder; }); }
+        ~TFolderInstall() { qvp::InstallFileDialogFolder({}); }
+    } install(data.Path().string());
+    ASSERT_NE(QDir::currentPath(), dataPath);
+    const struct {
+        const char* what;
+        std::string initialName;
+        bool save;
+        QString directory;
+    } cases[] = {
+        {"save, a bare name", "Well 7", true, dataPath},
+        {"save, no name", "", true, dataPath},
+        {"open, no name", "", false, dataPath},
+        {"save, a name with its folder", named, true, QString::fromStdString(elsewhere.Path().string())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qvp::TFileDialogRequest request{"Save Survey", "Survey (*.qvd)|*.qvd", ".qvd", qvp::fd::CreatePrompt,
+                                              c.initialName};
+        auto dialog = TQtUserDialogs::BuildFileDialog(request, c.save, nullptr);
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(c.directory).canonicalPath());
+        if (c.initialName == "Well 7") {
+            ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+            EXPECT_EQ(QFileInfo(dialog->selectedFiles().front()).absolutePath(), QDir(dataPath).absolutePath());
+        }
+    }
 }
 
 TEST(QtUserDialogs, WorkerQuestionIsAnsweredInARealMessageBox)

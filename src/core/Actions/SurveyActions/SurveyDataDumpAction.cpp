@@ -1,5 +1,7 @@
 #include "core/Actions/SurveyActions/SurveyDataDumpAction.h"
 
+#include <string>
+
 #include "core/LongProgress/DownloadData/DownloadDataForm.h"
 #include "core/LongProgress/LongProgressHost.h"
 #include "core/Tool/QVTool.h"
@@ -28,10 +30,13 @@ bool TSurveyDataDumpAction::CanExecute(TQVTool* tool, TProgressView* progressVie
 bool TSurveyDataDumpAction::Execute()
 {
     if (!Communicator() || !ProgressView() || !SettingsManager || !Survey || !Depth) return false;
+    std::string shortfall;
     {
         TDownloadDataForm form(*Depth, *Survey, *SettingsManager, GetQVTool(), *Communicator());
         (void)ILongProgressHost::Show(form);
+        shortfall = form.ShortfallText();
     }
-    ProgressView()->Finish("Finished dumping data.");
+    // The entries not found stay in the status line once the window is gone.
+    ProgressView()->Finish(shortfall.empty() ? "Finished dumping data." : "Finished dumping data. " + shortfall);
     return true;
 }

@@ -16,11 +16,13 @@ TDownloadDataForm::TDownloadDataForm(IDepthPresenter& depth, TSurveyData& survey
     : TToolOperation(settings, tool, communicator, softwareLog, packetsLog), Survey(survey), Depth(depth)
 {
     SetCaption("Download Data");
+    SetStopCaption("Stop Downloading");
 }
 
 bool TDownloadDataForm::Run()
 {
     Downloaded = false;
+    Shortfall.clear();
     return RunWorker([this] { return std::make_unique<TDownloadDataThread>(*this); },
                      [this] { return Downloaded.load(); }, "Data downloaded.", "Could not download data.");
 }

@@ -4,6 +4,7 @@
 // survey document and saves the survey file, while the window shows its
 // steps. The survey data dump action creates it for the tool thread's link.
 #include <atomic>
+#include <string>
 
 #include "core/LongProgress/ToolOperation.h"
 
@@ -20,14 +21,22 @@ public:
 
     // Success is what the last worker reported.
     bool Run() override;
+    // A download that found only some of its time/depth entries stays on
+    // screen with its count.
+    bool KeepOpenAfterSuccess() const override { return !Shortfall.empty(); }
 
     TSurveyData& SurveyData() { return Survey; }
     IDepthPresenter& DepthPresenter() { return Depth; }
     // The worker's outcome, set as it ends.
     void SetDownloaded(bool downloaded) { Downloaded = downloaded; }
+    // Worker: the count of a download that did not find every entry, e.g.
+    // "0 of 3 entries found.". Read once the worker has ended.
+    void SetShortfall(const std::string& text) { Shortfall = text; }
+    const std::string& ShortfallText() const { return Shortfall; }
 
 private:
     TSurveyData& Survey;
     IDepthPresenter& Depth;
     std::atomic<bool> Downloaded{false};
+    std::string Shortfall;
 };

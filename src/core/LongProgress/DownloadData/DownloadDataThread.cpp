@@ -69,7 +69,8 @@ void TDownloadDataThread::Execute()
     try {
         communicator.bFlushRx();
         Success = Download();
-        Window.AddSuccess("Done downloading data.");
+        // Between the failure's own lines and the closing ones a green line would read as success.
+        if (Success) Window.AddSuccess("Done downloading data.");
     } catch (const std::exception& e) {
         Window.AddFailure("Unexpected error occured.");
         Window.AddFailure(std::string("ERROR: ") + e.what());
@@ -284,8 +285,12 @@ void TDownloadDataThread::ReportEntriesFound(TTimeDepthLog& log, const std::vect
     }
     const std::string text = std::to_string(found) + " of " + std::to_string(timestamps.size()) + " entries found.";
     SoftwareLog.Info(text, LogSource, __LINE__);
-    if (found == timestamps.size()) Window.AddSuccess(text);
-    else Window.AddWarning(text);
+    if (found == timestamps.size()) {
+        Window.AddSuccess(text);
+        return;
+    }
+    Window.AddWarning(text);
+    Window.SetShortfall(text);
 }
 
 void TDownloadDataThread::KeepStationsOfFailedDownload()

@@ -16,6 +16,7 @@ TStartSurveyForm::TStartSurveyForm(bool wireline, TSettingsManager& settings, TQ
     : TToolOperation(settings, tool, communicator, softwareLog, packetsLog), Wireline(wireline)
 {
     SetCaption("Start Survey");
+    SetStopCaption("Stop Starting Survey");
 }
 
 bool TStartSurveyForm::Run()

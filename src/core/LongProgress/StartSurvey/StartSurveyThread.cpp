@@ -148,7 +148,8 @@ bool TStartSurveyThread::CheckTool()
         Window.AddFailure(e.Message());
         return false;
     }
-    Window.AddSuccess("Survey name used.");
+    // Not found is the good outcome here: the name is free for the new survey.
+    Window.AddSuccess("Survey name not on tool: free to use.");
     return true;
 }
 

@@ -156,6 +156,26 @@ TEST_P(SurveyActions, AWholeMemorySurveyFromStartToDownload)
     EXPECT_EQ(h.StationsInFile(), 2);
 }
 
+TEST_P(SurveyActions, ADownloadThatFindsNoEntryKeepsItsCountInTheStatusLine)
+{
+    qvsim::TSimGyro far;
+    far.station = 1;
+    far.timestamp = 1700000000u;
+    link->sim.AddSurvey({"North Pad 7", {far}});
+    // Hours away from the one stored station: no entry's search finds it.
+    for (const std::int32_t t : {1700020000, 1700030000, 1700040000})
+        ASSERT_TRUE(h.survey.AddTimeDepthEntry(t, 30, 100.0));
+
+    RunQueued(&TQVToolActions::QueueDownloadSurveyData);
+
+    EXPECT_EQ(LastLine(), "Finished dumping data. 0 of 3 entries found.");
+    const auto shown = windows->Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_GE(shown[0].Entries.size(), 2u);
+    EXPECT_EQ(shown[0].Entries[shown[0].Entries.size() - 2], "SData downloaded.");
+    EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 0);
+}
+
 TEST_P(SurveyActions, AStopOnlyTheResetAnswersStillStopsTheSurvey)
 {
     Surveying(false);
