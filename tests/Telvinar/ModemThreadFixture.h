@@ -28,12 +28,12 @@
 
 class TRecordedRequests : public Telvinar::IPresenterRequests {
 public:
-    void PostRequest(std::int32_t code) override
+    void PostRequest(Telvinar::ERequest code) override
     {
         std::lock_guard lock(mutex_);
         codes_.push_back(code);
     }
-    std::vector<std::int32_t> Codes() const
+    std::vector<Telvinar::ERequest> Codes() const
     {
         std::lock_guard lock(mutex_);
         return codes_;
@@ -41,7 +41,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::int32_t> codes_;
+    std::vector<Telvinar::ERequest> codes_;
 };
 
 // Everything but the link and the clock, which each test fixture adds; the

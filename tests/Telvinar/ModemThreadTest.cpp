@@ -43,7 +43,7 @@ protected:
     std::size_t Refreshes()
     {
         const auto codes = requests.Codes();
-        return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), Telvinar::IPresenterRequests::RefreshRequest));
+        return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), Telvinar::ERequest::Refresh));
     }
 };
 

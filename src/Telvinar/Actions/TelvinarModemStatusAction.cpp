@@ -29,7 +29,7 @@ bool TModemStatusAction::GetModemStatus()
         Progress().Progress(50, "UH status processed.");
     else
         Progress().Finish("Could not get UH status.");
-    Presenter.PostRequest(IPresenterRequests::RefreshRequest);
+    Presenter.PostRequest(ERequest::Refresh);
 
     Progress().Progress(75, "Waiting for DH status.");
     const bool downhole = modem.bReadDownholeStatus(Comm());

@@ -59,7 +59,7 @@ void TLintrel::Execute()
     // Also in the log: the program may run with nobody watching the window.
     SoftwareLog.Info(outcome, LintrelSource, __LINE__);
     ProgressView.Finish(outcome);
-    Requests.PostRequest(IPresenterRequests::RefreshRequest);
+    Requests.PostRequest(ERequest::Refresh);
     while (!Terminated()) {
         DisconnectIfAsked();
         ProcessNext();
@@ -81,7 +81,7 @@ void TLintrel::ProcessNext()
         TLintrelAction running = Front();
         running.Run();
     }
-    Requests.PostRequest(IPresenterRequests::RefreshRequest);
+    Requests.PostRequest(ERequest::Refresh);
     PopFront();
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 // What the modem thread and its commands ask of the utility's main
-// presenter: requests by code, carried out on the presenter's own thread.
+// presenter, carried out on the presenter's own thread.
 #include <cstdint>
 
 namespace Telvinar {
 
+// What the modem thread and the window ask of the presenter.
+enum class ERequest : std::int32_t {
+    Refresh = 0,  // refresh the status area
+    Stop = 1,     // stop the running command
+};
+
 class IPresenterRequests {
 public:
-    static constexpr std::int32_t RefreshRequest = 0;  // refresh the status area
-    static constexpr std::int32_t StopRequest = 1;     // stop the running command
-
     virtual ~IPresenterRequests() = default;
-    // Callable from any thread; a code already waiting is not queued again.
-    virtual void PostRequest(std::int32_t code) = 0;
+    // Callable from any thread; a request already waiting is not queued again.
+    virtual void PostRequest(ERequest request) = 0;
 };
 
 }  // namespace Telvinar

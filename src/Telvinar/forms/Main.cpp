@@ -328,7 +328,7 @@ void TMain::BindActions(TWirelinePresenter& presenter)
 void TMain::UpdateLabelsTimerTimer()
 {
     if (!MainPresenter) return;
-    MainPresenter->PostRequest(IPresenterRequests::RefreshRequest);
+    MainPresenter->PostRequest(ERequest::Refresh);
     // No command queued or running: a full bar would read as work going on,
     // or as success after a failure. Rested from here, so the modem thread
     // never waits for it.
@@ -369,7 +369,7 @@ void TMain::Shutdown()
     ShutDown = true;
     if (Indicator) Indicator->Reset();
     TLogFile& log = MainPresenter->SoftwareLog();
-    MainPresenter->PostRequest(IPresenterRequests::StopRequest);
+    MainPresenter->PostRequest(ERequest::Stop);
     log.Info("Program Ended", Source, __LINE__);
     MainPresenter->Terminate();
     // The presenter's refresh and the commands' progress lines wait on this

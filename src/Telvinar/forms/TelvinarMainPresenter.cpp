@@ -1,6 +1,7 @@
 #include "Telvinar/forms/TelvinarMainPresenter.h"
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 
 #include "Telvinar/ModemThread/LintrelActor.h"
@@ -39,11 +40,11 @@ TMainPresenter::~TMainPresenter()
     Modem.reset();
 }
 
-void TMainPresenter::PostRequest(std::int32_t code)
+void TMainPresenter::PostRequest(ERequest request)
 {
     {
         TMXLock lock(RequestMutex);
-        if (std::find(Requests.begin(), Requests.end(), code) == Requests.end()) Requests.push_back(code);
+        if (std::find(Requests.begin(), Requests.end(), request) == Requests.end()) Requests.push_back(request);
     }
     Wake();
 }
@@ -54,10 +55,11 @@ bool TMainPresenter::HasRequest()
     return !Requests.empty();
 }
 
-std::int32_t TMainPresenter::FrontRequest()
+std::optional<ERequest> TMainPresenter::FrontRequest()
 {
     TMXLock lock(RequestMutex);
-    return Requests.empty() ? -1 : Requests.front();
+    if (Requests.empty()) return std::nullopt;
+    return Requests.front();
 }
 
 void TMainPresenter::PopRequest()
@@ -72,12 +74,16 @@ std::size_t TMainPresenter::RequestCount()
     return Requests.size();
 }
 
-void TMainPresenter::Carry(std::int32_t code)
+void TMainPresenter::Carry(ERequest request)
 {
-    if (code == RefreshRequest)
+    switch (request) {
+    case ERequest::Refresh:
         Wireline->Update();
-    else if (code == StopRequest)
+        break;
+    case ERequest::Stop:
         Modem->Connections().ActiveConnection().ConnectionState().SetOverrideCancel(true);
+        break;
+    }
 }
 
 void TMainPresenter::Execute()
@@ -97,20 +103,23 @@ void TMainPresenter::Execute()
             if (now >= nextRefresh) {
                 nextRefresh = now + std::chrono::milliseconds(RefreshMs);
                 Wireline->Update();
+                // No command queued or running: a full bar would read as work
+                // going on, or as success after a failure.
+                if (Modem && !Modem->HasItems() && !Progress.BarAtRest()) Progress.Rest();
                 continue;
             }
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - now).count();
             if (!Terminated()) (void)Wakeup().WaitMs(static_cast<int>(left));
             continue;
         }
-        Carry(FrontRequest());
+        if (const std::optional<ERequest> request = FrontRequest()) Carry(*request);
         PopRequest();
     }
     // A stop posted just before the end still reaches the running command,
     // so the modem thread can end without waiting for it.
     {
         TMXLock lock(RequestMutex);
-        if (std::find(Requests.begin(), Requests.end(), StopRequest) != Requests.end())
+        if (std::find(Requests.begin(), Requests.end(), ERequest::Stop) != Requests.end())
             Modem->Connections().ActiveConnection().ConnectionState().SetOverrideCancel(true);
     }
     Software.Info("Terminating Lintrel", PresenterSource, __LINE__);

@@ -1,11 +1,12 @@
 #pragma once
-// The utility's controller thread: a queue of request codes (0 refresh the
-// status area, 1 stop the running command) that it carries out in order,
+// The utility's controller thread: a queue of requests (refresh the status
+// area, stop the running command) that it carries out in order,
 // and the owner of the modem thread, the status-area presenter and the
 // progress view.
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Telvinar/ModemThread/PresenterRequests.h"
@@ -35,9 +36,10 @@ public:
     static constexpr int RefreshMs = 1000;
 
     // Any thread; wakes the presenter's thread.
-    void PostRequest(std::int32_t code) override;
+    void PostRequest(ERequest request) override;
     bool HasRequest();
-    std::int32_t FrontRequest();
+    // The first request waiting; none when nothing waits.
+    std::optional<ERequest> FrontRequest();
     void PopRequest();
     // How many codes wait (tests and the log).
     std::size_t RequestCount();
@@ -52,10 +54,10 @@ protected:
     void Execute() override;
 
 private:
-    void Carry(std::int32_t code);
+    void Carry(ERequest request);
 
     TMutex RequestMutex;
-    std::deque<std::int32_t> Requests;
+    std::deque<ERequest> Requests;
     TProgressView Progress;
     TLogFile& Software;
     std::unique_ptr<TLintrelActor> Modem;

@@ -35,11 +35,25 @@ void TProgressView::Countdown(std::int32_t seconds, const std::string& text)
     qvp::Clock().SleepMs(1000);
 }
 
+bool TProgressView::BarAtRest()
+{
+    TMXLock lock(Mutex);
+    return barAtRest_;
+}
+
 bool TProgressView::Post(std::int32_t value, const std::string& text, std::int16_t kind)
 {
     std::uint64_t sequence = 0;
     {
         TMXLock lock(Mutex);
+        switch (kind) {
+        case KindSetPosition: barAtRest_ = value == 0; break;
+        case KindToMaximum:
+        case KindMarquee: barAtRest_ = false; break;
+        case KindToMinimum:
+        case KindRest: barAtRest_ = true; break;
+        default: break;
+        }
         sequence = ++LastSequence;
         Queue.push_back(TUpdateDetails{value, text, kind, sequence});
     }

@@ -49,6 +49,8 @@ public:
     void Marquee(const std::string& text);
     // Nothing running any more: the bar empties; the lines stay as they are.
     void Rest();
+    // Whether the last bar operation posted left it empty (any thread).
+    bool BarAtRest();
     // The text, then "Waiting: n seconds." down to 2 and "Waiting: 1 second.",
     // one line a second; returns after the last second. Stops early when the
     // program is closing.
@@ -77,6 +79,7 @@ private:
 
     TMutex Mutex;
     std::deque<TUpdateDetails> Queue;
+    bool barAtRest_ = true;
     std::map<std::string, TUpdateView> Views;
     std::uint64_t LastSequence = 0;
 };

@@ -321,7 +321,7 @@ TEST_F(MainWindow, TimerTicksWhileARefreshWaitsLeaveOneRefreshQueued)
     // event loop: every tick lands while a refresh is waiting.
     for (int tick = 0; tick < 50; ++tick) window->UpdateLabelsTimerTimer();
     EXPECT_EQ(window->Presenter().RequestCount(), 1u);
-    EXPECT_EQ(window->Presenter().FrontRequest(), 0);
+    EXPECT_EQ(window->Presenter().FrontRequest(), Telvinar::ERequest::Refresh);
 }
 
 // Counts what the user-interface thread is handed: calls queued by other
@@ -345,7 +345,7 @@ TEST_F(MainWindow, ARefreshThatFindsNothingNewLeavesTheWindowAlone)
     Telvinar::TMainPresenter& presenter = window->Presenter();
     // The first refreshes have shown the link and the window has drawn them.
     for (int round = 0; round < 2; ++round) {
-        presenter.PostRequest(Telvinar::IPresenterRequests::RefreshRequest);
+        presenter.PostRequest(Telvinar::ERequest::Refresh);
         ASSERT_TRUE(RunUntil([&] { return presenter.RequestCount() == 0 && Idle(); }));
     }
     QCoreApplication::processEvents();
@@ -353,7 +353,7 @@ TEST_F(MainWindow, ARefreshThatFindsNothingNewLeavesTheWindowAlone)
     TUiWork work;
     qApp->installEventFilter(&work);
     for (int round = 0; round < 5; ++round) {
-        presenter.PostRequest(Telvinar::IPresenterRequests::RefreshRequest);
+        presenter.PostRequest(Telvinar::ERequest::Refresh);
         ASSERT_TRUE(RunUntil([&] { return presenter.RequestCount() == 0; }));
     }
     QCoreApplication::processEvents();
@@ -368,8 +368,10 @@ TEST_F(MainWindow, PostRequestDropsACodeAlreadyWaiting)
 {
     Open(true);
     Telvinar::TMainPresenter& presenter = window->Presenter();
-    for (int code : {1, 0, 1, 7, 0, 7}) presenter.PostRequest(code);
-    EXPECT_EQ(presenter.RequestCount(), 3u);
+    using Telvinar::ERequest;
+    for (ERequest request : {ERequest::Stop, ERequest::Refresh, ERequest::Stop, ERequest::Refresh})
+        presenter.PostRequest(request);
+    EXPECT_EQ(presenter.RequestCount(), 2u);
 }
 
 TEST_F(MainWindow, ClosingWhileTheModemLogStreamsStopsItClosesThePortThenHandsBack)
