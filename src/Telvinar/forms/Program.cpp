@@ -35,9 +35,12 @@ int RunProgram(int argc, char** argv, const std::function<void(TMain&)>& shown)
     TLogManager& logs = TLogManager::Instance();
     logs.Start(dataFolder);
     const std::string port = argc > 1 ? argv[1] : "";
-    TMain window(dataFolder, port, qvp::MakeDeviceWatcher(), logs.SoftwareLog(), logs.CommunicationLog());
-
+    // Before the window: it starts the modem thread, and a SIGTERM from the
+    // survey program that came before the handler would end the utility
+    // without closing its port or handing the tool back. A signal that comes
+    // meanwhile waits in the pipe.
     qvp::TSignalPipe signalPipe;
+    TMain window(dataFolder, port, qvp::MakeDeviceWatcher(), logs.SoftwareLog(), logs.CommunicationLog());
     CallOnSignals(signalPipe, &window, [&window] { window.close(); });
     window.show();
     if (shown) shown(window);
