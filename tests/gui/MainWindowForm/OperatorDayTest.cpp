@@ -912,6 +912,7 @@ TEST_F(OperatorDay, AddAllTakesEachDepthsMostCompleteReadingAndKeepsAFinishedOne
     EXPECT_TRUE(window->close());
     window.reset();
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
 
 namespace {
 
