@@ -405,7 +405,7 @@ TEST_F(MainWindowOnSimulator, StationActionsTakeTheCurrentDepthAndSayWhatTheyDid
     EXPECT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 2; }));
     SaveArtefact(window, "station-actions-status-line");
 
-    dialogs.Press(qvp::answer::Ok);
+    dialogs.Press(qvp::answer::No);  // the changes are not on disk: close without saving
     EXPECT_TRUE(window.close());
 }
 

@@ -908,7 +908,7 @@ TEST_F(OperatorDay, AddAllTakesEachDepthsMostCompleteReadingAndKeepsAFinishedOne
     dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
-    dialogs.Press(qvp::answer::Ok);
+    dialogs.Press(qvp::answer::No);  // the log's changes are not on disk: close without saving
     EXPECT_TRUE(window->close());
     window.reset();
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);

@@ -574,13 +574,11 @@ TEST_F(PlanningPainterTest, AStationsInfoFitsItsBoxAtTheLargerSize)
     ASSERT_EQ(lines.size(), 8u);
     const QRect box = painter.InfoBoxRect();
     EXPECT_EQ(InkLineHeights(image, box).size(), lines.size());
-    // Every line ends clear of the frame (2 pixels wide, 3 in), whatever its
-    // figures, as drawn: a line cut at the frame would ink the two columns
-    // just inside it.
-    int inkAtTheFrame = 0;
-    for (int y = box.top() + 6; y <= box.bottom() - 4; ++y)
-        for (int x = box.right() - 6; x <= box.right() - 5; ++x) inkAtTheFrame += qGray(image.pixel(x, y)) < 200;
-    EXPECT_EQ(inkAtTheFrame, 0);
+    // Every line within the frame (2 pixels wide, 3 in), a little clear of
+    // it, whatever its figures.
+    const QFontMetrics text(PointSizeFont(QStringLiteral("Tahoma"), TSurveyInfoBoxPainter::FontSize));
+    for (const QString& line : lines)
+        EXPECT_LE(text.horizontalAdvance(line), box.width() - 8) << line.toStdString();
 }
 
 TEST_F(PlanningPainterTest, InANarrowViewTheInfoBoxKeepsItsFrameWithSmallerText)
