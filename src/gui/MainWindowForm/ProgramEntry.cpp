@@ -44,14 +44,16 @@ int TProgramEntry::Run(TMainWindow::TOptions options)
     bool endAtStart = false;
     std::unique_ptr<TDialogDismisser> dismisser;
     CallOnSignals(signalPipe, &signalContext, [&running, &endAtStart, &dismisser] {
+        // Nobody answers a question once a signal ends the program: every
+        // dialog, open now or shown later (the tool thread's question whether
+        // to reset a surveying tool, asked as it ends), is dismissed.
+        if (!dismisser) dismisser = std::make_unique<TDialogDismisser>();
         if (running) {
             running->CloseWithoutQuestion();
             return;
         }
-        // Still starting: every dialog, open now or later, is dismissed, a
-        // load in progress is stopped, and the window is never shown.
+        // Still starting: a load in progress is stopped, and the window is never shown.
         endAtStart = true;
-        if (!dismisser) dismisser = std::make_unique<TDialogDismisser>();
         TDialogDismisser::DismissOpenDialogs();
     });
 
