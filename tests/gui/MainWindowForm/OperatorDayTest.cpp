@@ -392,7 +392,9 @@ protected:
             auto* time = Named<QLabel>(settings, "MeasurementTimeEdit");
             for (int i = 0; shortestMeasurement && i < 9 && time->text() != QStringLiteral("5 Seconds"); ++i)
                 Click(Named<QPushButton>(settings, "DecreaseTimeBtn"));
-            if (shortestMeasurement) EXPECT_EQ(time->text(), QStringLiteral("5 Seconds"));
+            if (shortestMeasurement) {
+                EXPECT_EQ(time->text(), QStringLiteral("5 Seconds"));
+            }
             Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
             Type(Named<QLineEdit>(settings, "LatitudeEdit"), QStringLiteral("52"));
             Click(Named<QPushButton>(settings, "SaveBtn"));
