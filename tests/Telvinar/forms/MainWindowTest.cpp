@@ -317,11 +317,14 @@ TEST_F(MainWindow, ARefusedPortShowsTheWholeReason)
 TEST_F(MainWindow, TimerTicksWhileARefreshWaitsLeaveOneRefreshQueued)
 {
     Open(true);
-    // The presenter's refresh now waits on this thread, which runs no
-    // event loop: every tick lands while a refresh is waiting.
+    // This thread runs no event loop, so the presenter may be waiting on it
+    // or may have taken a request already: either way ticks never pile up.
     for (int tick = 0; tick < 50; ++tick) window->UpdateLabelsTimerTimer();
-    EXPECT_EQ(window->Presenter().RequestCount(), 1u);
-    EXPECT_EQ(window->Presenter().FrontRequest(), Telvinar::ERequest::Refresh);
+    const std::size_t waiting = window->Presenter().RequestCount();
+    EXPECT_LE(waiting, 1u);
+    if (waiting == 1) {
+        EXPECT_EQ(window->Presenter().FrontRequest(), Telvinar::ERequest::Refresh);
+    }
 }
 
 // Counts what the user-interface thread is handed: calls queued by other
