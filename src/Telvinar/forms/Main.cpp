@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QTimer>
 
 #include "Telvinar/DataFolder.h"
@@ -352,12 +353,14 @@ bool TMain::DialogsGone()
 {
     // A command may wait in a dialog shown for it, deep in this thread's
     // stack: the shutdown would wait for the modem thread, which waits for
-    // this thread. Dismiss the dialogs (and any that opens from now on) and
+    // this thread. Or a call is still in a loop of its own (a dialog just
+    // dismissed, its loop not yet returned): the shutdown would free what it
+    // returns into. Dismiss the dialogs (and any that opens from now on) and
     // close again once the call has returned.
     if (!Dismisser) Dismisser = std::make_unique<TDialogDismisser>();
     const bool dialogs = TDialogDismisser::DismissOpenDialogs();
     auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
-    const bool inCall = queued && queued->IsRunningCall();
+    const bool inCall = (queued && queued->IsRunningCall()) || QThread::currentThread()->loopLevel() > OwnLoopLevel;
     if (!dialogs && !inCall && !QApplication::activeModalWidget()) return true;
     QTimer::singleShot(CloseRetryMs, this, [this] { close(); });
     return false;

@@ -4,6 +4,7 @@
 // link (Computer, Uphole Modem, wireline, Downhole Modem, Tool). Closing it
 // stops the running command, ends the modem thread (which closes the port)
 // and only then hands the tool back to the survey program.
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,11 @@ public:
 
     TMainPresenter& Presenter() { return *MainPresenter; }
     bool IsShutDown() const { return ShutDown; }
+    // The event loop level the window runs in (QThread::loopLevel() inside
+    // QApplication::exec). Deeper, a call of the presenters is still on the
+    // stack (a dialog's loop, also one just dismissed), and a close waits
+    // until it has returned. Unset, the close does not ask.
+    void SetOwnLoopLevel(int level) { OwnLoopLevel = level; }
 
     QWidget* ModemStatePanel;
     QLabel* StatusBarLabel;
@@ -128,6 +134,7 @@ private:
     // From the first close on: no dialog stays open, none opens.
     std::unique_ptr<TDialogDismisser> Dismisser;
     bool ShutDown = false;
+    int OwnLoopLevel = std::numeric_limits<int>::max();
 };
 
 }  // namespace Telvinar

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QThread>
 
 #include "Telvinar/forms/Bootloader.h"
 #include "Telvinar/forms/Main.h"
@@ -42,6 +43,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TMain&)>& shown)
     qvp::TSignalPipe signalPipe;
     TMain window(dataFolder, port, qvp::MakeDeviceWatcher(), logs.SoftwareLog(), logs.CommunicationLog());
     CallOnSignals(signalPipe, &window, [&window] { window.close(); });
+    window.SetOwnLoopLevel(QThread::currentThread()->loopLevel() + 1);
     window.show();
     if (shown) shown(window);
     const int code = app.exec();

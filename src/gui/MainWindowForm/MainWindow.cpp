@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -456,18 +457,17 @@ bool TMainWindow::MayClose()
 void TMainWindow::CloseWithoutQuestion()
 {
     CloseAsked = true;
-    // A worker may be waiting in a dialog shown for it, deep in this
-    // thread's stack: the close would wait for that worker, which waits for
-    // this thread. Stop its action, dismiss the dialog, and try again once
-    // the call has returned.
+    // A worker waiting in a dialog deep in this stack (the close would wait for
+    // it, and it for us), or a presenter's call still in a nested loop (closing
+    // would free it under its feet): stop, dismiss, try again once it returned.
     auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
     QWidget* modal = QApplication::activeModalWidget();
-    if ((queued && queued->IsRunningCall()) || modal) {
+    const bool nested = QThread::currentThread()->loopLevel() > OwnLoopLevel;
+    if ((queued && queued->IsRunningCall()) || modal || nested) {
         if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
         if (modal) {
             modal->close();
-            // A dialog that turns the close down (one that leaves only by its
-            // own buttons) still gives way to the shutdown.
+            // One that leaves only by its own buttons still gives way.
             auto* dialog = qobject_cast<QDialog*>(modal);
             if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
         }

@@ -7,6 +7,7 @@
 // the program closes. No survey logic of its own. It opens maximised and
 // keeps no placement.
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,11 @@ public:
     // Closes as after OK in the close question (SIGTERM, SIGINT); a dialog
     // that a worker waits on is dismissed first.
     void CloseWithoutQuestion();
+    // The event loop level the window runs in (QThread::loopLevel() inside
+    // QApplication::exec). Deeper, a call of the window's presenters is still
+    // on the stack (a dialog's loop, also one just dismissed), and
+    // CloseWithoutQuestion waits until it has returned. Unset, it does not ask.
+    void SetOwnLoopLevel(int level) { OwnLoopLevel = level; }
     void StopActionBtnClick();
     int FormFontSize() const { return FontSize; }
     const TLogRateLimit& HandBackLogLimit() const { return handBackLogLimit_; }
@@ -180,4 +186,5 @@ private:
     std::function<void()> ClosedHandler;
     bool Closing = false;
     bool CloseAsked = false;
+    int OwnLoopLevel = std::numeric_limits<int>::max();
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QThread>
 
 #include "core/Logging/LogFile.h"
 #include "core/ViewFramework/UserResponse.h"
@@ -87,6 +88,7 @@ int TProgramEntry::Run(TMainWindow::TOptions options)
     window.SetKeypad(&keypad);
 
     running = &window;
+    window.SetOwnLoopLevel(QThread::currentThread()->loopLevel() + 1);
     // Hidden secondary windows must not keep the program alive.
     window.SetClosedHandler([] { QApplication::quit(); });
     window.showMaximized();

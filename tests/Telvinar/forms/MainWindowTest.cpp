@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -405,6 +406,29 @@ TEST_F(MainWindow, ClosingWhileTheModemLogStreamsStopsItClosesThePortThenHandsBa
     EXPECT_NE(log.find("Program Ended"), std::string::npos);
     EXPECT_NE(log.find("Terminating MainPresenter"), std::string::npos);
     EXPECT_NE(log.find("Override Cancel"), std::string::npos) << "the stop flag did not reach the command";
+}
+
+TEST_F(MainWindow, ACloseWaitsUntilACallInALoopOfItsOwnHasReturned)
+{
+    Open(false);
+    // This test serves the window at the level the program's exec would.
+    window->SetOwnLoopLevel(QThread::currentThread()->loopLevel());
+    // A call in a loop of its own with no dialog showing: the moment after a
+    // dialog was dismissed, before its loop has returned.
+    bool keptInCall = false;
+    QEventLoop call;
+    QTimer::singleShot(0, &call, [&] {
+        window->close();
+        keptInCall = !window->IsShutDown();
+        call.quit();
+    });
+    call.exec();
+    EXPECT_TRUE(keptInCall) << "shut down under the call's feet";
+    // Once the call has returned, the close goes through.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!window->IsShutDown() && std::chrono::steady_clock::now() < limit)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(window->IsShutDown());
 }
 
 TEST_F(MainWindow, NothingIsSentWithoutAListener)

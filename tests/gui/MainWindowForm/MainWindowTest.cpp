@@ -46,6 +46,7 @@
 #include <QDropEvent>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QThread>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -443,6 +444,29 @@ TEST_F(MainWindowOnSimulator, CancelInTheCloseQuestionKeepsEverythingRunning)
     EXPECT_TRUE(window.DataTimer->isActive());
     EXPECT_TRUE(window.Presenter()->IsStarted());
     EXPECT_FALSE(window.Presenter()->IsFinished());
+}
+
+TEST_F(MainWindowOnSimulator, ASignalsCloseWaitsUntilAPresentersCallInALoopOfItsOwnHasReturned)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    // This test serves the window at the level the program's exec would.
+    window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
+    // A presenter's call in a loop of its own with no dialog showing: the
+    // moment after a dialog was dismissed, before its loop has returned.
+    bool presenterKept = false;
+    QEventLoop presentersCall;
+    QTimer::singleShot(0, &presentersCall, [&] {
+        window.CloseWithoutQuestion();
+        presenterKept = window.Presenter() != nullptr;
+        presentersCall.quit();
+    });
+    presentersCall.exec();
+    EXPECT_TRUE(presenterKept) << "closed under the call's feet";
+    // Once the call has returned, the close goes through without a question.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return window.Presenter() == nullptr; }));
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindow)
