@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -101,6 +103,29 @@ std::size_t TSerialPort::Read(std::uint8_t* buffer, std::size_t size, const std:
     }
 }
 
+namespace {
+
+std::mutex observerMutex;
+std::shared_ptr<const TSerialPort::TWriteObserver> writeObserver;
+
+void TellWritten(const std::string& device, std::size_t bytes)
+{
+    std::shared_ptr<const TSerialPort::TWriteObserver> observer;
+    {
+        std::lock_guard lock(observerMutex);
+        observer = writeObserver;
+    }
+    if (observer) (*observer)(device, bytes);
+}
+
+}  // namespace
+
+void TSerialPort::SetWriteObserver(TWriteObserver observer)
+{
+    std::lock_guard lock(observerMutex);
+    writeObserver = observer ? std::make_shared<const TWriteObserver>(std::move(observer)) : nullptr;
+}
+
 void TSerialPort::WriteBytes(const std::uint8_t* bytes, std::size_t count)
 {
     if (fd_ < 0) throw ESerialError("Port not open");
@@ -111,6 +136,7 @@ void TSerialPort::WriteBytes(const std::uint8_t* bytes, std::size_t count)
         const ssize_t n = ::write(fd_, bytes + done, count - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            TellWritten(deviceName_, static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) Fail("Cannot write", errno);

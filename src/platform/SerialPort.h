@@ -52,6 +52,13 @@ public:
     std::size_t InputCount();
     void PurgeInput();
 
+    // Told of the bytes each write handed to a device, by the device's name,
+    // on the writing thread. For a simulated peer on a pseudo-terminal, which
+    // sees the bytes some time after the write returned: until it has them,
+    // a test's clock must stand. Empty: nobody is told.
+    using TWriteObserver = std::function<void(const std::string& device, std::size_t bytes)>;
+    static void SetWriteObserver(TWriteObserver observer);
+
     // Device paths of the serial ports present: USB serial, ACM and real
     // ports, from the tty class of sysfs.
     static std::vector<std::string> EnumSerialDevices(const std::string& ttyClassFolder = "/sys/class/tty");

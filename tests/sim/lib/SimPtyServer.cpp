@@ -16,8 +16,38 @@
 #include <stdexcept>
 
 #include "platform/Clock.h"
+#include "platform/SerialPort.h"
 
 namespace qvsim {
+
+// The serving pseudo-terminals by slave path, told what the program's serial
+// ports write to them. One observer for all, installed with the first server.
+class TWrittenToPtys {
+public:
+    static void Add(TSimPtyServer& server)
+    {
+        std::lock_guard lock(mutex_);
+        if (!installed_) {
+            qvp::TSerialPort::SetWriteObserver([](const std::string& device, std::size_t bytes) {
+                std::lock_guard told(mutex_);
+                for (TSimPtyServer* server : servers_)
+                    if (server->slavePath_ == device) server->clientWrote_ += bytes;
+            });
+            installed_ = true;
+        }
+        servers_.push_back(&server);
+    }
+    static void Remove(TSimPtyServer& server)
+    {
+        std::lock_guard lock(mutex_);
+        servers_.erase(std::remove(servers_.begin(), servers_.end(), &server), servers_.end());
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::vector<TSimPtyServer*> servers_;
+    static inline bool installed_ = false;
+};
 
 TSimPtyServer::TSimPtyServer(ISimEndpoint& endpoint) : endpoint_(endpoint) {}
 
@@ -39,11 +69,13 @@ void TSimPtyServer::Start()
     const int flags = fcntl(master_, F_GETFL);
     fcntl(master_, F_SETFL, flags | O_NONBLOCK);
     running_ = true;
+    TWrittenToPtys::Add(*this);
     thread_ = std::thread([this] { Run(); });
 }
 
 void TSimPtyServer::Stop()
 {
+    TWrittenToPtys::Remove(*this);
     if (running_.exchange(false) && thread_.joinable()) thread_.join();
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
@@ -65,7 +97,7 @@ void TSimPtyServer::ClearHostBytes()
 bool TSimPtyServer::InFlight() const
 {
     if (!running_) return false;
-    if (serving_) return true;
+    if (serving_ || clientWrote_ > hostRead_) return true;
     int waiting = 0;
     const int master = master_;
     if (master >= 0 && ::ioctl(master, FIONREAD, &waiting) == 0 && waiting > 0) return true;
@@ -114,6 +146,7 @@ void TSimPtyServer::Run()
             serving_ = true;
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n > 0) {
+                hostRead_ += static_cast<std::uint64_t>(n);
                 {
                     std::lock_guard lock(hostMutex_);
                     hostBytes_.insert(hostBytes_.end(), buffer, buffer + n);

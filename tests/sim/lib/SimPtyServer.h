@@ -34,7 +34,8 @@ public:
     // With ReportClientClose: the client closed the port after writing.
     bool ClientClosed() const { return clientClosed_; }
     // Whether the serving thread has work that takes no time on the line:
-    // bytes the client wrote still unread in the pty or not yet answered, or
+    // bytes the client wrote (counted when written, through the serial port's
+    // write observer) still unread in the pty or not yet answered, or
     // output due that it has not written yet. A test on a manual clock holds
     // the time while it has, so that the endpoint stamps a byte with the time
     // it was written and answers at the time it meant to, however late a busy
@@ -68,6 +69,12 @@ private:
     std::vector<std::uint8_t> hostBytes_;
     std::atomic<std::uint32_t> baud_{0};
     std::atomic<bool> serving_{false};  // host bytes taken, their answer not yet written
+    // What the client's serial port wrote to the slave side, and what this
+    // server has read of it: a pseudo-terminal hands written bytes on some
+    // time after the write returned, when its master side does not show them.
+    std::atomic<std::uint64_t> clientWrote_{0};
+    std::atomic<std::uint64_t> hostRead_{0};
+    friend class TWrittenToPtys;
 };
 
 }  // namespace qvsim
