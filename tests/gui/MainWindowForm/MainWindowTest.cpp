@@ -786,6 +786,11 @@ protected:
     // Closes as the operator does; a surveying tool is not reset.
     void CloseWindow(bool surveying)
     {
+        // A station reaches its file on the saving thread, some time after the
+        // grid shows it; a close before then is asked about unsaved raw
+        // stations, another question than the one answered here.
+        TSurveyData& data = window->Presenter()->GetSurveyData();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
         dialogs.Press(qvp::answer::Ok);
         if (surveying) dialogs.Press(qvp::answer::No);
         EXPECT_TRUE(window->close());
