@@ -52,6 +52,7 @@
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "gui/Forms/LongProgressFormHost.h"
 #include "gui/MainWindowForm/MainWindow.h"
+#include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"

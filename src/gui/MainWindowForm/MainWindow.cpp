@@ -26,11 +26,11 @@
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/ViewFramework/UserResponse.h"
-#include "core/common/TextEncoding.h"
 #include "gui/Forms/BearingCalculator.h"
 #include "gui/Forms/Compass.h"
 #include "gui/Forms/DigitInput.h"
 #include "gui/MainWindowForm/CloseQuestion.h"
+#include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/MainWindowForm/MainWindowShortcuts.h"
 #include "gui/Presenters/DepthPresenter.h"
 #include "gui/Presenters/QVPresenter.h"
@@ -218,35 +218,13 @@ void TMainWindow::ListenForHandBack()
     HandBackNotifier = new QSocketNotifier(HandBack->Descriptor(), QSocketNotifier::Read, this);
     connect(HandBackNotifier, &QSocketNotifier::activated, this, [this] {
         for (const auto& message : HandBack->ReadMessages()) {
-            if (message.Valid) {
-                ReconnectDevice();
-                continue;
-            }
-            // Whatever a peer sent goes into the log escaped and bounded, and
-            // only so many lines a second: a flood must not fill the disk.
-            const TLogRateLimit::TVerdict verdict = handBackLogLimit_.Take(message.Peer, qvp::Clock().TickMs());
-            if (verdict.HeldBack > 0) LogHeldBackLines(message.Peer, verdict.HeldBack);
-            if (!verdict.Log) continue;
-            const std::string text = PrintableBytes(message.Text, qvp::THandBackListener::MaxLineLength);
-            SoftwareLog->Warn("Hand-Back Message Dropped: \"" + text + "\"" + (message.Cut ? "..." : ""), LogSource,
-                              __LINE__);
+            if (message.Valid) ReconnectDevice();
+            else HandBackLog.Dropped(*SoftwareLog, message, qvp::Clock().TickMs());
         }
     });
 }
 
-void TMainWindow::LogHeldBackHandBack(std::uint64_t nowMs)
-{
-    for (const auto& [peer, lines] : handBackLogLimit_.Flush(nowMs)) LogHeldBackLines(peer, lines);
-}
-
-void TMainWindow::LogHeldBackLines(long peer, std::size_t lines)
-{
-    if (!SoftwareLog) return;
-    const std::string who = peer > 0 ? " (process " + std::to_string(peer) + ")" : std::string();
-    const std::string count = std::to_string(lines);
-    SoftwareLog->Warn("Hand-Back Messages Dropped: " + count + " more lines from the peer not logged" + who, LogSource,
-                      __LINE__);
-}
+TPanelStatusBar* TMainWindow::StatusBar() const { return MainStatusBar->StatusBarPanels; }
 
 void TMainWindow::SaveSurveyDataActionExecute() { if (MainPresenter) MainPresenter->SaveSurveyData(); }
 void TMainWindow::LoadSurveyDataActionExecute() { if (MainPresenter) MainPresenter->LoadSurveyData(); }
@@ -338,7 +316,7 @@ void TMainWindow::LoadDroppedFiles(const std::vector<std::string>& paths)
 void TMainWindow::DataTimerTimer()
 {
     if (!MainPresenter) return;
-    LogHeldBackHandBack(qvp::Clock().TickMs());
+    HandBackLog.Flush(SoftwareLog, qvp::Clock().TickMs());
     TQVPresenter& status = MainPresenter->StatusPresenter();
     status.Refresh();
     MainStatusBar->ShowStatus(status);
@@ -489,7 +467,7 @@ void TMainWindow::CloseConfirmed()
     DataTimer->stop();
     MainPresenter->StopTimers();
     if (HandBackNotifier) HandBackNotifier->setEnabled(false);
-    LogHeldBackHandBack(std::numeric_limits<std::uint64_t>::max());
+    HandBackLog.Flush(SoftwareLog, std::numeric_limits<std::uint64_t>::max());
     // 4. The controller ends the tool thread; meanwhile this thread serves
     // only the calls the two queue for it.
     MainPresenter->Finish();

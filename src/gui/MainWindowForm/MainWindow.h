@@ -14,25 +14,25 @@
 
 #include <QMainWindow>
 
-#include "core/Logging/LogRateLimit.h"
 #include "gui/MainPresenter/MainPresenter.h"
-#include "gui/MainWindowForm/Pages/CompassPage.h"
-#include "gui/MainWindowForm/Pages/DepthTimersPanel.h"
-#include "gui/MainWindowForm/Pages/MainMenu.h"
-#include "gui/MainWindowForm/Pages/MainStatusBar.h"
+#include "gui/MainWindowForm/HandBackLog.h"
 #include "gui/MainWindowForm/Pages/PageWidgets.h"
-#include "gui/MainWindowForm/Pages/PlanningPage.h"
-#include "gui/MainWindowForm/Pages/RawDataPage.h"
-#include "gui/MainWindowForm/Pages/StatusCaption.h"
-#include "gui/MainWindowForm/Pages/SurveyActionsPage.h"
-#include "gui/MainWindowForm/Pages/SurveyLogPage.h"
-#include "gui/MainWindowForm/Pages/TimeDepthPage.h"
-#include "gui/MainWindowForm/Pages/TopDownPage.h"
 
 class QSocketNotifier;
 class QTabWidget;
 class QTimer;
 class TCompass;
+class TCompassPage;
+class TDepthTimersPanel;
+class TMainMenu;
+class TMainStatusBar;
+class TPlanningPage;
+class TRawDataPage;
+class TStatusCaption;
+class TSurveyActionsPage;
+class TSurveyLogPage;
+class TTimeDepthPage;
+class TTopDownPage;
 class TDigitInput;
 class TPanelStatusBar;
 
@@ -90,7 +90,7 @@ public:
     // Null once the window closed.
     TMainPresenter* Presenter() const { return MainPresenter.get(); }
     TCompass* CompassWindow() const { return Compass; }
-    TPanelStatusBar* StatusBar() const { return MainStatusBar->StatusBarPanels; }
+    TPanelStatusBar* StatusBar() const;
 
     void SetupView();
     void BindPresenters();
@@ -119,7 +119,7 @@ public:
     void SetOwnLoopLevel(int level) { OwnLoopLevel = level; }
     void StopActionBtnClick();
     int FormFontSize() const { return FontSize; }
-    const TLogRateLimit& HandBackLogLimit() const { return handBackLogLimit_; }
+    const TLogRateLimit& HandBackLogLimit() const { return HandBackLog.Limit(); }
 
     // The menu and the pages, in the order the window builds them, by the
     // titles of their tabs and panels.
@@ -157,8 +157,6 @@ private:
     void ConnectHandlers();
     void ListenForHandBack();
     // The lines a peer of the hand-back socket had held back, once its period is over.
-    void LogHeldBackHandBack(std::uint64_t nowMs);
-    void LogHeldBackLines(long peer, std::size_t lines);
     void SaveSurveyDataActionExecute();
     void LoadSurveyDataActionExecute();
     void ReprocessSurveyDataActionExecute();
@@ -181,7 +179,7 @@ private:
     qvp::THandBackListener* HandBack = nullptr;
     QSocketNotifier* HandBackNotifier = nullptr;
     // What each peer of the hand-back socket may write into the software log.
-    TLogRateLimit handBackLogLimit_;
+    THandBackLog HandBackLog{LogSource};
     int FontSize = DesignedFontSize;
     std::function<void()> ClosedHandler;
     bool Closing = false;

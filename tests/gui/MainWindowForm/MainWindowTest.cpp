@@ -74,6 +74,7 @@
 #include "gui/Forms/SurveyLogsView.h"
 #include "gui/Forms/TerminalWindow.h"
 #include "gui/MainWindowForm/MainWindow.h"
+#include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/MainWindowForm/ProgramEntry.h"
 #include "gui/Presenters/MemoryGridPresenter.h"
 #include "gui/Presenters/QVPresenter.h"

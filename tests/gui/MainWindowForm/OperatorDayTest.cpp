@@ -56,6 +56,7 @@
 #include "gui/Forms/SurveyLogsView.h"
 #include "gui/MainPresenter/MainPresenter.h"
 #include "gui/MainWindowForm/MainWindow.h"
+#include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/ReportPreview.h"
 #include "gui/Reports/TableReport.h"

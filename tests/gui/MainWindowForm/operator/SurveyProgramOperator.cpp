@@ -27,6 +27,7 @@
 #include "gui/Forms/SurveyLogOptions.h"
 #include "gui/Forms/SurveyLogsView.h"
 #include "gui/MainWindowForm/MainWindow.h"
+#include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/MainWindowForm/ProgramEntry.h"
 #include "gui/MainWindowForm/SurveyProgram.h"
 
