@@ -426,6 +426,10 @@ void TSurveyData::ActivateSurveysOwnLog()
 
 bool TSurveyData::ImportFailed(const std::string& message, const std::string& logText)
 {
+    {
+        TMXLock lock(documentLock_);
+        loadError_ = message;
+    }
     TUserResponse(MessageCaption, message, qvp::mb::Ok);
     log_.Error(logText, LogSource, __LINE__);
     return false;
@@ -434,6 +438,7 @@ bool TSurveyData::ImportFailed(const std::string& message, const std::string& lo
 bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
 {
     log_.Info("Importing File: " + path, LogSource, __LINE__);
+    ClearLoadError();
     std::string bytes;
     try {
         bytes = TSurveyFile::ReadBytes(path);

@@ -93,7 +93,7 @@ public:
     // raw survey file and adds its raw stations computed again with them;
     // the calibration in use before is in use again afterwards. Tells the
     // user through a message box when it cannot, a file it cannot read
-    // included.
+    // included; LoadError then says the same.
     // With `replace`, what the document held is dropped once the file has
     // been read and its settings taken, and the file's survey logs and
     // time/depth log come with its stations: the file, computed again, is

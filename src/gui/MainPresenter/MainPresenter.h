@@ -87,10 +87,12 @@ public:
     bool LoadFile(const std::string& path);
     // A name LoadFile takes: ".qvd", ".zdpr" or ".zdrw", in this case.
     static bool IsDataFileName(const std::string& path);
-    // Why a file named on the command line cannot be opened ("" when it can).
-    static std::string CommandLineFileRefusal(const std::string& path);
+    // Why a file named on the command line or picked for a load cannot be
+    // opened ("" when it can): missing, or not named as a data file.
+    static std::string DataFileRefusal(const std::string& path);
     // The "Data" menu (user-interface thread). Load and reprocess are
-    // refused while a survey runs. Reprocess replaces the survey data with
+    // refused while a survey runs. A load that fails tells the user why, in
+    // a message and in the status line. Reprocess replaces the survey data with
     // the picked file computed again, asking first when the survey data
     // holds changes no survey file has. Save is true once the file is written.
     void LoadSurveyData();
@@ -169,4 +171,6 @@ private:
     std::unique_ptr<TSurveyActionsPresenter> SurveyActions;
     std::unique_ptr<TQVPresenter> Status;
     qvp::IDeviceWatcher* Watcher = nullptr;
+    // Why the last LoadFile failed ("" when it did not, or nobody said).
+    std::string LoadFailure;
 };

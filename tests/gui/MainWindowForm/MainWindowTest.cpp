@@ -953,6 +953,61 @@ TEST_F(MainWindowOnSimulator, ACommandLineFileThatCannotBeLoadedIsNamed)
     }
 }
 
+// A file picked in "Data" › "Load Survey Data" that cannot be loaded: the
+// user reads why in a message and in the status line, and the survey data
+// already shown stays.
+TEST_F(MainWindowOnSimulator, DataLoadOfAFileThatCannotBeLoadedSaysWhy)
+{
+    WriteFileBytes(home.Path() / "good.txt", ReadFileBytes(surveyFile));
+    WriteFileBytes(home.Path() / "GOOD.QVD", ReadFileBytes(surveyFile));
+    WriteFileBytes(home.Path() / "Broken.qvd", "{\"Raw Stations\": [");
+    WriteFileBytes(home.Path() / "Broken.zdrw", "not json");
+    const struct {
+        const char* name;
+        std::string says;     // in the message
+        std::string status;  // in the status line
+    } cases[] = {
+        {"good.txt", ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".", "good.txt is not a survey file."},
+        {"GOOD.QVD", ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\", in lower case.",
+         "GOOD.QVD: the ending must be in lower case."},
+        {"Gone.qvd", ": there is no such file.", "Gone.qvd: there is no such file."},
+        {"Broken.qvd", "The file is not a survey file: its text is not valid JSON (",
+         "Broken.qvd: The file is not a survey file."},
+        {"Broken.zdrw", "Could not parse import file. Check file content is json.",
+         "Broken.zdrw: Could not parse import file."},
+    };
+    dialogs.Press(qvp::answer::No);  // the tool is not behind the wireline modems
+    TMainWindow window(Options());
+    window.show();
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0 && raw.RowCount() - 1 == 3; }))
+        << software.Text();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    QLabel& status = *window.StatusCaption->ProgressCaption;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (home.Path() / c.name).string();
+        status.clear();
+        dialogs.Choose(path);
+        dialogs.Press(qvp::answer::Ok);  // the message
+        const std::size_t asked = dialogs.AskedCount();
+        window.MainMenu->LoadSurveyDataAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return status.text().startsWith("Data failed to load"); }))
+            << software.Text();
+        ASSERT_EQ(dialogs.AskedCount(), asked + 2);
+        const auto told = dialogs.Asked()[asked + 1];
+        EXPECT_EQ(told.Kind, TScriptedDialogs::EKind::MessageBox);
+        EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+        EXPECT_NE(told.Text.find(c.says), std::string::npos) << told.Text;
+        // The status line says it in one line that fits.
+        EXPECT_EQ(status.text().toStdString(), "Data failed to load: " + c.status);
+        EXPECT_LE(status.fontMetrics().horizontalAdvance(status.text()), status.contentsRect().width());
+        EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 3);
+    }
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+}
+
 namespace {
 
 // A Ctrl+Shift shortcut: its key, the line it logs and the actions it triggers.
