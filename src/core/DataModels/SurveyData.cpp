@@ -242,11 +242,24 @@ std::string TSurveyData::SaveRequested()
     } catch (const std::exception& e) {
         return e.what();
     }
+    TMXLock lock(failureLock_);
+    saveFailing_ = false;
     return {};
+}
+
+std::string TSurveyData::TakeUntoldSaveFailure()
+{
+    TMXLock lock(failureLock_);
+    return std::exchange(untoldSaveFailure_, std::string());
 }
 
 void TSurveyData::ReportSaveFailure(const std::string& why)
 {
+    {
+        TMXLock lock(failureLock_);
+        if (!saveFailing_) untoldSaveFailure_ = why;
+        saveFailing_ = true;
+    }
     TMXLock lock(reportLock_);
     if (saveFailed_) saveFailed_(why);
     else log_.Error("Survey File Not Saved: " + why, LogSource, __LINE__);

@@ -267,9 +267,27 @@ void TMainPresenter::HandleEvent(EEvent event)
     case EventRefreshViews:
         RefreshViews();
         break;
+    case EventSaveFailed:
+        TellSaveFailure();
+        break;
     default:
         break;
     }
+}
+
+void TMainPresenter::TellSaveFailure()
+{
+    // The status line is soon overwritten by the next station: a disk that
+    // fills up during a survey needs the user's eye, once, not once a station.
+    const std::string why = SurveyData->TakeUntoldSaveFailure();
+    if (why.empty()) return;
+    SoftwareLog->Warn("Survey Save Failure Told", Source, __LINE__);
+    TUserResponse().Ask(TSurveyData::MessageCaption,
+                        "The survey data could not be saved to its survey file.\n" + why +
+                            "\n\nThe stations stay in the program, and every new station tries the save again. "
+                            "Check the disk and the survey folder, or save the survey data elsewhere with the "
+                            "Data menu's Save Survey Data.",
+                        qvp::mb::Ok | qvp::mb::IconError);
 }
 
 void TMainPresenter::RefreshViews()

@@ -137,6 +137,8 @@ protected:
 
 private:
     void HandleEvent(EEvent event);
+    // EventSaveFailed: the first failure of a run of survey saves, in a message.
+    void TellSaveFailure();
     // While a survey runs, tells the user that nothing is loaded (naming
     // `path` when given) and gives true.
     bool RefusedDuringSurvey(const std::string& path);
