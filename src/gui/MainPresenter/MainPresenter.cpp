@@ -124,6 +124,7 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     LogTimeOffset();
 
     SettingsManager = std::make_unique<TSettingsManager>(Folder);
+    TellUnreadSettings();
     Tool = std::make_unique<TQVTool>(WithoutDelimiter(Folder));
     SurveyData = std::make_unique<TSurveyData>(*SettingsManager, Tool->Calibration(), *SoftwareLog);
     SurveyDataViews = std::make_unique<TSurveyDataPresenter>(*SurveyData, *SettingsManager);
@@ -273,6 +274,19 @@ void TMainPresenter::HandleEvent(EEvent event)
     default:
         break;
     }
+}
+
+void TMainPresenter::TellUnreadSettings()
+{
+    const std::string why = SettingsManager->IniReadError();
+    if (why.empty()) return;
+    // A save never writes over a file it could not read (the settings file
+    // refuses it), so the operator's file waits, whole, to be repaired.
+    TUserResponse().Ask(SettingsCaption,
+                        "The settings file " + SettingsManager->IniFilePath() + " could not be read: " + why +
+                            ".\n\nThe program runs on its default settings. The file is kept as it is: settings "
+                            "changed now cannot be saved until it is repaired, moved or removed.",
+                        qvp::mb::Ok | qvp::mb::IconWarning);
 }
 
 void TMainPresenter::TellSaveFailure()

@@ -41,6 +41,7 @@ public:
     static constexpr const char* SurveyFilter = "QV Data (*.qvd;*.zdpr)|*.qvd;*.zdpr";
     static constexpr const char* ReprocessFilter = "QV Data (*.qvd;*.zdrw)|*.qvd;*.zdrw";
     static constexpr const char* SaveFilter = "QV Data (*.qvd)|*.qvd";
+    static constexpr const char* SettingsCaption = "Settings";
 
     struct TParts {
         // Owns the windows and timers made here (the main window frees it).
@@ -59,6 +60,8 @@ public:
     };
 
     // User-interface thread. The thread runs once the constructor is done.
+    // A settings file that is there but cannot be read is told to the user
+    // here (the settings are then the defaults).
     explicit TMainPresenter(const TParts& parts);
     ~TMainPresenter() override;
     TMainPresenter(const TMainPresenter&) = delete;
@@ -137,6 +140,8 @@ protected:
 
 private:
     void HandleEvent(EEvent event);
+    // At the start, when the settings file is there but was not read.
+    void TellUnreadSettings();
     // EventSaveFailed: the first failure of a run of survey saves, in a message.
     void TellSaveFailure();
     // While a survey runs, tells the user that nothing is loaded (naming
