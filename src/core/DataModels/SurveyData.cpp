@@ -242,11 +242,24 @@ std::string TSurveyData::SaveRequested()
     } catch (const std::exception& e) {
         return e.what();
     }
+    TMXLock lock(failureLock_);
+    saveFailing_ = false;
     return {};
+}
+
+std::string TSurveyData::TakeUntoldSaveFailure()
+{
+    TMXLock lock(failureLock_);
+    return std::exchange(untoldSaveFailure_, std::string());
 }
 
 void TSurveyData::ReportSaveFailure(const std::string& why)
 {
+    {
+        TMXLock lock(failureLock_);
+        if (!saveFailing_) untoldSaveFailure_ = why;
+        saveFailing_ = true;
+    }
     TMXLock lock(reportLock_);
     if (saveFailed_) saveFailed_(why);
     else log_.Error("Survey File Not Saved: " + why, LogSource, __LINE__);
@@ -426,6 +439,10 @@ void TSurveyData::ActivateSurveysOwnLog()
 
 bool TSurveyData::ImportFailed(const std::string& message, const std::string& logText)
 {
+    {
+        TMXLock lock(documentLock_);
+        loadError_ = message;
+    }
     TUserResponse(MessageCaption, message, qvp::mb::Ok);
     log_.Error(logText, LogSource, __LINE__);
     return false;
@@ -434,6 +451,7 @@ bool TSurveyData::ImportFailed(const std::string& message, const std::string& lo
 bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
 {
     log_.Info("Importing File: " + path, LogSource, __LINE__);
+    ClearLoadError();
     std::string bytes;
     try {
         bytes = TSurveyFile::ReadBytes(path);

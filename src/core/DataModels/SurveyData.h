@@ -75,6 +75,10 @@ public:
     // Hears, on the saving thread, why a requested save failed. Setting it
     // waits for a report under way, so the old handler is not called after.
     void SetSaveFailureHandler(std::function<void(const std::string&)> handler);
+    // Why the requested saves began to fail, once per run of failures: the
+    // first failure since the start or since a requested save succeeded; ""
+    // once taken, and while none failed. Any thread.
+    std::string TakeUntoldSaveFailure();
     // Reads a survey file into the document, adding to what it holds; the
     // file's settings replace the live ones. False, with the document and
     // the settings untouched and LoadError saying why, when the file cannot
@@ -93,7 +97,7 @@ public:
     // raw survey file and adds its raw stations computed again with them;
     // the calibration in use before is in use again afterwards. Tells the
     // user through a message box when it cannot, a file it cannot read
-    // included.
+    // included; LoadError then says the same.
     // With `replace`, what the document held is dropped once the file has
     // been read and its settings taken, and the file's survey logs and
     // time/depth log come with its stations: the file, computed again, is
@@ -194,6 +198,10 @@ private:
     // Held while a failure is reported, so a handler being replaced is not running.
     TMutex reportLock_;
     std::function<void(const std::string&)> saveFailed_;
+    // Whether the last requested save failed, and the failure that began the run.
+    TMutex failureLock_;
+    bool saveFailing_ = false;
+    std::string untoldSaveFailure_;
     // Last member, ended first in the destructor: its saves use all the others.
     std::unique_ptr<TBackgroundSave> background_;
 };

@@ -37,6 +37,9 @@ public:
         EventReconnect = 8,
         // The survey data views refreshed, then the survey-action buttons.
         EventRefreshViews = 9,
+        // A requested save of the survey file failed: the user is told once
+        // for a run of failures (TSurveyData::TakeUntoldSaveFailure).
+        EventSaveFailed = 11,
     };
 
     virtual ~IMainPresenter() = default;

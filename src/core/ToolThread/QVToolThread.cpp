@@ -61,9 +61,11 @@ void TQVToolThread::Construct()
     sources.OffsetSettings = &SettingsManager.GetOffsetSettings();
     (void)qvp::RunOnUiThread([&] { MainPresenter.GetDialogs().CreateStatusWindow(sources); });
     // A station's save runs beside this thread; its failure is told as the
-    // measurement's own.
+    // measurement's own, and in a message that neither this thread nor the
+    // saving thread waits for.
     SurveyData.SetSaveFailureHandler([this](const std::string& why) {
         ReportFailure("Measurement Data", why);
+        MainPresenter.PostEvent(IMainPresenter::EventSaveFailed);
         MainPresenter.PostEvent(IMainPresenter::EventRefreshViews);
     });
     Start();

@@ -1,5 +1,7 @@
 #include "gui/MainPresenter/MainPresenter.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -71,6 +73,39 @@ std::string WithoutDelimiter(std::string folder)
     return folder;
 }
 
+// The status line holds one short line (the message says it all): the
+// file's name and the reason's first clause, without the parser's detail.
+std::string FailedToLoadText(const std::string& path, std::string why)
+{
+    if (why.empty()) return "Data failed to load.";
+    const std::string name = fs::path(path).filename().string();
+    for (std::size_t at = why.find(path); at != std::string::npos; at = why.find(path, at + name.size()))
+        why.replace(at, path.size(), name);
+    for (const std::string prefix : {"Cannot open " + name + ": ", "Cannot read " + name + ": "})
+        if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+    why = why.substr(0, std::min({why.find('\n'), why.find(" ("), why.find(". "), why.find(": ")}));
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    return "Data failed to load: " + name + ": " + why + ".";
+}
+
+// "WELL.QVD" looks like a survey file to the user: only the case is wrong.
+bool OnlyTheCaseIsWrong(const std::string& path)
+{
+    std::string lower = fs::path(path).extension().string();
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return !TMainPresenter::IsDataFileName(path) &&
+           TMainPresenter::IsDataFileName(fs::path(path).replace_extension(lower).string());
+}
+
+// A file the load refused by its name alone, in a few words.
+std::string NameRefusalText(const std::string& path, const std::string& refusal)
+{
+    const std::string name = fs::path(path).filename().string();
+    if (OnlyTheCaseIsWrong(path)) return "Data failed to load: " + name + ": the ending must be in lower case.";
+    if (!TMainPresenter::IsDataFileName(path)) return "Data failed to load: " + name + " is not a survey file.";
+    return FailedToLoadText(path, refusal);
+}
+
 }  // namespace
 
 TMainPresenter::TMainPresenter(const TParts& parts)
@@ -89,6 +124,7 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     LogTimeOffset();
 
     SettingsManager = std::make_unique<TSettingsManager>(Folder);
+    TellUnreadSettings();
     Tool = std::make_unique<TQVTool>(WithoutDelimiter(Folder));
     SurveyData = std::make_unique<TSurveyData>(*SettingsManager, Tool->Calibration(), *SoftwareLog);
     SurveyDataViews = std::make_unique<TSurveyDataPresenter>(*SurveyData, *SettingsManager);
@@ -232,9 +268,40 @@ void TMainPresenter::HandleEvent(EEvent event)
     case EventRefreshViews:
         RefreshViews();
         break;
+    case EventSaveFailed:
+        TellSaveFailure();
+        break;
     default:
         break;
     }
+}
+
+void TMainPresenter::TellUnreadSettings()
+{
+    const std::string why = SettingsManager->IniReadError();
+    if (why.empty()) return;
+    // A save never writes over a file it could not read (the settings file
+    // refuses it), so the operator's file waits, whole, to be repaired.
+    TUserResponse().Ask(SettingsCaption,
+                        "The settings file " + SettingsManager->IniFilePath() + " could not be read: " + why +
+                            ".\n\nThe program runs on its default settings. The file is kept as it is: settings "
+                            "changed now cannot be saved until it is repaired, moved or removed.",
+                        qvp::mb::Ok | qvp::mb::IconWarning);
+}
+
+void TMainPresenter::TellSaveFailure()
+{
+    // The status line is soon overwritten by the next station: a disk that
+    // fills up during a survey needs the user's eye, once, not once a station.
+    const std::string why = SurveyData->TakeUntoldSaveFailure();
+    if (why.empty()) return;
+    SoftwareLog->Warn("Survey Save Failure Told", Source, __LINE__);
+    TUserResponse().Ask(TSurveyData::MessageCaption,
+                        "The survey data could not be saved to its survey file.\n" + why +
+                            "\n\nThe stations stay in the program, and every new station tries the save again. "
+                            "Check the disk and the survey folder, or save the survey data elsewhere with the "
+                            "Data menu's Save Survey Data.",
+                        qvp::mb::Ok | qvp::mb::IconError);
 }
 
 void TMainPresenter::RefreshViews()
@@ -304,12 +371,13 @@ bool TMainPresenter::IsDataFileName(const std::string& path)
     return extension == ".zdrw" || extension == ".zdpr" || extension == ".qvd";
 }
 
-std::string TMainPresenter::CommandLineFileRefusal(const std::string& path)
+std::string TMainPresenter::DataFileRefusal(const std::string& path)
 {
     std::error_code ec;
     if (!fs::exists(path, ec)) return "Cannot open " + path + ": there is no such file.";
-    if (!IsDataFileName(path)) return "Cannot open " + path + ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".";
-    return {};
+    if (IsDataFileName(path)) return {};
+    return "Cannot open " + path + ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\"" +
+           (OnlyTheCaseIsWrong(path) ? ", in lower case." : ".");
 }
 
 bool TMainPresenter::RefusedDuringSurvey(const std::string& path)
@@ -330,6 +398,7 @@ bool TMainPresenter::RefusedDuringSurvey(const std::string& path)
 
 bool TMainPresenter::LoadFile(const std::string& path)
 {
+    LoadFailure.clear();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return false;
     const std::string extension = fs::path(path).extension().string();
@@ -339,15 +408,19 @@ bool TMainPresenter::LoadFile(const std::string& path)
             loaded = false;
         } else if (extension == ".zdrw") {
             loaded = SurveyData->ImportFromFile(path);
+            if (!loaded) LoadFailure = SurveyData->LoadError();
         } else {
             loaded = LoadSurveyFile(path);
-            if (!loaded)
-                TUserResponse().Ask(TSurveyData::MessageCaption, SurveyData->LoadError(), qvp::mb::IconError);
+            if (!loaded) {
+                LoadFailure = SurveyData->LoadError();
+                TUserResponse().Ask(TSurveyData::MessageCaption, LoadFailure, qvp::mb::IconError);
+            }
         }
     } catch (const std::exception& e) {
         // Whatever a file does to the reading, the program goes on without it.
         SoftwareLog->Error("File Not Loaded: " + path + ": " + e.what(), Source, __LINE__);
         TUserResponse().Ask(TSurveyData::MessageCaption, path + " was not loaded.\n" + e.what(), qvp::mb::IconError);
+        LoadFailure = e.what();
         loaded = false;
     }
     PostEvent(EventRefreshViews);
@@ -369,8 +442,16 @@ void TMainPresenter::LoadSurveyData()
     if (RefusedDuringSurvey("")) {
         ProgressView->Finish("Data failed to load.");
     } else if (response.AskOpenFile("", SurveyFilter)) {
-        const bool loaded = LoadFile(response.FileName);
-        ProgressView->Finish(loaded ? "Data loaded." : "Data failed to load.");
+        const std::string& path = response.FileName;
+        if (const std::string refused = DataFileRefusal(path); !refused.empty()) {
+            SoftwareLog->Warn("File Refused: " + refused, Source, __LINE__);
+            TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
+            ProgressView->Finish(NameRefusalText(path, refused));
+        } else if (LoadFile(path)) {
+            ProgressView->Finish("Data loaded.");
+        } else {
+            ProgressView->Finish(FailedToLoadText(path, LoadFailure));
+        }
     }
     PostEvent(EventRefreshViews);
 }

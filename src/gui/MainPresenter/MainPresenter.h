@@ -41,6 +41,7 @@ public:
     static constexpr const char* SurveyFilter = "QV Data (*.qvd;*.zdpr)|*.qvd;*.zdpr";
     static constexpr const char* ReprocessFilter = "QV Data (*.qvd;*.zdrw)|*.qvd;*.zdrw";
     static constexpr const char* SaveFilter = "QV Data (*.qvd)|*.qvd";
+    static constexpr const char* SettingsCaption = "Settings";
 
     struct TParts {
         // Owns the windows and timers made here (the main window frees it).
@@ -59,6 +60,8 @@ public:
     };
 
     // User-interface thread. The thread runs once the constructor is done.
+    // A settings file that is there but cannot be read is told to the user
+    // here (the settings are then the defaults).
     explicit TMainPresenter(const TParts& parts);
     ~TMainPresenter() override;
     TMainPresenter(const TMainPresenter&) = delete;
@@ -87,10 +90,12 @@ public:
     bool LoadFile(const std::string& path);
     // A name LoadFile takes: ".qvd", ".zdpr" or ".zdrw", in this case.
     static bool IsDataFileName(const std::string& path);
-    // Why a file named on the command line cannot be opened ("" when it can).
-    static std::string CommandLineFileRefusal(const std::string& path);
+    // Why a file named on the command line or picked for a load cannot be
+    // opened ("" when it can): missing, or not named as a data file.
+    static std::string DataFileRefusal(const std::string& path);
     // The "Data" menu (user-interface thread). Load and reprocess are
-    // refused while a survey runs. Reprocess replaces the survey data with
+    // refused while a survey runs. A load that fails tells the user why, in
+    // a message and in the status line. Reprocess replaces the survey data with
     // the picked file computed again, asking first when the survey data
     // holds changes no survey file has. Save is true once the file is written.
     void LoadSurveyData();
@@ -135,6 +140,10 @@ protected:
 
 private:
     void HandleEvent(EEvent event);
+    // At the start, when the settings file is there but was not read.
+    void TellUnreadSettings();
+    // EventSaveFailed: the first failure of a run of survey saves, in a message.
+    void TellSaveFailure();
     // While a survey runs, tells the user that nothing is loaded (naming
     // `path` when given) and gives true.
     bool RefusedDuringSurvey(const std::string& path);
@@ -169,4 +178,6 @@ private:
     std::unique_ptr<TSurveyActionsPresenter> SurveyActions;
     std::unique_ptr<TQVPresenter> Status;
     qvp::IDeviceWatcher* Watcher = nullptr;
+    // Why the last LoadFile failed ("" when it did not, or nobody said).
+    std::string LoadFailure;
 };

@@ -296,7 +296,7 @@ void TMainWindow::ReconnectDevice()
 
 void TMainWindow::LoadCommandLineFile(const std::string& file)
 {
-    const std::string refused = TMainPresenter::CommandLineFileRefusal(file);
+    const std::string refused = TMainPresenter::DataFileRefusal(file);
     if (!refused.empty()) {
         SoftwareLog->Warn("Command Line File Refused: " + refused, LogSource, __LINE__);
         TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);

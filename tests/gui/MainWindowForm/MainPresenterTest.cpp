@@ -440,6 +440,56 @@ TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
     EXPECT_EQ(dialogs.Asked()[1].File.InitialName, "Well 7");  // the survey's name offered
 }
 
+// The saves a survey asks for after each station, failing on the disk (a
+// file stands where the survey folder would be made): the user is told in
+// one message on the user-interface thread, not one a station, and again
+// only after a save succeeded and the saves failed anew.
+TEST_F(MainPresenter, FailingSurveySavesAreToldOncePerRunOfFailures)
+{
+    const fs::path blocker = folder.Path() / "NotAFolder";
+    const auto block = [&] { std::ofstream(blocker) << "a file where the survey folder would be made"; };
+    block();
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((blocker / "Surveys").string());
+    options.SetSurveyName("KT");
+    TSurveyData& survey = controller->GetSurveyData();
+    // Each failure is followed by a view refresh: served until it ran.
+    const auto failedSave = [&] {
+        const std::size_t before = calls.Size();
+        survey.RequestSurveySave();
+        return ServeUntilCalls(before + 1);
+    };
+
+    dialogs.Press(qvp::answer::Ok);
+    for (int station = 0; station < 3; ++station) ASSERT_TRUE(failedSave()) << station;
+    EXPECT_EQ(CallsUpToMarker(), (std::vector<std::string>{"refresh", "refresh", "refresh"}));
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    const auto told = dialogs.Asked()[0];
+    EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+    EXPECT_EQ(told.Thread, std::this_thread::get_id());
+    EXPECT_NE(told.Text.find("could not be saved"), std::string::npos) << told.Text;
+    EXPECT_NE(told.Text.find("Cannot create the folder " + (blocker / "Surveys").string()), std::string::npos)
+        << told.Text;
+    EXPECT_EQ(caption->Text().rfind("ERROR: Cannot create the folder", 0), 0u) << caption->Text();
+
+    // Room again: the next save writes the file and says nothing.
+    fs::remove(blocker);
+    survey.RequestSurveySave();
+    survey.WaitForSaves();
+    EXPECT_TRUE(fs::exists(options.SurveyFilePath()));
+    EXPECT_EQ(CallsUpToMarker(), std::vector<std::string>{});
+    EXPECT_EQ(dialogs.AskedCount(), 1u);
+
+    // Failing anew is a new failure, told once more.
+    fs::remove_all(blocker);
+    block();
+    dialogs.Press(qvp::answer::Ok);
+    for (int station = 0; station < 2; ++station) ASSERT_TRUE(failedSave()) << station;
+    EXPECT_EQ(CallsUpToMarker(), (std::vector<std::string>{"refresh", "refresh"}));
+    EXPECT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
 // A save to a place that takes no file says why; the program goes on.
 TEST_F(MainPresenter, SaveWhereNoFileCanBeSaysWhy)
 {

@@ -12,6 +12,7 @@
 // where it is told to.
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -67,6 +69,8 @@
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/SurveySettings.h"
+#include "core/Settings/TimerSettings.h"
+#include "core/common/IniFile.h"
 #include "core/Tool/QVTool.h"
 #include "core/ViewFramework/ProgressView.h"
 #include "gui/Forms/Compass.h"
@@ -981,6 +985,115 @@ TEST_F(MainWindowOnSimulator, ACommandLineFileThatCannotBeLoadedIsNamed)
         dialogs.Press(qvp::answer::Ok);
         EXPECT_TRUE(window.close());
     }
+}
+
+// A settings file the program cannot read: the user hears it once at the
+// start (the file, why, the defaults in use) and the file stays as it was,
+// also through a save of the settings and the window's close.
+TEST_F(MainWindowOnSimulator, ASettingsFileThatCannotBeReadIsToldAtTheStartAndKept)
+{
+    const fs::path ini = home.DataFolder() / "ZD4KSettings.ini";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string why;
+    } cases[] = {
+        {"larger than the bound",
+         [&] { WriteFileBytes(ini, "[Timers]\nGyroTimer=90\n" + std::string(16 * 1024 * 1024, ';')); },
+         "it is larger than 16 MB"},
+        {"a folder", [&] { fs::create_directories(ini / "inside"); }, "it is a folder"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "it is not a file"},
+    };
+    fs::create_directories(home.DataFolder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(ini);
+        c.make();
+        // What is at the path: a file's bytes, else its kind.
+        const auto kept = [&] {
+            std::error_code ec;
+            const fs::file_type type = fs::symlink_status(ini, ec).type();
+            return type == fs::file_type::regular ? ReadFileBytes(ini) : std::to_string(static_cast<int>(type));
+        };
+        const std::string before = kept();
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Ok);  // the settings file's message
+        dialogs.Press(qvp::answer::No);  // the tool is not behind the wireline modems
+        TMainWindow::TOptions options = Options();
+        options.Files.clear();
+        TMainWindow window(options);
+        window.show();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << software.Text();
+        ASSERT_GE(dialogs.AskedCount(), asked + 2);
+        const auto told = dialogs.Asked()[asked];
+        EXPECT_EQ(told.Caption, "Settings");
+        EXPECT_NE(told.Text.find("The settings file " + ini.string() + " could not be read: " + c.why + "."),
+                  std::string::npos)
+            << told.Text;
+        EXPECT_NE(told.Text.find("default settings"), std::string::npos) << told.Text;
+        TSettingsManager& settings = window.Presenter()->GetSettingsManager();
+        EXPECT_EQ(settings.GetTimerSettings().GetGyroTimer(), 75);  // the default, not the file's 90
+        // What the message promises: a save of the settings leaves the file alone.
+        EXPECT_THROW(settings.SaveIni(), EIniFileError);
+        dialogs.Press(qvp::answer::Ok);
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(kept(), before);
+    }
+}
+
+// A file picked in "Data" › "Load Survey Data" that cannot be loaded: the
+// user reads why in a message and in the status line, and the survey data
+// already shown stays.
+TEST_F(MainWindowOnSimulator, DataLoadOfAFileThatCannotBeLoadedSaysWhy)
+{
+    WriteFileBytes(home.Path() / "good.txt", ReadFileBytes(surveyFile));
+    WriteFileBytes(home.Path() / "GOOD.QVD", ReadFileBytes(surveyFile));
+    WriteFileBytes(home.Path() / "Broken.qvd", "{\"Raw Stations\": [");
+    WriteFileBytes(home.Path() / "Broken.zdrw", "not json");
+    const struct {
+        const char* name;
+        std::string says;     // in the message
+        std::string status;  // in the status line
+    } cases[] = {
+        {"good.txt", ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\".", "good.txt is not a survey file."},
+        {"GOOD.QVD", ": survey files end in \".qvd\", \".zdpr\" or \".zdrw\", in lower case.",
+         "GOOD.QVD: the ending must be in lower case."},
+        {"Gone.qvd", ": there is no such file.", "Gone.qvd: there is no such file."},
+        {"Broken.qvd", "The file is not a survey file: its text is not valid JSON (",
+         "Broken.qvd: The file is not a survey file."},
+        {"Broken.zdrw", "Could not parse import file. Check file content is json.",
+         "Broken.zdrw: Could not parse import file."},
+    };
+    dialogs.Press(qvp::answer::No);  // the tool is not behind the wireline modems
+    TMainWindow window(Options());
+    window.show();
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0 && raw.RowCount() - 1 == 3; }))
+        << software.Text();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    QLabel& status = *window.StatusCaption->ProgressCaption;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (home.Path() / c.name).string();
+        status.clear();
+        dialogs.Choose(path);
+        dialogs.Press(qvp::answer::Ok);  // the message
+        const std::size_t asked = dialogs.AskedCount();
+        window.MainMenu->LoadSurveyDataAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return status.text().startsWith("Data failed to load"); }))
+            << software.Text();
+        ASSERT_EQ(dialogs.AskedCount(), asked + 2);
+        const auto told = dialogs.Asked()[asked + 1];
+        EXPECT_EQ(told.Kind, TScriptedDialogs::EKind::MessageBox);
+        EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+        EXPECT_NE(told.Text.find(c.says), std::string::npos) << told.Text;
+        // The status line says it in one line that fits.
+        EXPECT_EQ(status.text().toStdString(), "Data failed to load: " + c.status);
+        EXPECT_LE(status.fontMetrics().horizontalAdvance(status.text()), status.contentsRect().width());
+        EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 3);
+    }
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
 }
 
 namespace {

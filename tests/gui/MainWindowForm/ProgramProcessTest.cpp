@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/sim/SyntheticStation.h"
 #include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/TempDir.h"
@@ -99,6 +100,40 @@ std::vector<std::string> FilesLeft(const fs::path& folder)
         if (!entry.is_directory()) left.push_back(fs::relative(entry.path(), folder).string());
     return left;
 }
+
+// Whether the survey file lock in `run` is held by `pid`, as a program holds
+// its survey file from the survey's start on.
+bool SurveyFileHeldBy(const fs::path& run, pid_t pid)
+{
+    for (const std::string& name : FilesLeft(run))
+        if (name.rfind("Quovane/survey-", 0) == 0 && ReadFileBytes(run / name) == std::to_string(pid) + "\n")
+            return true;
+    return false;
+}
+
+// A home whose settings keep surveys in "<home>/surveys", where "Well 7.qvd"
+// (a survey named "Well 7" with a station) is; the runtime folder is made.
+struct TSurveyHome {
+    TSurveyHome()
+    {
+        ::chmod(home.Path().c_str(), 0700);
+        fs::create_directories(run);
+        ::chmod(run.c_str(), 0700);
+        const fs::path settings = home.Path() / "data" / "Velmora" / "Quovane2D";
+        fs::create_directories(settings);
+        const fs::path surveys = home.Path() / "surveys";
+        fs::create_directories(surveys);
+        WriteFileBytes(settings / "ZD4KSettings.ini",
+                       "[OptionSettings]\nSurveyDataDirectory=" + surveys.string() + "/\n");
+        WriteFileBytes(file, survey);
+    }
+    TTempDir home;
+    const fs::path run = home.Path() / "run";
+    const fs::path logs = home.Path() / "data" / "Velmora" / "Quovane2D" / "Logs";
+    const std::string survey =
+        ReadFileBytes(fs::path(QV_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_survey_file/document.qvd");
+    const fs::path file = home.Path() / "surveys" / "Well 7.qvd";
+};
 
 }  // namespace
 
@@ -202,22 +237,59 @@ TEST(SurveyProgram, SigtermWithAWindowOpenEndsItCleanly)
     }
 }
 
+// SIGTERM while a survey runs: as it ends, the program asks whether to reset
+// the surveying tool; nobody answers once a signal came, so the question is
+// dismissed and the program ends the normal way.
+TEST(SurveyProgram, SigtermDuringASurveyEndsItCleanly)
+{
+    TSurveyHome where;
+    // The survey's settings come from a copy elsewhere: its own file is made
+    // by the survey, and nobody is asked whether to overwrite it.
+    const fs::path copy = where.home.Path() / "copy" / "Well 7.qvd";
+    fs::create_directories(copy.parent_path());
+    fs::rename(where.file, copy);
+    // A tool with a calibration of its own: a survey can start on it.
+    qvsim::TSimTool tool;
+    const qvsim::TSynthCalibration calibration = qvsim::ExampleToolCalibration();
+    tool.SetCalibrationRecord(calibration.RecordBytes());
+    qvsim::TSimDigest digest;
+    digest.serial = calibration.serial;
+    tool.SetDigest(digest);
+    qvsim::TSimPtyServer server{tool};
+    server.Start();
+    std::vector<std::string> environment = ProgramEnvironment(where.home.Path());
+    environment.push_back("QV_START_SURVEY=1");
+    const fs::path said = where.home.Path() / "said.txt";
+    const pid_t pid = StartOperatorProgram({"--serial-port", server.SlavePath(), copy.string()}, environment, said);
+    ASSERT_GT(pid, 0);
+    TReapOrKill process(pid);
+    // The tool has taken the survey's start, and the program holds the survey file.
+    ASSERT_TRUE(WaitUntil([&] {
+        return LogsText(where.logs, "#Software.txt").find("===== Survey Started =====") != std::string::npos;
+    })) << ReadFileBytes(said) << LogsText(where.logs, "#Software.txt");
+    EXPECT_TRUE(SurveyFileHeldBy(where.run, pid));
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(WaitUntil([&] { return process.Ended(status); }))
+        << ReadFileBytes(said) << LogsText(where.logs, "#Software.txt");
+    EXPECT_NE(ReadFileBytes(said).find("shown: message box: Click 'Yes' to reset the tool"), std::string::npos)
+        << ReadFileBytes(said);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Neither the locks nor the hand-back socket stays behind.
+    EXPECT_EQ(FilesLeft(where.run), std::vector<std::string>{});
+    EXPECT_NE(LogsText(where.logs, "#Software.txt").find("===== PROGRAM FINISHED ====="), std::string::npos)
+        << LogsText(where.logs, "#Software.txt");
+}
+
 TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderNamed)
 {
-    TTempDir home;
-    ::chmod(home.Path().c_str(), 0700);
-    const fs::path run = home.Path() / "run";
-    fs::create_directories(run);
-    ::chmod(run.c_str(), 0700);
-    const fs::path settings = home.Path() / "data" / "Velmora" / "Quovane2D";
-    fs::create_directories(settings);
-    const fs::path surveys = home.Path() / "surveys";
-    fs::create_directories(surveys);
-    WriteFileBytes(settings / "ZD4KSettings.ini", "[OptionSettings]\nSurveyDataDirectory=" + surveys.string() + "/\n");
-    // A survey named "Well 7" with a station: its file holds data.
-    const std::string survey = ReadFileBytes(fs::path(QV_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_survey_file/document.qvd");
-    const fs::path file = surveys / "Well 7.qvd";
-    WriteFileBytes(file, survey);
+    TSurveyHome where;
+    const fs::path& home = where.home.Path();
+    const fs::path& run = where.run;
+    const fs::path& file = where.file;
+    const std::string& survey = where.survey;
 
     // Each instance on a tool of its own; both open the survey file and press
     // "Start Wireline Survey".
@@ -225,21 +297,15 @@ TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderName
     qvsim::TSimPtyServer firstServer{firstTool}, secondServer{secondTool};
     firstServer.Start();
     secondServer.Start();
-    std::vector<std::string> environment = ProgramEnvironment(home.Path());
+    std::vector<std::string> environment = ProgramEnvironment(home);
     environment.push_back("QV_START_SURVEY=1");
-    const fs::path firstSaid = home.Path() / "first.txt", secondSaid = home.Path() / "second.txt";
+    const fs::path firstSaid = home / "first.txt", secondSaid = home / "second.txt";
     const pid_t first = StartOperatorProgram({"--serial-port", firstServer.SlavePath(), file.string()}, environment,
                                              firstSaid);
     ASSERT_GT(first, 0);
     TReapOrKill firstProcess(first);
     // The first holds the survey file from its survey start on.
-    const auto heldBy = [&](pid_t pid) {
-        for (const std::string& name : FilesLeft(run))
-            if (name.rfind("Quovane/survey-", 0) == 0 && ReadFileBytes(run / name) == std::to_string(pid) + "\n")
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(WaitUntil([&] { return heldBy(first); })) << ReadFileBytes(firstSaid);
+    ASSERT_TRUE(WaitUntil([&] { return SurveyFileHeldBy(run, first); })) << ReadFileBytes(firstSaid);
 
     const pid_t second = StartOperatorProgram({"--serial-port", secondServer.SlavePath(), file.string()},
                                               environment, secondSaid);
