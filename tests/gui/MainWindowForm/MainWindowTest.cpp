@@ -976,6 +976,8 @@ TEST_F(DemoArrangement, AMemorySurveyFindsAReadingForEachEntryOnDownload)
         auto* download = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         auto* list = download ? download->findChild<QListWidget*>("ProgressListBox") : nullptr;
         if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "SFinished.") return;
+        // A download that found every entry closes its window by itself.
+        if (list->findItems(QStringLiteral("W"), Qt::MatchStartsWith).isEmpty()) return;
         for (int i = 0; i < list->count(); ++i) shortfall << list->item(i)->text();
         QTest::mouseClick(download->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
     });

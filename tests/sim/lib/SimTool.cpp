@@ -586,7 +586,8 @@ void TSimTool::ValueDone(int state, const std::string& text)
         Reply(StatePrompt(99, true));
         if (!FindSurvey(currentSurvey_)) surveys_.push_back({currentSurvey_, {}});
         terminal_ = false;
-        nextPeriodicStation_ = ToolTime() + memoryPeriod_;
+        // The first at the start, so that every search window from then on holds one.
+        nextPeriodicStation_ = ToolTime();
         // Entering survey mode the tool reports the survey parameters it holds, unasked.
         SendPacket(ESimPacket::SurveySettings, SurveySettingsPacket(surveySettings_), false);
         return;

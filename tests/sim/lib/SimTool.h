@@ -151,8 +151,8 @@ public:
     // times, stamped with that time; the times go in ascending order.
     void SetMemoryStationTimes(const std::vector<std::uint32_t>& toolTimes);
     // A memory survey started through the menu also stores one station by
-    // itself every `seconds` of tool time from its start, as a tool left at
-    // rest keeps measuring (0: none).
+    // itself at its start and every `seconds` of tool time after, as a tool
+    // left at rest keeps measuring (0: none).
     void SetMemoryStationPeriod(std::uint32_t seconds);
 
     // ---- faults ----
