@@ -749,7 +749,12 @@ protected:
     {
         const auto options = qvsim::TSimServe::Parse(DemoSimulatorArguments());
         ASSERT_TRUE(options) << "scripts/demo starts qvsim with arguments it knows";
-        ASSERT_EQ(DemoSimulatorArguments(), (std::vector<std::string>{"--direct", "--synthetic-gyro"}));
+        ASSERT_EQ(DemoSimulatorArguments(),
+                  (std::vector<std::string>{"--direct", "--synthetic-gyro", "--memory-every", "21"}));
+        // The settings file the demo starts with.
+        fs::create_directories(home.DataFolder());
+        fs::copy_file(fs::path(QV_SOURCE_DIR) / "scripts" / "demo-settings.ini",
+                      home.DataFolder() / SettingsIniFileName);
         demo = std::make_unique<qvsim::TSimServe>(*options);
         demoServer = std::make_unique<qvsim::TSimPtyServer>(demo->Endpoint());
         demoServer->Start();
@@ -951,6 +956,83 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
     CloseWindow(false);
 }
 
+// scripts/demo's memory survey as the README tells a newcomer to take it:
+// the shortest measurement time, "Start Memory Survey", two measurements,
+// "Stop Memory Survey", "Download Data". The simulated tool stored its
+// readings by itself meanwhile, and the download finds one for each entry.
+TEST_F(DemoArrangement, AMemorySurveyFindsAReadingForEachEntryOnDownload)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    TSurveyData& document = window->Presenter()->GetSurveyData();
+    TSurveySettings& survey = window->Presenter()->GetSettingsManager().GetSurveySettings();
+    ASSERT_TRUE(survey.SetMeasurementType(1));  // "5 Seconds"
+    EXPECT_EQ(survey.GetSearchBack(), 10) << "the demo's settings file was read";
+    auto& page = *window->SurveyActionsPage;
+
+    page.MemorySurveyAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (tool.IsMemorySurvey() && page.MemoryMeasurementAction->isEnabled()) || !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    for (int entries = 1; entries <= 2; ++entries) {
+        ASSERT_TRUE(
+            Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));
+        page.MemoryMeasurementAction->trigger();
+        // The measurement's time runs out by itself and leaves its entry.
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return document.GetTimeDepthLog()->GetCount() == entries && !tool.IsMemoryMeasurementRunning();
+        })) << software.Text();
+    }
+    std::vector<std::int32_t> entries;
+    ASSERT_TRUE(document.GetTimeDepthLog()->GetTimestamps(entries));
+    ASSERT_EQ(entries.size(), 2u);
+    // The tool has rested past the last entry's search window.
+    const auto storedAfter = [&](std::int64_t time) {
+        for (const auto& stored : demo->Tool().Surveys())
+            for (const auto& station : stored.stations)
+                if (station.timestamp > time) return true;
+        return false;
+    };
+    const std::int32_t last = *std::max_element(entries.begin(), entries.end());
+    ASSERT_TRUE(Serve(dispatcher, [&] { return storedAfter(last + survey.GetSearchForward()); }));
+
+    dialogs.Press(qvp::answer::Yes);  // stop the survey
+    page.MemorySurveyAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return tool.IsIdle() && page.MemoryDownloadDataAction->isEnabled(); }))
+        << software.Text();
+    // A download that falls short keeps its window open with the count: its
+    // lines go into the failure message and Done closes it.
+    QStringList shortfall;
+    QTimer operatorAtTheWindow;
+    QObject::connect(&operatorAtTheWindow, &QTimer::timeout, [&] {
+        auto* download = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = download ? download->findChild<QListWidget*>("ProgressListBox") : nullptr;
+        if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "SFinished.") return;
+        // A download that found every entry closes its window by itself.
+        if (list->findItems(QStringLiteral("W"), Qt::MatchStartsWith).isEmpty()) return;
+        for (int i = 0; i < list->count(); ++i) shortfall << list->item(i)->text();
+        QTest::mouseClick(download->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
+    });
+    operatorAtTheWindow.start(5);
+    page.MemoryDownloadDataAction->trigger();
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
+    const auto states = [&grid] {
+        std::vector<std::string> texts;
+        for (int row = 1; row < grid.RowCount(); ++row) texts.push_back(grid.Cell(TMemoryGridPresenter::ColState, row));
+        return texts;
+    };
+    const auto ended = [&] { return !failures.Failed.empty() || !shortfall.empty(); };
+    ASSERT_TRUE(Serve(dispatcher, [&] { return states() == std::vector<std::string>(2, "FOUND ONE") || ended(); }))
+        << ::testing::PrintToString(states()) << software.Text();
+    EXPECT_TRUE(shortfall.empty()) << shortfall.join(" | ").toStdString();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    EXPECT_EQ(document.GetRawStations()->GetCount(), 2);
+    window->MainPageControl->setCurrentWidget(grid.parentWidget());
+    SaveArtefact(*window, "demo-memory-download");
+    CloseWindow(false);
+}
 
 // A file on the command line that cannot be loaded is named with the
 // reason, and the window opens and connects all the same.

@@ -586,6 +586,8 @@ void TSimTool::ValueDone(int state, const std::string& text)
         Reply(StatePrompt(99, true));
         if (!FindSurvey(currentSurvey_)) surveys_.push_back({currentSurvey_, {}});
         terminal_ = false;
+        // The first at the start, so that every search window from then on holds one.
+        nextPeriodicStation_ = ToolTime();
         // Entering survey mode the tool reports the survey parameters it holds, unasked.
         SendPacket(ESimPacket::SurveySettings, SurveySettingsPacket(surveySettings_), false);
         return;
@@ -839,18 +841,25 @@ void TSimTool::FinishMeasurement()
     SendPacket(ESimPacket::Gyro, GyroPacket(final, gyroVersion_), false);
 }
 
+void TSimTool::StoreMemoryStation(std::uint32_t toolTime)
+{
+    TSimMeasurement stored;
+    stored.station = ++lastStation_;
+    stored.startTime = toolTime;
+    stored.flipTarget = flipsPerMeasurement_ > 0 ? flipsPerMeasurement_ : 1;
+    if (auto* survey = CurrentSurvey()) survey->stations.push_back(gyroSource_->Flip(stored, stored.flipTarget, true));
+}
+
 void TSimTool::StoreMemoryStations()
 {
     if (!memorySurvey_ || terminal_) return;
     const std::uint32_t now = ToolTime();
     while (!memoryStationTimes_.empty() && memoryStationTimes_.front() <= now) {
-        TSimMeasurement stored;
-        stored.station = ++lastStation_;
-        stored.startTime = memoryStationTimes_.front();
-        stored.flipTarget = flipsPerMeasurement_ > 0 ? flipsPerMeasurement_ : 1;
+        StoreMemoryStation(memoryStationTimes_.front());
         memoryStationTimes_.pop_front();
-        if (auto* survey = CurrentSurvey()) survey->stations.push_back(gyroSource_->Flip(stored, stored.flipTarget, true));
     }
+    for (; memoryPeriod_ > 0 && nextPeriodicStation_ <= now; nextPeriodicStation_ += memoryPeriod_)
+        StoreMemoryStation(nextPeriodicStation_);
 }
 
 void TSimTool::Poll()
@@ -1010,6 +1019,13 @@ void TSimTool::SetMemoryStationTimes(const std::vector<std::uint32_t>& toolTimes
 {
     std::lock_guard l(mutex_);
     memoryStationTimes_.assign(toolTimes.begin(), toolTimes.end());
+}
+void TSimTool::SetMemoryStationPeriod(std::uint32_t seconds)
+{
+    std::lock_guard l(mutex_);
+    memoryPeriod_ = seconds;
+    // Counted from now when a survey already runs; a start counts afresh.
+    nextPeriodicStation_ = ToolTime() + seconds;
 }
 void TSimTool::IgnoreNextSurveyStops(int count) { std::lock_guard l(mutex_); ignoredStops_ = count; }
 void TSimTool::SetQueryHook(std::function<bool(const std::string&)> hook)

@@ -150,6 +150,10 @@ public:
     // when the tool clock (as the time entry set it) reaches each of these
     // times, stamped with that time; the times go in ascending order.
     void SetMemoryStationTimes(const std::vector<std::uint32_t>& toolTimes);
+    // A memory survey started through the menu also stores one station by
+    // itself at its start and every `seconds` of tool time after, as a tool
+    // left at rest keeps measuring (0: none).
+    void SetMemoryStationPeriod(std::uint32_t seconds);
 
     // ---- faults ----
     void SetSilent(bool silent);                                  // answers nothing at all
@@ -261,6 +265,7 @@ private:
     void FramingError(const std::string& what);
     void Record(const std::string& command);
     void StoreMemoryStations();
+    void StoreMemoryStation(std::uint32_t toolTime);
 
     mutable std::recursive_mutex mutex_;
     std::unique_ptr<TSimOutput> output_;
@@ -326,6 +331,8 @@ private:
     bool memorySurvey_ = false;
     int ignoredStops_ = 0;
     std::deque<std::uint32_t> memoryStationTimes_;
+    std::uint32_t memoryPeriod_ = 0;
+    std::uint32_t nextPeriodicStation_ = 0;  // tool time of the next periodic station
     std::function<bool(const std::string&)> queryHook_;
     std::optional<std::size_t> cutStoredAnswer_;
     bool cutHangsUp_ = false;

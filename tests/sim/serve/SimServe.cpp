@@ -5,6 +5,20 @@
 
 namespace qvsim {
 
+namespace {
+
+// 1 to 86400 whole seconds, digits only.
+bool Seconds(const std::string& text, std::uint32_t& seconds)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long value = std::stoul(text);
+    if (value < 1 || value > 86400) return false;
+    seconds = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+}  // namespace
+
 std::optional<TSimServe::TOptions> TSimServe::Parse(const std::vector<std::string>& arguments)
 {
     TOptions options;
@@ -18,6 +32,7 @@ std::optional<TSimServe::TOptions> TSimServe::Parse(const std::vector<std::strin
         else if (arg == "--survey" && valued) options.survey = arguments[++i];
         else if (arg == "--update-ready" && valued) options.updateReady = arguments[++i];
         else if (arg == "--write-image" && valued) options.imagePath = arguments[++i];
+        else if (arg == "--memory-every" && valued && Seconds(arguments[i + 1], options.memoryEverySeconds)) ++i;
         else return std::nullopt;
     }
     return options;
@@ -25,12 +40,15 @@ std::optional<TSimServe::TOptions> TSimServe::Parse(const std::vector<std::strin
 
 const char* TSimServe::Usage()
 {
-    return "usage: qvsim [--direct] [--plain] [--lower-hex] [--survey NAME] [--update-ready MOD]\n"
-           "             [--write-image PATH] [--synthetic-gyro]\n"
+    return "usage: qvsim [--direct] [--plain] [--lower-hex] [--survey NAME] [--memory-every SECONDS]\n"
+           "             [--update-ready MOD] [--write-image PATH] [--synthetic-gyro]\n"
            "  --direct     no wireline modems: the tool answers \"+++\" itself\n"
            "  --plain      the tool starts without prefixed commands and ones' complement\n"
            "  --lower-hex  hex-text packets in lower case\n"
            "  --survey N   the tool's memory holds a survey N with three stations\n"
+           "  --memory-every SECONDS\n"
+           "               a memory survey stores a station by itself at its start and every\n"
+           "               SECONDS (1 to 86400) of tool time after\n"
            "  --update-ready MOD\n"
            "               the modems are a pair ready for a firmware update of type MOD\n"
            "  --write-image PATH\n"
@@ -50,6 +68,12 @@ TSynthPose TSimServe::SyntheticPose()
     pose.toolFaceDeg = 30.0;
     pose.latitudeDeg = 52.0;
     return pose;
+}
+
+std::string TSimServe::ModemLog()
+{
+    return LogHeaderLine("3600") + LogEntryLine(60, "Line is LIVE") + LogEntryLine(75, "Tool power ON") +
+           LogEntryLine(3600, "End of Communication Log");
 }
 
 TSimServe::TSimServe(const TOptions& options)
@@ -79,7 +103,11 @@ TSimServe::TSimServe(const TOptions& options)
         }
         tool_.AddSurvey(stored);
     }
-    if (!options.direct) modems_ = std::make_unique<TSimModems>(tool_);
+    tool_.SetMemoryStationPeriod(options.memoryEverySeconds);
+    if (!options.direct) {
+        modems_ = std::make_unique<TSimModems>(tool_);
+        modems_->SetLogText(ModemLog());
+    }
     if (modems_ && !options.updateReady.empty()) modems_->SetReadyPair(options.updateReady);
 }
 

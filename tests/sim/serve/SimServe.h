@@ -2,6 +2,7 @@
 // What `qvsim` serves, from its command line: the simulated tool, behind the
 // two wireline modems unless --direct is given, set up as the options ask.
 // The program and the tests that follow scripts/demo build it the same way.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ public:
         std::string survey;
         std::string updateReady;
         std::string imagePath;
+        std::uint32_t memoryEverySeconds = 0;
     };
 
     // The options after the program's name; nullopt for an argument it does
@@ -31,6 +33,8 @@ public:
     static const char* Usage();
     // The one pose whose sums --synthetic-gyro serves.
     static TSynthPose SyntheticPose();
+    // The communication log the served modems answer 'L' with.
+    static std::string ModemLog();
 
     explicit TSimServe(const TOptions& options);
     TSimServe(const TSimServe&) = delete;

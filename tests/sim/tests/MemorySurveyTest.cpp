@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <limits>
@@ -104,10 +105,49 @@ TEST_F(SimMemorySurvey, AMemorySurveyStoresStationsAtTheChosenToolTimes)
     EXPECT_TRUE(tool_.FramingErrors().empty());
 }
 
+TEST_F(SimMemorySurvey, AMemorySurveyStoresAStationAtItsStartAndEveryPeriodAfter)
+{
+    tool_.SetMemoryStationPeriod(21);
+    Tick(500000);  // before the start nothing counts
+    StartSurvey('U');
+    Tick(0);
+    ASSERT_EQ(Stored().size(), 1u) << "one at the start";
+    Tick(20000);
+    ASSERT_EQ(Stored().size(), 1u);
+    Tick(1000);
+    ASSERT_EQ(Stored().size(), 2u);
+    Tick(42000);
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 4u);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].timestamp, ToolStart + 21 * i);
+        EXPECT_GT(stored[i].resultFlipCount, 0) << "a finished station carries its result";
+    }
+    EXPECT_EQ(stored[1].station, stored[0].station + 1);
+
+    // Stopped, it stores nothing more.
+    EXPECT_EQ(Exchange(tool_, Oc("!!")), ">[000]");
+    Tick(100000);
+    EXPECT_EQ(Stored().size(), 4u);
+
+    // A query 10 s either side of any time in the survey finds exactly one station.
+    Exchange(tool_, Oc("0Q"));
+    Exchange(tool_, Oc("0010"));
+    Exchange(tool_, Oc("0010"));
+    ASSERT_EQ(Exchange(tool_, Raw(Name)), Name + ".$$[204]");
+    for (const std::uint32_t at : {ToolStart + 3, ToolStart + 11, ToolStart + 21, ToolStart + 31, ToolStart + 40, ToolStart + 53}) {
+        const std::string query = QueryTimeText(at);
+        const std::string answer = Exchange(tool_, Oc(query));
+        EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 2) << at - ToolStart << ": " << answer;
+    }
+    EXPECT_TRUE(tool_.FramingErrors().empty());
+}
+
 TEST_F(SimMemorySurvey, AWirelineSurveyStoresNothingByItself)
 {
     StartSurvey('\x01');
     tool_.SetMemoryStationTimes({ToolStart + 30});
+    tool_.SetMemoryStationPeriod(21);
     Tick(60000);
     EXPECT_TRUE(Stored().empty());
 }
