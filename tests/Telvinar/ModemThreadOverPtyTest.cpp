@@ -13,11 +13,11 @@
 #include "Telvinar/Connection/UtilityDialogs.h"
 #include "tests/Telvinar/ModemThreadFixture.h"
 #include "tests/sim/lib/SimModems.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/FakeD2XXDriver.h"
 #include "tests/support/GatedClock.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SimLink.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +32,8 @@ protected:
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool tool;
     qvsim::TSimModems modems{tool};
-    qvsim::TSimPtyServer server{modems};
+    TSimLink served{modems};
 
-    void SetUp() override { server.Start(); }
     void TearDown() override
     {
         clock.Release();
@@ -44,7 +43,7 @@ protected:
 
     bool ServerTook(const std::string& bytes)
     {
-        const auto host = server.HostBytes();
+        const auto host = served.HostBytes();
         return std::string(host.begin(), host.end()).find(bytes) != std::string::npos;
     }
 
@@ -66,14 +65,14 @@ protected:
 
 TEST_F(ModemThreadOverPty, AListedPortOnTheCommandLineIsOpened)
 {
-    ListExtraDevices(server.SlavePath());
-    StartModemThread(server.SlavePath());
+    ListExtraDevices(served.PortName());
+    StartModemThread(served.PortName());
     ASSERT_TRUE(WaitForLine("F Connected to modem."));
     ASSERT_TRUE(WaitUntil([&] { return lintrel->GetComputerDetails().size() == 3; }));
     EXPECT_EQ(lintrel->GetComputerDetails(),
-              (std::vector<std::string>{"Connection Type: Serial", "Connected By: Unknown", "Port: " + server.SlavePath()}));
+              (std::vector<std::string>{"Connection Type: Serial", "Connected By: Unknown", "Port: " + served.PortName()}));
     lintrel.reset();
-    EXPECT_NE(software.Text().find("Connect Port: " + server.SlavePath()), std::string::npos);
+    EXPECT_NE(software.Text().find("Connect Port: " + served.PortName()), std::string::npos);
 }
 
 TEST_F(ModemThreadOverPty, ACommandLinePortThatIsNoListedSerialPortIsNeitherOpenedNorWritten)
@@ -83,7 +82,7 @@ TEST_F(ModemThreadOverPty, ACommandLinePortThatIsNoListedSerialPortIsNeitherOpen
     std::ofstream(file) << "keep me";
     const std::string link = data / "link-to-notes";
     fs::create_symlink(file, link);
-    ListExtraDevices(server.SlavePath() + ";" + file);
+    ListExtraDevices(served.PortName() + ";" + file);
 
     for (const std::string& path : {std::string("/dev/null"), file, link, unlisted.SlavePath()}) {
         SCOPED_TRACE(path);
@@ -101,7 +100,7 @@ TEST_F(ModemThreadOverPty, ACommandLinePortThatIsNoListedSerialPortIsNeitherOpen
     }
     EXPECT_EQ(ReadFileBytes(file), "keep me");
     EXPECT_EQ(unlisted.ReadExactly(1, 0), "");
-    EXPECT_TRUE(server.HostBytes().empty());
+    EXPECT_TRUE(served.HostBytes().empty());
     const std::string log = software.Text();
     EXPECT_NE(log.find("Port Not Opened: /dev/null is not a serial port of this computer."), std::string::npos);
     EXPECT_NE(log.find("Port Not Opened: " + link + " is not a serial port of this computer."), std::string::npos);
@@ -109,14 +108,14 @@ TEST_F(ModemThreadOverPty, ACommandLinePortThatIsNoListedSerialPortIsNeitherOpen
 
 TEST_F(ModemThreadOverPty, PullingOutThePortInUseEndsTheWaitingCommandAndClosesTheLinkOnTheModemThread)
 {
-    StartModemThread(server.SlavePath(), {server.SlavePath()});
+    StartModemThread(served.PortName(), {served.PortName()});
     ASSERT_TRUE(WaitForLine("F Connected to modem."));
     modems.SetLogText("");  // the log never comes
     dialogs.Choose(data / "modem.txt");
     lintrel->QueueModemLogs();
     ASSERT_TRUE(HoldWhenWaitingAfter("+++L"));
 
-    watcher->Remove(server.SlavePath());
+    watcher->Remove(served.PortName());
     EXPECT_EQ(lines->Texts().back(), "F Device Removed");
     EXPECT_TRUE(Links().GetCommunicator()->bIsConnected()) << "closed by the modem thread, not here";
     clock.Release();
@@ -136,9 +135,9 @@ TEST_F(ModemThreadOverPty, PullingOutThePortInUseEndsTheWaitingCommandAndClosesT
 
 TEST_F(ModemThreadOverPty, PullingOutThePortInUseWhileIdleClosesTheLink)
 {
-    StartModemThread(server.SlavePath(), {server.SlavePath()});
+    StartModemThread(served.PortName(), {served.PortName()});
     ASSERT_TRUE(WaitForLine("F Connected to modem."));
-    watcher->Remove(server.SlavePath());
+    watcher->Remove(served.PortName());
     ASSERT_TRUE(WaitForLine("F Disconnected"));
     EXPECT_EQ(lines->TextsFrom("F Device Removed"), (std::vector<std::string>{"F Device Removed", "F Disconnected"}));
     ASSERT_TRUE(WaitUntil([&] { return lintrel->GetComputerDetails().size() == 1; }));
@@ -149,7 +148,7 @@ TEST_F(ModemThreadOverPty, ACommandQueuedBeforeTheDialogReplacedTheLinkRunsOnThe
 {
     // The dialog of the test chooses the simulator's port.
     Telvinar::TUtilityDialogs::InstallConnectionOptions([&](Telvinar::TConnections& connections) {
-        connections.ActiveConnection().UseSerialPort(server.SlavePath());
+        connections.ActiveConnection().UseSerialPort(served.PortName());
         (void)connections.ActiveConnection().bConnect();
     });
     StartModemThread("");
@@ -166,7 +165,7 @@ TEST_F(ModemThreadOverPty, ACommandQueuedBeforeTheDialogReplacedTheLinkRunsOnThe
               (std::vector<std::string>{"P0 Opening connection.",
                                         "F Connected. Click 'Update Status' to get Modem status.",
                                         "F Done connecting.", "P0 Pinging UH Modem.", "F No response from UH Modem."}));
-    EXPECT_TRUE(server.HostBytes().empty()) << "the old link wrote to the new port";
+    EXPECT_TRUE(served.HostBytes().empty()) << "the old link wrote to the new port";
     EXPECT_TRUE(Links().GetCommunicator()->bIsSerial());
     EXPECT_TRUE(Links().GetCommunicator()->bIsConnected());
 }
@@ -177,7 +176,7 @@ TEST_F(ModemThreadOverPty, AnIdleModemThreadWaitsForWorkWithoutLettingTimePass)
     // nothing, so that is where it waits for something to do. The clock
     // moves only by the waits the modem thread makes on it.
     clock.HoldNextSleeper();
-    StartModemThread(server.SlavePath(), {server.SlavePath()});
+    StartModemThread(served.PortName(), {served.PortName()});
     ASSERT_TRUE(clock.WaitForHeldSleeper());
     ASSERT_EQ(lines->Count("F Connected to modem."), 1u);
     const std::uint64_t idle = clock.TickMs();

@@ -80,6 +80,12 @@ public:
     std::string PortName() const { return pty ? pty->SlavePath() : std::string(); }
     // Every byte the program wrote, in order.
     std::vector<std::uint8_t> HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }
+    // Forgets the bytes so far: HostBytes starts over.
+    void ClearHostBytes()
+    {
+        if (pty) pty->ClearHostBytes();
+        else usb->ClearHostBytes();
+    }
     // Opens `active` on this link.
     ::testing::AssertionResult Connect(TActiveConnection& active) const
     {

@@ -26,9 +26,9 @@
 #include "tests/Telvinar/ModemThreadFixture.h"
 #include "tests/Telvinar/forms/FormsTestLoop.h"
 #include "tests/sim/lib/SimModems.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/SimLink.h"
 
 using Telvinar::TConnectionOptions;
 
@@ -73,11 +73,10 @@ protected:
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool tool;
     qvsim::TSimModems modems{tool};
-    qvsim::TSimPtyServer server{modems};
+    TSimLink served{modems};
 
     ConnectionOptions()
     {
-        server.Start();
         TConnectionOptions::Install();
         StartModemThread("");
         EXPECT_TRUE(RunUntil([&] { return lines->Has("F Could not connect to modem."); }));
@@ -146,14 +145,14 @@ TEST_F(ConnectionOptions, OpensOnUsbAndCancelIsAFailedConnect)
 
 TEST_F(ConnectionOptions, SerialWithoutAChosenItemAsksForAPortAndStaysOpen)
 {
-    watcher->SetDevices({server.SlavePath()});
+    watcher->SetDevices({served.PortName()});
     bool stayedOpen = false;
     TUser user({[&](TConnectionOptions& d) {
         d.ConnectionTypeSelect->SetItemIndex(TConnectionOptions::SerialItem);
         EXPECT_TRUE(d.ComPortSelect->isEnabled());
-        EXPECT_EQ(Items(*d.ComPortSelect), QStringList{QString::fromStdString(server.SlavePath())});
+        EXPECT_EQ(Items(*d.ComPortSelect), QStringList{QString::fromStdString(served.PortName())});
         // The text names the port, but no item was chosen.
-        d.ComPortSelect->setEditText(QString::fromStdString(server.SlavePath()));
+        d.ComPortSelect->setEditText(QString::fromStdString(served.PortName()));
         dialogs.Press(1);
         QTest::mouseClick(d.ConnectBtn, Qt::LeftButton);
         stayedOpen = d.isVisible();
@@ -171,7 +170,7 @@ TEST_F(ConnectionOptions, SerialWithoutAChosenItemAsksForAPortAndStaysOpen)
                                         "F Connected. Click 'Update Status' to get Modem status.",
                                         "F Done connecting."}));
     EXPECT_TRUE(lintrel->Connections().GetCommunicator()->bIsSerial());
-    EXPECT_EQ(lintrel->Connections().GetCommunicator()->PortName(), server.SlavePath());
+    EXPECT_EQ(lintrel->Connections().GetCommunicator()->PortName(), served.PortName());
 }
 
 TEST_F(ConnectionOptions, AnArrivalRefillsTheListAndDisconnectClosesLinkAndDialog)
@@ -179,7 +178,7 @@ TEST_F(ConnectionOptions, AnArrivalRefillsTheListAndDisconnectClosesLinkAndDialo
     QStringList before, after;
     TUser user({[&](TConnectionOptions& d) {
                     before = Items(*d.ComPortSelect);
-                    watcher->Arrive(server.SlavePath());
+                    watcher->Arrive(served.PortName());
                     after = Items(*d.ComPortSelect);
                     QTest::mouseClick(d.DisconnectBtn, Qt::LeftButton);
                 },
@@ -188,7 +187,7 @@ TEST_F(ConnectionOptions, AnArrivalRefillsTheListAndDisconnectClosesLinkAndDialo
     lintrel->QueueConnect();
     ASSERT_TRUE(RunUntil([&] { return lines->Has("F Could Not Connect.") && !lintrel->HasItems(); }));
     EXPECT_TRUE(before.isEmpty());
-    EXPECT_EQ(after, QStringList{QString::fromStdString(server.SlavePath())});
+    EXPECT_EQ(after, QStringList{QString::fromStdString(served.PortName())});
     EXPECT_EQ(lines->TextsFrom("P0 Opening connection."),
               (std::vector<std::string>{"P0 Opening connection.", "F Could not connect.", "F Done connecting.",
                                         "F Waiting for device to connect.", "F Waiting: 4 seconds.",

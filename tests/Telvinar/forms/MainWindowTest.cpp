@@ -52,13 +52,13 @@
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
 #include "tests/sim/lib/SimModems.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FakeD2XXDriver.h"
 #include "tests/support/FakeDeviceWatcher.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -147,7 +147,7 @@ protected:
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool tool;
     qvsim::TSimModems modems{tool};
-    qvsim::TSimPtyServer server{modems};
+    TSimLink served{modems};
     TCapturedLog software;
     TCapturedLog comm;
     TTempDir data;
@@ -157,8 +157,7 @@ protected:
 
     void SetUp() override
     {
-        server.Start();
-        clock.HoldWhile([this] { return server.InFlight(); });
+        clock.HoldWhile([this] { return served.pty->InFlight(); });
         Telvinar::TSetAttenuation::Install();
         Telvinar::TBootloader::Install();
     }
@@ -181,10 +180,10 @@ protected:
     // With the simulator's pty as the command-line port, listed as a serial device.
     void Open(bool withPort)
     {
-        std::ofstream(data / "Telvinar.ini") << "[Ports]\nExtraDevices=" << server.SlavePath() << "\n";
+        std::ofstream(data / "Telvinar.ini") << "[Ports]\nExtraDevices=" << served.PortName() << "\n";
         auto watcher = std::make_unique<TFakeDeviceWatcher>();
-        watcher->SetDevices({server.SlavePath()});
-        window = std::make_unique<TMain>(data.Path().string() + "/", withPort ? server.SlavePath() : "",
+        watcher->SetDevices({served.PortName()});
+        window = std::make_unique<TMain>(data.Path().string() + "/", withPort ? served.PortName() : "",
                                          std::move(watcher), software, comm);
         window->show();
     }
@@ -289,14 +288,14 @@ TEST_F(MainWindow, WithoutALinkTheComputerBoxSaysNotConnectedAndTheBoxesAreRed)
 TEST_F(MainWindow, ARefusedPortShowsTheWholeReason)
 {
     std::ofstream(data / "Telvinar.ini") << "[Ports]\n";
-    window = std::make_unique<TMain>(data.Path().string() + "/", server.SlavePath(),
+    window = std::make_unique<TMain>(data.Path().string() + "/", served.PortName(),
                                      std::make_unique<TFakeDeviceWatcher>(), software, comm);
     window->show();
     ASSERT_TRUE(RunUntil([&] { return ProgressHas("Could not connect to modem."); }));
     window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowRefusedPort.png").string()));
 
     QListWidget& list = *window->ProgressBarListBox;
-    const std::string reason = "Port Not Opened: " + server.SlavePath() + " is not a serial port of this computer.";
+    const std::string reason = "Port Not Opened: " + served.PortName() + " is not a serial port of this computer.";
     int first = 0;
     while (first < list.count() && !list.item(first)->text().startsWith("Port Not Opened:")) ++first;
     ASSERT_LT(first, list.count()) << ProgressText();
@@ -382,7 +381,7 @@ TEST_F(MainWindow, ClosingWhileTheModemLogStreamsStopsItClosesThePortThenHandsBa
 {
     MakeSocketFolder(0700);
     // The simulator keeps one descriptor of its own on the port's slave side.
-    TSurveyListener listener(SocketPath(), [&] { return std::to_string(OpenCount(server.SlavePath())); });
+    TSurveyListener listener(SocketPath(), [&] { return std::to_string(OpenCount(served.PortName())); });
     modems.SetLogText(std::string(200000, 'x'));
     dialogs.Choose(data / "ModemLog.txt");
     Open(true);
@@ -390,13 +389,13 @@ TEST_F(MainWindow, ClosingWhileTheModemLogStreamsStopsItClosesThePortThenHandsBa
     // The command must be reading the stream when the window closes: once the
     // modems have its letter, its wait for the log cannot time out.
     const auto logAsked = [&] { return modems.Commands().find('L') != std::string::npos; };
-    clock.HoldWhile([&] { return server.InFlight() || logAsked(); });
+    clock.HoldWhile([&] { return served.pty->InFlight() || logAsked(); });
     QTest::mouseClick(window->ModemLogBtn, Qt::LeftButton);
     ASSERT_TRUE(RunUntil(logAsked)) << modems.Commands();
     // No time passes from here on: the close can end only through the stop
     // flag, never by waiting out the log's time-out.
     window->close();
-    clock.HoldWhile([this] { return server.InFlight(); });
+    clock.HoldWhile([this] { return served.pty->InFlight(); });
     EXPECT_TRUE(window->IsShutDown());
     ASSERT_TRUE(RunUntil([&] { return listener.Got(); }));
     EXPECT_EQ(listener.Received(), "1025 0 0\n");
@@ -651,7 +650,7 @@ TEST_F(MainWindow, TheTopBarRestsEmptyWhileIdleAndAfterAFailure)
     window->grab().save(QString::fromStdString((ArtefactDir() / "MainWindowIdleBar.png").string()));
 
     // The simulated modems go away: the status command fails at once.
-    server.Stop();
+    served.Stop();
     QTest::mouseClick(window->UpdateStatusBtn, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return ProgressHas("Could not get UH status.") && rests(); })) << ProgressText();
     EXPECT_NE(Pixel(end), chunk);

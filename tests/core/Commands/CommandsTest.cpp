@@ -24,9 +24,10 @@
 #include "core/Settings/SettingsManager.h"
 #include "core/ToolState/QVState.h"
 #include "platform/Clock.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/ScaledClock.h"
+#include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WireBytes.h"
@@ -76,18 +77,17 @@ bool HasSequence(const Bytes& haystack, const Bytes& needle)
 
 class Commands : public ::testing::Test {
 protected:
+    TScaledClock fast{0.2};
     qvsim::TSimTool tool;
-    qvsim::TSimPtyServer server{tool};
+    TSimLink served{tool};
     TCapturedLog comm, connectionLog;
     TConnectionState state{connectionLog, comm};
     TSerialConn link{comm, state};
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.2);
         TToolAccessRule::Instance().SetTable(TestRuleTable());
-        server.Start();
-        link.SetPortName(server.SlavePath());
+        link.SetPortName(served.PortName());
         ASSERT_TRUE(link.bConnect());
         state.SetDirect();
     }
@@ -95,9 +95,8 @@ protected:
     {
         EXPECT_TRUE(tool.FramingErrors().empty()) << tool.FramingErrors().front();
         link.bDisconnect();
-        server.Stop();
+        served.Stop();
         TToolAccessRule::Instance().Clear();
-        qvp::SteadyClock().SetScale(1.0);
     }
     std::size_t CountOf(const std::string& command)
     {
@@ -111,7 +110,7 @@ protected:
 TEST_F(Commands, SetToolTimeSendsTheUtcTimeAndLogsIt)
 {
     ASSERT_TRUE(SetToolTime(link));
-    const Bytes wire = server.HostBytes();
+    const Bytes wire = served.HostBytes();
     ASSERT_GE(wire.size(), 4u);
     EXPECT_EQ(Bytes(wire.begin(), wire.begin() + 4), (Bytes{0xCF, 0x30, 0x8C, 0x73}));
     EXPECT_EQ(tool.LastTimeText().size(), 17u);
@@ -136,7 +135,7 @@ TEST_F(Commands, SetToolTimeFailsOnAnotherTimeOrNoDot)
 TEST_F(Commands, ClearMemorySendsCtrlCAndYAtState902)
 {
     ASSERT_TRUE(ClearToolMemory(link));
-    const Bytes wire = server.HostBytes();
+    const Bytes wire = served.HostBytes();
     EXPECT_TRUE(HasSequence(wire, Bytes{0xCF, '0', 0xFC, 0x03}));
     EXPECT_TRUE(HasSequence(wire, Oc("Y")));
     EXPECT_EQ(tool.ClearedLetters(), "Y");
@@ -159,7 +158,7 @@ TEST_F(Commands, AccessChallengeIsAnsweredWithTheConfiguredRuleAndNeverLoggedInT
     ASSERT_TRUE(ClearToolMemory(link));
     EXPECT_EQ(tool.ClearedLetters(), "Y");
     const std::string answer = std::to_string(qvsim::MadeUpTestAccessRule(47, 3)) + "\r";
-    EXPECT_TRUE(HasSequence(server.HostBytes(), Oc(answer)));
+    EXPECT_TRUE(HasSequence(served.HostBytes(), Oc(answer)));
     const std::string traffic = comm.Text();
     // Without each line's time stamp, whose milliseconds can read 596 by chance.
     const std::string sent = std::regex_replace(traffic, std::regex(R"(\d\d:\d\d:\d\d\.\d{3}#)"), "#");
@@ -174,7 +173,7 @@ TEST_F(Commands, WithoutAConfiguredRuleTheCommandFailsWithAClearLine)
     EXPECT_FALSE(ClearToolMemory(link));
     EXPECT_EQ(tool.ClearedLetters(), "");
     EXPECT_TRUE(softwareLog->HasLine("Access Rule Not Configured: Tool Access Refused"));
-    const Bytes wire = server.HostBytes();
+    const Bytes wire = served.HostBytes();
     EXPECT_FALSE(HasSequence(wire, Oc("Y"))) << "the value was never sent";
     EXPECT_TRUE(ClearToolMemory(link)) << "the tool is back at its prompt";
 }
@@ -183,10 +182,10 @@ TEST_F(Commands, ASilentToolEndsTheCommandWithNothingHalfSent)
 {
     tool.SetSilent(true);
     EXPECT_FALSE(ClearToolMemory(link));
-    EXPECT_FALSE(HasSequence(server.HostBytes(), Oc("Y")));
+    EXPECT_FALSE(HasSequence(served.HostBytes(), Oc("Y")));
     EXPECT_FALSE(ProbeToolPrompt(link));
     EXPECT_FALSE(EscapeToTerminal(link));
-    const Bytes wire = server.HostBytes();
+    const Bytes wire = served.HostBytes();
     EXPECT_GE(std::count(wire.begin(), wire.end(), '!'), 4) << "four escapes, each doubled";
 }
 
@@ -195,15 +194,15 @@ TEST_F(Commands, AStopRaisedMidCommandEndsIt)
     tool.SetSilent(true);
     bool result = true;
     std::thread command([&] { result = ClearToolMemory(link); });
-    while (server.HostBytes().empty()) std::this_thread::yield();
+    while (served.HostBytes().empty()) std::this_thread::yield();
     state.SetOverrideCancel(true);
     command.join();
     EXPECT_FALSE(result);
-    EXPECT_FALSE(HasSequence(server.HostBytes(), Oc("Y")));
-    server.ClearHostBytes();
+    EXPECT_FALSE(HasSequence(served.HostBytes(), Oc("Y")));
+    served.ClearHostBytes();
     EXPECT_FALSE(ReadToolLog(link, "unused"));
     EXPECT_FALSE(SendFlipCount(link, 5));
-    EXPECT_TRUE(server.HostBytes().empty()) << "no command and no argument while stopped";
+    EXPECT_TRUE(served.HostBytes().empty()) << "no command and no argument while stopped";
 }
 
 TEST_F(Commands, ToolLogBlocksAreWrittenNewestFirst)
@@ -273,7 +272,7 @@ TEST_F(Commands, AfterALostSwitchAcknowledgementTheToolsModesDecide)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(link.Modes().IsOnesComplement());
-        server.ClearHostBytes();
+        served.ClearHostBytes();
         const std::size_t received = tool.ReceivedCalibration().size();
         if (c.switchLost) tool.IgnoreNextSwitch(c.control);
         else tool.MuteNextSwitchAcknowledgement(c.control);
@@ -295,7 +294,7 @@ TEST_F(Commands, AfterALostSwitchAcknowledgementTheToolsModesDecide)
 
         // The status request comes straight after the switch that went unanswered.
         const Bytes switchBytes = c.control == ']' ? Oc("]]") : Bytes{c.control, c.control};
-        const Bytes wire = server.HostBytes();
+        const Bytes wire = served.HostBytes();
         auto at = std::search(wire.begin(), wire.end(), switchBytes.begin(), switchBytes.end());
         ASSERT_NE(at, wire.end());
         at += static_cast<long>(switchBytes.size());
@@ -343,7 +342,7 @@ TEST_F(Commands, MotorControllerProgramStopsAfterTheHandshake)
 {
     EXPECT_FALSE(SendMotorControllerProgram(link, {"line 1", "line 2"}));
     EXPECT_TRUE(CheckOkPrompt(link)) << "the loader was left with '!'";
-    const Bytes wire = server.HostBytes();
+    const Bytes wire = served.HostBytes();
     const Bytes answer = Oc(std::to_string(qvsim::MadeUpTestAccessRule(47, 3)) + "\r");
     const auto at = std::search(wire.begin(), wire.end(), answer.begin(), answer.end());
     ASSERT_NE(at, wire.end()) << "the handshake was answered";
@@ -370,7 +369,7 @@ TEST_F(Commands, SurveyModeParametersReachTheTool)
     EXPECT_EQ(settings.binCounts[1], 120);
     EXPECT_EQ(settings.optimalBinCount, 170);
     EXPECT_EQ(settings.flipCount, 6);
-    const Bytes wire = server.HostBytes();
+    const Bytes wire = served.HostBytes();
     EXPECT_TRUE(HasSequence(wire, Oc("1b6")));
     EXPECT_TRUE(HasSequence(wire, Oc("0025")));
     EXPECT_TRUE(HasSequence(wire, Oc("1l000")));
@@ -382,7 +381,7 @@ TEST_F(Commands, SurveyModeParametersReachTheTool)
     EXPECT_FALSE(RequestStationPacket(link, 0));
     EXPECT_FALSE(RequestStationPacket(link, 100000));
     EXPECT_TRUE(RequestStationPacketWithRetries(link, 7, 2));
-    EXPECT_TRUE(HasSequence(server.HostBytes(), Oc("1q00007")));
+    EXPECT_TRUE(HasSequence(served.HostBytes(), Oc("1q00007")));
     EXPECT_TRUE(StopSurvey(link));
     EXPECT_TRUE(link.IsReadAscii());
     EXPECT_TRUE(CheckOkPrompt(link));
@@ -427,19 +426,19 @@ TEST_F(Commands, TheRuleFileNamedInTheSettingsAnswersTheTool)
     tool.ArmAccessChallenge(902, 12, 5);
     ASSERT_TRUE(ClearToolMemory(link));
     EXPECT_EQ(tool.ClearedLetters(), "Y");
-    EXPECT_TRUE(HasSequence(server.HostBytes(), Oc(std::to_string(qvsim::MadeUpTestAccessRule(12, 5)) + "\r")));
+    EXPECT_TRUE(HasSequence(served.HostBytes(), Oc(std::to_string(qvsim::MadeUpTestAccessRule(12, 5)) + "\r")));
 }
 
 TEST_F(Commands, AChallengeThatIsNotANumberIsNotAnswered)
 {
     for (const char* challenge : {" x7 3 ", " 47 z ", " 4"}) {
         SCOPED_TRACE(challenge);
-        server.ClearHostBytes();
+        served.ClearHostBytes();
         const std::string cleared = tool.ClearedLetters();
         tool.ArmAccessChallengeText(902, challenge);
         EXPECT_FALSE(ClearToolMemory(link));
         EXPECT_EQ(tool.ClearedLetters(), cleared);
-        const Bytes wire = server.HostBytes();
+        const Bytes wire = served.HostBytes();
         EXPECT_FALSE(HasSequence(wire, Oc("Y")));
         EXPECT_FALSE(HasSequence(wire, Oc("\r"))) << "no answer was sent";
         EXPECT_TRUE(ClearToolMemory(link)) << "the tool is back at its prompt";
@@ -471,10 +470,10 @@ TEST_F(Commands, AWrongPromptEndsTheCommandWithNothingHalfSent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        server.ClearHostBytes();
+        served.ClearHostBytes();
         tool.ReplaceNextPrompt(c.state, c.prompt);
         EXPECT_FALSE(c.run());
-        const Bytes wire = server.HostBytes();
+        const Bytes wire = served.HostBytes();
         EXPECT_FALSE(HasSequence(wire, Oc(c.value))) << "the value was not sent";
         EXPECT_TRUE(HasSequence(wire, Oc("!"))) << "the tool was escaped";
         EXPECT_TRUE(ClearToolMemory(link)) << "the tool is back at its ready prompt";
@@ -560,9 +559,9 @@ TEST_F(Commands, StoredStationsAreQueriedByTimeWithinTheWindow)
     ASSERT_TRUE(link.bWaitForCharInUnits('$', 1));
     EXPECT_TRUE(SendTextAtState(link, 204, "!", false));
     EXPECT_TRUE(CheckOkPrompt(link));
-    server.ClearHostBytes();
+    served.ClearHostBytes();
     EXPECT_FALSE(QueryStoredStation(link, query(t0), lines));
-    EXPECT_TRUE(server.HostBytes().empty());
+    EXPECT_TRUE(served.HostBytes().empty());
     EXPECT_TRUE(lines.empty());
 }
 
@@ -627,12 +626,12 @@ TEST_F(Commands, WirelineMeasurementsStartAndStop)
     link.SetReadBinary();
     for (const bool optimal : {false, true}) {
         SCOPED_TRACE(optimal);
-        server.ClearHostBytes();
+        served.ClearHostBytes();
         ASSERT_TRUE(StartWirelineMeasurement(link, optimal));
         const std::string command = optimal ? "1n" : "1m";
         // The tool takes the bytes on its own thread: wait for its record.
         EXPECT_TRUE(WaitUntil([&] { return tool.IsMeasuring(); }));
-        EXPECT_EQ(server.HostBytes(), Oc(command));
+        EXPECT_EQ(served.HostBytes(), Oc(command));
         ASSERT_TRUE(StopWirelineMeasurement(link));
         EXPECT_TRUE(WaitUntil([&] { return !tool.IsMeasuring(); }));
         EXPECT_EQ(CountOf(std::string("survey ") + (optimal ? "n" : "m")), 1u);
@@ -642,11 +641,11 @@ TEST_F(Commands, WirelineMeasurementsStartAndStop)
 
     // A raised stop flag: nothing is sent and the read mode stays as it was.
     state.SetOverrideCancel(true);
-    server.ClearHostBytes();
+    served.ClearHostBytes();
     EXPECT_FALSE(StartWirelineMeasurement(link, false));
     EXPECT_FALSE(StopSurvey(link));
     EXPECT_FALSE(link.IsReadAscii());
-    EXPECT_TRUE(server.HostBytes().empty());
+    EXPECT_TRUE(served.HostBytes().empty());
     state.SetOverrideCancel(false);
     EXPECT_TRUE(StopSurvey(link));
     EXPECT_TRUE(link.IsReadAscii());

@@ -16,12 +16,12 @@
 #include "core/Packets/SurveyParamsPacket.h"
 #include "core/Packets/SystemInfoPacket.h"
 #include "core/ToolState/QVToolInfo.h"
-#include "platform/Clock.h"
 #include "platform/Regional.h"
 #include "tests/sim/lib/SimPackets.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/ScaledClock.h"
+#include "tests/support/SimLink.h"
 
 namespace {
 
@@ -58,9 +58,10 @@ private:
 
 class PacketRequests : public ::testing::Test {
 protected:
+    TScaledClock fast{0.2};
     qvsim::TSimTool tool;
     TGarbageFirst endpoint{tool};
-    qvsim::TSimPtyServer server{endpoint};
+    TSimLink served{endpoint};
     TCapturedLog software, comm, packets;
     TConnectionState state{software, comm};
     TSerialConn link{comm, state};
@@ -68,10 +69,8 @@ protected:
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.2);
         tool.FreezeClock(FrozenToolTime);
-        server.Start();
-        link.SetPortName(server.SlavePath());
+        link.SetPortName(served.PortName());
         ASSERT_TRUE(link.bConnect());
         state.SetDirect();
     }
@@ -79,8 +78,7 @@ protected:
     {
         EXPECT_TRUE(tool.FramingErrors().empty()) << tool.FramingErrors().front();
         link.bDisconnect();
-        server.Stop();
-        qvp::SteadyClock().SetScale(1.0);
+        served.Stop();
     }
     // Survey mode as the tool and the communicator see it: binary packets.
     void SurveyMode()
@@ -106,7 +104,7 @@ TEST_F(PacketRequests, StatusRequestSendsEscOnceAndSurvivesAGarbageFirstReply)
     endpoint.SetGarbage(true);
     TStatusPacket status(software);
     ASSERT_TRUE(status.Request(link, 3));
-    EXPECT_EQ(server.HostBytes(), (std::vector<std::uint8_t>{0xE4, 0x1B}));
+    EXPECT_EQ(served.HostBytes(), (std::vector<std::uint8_t>{0xE4, 0x1B}));
     EXPECT_EQ(tool.Commands(), (std::vector<std::string>{"plain ESC"}));
     EXPECT_TRUE(status.IsFullySynchronised());
     EXPECT_TRUE(status.IsTerminalMode());
@@ -118,7 +116,7 @@ TEST_F(PacketRequests, StatusRequestSendsEscOnceAndSurvivesAGarbageFirstReply)
     EXPECT_NE(copy.Model(), status.Model());
 
     // The ']' of the ready prompt was taken: the next request starts clean.
-    server.ClearHostBytes();
+    served.ClearHostBytes();
     TStatusPacket again(software);
     ASSERT_TRUE(again.Request(link, 1));
     const std::string log = Lines(software);
@@ -143,7 +141,7 @@ TEST_F(PacketRequests, StatusRequestThatNeverGetsAnAnswerAsksOnlyOnce)
     tool.SetSilent(true);
     TStatusPacket status(software);
     EXPECT_FALSE(status.Request(link, 3));
-    EXPECT_EQ(server.HostBytes(), (std::vector<std::uint8_t>{0xE4, 0x1B}));
+    EXPECT_EQ(served.HostBytes(), (std::vector<std::uint8_t>{0xE4, 0x1B}));
     EXPECT_FALSE(status.IsFullySynchronised());
     EXPECT_EQ(status.GetStationNumber(), 0);
     const std::string log = Lines(software);
@@ -208,7 +206,7 @@ TEST_F(PacketRequests, DigestWithoutAPacketAnswersEmptyValues)
     info.SetDigest(request);
     EXPECT_EQ(info.GetSerialNumberText(), "-") << "an empty request leaves the record alone";
     std::size_t stars = 0;
-    for (std::uint8_t b : server.HostBytes()) stars += b == '*';
+    for (std::uint8_t b : served.HostBytes()) stars += b == '*';
     EXPECT_EQ(stars, 2u) << "one '*' per try";
     EXPECT_TRUE(Contains(Lines(software), "Failed To Get Digest Packet"));
 }
@@ -222,10 +220,10 @@ TEST_F(PacketRequests, SystemInformationInBothFramings)
         tool.SetTerminalMode(text);
         if (text) link.SetReadAscii();
         else link.SetReadBinary();
-        server.ClearHostBytes();
+        served.ClearHostBytes();
         TSystemInfoPacket request(software, packets);
         ASSERT_TRUE(request.Request(link, 2));
-        EXPECT_EQ(server.HostBytes(), (std::vector<std::uint8_t>{0xCE, '1', 0xD9, '&'}));
+        EXPECT_EQ(served.HostBytes(), (std::vector<std::uint8_t>{0xCE, '1', 0xD9, '&'}));
         EXPECT_NEAR(request.GetSystemVoltage(), sim.systemVoltage * 3.3 / 4096 * 11, 1e-4);
         EXPECT_NEAR(request.GetBatteryVoltage(), sim.batteryVoltage * 3.3 / 4096 * 11, 1e-4);
         EXPECT_NEAR(request.GetExternalVoltage(), sim.externalVoltage * 3.3 / 4096 * 11, 1e-4);
@@ -246,7 +244,7 @@ TEST_F(PacketRequests, SystemInformationOnAClosedLinkSendsNothing)
     link.bDisconnect();
     TSystemInfoPacket request(software, packets);
     EXPECT_FALSE(request.Request(link, 3));
-    EXPECT_TRUE(server.HostBytes().empty());
+    EXPECT_TRUE(served.HostBytes().empty());
     EXPECT_TRUE(Contains(Lines(software), ":Warn:Not Connected"));
 }
 
@@ -326,7 +324,7 @@ TEST_F(PacketRequests, StoppedLinkRefusesTheSurveyCommandRequests)
     EXPECT_FALSE(accel.Request('A', link, 3));
     EXPECT_FALSE(settings.Request(link));
     EXPECT_FALSE(info.Request(link, 3));
-    EXPECT_TRUE(server.HostBytes().empty());
+    EXPECT_TRUE(served.HostBytes().empty());
 }
 
 namespace {

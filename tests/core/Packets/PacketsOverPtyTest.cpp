@@ -12,12 +12,12 @@
 #include "core/PacketModels/GyroDataModel.h"
 #include "core/Packets/RxPacketException.h"
 #include "core/Packets/ZarnDolvikPacket.h"
-#include "platform/Clock.h"
 #include "tests/core/Packets/PacketTestKit.h"
 #include "tests/sim/lib/SimLzw.h"
 #include "tests/sim/lib/SimPackets.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/ScaledClock.h"
+#include "tests/support/SimLink.h"
 
 namespace {
 
@@ -55,8 +55,9 @@ qvsim::TSimGyro Gyro()
 
 class PacketsOverPty : public ::testing::Test {
 protected:
+    TScaledClock fast{0.2};
     TReplyEndpoint tool;
-    qvsim::TSimPtyServer server{tool};
+    TSimLink served{tool};
     TCapturedLog software, comm;
     TConnectionState state{software, comm};
     TSerialConn link{comm, state};
@@ -65,17 +66,14 @@ protected:
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.2);
-        server.Start();
-        link.SetPortName(server.SlavePath());
+        link.SetPortName(served.PortName());
         ASSERT_TRUE(link.bConnect());
         state.SetDirect();
     }
     void TearDown() override
     {
         link.bDisconnect();
-        server.Stop();
-        qvp::SteadyClock().SetScale(1.0);
+        served.Stop();
     }
     // Asks for a packet and reads it in hex-text framing; the error text or "".
     std::string RequestHex(const std::string& reply, std::size_t capacity, bool& synced)

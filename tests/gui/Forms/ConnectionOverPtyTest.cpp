@@ -39,13 +39,13 @@
 #include "tests/gui/Forms/ConnectionFormsTestSupport.h"
 #include "tests/gui/Forms/WindowChecks.h"
 #include "tests/sim/lib/SimModems.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeD2XXDriver.h"
 #include "tests/support/FakeDeviceWatcher.h"
 #include "tests/support/ScaledClock.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -124,7 +124,7 @@ protected:
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool simTool;
     qvsim::TSimModems modems{simTool};
-    qvsim::TSimPtyServer server{modems};
+    std::unique_ptr<TSimLink> served;
     TTempDir folder;
     TCapturedLog log, packetsLog, commLog;
     TProgressView progress;
@@ -142,8 +142,8 @@ protected:
         // The pty hands bytes over late by a few scaled milliseconds: the
         // modems measure the guard with room for that.
         modems.SetGuardMs(2000);
-        server.Start();
-        pty = server.SlavePath();
+        served = std::make_unique<TSimLink>(modems);
+        pty = served->PortName();
         host = std::make_unique<TDialogHost>(watcher, [this] { return std::vector<std::string>{pty}; });
         manager = std::make_unique<TConnectionManager>(progress, tool, *host, log, packetsLog, commLog);
     }
@@ -151,7 +151,7 @@ protected:
     {
         host->ReleaseStatusWindow();
         manager.reset();
-        server.Stop();
+        served->Stop();
         EXPECT_EQ(messages.AskedCount(), 0u);
     }
 

@@ -96,7 +96,6 @@
 #include "tests/gui/MainWindowForm/ProgramHome.h"
 #include "tests/gui/Presenters/SurveyDataFixture.h"
 #include "tests/sim/SyntheticStation.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/sim/serve/SimServe.h"
 #include "tests/support/FakeD2XXDriver.h"
@@ -104,6 +103,7 @@
 #include "tests/support/RecordingSinks.h"
 #include "tests/support/ScaledClock.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -198,7 +198,6 @@ class MainWindowOnSimulator : public ::testing::Test, protected mwtest::TMainWin
 protected:
     MainWindowOnSimulator()
     {
-        server.Start();
         survey.AddRawStations();
         EXPECT_TRUE(survey.doc.SaveToFile(surveyFile.string()));
     }
@@ -218,13 +217,13 @@ protected:
 
     TMainWindow::TOptions Options()
     {
-        TMainWindow::TOptions options = TMainWindowWorld::Options(server.SlavePath());
+        TMainWindow::TOptions options = TMainWindowWorld::Options(served.PortName());
         options.Files = {surveyFile.string()};
         return options;
     }
 
     qvsim::TSimTool tool;
-    qvsim::TSimPtyServer server{tool};
+    TSimLink served{tool};
     sdtest::TOpenSurvey survey;
     fs::path surveyFile = home.Path() / "Well 7.qvd";
 };
@@ -255,7 +254,7 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
     // It connected by itself: the connection's description on green.
     ASSERT_TRUE(Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); }))
         << software.Text();
-    EXPECT_NE(communication.Text().find("Connected Serial: " + server.SlavePath()), std::string::npos);
+    EXPECT_NE(communication.Text().find("Connected Serial: " + served.PortName()), std::string::npos);
     const QImage after = bar.grab().toImage();
     EXPECT_EQ(Pixel(after, {connection.left() + 2, connection.bottom() - 1}), QColor(0, 128, 0));
     EXPECT_EQ(dialogs.AskedCount(), 1u);
@@ -609,7 +608,7 @@ private:
 TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothingOut)
 {
     dialogs.Press(qvp::answer::No);
-    TMainWindow window(TMainWindowWorld::Options(server.SlavePath()));
+    TMainWindow window(TMainWindowWorld::Options(served.PortName()));
     window.show();
     ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     window.DataTimer->stop();
@@ -756,9 +755,8 @@ protected:
         fs::copy_file(fs::path(QV_SOURCE_DIR) / "scripts" / "demo-settings.ini",
                       home.DataFolder() / SettingsIniFileName);
         demo = std::make_unique<qvsim::TSimServe>(*options);
-        demoServer = std::make_unique<qvsim::TSimPtyServer>(demo->Endpoint());
-        demoServer->Start();
-        const TProgramEntry entry({TProgramEntry::SerialPortOption, demoServer->SlavePath()});
+        demoLink = std::make_unique<TSimLink>(demo->Endpoint());
+        const TProgramEntry entry({TProgramEntry::SerialPortOption, demoLink->PortName()});
 
         TMainWindow::TOptions windowOptions = Options();
         windowOptions.Files.clear();
@@ -806,7 +804,7 @@ protected:
         EXPECT_TRUE(window->close());
         EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
         window.reset();
-        demoServer->Stop();
+        demoLink->Stop();
         EXPECT_TRUE(demo->Tool().FramingErrors().empty());
     }
     // The pose the simulator measures.
@@ -814,7 +812,7 @@ protected:
 
     static constexpr const char* SurveyName = "Demo Well";
     std::unique_ptr<qvsim::TSimServe> demo;
-    std::unique_ptr<qvsim::TSimPtyServer> demoServer;
+    std::unique_ptr<TSimLink> demoLink;
     std::unique_ptr<TMainWindow> window;
     TFailedWindowCloser failures;
 };

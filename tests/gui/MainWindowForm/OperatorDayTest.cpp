@@ -65,11 +65,11 @@
 #include "tests/gui/MainWindowForm/MainWindowWorld.h"
 #include "tests/gui/MainWindowForm/ProgramHome.h"
 #include "tests/gui/Reports/ReportTestSupport.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/serve/SimServe.h"
 #include "tests/sim/synth/SimSynthGyro.h"
 #include "tests/support/FirstColonLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
 
 namespace fs = std::filesystem;
 
@@ -345,7 +345,6 @@ class OperatorDay : public ::testing::Test, protected mwtest::TMainWindowWorld {
 protected:
     OperatorDay()
     {
-        server.Start();
         fs::create_directories(home.DocumentsFolder());
         // The pty hands bytes over late by a few scaled milliseconds: the
         // modems measure the escape guard with room for that (the exact guard
@@ -356,7 +355,7 @@ protected:
     // The main window as the program opens it, shown once it connected by itself.
     std::unique_ptr<TMainWindow> OpenWindow()
     {
-        auto window = std::make_unique<TMainWindow>(Options(server.SlavePath()));
+        auto window = std::make_unique<TMainWindow>(Options(served.PortName()));
         window->setWindowState(Qt::WindowNoState);
         window->resize(1280, 860);
         window->show();
@@ -411,7 +410,7 @@ protected:
         options.syntheticGyro = true;
         return options;
     }()};
-    qvsim::TSimPtyServer server{sim.Endpoint()};
+    TSimLink served{sim.Endpoint()};
     TOperatorHands hands;
 };
 

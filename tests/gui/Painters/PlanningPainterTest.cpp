@@ -565,20 +565,122 @@ TEST(PlanningEmpty, WithoutLogsTheLegendInvitesAndTheInfoBoxHelps)
     EXPECT_GT(ink[0], ink[1]) << "the title stands out";
 }
 
-TEST_F(PlanningPainterTest, AStationsInfoFitsItsBoxAtTheLargerSize)
+// The info box as a picture shows it, worked out from its pixels alone:
+// where it differs from the same view drawn without it, the frame's black
+// bounds an inner area, and whatever is neither the frame's black nor the
+// box's white is the text's ink.
+struct TDrawnInfoBox {
+    QRect drawn;                   // every pixel the box changed
+    int top = 0, bottom = 0;       // the rows inside the frame
+    std::vector<int> left, right;  // per row from `top`: the columns inside the frame
+    std::vector<QPoint> ink;
+};
+
+TDrawnInfoBox FindDrawnInfoBox(const QImage& withBox, const QImage& without)
 {
-    TPlanningPainter painter(logs, display);
-    const QImage image = WithDeepStationSelected(painter, W, H);
-    SaveArtefact(image, "PlanningInfoBoxStation");
-    const auto& lines = painter.InfoBox().WrittenLines();
-    ASSERT_EQ(lines.size(), 8u);
-    const QRect box = painter.InfoBoxRect();
-    EXPECT_EQ(InkLineHeights(image, box).size(), lines.size());
-    // Every line within the frame (2 pixels wide, 3 in), a little clear of
-    // it, whatever its figures.
-    const QFontMetrics text(PointSizeFont(QStringLiteral("Tahoma"), TSurveyInfoBoxPainter::FontSize));
-    for (const QString& line : lines)
-        EXPECT_LE(text.horizontalAdvance(line), box.width() - 8) << line.toStdString();
+    TDrawnInfoBox box;
+    for (int y = 0; y < withBox.height(); ++y)
+        for (int x = 0; x < withBox.width(); ++x)
+            if (withBox.pixel(x, y) != without.pixel(x, y)) box.drawn |= QRect(x, y, 1, 1);
+    if (box.drawn.isEmpty()) return box;
+    const auto black = [&](int x, int y) { return PixelColour(withBox, x, y) == 0x000000; };
+    // Walks from `from` in steps of `step` onto the first black run and off it;
+    // the first pixel past it, or where `count` steps end.
+    const auto pastFrame = [&](QPoint from, QPoint step, int count) {
+        QPoint p = from;
+        int n = 0;
+        for (; n < count && !black(p.x(), p.y()); ++n) p += step;
+        for (; n < count && black(p.x(), p.y()); ++n) p += step;
+        return p;
+    };
+    const QRect d = box.drawn;
+    const int middle = d.center().x();
+    box.top = pastFrame({middle, d.top()}, {0, 1}, d.height()).y();
+    box.bottom = pastFrame({middle, d.bottom()}, {0, -1}, d.height()).y();
+    for (int y = box.top; y <= box.bottom; ++y) {
+        box.left.push_back(pastFrame({d.left(), y}, {1, 0}, d.width()).x());
+        box.right.push_back(pastFrame({d.right(), y}, {-1, 0}, d.width()).x());
+    }
+    for (int y = d.top(); y <= d.bottom(); ++y)
+        for (int x = d.left(); x <= d.right(); ++x) {
+            const std::uint32_t c = PixelColour(withBox, x, y);
+            if (withBox.pixel(x, y) != without.pixel(x, y) && c != 0x000000 && c != 0xFFFFFF) box.ink.push_back({x, y});
+        }
+    return box;
+}
+
+// Every pixel of ink inside the frame, with a pixel of the box's white
+// between it and the frame: a letter the frame covers or touches is lost.
+::testing::AssertionResult InkClearOfTheFrame(const TDrawnInfoBox& box)
+{
+    if (box.drawn.isEmpty()) return ::testing::AssertionFailure() << "no info box drawn";
+    if (box.ink.empty())
+        return ::testing::AssertionFailure() << "no text drawn in " << box.drawn.width() << " x " << box.drawn.height();
+    std::vector<QPoint> stray;
+    for (const QPoint& p : box.ink) {
+        const bool inside = p.y() > box.top && p.y() < box.bottom &&
+                            p.x() > box.left[static_cast<std::size_t>(p.y() - box.top)] &&
+                            p.x() < box.right[static_cast<std::size_t>(p.y() - box.top)];
+        if (!inside) stray.push_back(p);
+    }
+    if (stray.empty()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << stray.size() << " pixels of ink on or outside the frame, at";
+    for (std::size_t i = 0; i < std::min<std::size_t>(stray.size(), 8); ++i)
+        failure << " (" << stray[i].x() << ", " << stray[i].y() << ")";
+    return failure;
+}
+
+// A well reaching far out under a long name: a station's coordinates there
+// make the widest lines the box shows.
+constexpr const char* FarWell = "Extended reach lateral number twenty-seven";
+
+TEST_F(PlanningPainterTest, TheInfoBoxTextStaysInsideItsFrameWhateverItShows)
+{
+    AddLog(logs, {FarWell,
+                  TSurveyLogSettings::CollisionDetectSurvey,
+                  0x3C14A0,
+                  10,
+                  {0, -24000, -31000, 0},
+                  {{100, 0, 0}, {8000, 88, 225}, {9500, 89, 225}}});
+    struct TCase {
+        const char* name;
+        int w, h;
+        // The station selected (at the narrow size the pad's stations share a
+        // few pixels: the first of them), none: the help under the pointer.
+        std::string log;
+        int depthKey;
+        std::size_t lines;
+    };
+    const TCase cases[] = {
+        {"PlanningInfoBoxStation", W, H, "Active", 400000, 8},
+        {"PlanningInfoBoxFarStation", W, H, FarWell, 9500000, 8},
+        {"PlanningInfoBoxNarrowText", 500, 240, "Active", 400000, 8},
+        {"PlanningInfoBoxHelpFarOut", W, H, "", 0, 6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlanningPainter painter(logs, display);
+        // Neither the inset nor the legend over the main graph's far corner.
+        Render(painter, c.w, c.h, false, false, true);
+        if (c.log.empty()) {
+            // The pointer in the main graph's lower left corner, far from the pad.
+            painter.TrackMouse(4 * M, c.h - 3 * M, false);
+            ASSERT_FALSE(painter.SelectedStation());
+        } else {
+            const TSurveyLogStation* s = painter.MainGraph().FindPlotted({c.log, c.depthKey, false});
+            ASSERT_NE(s, nullptr);
+            const QPointF p = painter.MainGraph().StationPoint(*s);
+            painter.SelectStationAt(Trunc(p.x()), Trunc(p.y()));
+            ASSERT_TRUE(painter.SelectedStation()) << "drawn at " << p.x() << ", " << p.y();
+        }
+        const QImage image = Render(painter, c.w, c.h, false, false, true);
+        const QImage without = Render(painter, c.w, c.h, false, false, false);
+        SaveArtefact(image, c.name);
+        const auto& lines = painter.InfoBox().WrittenLines();
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(InkLineHeights(image, painter.InfoBoxRect()).size(), lines.size());
+        EXPECT_TRUE(InkClearOfTheFrame(FindDrawnInfoBox(image, without)));
+    }
 }
 
 TEST_F(PlanningPainterTest, InANarrowViewTheInfoBoxKeepsItsFrameWithSmallerText)

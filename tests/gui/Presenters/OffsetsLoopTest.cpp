@@ -37,7 +37,6 @@
 #include "gui/Settings/QtSettingsDialogs.h"
 #include "gui/Settings/SetOffset.h"
 #include "gui/Settings/SettingsOffsets.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/sim/synth/SimSynthGyro.h"
 #include "tests/support/FakeD2XXDriver.h"
@@ -46,6 +45,7 @@
 #include "tests/support/RecordingSurveyViews.h"
 #include "tests/support/ScaledClock.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
 #include "tests/core/ToolThread/ToolHarness.h"  // TTestAction
 #include "core/Tool/QVTool.h"
@@ -92,7 +92,6 @@ protected:
         thread = std::make_unique<TQVThreadPresenter>(main, nullptr, &owner, packetsLog.Log(), commLog.Log());
         presenter = std::make_unique<TSettingsPresenter>(settings, tool, views, *thread, qtDialogs, log.Log());
         dialogs.Presenter = presenter.get();
-        server.Start();
     }
     ~OffsetsLoop() override
     {
@@ -100,7 +99,7 @@ protected:
         thread->Terminate();
         EXPECT_TRUE(PumpUntil([this] { return thread->IsFinished(); }));
         thread.reset();
-        server.Stop();
+        served.Stop();
     }
     // Runs `work` on the tool thread and serves this thread until it has run.
     void OnToolThread(const std::function<void()>& work)
@@ -110,7 +109,7 @@ protected:
 
     TScaledClock fast{0.1};
     qvsim::TSimTool sim;
-    qvsim::TSimPtyServer server{sim};
+    TSimLink served{sim};
     qvp::TQtUiDispatcher dispatcher;
     TScriptedDialogs messages;  // none expected
     qvp::TUiServicesScope services{&dispatcher, &messages};
@@ -185,7 +184,7 @@ TEST_F(OffsetsLoop, TheWizardMeasuresOverTheLinkOfTheWaitingToolThread)
 {
     const qvsim::TSynthCalibration cal = qvsim::ExampleToolCalibration();
     sim.SetCalibrationRecord(cal.RecordBytes());
-    const std::string port = server.SlavePath();
+    const std::string port = served.PortName();
     bool loaded = false;
     OnToolThread([&] {
         TConnectionManager& manager = thread->ConnectionManager();
