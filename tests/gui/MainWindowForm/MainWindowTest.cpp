@@ -593,8 +593,10 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
     std::map<std::string, int> others = timers.received;
     const int dataTimer = others["QTimer DataTimer"];
     others.erase("QTimer DataTimer");
+    // A tick a turn of the clock, and at most one more a turn where the
+    // wall clock had not quite turned when it came.
     EXPECT_GE(dataTimer, 1);
-    EXPECT_LE(dataTimer, 3);
+    EXPECT_LE(dataTimer, 4);
     for (const auto& [receiver, count] : others) ADD_FAILURE() << receiver << ": " << count << " timer events";
     QTimer& toolTimer = *window.Presenter()->ThreadPresenter().Timer();
     EXPECT_FALSE(toolTimer.isActive());
