@@ -14,6 +14,18 @@ std::int64_t TQVState::UnixNow()
     return qvp::UnixNow();
 }
 
+void TQVState::SetSurveyingHandler(std::function<void()> handler)
+{
+    TMXLock lock(HandlerMutex);
+    SurveyingHandler = std::move(handler);
+}
+
+void TQVState::NotifySurveying()
+{
+    TMXLock lock(HandlerMutex);
+    if (SurveyingHandler) SurveyingHandler();
+}
+
 void TQVState::Reset()
 {
     TMXLock lock(StateMutex);
@@ -90,15 +102,22 @@ void TQVState::StopMeasurement()
 }
 
 void TQVState::SetLastStationNumber(std::int32_t number) { WriteLocked(StateMutex, LastStationNumber, number); }
-void TQVState::SetSurveyState(std::int16_t state) { WriteLocked(StateMutex, SurveyState, state); }
+void TQVState::SetSurveyState(std::int16_t state) { ChangeSurveyState(state, nullptr); }
 void TQVState::SetSurveyType(std::int16_t type) { WriteLocked(StateMutex, SurveyType, type); }
 void TQVState::SetMeasurementState(std::int16_t state) { WriteLocked(StateMutex, MeasurementState, state); }
 
-void TQVState::SetSurveyStateAndType(std::int16_t state, std::int16_t type)
+void TQVState::SetSurveyStateAndType(std::int16_t state, std::int16_t type) { ChangeSurveyState(state, &type); }
+
+void TQVState::ChangeSurveyState(std::int16_t state, const std::int16_t* type)
 {
-    TMXLock lock(StateMutex);
-    SurveyState = state;
-    SurveyType = type;
+    bool turnsToSurveying = false;
+    {
+        TMXLock lock(StateMutex);
+        turnsToSurveying = state == Surveying && SurveyState != Surveying;
+        SurveyState = state;
+        if (type) SurveyType = *type;
+    }
+    if (turnsToSurveying) NotifySurveying();
 }
 
 std::int16_t TQVState::GetSurveyState() { return ReadLocked(StateMutex, SurveyState); }

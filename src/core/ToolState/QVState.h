@@ -3,6 +3,7 @@
 // are Unix seconds; -1 means none. The record only stores what the tool
 // actions tell it and refuses no transition.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/ToolState/QVWaitingState.h"
@@ -26,6 +27,12 @@ public:
 
     // The current Unix time in seconds.
     static std::int64_t UnixNow();
+
+    // Called on the changing thread, outside the state's lock, each time the
+    // survey state turns to Surveying (a survey starts, a measurement ends):
+    // what rests while the tool is not surveying wakes. Empty: none. Once
+    // this returns, the handler it replaced is not running and not called.
+    void SetSurveyingHandler(std::function<void()> handler);
 
     void Reset();
     void SetAwaitingPacket(bool awaiting);
@@ -85,8 +92,13 @@ private:
     // Under StateMutex: when the operator's clock started (-1 none), and for how long.
     std::int64_t ShownStartLocked() const;
     std::int64_t ShownDurationLocked() const;
+    // The survey state, and the type too when one is given.
+    void ChangeSurveyState(std::int16_t state, const std::int16_t* type);
+    void NotifySurveying();
 
     TMutex StateMutex;
+    TMutex HandlerMutex;
+    std::function<void()> SurveyingHandler;
     std::int16_t SurveyState = Idle;
     std::int16_t SurveyType = None;
     std::int16_t MeasurementState = None;

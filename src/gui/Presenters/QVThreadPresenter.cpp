@@ -1,12 +1,11 @@
 #include "gui/Presenters/QVThreadPresenter.h"
 
-#include <QTime>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "core/MainServices/IMainPresenter.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Tool/QVTool.h"
-#include "gui/Presenters/QVPresenter.h"
 
 TQVThreadPresenter::TQVThreadPresenter(IMainPresenter& main, ITerminalSink* terminal, QObject* owner)
     : TQVToolThread(main, terminal),
@@ -33,19 +32,32 @@ void TQVThreadPresenter::MakeTimer(QObject* owner)
     Timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(Timer_.data(), &QTimer::timeout, Timer_.data(), [this] { TimerTick(); });
     Timer_->start();
+    // The state may turn on any thread; the timer is started on its own.
+    QTimer* timer = Timer_.data();
+    QueueTool()->SetSurveyingHandler([this, timer] {
+        QMetaObject::invokeMethod(timer, [this] { WakeTimer(); }, Qt::QueuedConnection);
+    });
 }
 
 void TQVThreadPresenter::TimerTick()
 {
     SurveyTimer.TimerTick();
-    const bool surveying = QueueTool()->IsSurveying();
-    const int pace = TQVPresenter::RefreshDelayMs(surveying, QTime::currentTime().msec(), TimerIntervalMs);
-    if (Timer_ && Timer_->interval() != pace) Timer_->setInterval(pace);
+    // The survey's timed work is all there is: without it the timer rests
+    // until the state turns to surveying again.
+    if (Timer_ && !QueueTool()->IsSurveying()) Timer_->stop();
+}
+
+void TQVThreadPresenter::WakeTimer()
+{
+    if (Timer_ && !Timer_->isActive()) Timer_->start();
 }
 
 void TQVThreadPresenter::StopTimer()
 {
+    QueueTool()->SetSurveyingHandler({});
     if (!Timer_) return;
+    // A wake the handler queued before it went must not start the timer again.
+    QCoreApplication::removePostedEvents(Timer_.data(), QEvent::MetaCall);
     Timer_->stop();
     QObject::disconnect(Timer_.data(), &QTimer::timeout, nullptr, nullptr);
 }

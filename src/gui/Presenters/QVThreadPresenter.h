@@ -3,13 +3,14 @@
 // per tool command of the menus and events, and a 100 ms timer on the
 // user-interface thread that, while a survey runs, ends timed memory
 // measurements and asks the tool for system information and accelerometer
-// data at the periods of the timer settings. Without a survey it has nothing
-// to do but notice one starting, and ticks at each second, with the main
-// window's data timer (one wake-up for both).
+// data at the periods of the timer settings. Without a survey (and during a
+// wireline measurement) it has nothing to do and rests; the tool's state
+// turning to surveying, on whichever thread, wakes it.
 //
 // The timer belongs to the owner object, which frees it. This object is
-// freed on the main presenter's thread at exit, where the timer must not be
-// touched: the user-interface thread calls StopTimer first.
+// freed on the main presenter's thread at exit (the tool may be gone by
+// then), where neither may be touched: the user-interface thread calls
+// StopTimer first.
 #include <QPointer>
 #include <QTimer>
 
@@ -35,8 +36,8 @@ public:
                        TLogFile& communicationLog);
     ~TQVThreadPresenter() override;
 
-    // The timer's handler (user-interface thread); sets the timer's pace
-    // by whether a survey runs.
+    // The timer's handler (user-interface thread); stops the timer when the
+    // tool is not surveying.
     void TimerTick();
     // User-interface thread, before the presenter is freed elsewhere.
     void StopTimer();
@@ -65,6 +66,7 @@ public:
 
 private:
     void MakeTimer(QObject* owner);
+    void WakeTimer();
 
     TSurveyTimer SurveyTimer;
     QPointer<QTimer> Timer_;

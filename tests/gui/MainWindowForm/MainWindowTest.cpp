@@ -82,6 +82,7 @@
 #include "gui/MainWindowForm/ProgramEntry.h"
 #include "gui/Presenters/MemoryGridPresenter.h"
 #include "gui/Presenters/QVPresenter.h"
+#include "gui/Presenters/QVThreadPresenter.h"
 #include "gui/Presenters/RawDataGridPresenter.h"
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
@@ -582,6 +583,58 @@ TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasure
     tool.StopMeasurement();
     tool.EndSurvey();
     ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
+}
+
+// The timer events the user-interface thread delivers, by the receiver's
+// class and object name.
+class TTimerEvents : public QObject {
+public:
+    std::map<std::string, int> received;
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++received[std::string(target->metaObject()->className()) + " " + target->objectName().toStdString()];
+        return false;
+    }
+};
+
+TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesTheToolTimer)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    // Start-up is over once the data timer keeps to the clock's pace.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
+    auto* clock = window.findChild<QLabel*>("CurrentTimeLabel");
+    ASSERT_NE(clock, nullptr);
+
+    // Two turns of the clock: whatever else ticks while nothing happens wakes
+    // the program for nothing.
+    TTimerEvents timers;
+    qApp->installEventFilter(&timers);
+    for (int turn = 0; turn < 2; ++turn) {
+        const QString shown = clock->text();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return clock->text() != shown; }));
+    }
+    qApp->removeEventFilter(&timers);
+    std::map<std::string, int> others = timers.received;
+    const int dataTimer = others["QTimer DataTimer"];
+    others.erase("QTimer DataTimer");
+    // A tick a turn of the clock, and at most one more a turn where the
+    // wall clock had not quite turned when it came.
+    EXPECT_GE(dataTimer, 1);
+    EXPECT_LE(dataTimer, 4);
+    for (const auto& [receiver, count] : others) ADD_FAILURE() << receiver << ": " << count << " timer events";
+    QTimer& toolTimer = *window.Presenter()->ThreadPresenter().Timer();
+    EXPECT_FALSE(toolTimer.isActive());
+
+    // The tool's survey has timed work: its timer runs again.
+    TQVTool& tool = window.Presenter()->GetTool();
+    tool.StartSurvey(true);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return toolTimer.isActive(); }));
+    tool.EndSurvey();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !toolTimer.isActive(); }));
 }
 
 // What the window's widgets are asked to do while it runs: layouts, and the

@@ -1,18 +1,18 @@
 // The tool status presenter over the program's tool thread (no link): the
 // time displays of the main window and the compass window, the measurement
 // panel's colour probed in a picture of it, and the status texts.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTime>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -190,30 +190,37 @@ TEST_F(QVPresenterTest, TheToolThreadPresentersTickEndsATimeUpMemoryMeasurement)
     EXPECT_FALSE(timers.IsSystemInfoDue()) << "the counter moved on from 0";
 }
 
-TEST_F(QVPresenterTest, WithoutASurveyTheToolThreadPresentersTimerTicksAtEachSecond)
+// The presenter's timer has work only while the tool surveys: outside a
+// survey (and during a wireline measurement) a tick stops it, and the state
+// turning to surveying, on whichever thread, starts it again.
+TEST_F(QVPresenterTest, TheToolThreadPresentersTimerRestsUntilTheToolSurveys)
 {
-    // A tick sets the time to just after the next whole second.
-    // The tick read the time somewhere between `before` and `after`; a second
-    // that turned meanwhile splits that span in two, and a whole second or
-    // more allows any time at all.
-    const auto ticksAtTheNextSecond = [this] {
-        const auto started = std::chrono::steady_clock::now();
-        const int before = QTime::currentTime().msec();
-        thread->TimerTick();
-        const int after = QTime::currentTime().msec();
-        const bool wholeSecond = std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(990);
-        const int interval = thread->Timer()->interval();
-        const auto within = [interval](int low, int high) { return interval >= low && interval <= high; };
-        if (wholeSecond) return within(1005 - 999, 1005);
-        if (after >= before) return within(1005 - after, 1005 - before);
-        return within(1005 - 999, 1005 - before) || within(1005 - after, 1005);
+    QTimer& timer = *thread->Timer();
+    // What another thread queued for the timer is served here.
+    const auto runs = [&timer] {
+        QCoreApplication::sendPostedEvents();
+        return timer.isActive();
     };
-    EXPECT_TRUE(ticksAtTheNextSecond()) << thread->Timer()->interval();
-    h.tool.StartSurvey(false);
     thread->TimerTick();
-    EXPECT_EQ(thread->Timer()->interval(), TQVThreadPresenter::TimerIntervalMs);
+    EXPECT_FALSE(runs()) << "idle";
+    h.tool.StartSurvey(false);
+    EXPECT_TRUE(runs()) << "a survey started";
+    EXPECT_EQ(timer.interval(), TQVThreadPresenter::TimerIntervalMs);
+    thread->TimerTick();
+    EXPECT_TRUE(runs()) << "surveying";
+    h.tool.StartWirelineMeasurement(60);
+    thread->TimerTick();
+    EXPECT_FALSE(runs()) << "a wireline measurement";
+    std::thread([this] { h.tool.StopMeasurement(); }).join();
+    EXPECT_TRUE(runs()) << "the measurement ended on another thread";
+    EXPECT_EQ(timer.interval(), TQVThreadPresenter::TimerIntervalMs);
     h.tool.EndSurvey();
-    EXPECT_TRUE(ticksAtTheNextSecond()) << thread->Timer()->interval();
+    thread->TimerTick();
+    EXPECT_FALSE(runs()) << "the survey ended";
+    // Stopped for good: a survey no longer wakes it.
+    thread->StopTimer();
+    std::thread([this] { h.tool.StartSurvey(true); }).join();
+    EXPECT_FALSE(runs()) << "after StopTimer";
 }
 
 }  // namespace
