@@ -1,5 +1,6 @@
 #include "gui/Forms/LongProgressForm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -237,12 +238,17 @@ void TLongProgressForm::ProcessMessages() { QCoreApplication::processEvents(QEve
 
 void TLongProgressForm::ProcessUntil(const std::function<bool()>& done)
 {
+    // Looked at whenever the loop runs out of events (a worker that tells
+    // its end wakes it), and now and then for one that does not: a fast
+    // poll took the cores the worker needs.
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    connect(&poll, &QTimer::timeout, &loop, [&] {
+    const auto look = [&] {
         if (done()) loop.quit();
-    });
+    };
+    QTimer poll;
+    poll.setInterval(ProcessPollMs);
+    connect(&poll, &QTimer::timeout, &loop, look);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, look);
     poll.start();
     if (!done()) loop.exec();
 }

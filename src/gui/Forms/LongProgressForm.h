@@ -30,6 +30,9 @@ public:
     static constexpr int TextIndent = 20;
     // How often the number box looks at the program clock; it steps once a second of that clock.
     static constexpr int CountdownPollMs = 100;
+    // How often a wait for a worker looks whether it has ended, besides each
+    // time the window runs out of events.
+    static constexpr int ProcessPollMs = 100;
 
     explicit TLongProgressForm(TLongProgress& progress, QWidget* owner = nullptr);
     ~TLongProgressForm() override;
