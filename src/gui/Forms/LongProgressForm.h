@@ -33,6 +33,8 @@ public:
     // How often a wait for a worker looks whether it has ended, besides each
     // time the window runs out of events.
     static constexpr int ProcessPollMs = 100;
+    // The least time between two frames of the running bar's marquee.
+    static constexpr int MarqueeFrameMs = 100;
 
     explicit TLongProgressForm(TLongProgress& progress, QWidget* owner = nullptr);
     ~TLongProgressForm() override;
