@@ -13,9 +13,11 @@
 // command line, each in a process of its own: the time from the window's
 // construction until it is usable (shown, both grids filled with the
 // survey, no window of the load left open and nothing left for the main
-// presenter to do), and that process's peak resident memory against the
-// file's size. Targets: 3 s or less for 100,000 stations, at most ten times
+// presenter to do), that process's peak resident memory against the
+// file's size, and the CPU seconds of its user-interface thread and of the
+// whole process until then. Targets: 3 s or less for 100,000 stations, at most ten times
 // the time for 10,000, and a peak of at most three times the file.
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -252,6 +254,7 @@ int OpenFileChild(const std::vector<std::string>& args)
     ILongProgressHost::Install(&longProgress);
 
     const auto start = std::chrono::steady_clock::now();
+    const double uiCpuBefore = ThreadCpuMs();
     bool usable = false;
     {
         TMainWindow::TOptions options;
@@ -271,7 +274,11 @@ int OpenFileChild(const std::vector<std::string>& args)
             limit);
         if (usable) QApplication::processEvents();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("%.3f %d %.1f\n", took.count(), longProgress.Shown, benchfresh::PeakResidentMiB());
+        rusage self{};
+        ::getrusage(RUSAGE_SELF, &self);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        std::printf("%.3f %d %.1f %.3f %.3f\n", took.count(), longProgress.Shown, benchfresh::PeakResidentMiB(),
+                    (ThreadCpuMs() - uiCpuBefore) / 1e3, seconds(self.ru_utime) + seconds(self.ru_stime));
         std::fflush(stdout);
         window.CloseConfirmed();
     }
@@ -312,9 +319,10 @@ void BM_OpenSurveyFile(benchmark::State& state)
     for (auto _ : state) {
         const fs::path home = fs::path(path).parent_path() / ("home" + std::to_string(count) + "." + std::to_string(round++));
         const benchfresh::TChildRun run = benchfresh::RunChild({path, std::to_string(count), home.string()});
-        double took = 0, peakMiB = 0;
+        double took = 0, peakMiB = 0, uiCpu = 0, processCpu = 0;
         int shown = 0;
-        if (!run.ok || std::sscanf(run.output.c_str(), "%lf %d %lf", &took, &shown, &peakMiB) != 3) {
+        if (!run.ok ||
+            std::sscanf(run.output.c_str(), "%lf %d %lf %lf %lf", &took, &shown, &peakMiB, &uiCpu, &processCpu) != 5) {
             state.SkipWithError("the window did not show the file");
             break;
         }
@@ -323,6 +331,9 @@ void BM_OpenSurveyFile(benchmark::State& state)
         state.counters["progress_windows"] = shown;
         state.counters["peak_MiB"] = peakMiB;
         state.counters["peak_per_file"] = peakMiB * 1048576.0 / (fileMB * 1e6);
+        // CPU seconds, which a loaded machine stretches far less than the wall time.
+        state.counters["ui_thread_cpu_s"] = uiCpu;
+        state.counters["process_cpu_s"] = processCpu;
     }
     state.counters["file_MB"] = fileMB;
     if (count != 10000 && seconds.count(10000) && seconds.count(count))

@@ -309,6 +309,18 @@ void TRawStations::CopyStationsAfter(std::int32_t number, TStationMap& stations,
     edits = edits_;
 }
 
+void TRawStations::StationNumbersAfter(std::int32_t number, std::vector<std::int32_t>& numbers, std::int32_t& count,
+                                       std::uint64_t& edits) const
+{
+    TMXLock lock(modelLock_);
+    numbers.clear();
+    const auto first = stations_.upper_bound(number);
+    numbers.reserve(static_cast<std::size_t>(std::distance(first, stations_.end())));
+    for (auto it = first; it != stations_.end(); ++it) numbers.push_back(it->first);
+    count = static_cast<std::int32_t>(stations_.size());
+    edits = edits_;
+}
+
 std::int32_t TRawStations::GetCount() const
 {
     TMXLock lock(modelLock_);

@@ -79,6 +79,10 @@ public:
     // stations added since.
     void CopyStationsAfter(std::int32_t number, TStationMap& stations, std::int32_t& count,
                            std::uint64_t& edits) const;
+    // The numbers alone, in order, as CopyStationsAfter counts them: a view
+    // that writes its rows when read needs no copy of a long survey.
+    void StationNumbersAfter(std::int32_t number, std::vector<std::int32_t>& numbers, std::int32_t& count,
+                             std::uint64_t& edits) const;
     void ShowStationOnCompass(std::int32_t number);
 
     bool WriteJson(TJson& document) const;

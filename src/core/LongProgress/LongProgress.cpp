@@ -136,9 +136,10 @@ bool TLongProgress::RunWorker(const std::function<std::unique_ptr<qvp::TThread>(
                               const std::string& failureText)
 {
     ShowFinished(false);
+    WorkerEnded = false;
     {
         std::unique_ptr<qvp::TThread> worker = start();
-        if (Sink) Sink->ProcessUntil([&worker] { return worker->IsFinished(); });
+        if (Sink) Sink->ProcessUntil([this, &worker] { return WorkerEnded || worker->IsFinished(); });
         worker->WaitFor();
     }
     ShowFinished(true);
@@ -148,6 +149,13 @@ bool TLongProgress::RunWorker(const std::function<std::unique_ptr<qvp::TThread>(
     AddLine("Finished.", kind, 0);
     AddLine("", kind, 0);
     return success;
+}
+
+void TLongProgress::WorkerEnding()
+{
+    WorkerEnded = true;
+    // Wakes the window's wait, which looks again once the call has run.
+    OnUiThread([] {});
 }
 
 void TLongProgress::FormActivate()

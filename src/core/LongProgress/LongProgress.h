@@ -6,6 +6,7 @@
 // from any thread: they store the values, then make every visible change
 // in a synchronised call on the user-interface thread. The window
 // (ILongProgressSink) only shows what this decides.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -91,6 +92,10 @@ public:
     // the time a question to the operator waits not counted.
     void CountdownTick(std::uint64_t nowMs);
 
+    // The worker, as its last step: the wait of RunWorker ends now rather
+    // than at the window's next look.
+    void WorkerEnding();
+
     static std::string KindLetter(std::uint16_t kind);
     static TKindColour KindColour(const std::string& letter);
 
@@ -131,6 +136,7 @@ private:
     std::string StopCaptionText = "Stop Connecting";
     ILongProgressSink* Sink = nullptr;
     bool Activated = false;
+    std::atomic<bool> WorkerEnded{false};
     // User-interface thread only: the list and the number box.
     std::deque<std::string> List;
     std::string ShownText;

@@ -1,5 +1,8 @@
 #include "gui/Forms/LongProgressForm.h"
 
+#include <cstdint>
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -55,6 +58,34 @@ public:
         // A fixed item height: one line of the list's font.
         return {option.rect.width(), QFontMetrics(option.font).height() + 2};
     }
+};
+
+// The marquee at a rate a person sees: the style asks for a frame some
+// thirty times a second, each a costly draw on the cores a worker needs.
+// Frames asked for sooner than MarqueeFrameMs on the program clock after
+// the last one drawn are taken and dropped; the stripes keep their speed.
+class TPacedProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::StyleAnimationUpdate) {
+            const std::uint64_t now = qvp::Clock().TickMs();
+            if (drawn_ && now - lastFrameMs_ < TLongProgressForm::MarqueeFrameMs) {
+                e->accept();  // a frame not taken would end the animation
+                return true;
+            }
+            drawn_ = true;
+            lastFrameMs_ = now;
+        }
+        return QProgressBar::event(e);
+    }
+
+private:
+    bool drawn_ = false;
+    std::uint64_t lastFrameMs_ = 0;
 };
 
 QLabel* PanelLabel(QWidget* parent, const char* name, Qt::Alignment alignment)
@@ -118,7 +149,7 @@ TLongProgressForm::TLongProgressForm(TLongProgress& progress, QWidget* owner) : 
     panel->addWidget(CountdownLabel, 1);
     layout->addWidget(CountdownPanel);
 
-    ProgressBar = new QProgressBar(this);
+    ProgressBar = new TPacedProgressBar(this);
     ProgressBar->setObjectName("ProgressBar");
     ProgressBar->setFixedHeight(ProgressBarHeight);
     ProgressBar->setTextVisible(false);
@@ -237,12 +268,17 @@ void TLongProgressForm::ProcessMessages() { QCoreApplication::processEvents(QEve
 
 void TLongProgressForm::ProcessUntil(const std::function<bool()>& done)
 {
+    // Looked at whenever the loop runs out of events (a worker that tells
+    // its end wakes it), and now and then for one that does not: a fast
+    // poll took the cores the worker needs.
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    connect(&poll, &QTimer::timeout, &loop, [&] {
+    const auto look = [&] {
         if (done()) loop.quit();
-    });
+    };
+    QTimer poll;
+    poll.setInterval(ProcessPollMs);
+    connect(&poll, &QTimer::timeout, &loop, look);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, look);
     poll.start();
     if (!done()) loop.exec();
 }

@@ -30,6 +30,11 @@ public:
     static constexpr int TextIndent = 20;
     // How often the number box looks at the program clock; it steps once a second of that clock.
     static constexpr int CountdownPollMs = 100;
+    // How often a wait for a worker looks whether it has ended, besides each
+    // time the window runs out of events.
+    static constexpr int ProcessPollMs = 100;
+    // The least time between two frames of the running bar's marquee.
+    static constexpr int MarqueeFrameMs = 100;
 
     explicit TLongProgressForm(TLongProgress& progress, QWidget* owner = nullptr);
     ~TLongProgressForm() override;

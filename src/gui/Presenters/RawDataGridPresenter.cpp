@@ -232,34 +232,37 @@ void TRawDataGridPresenter::UpdateGrid()
     // keep the operator waiting on a long survey. A redraw the operator
     // asked for refills.
     if (!IsRefreshForced() && ShowAddedStations(options)) return;
-    // The rows are counted from the copy: a station the tool thread adds
-    // meanwhile shows at the next refresh instead of overrunning the rows.
-    TRawStations::TStationMap copy;
+    // The rows are counted from the numbers taken at one moment: a station
+    // the tool thread adds meanwhile shows at the next refresh instead of
+    // overrunning the rows. Only the numbers: a long survey's stations are
+    // not copied for the few rows anyone reads.
+    std::vector<std::int32_t> numbers;
     std::int32_t count = 0;
-    stations_.CopyStationsAfter(std::numeric_limits<std::int32_t>::min(), copy, count, shownEdits_);
+    stations_.StationNumbersAfter(std::numeric_limits<std::int32_t>::min(), numbers, count, shownEdits_);
     shownOptions_.reset();
-    shown_ = std::move(copy);
     RowMap.clear();
-    if (shown_.empty()) {
+    if (numbers.empty()) {
         ClearRows();
         return;
     }
     const TDataGrid::TBulkChange bulk(*grid);
-    const int rows = static_cast<int>(shown_.size());
+    const int rows = static_cast<int>(numbers.size());
     grid->SetRowCount(rows + 1);
     // Each row is written once it is read (WriteRow).
     grid->LeaveRowsUnwritten(1, rows);
     int row = 1;
-    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it, ++row) RowMap.emplace_hint(RowMap.end(), row, it->first);
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it, ++row) RowMap.emplace_hint(RowMap.end(), row, *it);
     shownOptions_ = options;
     FitColumns();
 }
 
 void TRawDataGridPresenter::WriteRow(int row)
 {
+    // The station as it stands when its row is read; one removed since the
+    // rows were counted leaves its row empty until the refresh its removal asks for.
     if (!shownOptions_) return;
-    const auto station = shown_.find(ItemIndexOfRow(row));
-    if (station != shown_.end()) FillRow(station->second, *shownOptions_, row);
+    TRawStation station;
+    if (stations_.GetStation(ItemIndexOfRow(row), station)) FillRow(station, *shownOptions_, row);
 }
 
 bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
@@ -287,8 +290,6 @@ bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
         RowMap[row] = it->first;
         FillRow(it->second, options, row);
     }
-    // The rows below may still be written when read.
-    shown_.merge(added);
     FitColumns();
     return true;
 }

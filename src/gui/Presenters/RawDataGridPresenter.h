@@ -117,7 +117,5 @@ private:
     // What the rows shown were written from: the set's edit count and the text options.
     std::uint64_t shownEdits_ = 0;
     std::optional<TTextOptions> shownOptions_;
-    // The stations shown, for the rows written when read.
-    std::map<std::int32_t, TRawStation> shown_;
     QObject context_;
 };

@@ -2,7 +2,10 @@
 // finished lines, the number box, the run contract with its closing lines,
 // and the buttons.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,43 @@ TEST_F(LongProgress, ASuccessfulRunClosesByItselfAndAFailedOneWaitsWithARedBar)
         EXPECT_EQ(window.ErrorBars(), succeeds ? 0 : 1);
         EXPECT_FALSE(op.IsRunning());
     }
+}
+
+// A worker that tells its end is waited for no longer: the window goes on
+// to its finished look while the thread is still on its way out (the wait no
+// longer needs to look often for the thread's end).
+TEST_F(LongProgress, TheWaitEndsWhenTheWorkerTellsItsEnd)
+{
+    class TWindow : public TRecordingLongProgressSink {
+    public:
+        using TRecordingLongProgressSink::TRecordingLongProgressSink;
+        void ProcessUntil(const std::function<bool()>& done) override
+        {
+            TRecordingLongProgressSink::ProcessUntil(done);
+            const std::lock_guard lock(mutex);
+            waited = true;
+            changed.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool waited = false;
+    };
+    TWindow window(ui);
+    TScriptedOperation op(log.Log());
+    bool waitEndedFirst = false;
+    op.Work = [&](TScriptedOperation& o) {
+        o.WorkerEnding();
+        std::unique_lock lock(window.mutex);
+        // A hang guard only: without the word the wait never ends first.
+        waitEndedFirst = window.changed.wait_for(lock, std::chrono::seconds(90), [&] { return window.waited; });
+    };
+    ASSERT_TRUE(ui.Run([&] {
+        op.SetSink(&window);
+        op.FormActivate();
+    }));
+    EXPECT_TRUE(waitEndedFirst);
+    EXPECT_EQ(window.FinishedLooks(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(window.CloseRequests(), 1);
 }
 
 TEST_F(LongProgress, AQuestionClosingDuringARunStartsNoSecondWorker)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -221,6 +222,53 @@ TEST_F(LongProgressForm, TheCountdownStepsOnTheProgramClockBelowZero)
     after.start(TLongProgressForm::CountdownPollMs * 2);
     ASSERT_TRUE(SpinUntil([&] { return ticks >= 2; }));
     EXPECT_EQ(number->text(), "5");
+}
+
+// The running bar's marquee is drawn at most once a MarqueeFrameMs of the
+// program clock: frames the style asks for sooner are taken (its animation
+// goes on) but draw nothing.
+TEST_F(LongProgressForm, TheMarqueeDrawsAtMostOneFrameAPeriodOfTheProgramClock)
+{
+    qvp::TManualClock clock;
+    qvp::TClockOverride useClock(clock);
+    TLongProgressForm form(operation);
+    // The running bar on its own: the window shown would run the operation.
+    std::unique_ptr<QProgressBar> bar(Bar(form));
+    bar->setParent(nullptr);
+    bar->resize(Width, RunningBar.height());
+    struct TPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    bar->show();
+    ASSERT_TRUE(SpinUntil([&] { return paints.count > 0; }));
+    const auto askFrame = [&] {
+        QEvent frame(QEvent::StyleAnimationUpdate);
+        frame.setAccepted(false);
+        QCoreApplication::sendEvent(bar.get(), &frame);
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        return frame.isAccepted();
+    };
+    // A period on, the next frame asked for is drawn.
+    const int shown = paints.count;
+    clock.Advance(TLongProgressForm::MarqueeFrameMs);
+    EXPECT_TRUE(askFrame());
+    ASSERT_TRUE(SpinUntil([&] { return paints.count > shown; }));
+    const int drawn = paints.count;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(askFrame()) << i;
+    clock.Advance(TLongProgressForm::MarqueeFrameMs - 1);
+    EXPECT_TRUE(askFrame());
+    EXPECT_EQ(paints.count, drawn);
+    clock.Advance(1);
+    EXPECT_TRUE(askFrame());
+    EXPECT_TRUE(SpinUntil([&] { return paints.count > drawn; }));
+    bar->removeEventFilter(&paints);
 }
 
 // An operator who takes a long time over each question: while it waits the

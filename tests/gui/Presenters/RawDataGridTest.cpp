@@ -277,6 +277,25 @@ TEST_F(RawDataGrid, NewStationsGoOnTopAndEveryRowStillShowsItsOwnStation)
     expectRows({5, 4, 2, 1});
 }
 
+// A long survey's rows are written only when read, from the stations as they
+// stand then: a depth corrected after the fill shows in a row read later,
+// and every station still has its row.
+TEST_F(RawDataGrid, ARowReadAfterTheFillShowsItsStationAsItStandsThen)
+{
+    const int count = TDataGrid::AutoSizeSampleRows + 50;
+    for (int n = 1; n <= count; ++n) survey.doc.AddRawStation(Packet(static_cast<std::uint16_t>(n)), 60, 10.0 * n);
+    Make();
+    TDataGrid* grid = view.grid;
+    ASSERT_EQ(grid->RowCount(), count + 1);
+    const int last = count;  // station 1
+    ASSERT_TRUE(grid->IsRowUnwritten(last));
+    ASSERT_TRUE(survey.Raw().SetStationDepth(1, 5));
+    EXPECT_EQ(grid->Cell(R::ColStation, last), "1");
+    EXPECT_EQ(grid->Cell(R::ColDepth, last), "5.00");
+    for (int row = 1; row <= count; ++row)
+        ASSERT_EQ(grid->Cell(R::ColStation, row), std::to_string(count + 1 - row)) << row;
+}
+
 // A refresh after stations only arrived writes the rows of the new stations
 // alone (a mark put into an older row stays, moving down with it); any other
 // change to the set, to how the texts are written, or a redraw the operator

@@ -22,4 +22,5 @@ void TLoadSurveyFileThread::Execute()
         // Told by whoever asked for the load, once the window has closed.
         Window.SetFailure(std::current_exception());
     }
+    Window.WorkerEnding();
 }
