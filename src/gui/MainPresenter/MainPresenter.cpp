@@ -81,7 +81,7 @@ std::string FailedToLoadText(const std::string& path, std::string why)
     const std::string name = fs::path(path).filename().string();
     for (std::size_t at = why.find(path); at != std::string::npos; at = why.find(path, at + name.size()))
         why.replace(at, path.size(), name);
-    for (const std::string prefix : {"Cannot open " + name + ": ", "Cannot read " + name + ": "})
+    for (const std::string& prefix : {"Cannot open " + name + ": ", "Cannot read " + name + ": "})
         if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
     why = why.substr(0, std::min({why.find('\n'), why.find(" ("), why.find(". "), why.find(": ")}));
     if (!why.empty() && why.back() == '.') why.pop_back();
