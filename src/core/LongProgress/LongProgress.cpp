@@ -153,9 +153,10 @@ bool TLongProgress::RunWorker(const std::function<std::unique_ptr<qvp::TThread>(
 
 void TLongProgress::WorkerEnding()
 {
-    WorkerEnded = true;
-    // Wakes the window's wait, which looks again once the call has run.
-    OnUiThread([] {});
+    // Raised by the call itself, on the window's thread: the wait ends on it
+    // and then joins this thread, which by then is no longer waiting for the
+    // window. Raised here before the call, the join could come first.
+    OnUiThread([this] { WorkerEnded = true; });
 }
 
 void TLongProgress::FormActivate()
