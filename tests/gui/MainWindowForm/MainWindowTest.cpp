@@ -34,6 +34,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QAnimationDriver>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
@@ -47,6 +48,7 @@
 #include <QUrl>
 #include <QDropEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QTabWidget>
 #include <QThread>
 #include <QPushButton>
@@ -590,10 +592,18 @@ TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasure
 class TTimerEvents : public QObject {
 public:
     std::map<std::string, int> received;
+    // Qt's animation driver, once it ticked, and under which name.
+    QPointer<QAnimationDriver> animations;
+    std::string animationsName;
     bool eventFilter(QObject* target, QEvent* event) override
     {
-        if (event->type() == QEvent::Timer)
-            ++received[std::string(target->metaObject()->className()) + " " + target->objectName().toStdString()];
+        if (event->type() != QEvent::Timer) return false;
+        const std::string name = std::string(target->metaObject()->className()) + " " + target->objectName().toStdString();
+        ++received[name];
+        if (auto* driver = qobject_cast<QAnimationDriver*>(target)) {
+            animations = driver;
+            animationsName = name;
+        }
         return false;
     }
 };
@@ -621,6 +631,14 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
     std::map<std::string, int> others = timers.received;
     const int dataTimer = others["QTimer DataTimer"];
     others.erase("QTimer DataTimer");
+    // An animation still ending then (the start-up window's last frames, late
+    // on a busy machine) ends by itself; one that never does wakes the
+    // program for nothing.
+    if (timers.animations) {
+        others.erase(timers.animationsName);
+        EXPECT_TRUE(Serve(dispatcher, [&] { return !timers.animations || !timers.animations->isRunning(); }))
+            << "an animation runs on while the program is idle";
+    }
     // A tick a turn of the clock, and at most one more a turn where the
     // wall clock had not quite turned when it came.
     EXPECT_GE(dataTimer, 1);
@@ -1049,6 +1067,11 @@ TEST_F(DemoArrangement, AMemorySurveyFindsAReadingForEachEntryOnDownload)
     const std::int32_t last = *std::max_element(entries.begin(), entries.end());
     ASSERT_TRUE(Serve(dispatcher, [&] { return storedAfter(last + survey.GetSearchForward()); }));
 
+    // The action turns to stopping the survey once the measurement's end has
+    // been taken in: pressed before, it does nothing.
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return page.MemorySurveyAction->isEnabled() && page.MemorySurveyAction->text() == "Stop Memory Survey";
+    })) << software.Text();
     dialogs.Press(qvp::answer::Yes);  // stop the survey
     page.MemorySurveyAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return tool.IsIdle() && page.MemoryDownloadDataAction->isEnabled(); }))
