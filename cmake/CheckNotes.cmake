@@ -1,5 +1,6 @@
 # cmake -DROOT=<repository> [-DSKIP=<folder>,...] [-DLABEL_TABLE=<tests/README.md>
-#       [-DLABELS_FROM=<file>,...] [-DCTEST=<ctest> -DBUILD=<build tree>]] -P CheckNotes.cmake
+#       [-DLABELS_FROM=<file>,...] [-DCTEST=<ctest> -DBUILD=<build tree>]]
+#       [-DUNMIRRORED=<file>] -P CheckNotes.cmake
 # The notes name what is there. Fails
 # - when README.md or HACKING.md of ROOT, or a README.md below ROOT's src/,
 #   tests/ or bench/ (those under a SKIP folder aside), names in backticks a
@@ -9,7 +10,12 @@
 #   are those `ctest --print-labels` lists for BUILD (labels set by add_test
 #   callers, and those of discovered tests once their program is built) and
 #   the lines of the LABELS_FROM files (what qv_add_test declared, known
-#   before anything is built).
+#   before anything is built);
+# - with UNMIRRORED: when a test of tests/ named after a source file of src/
+#   (`FooTest.cpp` for `Foo.cpp`) is not in the folder that mirrors one such
+#   source's (`tests/core/Las/` for `src/core/Las/`), unless the file lists it
+#   (a line "<path below tests/> <reason>"), or when the file lists a test
+#   that is not there.
 #
 # What counts as a path: a backtick span outside ``` fences, with no white
 # space (a span that wraps has one), that contains a '/' or ends in .h .hpp
@@ -237,6 +243,50 @@ if(LABEL_TABLE)
     list(APPEND faults "${shown}: no label table (a table headed \"| label |\")")
   endif()
   list(APPEND summary "${rows} labels of the table, each carried")
+endif()
+
+if(UNMIRRORED)
+  # The folders below src/ of each source file, by its name.
+  file(GLOB_RECURSE sources RELATIVE "${ROOT}/src" "${ROOT}/src/*.cpp")
+  foreach(source IN LISTS sources)
+    get_filename_component(name "${source}" NAME_WE)
+    get_filename_component(dir "${source}" DIRECTORY)
+    list(APPEND source_dirs_${name} "${dir}")
+  endforeach()
+  set(allowed)
+  file(STRINGS "${UNMIRRORED}" lines REGEX "^[^#]")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "[ 	].*" "" allowed_test "${line}")
+    if(line STREQUAL allowed_test)
+      list(APPEND faults "${UNMIRRORED}: ${line} gives no reason")
+    elseif(NOT EXISTS "${ROOT}/tests/${allowed_test}")
+      list(APPEND faults "${UNMIRRORED}: lists tests/${allowed_test}, which is not there")
+    endif()
+    list(APPEND allowed "${allowed_test}")
+  endforeach()
+  file(GLOB_RECURSE tests RELATIVE "${ROOT}/tests" "${ROOT}/tests/*Test.cpp")
+  set(mirrored 0)
+  foreach(test IN LISTS tests)
+    set(skipped FALSE)
+    foreach(skip IN LISTS skips)
+      string(FIND "${ROOT}/tests/${test}" "${skip}/" at)
+      if(at EQUAL 0)
+        set(skipped TRUE)
+      endif()
+    endforeach()
+    get_filename_component(name "${test}" NAME_WE)
+    string(REGEX REPLACE "Test$" "" name "${name}")
+    get_filename_component(dir "${test}" DIRECTORY)
+    if(skipped OR NOT DEFINED source_dirs_${name} OR test IN_LIST allowed)
+      continue()
+    endif()
+    math(EXPR mirrored "${mirrored} + 1")
+    if(NOT dir IN_LIST source_dirs_${name})
+      list(GET source_dirs_${name} 0 home)
+      list(APPEND faults "tests/${test} is named after src/${home}/${name}.cpp: its place is tests/${home}/")
+    endif()
+  endforeach()
+  list(APPEND summary "${mirrored} tests named after a source file, each in its mirrored folder")
 endif()
 
 if(faults)

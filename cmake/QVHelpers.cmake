@@ -1,11 +1,23 @@
-# qv_add_test(NAME <exe> LABEL <label>... [GUI] [SOURCES ...] [LIBS ...])
+# qv_add_test(NAME <exe> LABEL <label>... [GUI] [SOURCES ...] [ALSO ...] [EXCEPT ...] [LIBS ...])
 # Label `threads` marks a program whose tests start threads: the tsan preset runs those.
-# Without SOURCES every *.cpp in the calling folder is compiled into the test program.
+# Without SOURCES every *.cpp in the calling folder is compiled into the test program,
+# and ALSO the files of other folders it names (a test kept with its program while its
+# file lives by its source), but not the folder's files EXCEPT names (they run in another
+# program).
 # GUI: the program's main creates the QApplication first (tests/gui/GuiTestMain.cpp).
 function(qv_add_test)
-  cmake_parse_arguments(T "GUI" "NAME" "LABEL;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME" "LABEL;SOURCES;ALSO;EXCEPT;LIBS" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(except ${T_EXCEPT})
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${except})
+        message(FATAL_ERROR "${T_NAME}: EXCEPT names ${except}, which this folder does not have")
+      endif()
+      list(REMOVE_ITEM T_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${except})
+    endforeach()
+    list(APPEND T_SOURCES ${T_ALSO})
+  elseif(T_ALSO OR T_EXCEPT)
+    message(FATAL_ERROR "${T_NAME}: ALSO and EXCEPT amend the folder's files, not a SOURCES list")
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_GUI)

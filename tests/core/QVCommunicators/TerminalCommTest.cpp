@@ -37,7 +37,7 @@ using TBytes = std::vector<std::uint8_t>;
 
 TBytes Raw(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
-bool HasSequence(const TBytes& haystack, const TBytes& needle)
+bool HasBytes(const TBytes& haystack, const TBytes& needle)
 {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
@@ -103,7 +103,7 @@ public:
     {
         inner_.Feed(bytes, count);
         seen_.insert(seen_.end(), bytes, bytes + count);
-        if (!armed_ && HasSequence(seen_, trigger_)) {
+        if (!armed_ && HasBytes(seen_, trigger_)) {
             armed_ = true;
             driver_.FailCall(qvp::TD2XXCall::Write, qvp::TD2XXStatus::IoError, 1);
         }
@@ -275,13 +275,13 @@ TEST_P(ToolLink, SurveySettingsGoOutInOrderAndTheToolHoldsThem)
     EXPECT_TRUE(settings.ToolSettingsUpToDate());
     EXPECT_EQ(SurveyCommands(), (std::vector<std::string>{"s", "b", "b", "b", "b", "l", "c", "p", "X", "e"}));
     const TBytes wire = HostBytes();
-    EXPECT_TRUE(HasSequence(wire, Oc("1s" + settings.GetFilterCodeText())));
+    EXPECT_TRUE(HasBytes(wire, Oc("1s" + settings.GetFilterCodeText())));
     for (const auto& bin : {fmt::format("1b0{:04}", settings.GetBin0Count()),
                             fmt::format("1b1{:04}", settings.GetBin1Count()),
                             fmt::format("1b2{:04}", settings.GetBin2Count()),
                             fmt::format("1b6{:04}", settings.GetOptimalBin())})
-        EXPECT_TRUE(HasSequence(wire, Oc(bin))) << bin;
-    EXPECT_TRUE(HasSequence(wire, Oc("1c" + settings.FlipCountText())));
+        EXPECT_TRUE(HasBytes(wire, Oc(bin))) << bin;
+    EXPECT_TRUE(HasBytes(wire, Oc("1c" + settings.FlipCountText())));
     const auto held = sim.SurveySettings();
     EXPECT_EQ(held.flipCount, settings.GetFlipCount());
     EXPECT_EQ(settings.GetToolMeasurementSettings().GetFlipCount(), settings.GetFlipCount());
@@ -320,7 +320,7 @@ TEST_P(ToolLink, AZeroBinCountIsNotSent)
     EXPECT_TRUE(updater.SendSurveySettings(Link(), settings));
     const auto survey = SurveyCommands();
     EXPECT_EQ(std::count(survey.begin(), survey.end(), "b"), 3);
-    EXPECT_FALSE(HasSequence(HostBytes(), Oc("1b2")));
+    EXPECT_FALSE(HasBytes(HostBytes(), Oc("1b2")));
 }
 
 TEST_P(ToolLink, WhatTheToolDidNotTakeShowsInTheReadBack)

@@ -2,7 +2,6 @@
 // time displays of the main window and the compass window, the measurement
 // panel's colour probed in a picture of it, and the status texts.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,19 +22,13 @@
 #include "gui/Presenters/QVThreadPresenter.h"
 #include "platform/MessageBoxCodes.h"
 #include "tests/core/ToolThread/ToolHarness.h"
+#include "tests/gui/Painters/PainterFixture.h"
 
 namespace {
 
 constexpr int PanelWidth = 120;
 constexpr int PanelHeight = 30;
 constexpr std::int32_t Duration = 1000;
-
-void SaveArtefact(const QImage& image, const std::string& name)
-{
-    const std::filesystem::path dir(QV_ARTEFACT_DIR);
-    std::filesystem::create_directories(dir);
-    image.save(QString::fromStdString((dir / (name + ".png")).string()));
-}
 
 class QVPresenterTest : public ::testing::Test {
 protected:
