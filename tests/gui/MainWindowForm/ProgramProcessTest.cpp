@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/sim/SyntheticStation.h"
-#include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
+#include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -142,11 +142,10 @@ TEST(SurveyProgram, ConnectsToTheToolAndEndsOnSigterm)
     TTempDir home;
     ::chmod(home.Path().c_str(), 0700);
     qvsim::TSimTool tool;
-    qvsim::TSimPtyServer server{tool};
-    server.Start();
+    TSimLink server{tool};
 
     const std::string program = (fs::path(QV_PROGRAM_DIR) / "QVSoftware").string();
-    std::vector<std::string> arguments{program, "--serial-port", server.SlavePath()};
+    std::vector<std::string> arguments{program, "--serial-port", server.PortName()};
     std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + home.Path().string(),
                                          "XDG_DATA_HOME=" + (home.Path() / "data").string(),
                                          "HOME=" + home.Path().string(), "QT_QPA_PLATFORM=offscreen"};
@@ -170,7 +169,7 @@ TEST(SurveyProgram, ConnectsToTheToolAndEndsOnSigterm)
     // Each log file has its own writer thread: the communication line can
     // reach its file after the software line reached its own.
     const bool connected = WaitUntil([&] {
-        return LogsText(logs, "#Communication.txt").find("Connected Serial: " + server.SlavePath()) !=
+        return LogsText(logs, "#Communication.txt").find("Connected Serial: " + server.PortName()) !=
                std::string::npos;
     });
     EXPECT_TRUE(connected) << LogsText(logs, "#Communication.txt");
@@ -208,9 +207,8 @@ TEST(SurveyProgram, SigtermWithAWindowOpenEndsItCleanly)
         fs::create_directories(run);
         ::chmod(run.c_str(), 0700);
         qvsim::TSimTool tool;
-        qvsim::TSimPtyServer server{tool};
-        server.Start();
-        std::vector<std::string> arguments{"--serial-port", server.SlavePath()};
+        TSimLink server{tool};
+        std::vector<std::string> arguments{"--serial-port", server.PortName()};
         if (c.loadFile) {
             WriteFileBytes(home.Path() / "well.qvd", "{}");
             arguments.push_back((home.Path() / "well.qvd").string());
@@ -255,12 +253,11 @@ TEST(SurveyProgram, SigtermDuringASurveyEndsItCleanly)
     qvsim::TSimDigest digest;
     digest.serial = calibration.serial;
     tool.SetDigest(digest);
-    qvsim::TSimPtyServer server{tool};
-    server.Start();
+    TSimLink server{tool};
     std::vector<std::string> environment = ProgramEnvironment(where.home.Path());
     environment.push_back("QV_START_SURVEY=1");
     const fs::path said = where.home.Path() / "said.txt";
-    const pid_t pid = StartOperatorProgram({"--serial-port", server.SlavePath(), copy.string()}, environment, said);
+    const pid_t pid = StartOperatorProgram({"--serial-port", server.PortName(), copy.string()}, environment, said);
     ASSERT_GT(pid, 0);
     TReapOrKill process(pid);
     // The tool has taken the survey's start, and the program holds the survey file.
@@ -294,20 +291,18 @@ TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderName
     // Each instance on a tool of its own; both open the survey file and press
     // "Start Wireline Survey".
     qvsim::TSimTool firstTool, secondTool;
-    qvsim::TSimPtyServer firstServer{firstTool}, secondServer{secondTool};
-    firstServer.Start();
-    secondServer.Start();
+    TSimLink firstServer{firstTool}, secondServer{secondTool};
     std::vector<std::string> environment = ProgramEnvironment(home);
     environment.push_back("QV_START_SURVEY=1");
     const fs::path firstSaid = home / "first.txt", secondSaid = home / "second.txt";
-    const pid_t first = StartOperatorProgram({"--serial-port", firstServer.SlavePath(), file.string()}, environment,
+    const pid_t first = StartOperatorProgram({"--serial-port", firstServer.PortName(), file.string()}, environment,
                                              firstSaid);
     ASSERT_GT(first, 0);
     TReapOrKill firstProcess(first);
     // The first holds the survey file from its survey start on.
     ASSERT_TRUE(WaitUntil([&] { return SurveyFileHeldBy(run, first); })) << ReadFileBytes(firstSaid);
 
-    const pid_t second = StartOperatorProgram({"--serial-port", secondServer.SlavePath(), file.string()},
+    const pid_t second = StartOperatorProgram({"--serial-port", secondServer.PortName(), file.string()},
                                               environment, secondSaid);
     ASSERT_GT(second, 0);
     TReapOrKill secondProcess(second);
