@@ -78,9 +78,15 @@ TSimModems::TSimModems(TSimTool& tool) : tool_(tool)
 
 void TSimModems::Feed(const std::uint8_t* bytes, std::size_t count)
 {
+    FeedAt(bytes, count, qvp::Clock().TickMs());
+}
+
+void TSimModems::FeedAt(const std::uint8_t* bytes, std::size_t count, std::uint64_t writtenMs)
+{
     std::lock_guard lock(mutex_);
-    const std::uint64_t now = qvp::Clock().TickMs();
-    for (std::size_t i = 0; i < count; ++i) HostByte(bytes[i], now);
+    // Never before a byte already taken: the guard measures forward.
+    const std::uint64_t at = anyHostByte_ ? std::max(writtenMs, lastHostByteMs_) : writtenMs;
+    for (std::size_t i = 0; i < count; ++i) HostByte(bytes[i], at);
 }
 
 void TSimModems::HostByte(std::uint8_t b, std::uint64_t now)

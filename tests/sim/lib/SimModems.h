@@ -43,6 +43,7 @@ public:
     explicit TSimModems(TSimTool& tool);
 
     void Feed(const std::uint8_t* bytes, std::size_t count) override;
+    void FeedAt(const std::uint8_t* bytes, std::size_t count, std::uint64_t writtenMs) override;
     void Poll() override;
     TSimOutput& Output() override { return tool_.Output(); }
 

@@ -55,6 +55,14 @@ public:
     virtual ~ISimEndpoint() = default;
     // Bytes the host wrote, in the order it wrote them.
     virtual void Feed(const std::uint8_t* bytes, std::size_t count) = 0;
+    // The same, written at `writtenMs` on qvp::Clock(), which may have passed
+    // since (a transport that hands bytes on late): an endpoint that times
+    // the host's bytes times them by that.
+    virtual void FeedAt(const std::uint8_t* bytes, std::size_t count, std::uint64_t writtenMs)
+    {
+        (void)writtenMs;
+        Feed(bytes, count);
+    }
     // Called regularly by the transport, so that time-driven output (measurement
     // packets) goes out without host input.
     virtual void Poll() {}

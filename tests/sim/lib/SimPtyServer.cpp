@@ -30,8 +30,13 @@ public:
         if (!installed_) {
             qvp::TSerialPort::SetWriteObserver([](const std::string& device, std::size_t bytes) {
                 std::lock_guard told(mutex_);
-                for (TSimPtyServer* server : servers_)
-                    if (server->slavePath_ == device) server->clientWrote_ += bytes;
+                for (TSimPtyServer* server : servers_) {
+                    if (server->slavePath_ != device) continue;
+                    std::lock_guard writes(server->writesMutex_);
+                    const std::uint64_t begin = server->clientWrote_;
+                    server->writes_.push_back({begin, begin + bytes, qvp::Clock().TickMs()});
+                    server->clientWrote_ = begin + bytes;
+                }
             });
             installed_ = true;
         }
@@ -104,6 +109,15 @@ bool TSimPtyServer::InFlight() const
     return endpoint_.Output().HasDue(qvp::Clock().TickMs());
 }
 
+std::uint64_t TSimPtyServer::WrittenMs(std::uint64_t offset, std::uint64_t fallbackMs)
+{
+    std::lock_guard lock(writesMutex_);
+    while (!writes_.empty() && writes_.front().end <= offset) writes_.pop_front();
+    // Not told yet (read before the writer's observer ran): it is being written now.
+    if (writes_.empty() || writes_.front().begin > offset) return fallbackMs;
+    return writes_.front().ms;
+}
+
 std::uint64_t TSimPtyServer::NextArrivalUs(std::uint64_t& lineFreeNs, std::uint64_t nowUs) const
 {
     // In nanoseconds, so that 9600 baud is 1041.67 microseconds a byte, not 1041.
@@ -146,17 +160,28 @@ void TSimPtyServer::Run()
             serving_ = true;
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n > 0) {
+                const std::uint64_t first = hostRead_;
                 hostRead_ += static_cast<std::uint64_t>(n);
                 {
                     std::lock_guard lock(hostMutex_);
                     hostBytes_.insert(hostBytes_.end(), buffer, buffer + n);
                 }
+                const std::uint64_t nowUs = qvp::Clock().TickUs();
                 if (paced) {
-                    const std::uint64_t nowUs = qvp::Clock().TickUs();
-                    for (ssize_t i = 0; i < n; ++i)
-                        toEndpoint.push_back({NextArrivalUs(hostLineFreeNs, nowUs), buffer[i]});
+                    for (ssize_t i = 0; i < n; ++i) {
+                        const std::uint64_t writtenUs = WrittenMs(first + i, nowUs / 1000) * 1000;
+                        toEndpoint.push_back({NextArrivalUs(hostLineFreeNs, std::min(writtenUs, nowUs)), buffer[i]});
+                    }
                 } else {
-                    endpoint_.Feed(buffer, static_cast<std::size_t>(n));
+                    // In runs of bytes of one write, each timed by its write.
+                    ssize_t i = 0;
+                    while (i < n) {
+                        const std::uint64_t ms = WrittenMs(first + i, nowUs / 1000);
+                        ssize_t j = i + 1;
+                        while (j < n && WrittenMs(first + j, nowUs / 1000) == ms) ++j;
+                        endpoint_.FeedAt(buffer + i, static_cast<std::size_t>(j - i), ms);
+                        i = j;
+                    }
                 }
                 // The client holds the slave side now; its close will be a hang-up.
                 if (reportClose_ && slave_ >= 0) {

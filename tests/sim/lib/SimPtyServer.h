@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,6 +75,15 @@ private:
     // time after the write returned, when its master side does not show them.
     std::atomic<std::uint64_t> clientWrote_{0};
     std::atomic<std::uint64_t> hostRead_{0};
+    // Each write's bytes (offsets from the first) and the clock's time then,
+    // so that the endpoint times a byte by when it was written, not by when
+    // the pseudo-terminal handed it on.
+    struct TWrite {
+        std::uint64_t begin, end, ms;
+    };
+    mutable std::mutex writesMutex_;
+    std::deque<TWrite> writes_;
+    std::uint64_t WrittenMs(std::uint64_t offset, std::uint64_t fallbackMs);
     friend class TWrittenToPtys;
 };
 
