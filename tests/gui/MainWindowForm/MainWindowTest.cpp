@@ -1228,24 +1228,33 @@ TEST_F(MainWindowOnSimulator, DataLoadOfAFileThatCannotBeLoadedSaysWhy)
         << software.Text();
     ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     QLabel& status = *window.StatusCaption->ProgressCaption;
+    // Every line the status line is given: the tool thread's periodic lines
+    // may follow the load's before the test looks at the label.
+    auto said = std::make_shared<TRecordingLabel>();
+    window.Presenter()->GetProgressView().AddLabel("test", said);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (home.Path() / c.name).string();
-        status.clear();
         dialogs.Choose(path);
         dialogs.Press(qvp::answer::Ok);  // the message
         const std::size_t asked = dialogs.AskedCount();
+        const std::size_t before = said->History().size();
+        std::string failed;
         window.MainMenu->LoadSurveyDataAction->trigger();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return status.text().startsWith("Data failed to load"); }))
-            << software.Text();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            const std::vector<std::string> lines = said->History();
+            for (std::size_t i = before; i < lines.size(); ++i)
+                if (lines[i].rfind("Data failed to load", 0) == 0) failed = lines[i];
+            return !failed.empty();
+        })) << software.Text();
         ASSERT_EQ(dialogs.AskedCount(), asked + 2);
         const auto told = dialogs.Asked()[asked + 1];
         EXPECT_EQ(told.Kind, TScriptedDialogs::EKind::MessageBox);
         EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
         EXPECT_NE(told.Text.find(c.says), std::string::npos) << told.Text;
         // The status line says it in one line that fits.
-        EXPECT_EQ(status.text().toStdString(), "Data failed to load: " + c.status);
-        EXPECT_LE(status.fontMetrics().horizontalAdvance(status.text()), status.contentsRect().width());
+        EXPECT_EQ(failed, "Data failed to load: " + c.status);
+        EXPECT_LE(status.fontMetrics().horizontalAdvance(QString::fromStdString(failed)), status.contentsRect().width());
         EXPECT_EQ(window.Presenter()->GetSurveyData().GetRawStations()->GetCount(), 3);
     }
     dialogs.Press(qvp::answer::Ok);
