@@ -5,6 +5,7 @@
 // no test here waits for a reply over the pseudo-terminal.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,15 +48,20 @@ protected:
         return std::string(host.begin(), host.end()).find(bytes) != std::string::npos;
     }
 
-    // Holds the modem thread at its next wait on the clock after the
-    // simulator took `bytes`: it is then waiting for the answer.
-    bool HoldWhenWaitingAfter(const std::string& bytes)
+    // Holds the modem thread at its first wait on the clock after the
+    // simulator took `bytes`, which `act` has it send: it is then waiting for
+    // the answer. Held from before `act` on, so no time passes unwatched.
+    bool HoldWhenWaitingAfter(const std::string& bytes, const std::function<void()>& act)
     {
+        clock.HoldNextSleeper();
+        act();
         for (int turn = 0; turn < 100000; ++turn) {
-            clock.HoldNextSleeper();
             if (!clock.WaitForHeldSleeper()) return false;
+            // Written is not yet read: the server's thread may run late, and
+            // the held clock keeps the command at the wait it has reached.
+            if (!WaitUntil([&] { return !served.InFlight(); })) return false;
             if (ServerTook(bytes)) return true;
-            clock.Release();
+            clock.ReleaseAndHoldNext();
         }
         return false;
     }
@@ -112,8 +118,7 @@ TEST_F(ModemThreadOverPty, PullingOutThePortInUseEndsTheWaitingCommandAndClosesT
     ASSERT_TRUE(WaitForLine("F Connected to modem."));
     modems.SetLogText("");  // the log never comes
     dialogs.Choose(data / "modem.txt");
-    lintrel->QueueModemLogs();
-    ASSERT_TRUE(HoldWhenWaitingAfter("+++L"));
+    ASSERT_TRUE(HoldWhenWaitingAfter("+++L", [&] { lintrel->QueueModemLogs(); }));
 
     watcher->Remove(served.PortName());
     EXPECT_EQ(lines->Texts().back(), "F Device Removed");

@@ -38,3 +38,14 @@ void TGatedClock::Release()
     }
     changed_.notify_all();
 }
+
+void TGatedClock::ReleaseAndHoldNext()
+{
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+        held_ = false;
+        ++releases_;
+    }
+    changed_.notify_all();
+}

@@ -31,6 +31,9 @@ public:
     // Lets a held thread go on; later sleepers are not stopped until the
     // next HoldNextSleeper, which may come at once.
     void Release();
+    // Release and HoldNextSleeper at once: no sleep between the two passes
+    // unheld, however late the test's thread runs.
+    void ReleaseAndHoldNext();
 
 private:
     std::mutex mutex_;

@@ -80,6 +80,9 @@ public:
     std::string PortName() const { return pty ? pty->SlavePath() : std::string(); }
     // Every byte the program wrote, in order.
     std::vector<std::uint8_t> HostBytes() const { return pty ? pty->HostBytes() : usb->HostBytes(); }
+    // Bytes the program wrote that the pseudo-terminal's server has not read yet
+    // (never over USB, whose device takes them in the write).
+    bool InFlight() const { return pty && pty->InFlight(); }
     // Forgets the bytes so far: HostBytes starts over.
     void ClearHostBytes()
     {
