@@ -28,6 +28,7 @@
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/HookedClock.h"
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/RecordingLongProgressSink.h"
 #include "tests/support/ScriptedMainDialogs.h"
@@ -121,7 +122,7 @@ public:
     }
 
     ETopology Topology;
-    qvp::TManualClock manual{100000};
+    THookedClock manual{100000};
     std::unique_ptr<qvp::TClockOverride> useManual;
     qvp::TFakeD2XXDriver driver;
     qvp::TD2XXDriverOverride useDriver{driver};

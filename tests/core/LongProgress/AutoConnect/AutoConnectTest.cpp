@@ -1,10 +1,8 @@
 // The auto-connect sequence over the simulated tool and modems: the three
 // ways a tool is attached, each compared line by line (kind and text) with
 // the sequence's own transcript, and the ways it fails.
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -221,18 +219,14 @@ TEST(AutoConnect, PowerThatNeverComesOnIsTriedAgainUntilStopped)
         const std::string commands = rig.modems.Commands();
         return std::count(commands.begin(), commands.end(), 'O');
     };
-    std::atomic<bool> finished{false};
-    // Stop, pressed once the third attempt went out (and again until the
-    // worker has seen it: a new attempt clears the flag at its start).
-    std::thread stop([&] {
-        while (!finished) {
-            if (powerAttempts() >= 3) rig.Link().ConnectionState().SetOverrideCancel(true);
-            std::this_thread::yield();
-        }
+    // Stop, pressed at the worker's first wait after the third attempt went
+    // out (and again at each wait until it has seen it: a new attempt clears
+    // the flag at its start).
+    rig.manual.OnSleep([&] {
+        if (powerAttempts() >= 3) rig.Link().ConnectionState().SetOverrideCancel(true);
     });
     rig.RunAction();
-    finished = true;
-    stop.join();
+    rig.manual.OnSleep(nullptr);
     EXPECT_GE(powerAttempts(), 3) << rig.modems.Commands();
     EXPECT_EQ(CountOf(rig.WorkerLines(), "NFirst attempt at powering tool."), 1u);
     EXPECT_EQ(rig.QuestionCaptions(), std::vector<std::string>{"Start Telvinar?"}) << "no reset, no question";
