@@ -171,7 +171,6 @@ int TSteadyClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
 void TManualClock::SleepMs(std::uint64_t ms)
 {
     now_ += ms;
-    std::this_thread::yield();
 }
 
 TSteadyClock& SteadyClock()

@@ -86,7 +86,10 @@ class TManualClock : public IClock {
 public:
     explicit TManualClock(std::uint64_t start = 1000) : now_(start) { MarkEpoch(start); }
     std::uint64_t TickMs() override { return now_.load(); }
-    // Sleeping advances the clock; it yields so other threads can run.
+    // Sleeping advances the clock and returns at once. It does not yield: on a
+    // busy machine a yield gives the core away for a time slice, and code that
+    // waits in 1 ms steps took real seconds for each second of a silent link.
+    // Threads that must meet at a point of a wait use a clock that holds them.
     void SleepMs(std::uint64_t ms) override;
     void Advance(std::uint64_t ms) { now_ += ms; }
     void Set(std::uint64_t ms) { now_ = ms; }
