@@ -2,12 +2,10 @@
 // them, the coloured kind blocks found by pixel probes, the number box on
 // the manual clock, and the window closing by itself or after a button.
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <QApplication>
 #include <QClipboard>
@@ -331,9 +329,8 @@ TEST_F(LongProgressForm, TheCountdownStandsStillWhileTheOperatorIsAsked)
         };
         afterwards << shown();
         clock.Advance(1000);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (shown() == afterwards.front() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Until the window's next look at the clock; the guard is for a hang only.
+        (void)WaitUntil([&] { return shown() != afterwards.front(); });
         afterwards << shown();
     };
     EXPECT_EQ(form.exec(), QDialog::Accepted);
