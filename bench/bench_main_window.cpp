@@ -1,10 +1,11 @@
 // The survey program's main window, offscreen, with a 10,000-station survey
 // open on the simulated tool, while a producer thread adds stations the way
 // the tool thread does after each measurement (add the station, ask for the
-// survey file's save, post the refresh event). An event-loop probe (a 5 ms
-// timer) records the longest time the user-interface thread did not get to
-// it; "ui_thread_percent" is that thread's CPU time over the same span (the
-// waits between events sleep); the resident memory comes from
+// survey file's save, post the refresh event). A probe thread posts an
+// event every 5 ms; "longest_stall_ms" is the longest any of them waited to
+// be handled; "ui_thread_percent" is that thread's CPU time over the same
+// span and "idle_ui_thread_percent" over half a second of the idle window
+// before it (the waits between events sleep); the resident memory comes from
 // /proc/self/status at the end. Targets: a longest stall of 50 ms or less,
 // under 100 MB resident.
 //
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +98,52 @@ bool ServeUntil(F done, std::chrono::steady_clock::time_point limit)
     loop.exec();
     return done();
 }
+
+// Posts an event to the user-interface thread every 5 ms from a thread of
+// its own, stamped when posted, and keeps the longest time one waited until
+// that thread handled it: how long the program kept an event waiting, taken
+// from outside its handlers.
+class TEventWaitProbe {
+public:
+    TEventWaitProbe()
+    {
+        poster_ = std::thread([this] { Post(); });
+    }
+    ~TEventWaitProbe() { Stop(); }
+    TEventWaitProbe(const TEventWaitProbe&) = delete;
+    TEventWaitProbe& operator=(const TEventWaitProbe&) = delete;
+
+    // Ends the posting; the longest wait in ms among the events handled so
+    // far (on the user-interface thread).
+    double Stop()
+    {
+        stop_ = true;
+        if (poster_.joinable()) poster_.join();
+        return *longestMs_;
+    }
+
+private:
+    void Post()
+    {
+        while (!stop_) {
+            const auto posted = std::chrono::steady_clock::now();
+            QMetaObject::invokeMethod(
+                qApp, [longest = longestMs_, posted] { Handled(*longest, posted); }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    static void Handled(double& longestMs, std::chrono::steady_clock::time_point posted)
+    {
+        const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - posted;
+        longestMs = std::max(longestMs, waited.count());
+    }
+
+    // Shared with the events still queued when the probe ends.
+    std::shared_ptr<double> longestMs_ = std::make_shared<double>(0.0);
+    std::atomic<bool> stop_{false};
+    std::thread poster_;
+};
 
 // The operator who answers every question with its refusal.
 class TRefusingDialogs : public qvp::IUserDialogs {
@@ -167,24 +215,36 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
                        window.StatusBar()->Text(0).rfind("N", 0) != 0 && !main.HasEvent();
             },
             shown);
-        // What the last refresh posted, then half a second of the idle window.
-        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        ServeUntil([] { return false; }, settled);
+        // What the last refresh posted, then half a second of the idle
+        // window: the user-interface thread's CPU over it shows the waits
+        // sleep (a busy wait would take the whole core).
+        const auto idleFrom = std::chrono::steady_clock::now();
+        ServeUntil([] { return false; }, idleFrom + std::chrono::milliseconds(500));
+        const double idleCpuMs = ThreadCpuMs();
+        const auto idleTo = std::chrono::steady_clock::now();
+        ServeUntil([] { return false; }, idleTo + std::chrono::milliseconds(500));
+        state.counters["idle_ui_thread_percent"] =
+            100.0 * (ThreadCpuMs() - idleCpuMs) /
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - idleTo).count();
 
-        // The probe: the longest wait between two 5 ms ticks, less the 5 ms.
+        // The probe runs while the stations come; beside it, the longest gap
+        // between two ticks of a 5 ms timer of this thread, less the 5 ms
+        // (timers wait behind every posted event, the probe's only behind
+        // those posted before it).
+        TEventWaitProbe probe;
         QElapsedTimer clock;
         clock.start();
-        qint64 last = clock.elapsed();
-        qint64 worst = 0;
-        QTimer probe;
-        probe.setInterval(5);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
+        qint64 lastTick = clock.elapsed();
+        qint64 longestGap = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last - 5);
-            last = now;
+            longestGap = std::max(longestGap, now - lastTick - 5);
+            lastTick = now;
         });
-        probe.start();
-
+        ticks.start();
         const double uiCpuBefore = ThreadCpuMs();
         const auto producing = std::chrono::steady_clock::now();
         std::atomic<bool> done{false};
@@ -200,13 +260,14 @@ void BM_MainWindowWhileStationsArrive(benchmark::State& state)
         ServeUntil([&] { return done && window.RawDataPage->RawDataStringGrid->RowCount() - 1 >= count + added; },
                    std::chrono::steady_clock::now() + std::chrono::seconds(600));
         producer.join();
-        probe.stop();
+        longestStallMs = probe.Stop();
+        ticks.stop();
+        state.counters["longest_timer_gap_ms"] = static_cast<double>(longestGap);
         // The user-interface thread's own CPU time while the stations came, in
         // % of the span: what the window's work took, with no busy waiting.
         const double spanMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - producing).count();
         state.counters["ui_thread_percent"] = 100.0 * (ThreadCpuMs() - uiCpuBefore) / spanMs;
-        longestStallMs = static_cast<double>(worst);
         state.counters["rows"] = window.RawDataPage->RawDataStringGrid->RowCount() - 1;
         state.SetLabel(window.StatusBar()->Text(0));
         state.counters["longest_stall_ms"] = longestStallMs;

@@ -11,13 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
-#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,6 +34,8 @@
 #include "core/DataModels/SurveyFile.h"
 #include "core/DataModels/SurveyFileReader.h"
 #include "core/DataModels/SurveyFileScanner.h"
+#include "core/common/BoundedJson.h"
+#include "platform/RegularFile.h"
 #include "platform/UsableCpus.h"
 
 namespace {
@@ -97,25 +102,40 @@ void BM_SaveDocument(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDocument)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+double ParseLikeLoad(const std::string& path, unsigned& threads);
+
+// Each load is preceded by the parse it is held against (BM_ParseFileParallel),
+// so both meet the same load of the machine; "load_per_parse" is the loads'
+// time over the parses'.
 void BM_LoadDocument(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     TFixture& f = Fixture(count);
     int round = 0;
+    double loads = 0, parses = 0;
+    unsigned threads = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        const double parse = ParseLikeLoad(f.path, threads);
         auto fresh = std::make_unique<TDocument>(f.folder / ("load" + std::to_string(round++)));
-        state.ResumeTiming();
-        if (!fresh->doc.LoadFromFile(f.path) || fresh->doc.GetRawStations()->GetCount() != count)
-            state.SkipWithError("the file did not load whole");
-        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool whole = fresh->doc.LoadFromFile(f.path) && fresh->doc.GetRawStations()->GetCount() == count;
+        const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         fresh.reset();
-        state.ResumeTiming();
+        if (!whole || parse < 0) {
+            state.SkipWithError("the file did not load whole");
+            break;
+        }
+        state.SetIterationTime(load);
+        loads += load;
+        parses += parse;
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["file_MB"] = FileMegabytes(f.path);
+    state.counters["parse_ms"] = state.iterations() > 0 ? 1e3 * parses / static_cast<double>(state.iterations()) : 0;
+    state.counters["load_per_parse"] = parses > 0 ? loads / parses : 0;
+    state.counters["threads"] = threads;
 }
-BENCHMARK(BM_LoadDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LoadDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
 
 // The child of BM_LoadPeakMemory: loads the file at args[0] into a fresh
 // document in the folder args[1]; prints the seconds it took and its peak
@@ -194,63 +214,161 @@ void BM_ParseFileOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ParseFileOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The parse the load is to be held against: the file's lists of stations
-// found by the load's own scan and their elements parsed by the JSON library
-// on as many threads as the load uses, in blocks of the load's size, and the
-// rest of the document parsed; nothing built, every tree thrown away. (The
-// single-threaded parse above is several times slower than the load, so a
-// load "within 1.2 times the parse" said nothing.) The scan runs first and
-// the parses after it, where the load overlaps them: if anything this
-// baseline is slower than the load's own parsing.
-class TElementBlocks : public TSurveyFileScanner::ISink {
+// The parse the load is held against, as fast as the load's own: the file
+// read piece by piece as the load reads it, its lists of stations found by
+// the load's scan, their elements parsed by the load's parser in blocks of
+// the load's size on every usable CPU (the scanning thread too, when the
+// helpers fall behind), and the rest of the document parsed; every tree
+// thrown away, nothing checked or built. What a load takes above it is its
+// checking and building. (The library's parse of the whole text on one
+// thread, above, is several times slower than the load: a load "within 1.2
+// times" that said nothing.)
+class TParseLikeLoad : public TSurveyFileScanner::ISink {
 public:
-    void List(const std::string*) override {}
+    TParseLikeLoad() : cpus_(std::max(qvp::UsableCpuCount(), 1u))
+    {
+        for (unsigned t = 1; t < cpus_; ++t)
+            helpers_.emplace_back([this] {
+                while (std::unique_ptr<TBlock> block = Take(true)) Parse(*block);
+            });
+    }
+    ~TParseLikeLoad() override { Finish(); }
+    TParseLikeLoad(const TParseLikeLoad&) = delete;
+    TParseLikeLoad& operator=(const TParseLikeLoad&) = delete;
+
+    // A raw station stands two levels down in the file, a survey log's four.
+    void List(const std::string* log) override
+    {
+        Submit();
+        outer_ = log ? 4 : 2;
+    }
     bool Element(std::string_view text) override
     {
-        if (blocks.empty() || blocks.back().size() == TSurveyFileReader::BlockStations) blocks.emplace_back();
-        blocks.back().emplace_back(text);
-        return true;
+        if (!current_) {
+            current_ = std::make_unique<TBlock>();
+            current_->outer = outer_;
+        }
+        current_->text.append(text);
+        current_->ends.push_back(current_->text.size());
+        if (current_->ends.size() == TSurveyFileReader::BlockStations) Submit();
+        return !failed_;
     }
-    std::vector<std::vector<std::string>> blocks;
+    // Every block parsed; false when one was no JSON.
+    bool Finish()
+    {
+        Submit();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        ready_.notify_all();
+        while (std::unique_ptr<TBlock> block = Take(false)) Parse(*block);
+        for (std::thread& helper : helpers_)
+            if (helper.joinable()) helper.join();
+        return !failed_;
+    }
+    unsigned Threads() const { return cpus_; }
+
+private:
+    struct TBlock {
+        std::size_t outer = 0;
+        std::string text;
+        std::vector<std::size_t> ends;
+    };
+
+    void Submit()
+    {
+        if (!current_) return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            waiting_.push_back(std::move(current_));
+        }
+        ready_.notify_one();
+        for (;;) {
+            std::unique_ptr<TBlock> block;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (waiting_.size() <= 2 * cpus_) return;
+                block = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            Parse(*block);
+        }
+    }
+    std::unique_ptr<TBlock> Take(bool wait)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wait) ready_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+        if (waiting_.empty()) return nullptr;
+        std::unique_ptr<TBlock> block = std::move(waiting_.front());
+        waiting_.pop_front();
+        return block;
+    }
+    void Parse(const TBlock& block)
+    {
+        std::size_t from = 0;
+        for (const std::size_t end : block.ends) {
+            TJson element;
+            std::string detail;
+            if (TBoundedJson::Parse(std::string_view(block.text).substr(from, end - from), TSurveyFile::MaxDepth,
+                                    element, detail, block.outer) != TBoundedJson::EParse::Done)
+                failed_ = true;
+            from = end;
+        }
+    }
+
+    const unsigned cpus_;
+    std::size_t outer_ = 2;
+    std::unique_ptr<TBlock> current_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::unique_ptr<TBlock>> waiting_;
+    bool ending_ = false;
+    std::atomic<bool> failed_{false};
+    std::vector<std::thread> helpers_;
 };
+
+// One parse of the file at `path` as above; its wall time in seconds, or a
+// negative time when the file did not parse. `threads` tells how many it ran on.
+double ParseLikeLoad(const std::string& path, unsigned& threads)
+{
+    const auto start = std::chrono::steady_clock::now();
+    qvp::TRegularFile file;
+    TSurveyFile::Open(path, file);
+    std::uint64_t read = 0;
+    const TSurveyFileScanner::TSource source = [&](std::string& buffer) {
+        return TSurveyFile::ReadPiece(path, file, buffer, read);
+    };
+    std::string rest;
+    TParseLikeLoad elements;
+    threads = elements.Threads();
+    const bool scanned = TSurveyFileScanner::Scan(source, rest, elements);
+    const bool parsed = elements.Finish();
+    TJson document;
+    std::string detail;
+    if (!scanned || !parsed ||
+        TBoundedJson::Parse(rest, TSurveyFile::MaxDepth, document, detail) != TBoundedJson::EParse::Done)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 void BM_ParseFileParallel(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     TFixture& f = Fixture(count);
-    const unsigned threads = std::max(1u, qvp::UsableCpuCount());
+    unsigned threads = 0;
     for (auto _ : state) {
-        const std::string bytes = TSurveyFile::ReadBytes(f.path);
-        bool given = false;
-        const TSurveyFileScanner::TSource source = [&](std::string& buffer) {
-            if (given) return false;
-            buffer.append(bytes);
-            given = true;
-            return true;
-        };
-        std::string rest;
-        TElementBlocks elements;
-        if (!TSurveyFileScanner::Scan(source, rest, elements)) {
-            state.SkipWithError("the file did not scan");
+        const double seconds = ParseLikeLoad(f.path, threads);
+        if (seconds < 0) {
+            state.SkipWithError("the file did not parse");
             break;
         }
-        std::atomic<std::size_t> next{0};
-        std::atomic<std::size_t> parsed{0};
-        std::vector<std::thread> workers;
-        for (unsigned t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t b = next++; b < elements.blocks.size(); b = next++)
-                    for (const std::string& text : elements.blocks[b])
-                        parsed += TJson::parse(std::string_view(text)).size();
-            });
-        const TJson document = TJson::parse(std::string_view(rest));
-        for (std::thread& w : workers) w.join();
-        benchmark::DoNotOptimize(document.size() + parsed.load());
+        state.SetIterationTime(seconds);
     }
     state.counters["threads"] = threads;
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ParseFileParallel)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ParseFileParallel)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
 
 }  // namespace
 

@@ -8,14 +8,17 @@
 // from a gyro packet sent by the simulated tool (fake USB device) to the tool
 // thread's next turn, where it reads the link again: the packet's reading,
 // the station's addition and whatever the thread does for the survey file.
-// It should not grow with the survey. "saved_stations" is what the file on
-// disk holds once the saves asked for have ended.
+// It should not grow with the survey; "station_to_turn_*_ms" is the part
+// after the station's addition, without the device's 20 ms polling.
+// "saved_stations" is what the file on disk holds once the saves asked for
+// have ended; "lost_stations" what the survey holds and the file does not.
 //
 //   build/default/bench/bench_tool_thread
 #include <dirent.h>
 #include <sys/types.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -243,6 +247,9 @@ void BM_PacketToNextTurn(benchmark::State& state)
     }
     TRawStations& stations = *document.doc.GetRawStations();
     std::uint16_t station = 1;
+    // From the station's addition, seen from here, to the next turn: the
+    // part without the device's polling.
+    std::vector<double> afterStation;
     for (auto _ : state) {
         const std::int32_t before = stations.GetCount();
         qvsim::TSimGyro g;
@@ -258,6 +265,7 @@ void BM_PacketToNextTurn(benchmark::State& state)
         // core of the two from the threads measured.
         while (stations.GetCount() == before && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const auto seen = std::chrono::steady_clock::now();
         std::chrono::steady_clock::time_point turned;
         if (stations.GetCount() == before || !RunOnToolThread(*thread, [&turned] {
                 turned = std::chrono::steady_clock::now();
@@ -267,6 +275,7 @@ void BM_PacketToNextTurn(benchmark::State& state)
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(turned - sent).count());
+        afterStation.push_back(std::chrono::duration<double, std::milli>(turned - seen).count());
     }
     // The survey stays as it is when the thread ends.
     dialogs.Press(qvp::answer::No);
@@ -274,9 +283,17 @@ void BM_PacketToNextTurn(benchmark::State& state)
     document.doc.WaitForSaves();
     benchsurvey::TDocument reread(folder.Path() / "reread");
     const std::string file = (folder.Path() / "surveys" / (std::string(benchsurvey::SurveyName) + ".qvd")).string();
-    state.counters["saved_stations"] =
-        reread.doc.LoadFromFile(file) ? reread.doc.GetRawStations()->GetCount() : -1;
+    const int saved = reread.doc.LoadFromFile(file) ? reread.doc.GetRawStations()->GetCount() : -1;
+    state.counters["saved_stations"] = saved;
     state.counters["stations"] = stations.GetCount();
+    // Every station the survey holds must be in the file once the saves end.
+    state.counters["lost_stations"] = stations.GetCount() - saved;
+    if (saved != stations.GetCount()) state.SetLabel("stations lost");
+    if (!afterStation.empty()) {
+        std::sort(afterStation.begin(), afterStation.end());
+        state.counters["station_to_turn_median_ms"] = afterStation[afterStation.size() / 2];
+        state.counters["station_to_turn_max_ms"] = afterStation.back();
+    }
     qvp::SetBeepHook(nullptr);
 }
 
