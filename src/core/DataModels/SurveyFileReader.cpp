@@ -66,6 +66,8 @@ struct TReadBlock {
     std::vector<std::size_t> ends;
     TRawStations::TStationMap raw;
     TSurveyLog::TStationMap log;
+    // Each raw station's element's hash, in the order of the text.
+    std::vector<std::size_t> hashes;
     std::optional<std::string> error;
 };
 
@@ -215,6 +217,7 @@ private:
     {
         const TReadList& list = block.of;
         const std::string* log = list.rawStations ? nullptr : &list.log;
+        if (list.rawStations) block.hashes.reserve(block.ends.size());
         std::size_t from = 0;
         for (std::size_t n = 0; n < block.ends.size(); ++n) {
             const std::string_view text = std::string_view(block.text).substr(from, block.ends[n] - from);
@@ -235,6 +238,7 @@ private:
             }
             const auto place = static_cast<std::int32_t>(index);
             if (list.rawStations) {
+                block.hashes.push_back(std::hash<TJson>{}(element));
                 block.raw.try_emplace(block.raw.end(), place, element, JsonReadInt("Station Number", &element));
             } else {
                 const std::int32_t key = DepthKey(JsonReadDouble("Depth", &element));
@@ -340,10 +344,12 @@ EStream ReadStream(const TSurveyFileScanner::TSource& source, std::uint64_t size
     if (rawList) contents.rawStations.emplace();
     for (const auto& [log, list] : logLists) contents.logStations.try_emplace(log);
     for (TReadBlock& block : blocks) {
-        if (rawList && block.list == *rawList)
+        if (rawList && block.list == *rawList) {
             contents.rawStations->push_back(std::move(block.raw));
-        else if (!lists[block.list].rawStations && logLists[lists[block.list].log] == block.list)
+            contents.rawStationHashes.insert(contents.rawStationHashes.end(), block.hashes.begin(), block.hashes.end());
+        } else if (!lists[block.list].rawStations && logLists[lists[block.list].log] == block.list) {
             contents.logStations[lists[block.list].log].push_back(std::move(block.log));
+        }
     }
     return EStream::Done;
 }
