@@ -100,6 +100,7 @@ public:
             current_->list = lists_.size() - 1;
             current_->of = lists_.back();
             current_->first = elements_;
+            current_->text = SpareText();
             // Room for the block, going by its first element.
             current_->text.reserve(std::min<std::size_t>(text.size() * TSurveyFileReader::BlockStations * 5 / 4,
                                                          TSurveyFile::PieceBytes));
@@ -205,9 +206,29 @@ private:
             if (!failure_) failure_ = std::current_exception();
             failed_ = true;
         }
-        // The text is not needed any more.
-        std::string().swap(block.text);
+        // The text is not needed any more; its room serves a later block.
+        KeepSpareText(std::move(block.text));
+        block.text = std::string();
         std::vector<std::size_t>().swap(block.ends);
+    }
+
+    // A built block's text, emptied, for the next block: its room is used
+    // again rather than given back and taken anew for each block.
+    std::string SpareText()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (spareTexts_.empty()) return {};
+        std::string text = std::move(spareTexts_.back());
+        spareTexts_.pop_back();
+        return text;
+    }
+
+    void KeepSpareText(std::string&& text)
+    {
+        text.clear();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        // No more than can be in use at once.
+        if (spareTexts_.size() <= maxWaiting_ + cpus_) spareTexts_.push_back(std::move(text));
     }
 
     // Parses, checks and builds the block's elements; false when one is no
@@ -263,6 +284,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<TReadBlock*> waiting_;
+    std::vector<std::string> spareTexts_;
     bool ending_ = false;
     std::exception_ptr failure_;
     std::atomic<bool> failed_{false};
