@@ -32,6 +32,7 @@ constexpr const char* LogSource = "DataModels\\SurveyDataModel";
 constexpr const char* RawStationsKey = "Raw Stations";
 constexpr const char* DocumentSurveyLogsKey = "Survey Logs";
 constexpr const char* DocumentMemoryStationsKey = "Memory Stations";
+constexpr const char* SelectedStationsKey = "Selected Stations";
 
 // Order matters: the same elements in another order are another file.
 void MixIntoDocumentDigest(std::size_t& digest, std::size_t value)
@@ -43,6 +44,56 @@ std::size_t DocumentMemberDigest(const TJson& document, const char* key)
 {
     const TJson* member = JsonFindMember(key, &document);
     return member ? std::hash<TJson>{}(*member) : 0;
+}
+
+// Each log's stations count element by element, so the logs can be
+// digested a station at a time (below) as well as written whole.
+std::size_t SurveyLogsDigest(const TJson& document)
+{
+    const TJson* logs = JsonFindMember(DocumentSurveyLogsKey, &document);
+    if (!logs) return 0;
+    if (!logs->is_object()) return std::hash<TJson>{}(*logs);
+    std::size_t digest = 0;
+    for (auto log = logs->begin(); log != logs->end(); ++log) {
+        MixIntoDocumentDigest(digest, std::hash<std::string>{}(log.key()));
+        if (!log->is_object()) {
+            MixIntoDocumentDigest(digest, std::hash<TJson>{}(*log));
+            continue;
+        }
+        for (auto member = log->begin(); member != log->end(); ++member) {
+            MixIntoDocumentDigest(digest, std::hash<std::string>{}(member.key()));
+            if (member.key() != SelectedStationsKey || !member->is_array()) {
+                MixIntoDocumentDigest(digest, std::hash<TJson>{}(*member));
+                continue;
+            }
+            std::size_t stations = 0;
+            for (const TJson& element : *member) MixIntoDocumentDigest(stations, std::hash<TJson>{}(element));
+            MixIntoDocumentDigest(digest, stations);
+        }
+    }
+    return digest;
+}
+
+// The same of the document's logs, never written whole: a long survey's own
+// log is nearly as large as its raw stations.
+std::size_t SurveyLogsDigest(const TSurveyLogs& logs)
+{
+    std::size_t digest = 0;
+    logs.ForEachLog([&digest](const std::string& name, const TSurveyLog& log) {
+        MixIntoDocumentDigest(digest, std::hash<std::string>{}(name));
+        std::size_t stations = 0;
+        TJson rest = TJson::object();
+        log.WriteJsonPieces(
+            [&stations](const TJson& element) { MixIntoDocumentDigest(stations, std::hash<TJson>{}(element)); }, rest);
+        // The list first, as TSurveyLog::WriteJson writes it.
+        MixIntoDocumentDigest(digest, std::hash<std::string>{}(SelectedStationsKey));
+        MixIntoDocumentDigest(digest, stations);
+        for (auto member = rest.begin(); member != rest.end(); ++member) {
+            MixIntoDocumentDigest(digest, std::hash<std::string>{}(member.key()));
+            MixIntoDocumentDigest(digest, std::hash<TJson>{}(*member));
+        }
+    });
+    return digest;
 }
 
 // What makes two raw stations the same measurement: the tool's packet, which
@@ -147,7 +198,7 @@ bool TSurveyData::SaveToFile(const std::string& path)
             });
         },
         rest, BeforeReplaceHook());
-    written.surveyLogs = DocumentMemberDigest(rest, DocumentSurveyLogsKey);
+    written.surveyLogs = SurveyLogsDigest(rest);
     written.timeDepthLog = DocumentMemberDigest(rest, DocumentMemoryStationsKey);
     SetOnDisk(written, stamp);
     return true;
@@ -158,11 +209,26 @@ TSurveyData::TContentDigest TSurveyData::Digest() const
     TContentDigest digest;
     rawStations_->WriteJsonElements(
         [&digest](const TJson& element) { MixIntoDocumentDigest(digest.rawStations, std::hash<TJson>{}(element)); });
+    DigestBesideRawStations(digest);
+    return digest;
+}
+
+void TSurveyData::DigestBesideRawStations(TContentDigest& digest) const
+{
+    digest.surveyLogs = SurveyLogsDigest(*surveyLogs_);
     TJson rest = TJson::object();
-    surveyLogs_->WriteJson(rest);
     timeDepthLog_->WriteJson(rest);
-    digest.surveyLogs = DocumentMemberDigest(rest, DocumentSurveyLogsKey);
     digest.timeDepthLog = DocumentMemberDigest(rest, DocumentMemoryStationsKey);
+}
+
+std::size_t TSurveyData::RawStationsDigest(const TSurveyFileContents& contents)
+{
+    std::size_t digest = 0;
+    if (contents.rawStations) {
+        for (const std::size_t hash : contents.rawStationHashes) MixIntoDocumentDigest(digest, hash);
+    } else if (const TJson* list = JsonFindMember(RawStationsKey, &contents.rest); list && list->is_array()) {
+        for (const TJson& element : *list) MixIntoDocumentDigest(digest, std::hash<TJson>{}(element));
+    }
     return digest;
 }
 
@@ -305,11 +371,20 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
 void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* progress)
 {
     // Read into an empty document, the document is the file: nothing to save.
+    // The raw stations, most of a long survey, are digested as the file
+    // holds them, which is what they write again, so they are not written
+    // again after the load. The survey logs and the time/depth log, which a
+    // read computes again in part (positions, entry numbers), count as they
+    // then stand.
     const bool whole = !HasData();
+    const std::size_t readRawStations = whole ? RawStationsDigest(contents) : 0;
     TakeFileContents(contents, progress);
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
-        SetOnDisk(Digest(), stamp);
+        TContentDigest digest;
+        digest.rawStations = readRawStations;
+        DigestBesideRawStations(digest);
+        SetOnDisk(digest, stamp);
     }
 }
 

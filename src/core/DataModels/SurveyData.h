@@ -152,6 +152,10 @@ private:
         std::size_t timeDepthLog = 0;
     };
     TContentDigest Digest() const;
+    void DigestBesideRawStations(TContentDigest& digest) const;
+    // Of the raw stations a file read holds, as their save would give it
+    // (a file written otherwise may differ).
+    static std::size_t RawStationsDigest(const TSurveyFileContents& contents);
     // `digest` is on disk; `stamp` was taken before it was read from the parts.
     void SetOnDisk(const TContentDigest& digest, std::uint64_t stamp);
     void ClearLoadError();

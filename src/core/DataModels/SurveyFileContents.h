@@ -3,6 +3,7 @@
 // open document (TSurveyData). Long files have their lists of stations read
 // apart from the rest: the stations are then built already, in blocks in
 // the order of the file, and their lists stand empty in the rest.
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,4 +26,7 @@ public:
     // Each survey log's "Selected Stations" read apart, by the log's name:
     // numbered as stored, keyed (index) by their depth.
     std::map<std::string, TLogBlocks> logStations;
+    // std::hash of each element of "Raw Stations" read apart, in the order
+    // of the file: what the file holds, without the list.
+    std::vector<std::size_t> rawStationHashes;
 };

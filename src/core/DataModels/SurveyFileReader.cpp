@@ -66,6 +66,8 @@ struct TReadBlock {
     std::vector<std::size_t> ends;
     TRawStations::TStationMap raw;
     TSurveyLog::TStationMap log;
+    // Each raw station's element's hash, in the order of the text.
+    std::vector<std::size_t> hashes;
     std::optional<std::string> error;
 };
 
@@ -98,6 +100,7 @@ public:
             current_->list = lists_.size() - 1;
             current_->of = lists_.back();
             current_->first = elements_;
+            current_->text = SpareText();
             // Room for the block, going by its first element.
             current_->text.reserve(std::min<std::size_t>(text.size() * TSurveyFileReader::BlockStations * 5 / 4,
                                                          TSurveyFile::PieceBytes));
@@ -203,9 +206,29 @@ private:
             if (!failure_) failure_ = std::current_exception();
             failed_ = true;
         }
-        // The text is not needed any more.
-        std::string().swap(block.text);
+        // The text is not needed any more; its room serves a later block.
+        KeepSpareText(std::move(block.text));
+        block.text = std::string();
         std::vector<std::size_t>().swap(block.ends);
+    }
+
+    // A built block's text, emptied, for the next block: its room is used
+    // again rather than given back and taken anew for each block.
+    std::string SpareText()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (spareTexts_.empty()) return {};
+        std::string text = std::move(spareTexts_.back());
+        spareTexts_.pop_back();
+        return text;
+    }
+
+    void KeepSpareText(std::string&& text)
+    {
+        text.clear();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        // No more than can be in use at once.
+        if (spareTexts_.size() <= maxWaiting_ + cpus_) spareTexts_.push_back(std::move(text));
     }
 
     // Parses, checks and builds the block's elements; false when one is no
@@ -215,6 +238,7 @@ private:
     {
         const TReadList& list = block.of;
         const std::string* log = list.rawStations ? nullptr : &list.log;
+        if (list.rawStations) block.hashes.reserve(block.ends.size());
         std::size_t from = 0;
         for (std::size_t n = 0; n < block.ends.size(); ++n) {
             const std::string_view text = std::string_view(block.text).substr(from, block.ends[n] - from);
@@ -235,6 +259,7 @@ private:
             }
             const auto place = static_cast<std::int32_t>(index);
             if (list.rawStations) {
+                block.hashes.push_back(std::hash<TJson>{}(element));
                 block.raw.try_emplace(block.raw.end(), place, element, JsonReadInt("Station Number", &element));
             } else {
                 const std::int32_t key = DepthKey(JsonReadDouble("Depth", &element));
@@ -259,6 +284,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<TReadBlock*> waiting_;
+    std::vector<std::string> spareTexts_;
     bool ending_ = false;
     std::exception_ptr failure_;
     std::atomic<bool> failed_{false};
@@ -340,10 +366,12 @@ EStream ReadStream(const TSurveyFileScanner::TSource& source, std::uint64_t size
     if (rawList) contents.rawStations.emplace();
     for (const auto& [log, list] : logLists) contents.logStations.try_emplace(log);
     for (TReadBlock& block : blocks) {
-        if (rawList && block.list == *rawList)
+        if (rawList && block.list == *rawList) {
             contents.rawStations->push_back(std::move(block.raw));
-        else if (!lists[block.list].rawStations && logLists[lists[block.list].log] == block.list)
+            contents.rawStationHashes.insert(contents.rawStationHashes.end(), block.hashes.begin(), block.hashes.end());
+        } else if (!lists[block.list].rawStations && logLists[lists[block.list].log] == block.list) {
             contents.logStations[lists[block.list].log].push_back(std::move(block.log));
+        }
     }
     return EStream::Done;
 }

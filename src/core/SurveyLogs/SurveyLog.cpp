@@ -200,6 +200,17 @@ void TSurveyLog::WriteJson(TJson& object) const
     settings_.WriteJson(object);
 }
 
+void TSurveyLog::WriteJsonPieces(const std::function<void(const TJson& element)>& station, TJson& rest) const
+{
+    TMXLock guard(logLock_);
+    for (const auto& entry : stations_) {
+        TJson element = TJson::object();
+        entry.second.WriteJson(element);
+        station(element);
+    }
+    settings_.WriteJson(rest);
+}
+
 std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
     const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn, bool metric,
     bool dipConvention, std::vector<std::string>* refused) const

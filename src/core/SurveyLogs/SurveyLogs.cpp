@@ -232,6 +232,12 @@ bool TSurveyLogs::WriteJson(TJson& parent) const
     return true;
 }
 
+void TSurveyLogs::ForEachLog(const std::function<void(const std::string& name, const TSurveyLog& log)>& each) const
+{
+    TMXLock guard(logsLock_);
+    for (const auto& [name, log] : logs_) each(name, log);
+}
+
 bool TSurveyLogs::ReadJson(const TJson* parent, std::int32_t firstFreeNumber,
                            std::map<std::string, std::vector<TSurveyLog::TStationMap>>* readApart)
 {

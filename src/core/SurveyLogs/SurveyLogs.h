@@ -69,6 +69,8 @@ public:
     bool ClearedSinceStamp(std::uint64_t stamp) const;
 
     bool WriteJson(TJson& parent) const;
+    // Each log by name, in the order WriteJson writes them, under the lock.
+    void ForEachLog(const std::function<void(const std::string& name, const TSurveyLog& log)>& each) const;
     // `readApart`: each log's "Selected Stations" read apart from the
     // document, by the log's name (see TSurveyLog::ReadJson).
     bool ReadJson(const TJson* parent, std::int32_t firstFreeNumber,

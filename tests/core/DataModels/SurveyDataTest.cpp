@@ -1031,6 +1031,79 @@ private:
 
 }  // namespace
 
+// A long survey file read whole, its lists of stations read apart from the
+// rest, is what the document holds: changes that leave the parts as read
+// count for nothing, an edit counts until it is undone.
+TEST_F(Document, LongSurveyReadWholeHoldsNothingUnsaved)
+{
+    using TParts = std::vector<std::string>;
+    const int count = static_cast<int>(3 * TSurveyFileReader::BlockStations + 17);
+    TOpenDocument source;
+    AddStations(source, 1, count);
+    for (int n = 1; n <= count; ++n) ASSERT_TRUE(source.doc.AddStationToSurveyLog(n));
+    ASSERT_TRUE(source.Logs().AddSurveyLog("Offset A"));
+    ASSERT_TRUE(source.Logs().EditSurveyLog("Offset A", [](TSurveyLog& log) {
+        log.SetSettings(TieIn(0, 0, 0, 30, 25, 0), 0, 0, TSurveyLogSettings::CollisionDetectSurvey, 10.0, 0.15,
+                        0x00FF00);
+        for (int k = 1; k <= 40; ++k) {
+            TSurveyLogStation station(25.0 * k, (0.5 * k) * Deg, 200 * Deg);
+            station.SetStationNumber(100 + k);
+            log.AddStation(station);
+        }
+        log.Recalculate();
+    }));
+    ASSERT_TRUE(source.Logs().SetActiveSurveyLog("Well 7"));
+    source.doc.UpdateSurveyLogDistances();
+    ASSERT_TRUE(source.doc.AddTimeDepthEntry(T0, 60, 1100.0));
+    const std::string path = files / "long.qvd";
+    ASSERT_TRUE(source.doc.SaveToFile(path));
+
+    TOpenDocument d;
+    ASSERT_TRUE(d.doc.LoadFromFile(path)) << d.doc.LoadError();
+    EXPECT_EQ(d.doc.UnsavedParts(), TParts{});
+    ASSERT_TRUE(d.Logs().SetActiveSurveyLog("Offset A"));
+    ASSERT_TRUE(d.Logs().SetActiveSurveyLog("Well 7"));
+    d.doc.UpdateSurveyLogDistances();
+    ASSERT_TRUE(d.Raw().SetStationDepth(5, 50.0));
+    ASSERT_TRUE(d.doc.GetTimeDepthLog()->SetEntryDepth(T0, 1100.0));
+    EXPECT_EQ(d.doc.UnsavedParts(), TParts{}) << "changed, but to what the file holds";
+
+    struct Case {
+        const char* name;
+        std::function<bool()> edit;
+        std::function<bool()> undo;
+        TParts parts;
+    } const cases[] = {
+        {"a station's depth",
+         [&] { return d.Raw().SetStationDepth(5, 55.0); },
+         [&] { return d.Raw().SetStationDepth(5, 50.0); },
+         {"raw stations"}},
+        {"a log station's comment",
+         [&] { return d.Logs().SetComment(DepthKey(70.0), "Casing shoe"); },
+         [&] { return d.Logs().SetComment(DepthKey(70.0), ""); },
+         {"survey logs"}},
+        {"a log made",
+         [&] { return d.Logs().AddSurveyLog("Offset 3"); },
+         [&] { return d.Logs().DeleteSurveyLog("Offset 3"); },
+         {"survey logs"}},
+        {"an offset well renamed",
+         [&] { return d.Logs().RenameSurveyLog("Offset A", "Offset B"); },
+         [&] { return d.Logs().RenameSurveyLog("Offset B", "Offset A"); },
+         {"survey logs"}},
+        {"a time/depth entry",
+         [&] { return d.doc.AddTimeDepthEntry(T0 + 600, 65, 1130.5); },
+         [&] { return d.doc.GetTimeDepthLog()->RemoveEntry(T0 + 600); },
+         {"time/depth log"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.edit());
+        EXPECT_EQ(d.doc.UnsavedParts(), c.parts);
+        ASSERT_TRUE(c.undo());
+        EXPECT_EQ(d.doc.UnsavedParts(), TParts{});
+    }
+}
+
 // A survey longer than the runs its stations are read in (on several
 // threads): the load says its steps, takes every station in the order of
 // the file under the next free numbers, and when asked to stop while the
