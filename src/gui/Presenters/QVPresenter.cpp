@@ -46,7 +46,7 @@ void TQVPresenter::AddTimers(QLabel* clockLabel, QLabel* surveyTimeLabel, QLabel
     Groups.push_back({clockLabel, surveyTimeLabel, measurementPanel, progressBar});
 }
 
-void TQVPresenter::Refresh() { RefreshAt(TQVState::UnixNow()); }
+void TQVPresenter::Refresh() { RefreshAt(TQVState::UnixNow(), QTime::currentTime()); }
 
 int TQVPresenter::RefreshDelayMs(bool measuring, int msIntoSecond, int fastMs)
 {
@@ -59,12 +59,15 @@ int TQVPresenter::RefreshDelayMs(bool measuring, int msIntoSecond, int fastMs)
 int TQVPresenter::NextRefreshMs(int fastMs)
 {
     const bool measuring = Tool.IsWirelineMeasurementRunning() || Tool.IsMemoryMeasurementRunning();
-    return RefreshDelayMs(measuring, QTime::currentTime().msec(), fastMs);
+    return RefreshDelayMs(measuring, ShownMs >= 0 ? ShownMs : QTime::currentTime().msec(), fastMs);
 }
 
-void TQVPresenter::RefreshAt(std::int64_t now)
+void TQVPresenter::RefreshAt(std::int64_t now) { RefreshAt(now, QTime::currentTime()); }
+
+void TQVPresenter::RefreshAt(std::int64_t now, const QTime& shownTime)
 {
-    const QString clock = QTime::currentTime().toString("hh:mm:ss");
+    ShownMs = shownTime.msec();
+    const QString clock = shownTime.toString("hh:mm:ss");
     const QString surveyTime = QString::fromStdString(Tool.GetSurveyElapsedText(now));
     const double fraction = Tool.GetMeasurementProgress(now);
     const QString measurementTime = QString::fromStdString(Tool.GetMeasurementElapsedText(now));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QTime>
 
 class QAction;
 class QLabel;
@@ -31,11 +32,15 @@ public:
     void Refresh();
     // The same at `now` (Unix seconds) for the times; the clock shows the local time now.
     void RefreshAt(std::int64_t now);
+    // The same with the clock showing `shownTime`.
+    void RefreshAt(std::int64_t now, const QTime& shownTime);
 
     // How long until Refresh has something new to show: `fastMs` while a
     // measurement runs (its bar and colour move), else until just after the
     // next whole second, when the clock and the elapsed times turn.
     static int RefreshDelayMs(bool measuring, int msIntoSecond, int fastMs);
+    // Counted from the time the last refresh showed, so the next one shows
+    // the second after it, not the one after that.
     int NextRefreshMs(int fastMs);
 
     // White until a hundredth of the measurement, then from orange-red
@@ -60,4 +65,6 @@ private:
     TQVTool& Tool;
     TQVThreadPresenter& Thread;
     std::vector<TTimers> Groups;
+    // The milliseconds into its second of the time the clock last showed; -1 before.
+    int ShownMs = -1;
 };

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings/TimerSettings.h"
+#include "core/ToolState/QVState.h"
 #include "gui/Forms/Compass.h"
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
@@ -141,6 +142,21 @@ TEST_F(QVPresenterTest, WithoutASurveyTheTimesAreZeroAndThePanelWhite)
     EXPECT_EQ(panel->text(), "00:00:00");
     EXPECT_EQ(bar->value(), 0);
     ExpectPanelColour(panel, Qt::white, "MeasurementPanel-idle");
+}
+
+TEST_F(QVPresenterTest, TheNextRefreshComesJustAfterTheSecondTheClockShowedTurns)
+{
+    // Shown a millisecond before its second turns, the clock must show the
+    // next second a few milliseconds later, not skip it.
+    struct TCase {
+        int ShownMs, DelayMs;
+    };
+    const TCase cases[] = {{999, 6}, {500, 505}, {0, 1005}};
+    for (const TCase& c : cases) {
+        presenter.RefreshAt(TQVState::UnixNow(), QTime(12, 34, 56, c.ShownMs));
+        EXPECT_EQ(clock->text(), "12:34:56");
+        EXPECT_EQ(presenter.NextRefreshMs(100), c.DelayMs) << c.ShownMs;
+    }
 }
 
 TEST_F(QVPresenterTest, StatusTextsBeforeTheToolAnswered)
