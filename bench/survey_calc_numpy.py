@@ -6,7 +6,10 @@ side by side with the C++ whole-log pass: prints both times and their ratio.
 
 The numpy version does the same work as the log's pass: the dog leg from the
 half chord, the ratio factor, the positions, closure, vertical section and
-left/right for every station (plane 0.5 rad, as in the benchmark).
+left/right for every station (plane 0.5 rad, as in the benchmark). It is held
+against the whole log as it stands (WholeLog: every station calculated, none
+written) and the whole log with a new plane (WholeLogNewPlane: every station
+written as well).
 
 numpy makes a fresh array for every intermediate; with glibc's defaults each
 one is mapped and faulted in anew, which on some machines (virtual ones
@@ -62,7 +65,7 @@ def main():
         stations = os.path.join(folder, "stations.csv")
         env = dict(os.environ, QV_BENCH_STATIONS=stations)
         run = subprocess.run(
-            [binary, "--benchmark_filter=^(WholeLog|Arrays|SurveyCalculation)/0$", "--benchmark_format=json",
+            [binary, "--benchmark_filter=^(WholeLog|WholeLogNewPlane|Arrays|SurveyCalculation)/0$", "--benchmark_format=json",
              "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
             env=env, check=True, capture_output=True, text=True)
         data = np.loadtxt(stations, delimiter=",")
@@ -79,7 +82,7 @@ def main():
             cpp[bench["run_name"]] = bench["real_time"]  # milliseconds
     print(f"stations: {len(md)}   GLIBC_TUNABLES={os.environ['GLIBC_TUNABLES']}")
     print(f"numpy minimum curvature (median of 30): {numpy_ms:.2f} ms")
-    for name in ("WholeLog/0", "Arrays/0", "SurveyCalculation/0"):
+    for name in ("WholeLog/0", "WholeLogNewPlane/0", "Arrays/0", "SurveyCalculation/0"):
         if name in cpp:
             print(f"{name:20s} {cpp[name]:8.2f} ms   numpy / C++ = {numpy_ms / cpp[name]:.2f}")
 

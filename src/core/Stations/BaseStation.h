@@ -54,12 +54,19 @@ public:
     // " %H:%M:%S", at most 24 characters; empty for timestamps up to 20000.
     std::string GetDateTimeText(const std::string& dateFormat) const;
 
+protected:
+    // Without the lock: see TStationPosition::SetCalculatedUnlocked.
+    void SetCourseLengthUnlocked(double courseLength) { courseLength_ = courseLength; }
+    void PrefetchCourseLength() const { __builtin_prefetch(&courseLength_, 1); }
+
 private:
     mutable TMutex baseLock_;
     double depth_ = NotSetLength;
-    double courseLength_ = NotSetLength;
     std::int32_t timestamp_ = 0;
     std::int32_t timeOffset_ = 0;
     std::int32_t stationNumber_ = 0;
     std::uint32_t index_ = 0;
+    // Last, next to a derived station's calculated position: a whole-log
+    // calculation writes both, and they share two cache lines.
+    double courseLength_ = NotSetLength;
 };

@@ -127,14 +127,7 @@ void TStationPosition::SetCalculated(double northSouth, double eastWest, double 
                                      const SurveyCourse::TClosure& closure)
 {
     TMXLock guard(positionLock_);
-    northSouth_ = northSouth;
-    eastWest_ = eastWest;
-    trueVerticalDepth_ = trueVerticalDepth;
-    dogLeg_ = dogLeg;
-    closureDirection_ = closure.direction;
-    closureDistance_ = closure.distance;
-    verticalSection_ = closure.section;
-    leftRight_ = closure.leftRight;
+    StoreCalculated(northSouth, eastWest, trueVerticalDepth, dogLeg, closure);
 }
 
 double TStationPosition::GetSurveyAzimuth() const { return GetSurveyAngles()[1]; }

@@ -58,6 +58,23 @@ public:
     // The eight values of a calculation done elsewhere, under one lock.
     void SetCalculated(double northSouth, double eastWest, double trueVerticalDepth, double dogLeg,
                        const SurveyCourse::TClosure& closure);
+    // The same and the course length, without the station's locks: only
+    // for the holder of a lock that every other user of the station holds
+    // first (a survey log writing its own stations under its lock, which its
+    // readers take). Locking each station of a long log cost more than its
+    // whole calculation.
+    void SetCalculatedUnlocked(double courseLength, double northSouth, double eastWest, double trueVerticalDepth,
+                               double dogLeg, const SurveyCourse::TClosure& closure)
+    {
+        SetCourseLengthUnlocked(courseLength);
+        StoreCalculated(northSouth, eastWest, trueVerticalDepth, dogLeg, closure);
+    }
+    // Asks for the memory SetCalculatedUnlocked writes, ahead of the write.
+    void PrefetchCalculated() const
+    {
+        PrefetchCourseLength();
+        __builtin_prefetch(&dogLeg_, 1);
+    }
 
     // Corrected angles where the operator's offset counts, else the effective ones.
     double GetSurveyAzimuth() const;
@@ -85,9 +102,21 @@ public:
 
 private:
     bool Calculate(SurveyCourse::EMethod method, double verticalSectionPlane, const TStationPosition& previous);
+    void StoreCalculated(double northSouth, double eastWest, double trueVerticalDepth, double dogLeg,
+                         const SurveyCourse::TClosure& closure)
+    {
+        northSouth_ = northSouth;
+        eastWest_ = eastWest;
+        trueVerticalDepth_ = trueVerticalDepth;
+        dogLeg_ = dogLeg;
+        closureDirection_ = closure.direction;
+        closureDistance_ = closure.distance;
+        verticalSection_ = closure.section;
+        leftRight_ = closure.leftRight;
+    }
     void ReadPositionJson(const TJson& object);
 
-    mutable TMutex positionLock_;
+    // First, next to the course length (see TBaseStation); the lock after them.
     double northSouth_ = 0;
     double eastWest_ = 0;
     double trueVerticalDepth_ = 0;
@@ -96,4 +125,5 @@ private:
     double verticalSection_ = 0;
     double leftRight_ = 0;
     double dogLeg_ = 0;
+    mutable TMutex positionLock_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Stations/SurveyLogStation.h"
@@ -106,24 +108,34 @@ void TSurveyLogColumns::WriteBack(const SurveyCourse::TCourseArrays& run, std::s
 {
     const auto fresh = run.Results();
     const std::vector<std::vector<double>*> written = written_.All();
+    std::array<double*, SurveyCourse::TCourseArrays::ResultArrays> held;
+    for (std::size_t a = 0; a < held.size(); ++a) held[a] = written[a]->data() + from;
     // The closures come last.
     const std::size_t compare = closures ? fresh.size() : fresh.size() - 4;
     // Columns before `unwrittenFrom_` hold results their stations have;
-    // where the bits are the same there is nothing to write (and no lock to take).
+    // where the bits are the same there is nothing to write. Compared array
+    // by array: one that holds the same bits throughout (the positions,
+    // when only the plane changed) costs one memcmp.
     const std::size_t compared = unwrittenFrom_ > from ? std::min(count, unwrittenFrom_ - from) : 0;
-    const auto same = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t a = 0; a < compare; ++a)
-            if (std::memcmp(fresh[a] + begin, written[a]->data() + from + begin, (end - begin) * sizeof(double)) != 0)
-                return false;
-        return true;
-    };
-    for (std::size_t k = same(0, compared) ? compared : 0; k < count; ++k) {
-        if (k < compared && same(k, k + 1)) continue;
-        const std::size_t column = from + k;
-        for (std::size_t a = 0; a < fresh.size(); ++a) (*written[a])[column] = fresh[a][k];
-        TSurveyLogStation& station = *stations_[column - 1];
-        station.SetCourseLength(run.course[k]);
-        station.SetCalculated(run.north[k], run.east[k], run.vertical[k], run.dogLeg[k],
-                              {run.distance[k], run.direction[k], run.section[k], run.leftRight[k]});
+    std::array<std::uint8_t, Block> differs{};
+    bool any = false;
+    for (std::size_t a = 0; a < compare; ++a) {
+        if (std::memcmp(fresh[a], held[a], compared * sizeof(double)) == 0) continue;
+        any = true;
+        for (std::size_t k = 0; k < compared; ++k)
+            differs[k] |= std::bit_cast<std::uint64_t>(fresh[a][k]) != std::bit_cast<std::uint64_t>(held[a][k]);
+    }
+    // Under the log's lock, which every reader of its stations holds: the
+    // stations are written without their own locks, a few ahead fetched
+    // into the cache meanwhile.
+    constexpr std::size_t Ahead = 16;
+    for (std::size_t k = any ? 0 : compared; k < count; ++k) {
+        if (k + Ahead < count && (k + Ahead >= compared || differs[k + Ahead]))
+            stations_[from + k + Ahead - 1]->PrefetchCalculated();
+        if (k < compared && !differs[k]) continue;
+        for (std::size_t a = 0; a < fresh.size(); ++a) held[a][k] = fresh[a][k];
+        stations_[from + k - 1]->SetCalculatedUnlocked(
+            run.course[k], run.north[k], run.east[k], run.vertical[k], run.dogLeg[k],
+            {run.distance[k], run.direction[k], run.section[k], run.leftRight[k]});
     }
 }

@@ -4,8 +4,9 @@
 // is the tie-in), and the results last written into each station. The log
 // says which stations changed; only those are read again, through their
 // locks. A recalculation runs over the arrays in vectors and writes into a
-// station (under its locks) only the results that differ from what it
-// holds. Used under the log's lock alone.
+// station only the results that differ from what it holds, without the
+// station's locks: every reader of the log's stations holds the log's lock,
+// under which alone this is used.
 #include <climits>
 #include <cstddef>
 #include <map>

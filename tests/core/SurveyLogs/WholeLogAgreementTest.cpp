@@ -3,12 +3,17 @@
 // position, closure, section and left/right within 1e-9 m, its dog leg and
 // closure direction within 1e-9 degrees, on the ISCWSA wells and on random
 // logs of 1,000 to 1,000,000 stations, for every vector version this
-// processor runs and through a survey log's own recalculation.
+// processor runs and through a survey log's own recalculation. Then every
+// way the program calculates a log (station by station, each vector
+// version, the whole log, the whole log again after a new plane, tie-in or
+// method) on one designed well of 1,000 to 1,000,000 stations, against the
+// station-by-station calculation, each with its worst difference printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <random>
 #include <string>
@@ -73,6 +78,7 @@ TStep MinimumCurvature(double md, const TAngles& a1, const TAngles& a2)
 
 struct TResult {
     double north, east, vertical, dogLeg, distance, direction, section, leftRight;
+    double course = 0;
 };
 
 // Element 0 is the tie-in, at `start`.
@@ -82,10 +88,10 @@ struct TLog {
     double startNorth = 0, startEast = 0, startVertical = 0;
 };
 
-std::vector<TResult> Reference(const TLog& log, double plane)
+// `take(result)` for each station after the tie-in, in order.
+template <class TTake>
+void ReferenceRun(const TLog& log, double plane, const TTake& take)
 {
-    std::vector<TResult> out;
-    out.reserve(log.depth.size());
     double n = log.startNorth, e = log.startEast, v = log.startVertical;
     Scalar::TAngles before = Scalar::Of(log.inc[0], log.azi[0]);
     for (std::size_t k = 1; k < log.depth.size(); ++k) {
@@ -97,37 +103,74 @@ std::vector<TResult> Reference(const TLog& log, double plane)
         const double north = std::fabs(n) < 0.00001 ? 0.00001 : n;
         const double direction = std::fmod(std::atan2(e, north) + 4 * Pi, 2 * Pi);
         const double distance = std::sqrt(north * north + e * e);
-        out.push_back({n, e, v, step.dogLeg, distance, direction, std::cos(plane - direction) * distance,
-                       -std::sin(plane - direction) * distance});
+        take(TResult{n, e, v, step.dogLeg, distance, direction, std::cos(plane - direction) * distance,
+                     -std::sin(plane - direction) * distance, log.depth[k] - log.depth[k - 1]});
         before = here;
     }
+}
+
+std::vector<TResult> Reference(const TLog& log, double plane)
+{
+    std::vector<TResult> out;
+    out.reserve(log.depth.size());
+    ReferenceRun(log, plane, [&out](const TResult& r) { out.push_back(r); });
     return out;
 }
 
-// Every station within the tolerances; on failure, the first station out of
-// them and the worst differences.
-// `got(k)`: the result of station k + 1.
-template <class TGot>
-void ExpectAgreement(std::size_t count, const TGot& got, const std::vector<TResult>& want)
-{
-    ASSERT_EQ(count, want.size());
+struct TWorst {
     double metres = 0, degrees = 0;
-    std::size_t first = count;
-    for (std::size_t k = 0; k < count; ++k) {
-        const TResult g = got(k);
-        const TResult& w = want[k];
-        const double m = std::max({std::fabs(g.north - w.north), std::fabs(g.east - w.east),
-                                   std::fabs(g.vertical - w.vertical), std::fabs(g.distance - w.distance),
-                                   std::fabs(g.section - w.section), std::fabs(g.leftRight - w.leftRight)});
+};
+
+// The results of one calculation taken station by station against the
+// wanted ones: the worst differences and the first station out of the
+// tolerances.
+class TAgreement {
+public:
+    explicit TAgreement(const std::vector<TResult>& want) : want_(want) {}
+
+    // The result of the next station.
+    void Take(const TResult& g)
+    {
+        const std::size_t k = count_++;
+        if (k >= want_.size()) return;
+        const TResult& w = want_[k];
+        const double m =
+            std::max({std::fabs(g.north - w.north), std::fabs(g.east - w.east), std::fabs(g.vertical - w.vertical),
+                      std::fabs(g.distance - w.distance), std::fabs(g.section - w.section),
+                      std::fabs(g.leftRight - w.leftRight), std::fabs(g.course - w.course)});
         const double d = std::max(std::fabs(g.dogLeg - w.dogLeg),
                                   std::fabs(std::remainder(g.direction - w.direction, 2 * Pi))) / Deg;
         // NaN differences count as failures.
-        if (!(m <= MetresTolerance && d <= DegreesTolerance) && first == count) first = k;
-        metres = std::max(metres, m);
-        degrees = std::max(degrees, d);
+        if (!(m <= MetresTolerance && d <= DegreesTolerance) && first_ == NoStation) first_ = k;
+        worst_.metres = std::max(worst_.metres, m);
+        worst_.degrees = std::max(worst_.degrees, d);
     }
-    EXPECT_EQ(first, count) << "station " << first + 1 << " of " << count << "; worst " << metres
-                                 << " m, " << degrees << " deg";
+
+    // Every station taken and within the tolerances; on failure, the first
+    // station out of them and the worst differences. Returns the worst differences.
+    TWorst Expect() const
+    {
+        EXPECT_EQ(count_, want_.size()) << "stations calculated";
+        EXPECT_EQ(first_, NoStation) << "station " << first_ + 1 << " of " << count_ << "; worst " << worst_.metres
+                                     << " m, " << worst_.degrees << " deg";
+        return worst_;
+    }
+
+private:
+    static constexpr std::size_t NoStation = SIZE_MAX;
+    const std::vector<TResult>& want_;
+    std::size_t count_ = 0;
+    std::size_t first_ = NoStation;
+    TWorst worst_;
+};
+
+// `got(k)`: the result of station k + 1.
+template <class TGot>
+TWorst ExpectAgreement(std::size_t count, const TGot& got, const std::vector<TResult>& want)
+{
+    TAgreement agreement(want);
+    for (std::size_t k = 0; k < count; ++k) agreement.Take(got(k));
+    return agreement.Expect();
 }
 
 TLog IscwsaLog(const std::string& file)
@@ -183,15 +226,27 @@ TLog RandomLog(std::size_t stations, std::uint64_t seed, bool zeroCourses, bool 
     return log;
 }
 
-// The run straight over the log's arrays with one vector version, checked
-// against `want`.
-void ExpectArrayRunAgrees(const TLog& log, double plane, SurveyCourse::TMinimumCurvatureKernelFunction kernel,
-                          const std::vector<TResult>& want)
+// The run straight over the log's arrays with one vector version; the
+// arrays are kept for the next run.
+struct TArrayRun {
+    std::vector<double> working, results;
+    SurveyCourse::TCourseArrays run;
+
+    void Run(const TLog& log, double plane, SurveyCourse::TMinimumCurvatureKernelFunction kernel);
+    std::size_t Count() const { return run.stations - 1; }
+    TResult At(std::size_t k) const
+    {
+        const auto r = run.Results();
+        return {r[1][k], r[2][k], r[3][k], r[4][k], r[5][k], r[6][k], r[7][k], r[8][k], r[0][k]};
+    }
+};
+
+void TArrayRun::Run(const TLog& log, double plane, SurveyCourse::TMinimumCurvatureKernelFunction kernel)
 {
     const std::size_t stations = log.depth.size();
-    std::vector<double> working(SurveyCourse::TCourseArrays::WorkingArrays * stations);
-    std::vector<double> results(SurveyCourse::TCourseArrays::ResultArrays * (stations - 1));
-    SurveyCourse::TCourseArrays run;
+    working.resize(SurveyCourse::TCourseArrays::WorkingArrays * stations);
+    results.resize(SurveyCourse::TCourseArrays::ResultArrays * (stations - 1));
+    run = {};
     run.stations = stations;
     run.depth = log.depth.data();
     run.inclination = log.inc.data();
@@ -201,30 +256,134 @@ void ExpectArrayRunAgrees(const TLog& log, double plane, SurveyCourse::TMinimumC
     run.startVertical = log.startVertical;
     run.plane = plane;
     run.Place(working.data(), results.data(), stations);
-    const auto r = run.Results();
     SurveyCourse::CalculateRun(SurveyCourse::EMethod::MinimumCurvature, run, kernel);
-    ExpectAgreement(
-        stations - 1,
-        [&r](std::size_t k) { return TResult{r[1][k], r[2][k], r[3][k], r[4][k], r[5][k], r[6][k], r[7][k], r[8][k]}; },
-        want);
+}
+
+TWorst ExpectArrayRunAgrees(const TLog& log, double plane, SurveyCourse::TMinimumCurvatureKernelFunction kernel,
+                            const std::vector<TResult>& want, TArrayRun& arrays)
+{
+    arrays.Run(log, plane, kernel);
+    return ExpectAgreement(
+        arrays.Count(), [&arrays](std::size_t k) { return arrays.At(k); }, want);
+}
+
+void ExpectArrayRunAgrees(const TLog& log, double plane, SurveyCourse::TMinimumCurvatureKernelFunction kernel,
+                          const std::vector<TResult>& want)
+{
+    TArrayRun arrays;
+    ExpectArrayRunAgrees(log, plane, kernel, want, arrays);
+}
+
+TResult ResultOf(const TSurveyLogStation& s)
+{
+    return {s.GetNorthSouth(),      s.GetEastWest(),        s.GetTrueVerticalDepth(),
+            s.GetDogLeg(),          s.GetClosureDistance(), s.GetClosureDirection(),
+            s.GetVerticalSection(), s.GetLeftRight(),       s.GetCourseLength()};
+}
+
+TSurveyLogStation TieIn(const TLog& log)
+{
+    TSurveyLogStation tieIn(log.depth[0], log.inc[0], log.azi[0]);
+    tieIn.SetCoordinates(log.startNorth, log.startEast, log.startVertical);
+    return tieIn;
+}
+
+void Configure(TSurveyLog& survey, const TLog& log, double plane, std::uint16_t method)
+{
+    survey.SetSettings(TieIn(log), plane, method, TSurveyLogSettings::ActiveSurvey, 10, 0, 0xFF);
+}
+
+// `take(result)` for each of the log's stations in order, read in place.
+template <class TTake>
+void VisitResults(const TSurveyLog& survey, const TTake& take)
+{
+    survey.VisitStations([&take](const TSurveyLogStation& s, int, bool isTieIn) {
+        if (!isTieIn) take(ResultOf(s));
+    });
+}
+
+std::vector<TResult> Results(const TSurveyLog& survey)
+{
+    std::vector<TResult> out;
+    out.reserve(static_cast<std::size_t>(survey.GetStationCount()));
+    VisitResults(survey, [&out](const TResult& r) { out.push_back(r); });
+    return out;
+}
+
+void AddStations(TSurveyLog& survey, const TLog& log)
+{
+    for (std::size_t k = 1; k < log.depth.size(); ++k)
+        survey.AddStation(TSurveyLogStation(log.depth[k], log.inc[k], log.azi[k]));
 }
 
 std::vector<TResult> SurveyLogRun(const TLog& log, double plane)
 {
     TSurveyLog survey(0xFF, "Agreement");
-    TSurveyLogStation tieIn(log.depth[0], log.inc[0], log.azi[0]);
-    tieIn.SetCoordinates(log.startNorth, log.startEast, log.startVertical);
-    survey.SetSettings(tieIn, plane, TSurveyLogStation::MinimumCurvature, TSurveyLogSettings::ActiveSurvey, 10, 0,
-                       0xFF);
-    for (std::size_t k = 1; k < log.depth.size(); ++k)
-        survey.AddStation(TSurveyLogStation(log.depth[k], log.inc[k], log.azi[k]));
+    Configure(survey, log, plane, TSurveyLogStation::MinimumCurvature);
+    AddStations(survey, log);
     survey.Recalculate();
-    std::vector<TResult> out;
-    out.reserve(log.depth.size());
-    for (const TSurveyLogStation& s : survey.CopyStations())
-        out.push_back({s.GetNorthSouth(), s.GetEastWest(), s.GetTrueVerticalDepth(), s.GetDogLeg(),
-                       s.GetClosureDistance(), s.GetClosureDirection(), s.GetVerticalSection(), s.GetLeftRight()});
-    return out;
+    return Results(survey);
+}
+
+// One well of `stations` stations along about 6 km of hole from a tie-in at
+// 100 m, the same well for every count (the stations closer together the
+// more there are): a vertical top, a near-vertical stretch, a build-up to
+// 35 deg, a hold, a turn from 340 deg through north to 25 deg while building
+// on, a near-horizontal stretch either side of 90 deg, and a turn back
+// through north. Each station's angles carry a little measurement noise, so
+// some courses fall within the straight limit and most do not.
+TLog DesignedWell(std::size_t stations)
+{
+    struct TShape {
+        double at, inc, azi;  // share of the hole; degrees, the azimuth unwrapped
+    };
+    static constexpr TShape Shape[] = {{0.00, 0, 0},      {0.03, 0, 0},     {0.04, 0.3, 200}, {0.10, 0.6, 250},
+                                       {0.25, 35, 340},   {0.40, 35, 340},  {0.55, 60, 385},  {0.68, 89.6, 385},
+                                       {0.85, 90.4, 390}, {1.00, 88.0, 330}};
+    constexpr double Hole = 6000;
+    std::mt19937_64 rng(stations);
+    std::uniform_real_distribution<double> spacing(0.8, 1.2);
+    std::normal_distribution<double> noise(0, 0.01);
+    TLog log{std::to_string(stations) + " stations of the designed well", {100}, {0}, {0}};
+    log.startNorth = 3.5;
+    log.startEast = -1.25;
+    log.startVertical = 99.8;
+    for (auto* v : {&log.depth, &log.inc, &log.azi}) v->reserve(stations + 1);
+    std::size_t leg = 0;
+    for (std::size_t k = 1; k <= stations; ++k) {
+        const double at = static_cast<double>(k) / static_cast<double>(stations);
+        while (Shape[leg + 1].at < at) ++leg;
+        const TShape& a = Shape[leg];
+        const TShape& b = Shape[leg + 1];
+        const double t = (at - a.at) / (b.at - a.at);
+        log.depth.push_back(log.depth.back() + Hole / static_cast<double>(stations) * spacing(rng));
+        // The vertical top is measured as exactly vertical.
+        const bool vertical = b.inc == 0;
+        const double inc = vertical ? 0.0 : std::max(0.0, a.inc + (b.inc - a.inc) * t + noise(rng));
+        const double azi = std::fmod(a.azi + (b.azi - a.azi) * t + noise(rng) + 720, 360);
+        // The angles as a station holds them, so every calculation starts
+        // from the same bits: on courses of millimetres a last-place change
+        // of an angle moves the dog leg per 30 m by more than 1e-9 deg.
+        log.inc.push_back(TStationOrientation::WrapHalfTurn(inc * Deg));
+        log.azi.push_back(TStationOrientation::WrapFullTurn(azi * Deg));
+    }
+    return log;
+}
+
+// The stations one by one, each from the one above (the first from the
+// tie-in): the calculation a station gets on its own. Into `out`, whose
+// memory is used again.
+void StationByStation(const TLog& log, double plane, std::vector<TResult>& out)
+{
+    out.clear();
+    out.reserve(log.depth.size() - 1);
+    TSurveyLogStation previous = TieIn(log);
+    for (std::size_t k = 1; k < log.depth.size(); ++k) {
+        TSurveyLogStation here(log.depth[k], log.inc[k], log.azi[k]);
+        here.CalculatePosition(plane, previous, TSurveyLogStation::MinimumCurvature);
+        out.push_back(ResultOf(here));
+        previous = here;
+    }
 }
 
 }  // namespace
@@ -269,3 +428,73 @@ TEST(WholeLogAgreement, ASurveyLogsRecalculationAgreesWithTheScalarCalculation)
         ExpectAgreement(got.size(), [&got](std::size_t k) { return got[k]; }, Reference(log, 305 * Deg));
     }
 }
+
+// Every way the program calculates a log's stations, on the designed well,
+// against the station-by-station calculation.
+class CalculationPaths : public testing::TestWithParam<std::size_t> {
+protected:
+    void Report(const std::string& path, const TWorst& worst)
+    {
+        std::printf("[  worst   ] %zu stations, %s: %.3g m, %.3g deg\n", GetParam(), path.c_str(), worst.metres,
+                    worst.degrees);
+    }
+    // The results the log's stations hold against `want`.
+    void Check(const std::string& path, const TSurveyLog& survey, const std::vector<TResult>& want)
+    {
+        SCOPED_TRACE(path);
+        TAgreement agreement(want);
+        VisitResults(survey, [&agreement](const TResult& r) { agreement.Take(r); });
+        Report(path, agreement.Expect());
+    }
+};
+
+TEST_P(CalculationPaths, EveryPathAgreesWithTheStationByStationCalculation)
+{
+    TLog log = DesignedWell(GetParam());
+    const double plane = 305 * Deg;
+    const double newPlane = 47 * Deg;
+    std::vector<TResult> want;
+    StationByStation(log, plane, want);
+    {
+        SCOPED_TRACE("the C library's functions");
+        TAgreement agreement(want);
+        ReferenceRun(log, plane, [&agreement](const TResult& r) { agreement.Take(r); });
+        Report("the C library's functions", agreement.Expect());
+    }
+    TArrayRun arrays;
+    for (const auto& kernel : SurveyCourse::MinimumCurvatureKernels()) {
+        const std::string path = "the run over arrays, " + kernel.name;
+        SCOPED_TRACE(path);
+        Report(path, ExpectArrayRunAgrees(log, plane, kernel.run, want, arrays));
+    }
+    arrays = {};
+
+    TSurveyLog survey(0xFF, "Agreement");
+    Configure(survey, log, plane, TSurveyLogStation::MinimumCurvature);
+    AddStations(survey, log);
+    survey.Recalculate();
+    Check("the whole log", survey, want);
+
+    // Every station's closure changes; its position does not.
+    StationByStation(log, newPlane, want);
+    Configure(survey, log, newPlane, TSurveyLogStation::MinimumCurvature);
+    Check("the whole log with a new plane", survey, want);
+
+    // Every station's position changes.
+    log.startNorth += 250.5;
+    log.startEast -= 40.25;
+    log.startVertical += 3;
+    StationByStation(log, newPlane, want);
+    Configure(survey, log, newPlane, TSurveyLogStation::MinimumCurvature);
+    Check("the whole log with a new tie-in", survey, want);
+
+    // Every station's course and closure changes twice.
+    Configure(survey, log, newPlane, TSurveyLogStation::RadiusOfCurvature);
+    Configure(survey, log, newPlane, TSurveyLogStation::MinimumCurvature);
+    Check("the whole log with another method and back", survey, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesignedWell, CalculationPaths, testing::Values(1000, 10000, 100000, 1000000),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+    return std::to_string(info.param) + "Stations";
+});
