@@ -1,5 +1,7 @@
 #include "tests/support/FakeUiThread.h"
 
+#include <chrono>
+
 #include "tests/support/WaitUntil.h"
 
 TFakeUiThread::TFakeUiThread() : qvp::TQueuedUiDispatcher(std::thread::id())
@@ -22,8 +24,11 @@ TFakeUiThread::~TFakeUiThread()
 
 void TFakeUiThread::Pause()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     paused_ = true;
+    if (std::this_thread::get_id() == threadId_) return;
+    // The guard is against a hang only.
+    wake_.wait_for(lock, std::chrono::seconds(90), [this] { return !draining_ || stop_; });
 }
 
 void TFakeUiThread::Resume()
@@ -88,7 +93,13 @@ void TFakeUiThread::Loop()
             wake_.wait(lock, [this] { return stop_ || (woken_ && !paused_); });
             if (stop_) return;
             woken_ = false;
+            draining_ = true;
         }
         RunPending();
+        {
+            std::lock_guard lock(mutex_);
+            draining_ = false;
+        }
+        wake_.notify_all();
     }
 }

@@ -18,6 +18,8 @@ public:
     std::thread::id ThreadId() const { return threadId_; }
 
     // Holds queued calls until Resume: the user-interface thread is "busy".
+    // Called from another thread, it returns once a run of calls under way has
+    // ended: that run would also take calls queued after the pause.
     void Pause();
     void Resume();
 
@@ -48,6 +50,7 @@ private:
     bool stop_ = false;
     bool paused_ = false;
     bool woken_ = false;
+    bool draining_ = false;  // the loop is running queued calls
     int processCount_ = 0;
     std::thread::id threadId_;
     std::thread thread_;
