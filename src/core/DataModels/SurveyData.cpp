@@ -84,7 +84,7 @@ std::size_t SurveyLogsDigest(const TSurveyLogs& logs)
         std::size_t stations = 0;
         TJson rest = TJson::object();
         log.WriteJsonPieces(
-            [&stations](const TJson& element) { MixIntoDocumentDigest(stations, std::hash<TJson>{}(element)); }, rest);
+            [&stations](TJson&& element) { MixIntoDocumentDigest(stations, std::hash<TJson>{}(element)); }, rest);
         // The list first, as TSurveyLog::WriteJson writes it.
         MixIntoDocumentDigest(digest, std::hash<std::string>{}(SelectedStationsKey));
         MixIntoDocumentDigest(digest, stations);

@@ -189,24 +189,21 @@ bool TSurveyLog::ReadJson(const TJson& object, std::int32_t firstFreeNumber, std
 
 void TSurveyLog::WriteJson(TJson& object) const
 {
-    TMXLock guard(logLock_);
     TJson array = TJson::array();
-    for (const auto& [key, station] : stations_) {
-        TJson element = TJson::object();
-        station.WriteJson(element);
-        array.push_back(std::move(element));
-    }
+    TJson settings = TJson::object();
+    WriteJsonPieces([&array](TJson&& element) { array.push_back(std::move(element)); }, settings);
+    // The list first: the file's order.
     object["Selected Stations"] = std::move(array);
-    settings_.WriteJson(object);
+    for (auto& [key, value] : settings.items()) object[key] = std::move(value);
 }
 
-void TSurveyLog::WriteJsonPieces(const std::function<void(const TJson& element)>& station, TJson& rest) const
+void TSurveyLog::WriteJsonPieces(const std::function<void(TJson&& element)>& station, TJson& rest) const
 {
     TMXLock guard(logLock_);
     for (const auto& entry : stations_) {
         TJson element = TJson::object();
         entry.second.WriteJson(element);
-        station(element);
+        station(std::move(element));
     }
     settings_.WriteJson(rest);
 }

@@ -41,7 +41,7 @@ public:
     void WriteJson(TJson& object) const;
     // What WriteJson writes, never its list whole: each station's element of
     // "Selected Stations" in turn, then the members after the list into `rest`.
-    void WriteJsonPieces(const std::function<void(const TJson& element)>& station, TJson& rest) const;
+    void WriteJsonPieces(const std::function<void(TJson&& element)>& station, TJson& rest) const;
     // The largest measured depth an import takes, in the file's unit (metres
     // or feet): far beyond any borehole (the deepest are some 12 km), and
     // well inside the millimetre depth keys.
