@@ -1,5 +1,6 @@
 #include "gui/QtPlatform/GridPanel.h"
 
+#include "gui/QtPlatform/ClockLabel.h"
 #include "gui/QtPlatform/ResizeWatch.h"
 
 QWidget* GridPanel(QWidget* parent, const char* name, std::initializer_list<int> columns,
@@ -34,7 +35,7 @@ QLabel* PlaceSteadyLabel(QWidget* panel, const char* name, const QString& text, 
     // layout, at a fixed size, which a new text leaves alone.
     auto* cell = new QWidget(panel);
     cell->setObjectName(QString::fromLatin1(name) + QStringLiteral("Cell"));
-    auto* label = Named(new QLabel(text, cell), name);
+    auto* label = Named(new TClockLabel(text, cell), name);
     // Its own background: a new text repaints the label, not the panels below it.
     label->setAutoFillBackground(true);
     new TResizeWatch(cell, [cell, label] { label->setFixedSize(cell->size()); });

@@ -26,5 +26,6 @@ void PlaceSpan(QWidget* panel, QWidget* child, int row, int column, int rowSpan,
 // A label whose text changes while nothing else does (a clock), filling the
 // cell: it keeps the size the cell is given, so a new text repaints the label
 // alone. A label in a layout has the whole window laid out again at every
-// new text, though its size never changes.
+// new text, though its size never changes. Its digits and colons are drawn
+// from images made once (a clock ticks for as long as the program runs).
 QLabel* PlaceSteadyLabel(QWidget* panel, const char* name, const QString& text, int row, int column);
