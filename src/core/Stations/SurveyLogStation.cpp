@@ -34,6 +34,26 @@ TSurveyLogStation::TSurveyLogStation(const TJson& object, const std::string& sur
 {
 }
 
+TSurveyLogStation::TSurveyLogStation(const TStored& stored, const std::string& surveyName, std::int32_t stationNumber,
+                                     std::uint32_t index)
+    : surveyName_(surveyName), rawData_(stored.rawData), comment_(stored.comment)
+{
+    SetDepthAndCourseLength(stored.depth, stored.courseLength);
+    SetTimestamp(stored.timestamp);
+    SetTimeOffset(stored.timeOffset);
+    SetStationNumber(stationNumber);
+    SetIndex(index);
+    SetStored(stored.angles);
+    SurveyCourse::TClosure closure;
+    closure.distance = stored.closureDistance;
+    closure.direction = stored.closureDirection;
+    closure.section = stored.verticalSection;
+    closure.leftRight = stored.leftRight;
+    SetCalculated(stored.northSouth, stored.eastWest, stored.trueVerticalDepth, stored.dogLeg, closure);
+    SetAccelComponents(stored.accel[0], stored.accel[1], stored.accel[2]);
+    SetGyroFromTotal(stored.gyro[0], stored.gyro[1], stored.gyro[2]);
+}
+
 TSurveyLogStation::TSurveyLogStation(double depth, double inclination, double azimuth)
 {
     SetAzimuth(azimuth);

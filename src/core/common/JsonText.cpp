@@ -11,7 +11,12 @@ std::string JsonIntText(std::int64_t value) { return fmt::format("{}", value); }
 
 std::int32_t JsonReadTruncatedInt(const std::string& key, const TJson* object)
 {
-    const double v = std::trunc(JsonReadDouble(key, object));
+    return JsonTruncatedInt(JsonReadDouble(key, object));
+}
+
+std::int32_t JsonTruncatedInt(double value)
+{
+    const double v = std::trunc(value);
     if (!(v >= INT32_MIN)) return INT32_MIN;
     if (!(v <= INT32_MAX)) return INT32_MAX;
     return static_cast<std::int32_t>(v);

@@ -14,6 +14,8 @@ std::string JsonIntText(std::int64_t value);
 // A number member truncated toward zero and kept inside the 32-bit range
 // (not-a-number reads as the lowest value); 0 when missing or unreadable.
 std::int32_t JsonReadTruncatedInt(const std::string& key, const TJson* object);
+// The same of a number already read.
+std::int32_t JsonTruncatedInt(double value);
 // A free text member: the string's own contents when it is a JSON string, so
 // quotes and backslashes in a comment survive any number of save and load
 // cycles; otherwise as JsonReadString.
