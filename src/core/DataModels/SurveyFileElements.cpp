@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/common/JsonHash.h"
 #include "core/common/JsonHelper.h"
 #include "core/common/JsonText.h"
 #include "platform/Regional.h"
@@ -127,14 +128,6 @@ constexpr std::array<TMember, LogMemberCount> LogMembers = {{
     {"Raw Data", EText::Code},
     {"Comment", EText::Free},
 }};
-
-std::size_t HashCombine(std::size_t seed, std::size_t h)
-{
-    seed ^= h + 0x9e3779b9 + (seed << 6U) + (seed >> 2U);
-    return seed;
-}
-
-std::size_t TypeCode(TJson::value_t type) { return static_cast<std::size_t>(type); }
 
 template <std::size_t N>
 std::array<std::size_t, N> KeyHashes(const std::array<TMember, N>& members)
@@ -260,29 +253,23 @@ bool ReadMembers(std::string_view text, const std::array<TMember, N>& members,
 {
     TElementCursor cursor(text);
     if (!cursor.Take('{')) return false;
-    std::size_t seed = HashCombine(TypeCode(TJson::value_t::object), N);
+    std::size_t seed = JsonObjectHashStart(N);
     std::size_t nextVector = 0;
     for (std::size_t m = 0; m < N; ++m) {
         std::string_view key;
         if ((m > 0 && !cursor.Take(',')) || !cursor.Text(key) || key != members[m].key || !cursor.Take(':'))
             return false;
-        seed = HashCombine(seed, keyHashes[m]);
         if (members[m].text == EText::Vector) {
             TQualityControl::TVector& vector = *vectors[nextVector++];
             if (!cursor.Take('[')) return false;
-            std::size_t list = HashCombine(TypeCode(TJson::value_t::array), vector.size());
-            for (std::size_t k = 0; k < vector.size(); ++k) {
+            for (std::size_t k = 0; k < vector.size(); ++k)
                 if ((k > 0 && !cursor.Take(',')) || !cursor.Decimal(vector[k])) return false;
-                list = HashCombine(list,
-                                   HashCombine(TypeCode(TJson::value_t::number_float), std::hash<double>{}(vector[k])));
-            }
             if (!cursor.Take(']')) return false;
-            seed = HashCombine(seed, list);
+            seed = JsonMemberHash(seed, keyHashes[m], JsonDoublesHash(vector));
             continue;
         }
         if (!cursor.Text(texts[m]) || !Holds(members[m].text, texts[m])) return false;
-        seed =
-            HashCombine(seed, HashCombine(TypeCode(TJson::value_t::string), std::hash<std::string_view>{}(texts[m])));
+        seed = JsonMemberHash(seed, keyHashes[m], JsonTextHash(texts[m]));
     }
     if (!cursor.Take('}') || !cursor.AtEnd()) return false;
     hash = seed;

@@ -265,6 +265,20 @@ void TStationOrientation::WriteJson(TJson& object) const
     object["Inc Manual"] = JsonDoubleText(manualInclination_);
 }
 
+std::size_t TStationOrientation::HashJsonMembers(std::size_t seed) const
+{
+    TMXLock guard(orientationLock_);
+    seed = JsonDoubleMemberHash(seed, "Azimuth", azimuth_);
+    seed = JsonDoubleMemberHash(seed, "Azimuth Offset", azimuthOffset_);
+    seed = JsonDoubleMemberHash(seed, "Gyro TF", gyroToolFace_);
+    seed = JsonDoubleMemberHash(seed, "Inclination", inclination_);
+    seed = JsonDoubleMemberHash(seed, "Inclination Offset", inclinationOffset_);
+    seed = JsonDoubleMemberHash(seed, "Grav TF", gravityToolFace_);
+    seed = JsonDoubleMemberHash(seed, "Tool Face Offset", toolFaceOffset_);
+    seed = JsonDoubleMemberHash(seed, "Azim Manual", manualAzimuth_);
+    return JsonDoubleMemberHash(seed, "Inc Manual", manualInclination_);
+}
+
 void TStationOrientation::ReadJson(const TJson& object)
 {
     TStored stored;

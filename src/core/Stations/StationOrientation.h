@@ -75,6 +75,8 @@ public:
     bool operator==(const TStationOrientation& other) const;
 
     void WriteJson(TJson& object) const;
+    // The members WriteJson writes, taken into an object's std::hash `seed`.
+    std::size_t HashJsonMembers(std::size_t seed) const;
     void ReadJson(const TJson& object);
 
     std::string GetAzimuthText(int digits, bool notApplicable) const;

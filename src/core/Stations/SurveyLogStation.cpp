@@ -9,6 +9,7 @@
 #include "core/Stations/RatioColours.h"
 #include "core/Stations/StationIndex.h"
 #include "core/common/Convert.h"
+#include "core/common/JsonHash.h"
 #include "core/common/JsonText.h"
 #include "platform/Regional.h"
 
@@ -140,6 +141,19 @@ void TSurveyLogStation::WriteJson(TJson& object) const
     TMXLock guard(stationLock_);
     object["Raw Data"] = rawData_;
     object["Comment"] = comment_;
+}
+
+std::size_t TSurveyLogStation::JsonHash() const
+{
+    // Base 6, position 8, orientation 9, quality 2 and the two texts.
+    constexpr std::size_t Members = 27;
+    std::size_t seed = JsonObjectHashStart(Members);
+    seed = TBaseStation::HashJsonMembers(seed);
+    seed = TStationPosition::HashJsonMembers(seed);
+    seed = TQualityControl::HashJsonMembers(seed);
+    TMXLock guard(stationLock_);
+    seed = JsonMemberHash(seed, std::hash<std::string_view>{}("Raw Data"), JsonTextHash(rawData_));
+    return JsonMemberHash(seed, std::hash<std::string_view>{}("Comment"), JsonTextHash(comment_));
 }
 
 void TSurveyLogStation::WriteExportLine(std::ostream& out, bool metric) const

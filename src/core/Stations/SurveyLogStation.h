@@ -72,6 +72,8 @@ public:
     bool operator==(const TSurveyLogStation& other) const;
 
     void WriteJson(TJson& object) const;
+    // std::hash of what WriteJson writes into an empty object, without writing it.
+    std::size_t JsonHash() const;
     // Depth, azimuth and inclination in degrees separated by ", ", ended by CR.
     void WriteExportLine(std::ostream& out, bool metric) const;
 

@@ -2,12 +2,39 @@
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include <fmt/format.h>
+
+#include "core/common/JsonHash.h"
 
 std::string JsonDoubleText(double value) { return fmt::format("{:.15g}", value); }
 
 std::string JsonIntText(std::int64_t value) { return fmt::format("{}", value); }
+
+std::size_t JsonDoubleTextHash(double value)
+{
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), "{:.15g}", value);
+    return JsonTextHash(std::string_view(text.data(), text.size()));
+}
+
+std::size_t JsonIntTextHash(std::int64_t value)
+{
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), "{}", value);
+    return JsonTextHash(std::string_view(text.data(), text.size()));
+}
+
+std::size_t JsonDoubleMemberHash(std::size_t seed, std::string_view key, double value)
+{
+    return JsonMemberHash(seed, std::hash<std::string_view>{}(key), JsonDoubleTextHash(value));
+}
+
+std::size_t JsonIntMemberHash(std::size_t seed, std::string_view key, std::int64_t value)
+{
+    return JsonMemberHash(seed, std::hash<std::string_view>{}(key), JsonIntTextHash(value));
+}
 
 std::int32_t JsonReadTruncatedInt(const std::string& key, const TJson* object)
 {

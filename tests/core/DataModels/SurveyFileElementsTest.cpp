@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -313,5 +314,33 @@ TEST(SurveyFileElements, LogStationsReadStraightOnlyAsASaveWritesThemAndAlwaysAs
         ASSERT_EQ(blocks.size(), 1u);
         ASSERT_EQ(blocks.front().size(), 1u);
         ExpectSameStation(blocks.front().begin()->second, general, "loaded");
+    }
+}
+
+// A log's station hashes as the element it writes, whatever its values: the
+// close question compares the logs by these hashes with what was saved.
+TEST(SurveyFileElements, LogStationHashesAsTheElementItWrites)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<TSurveyLogStation> stations;
+    stations.emplace_back();
+    stations.emplace_back(SavedLogElement(), "Well 7", 31, 4);
+    stations.emplace_back(-0.0, 3.0, 6.2);
+    TSurveyLogStation odd(nan, inf, -inf);
+    odd.SetPosition(1e300, -1e-300, nan, inf, 0.5);
+    odd.SetAccelComponents(nan, -0.0, 1e-320);
+    odd.SetGyroFromTotal(1.0, 2.0, 1.0);
+    odd.SetTimestamp(-2147483647 - 1);
+    odd.SetIndex(4294967295u);
+    stations.push_back(odd);
+    TJson escaped = SavedLogElement();
+    escaped["Comment"] = "a \"quoted\" \\ 30\xC2\xB0\n";
+    escaped["Raw Data"] = "";
+    stations.emplace_back(escaped, "W", -5, 0);
+    for (std::size_t n = 0; n < stations.size(); ++n) {
+        TJson element = TJson::object();
+        stations[n].WriteJson(element);
+        EXPECT_EQ(stations[n].JsonHash(), std::hash<TJson>{}(element)) << "station " << n << ": " << element.dump();
     }
 }
