@@ -7,7 +7,8 @@
 // bound (copying and writing a value go down it on the stack). A raw
 // station read straight from its text (an input that is one element, or the
 // stations of a file the load takes) is the station, number and hash the
-// JSON reading makes of the same element. Each
+// JSON reading makes of the same element, and a log's station hashes as
+// the element it writes. Each
 // input gets a fresh document, settings and calibration folder, so a
 // finding reproduces from its one file.
 #include <algorithm>
@@ -57,12 +58,10 @@ std::string StoredText(const TRawStation& station)
     return element.dump();
 }
 
-void CheckStationReadStraight(const std::string& text)
+// The element `text` parsed and checked as a station of a list; fails
+// the run when it is not.
+TJson CheckedElement(const std::string& text)
 {
-    TRawStation::TStored stored;
-    std::int32_t number = 0;
-    std::size_t hash = 0;
-    if (!TSurveyFileElements::ReadRawStation(text, stored, number, hash)) return;
     TJson element;
     std::string detail;
     if (TBoundedJson::Parse(text, TSurveyFile::MaxDepth, element, detail) != TBoundedJson::EParse::Done)
@@ -72,6 +71,37 @@ void CheckStationReadStraight(const std::string& text)
     } catch (const TSurveyFileShape::EError&) {
         FuzzFail("an element read straight passes the check of its members");
     }
+    return element;
+}
+
+std::string StoredText(const TSurveyLogStation& station)
+{
+    TJson element = TJson::object();
+    station.WriteJson(element);
+    if (station.JsonHash() != std::hash<TJson>{}(element)) FuzzFail("a log's station hashes as what it writes");
+    return element.dump();
+}
+
+void CheckLogStationReadStraight(const std::string& text)
+{
+    TSurveyLogStation::TStored stored;
+    std::int32_t number = 0;
+    if (!TSurveyFileElements::ReadLogStation(text, stored, number)) return;
+    const TJson element = CheckedElement(text);
+    if (number != JsonReadInt("Station Number", &element))
+        FuzzFail("a log's element read straight has the number its JSON gives");
+    if (StoredText(TSurveyLogStation(stored, "W", number, 7)) != StoredText(TSurveyLogStation(element, "W", number, 7)))
+        FuzzFail("a log's element read straight is the station its JSON makes");
+}
+
+void CheckStationReadStraight(const std::string& text)
+{
+    CheckLogStationReadStraight(text);
+    TRawStation::TStored stored;
+    std::int32_t number = 0;
+    std::size_t hash = 0;
+    if (!TSurveyFileElements::ReadRawStation(text, stored, number, hash)) return;
+    const TJson element = CheckedElement(text);
     if (hash != std::hash<TJson>{}(element)) FuzzFail("an element read straight hashes as its JSON");
     if (number != JsonReadInt("Station Number", &element))
         FuzzFail("an element read straight has the number its JSON gives");
