@@ -298,8 +298,18 @@ public:
 // The child of BM_OpenSurveyFile: opens the file args[0] of args[1] stations
 // with the folder args[2] as home; prints the seconds to a usable window,
 // the windows of long operations shown, and its peak resident memory in MiB.
+// Run by hand as `--write FILE COUNT` it writes the benchmark's survey file
+// of COUNT stations to FILE, for the opening to be measured on its own.
 int OpenFileChild(const std::vector<std::string>& args)
 {
+    if (args.size() == 3 && args[0] == "--write") {
+        const fs::path file = fs::absolute(args[1]);
+        const fs::path source = file.parent_path() / (file.filename().string() + ".source");
+        benchsurvey::WriteSurveyFile(source, file.string(), std::atoi(args[2].c_str()));
+        std::error_code error;
+        fs::remove_all(source, error);
+        return fs::exists(file) ? 0 : 1;
+    }
     if (args.size() != 3) return 2;
     const fs::path home = args[2];
     fs::create_directories(home);

@@ -32,6 +32,7 @@
 #include "bench/SyntheticSurveyFile.h"
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyFile.h"
+#include "core/DataModels/SurveyFileElements.h"
 #include "core/DataModels/SurveyFileReader.h"
 #include "core/DataModels/SurveyFileScanner.h"
 #include "core/common/BoundedJson.h"
@@ -216,10 +217,11 @@ BENCHMARK(BM_ParseFileOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 
 // The parse the load is held against, as fast as the load's own: the file
 // read piece by piece as the load reads it, its lists of stations found by
-// the load's scan, their elements parsed by the load's parser in blocks of
-// the load's size on every usable CPU (the scanning thread too, when the
-// helpers fall behind), and the rest of the document parsed; every tree
-// thrown away, nothing checked or built. What a load takes above it is its
+// the load's scan, their elements read as the load reads them (straight from
+// the text when written as a save writes them, else by the load's JSON
+// parser) in blocks of the load's size on every usable CPU (the scanning
+// thread too, when the helpers fall behind), and the rest of the document
+// parsed; every value and tree thrown away, no station built. What a load takes above it is its
 // checking and building. (The library's parse of the whole text on one
 // thread, above, is several times slower than the load: a load "within 1.2
 // times" that said nothing.)
@@ -306,14 +308,23 @@ private:
     }
     void Parse(const TBlock& block)
     {
+        TRawStation::TStored raw;
+        TSurveyLogStation::TStored logged;
+        std::int32_t number = 0;
+        std::size_t hash = 0;
         std::size_t from = 0;
         for (const std::size_t end : block.ends) {
+            const std::string_view text = std::string_view(block.text).substr(from, end - from);
+            from = end;
+            // The load's own reading of an element as a save writes it.
+            if (block.outer == 2 ? TSurveyFileElements::ReadRawStation(text, raw, number, hash)
+                                 : TSurveyFileElements::ReadLogStation(text, logged, number))
+                continue;
             TJson element;
             std::string detail;
-            if (TBoundedJson::Parse(std::string_view(block.text).substr(from, end - from), TSurveyFile::MaxDepth,
-                                    element, detail, block.outer) != TBoundedJson::EParse::Done)
+            if (TBoundedJson::Parse(text, TSurveyFile::MaxDepth, element, detail, block.outer) !=
+                TBoundedJson::EParse::Done)
                 failed_ = true;
-            from = end;
         }
     }
 

@@ -28,7 +28,32 @@ TRawStation::TRawStation(const TJson& element, std::int32_t stationNumber)
       TStationOrientation(element),
       TQualityControl(element)
 {
-    const std::string text = JsonReadText("Raw Packet String", &element);
+    ReadPacket(JsonReadText("Raw Packet String", &element));
+    temperature_ = JsonReadDouble("Temperature", &element);
+    measurementTime_ = JsonReadInt("Measurement Time", &element);
+    maxFlipCount_ = JsonReadInt("Max Flip Count", &element);
+    resultFit_ = JsonReadDouble("Result Fit", &element);
+}
+
+TRawStation::TRawStation(const TStored& stored, std::int32_t stationNumber)
+{
+    SetDepthAndCourseLength(stored.depth, stored.courseLength);
+    SetTimestamp(stored.timestamp);
+    SetTimeOffset(stored.timeOffset);
+    SetStationNumber(stationNumber);
+    SetIndex(static_cast<std::uint32_t>(stationNumber));
+    SetStored(stored.angles);
+    SetAccelComponents(stored.accel[0], stored.accel[1], stored.accel[2]);
+    SetGyroFromTotal(stored.gyro[0], stored.gyro[1], stored.gyro[2]);
+    ReadPacket(stored.packet);
+    temperature_ = stored.temperature;
+    measurementTime_ = stored.measurementTime;
+    maxFlipCount_ = stored.maxFlipCount;
+    resultFit_ = stored.resultFit;
+}
+
+void TRawStation::ReadPacket(const std::string& text)
+{
     try {
         packet_ = TGyroDataModel(text);
         SetTimestamp(static_cast<std::int32_t>(packet_.GetTimestamp()));
@@ -36,10 +61,6 @@ TRawStation::TRawStation(const TJson& element, std::int32_t stationNumber)
         // Kept with an empty packet; the stored time stamp is all there is.
         packet_ = TGyroDataModel();
     }
-    temperature_ = JsonReadDouble("Temperature", &element);
-    measurementTime_ = JsonReadInt("Measurement Time", &element);
-    maxFlipCount_ = JsonReadInt("Max Flip Count", &element);
-    resultFit_ = JsonReadDouble("Result Fit", &element);
 }
 
 TRawStation::TRawStation(const TRawStation& other)

@@ -23,6 +23,25 @@ public:
     // A station of a survey file, numbered `stationNumber`. A packet text that
     // does not decode leaves an empty packet and the stored time stamp.
     TRawStation(const TJson& element, std::int32_t stationNumber);
+    // Every value a survey file stores for a station, read from its text
+    // (SurveyFileElements.h).
+    struct TStored {
+        TStationOrientation::TStored angles;
+        double depth = 0;
+        double courseLength = 0;
+        std::int32_t timestamp = 0;
+        std::int32_t timeOffset = 0;
+        // "Raw Gyro" holds x, y and the total.
+        TQualityControl::TVector accel{};
+        TQualityControl::TVector gyro{};
+        double temperature = 0;
+        std::int32_t measurementTime = 0;
+        std::int32_t maxFlipCount = 0;
+        double resultFit = 0;
+        std::string packet;
+    };
+    // The station those values make, as the element's constructor makes it.
+    TRawStation(const TStored& stored, std::int32_t stationNumber);
     TRawStation(const TRawStation& other);
     TRawStation& operator=(const TRawStation& other);
     ~TRawStation();
@@ -62,6 +81,8 @@ public:
     void WriteJson(TJson& object) const;
 
 private:
+    void ReadPacket(const std::string& text);
+
     mutable TMutex stationLock_;
     TGyroDataModel packet_;
     double temperature_ = 0.0;

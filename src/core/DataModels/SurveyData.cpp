@@ -83,8 +83,7 @@ std::size_t SurveyLogsDigest(const TSurveyLogs& logs)
         MixIntoDocumentDigest(digest, std::hash<std::string>{}(name));
         std::size_t stations = 0;
         TJson rest = TJson::object();
-        log.WriteJsonPieces(
-            [&stations](TJson&& element) { MixIntoDocumentDigest(stations, std::hash<TJson>{}(element)); }, rest);
+        log.HashJsonPieces([&stations](std::size_t element) { MixIntoDocumentDigest(stations, element); }, rest);
         // The list first, as TSurveyLog::WriteJson writes it.
         MixIntoDocumentDigest(digest, std::hash<std::string>{}(SelectedStationsKey));
         MixIntoDocumentDigest(digest, stations);

@@ -16,6 +16,7 @@
 
 #include "core/DataModels/LoadProgress.h"
 #include "core/DataModels/SurveyFileContents.h"
+#include "core/DataModels/SurveyFileElements.h"
 #include "core/DataModels/SurveyFileScanner.h"
 #include "core/DataModels/SurveyFileShape.h"
 #include "core/Stations/DepthKey.h"
@@ -239,10 +240,28 @@ private:
         const TReadList& list = block.of;
         const std::string* log = list.rawStations ? nullptr : &list.log;
         if (list.rawStations) block.hashes.reserve(block.ends.size());
+        TRawStation::TStored raw;
+        TSurveyLogStation::TStored logged;
         std::size_t from = 0;
         for (std::size_t n = 0; n < block.ends.size(); ++n) {
             const std::string_view text = std::string_view(block.text).substr(from, block.ends[n] - from);
             from = block.ends[n];
+            // A station as a save writes it is read without a JSON tree.
+            const auto place = static_cast<std::int32_t>(block.first + n);
+            std::int32_t number = 0;
+            std::size_t hash = 0;
+            if (list.rawStations && TSurveyFileElements::ReadRawStation(text, raw, number, hash)) {
+                if (block.error) continue;
+                block.hashes.push_back(hash);
+                block.raw.try_emplace(block.raw.end(), place, raw, number);
+                continue;
+            }
+            if (!list.rawStations && TSurveyFileElements::ReadLogStation(text, logged, number)) {
+                if (block.error) continue;
+                block.log.try_emplace(block.log.end(), place, logged, list.log, number,
+                                      static_cast<std::uint32_t>(DepthKey(logged.depth)));
+                continue;
+            }
             // No JSON, or nested too deep: the whole text is read again for the words.
             TJson element;
             std::string detail;
@@ -250,14 +269,12 @@ private:
                 TBoundedJson::EParse::Done)
                 return false;
             if (block.error) continue;  // the file is refused; only its syntax still counts
-            const std::size_t index = block.first + n;
             try {
-                TSurveyFileShape::CheckStation(element, log, index);
+                TSurveyFileShape::CheckStation(element, log, block.first + n);
             } catch (const TSurveyFileShape::EError& e) {
                 block.error = e.what();
                 continue;
             }
-            const auto place = static_cast<std::int32_t>(index);
             if (list.rawStations) {
                 block.hashes.push_back(std::hash<TJson>{}(element));
                 block.raw.try_emplace(block.raw.end(), place, element, JsonReadInt("Station Number", &element));

@@ -1,6 +1,7 @@
 #include "core/DataModels/SurveyFileScanner.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "core/common/JsonHelper.h"
 
@@ -12,6 +13,8 @@ constexpr std::string_view ScanSelectedStationsKey = "Selected Stations";
 constexpr std::size_t ScanNothingKept = static_cast<std::size_t>(-1);
 
 bool IsScanBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsScanStructural(char c) { return c == '"' || c == '{' || c == '[' || c == '}' || c == ']'; }
 
 // The scan's place in the text: the piece in hand, the rest built so far.
 class TScanCursor {
@@ -135,16 +138,25 @@ private:
     // Past the string opening at the cursor; `escaped` when it holds a backslash.
     bool String(bool& escaped)
     {
-        for (++at_; More(); ++at_) {
-            const char c = text_[at_];
-            if (c == '"') {
+        ++at_;
+        while (More()) {
+            // The rest of the piece in hand at once: most of a file is texts.
+            const char* const begin = text_.data();
+            const char* const end = begin + text_.size();
+            const char* quote = static_cast<const char*>(std::memchr(begin + at_, '"', end - (begin + at_)));
+            const char* stop = quote ? quote : end;
+            const char* slash = static_cast<const char*>(std::memchr(begin + at_, '\\', stop - (begin + at_)));
+            if (slash) {
+                escaped = true;
+                at_ = static_cast<std::size_t>(slash - begin) + 1;
+                if (!More()) return false;
+                ++at_;
+                continue;
+            }
+            at_ = static_cast<std::size_t>(stop - begin);
+            if (quote) {
                 ++at_;
                 return true;
-            }
-            if (c == '\\') {
-                escaped = true;
-                ++at_;
-                if (!More()) return false;
             }
         }
         return false;
@@ -179,18 +191,23 @@ private:
         if (c == '{' || c == '[') {
             int depth = 0;
             while (More()) {
-                const char d = text_[at_];
+                // Up to the next character that matters, within the piece in hand.
+                const char* const begin = text_.data();
+                const char* p = begin + at_;
+                const char* const end = begin + text_.size();
+                while (p < end && !IsScanStructural(*p)) ++p;
+                at_ = static_cast<std::size_t>(p - begin);
+                if (p == end) continue;
+                const char d = *p;
                 if (d == '"') {
                     if (!String(escaped)) return false;
                     continue;
                 }
                 if (d == '{' || d == '[') {
                     ++depth;
-                } else if (d == '}' || d == ']') {
-                    if (--depth == 0) {
-                        ++at_;
-                        return true;
-                    }
+                } else if (--depth == 0) {
+                    ++at_;
+                    return true;
                 }
                 ++at_;
             }

@@ -196,6 +196,17 @@ void TBaseStation::WriteJson(TJson& object) const
     object["Station Number"] = JsonIntText(stationNumber_);
 }
 
+std::size_t TBaseStation::HashJsonMembers(std::size_t seed) const
+{
+    TMXLock guard(baseLock_);
+    seed = JsonDoubleMemberHash(seed, "Depth", depth_);
+    seed = JsonDoubleMemberHash(seed, "Course Length", courseLength_);
+    seed = JsonIntMemberHash(seed, "Timestamp", timestamp_);
+    seed = JsonIntMemberHash(seed, "Time Offset", timeOffset_);
+    seed = JsonIntMemberHash(seed, "Index", index_);
+    return JsonIntMemberHash(seed, "Station Number", stationNumber_);
+}
+
 void TBaseStation::ReadJson(const TJson& object, std::int32_t stationNumber, std::uint32_t index)
 {
     const double depth = JsonReadDouble("Depth", &object);

@@ -45,6 +45,8 @@ public:
     bool operator==(const TBaseStation& other) const;
 
     void WriteJson(TJson& object) const;
+    // The members WriteJson writes, taken into an object's std::hash `seed`.
+    std::size_t HashJsonMembers(std::size_t seed) const;
     void ReadJson(const TJson& object, std::int32_t stationNumber, std::uint32_t index);
 
     // Empty when not set.

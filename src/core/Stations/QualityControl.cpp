@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/common/Convert.h"
+#include "core/common/JsonHash.h"
 
 namespace {
 
@@ -173,6 +174,14 @@ void TQualityControl::WriteJson(TJson& object) const
     TMXLock guard(qcLock_);
     object["Raw Accel"] = TJson::array({accel_[0], accel_[1], accel_[2]});
     object["Raw Gyro"] = TJson::array({gyro_[0], gyro_[1], Length(gyro_)});
+}
+
+std::size_t TQualityControl::HashJsonMembers(std::size_t seed) const
+{
+    TMXLock guard(qcLock_);
+    seed = JsonMemberHash(seed, std::hash<std::string_view>{}("Raw Accel"), JsonDoublesHash(accel_));
+    const std::array<double, 3> gyro = {gyro_[0], gyro_[1], Length(gyro_)};
+    return JsonMemberHash(seed, std::hash<std::string_view>{}("Raw Gyro"), JsonDoublesHash(gyro));
 }
 
 void TQualityControl::ReadJson(const TJson& object)

@@ -48,6 +48,8 @@ public:
     std::string GetCsvRow(double expectedGravity, double expectedDegreesPerHour, int digits) const;
 
     void WriteJson(TJson& object) const;
+    // The members WriteJson writes, taken into an object's std::hash `seed`.
+    std::size_t HashJsonMembers(std::size_t seed) const;
     void ReadJson(const TJson& object);
 
 private:

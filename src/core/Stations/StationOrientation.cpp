@@ -265,18 +265,47 @@ void TStationOrientation::WriteJson(TJson& object) const
     object["Inc Manual"] = JsonDoubleText(manualInclination_);
 }
 
-void TStationOrientation::ReadJson(const TJson& object)
+std::size_t TStationOrientation::HashJsonMembers(std::size_t seed) const
 {
     TMXLock guard(orientationLock_);
-    azimuth_ = JsonReadDouble("Azimuth", &object);
-    azimuthOffset_ = JsonReadDouble("Azimuth Offset", &object);
-    gyroToolFace_ = JsonReadDouble("Gyro TF", &object);
-    inclination_ = JsonReadDouble("Inclination", &object);
-    inclinationOffset_ = JsonReadDouble("Inclination Offset", &object);
-    gravityToolFace_ = JsonReadDouble("Grav TF", &object);
-    toolFaceOffset_ = JsonReadDouble("Tool Face Offset", &object);
-    manualAzimuth_ = ReadManual(object, "Azim Manual", azimuth_);
-    manualInclination_ = ReadManual(object, "Inc Manual", inclination_);
+    seed = JsonDoubleMemberHash(seed, "Azimuth", azimuth_);
+    seed = JsonDoubleMemberHash(seed, "Azimuth Offset", azimuthOffset_);
+    seed = JsonDoubleMemberHash(seed, "Gyro TF", gyroToolFace_);
+    seed = JsonDoubleMemberHash(seed, "Inclination", inclination_);
+    seed = JsonDoubleMemberHash(seed, "Inclination Offset", inclinationOffset_);
+    seed = JsonDoubleMemberHash(seed, "Grav TF", gravityToolFace_);
+    seed = JsonDoubleMemberHash(seed, "Tool Face Offset", toolFaceOffset_);
+    seed = JsonDoubleMemberHash(seed, "Azim Manual", manualAzimuth_);
+    return JsonDoubleMemberHash(seed, "Inc Manual", manualInclination_);
+}
+
+void TStationOrientation::ReadJson(const TJson& object)
+{
+    TStored stored;
+    stored.azimuth = JsonReadDouble("Azimuth", &object);
+    stored.azimuthOffset = JsonReadDouble("Azimuth Offset", &object);
+    stored.gyroToolFace = JsonReadDouble("Gyro TF", &object);
+    stored.inclination = JsonReadDouble("Inclination", &object);
+    stored.inclinationOffset = JsonReadDouble("Inclination Offset", &object);
+    stored.gravityToolFace = JsonReadDouble("Grav TF", &object);
+    stored.toolFaceOffset = JsonReadDouble("Tool Face Offset", &object);
+    stored.manualAzimuth = ReadManual(object, "Azim Manual", stored.azimuth);
+    stored.manualInclination = ReadManual(object, "Inc Manual", stored.inclination);
+    SetStored(stored);
+}
+
+void TStationOrientation::SetStored(const TStored& stored)
+{
+    TMXLock guard(orientationLock_);
+    azimuth_ = stored.azimuth;
+    azimuthOffset_ = stored.azimuthOffset;
+    gyroToolFace_ = stored.gyroToolFace;
+    inclination_ = stored.inclination;
+    inclinationOffset_ = stored.inclinationOffset;
+    gravityToolFace_ = stored.gravityToolFace;
+    toolFaceOffset_ = stored.toolFaceOffset;
+    manualAzimuth_ = stored.manualAzimuth;
+    manualInclination_ = stored.manualInclination;
 }
 
 std::string TStationOrientation::GetAzimuthText(int digits, bool notApplicable) const

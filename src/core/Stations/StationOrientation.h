@@ -32,6 +32,20 @@ public:
     void SetOffsets(double inclinationOffset, double azimuthOffset, double toolFaceOffset);
     void Reset();
 
+    // Every value as a file stores it, taken as it stands (not wrapped).
+    struct TStored {
+        double azimuth = 0;
+        double azimuthOffset = 0;
+        double gyroToolFace = 0;
+        double inclination = 0;
+        double inclinationOffset = 0;
+        double gravityToolFace = 0;
+        double toolFaceOffset = 0;
+        double manualAzimuth = NotSetManual;
+        double manualInclination = NotSetManual;
+    };
+    void SetStored(const TStored& stored);
+
     // Effective angles: the manual value when one is set, else the measured one.
     double GetAzimuth() const;
     double GetInclination() const;
@@ -61,6 +75,8 @@ public:
     bool operator==(const TStationOrientation& other) const;
 
     void WriteJson(TJson& object) const;
+    // The members WriteJson writes, taken into an object's std::hash `seed`.
+    std::size_t HashJsonMembers(std::size_t seed) const;
     void ReadJson(const TJson& object);
 
     std::string GetAzimuthText(int digits, bool notApplicable) const;

@@ -209,6 +209,22 @@ void TStationPosition::WriteJson(TJson& object) const
     TStationOrientation::WriteJson(object);
 }
 
+std::size_t TStationPosition::HashJsonMembers(std::size_t seed) const
+{
+    {
+        TMXLock guard(positionLock_);
+        seed = JsonDoubleMemberHash(seed, "North South", northSouth_);
+        seed = JsonDoubleMemberHash(seed, "East West", eastWest_);
+        seed = JsonDoubleMemberHash(seed, "True Vertical Depth", trueVerticalDepth_);
+        seed = JsonDoubleMemberHash(seed, "Closure Distance", closureDistance_);
+        seed = JsonDoubleMemberHash(seed, "Closure Direction", closureDirection_);
+        seed = JsonDoubleMemberHash(seed, "Left/Right", leftRight_);
+        seed = JsonDoubleMemberHash(seed, "Dog Leg", dogLeg_);
+        seed = JsonDoubleMemberHash(seed, "Vertical Section", verticalSection_);
+    }
+    return TStationOrientation::HashJsonMembers(seed);
+}
+
 void TStationPosition::ReadPositionJson(const TJson& object)
 {
     TMXLock guard(positionLock_);

@@ -89,6 +89,8 @@ public:
 
     // The position's keys, then the orientation's.
     void WriteJson(TJson& object) const;
+    // The members WriteJson writes, taken into an object's std::hash `seed`.
+    std::size_t HashJsonMembers(std::size_t seed) const;
     void ReadJson(const TJson& object);
 
     std::string GetNorthSouthText(int digits, bool metric, bool withUnit) const;

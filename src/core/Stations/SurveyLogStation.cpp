@@ -9,6 +9,7 @@
 #include "core/Stations/RatioColours.h"
 #include "core/Stations/StationIndex.h"
 #include "core/common/Convert.h"
+#include "core/common/JsonHash.h"
 #include "core/common/JsonText.h"
 #include "platform/Regional.h"
 
@@ -32,6 +33,26 @@ TSurveyLogStation::TSurveyLogStation(const TJson& object, const std::string& sur
     : TStationPosition(object, stationNumber, index), TQualityControl(object), surveyName_(surveyName),
       rawData_(JsonReadText("Raw Data", &object)), comment_(JsonReadText("Comment", &object))
 {
+}
+
+TSurveyLogStation::TSurveyLogStation(const TStored& stored, const std::string& surveyName, std::int32_t stationNumber,
+                                     std::uint32_t index)
+    : surveyName_(surveyName), rawData_(stored.rawData), comment_(stored.comment)
+{
+    SetDepthAndCourseLength(stored.depth, stored.courseLength);
+    SetTimestamp(stored.timestamp);
+    SetTimeOffset(stored.timeOffset);
+    SetStationNumber(stationNumber);
+    SetIndex(index);
+    SetStored(stored.angles);
+    SurveyCourse::TClosure closure;
+    closure.distance = stored.closureDistance;
+    closure.direction = stored.closureDirection;
+    closure.section = stored.verticalSection;
+    closure.leftRight = stored.leftRight;
+    SetCalculated(stored.northSouth, stored.eastWest, stored.trueVerticalDepth, stored.dogLeg, closure);
+    SetAccelComponents(stored.accel[0], stored.accel[1], stored.accel[2]);
+    SetGyroFromTotal(stored.gyro[0], stored.gyro[1], stored.gyro[2]);
 }
 
 TSurveyLogStation::TSurveyLogStation(double depth, double inclination, double azimuth)
@@ -120,6 +141,19 @@ void TSurveyLogStation::WriteJson(TJson& object) const
     TMXLock guard(stationLock_);
     object["Raw Data"] = rawData_;
     object["Comment"] = comment_;
+}
+
+std::size_t TSurveyLogStation::JsonHash() const
+{
+    // Base 6, position 8, orientation 9, quality 2 and the two texts.
+    constexpr std::size_t Members = 27;
+    std::size_t seed = JsonObjectHashStart(Members);
+    seed = TBaseStation::HashJsonMembers(seed);
+    seed = TStationPosition::HashJsonMembers(seed);
+    seed = TQualityControl::HashJsonMembers(seed);
+    TMXLock guard(stationLock_);
+    seed = JsonMemberHash(seed, std::hash<std::string_view>{}("Raw Data"), JsonTextHash(rawData_));
+    return JsonMemberHash(seed, std::hash<std::string_view>{}("Comment"), JsonTextHash(comment_));
 }
 
 void TSurveyLogStation::WriteExportLine(std::ostream& out, bool metric) const

@@ -31,6 +31,31 @@ public:
                       const TQualityControl& quality);
     TSurveyLogStation(const TJson& object, const std::string& surveyName, std::int32_t stationNumber,
                       std::uint32_t index);
+    // Every value a survey file stores for a log's station, read from its
+    // text (DataModels/SurveyFileElements.h).
+    struct TStored {
+        double depth = 0;
+        double courseLength = 0;
+        std::int32_t timestamp = 0;
+        std::int32_t timeOffset = 0;
+        double northSouth = 0;
+        double eastWest = 0;
+        double trueVerticalDepth = 0;
+        double closureDistance = 0;
+        double closureDirection = 0;
+        double leftRight = 0;
+        double dogLeg = 0;
+        double verticalSection = 0;
+        TStationOrientation::TStored angles;
+        // "Raw Gyro" holds x, y and the total.
+        TQualityControl::TVector accel{};
+        TQualityControl::TVector gyro{};
+        std::string rawData;
+        std::string comment;
+    };
+    // The station those values make, as the element's constructor makes it.
+    TSurveyLogStation(const TStored& stored, const std::string& surveyName, std::int32_t stationNumber,
+                      std::uint32_t index);
     // An imported or typed station; the log sets the index.
     TSurveyLogStation(double depth, double inclination, double azimuth);
     // The distance entries are not copied: they belong to the log's last update.
@@ -47,6 +72,8 @@ public:
     bool operator==(const TSurveyLogStation& other) const;
 
     void WriteJson(TJson& object) const;
+    // std::hash of what WriteJson writes into an empty object, without writing it.
+    std::size_t JsonHash() const;
     // Depth, azimuth and inclination in degrees separated by ", ", ended by CR.
     void WriteExportLine(std::ostream& out, bool metric) const;
 

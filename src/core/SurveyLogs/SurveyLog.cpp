@@ -208,6 +208,13 @@ void TSurveyLog::WriteJsonPieces(const std::function<void(TJson&& element)>& sta
     settings_.WriteJson(rest);
 }
 
+void TSurveyLog::HashJsonPieces(const std::function<void(std::size_t element)>& station, TJson& rest) const
+{
+    TMXLock guard(logLock_);
+    for (const auto& entry : stations_) station(entry.second.JsonHash());
+    settings_.WriteJson(rest);
+}
+
 std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
     const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn, bool metric,
     bool dipConvention, std::vector<std::string>* refused) const

@@ -42,6 +42,8 @@ public:
     // What WriteJson writes, never its list whole: each station's element of
     // "Selected Stations" in turn, then the members after the list into `rest`.
     void WriteJsonPieces(const std::function<void(TJson&& element)>& station, TJson& rest) const;
+    // The same with each station's element as its std::hash, not written.
+    void HashJsonPieces(const std::function<void(std::size_t element)>& station, TJson& rest) const;
     // The largest measured depth an import takes, in the file's unit (metres
     // or feet): far beyond any borehole (the deepest are some 12 km), and
     // well inside the millimetre depth keys.

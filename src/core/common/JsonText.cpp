@@ -2,16 +2,48 @@
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include <fmt/format.h>
+
+#include "core/common/JsonHash.h"
 
 std::string JsonDoubleText(double value) { return fmt::format("{:.15g}", value); }
 
 std::string JsonIntText(std::int64_t value) { return fmt::format("{}", value); }
 
+std::size_t JsonDoubleTextHash(double value)
+{
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), "{:.15g}", value);
+    return JsonTextHash(std::string_view(text.data(), text.size()));
+}
+
+std::size_t JsonIntTextHash(std::int64_t value)
+{
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), "{}", value);
+    return JsonTextHash(std::string_view(text.data(), text.size()));
+}
+
+std::size_t JsonDoubleMemberHash(std::size_t seed, std::string_view key, double value)
+{
+    return JsonMemberHash(seed, std::hash<std::string_view>{}(key), JsonDoubleTextHash(value));
+}
+
+std::size_t JsonIntMemberHash(std::size_t seed, std::string_view key, std::int64_t value)
+{
+    return JsonMemberHash(seed, std::hash<std::string_view>{}(key), JsonIntTextHash(value));
+}
+
 std::int32_t JsonReadTruncatedInt(const std::string& key, const TJson* object)
 {
-    const double v = std::trunc(JsonReadDouble(key, object));
+    return JsonTruncatedInt(JsonReadDouble(key, object));
+}
+
+std::int32_t JsonTruncatedInt(double value)
+{
+    const double v = std::trunc(value);
     if (!(v >= INT32_MIN)) return INT32_MIN;
     if (!(v <= INT32_MAX)) return INT32_MAX;
     return static_cast<std::int32_t>(v);
