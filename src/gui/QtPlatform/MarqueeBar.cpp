@@ -3,16 +3,32 @@
 #include <algorithm>
 
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimerEvent>
 
 TMarqueeBar::TMarqueeBar(QWidget* parent) : QProgressBar(parent) {}
 
+QRegion TMarqueeBar::Block(int frame) const
+{
+    const QRect track = rect().adjusted(TrackInset, TrackInset, -TrackInset, -TrackInset);
+    if (track.width() <= 0 || track.height() <= 0) return {};
+    const int width = std::max(1, track.width() / 4);
+    const int offset = track.width() * frame / FramesPerPass;
+    const int inside = std::min(width, track.width() - offset);
+    QRegion block(track.left() + offset, track.top(), inside, track.height());
+    // What passes the right end comes back in at the left.
+    if (inside < width) block += QRect(track.left(), track.top(), width - inside, track.height());
+    return block;
+}
+
 void TMarqueeBar::Step()
 {
+    const QRegion before = Block(frame_);
     frame_ = (frame_ + 1) % FramesPerPass;
-    update();
+    // Only where the block was and is: the rest of the groove stays as drawn.
+    update(before + Block(frame_));
 }
 
 void TMarqueeBar::FollowState()
@@ -43,15 +59,8 @@ void TMarqueeBar::PaintMarquee()
     QPainter painter(this);
     style()->drawControl(QStyle::CE_ProgressBarGroove, &option, &painter, this);
 
-    const QRect track = rect().adjusted(TrackInset, TrackInset, -TrackInset, -TrackInset);
-    if (track.width() <= 0 || track.height() <= 0) return;
-    const int width = std::max(1, track.width() / 4);
-    const int offset = track.width() * frame_ / FramesPerPass;
     const QColor colour = palette().color(QPalette::Highlight);
-    const int inside = std::min(width, track.width() - offset);
-    painter.fillRect(QRect(track.left() + offset, track.top(), inside, track.height()), colour);
-    // What passes the right end comes back in at the left.
-    if (inside < width) painter.fillRect(QRect(track.left(), track.top(), width - inside, track.height()), colour);
+    for (const QRect& part : Block(frame_)) painter.fillRect(part, colour);
 }
 
 void TMarqueeBar::showEvent(QShowEvent* event)

@@ -8,7 +8,7 @@
 // range is drawn as a plain bar draws it. Horizontal bars only.
 #include <QBasicTimer>
 #include <QProgressBar>
-#include <QRect>
+#include <QRegion>
 
 class TMarqueeBar : public QProgressBar {
 public:
@@ -38,6 +38,8 @@ private:
     // Starts the frame timer when the bar is busy and visible, stops it otherwise.
     void FollowState();
     void PaintMarquee();
+    // Where the block of `frame` lies: one rectangle, or two when it wraps.
+    QRegion Block(int frame) const;
 
     QBasicTimer timer_;
     int frame_ = 0;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QProgressBar>
 
 #include "gui/QtPlatform/MarqueeBar.h"
@@ -83,6 +84,41 @@ TEST(MarqueeBar, StepsWrapAfterAPassAndTheTimerMovesTheBlock)
     ASSERT_TRUE(bar.IsMarqueeRunning());
     const int start = bar.Frame();
     EXPECT_TRUE(SpinUntil([&] { return bar.Frame() != start; })) << "the bar's own timer steps it";
+}
+
+// A step repaints where the block was, to clear it, and where it now is;
+// the rest of the groove is left as it was drawn.
+TEST(MarqueeBar, AStepRepaintsWhereTheBlockWasAndIs)
+{
+    struct TPainted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } painted;
+    TMarqueeBar bar;
+    MakeBusy(bar);
+    bar.installEventFilter(&painted);
+    bar.show();
+    ASSERT_TRUE(SpinUntil([&] { return !painted.region.isEmpty(); }));
+    // From a frame in the middle and from one whose block wraps.
+    for (const int from : {6, 17}) {
+        SCOPED_TRACE(from);
+        while (bar.Frame() != from) bar.Step();
+        QCoreApplication::sendPostedEvents();
+        bar.repaint();
+        painted.region = QRegion();
+        bar.Step();
+        ASSERT_TRUE(SpinUntil([&] { return !painted.region.isEmpty(); }));
+        // Were the timer to step it too, that would only add its next block.
+        const QRegion wanted = Designed.Block(from) + Designed.Block(from + 1);
+        EXPECT_TRUE(wanted.subtracted(painted.region).isEmpty()) << "all of the old and the new block";
+        const int clear = Designed.Track.left() + (from == 6 ? 170 : 100);
+        EXPECT_FALSE(painted.region.contains(QPoint(clear, Designed.Track.center().y()))) << "not the whole groove";
+    }
+    bar.removeEventFilter(&painted);
 }
 
 TEST(MarqueeBar, TheTimerRunsOnlyWhileBusyAndVisible)

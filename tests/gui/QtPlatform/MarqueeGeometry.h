@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 struct TMarqueeGeometry {
     QRect Track;
@@ -23,6 +24,15 @@ struct TMarqueeGeometry {
     {
         const int along = x - BlockLeft(frame);
         return (along >= 0 && along < BlockWidth) || (along + Track.width() >= 0 && along + Track.width() < BlockWidth);
+    }
+
+    // The block's pixels, the part past the right end at the left.
+    QRegion Block(int frame) const
+    {
+        QRegion block;
+        for (int x = Track.left(); x <= Track.right(); ++x)
+            if (OnBlock(frame, x)) block += QRect(x, Track.top(), 1, Track.height());
+        return block;
     }
 
     struct TProbes {
