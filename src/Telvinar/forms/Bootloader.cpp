@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -28,6 +27,7 @@
 #include "core/Logging/LogManager.h"
 #include "gui/QtPlatform/Colours.h"
 #include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 #include "platform/UserDialogs.h"
@@ -149,7 +149,7 @@ TBootloader::TBootloader(QWidget* owner, TConnections& connections) : QDialog(ow
     auto* progressGrid = TightGrid(ProgressTab);
     ProgressTitleLabel = MakeLabel(ProgressTab, "ProgressTitleLabel", "");
     ProgressTitleLabel->setFont(UiFontPx(16));
-    BootloadProgressBar = new QProgressBar(ProgressTab);
+    BootloadProgressBar = new TMarqueeBar(ProgressTab);
     BootloadProgressBar->setObjectName("BootloadProgressBar");
     BootloadProgressBar->setRange(0, 100);
     BootloadProgressBar->setTextVisible(false);

@@ -12,9 +12,9 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class TMarqueeBar;
 class TModemState;
 
 namespace Telvinar {
@@ -76,7 +76,7 @@ public:
     QLabel* ErrorLabel;
     QCheckBox* ConfirmContinueCheckBox;
     QLabel* ProgressTitleLabel;
-    QProgressBar* BootloadProgressBar;
+    TMarqueeBar* BootloadProgressBar;
     QLabel* BootloadProgressLabel;
     QLabel* OldUHLabel;
     QLabel* NewUHLabel;

@@ -1,8 +1,8 @@
 #include "Telvinar/forms/BootloaderThread.h"
 
 #include <filesystem>
+
 #include <QLabel>
-#include <QProgressBar>
 
 #include "Telvinar/Bootloader/BootloaderExceptions.h"
 #include "Telvinar/forms/Bootloader.h"

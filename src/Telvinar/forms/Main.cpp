@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -23,6 +22,7 @@
 #include "gui/ConnectionPanel/CommIndicator.h"
 #include "gui/QtPlatform/DialogDismisser.h"
 #include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 #include "gui/QtPlatform/QtListSink.h"
 #include "gui/QtPlatform/QtProgressBarSink.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
@@ -209,7 +209,7 @@ void TMain::BuildCommands(QWidget* client)
     progress->setObjectName("ProgressPanel");
     const int width = ClientWidth - CommandButtonsWidth;
     progress->setGeometry(CommandButtonsWidth, 0, width, CommandsHeight);
-    ProgressBar = new QProgressBar(progress);
+    ProgressBar = new TMarqueeBar(progress);
     ProgressBar->setObjectName("ProgressBar");
     ProgressBar->setTextVisible(false);
     ProgressBar->setGeometry(ProgressMargin, 4, width - 2 * ProgressMargin, 17);

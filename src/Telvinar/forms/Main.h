@@ -13,12 +13,12 @@
 class QAction;
 class QLabel;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QTimer;
 class TCommIndicator;
 class TDialogDismisser;
 class TLogFile;
+class TMarqueeBar;
 
 namespace qvp {
 class IDeviceWatcher;
@@ -72,7 +72,7 @@ public:
 
     QWidget* ModemStatePanel;
     QLabel* StatusBarLabel;
-    QProgressBar* ProgressBar;
+    TMarqueeBar* ProgressBar;
     QListWidget* ProgressBarListBox;
     QPushButton* StopBtn;
     QPushButton* ConnectButton;

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -20,6 +19,7 @@
 
 #include "core/LongProgress/LongProgress.h"
 #include "gui/QtPlatform/Fonts.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
@@ -58,34 +58,6 @@ public:
         // A fixed item height: one line of the list's font.
         return {option.rect.width(), QFontMetrics(option.font).height() + 2};
     }
-};
-
-// The marquee at a rate a person sees: the style asks for a frame some
-// thirty times a second, each a costly draw on the cores a worker needs.
-// Frames asked for sooner than MarqueeFrameMs on the program clock after
-// the last one drawn are taken and dropped; the stripes keep their speed.
-class TPacedProgressBar : public QProgressBar {
-public:
-    using QProgressBar::QProgressBar;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::StyleAnimationUpdate) {
-            const std::uint64_t now = qvp::Clock().TickMs();
-            if (drawn_ && now - lastFrameMs_ < TLongProgressForm::MarqueeFrameMs) {
-                e->accept();  // a frame not taken would end the animation
-                return true;
-            }
-            drawn_ = true;
-            lastFrameMs_ = now;
-        }
-        return QProgressBar::event(e);
-    }
-
-private:
-    bool drawn_ = false;
-    std::uint64_t lastFrameMs_ = 0;
 };
 
 QLabel* PanelLabel(QWidget* parent, const char* name, Qt::Alignment alignment)
@@ -149,7 +121,7 @@ TLongProgressForm::TLongProgressForm(TLongProgress& progress, QWidget* owner) : 
     panel->addWidget(CountdownLabel, 1);
     layout->addWidget(CountdownPanel);
 
-    ProgressBar = new TPacedProgressBar(this);
+    ProgressBar = new TMarqueeBar(this);
     ProgressBar->setObjectName("ProgressBar");
     ProgressBar->setFixedHeight(ProgressBarHeight);
     ProgressBar->setTextVisible(false);

@@ -10,11 +10,11 @@
 
 class QLabel;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QTimer;
 class QWidget;
 class TLongProgress;
+class TMarqueeBar;
 
 class TLongProgressForm : public QDialog, public ILongProgressSink {
     Q_OBJECT
@@ -33,8 +33,6 @@ public:
     // How often a wait for a worker looks whether it has ended, besides each
     // time the window runs out of events.
     static constexpr int ProcessPollMs = 100;
-    // The least time between two frames of the running bar's marquee.
-    static constexpr int MarqueeFrameMs = 100;
 
     explicit TLongProgressForm(TLongProgress& progress, QWidget* owner = nullptr);
     ~TLongProgressForm() override;
@@ -68,7 +66,7 @@ private:
     QWidget* CountdownPanel;
     QLabel* CountdownEdit;
     QLabel* CountdownLabel;
-    QProgressBar* ProgressBar;
+    TMarqueeBar* ProgressBar;
     QPushButton* CancelBtn;
     QWidget* BtnGridPanel;
     QPushButton* CopyBtn;

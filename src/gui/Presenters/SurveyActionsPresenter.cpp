@@ -1,7 +1,6 @@
 #include "gui/Presenters/SurveyActionsPresenter.h"
 
 #include <QAction>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QWidget>
 
@@ -10,6 +9,7 @@
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/TimerSettings.h"
 #include "core/ToolState/QVState.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 
 namespace {
 
@@ -67,10 +67,10 @@ void TSurveyActionsPresenter::BindWirelineActions(QAction* survey, QAction* meas
     QObject::connect(accel, &QAction::triggered, accel, [this] { Commands.QueueAccelData(); });
 }
 
-void TSurveyActionsPresenter::BindWirelineProgress(QWidget* measurementButton, QProgressBar* measurementBar,
-                                                   QWidget* lastGyroButton, QProgressBar* lastGyroBar,
-                                                   QWidget* accelButton, QProgressBar* accelBar,
-                                                   QWidget* surveyButton, QProgressBar* surveyBar)
+void TSurveyActionsPresenter::BindWirelineProgress(QWidget* measurementButton, TMarqueeBar* measurementBar,
+                                                   QWidget* lastGyroButton, TMarqueeBar* lastGyroBar,
+                                                   QWidget* accelButton, TMarqueeBar* accelBar, QWidget* surveyButton,
+                                                   TMarqueeBar* surveyBar)
 {
     BindProgress(WirelineMeasurementBar, measurementButton, measurementBar);
     BindProgress(LastGyroBar, lastGyroButton, lastGyroBar);
@@ -78,12 +78,12 @@ void TSurveyActionsPresenter::BindWirelineProgress(QWidget* measurementButton, Q
     BindProgress(WirelineSurveyBar, surveyButton, surveyBar);
 }
 
-void TSurveyActionsPresenter::BindMemoryProgress(QWidget* surveyButton, QProgressBar* surveyBar)
+void TSurveyActionsPresenter::BindMemoryProgress(QWidget* surveyButton, TMarqueeBar* surveyBar)
 {
     BindProgress(MemorySurveyBar, surveyButton, surveyBar);
 }
 
-void TSurveyActionsPresenter::BindProgress(EProgress which, QWidget* button, QProgressBar* bar)
+void TSurveyActionsPresenter::BindProgress(EProgress which, QWidget* button, TMarqueeBar* bar)
 {
     Progress[which] = {button, bar};
     // A range of 0 to 0 is the busy bar that runs without a known end.

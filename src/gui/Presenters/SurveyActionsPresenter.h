@@ -9,9 +9,9 @@
 class ISettingsPresenter;
 class ISurveyCommandQueue;
 class QAction;
-class QProgressBar;
 class QWidget;
 class TQVState;
+class TMarqueeBar;
 class TSettingsManager;
 
 class TSurveyActionsPresenter {
@@ -34,7 +34,7 @@ public:
     };
     struct TProgressAction {
         QWidget* Button = nullptr;
-        QProgressBar* Bar = nullptr;
+        TMarqueeBar* Bar = nullptr;
     };
     enum EProgress { WirelineMeasurementBar, LastGyroBar, AccelBar, WirelineSurveyBar, MemorySurveyBar, BarCount };
 
@@ -44,10 +44,10 @@ public:
     // The time/depth view keeps the window's own handler.
     void BindMemoryActions(QAction* survey, QAction* measurement, QAction* download, QAction* viewTimeDepth);
     void BindWirelineActions(QAction* survey, QAction* measurement, QAction* lastGyro, QAction* accel);
-    void BindWirelineProgress(QWidget* measurementButton, QProgressBar* measurementBar, QWidget* lastGyroButton,
-                              QProgressBar* lastGyroBar, QWidget* accelButton, QProgressBar* accelBar,
-                              QWidget* surveyButton, QProgressBar* surveyBar);
-    void BindMemoryProgress(QWidget* surveyButton, QProgressBar* surveyBar);
+    void BindWirelineProgress(QWidget* measurementButton, TMarqueeBar* measurementBar, QWidget* lastGyroButton,
+                              TMarqueeBar* lastGyroBar, QWidget* accelButton, TMarqueeBar* accelBar,
+                              QWidget* surveyButton, TMarqueeBar* surveyBar);
+    void BindMemoryProgress(QWidget* surveyButton, TMarqueeBar* surveyBar);
 
     // User-interface thread.
     void Refresh();
@@ -63,7 +63,7 @@ private:
     void RefreshMemory(bool connected);
     void RefreshWireline(bool connected);
     void RefreshProgress();
-    void BindProgress(EProgress which, QWidget* button, QProgressBar* bar);
+    void BindProgress(EProgress which, QWidget* button, TMarqueeBar* bar);
 
     void MemorySurveyExecute();
     void MemoryMeasurementExecute();

@@ -4,7 +4,7 @@
 
 namespace qvp {
 
-TQtProgressBarSink::TQtProgressBarSink(QProgressBar* bar) : bar_(bar) {}
+TQtProgressBarSink::TQtProgressBarSink(TMarqueeBar* bar) : bar_(bar) {}
 
 // In marquee style the bar's own range is 0..0, so the real one is kept here.
 std::int32_t TQtProgressBarSink::Minimum() const { return marquee_ || !bar_ ? min_ : bar_->minimum(); }

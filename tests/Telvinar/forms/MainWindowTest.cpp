@@ -47,6 +47,7 @@
 #include "Telvinar/forms/TelvinarMainPresenter.h"
 #include "core/Connections/ConnectionState.h"
 #include "core/Connections/ModemCommunicator.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "gui/QtPlatform/RadioGroup.h"
 #include "platform/Clock.h"

@@ -1,12 +1,16 @@
 // The long-operation window offscreen: its controls where the design puts
 // them, the coloured kind blocks found by pixel probes, the number box on
 // the manual clock, and the window closing by itself or after a button.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -17,15 +21,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include "core/ViewFramework/UserResponse.h"
 #include "gui/Forms/LongProgressForm.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 #include "tests/gui/Forms/FormTestTools.h"
+#include "tests/gui/QtPlatform/MarqueeGeometry.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedLongOperation.h"
@@ -222,51 +226,57 @@ TEST_F(LongProgressForm, TheCountdownStepsOnTheProgramClockBelowZero)
     EXPECT_EQ(number->text(), "5");
 }
 
-// The running bar's marquee is drawn at most once a MarqueeFrameMs of the
-// program clock: frames the style asks for sooner are taken (its animation
-// goes on) but draw nothing.
-TEST_F(LongProgressForm, TheMarqueeDrawsAtMostOneFrameAPeriodOfTheProgramClock)
+// The running bar's marquee moves on frames of its own, MarqueeFrameMs
+// apart; the style's busy animation, which would wake the program at the
+// display's rate for as long as a question waits, never runs behind it.
+TEST_F(LongProgressForm, TheRunningBarsBlockMovesOnItsOwnFramesWithoutTheStylesAnimation)
 {
-    qvp::TManualClock clock;
-    qvp::TClockOverride useClock(clock);
     TLongProgressForm form(operation);
-    // The running bar on its own: the window shown would run the operation.
-    std::unique_ptr<QProgressBar> bar(Bar(form));
-    bar->setParent(nullptr);
-    bar->resize(Width, RunningBar.height());
-    struct TPaints : QObject {
+    auto* bar = form.findChild<TMarqueeBar*>("ProgressBar");
+    ASSERT_NE(bar, nullptr);
+    struct TAnimationUpdates : QObject {
         int count = 0;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == QEvent::Paint) ++count;
+            if (e->type() == QEvent::StyleAnimationUpdate) ++count;
             return false;
         }
-    } paints;
-    bar->installEventFilter(&paints);
-    bar->show();
-    ASSERT_TRUE(SpinUntil([&] { return paints.count > 0; }));
-    const auto askFrame = [&] {
-        QEvent frame(QEvent::StyleAnimationUpdate);
-        frame.setAccepted(false);
-        QCoreApplication::sendEvent(bar.get(), &frame);
-        QCoreApplication::sendPostedEvents();
-        QApplication::processEvents();
-        return frame.isAccepted();
+    } updates;
+    bar->installEventFilter(&updates);
+    QImage running;
+    int frame = -1;
+    bool animated = true;
+    operation.Work = [&](TScriptedLongOperation& o) {
+        o.AddProgress("Waiting for the tool.");
+        // Three frames of the bar's own: the window's loop has run through
+        // many of the display's.
+        int steps = 0, last = -1;
+        const bool stepped = WaitUntil([&] {
+            int now = -1;
+            if (!qvp::RunOnUiThread([&] { now = bar->Frame(); })) return false;
+            if (last >= 0 && now != last) ++steps;
+            last = now;
+            return steps >= 3;
+        });
+        (void)qvp::RunOnUiThread([&] {
+            if (!stepped) return;
+            frame = bar->Frame();
+            running = form.grab().toImage();
+            running.save(QString::fromStdString((ArtefactDir() / "LongProgress-Marquee.png").string()));
+            animated = !bar->findChildren<QAbstractAnimation*>().isEmpty();
+        });
     };
-    // A period on, the next frame asked for is drawn.
-    const int shown = paints.count;
-    clock.Advance(TLongProgressForm::MarqueeFrameMs);
-    EXPECT_TRUE(askFrame());
-    ASSERT_TRUE(SpinUntil([&] { return paints.count > shown; }));
-    const int drawn = paints.count;
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(askFrame()) << i;
-    clock.Advance(TLongProgressForm::MarqueeFrameMs - 1);
-    EXPECT_TRUE(askFrame());
-    EXPECT_EQ(paints.count, drawn);
-    clock.Advance(1);
-    EXPECT_TRUE(askFrame());
-    EXPECT_TRUE(SpinUntil([&] { return paints.count > drawn; }));
-    bar->removeEventFilter(&paints);
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    bar->removeEventFilter(&updates);
+    ASSERT_FALSE(running.isNull()) << "the bar's frames did not move";
+    EXPECT_EQ(updates.count, 0);
+    EXPECT_FALSE(animated);
+    const TMarqueeGeometry designed(RunningBar);
+    const TMarqueeGeometry::TProbes probes = designed.Probe(running, frame, bar->palette().color(QPalette::Highlight));
+    EXPECT_EQ(probes.Wrong, std::vector<std::string>{}) << "frame " << frame;
+    EXPECT_GT(probes.OnBlock, 3 * (designed.BlockWidth - 4));
+    EXPECT_GT(probes.Off, 3 * (designed.Track.width() - designed.BlockWidth - 4));
+    EXPECT_FALSE(bar->IsMarqueeRunning()) << "the window has closed";
 }
 
 // An operator who takes a long time over each question: while it waits the

@@ -1,17 +1,16 @@
 // The eight survey buttons against the tool's survey state: captions, start/
 // stop choices, enabled states and busy bars, and what pressing them queues.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QAction>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include "core/MainServices/SurveyCommandQueue.h"
 #include "core/Settings/OptionSettings.h"
@@ -20,6 +19,7 @@
 #include "core/Settings/TimerSettings.h"
 #include "core/ToolState/QVState.h"
 #include "gui/Presenters/SurveyActionsPresenter.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 #include "tests/support/CountingSettingsPresenter.h"
 #include "tests/support/TempDir.h"
 
@@ -86,7 +86,7 @@ protected:
             auto* stack = new QStackedLayout(&cells[i]);
             stack->setStackingMode(QStackedLayout::StackAll);
             stack->addWidget(buttons[i] = new QPushButton("button"));
-            stack->addWidget(bars[i] = new QProgressBar);
+            stack->addWidget(bars[i] = new TMarqueeBar);
         }
         presenter.BindWirelineProgress(buttons[P::WirelineMeasurementBar], bars[P::WirelineMeasurementBar],
                                        buttons[P::LastGyroBar], bars[P::LastGyroBar], buttons[P::AccelBar],
@@ -119,7 +119,7 @@ protected:
     QAction wirelineSurvey, wirelineMeasurement, lastGyro, accel;
     std::array<QWidget, P::BarCount> cells;
     std::array<QPushButton*, P::BarCount> buttons{};
-    std::array<QProgressBar*, P::BarCount> bars{};
+    std::array<TMarqueeBar*, P::BarCount> bars{};
 };
 
 class SurveyActionsStates : public SurveyActionsFixture, public ::testing::TestWithParam<TStateCase> {};
@@ -231,6 +231,7 @@ TEST_P(SurveyActionsStates, CaptionsChoicesEnabledStatesAndBars)
     c.Set(state);
     // Choices left by an earlier state are rewritten.
     for (QAction* action : Actions()) action->setData(7);
+    for (QWidget& cell : cells) cell.show();
     presenter.Refresh();
 
     const std::array<QAction*, 8> actions = Actions();
@@ -249,6 +250,7 @@ TEST_P(SurveyActionsStates, CaptionsChoicesEnabledStatesAndBars)
         EXPECT_EQ(buttons[i]->isHidden(), c.Bars[i]);
         EXPECT_EQ(bars[i]->minimum(), 0);
         EXPECT_EQ(bars[i]->maximum(), 0) << "a busy bar";
+        EXPECT_EQ(bars[i]->IsMarqueeRunning(), c.Bars[i]) << "its frames run only while it is shown";
     }
 }
 

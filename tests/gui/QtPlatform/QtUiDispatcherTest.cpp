@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -6,10 +8,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include "core/ViewFramework/ProgressView.h"
 #include "core/ViewFramework/UserResponse.h"
@@ -20,6 +19,7 @@
 #include "gui/QtPlatform/QtUserDialogs.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/gui/Forms/FormTestTools.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -106,7 +106,7 @@ TEST(QtUiDispatcher, ProgressLinesFromWorkersReachTheWidgets)
 
     QWidget window;
     auto* label = new QLabel(&window);
-    auto* bar = new QProgressBar(&window);
+    auto* bar = new TMarqueeBar(&window);
     auto* list = new QListWidget(&window);
     window.show();
     list->addItem(QStringLiteral("measure"));
@@ -137,16 +137,19 @@ TEST(QtUiDispatcher, ProgressLinesFromWorkersReachTheWidgets)
 
 TEST(QtProgressBarSink, PositionIsClampedAndMarqueeKeepsTheRange)
 {
-    QProgressBar bar;
+    TMarqueeBar bar;
     bar.setRange(0, 200);
     qvp::TQtProgressBarSink sink(&bar);
     sink.SetPosition(500);
     EXPECT_EQ(bar.value(), 200);
     sink.SetPosition(-3);
     EXPECT_EQ(bar.value(), 0);
+    bar.show();
     sink.SetPosition(50);
+    EXPECT_FALSE(bar.IsMarqueeRunning());
     sink.SetMarquee(true);
     EXPECT_EQ(bar.maximum(), 0) << "busy bar";
+    EXPECT_TRUE(SpinUntil([&] { return bar.IsMarqueeRunning(); }));
     EXPECT_EQ(sink.Maximum(), 200);
     EXPECT_EQ(sink.Position(), 50);
     sink.SetPosition(sink.Maximum());
@@ -154,13 +157,14 @@ TEST(QtProgressBarSink, PositionIsClampedAndMarqueeKeepsTheRange)
     EXPECT_EQ(bar.minimum(), 0);
     EXPECT_EQ(bar.maximum(), 200);
     EXPECT_EQ(bar.value(), 200);
+    EXPECT_TRUE(SpinUntil([&] { return !bar.IsMarqueeRunning(); }));
 }
 
 TEST(QtProgressSinks, ControlDeletedBeforeTheViewIsSkipped)
 {
     auto* label = new QLabel;
     auto* list = new QListWidget;
-    auto* bar = new QProgressBar;
+    auto* bar = new TMarqueeBar;
     qvp::TQtLabelSink labelSink(label);
     qvp::TQtListSink listSink(list);
     qvp::TQtProgressBarSink barSink(bar);

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QGridLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -10,6 +9,7 @@
 #include "gui/Presenters/SurveyActionsPresenter.h"
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/GridPanel.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 #include "gui/QtPlatform/ResizeWatch.h"
 #include "gui/QtPlatform/WordWrapButton.h"
 
@@ -31,9 +31,9 @@ QPushButton* SurveyCommandButton(QWidget* parent, const char* name, QAction* act
     return button;
 }
 
-QProgressBar* SurveyCommandBusyBar(QWidget* parent, const char* name)
+TMarqueeBar* SurveyCommandBusyBar(QWidget* parent, const char* name)
 {
-    auto* bar = Named(new QProgressBar(parent), name);
+    auto* bar = Named(new TMarqueeBar(parent), name);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
@@ -42,7 +42,7 @@ QProgressBar* SurveyCommandBusyBar(QWidget* parent, const char* name)
 }
 
 // A survey button with its busy bar laid over its foot.
-QWidget* SurveyCommandCell(QWidget* parent, QPushButton* button, QProgressBar* bar)
+QWidget* SurveyCommandCell(QWidget* parent, QPushButton* button, TMarqueeBar* bar)
 {
     auto* cell = new QWidget(parent);
     auto* grid = new QGridLayout(cell);

@@ -7,10 +7,10 @@
 #include <QObject>
 
 class QAction;
-class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class TMarqueeBar;
 class TSurveyActionsPresenter;
 
 class TSurveyActionsPage : public QObject {
@@ -23,15 +23,15 @@ public:
 
     QTabWidget* SurveyActionsPageControl;
     QPushButton* WirelineSurveyBtn;
-    QProgressBar* WirelineSurveyProgress;
+    TMarqueeBar* WirelineSurveyProgress;
     QPushButton* WirelineMeasurementBtn;
-    QProgressBar* WirelineMeasurementProgress;
+    TMarqueeBar* WirelineMeasurementProgress;
     QPushButton* GetLastGyroDataBtn;
-    QProgressBar* GetLastGyroDataProgress;
+    TMarqueeBar* GetLastGyroDataProgress;
     QPushButton* GetAccelDataBtn;
-    QProgressBar* GetAccelDataProgress;
+    TMarqueeBar* GetAccelDataProgress;
     QPushButton* MemorySurveyBtn;
-    QProgressBar* MemorySurveyProgress;
+    TMarqueeBar* MemorySurveyProgress;
     QPushButton* MemoryMeasurementBtn;
     QPushButton* DownloadDataBtn;
     QPushButton* ViewMemoryStationsBtn;
