@@ -40,7 +40,6 @@ void TSurveyLogColumns::Refresh(std::map<int, TSurveyLogStation>& stations)
     const std::size_t columns = stations.size() + 1;
     Resize(std::max(columns, kept + 1));
     unwrittenFrom_ = std::min(unwrittenFrom_, kept + 1);
-    currentTo_ = std::min(currentTo_, kept + 1);
     std::size_t column = kept + 1;
     for (auto it = stations.lower_bound(changedFrom_); it != stations.end(); ++it, ++column) {
         TSurveyLogStation& station = it->second;
@@ -73,13 +72,13 @@ void TSurveyLogColumns::Recalculate(int fromKey, const TSurveyLogStation& tieIn,
         depth_[0] = tieInNow[0];
         inclination_[0] = angles[0];
         azimuth_[0] = angles[1];
-        // Every station holds the positions this calculation would give it
-        // again: a new plane changes its section and left/right alone.
-        if (currentTo_ > stations && unwrittenFrom_ > stations && method == writtenMethod_ &&
+        // Every station holds what a calculation from this tie-in by this
+        // method gave its present inputs, and would give them again: a new
+        // plane changes its section and left/right alone.
+        if (unwrittenFrom_ > stations && writtenAlike_ && method == writtenMethod_ &&
             std::memcmp(&plane, &writtenPlane_, sizeof plane) != 0 &&
             std::memcmp(tieInNow.data(), tieIn_.data(), sizeof tieInNow) == 0) {
             RecalculateSections(method, plane);
-            writtenAlike_ = true;
             writtenPlane_ = plane;
             return;
         }
@@ -109,15 +108,7 @@ void TSurveyLogColumns::Recalculate(int fromKey, const TSurveyLogStation& tieIn,
         run.startVertical = run.vertical[courses - 1];
     }
     if (unwrittenFrom_ >= first + 1) unwrittenFrom_ = stations + 1;
-    // From the tie-in, or on from a column that was current by the same method.
-    if (first == 0) {
-        tieIn_ = tieInNow;
-        currentTo_ = stations + 1;
-    } else if (method != writtenMethod_) {
-        currentTo_ = 1;
-    } else if (currentTo_ > first) {
-        currentTo_ = stations + 1;
-    }
+    if (first == 0) tieIn_ = tieInNow;
     // From the top, every station now holds this plane's and method's
     // results; from further down, only when the ones above had them already.
     writtenAlike_ = first == 0 || alike;

@@ -52,11 +52,7 @@ private:
     std::vector<double> blockWorking_, blockResults_;
     // Columns from here on hold results no calculation has written into their station.
     std::size_t unwrittenFrom_ = 1;
-    // Columns before this hold in `written_` what a calculation from the
-    // tie-in (`tieIn_`: depth, angles, position) by `writtenMethod_` gives
-    // their present inputs, up to the plane's part; the later ones may hold
-    // results of inputs since changed.
-    std::size_t currentTo_ = 1;
+    // The tie-in of the last calculation from the top: depth, angles, position.
     std::array<double, 6> tieIn_{};
     // Every column written was calculated with this plane and method: its
     // closure then follows from its north and east, and need not be compared.
