@@ -4,8 +4,8 @@
 // reads again only stations that changed and writes into a station only
 // results that changed, so here it calculates every station and writes
 // none); WholeLogNewPlane turns the vertical-section plane every time, so
-// every station's closure changes and every station is written, under its
-// locks; Arrays is the arithmetic of the pass alone.
+// every station's section and left/right change and are written into it
+// (nothing else a plane moves); Arrays is the arithmetic of the pass alone.
 // With QV_BENCH_STATIONS=<file> the stations are also written to the file as
 // "depth,inclination,azimuth" lines (radians) for bench/survey_calc_numpy.py.
 #include <benchmark/benchmark.h>

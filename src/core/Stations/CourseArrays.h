@@ -34,6 +34,10 @@ struct TCourseArrays {
     // Results.
     double *course = nullptr, *north = nullptr, *east = nullptr, *vertical = nullptr, *dogLeg = nullptr;
     double *distance = nullptr, *direction = nullptr, *section = nullptr, *leftRight = nullptr;
+    // Only the section and left/right, for a new plane, from north and east
+    // as an earlier run of the same stations left them: nothing else a plane
+    // moves. Neither the inputs nor the working space are read.
+    bool sectionsOnly = false;
 
     static constexpr std::size_t WorkingArrays = 4;
     static constexpr std::size_t ResultArrays = 9;

@@ -91,28 +91,39 @@ struct TMinimumCurvatureKernel {
                                        rateAngle * V::Set(r.dogLegCourse) / md));
     }
 
+    // North as the closure takes it: a point on the axis lies just off the origin.
+    static T ClosureNorth(const TCourseArrays& r, T north)
+    {
+        const T minimum = V::Set(r.minimumClosure);
+        return V::Select(V::Less(V::Abs(north), minimum), minimum, north);
+    }
+
+    // cos(plane - direction) * distance and its sine, from the position's
+    // own north and east parts: no angle rounded on the way. One place for
+    // both the closures and a new plane, so the two give the same bits.
+    static void Sections(const TCourseArrays& r, std::size_t k, T n, T e, double* section, double* leftRight)
+    {
+        const T cosPlane = V::Set(r.cosPlane), sinPlane = V::Set(r.sinPlane);
+        V::Store(section + k, cosPlane * n + sinPlane * e);
+        V::Store(leftRight + k, cosPlane * e - sinPlane * n);
+    }
+
     // Closures k .. k+W-1 of the summed positions, as SurveyCourse::Closure.
     static void Closures(const TCourseArrays& r, std::size_t k, const double* northSum,
                          const double* eastSum, double* distance, double* direction, double* section,
                          double* leftRight)
     {
-        const T minimum = V::Set(r.minimumClosure);
-        const T n0 = V::Load(northSum + k);
         const T e = V::Load(eastSum + k);
-        const T n = V::Select(V::Less(V::Abs(n0), minimum), minimum, n0);
+        const T n = ClosureNorth(r, V::Load(northSum + k));
         // fmod(atan2 + 4 pi, 2 pi) exactly: the sum lies within pi of 4 pi, so
         // the remainder is one subtraction of 4 pi or 2 pi, exact either way.
         const T twoPi = V::Set(2.0 * Pi), fourPi = V::Set(4.0 * Pi);
         const T y = V::Atan2(e, n) + fourPi;
         const T dir = V::Select(V::GreaterEqual(y, fourPi), y - fourPi, y - twoPi);
         const T dist = V::Sqrt(n * n + e * e);
-        // cos(plane - direction) * distance and its sine, from the
-        // position's own north and east parts: no angle rounded on the way.
-        const T cosPlane = V::Set(r.cosPlane), sinPlane = V::Set(r.sinPlane);
         V::Store(direction + k, dir);
         V::Store(distance + k, dist);
-        V::Store(section + k, cosPlane * n + sinPlane * e);
-        V::Store(leftRight + k, cosPlane * e - sinPlane * n);
+        Sections(r, k, n, e, section, leftRight);
     }
 
     // Runs `chunk(k, …)` over [0, count) in vectors; the last, partial one
@@ -144,6 +155,13 @@ struct TMinimumCurvatureKernel {
     {
         const std::size_t n = r.stations;
         if (n < 2) return;
+        if (r.sectionsOnly) {
+            ForEach<2, 2, 0>(n - 1, {r.north, r.east}, {r.section, r.leftRight},
+                             [&r](std::size_t k, const double* const(&in)[2], double* const(&out)[2]) {
+                Sections(r, k, ClosureNorth(r, V::Load(in[0] + k)), V::Load(in[1] + k), out[0], out[1]);
+            });
+            return;
+        }
         ForEach<2, 4, 0>(n, {r.inclination, r.azimuth}, {r.sinI, r.cosI, r.northT, r.eastT},
                          [](std::size_t k, const double* const (&in)[2], double* const (&out)[4]) {
                              Angles(in[0] + k, in[1] + k, out[0] + k, out[1] + k, out[2] + k, out[3] + k);

@@ -75,6 +75,14 @@ public:
         PrefetchCourseLength();
         __builtin_prefetch(&dogLeg_, 1);
     }
+    // The vertical section and left/right alone, as SetCalculatedUnlocked:
+    // a new plane moves nothing else.
+    void SetSectionUnlocked(double verticalSection, double leftRight)
+    {
+        verticalSection_ = verticalSection;
+        leftRight_ = leftRight;
+    }
+    void PrefetchSection() const { __builtin_prefetch(&verticalSection_, 1); }
 
     // Corrected angles where the operator's offset counts, else the effective ones.
     double GetSurveyAzimuth() const;

@@ -77,6 +77,14 @@ void CalculateRun(EMethod method, const TCourseArrays& arrays, TMinimumCurvature
             RunMinimumCurvature(run);
         return;
     }
+    if (arrays.sectionsOnly) {
+        for (std::size_t k = 0; k + 1 < arrays.stations; ++k) {
+            const TClosure c = Closure(arrays.north[k], arrays.east[k], arrays.plane);
+            arrays.section[k] = c.section;
+            arrays.leftRight[k] = c.leftRight;
+        }
+        return;
+    }
     // Every station's sines and cosines once; each serves the course above
     // the station and the one below it.
     std::vector<TAngles> angles(arrays.stations);

@@ -64,13 +64,25 @@ void TSurveyLogColumns::Recalculate(int fromKey, const TSurveyLogStation& tieIn,
     // The run starts from the column above the first station recalculated:
     // the tie-in (read afresh every time) or a station kept.
     const TSurveyLogStation& start = first == 0 ? tieIn : *stations_[first - 1];
+    const std::array<double, 3> origin = start.GetCoordinates();
+    std::array<double, 6> tieInNow{};
     if (first == 0) {
-        depth_[0] = tieIn.GetDepth();
         const std::array<double, 2> angles = tieIn.GetSurveyAngles();
+        tieInNow = {tieIn.GetDepth(), angles[0], angles[1], origin[0], origin[1], origin[2]};
+        depth_[0] = tieInNow[0];
         inclination_[0] = angles[0];
         azimuth_[0] = angles[1];
+        // Every station holds what a calculation from this tie-in by this
+        // method gave its present inputs, and would give them again: a new
+        // plane changes its section and left/right alone.
+        if (unwrittenFrom_ > stations && writtenAlike_ && method == writtenMethod_ &&
+            std::memcmp(&plane, &writtenPlane_, sizeof plane) != 0 &&
+            std::memcmp(tieInNow.data(), tieIn_.data(), sizeof tieInNow) == 0) {
+            RecalculateSections(method, plane);
+            writtenPlane_ = plane;
+            return;
+        }
     }
-    const std::array<double, 3> origin = start.GetCoordinates();
     blockWorking_.resize(SurveyCourse::TCourseArrays::WorkingArrays * (Block + 1));
     blockResults_.resize(SurveyCourse::TCourseArrays::ResultArrays * Block);
     SurveyCourse::TCourseArrays run;
@@ -96,6 +108,7 @@ void TSurveyLogColumns::Recalculate(int fromKey, const TSurveyLogStation& tieIn,
         run.startVertical = run.vertical[courses - 1];
     }
     if (unwrittenFrom_ >= first + 1) unwrittenFrom_ = stations + 1;
+    if (first == 0) tieIn_ = tieInNow;
     // From the top, every station now holds this plane's and method's
     // results; from further down, only when the ones above had them already.
     writtenAlike_ = first == 0 || alike;
@@ -137,5 +150,39 @@ void TSurveyLogColumns::WriteBack(const SurveyCourse::TCourseArrays& run, std::s
         stations_[from + k - 1]->SetCalculatedUnlocked(
             run.course[k], run.north[k], run.east[k], run.vertical[k], run.dogLeg[k],
             {run.distance[k], run.direction[k], run.section[k], run.leftRight[k]});
+    }
+}
+
+void TSurveyLogColumns::RecalculateSections(SurveyCourse::EMethod method, double plane)
+{
+    const std::size_t stations = keys_.size();
+    blockResults_.resize(2 * Block);
+    double* const section = blockResults_.data();
+    double* const leftRight = section + Block;
+    SurveyCourse::TCourseArrays run;
+    run.plane = plane;
+    run.sectionsOnly = true;
+    run.section = section;
+    run.leftRight = leftRight;
+    constexpr std::size_t Ahead = 16;
+    for (std::size_t begin = 0; begin < stations; begin += Block) {
+        const std::size_t count = std::min(Block, stations - begin);
+        const std::size_t from = begin + 1;
+        run.stations = count + 1;
+        run.north = written_.north.data() + from;
+        run.east = written_.east.data() + from;
+        SurveyCourse::CalculateRun(method, run);
+        double* const heldSection = written_.section.data() + from;
+        double* const heldLeftRight = written_.leftRight.data() + from;
+        // Under the log's lock, as WriteBack.
+        for (std::size_t k = 0; k < count; ++k) {
+            if (begin + k + Ahead < stations) stations_[begin + k + Ahead]->PrefetchSection();
+            if (std::bit_cast<std::uint64_t>(section[k]) == std::bit_cast<std::uint64_t>(heldSection[k]) &&
+                std::bit_cast<std::uint64_t>(leftRight[k]) == std::bit_cast<std::uint64_t>(heldLeftRight[k]))
+                continue;
+            heldSection[k] = section[k];
+            heldLeftRight[k] = leftRight[k];
+            stations_[begin + k]->SetSectionUnlocked(section[k], leftRight[k]);
+        }
     }
 }

@@ -7,6 +7,7 @@
 // station only the results that differ from what it holds, without the
 // station's locks: every reader of the log's stations holds the log's lock,
 // under which alone this is used.
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <map>
@@ -24,7 +25,8 @@ public:
     void Refresh(std::map<int, TSurveyLogStation>& stations);
     // Course lengths, positions, closures and dog legs of the stations from
     // `fromKey` down, from the station above them (or the tie-in); the ones
-    // above keep theirs. Refresh first.
+    // above keep theirs. Refresh first. When only the plane changed since
+    // the last calculation, only the sections are worked out and written.
     void Recalculate(int fromKey, const TSurveyLogStation& tieIn, SurveyCourse::EMethod method, double plane);
 
 private:
@@ -36,6 +38,9 @@ private:
     // The block's results (`run`'s) for the columns from `from` into the
     // stations that do not hold them yet. `closures`: compare the closures too.
     void WriteBack(const SurveyCourse::TCourseArrays& run, std::size_t from, std::size_t count, bool closures);
+    // Every station's section and left/right for the plane from the
+    // positions it holds, into the stations whose differ.
+    void RecalculateSections(SurveyCourse::EMethod method, double plane);
 
     int changedFrom_ = INT_MIN;
     std::vector<int> keys_;                     // one per station
@@ -47,6 +52,8 @@ private:
     std::vector<double> blockWorking_, blockResults_;
     // Columns from here on hold results no calculation has written into their station.
     std::size_t unwrittenFrom_ = 1;
+    // The tie-in of the last calculation from the top: depth, angles, position.
+    std::array<double, 6> tieIn_{};
     // Every column written was calculated with this plane and method: its
     // closure then follows from its north and east, and need not be compared.
     bool writtenAlike_ = false;

@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <string>
@@ -426,6 +428,102 @@ TEST(WholeLogAgreement, ASurveyLogsRecalculationAgreesWithTheScalarCalculation)
         SCOPED_TRACE(log.name);
         const std::vector<TResult> got = SurveyLogRun(log, 305 * Deg);
         ExpectAgreement(got.size(), [&got](std::size_t k) { return got[k]; }, Reference(log, 305 * Deg));
+    }
+}
+
+// Whatever else changed with it, a log given a new plane holds the very bits
+// a log of the same stations and settings calculated once holds: where only
+// the plane changed, as where the stations, tie-in or method changed too.
+TEST(WholeLogAgreement, ANewPlaneGivesTheBitsOfAFreshCalculation)
+{
+    // Over a few blocks of the whole-log pass, turns beyond 90 deg included.
+    const TLog well = RandomLog(3000, 8, false, true);
+    const double plane = 305 * Deg;
+    const double newPlane = 47 * Deg;
+    const auto station = [](const TLog& log, std::size_t k) {
+        return TSurveyLogStation(log.depth[k], log.inc[k], log.azi[k]);
+    };
+    const auto erase = [](TLog& log, std::size_t k) {
+        for (auto* v : {&log.depth, &log.inc, &log.azi}) v->erase(v->begin() + static_cast<std::ptrdiff_t>(k));
+    };
+    struct TCase {
+        const char* name;
+        // Changes the log and the stations and tie-in it should end with.
+        std::function<void(TSurveyLog& survey, TLog& log)> change;
+        std::uint16_t method = TSurveyLogStation::MinimumCurvature;
+    };
+    const std::vector<TCase> cases =
+        {
+            {"only the plane", [](TSurveyLog&, TLog&) {}},
+            {"the plane, back and again",
+             [newPlane, plane](TSurveyLog& survey, TLog& log) {
+        Configure(survey, log, newPlane, TSurveyLogStation::MinimumCurvature);
+        Configure(survey, log, plane, TSurveyLogStation::MinimumCurvature);
+             }},
+            {"a station replaced, not recalculated",
+             [&station](TSurveyLog& survey, TLog& log) {
+        log.azi[1500] += 0.2;
+        survey.AddStation(station(log, 1500));
+             }},
+                             {"a station added and recalculated from it",
+                              [&station](TSurveyLog& survey, TLog& log) {
+        log.depth.push_back(log.depth.back() + 7);
+        log.inc.push_back(0.4);
+        log.azi.push_back(1.1);
+        survey.AddStation(station(log, log.depth.size() - 1));
+        survey.Recalculate(DepthKey(log.depth.back()));
+                              }},
+        {"a station removed, not recalculated",
+         [&erase](TSurveyLog& survey, TLog& log) {
+        survey.RemoveStation(DepthKey(log.depth[1200]));
+        erase(log, 1200);
+         }},
+        {"the last station removed",
+         [&erase](TSurveyLog& survey, TLog& log) {
+        survey.RemoveStation(DepthKey(log.depth.back()));
+        erase(log, log.depth.size() - 1);
+         }},
+        {"the tie-in moved", [](TSurveyLog&, TLog& log) { log.startNorth += 12.5; }},
+        {"the tie-in's depth", [](TSurveyLog&, TLog& log) { log.depth[0] -= 3; }},
+        {"the tie-in's angles", [](TSurveyLog&, TLog& log) { log.inc[0] += 0.01; }},
+        {"another method", [](TSurveyLog&, TLog&) {}, TSurveyLogStation::RadiusOfCurvature},
+        {"another method, then the plane alone",
+         [plane](TSurveyLog& survey, TLog& log) { Configure(survey, log, plane, TSurveyLogStation::AverageAngle); },
+         TSurveyLogStation::AverageAngle},
+        };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLog log = well;
+        TSurveyLog survey(0xFF, "Changed");
+        Configure(survey, log, plane, TSurveyLogStation::MinimumCurvature);
+        AddStations(survey, log);
+        survey.Recalculate();
+        c.change(survey, log);
+        Configure(survey, log, newPlane, c.method);
+
+        TSurveyLog fresh(0xFF, "Fresh");
+        Configure(fresh, log, newPlane, c.method);
+        AddStations(fresh, log);
+        fresh.Recalculate();
+        const std::vector<TResult> got = Results(survey);
+        const std::vector<TResult> want = Results(fresh);
+        ASSERT_EQ(got.size(), log.depth.size() - 1);
+        ASSERT_EQ(got.size(), want.size());
+        const auto bits = [](const TResult& r) {
+            return std::vector<std::uint64_t>{
+                std::bit_cast<std::uint64_t>(r.north),    std::bit_cast<std::uint64_t>(r.east),
+                std::bit_cast<std::uint64_t>(r.vertical), std::bit_cast<std::uint64_t>(r.dogLeg),
+                std::bit_cast<std::uint64_t>(r.distance), std::bit_cast<std::uint64_t>(r.direction),
+                std::bit_cast<std::uint64_t>(r.section),  std::bit_cast<std::uint64_t>(r.leftRight),
+                std::bit_cast<std::uint64_t>(r.course)};
+        };
+        std::size_t differing = 0, first = got.size();
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            if (bits(got[k]) == bits(want[k])) continue;
+            ++differing;
+            first = std::min(first, k);
+        }
+        EXPECT_EQ(differing, 0u) << "the first at station " << first + 1;
     }
 }
 
