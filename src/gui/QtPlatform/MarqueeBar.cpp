@@ -33,7 +33,7 @@ void TMarqueeBar::Step()
 
 void TMarqueeBar::FollowState()
 {
-    const bool run = IsBusy() && isVisible();
+    const bool run = IsBusy() && isVisible() && mapped_;
     if (run && !timer_.isActive()) {
         frame_ = 0;
         timer_.start(MarqueeFrameMs, Qt::CoarseTimer, this);
@@ -66,12 +66,15 @@ void TMarqueeBar::PaintMarquee()
 void TMarqueeBar::showEvent(QShowEvent* event)
 {
     QProgressBar::showEvent(event);
+    mapped_ = true;
     FollowState();
 }
 
 void TMarqueeBar::hideEvent(QHideEvent* event)
 {
     QProgressBar::hideEvent(event);
+    // A minimised window's bar gets a hide event but stays "visible".
+    mapped_ = false;
     FollowState();
 }
 

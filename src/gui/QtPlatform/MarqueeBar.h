@@ -43,4 +43,5 @@ private:
 
     QBasicTimer timer_;
     int frame_ = 0;
+    bool mapped_ = false;  // shown on screen: false while its window is minimised
 };

@@ -142,6 +142,10 @@ TEST(MarqueeBar, TheTimerRunsOnlyWhileBusyAndVisible)
     EXPECT_TRUE(SpinUntil([&] { return !bar->IsMarqueeRunning(); })) << "a range of its own";
     bar->setRange(0, 0);
     EXPECT_TRUE(SpinUntil([&] { return bar->IsMarqueeRunning(); })) << "busy again";
+    window.showMinimized();
+    EXPECT_TRUE(SpinUntil([&] { return !bar->IsMarqueeRunning(); })) << "its window minimised";
+    window.showNormal();
+    EXPECT_TRUE(SpinUntil([&] { return bar->IsMarqueeRunning(); })) << "its window restored";
 }
 
 TEST(MarqueeBar, LeavingBusyShowsTheValueAsAPlainBarDoes)
