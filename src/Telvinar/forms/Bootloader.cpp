@@ -450,7 +450,11 @@ void TBootloader::ShowFailure(const std::string& errorText)
 {
     SendButton->setEnabled(false);
     ProgressTitleLabel->setText("Failed To Load Firmware");
-    // The bar's error state.
+    // The bar's error state: a full bar, also when the step failed while it was busy.
+    if (BootloadProgressBar->minimum() == BootloadProgressBar->maximum()) {
+        BootloadProgressBar->setRange(0, 100);
+        BootloadProgressBar->setValue(100);
+    }
     BootloadProgressBar->setStyleSheet("QProgressBar::chunk { background-color: rgb(255, 0, 0); }");
     BootloadProgressLabel->setText(QString::fromStdString(errorText));
     SetCancelCloseButton("Done", TagClose, true);

@@ -25,6 +25,7 @@
 
 #include "Telvinar/Connection/UtilityDialogs.h"
 #include "Telvinar/forms/Bootloader.h"
+#include "gui/QtPlatform/MarqueeBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/MessageBoxCodes.h"
 #include "tests/Telvinar/FirmwareImages.h"
@@ -324,3 +325,18 @@ INSTANTIATE_TEST_SUITE_P(
                      [](qvsim::TSimModems& m) { m.SetUpdateOutcome(2.105, 2.105, 0, 0, false); },
                      "Bootload confirmation failed.\r\nModem State Not Received"}),
     [](const ::testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.name); });
+
+// A step that fails while the bar is busy still leaves the full red bar, not a moving block.
+TEST_F(BootloaderWindow, AFailureWhileTheBarIsBusyShowsTheFullRedBar)
+{
+    modems.SetReadyPair("FSK");
+    ReadStatus();
+    WithWindow([&](TBootloader& w) {
+        w.MainPageControl->setCurrentWidget(w.ProgressTab);
+        w.BootloadProgressBar->setRange(0, 0);
+        w.ShowFailure("Failed to send firmware to modem.");
+        const QImage shot = Shot(w, "BootloaderFailureWhileBusy.png");
+        const int y = PageTop + (PageHeight * 25 / 100 + PageHeight * 60 / 100) / 2;
+        for (int x : {486 / 8, 486 / 2, 486 * 7 / 8}) ExpectColour(Probe(shot, x, y), 255, 0, 0, "error bar");
+    });
+}
