@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 
 TClockLabel::TClockLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
@@ -54,8 +55,11 @@ void TClockLabel::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);
         return;
     }
-    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const QColor colour = palette().color(group, foregroundRole());
+    // The colour group a plain label takes: inactive in a window not active.
+    QStyleOption option;
+    option.initFrom(this);
+    const QColor colour = isEnabled() ? option.palette.color(foregroundRole())
+                                      : option.palette.color(QPalette::Disabled, foregroundRole());
     const qreal ratio = devicePixelRatioF();
     if (colour != GlyphColour_ || ratio != GlyphRatio_ || font() != GlyphFont_) MakeGlyphs(colour, ratio);
 
