@@ -10,6 +10,7 @@
 #include "Telvinar/forms/SetAttenuation.h"
 #include "Telvinar/forms/TelvinarConnectionOptions.h"
 #include "core/Logging/LogManager.h"
+#include "gui/QtPlatform/DisplayConnection.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "gui/QtPlatform/QtUserDialogs.h"
 #include "gui/QtPlatform/SignalNotifier.h"
@@ -21,6 +22,7 @@ namespace Telvinar {
 
 int RunProgram(int argc, char** argv, const std::function<void(TMain&)>& shown)
 {
+    qvp::PrepareDisplayConnection();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Telvinar");
     qvp::TQtUiDispatcher dispatcher;

@@ -11,6 +11,7 @@
 #include "core/Settings/DisplaySettingsDialog.h"
 #include "gui/Forms/LongProgressFormHost.h"
 #include "gui/MainWindowForm/ProgramEntry.h"
+#include "gui/QtPlatform/DisplayConnection.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "gui/QtPlatform/QtUserDialogs.h"
 #include "gui/Settings/QtDisplaySettingsDialog.h"
@@ -19,6 +20,7 @@
 
 int RunSurveyProgram(int argc, char** argv, const std::function<void()>& started)
 {
+    qvp::PrepareDisplayConnection();
     QApplication app(argc, argv);
     QApplication::setApplicationName("QVClientSoftware");
     qvp::TQtUiDispatcher dispatcher;
