@@ -126,7 +126,7 @@ QFont WrappedCaptionFont(const QString& face, const QSize& room, int largestPixe
 
 QFont HeightFittingFont(const QLabel& label, const QString& face, std::initializer_list<QString> texts)
 {
-    const int room = label.width() - 2 * label.frameWidth();
+    const int room = label.contentsRect().width() - 2 * label.margin();
     int pixels = label.height();
     auto sized = [&face](int px) {
         QFont font(SubstituteFontFamily(face));

@@ -36,6 +36,6 @@ QFont LineFittingFont(const QFont& font, int room, const QStringList& texts);
 // `largestPixels` high, smaller only where it would not fit.
 QFont WrappedCaptionFont(const QString& face, const QSize& room, int largestPixels, const QString& caption);
 // A stand-in of `face` as high as the label, made smaller only where one of
-// the texts would not fit inside the label's frame: the stand-in faces are
-// wider than the ones the windows were designed with.
+// the texts would not fit inside the label's frame and margin: the stand-in
+// faces are wider than the ones the windows were designed with.
 QFont HeightFittingFont(const QLabel& label, const QString& face, std::initializer_list<QString> texts);

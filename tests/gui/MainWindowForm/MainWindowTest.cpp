@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <QAction>
@@ -41,6 +42,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QStyle>
 #include <QTime>
 #include <QLineEdit>
 #include <QListWidget>
@@ -216,6 +218,14 @@ protected:
     {
         TPanelStatusBar& bar = *window.StatusBar();
         return Serve(dispatcher, [&] { return bar.Text(0).rfind("N", 0) != 0 && !bar.Text(0).empty(); });
+    }
+
+    // Sized before it is shown, as a window manager maximises it.
+    static void ShowAt(TMainWindow& window, QSize size)
+    {
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(size);
+        window.show();
     }
 
     TMainWindow::TOptions Options()
@@ -1504,10 +1514,7 @@ TEST_F(MainWindowOnSimulator, CaptionsAndTabsReadAtEverySize)
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
         dialogs.Press(qvp::answer::No);
         TMainWindow window(Options());
-        window.setWindowState(Qt::WindowNoState);
-        // Sized before it is shown, as a window manager maximises it.
-        window.resize(size);
-        window.show();
+        ShowAt(window, size);
         window.MainPageControl->setCurrentIndex(3);
         Serve(dispatcher, [] { return true; });
         SaveArtefact(window, "main-window-" + std::to_string(size.width()));
@@ -1525,6 +1532,80 @@ TEST_F(MainWindowOnSimulator, CaptionsAndTabsReadAtEverySize)
                                       .boundingRect(button->rect().adjusted(6, 4, -6, -4),
                                                     Qt::AlignCenter | Qt::TextWordWrap, button->text());
             EXPECT_TRUE(button->rect().adjusted(4, 2, -4, -2).contains(caption)) << "the whole caption shows";
+        }
+        dialogs.Press(qvp::answer::Ok);
+        window.close();
+    }
+}
+
+// Where the ink of `text` falls when `label` draws it in its font and
+// alignment, in the coordinates of `frame` (one of its ancestors): the line's
+// advance placed in the label's contents as the alignment says, the glyphs'
+// ink on its baseline.
+QRect TextInk(const QLabel& label, const QString& text, const QWidget& frame)
+{
+    const QFontMetrics metrics(label.font());
+    const int margin = label.margin();
+    const QRect room = label.contentsRect().adjusted(margin, margin, -margin, -margin);
+    const QRect line = QStyle::alignedRect(Qt::LeftToRight, label.alignment(),
+                                           QSize(metrics.horizontalAdvance(text), metrics.height()), room);
+    const QRect ink = metrics.tightBoundingRect(text).translated(line.left(), line.top() + metrics.ascent());
+    return QRect(label.mapTo(&frame, ink.topLeft()), ink.size());
+}
+
+// Each text of the depth and timers panel, and the raw data's heading, whole
+// in its label and clear of the panel's sides (the window's edge, the survey
+// buttons' frame) and of the sides of a background of its own, at the
+// smallest width the window allows and at a usual one.
+TEST_F(MainWindowOnSimulator, ThePanelsTextsKeepClearOfTheirEdgesAtTheSmallestWidth)
+{
+    constexpr int Clearance = 3;
+    // The clocks and unit panels by their widest designed texts; the other
+    // labels by their captions.
+    const std::map<QString, QStringList> designed = {{"CurrentTimeLabel", {"00:00:00"}},
+                                                     {"SurveyTimeLabel", {"00:00:00"}},
+                                                     {"MeasurementTimePanel", {"00:00:00"}},
+                                                     {"CurrentDepthUnitPanel", {"m", "ft"}},
+                                                     {"DepthIncrementUnitPanel", {"m", "ft"}}};
+    for (const QSize size : {QSize(TMainWindow::MinimumWidth, TMainWindow::MinimumHeight), QSize(1024, 740)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        dialogs.Press(qvp::answer::No);
+        TMainWindow window(Options());
+        ShowAt(window, size);
+        Serve(dispatcher, [] { return true; });
+        ASSERT_EQ(window.width(), size.width());
+        SaveArtefact(window, "panel-texts-" + std::to_string(size.width()));
+
+        const QWidget& panel = *window.DepthTimersPanel->TimeDepthGridPanel;
+        std::vector<std::tuple<const QLabel*, QStringList, const QWidget*>> cases;
+        for (const QLabel* label : panel.findChildren<QLabel*>()) {
+            const auto named = designed.find(label->objectName());
+            cases.emplace_back(label, named != designed.end() ? named->second : QStringList{label->text()}, &panel);
+        }
+        EXPECT_EQ(cases.size(), 11u) << "the logo; the depths' two captions and unit panels; the times' three "
+                                        "captions, two clocks and measurement panel";
+        const QWidget& rawData = *window.RawDataPage->RawDataPanel;
+        for (const QLabel* label : rawData.findChildren<QLabel*>())
+            if (label->text() == "Raw Data Log") cases.emplace_back(label, QStringList{label->text()}, &rawData);
+        ASSERT_EQ(cases.size(), 12u);
+
+        for (const auto& [label, texts, frame] : cases) {
+            for (const QString& text : texts) {
+                SCOPED_TRACE((label->objectName() + " " + text).toStdString());
+                const QRect ink = TextInk(*label, text, *frame);
+                const QRect box(label->mapTo(frame, QPoint(0, 0)), label->size());
+                EXPECT_TRUE(box.contains(ink))
+                    << "cut: ink " << ink.left() << ".." << ink.right() << " x " << ink.top() << ".." << ink.bottom()
+                    << " in " << box.left() << ".." << box.right() << " x " << box.top() << ".." << box.bottom();
+                EXPECT_GE(ink.left(), Clearance) << "at the left edge";
+                EXPECT_LE(ink.right(), frame->width() - 1 - Clearance) << "at the right edge of " << frame->width();
+                // On a background of its own it keeps clear of that background's sides too.
+                if (label->autoFillBackground() &&
+                    label->palette().color(QPalette::Window) != frame->palette().color(QPalette::Window)) {
+                    EXPECT_GE(ink.left(), box.left() + Clearance) << "at its background's left side";
+                    EXPECT_LE(ink.right(), box.right() - Clearance) << "at its background's right side";
+                }
+            }
         }
         dialogs.Press(qvp::answer::Ok);
         window.close();

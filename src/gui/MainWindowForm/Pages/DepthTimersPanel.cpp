@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* DepthTimersClockText = "00:00:00";
 constexpr int DepthTimersReadoutPixels = 19;
+// The groups' sides: their texts keep clear of the window's edge and of the
+// survey buttons' frame.
+constexpr int DepthTimersGroupMargin = 4;
+constexpr int DepthTimersReadoutMargin = 3;
 
 QLabel* DepthUnitPanel(QWidget* parent, const char* name)
 {
@@ -54,7 +58,7 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
     // The depth group.
     auto* depth = Named(new QWidget(TimeDepthGridPanel), "DepthGroup");
     auto* depthColumn = new QVBoxLayout(depth);
-    depthColumn->setContentsMargins(4, 2, 4, 2);
+    depthColumn->setContentsMargins(DepthTimersGroupMargin, 2, DepthTimersGroupMargin, 2);
     depthColumn->setSpacing(2);
     CurrentDepthLabel = Named(new QLabel(QStringLiteral("Current Depth:"), depth), "CurrentDepthLabel");
     depthColumn->addWidget(CurrentDepthLabel);
@@ -94,6 +98,7 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
 
     // The time group.
     auto* time = GridPanel(TimeDepthGridPanel, "TimeGroup", {50, 50}, {20, 20, 30, 30});
+    time->layout()->setContentsMargins(DepthTimersGroupMargin, 0, DepthTimersGroupMargin, 0);
     Place(time, new QLabel(QStringLiteral("Current Time:"), time), 0, 0);
     CurrentTimeLabel = PlaceSteadyLabel(time, "CurrentTimeLabel", QString::fromLatin1(DepthTimersClockText), 0, 1);
     Place(time, new QLabel(QStringLiteral("Survey Time:"), time), 1, 0);
@@ -101,6 +106,8 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
     Place(time, new QLabel(QStringLiteral("Measurement Time:"), time), 2, 0);
     MeasurementTimePanel = Named(new QLabel(QString::fromLatin1(DepthTimersClockText), time), "MeasurementTimePanel");
     MeasurementTimePanel->setAlignment(Qt::AlignCenter);
+    // Its digits keep clear of the highlight's sides.
+    MeasurementTimePanel->setMargin(DepthTimersReadoutMargin);
     MeasurementTimePanel->setAutoFillBackground(true);
     QPalette highlight = MeasurementTimePanel->palette();
     highlight.setColor(QPalette::Window, highlight.color(QPalette::Highlight));

@@ -32,7 +32,10 @@ TRawDataPage::TRawDataPage(QWidget* window, QWidget* parent) : QObject(window)
     auto* column = new QVBoxLayout(RawDataPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new QLabel(QStringLiteral("Raw Data Log"), RawDataPanel));
+    auto* heading = new QLabel(QStringLiteral("Raw Data Log"), RawDataPanel);
+    // Clear of the window's edge, as the survey log's heading.
+    heading->setContentsMargins(4, 0, 4, 0);
+    column->addWidget(heading);
     RawDataStringGrid = Named(new TDataGrid(RawDataPanel), "RawDataStringGrid");
     column->addWidget(RawDataStringGrid, 88);
     PageWidgets::EditButtons(window, RawDataEditOnBtn, RawDataEditOffBtn, "RawDataEditOnBtn", "RawDataEditOffBtn");
