@@ -32,6 +32,31 @@ struct TMember {
 // TStationOrientation::WriteJson.
 constexpr std::size_t AngleMembers = 9;
 
+constexpr std::array<TMember, AngleMembers> AngleMemberTable = {{
+    {"Azimuth", EText::Number},
+    {"Azimuth Offset", EText::Number},
+    {"Gyro TF", EText::Number},
+    {"Inclination", EText::Number},
+    {"Inclination Offset", EText::Number},
+    {"Grav TF", EText::Number},
+    {"Tool Face Offset", EText::Number},
+    {"Azim Manual", EText::Number},
+    {"Inc Manual", EText::Number},
+}};
+
+// `before`, the orientation's members, then `after`.
+template <std::size_t Before, std::size_t After>
+constexpr std::array<TMember, Before + AngleMembers + After> AroundAngles(const std::array<TMember, Before>& before,
+                                                                          const std::array<TMember, After>& after)
+{
+    std::array<TMember, Before + AngleMembers + After> members{};
+    std::size_t at = 0;
+    for (const TMember& member : before) members[at++] = member;
+    for (const TMember& member : AngleMemberTable) members[at++] = member;
+    for (const TMember& member : after) members[at++] = member;
+    return members;
+}
+
 enum ERawMember : std::size_t {
     RawAngles,
     RawDepth = RawAngles + AngleMembers,
@@ -50,16 +75,7 @@ enum ERawMember : std::size_t {
     RawMemberCount
 };
 
-constexpr std::array<TMember, RawMemberCount> RawMembers = {{
-    {"Azimuth", EText::Number},
-    {"Azimuth Offset", EText::Number},
-    {"Gyro TF", EText::Number},
-    {"Inclination", EText::Number},
-    {"Inclination Offset", EText::Number},
-    {"Grav TF", EText::Number},
-    {"Tool Face Offset", EText::Number},
-    {"Azim Manual", EText::Number},
-    {"Inc Manual", EText::Number},
+constexpr std::array<TMember, RawMemberCount - RawDepth> RawMembersAfterAngles = {{
     {"Depth", EText::Number},
     {"Course Length", EText::Number},
     {"Timestamp", EText::Number},
@@ -74,6 +90,8 @@ constexpr std::array<TMember, RawMemberCount> RawMembers = {{
     {"Result Fit", EText::Number},
     {"Raw Packet String", EText::Hex},
 }};
+constexpr std::array<TMember, RawMemberCount> RawMembers =
+    AroundAngles(std::array<TMember, 0>{}, RawMembersAfterAngles);
 
 // The members in the order TSurveyLogStation::WriteJson writes them.
 enum ELogMember : std::size_t {
@@ -99,7 +117,7 @@ enum ELogMember : std::size_t {
     LogMemberCount
 };
 
-constexpr std::array<TMember, LogMemberCount> LogMembers = {{
+constexpr std::array<TMember, LogAngles> LogMembersBeforeAngles = {{
     {"Depth", EText::Number},
     {"Course Length", EText::Number},
     {"Timestamp", EText::Number},
@@ -114,20 +132,14 @@ constexpr std::array<TMember, LogMemberCount> LogMembers = {{
     {"Left/Right", EText::Number},
     {"Dog Leg", EText::Number},
     {"Vertical Section", EText::Number},
-    {"Azimuth", EText::Number},
-    {"Azimuth Offset", EText::Number},
-    {"Gyro TF", EText::Number},
-    {"Inclination", EText::Number},
-    {"Inclination Offset", EText::Number},
-    {"Grav TF", EText::Number},
-    {"Tool Face Offset", EText::Number},
-    {"Azim Manual", EText::Number},
-    {"Inc Manual", EText::Number},
+}};
+constexpr std::array<TMember, LogMemberCount - LogAccel> LogMembersAfterAngles = {{
     {"Raw Accel", EText::Vector},
     {"Raw Gyro", EText::Vector},
     {"Raw Data", EText::Code},
     {"Comment", EText::Free},
 }};
+constexpr std::array<TMember, LogMemberCount> LogMembers = AroundAngles(LogMembersBeforeAngles, LogMembersAfterAngles);
 
 template <std::size_t N>
 std::array<std::size_t, N> KeyHashes(const std::array<TMember, N>& members)

@@ -211,7 +211,15 @@ void TSurveyLog::WriteJsonPieces(const std::function<void(TJson&& element)>& sta
 void TSurveyLog::HashJsonPieces(const std::function<void(std::size_t element)>& station, TJson& rest) const
 {
     TMXLock guard(logLock_);
-    for (const auto& entry : stations_) station(entry.second.JsonHash());
+    // Each station's hash is its own affair; they are told in key order.
+    std::vector<const TSurveyLogStation*> each;
+    each.reserve(stations_.size());
+    for (const auto& entry : stations_) each.push_back(&entry.second);
+    std::vector<std::size_t> hashes(each.size());
+    RunInParallel(each.size(), ParallelRun, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) hashes[k] = each[k]->JsonHash();
+    });
+    for (const std::size_t hash : hashes) station(hash);
     settings_.WriteJson(rest);
 }
 

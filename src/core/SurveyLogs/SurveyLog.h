@@ -99,7 +99,7 @@ public:
     // Recomputes the stations from `fromKey` down (all of them by default);
     // the ones above keep their positions, which do not depend on it.
     bool Recalculate(int fromKey = INT_MIN);
-    // Stations a thread computes the collision distances of at a time, at least.
+    // Stations a thread computes the collision distances or the hashes of at a time, at least.
     static constexpr std::size_t ParallelRun = 1024;
     // Distances of this log's stations from `fromKey` down.
     void ComputeCollisionDistances(const TSurveyLog& other, int fromKey = INT_MIN);

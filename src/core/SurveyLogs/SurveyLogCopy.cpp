@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/common/ParallelRuns.h"
+
 TSurveyLogCopy::TSurveyLogCopy() : settings_(std::make_shared<const TSurveyLogSettings>()) {}
 
 TSurveyLogCopy::TSurveyLogCopy(std::uint64_t origin, std::uint64_t stamp, const TSurveyLogSettings& settings,
@@ -23,16 +25,23 @@ TSurveyLogCopy::TSurveyLogCopy(std::uint64_t origin, std::uint64_t stamp, const 
         }
         if (!blocks_.empty()) next = stations.upper_bound(blocks_.back()->keys.back());
     }
-    count_ = blocks_.size() * BlockSize;
-    std::size_t left = static_cast<std::size_t>(std::distance(next, stations.end()));
-    blocks_.reserve(blocks_.size() + (left + BlockSize - 1) / BlockSize);
-    while (left > 0) {
-        const std::size_t count = std::min(left, BlockSize);
-        blocks_.push_back(MakeBlock(next, count));
-        std::advance(next, count);
-        left -= count;
-        count_ += count;
+    const std::size_t shared = blocks_.size();
+    count_ = shared * BlockSize;
+    const std::size_t added = static_cast<std::size_t>(std::distance(next, stations.end()));
+    count_ += added;
+    // Each new block's first station; the blocks are made side by side (a
+    // whole log, a survey file just loaded, is a copy of every station).
+    std::vector<TStationMap::const_iterator> firsts;
+    firsts.reserve((added + BlockSize - 1) / BlockSize);
+    for (std::size_t at = 0; at < added; at += BlockSize) {
+        firsts.push_back(next);
+        std::advance(next, std::min(BlockSize, added - at));
     }
+    blocks_.resize(shared + firsts.size());
+    RunInParallel(firsts.size(), ParallelBlocks, [&](std::size_t first, std::size_t last) {
+        for (std::size_t b = first; b < last; ++b)
+            blocks_[shared + b] = MakeBlock(firsts[b], std::min(BlockSize, added - b * BlockSize));
+    });
 }
 
 std::shared_ptr<const TSurveyLogCopy::TBlock> TSurveyLogCopy::MakeBlock(TStationMap::const_iterator first,

@@ -24,6 +24,8 @@
 class TSurveyLogCopy {
 public:
     static constexpr std::size_t BlockSize = 256;
+    // Fewer new blocks than two runs of this many are made on the calling thread alone.
+    static constexpr std::size_t ParallelBlocks = 8;
 
     // A distance entry of a station of the block that breaks its threshold:
     // a collision entry within the log's minimum distance (ratio at most 1),

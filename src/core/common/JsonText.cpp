@@ -1,5 +1,7 @@
 #include "core/common/JsonText.h"
 
+#include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <iterator>
@@ -8,15 +10,30 @@
 
 #include "core/common/JsonHash.h"
 
-std::string JsonDoubleText(double value) { return fmt::format("{:.15g}", value); }
+namespace {
+
+// "%.15g" of the C locale, at about half the cost of the format library's
+// precision path, which a long survey's digest takes a million times.
+std::string_view DoubleText(double value, std::array<char, 32>& room)
+{
+    const auto written = std::to_chars(room.data(), room.data() + room.size(), value, std::chars_format::general, 15);
+    return {room.data(), static_cast<std::size_t>(written.ptr - room.data())};
+}
+
+}  // namespace
+
+std::string JsonDoubleText(double value)
+{
+    std::array<char, 32> room;
+    return std::string(DoubleText(value, room));
+}
 
 std::string JsonIntText(std::int64_t value) { return fmt::format("{}", value); }
 
 std::size_t JsonDoubleTextHash(double value)
 {
-    fmt::memory_buffer text;
-    fmt::format_to(std::back_inserter(text), "{:.15g}", value);
-    return JsonTextHash(std::string_view(text.data(), text.size()));
+    std::array<char, 32> room;
+    return JsonTextHash(DoubleText(value, room));
 }
 
 std::size_t JsonIntTextHash(std::int64_t value)

@@ -658,3 +658,26 @@ TEST(SurveyLog, EveryEditReachesTheNextRecalculation)
             ASSERT_EQ(std::memcmp(got[k].data(), want[k].data(), sizeof got[k]), 0) << "station " << k;
     }
 }
+
+// The close question's digest hashes a log's stations without writing them:
+// a long log's hashes (worked out on several threads) come in key order, each
+// the hash of the element a save writes for that station.
+TEST(SurveyLog, EachStationsHashIsThatOfItsWrittenElementInOrder)
+{
+    TSurveyLog log(0, "Survey");
+    const int count = static_cast<int>(TSurveyLog::ParallelRun * 4 + 33);
+    for (int k = 1; k <= count; ++k) {
+        TSurveyLogStation station(k * 1.5, std::min(0.03 * k, 80.0) * Deg, (10 + 0.01 * k) * Deg);
+        if (k % 7 == 0) station.SetComment("station " + std::to_string(k));
+        log.AddStation(station);
+    }
+    log.Recalculate();
+
+    std::vector<std::size_t> written, hashed;
+    TJson writtenRest = TJson::object(), hashedRest = TJson::object();
+    log.WriteJsonPieces([&](TJson&& element) { written.push_back(std::hash<TJson>{}(element)); }, writtenRest);
+    log.HashJsonPieces([&](std::size_t element) { hashed.push_back(element); }, hashedRest);
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(hashed, written);
+    EXPECT_EQ(hashedRest, writtenRest);
+}

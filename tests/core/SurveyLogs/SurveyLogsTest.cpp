@@ -649,3 +649,66 @@ TEST(SurveyLogs, TheActiveLogsCopyIsSharedByEveryTaker)
     EXPECT_FALSE(logs.CopyActiveSurveyLog(other));
     EXPECT_EQ(other.StationCount(), 0u);
 }
+
+// A long log's copy (a survey file just loaded) is made a run of blocks at a
+// time on several threads: every station, its plotted values and the entries
+// that break a threshold land where a copy made in one go puts them, and so
+// do the blocks taken again below an edit.
+TEST(SurveyLogs, ALongLogsCopyHoldsEveryStationInItsPlace)
+{
+    TSurveyLogs logs;
+    std::vector<std::array<double, 3>> active, offset;
+    const int count = static_cast<int>(TSurveyLogCopy::BlockSize * TSurveyLogCopy::ParallelBlocks * 3 + 77);
+    for (int k = 1; k <= count; ++k) active.push_back({k * 1.0, std::min(0.02 * k, 60.0), 90.0 + 0.001 * k});
+    for (int k = 1; k <= 400; ++k) offset.push_back({k * 20.0, 0.5, 10.0});
+    AddLog(logs, "Active", TSurveyLogSettings::ActiveSurvey, 0, 10, active);
+    AddLog(logs, "Offset", TSurveyLogSettings::CollisionDetectSurvey, 8, 10, offset);
+    ASSERT_TRUE(logs.SetActiveSurveyLog("Active"));
+    logs.UpdateDistances();
+
+    const auto check = [&](const TSurveyLogCopy& copy, const char* when) {
+        TSurveyLog live(0, "");
+        ASSERT_TRUE(logs.CopySurveyLog("Active", live));
+        EXPECT_EQ(FirstDifference(StationLines([&](const auto& visit) { copy.VisitStations(visit); }),
+                                  StationLines([&](const auto& visit) { live.VisitStations(visit); })),
+                  "")
+            << when;
+        ASSERT_EQ(copy.StationCount(), static_cast<std::size_t>(count)) << when;
+        std::size_t breaking = 0, entries = 0;
+        for (std::size_t n = 0; n < copy.StationCount(); ++n) {
+            const TSurveyLogStation& station = copy.Station(n);
+            ASSERT_EQ(copy.Key(n), static_cast<int>(station.GetIndex())) << when << " " << n;
+            ASSERT_EQ(copy.Find(copy.Key(n)), n) << when;
+            EXPECT_EQ(copy.Value(n, TStationPosition::EValue::TrueVerticalDepth), station.GetTrueVerticalDepth())
+                << when << " " << n;
+            for (const auto& [key, entry] : station.GetCollisionDistances()) breaking += entry.ratio <= 1.0 ? 1 : 0;
+        }
+        for (const auto& block : copy.Blocks()) {
+            ASSERT_FALSE(block->keys.empty());
+            const auto& depths = block->Values(TStationPosition::EValue::TrueVerticalDepth);
+            EXPECT_EQ(block->Minimum(TStationPosition::EValue::TrueVerticalDepth),
+                      *std::min_element(depths.begin(), depths.end()))
+                << when;
+            for (const auto& entry : block->thresholdEntries) {
+                EXPECT_EQ(entry.entry.stationKey,
+                          block->stations.at(entry.station).GetCollisionDistances().begin()->second.stationKey)
+                    << when;
+                ++entries;
+            }
+        }
+        EXPECT_GT(breaking, 0u) << when << ": the offset comes within its threshold";
+        EXPECT_EQ(entries, breaking) << when;
+    };
+
+    TSurveyLogCopy whole;
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(whole));
+    EXPECT_EQ(whole.Blocks().size(), TSurveyLogCopy::ParallelBlocks * 3 + 1);
+    check(whole, "whole");
+
+    ASSERT_TRUE(logs.SetComment(DepthKey(300), "high up"));
+    TSurveyLogCopy again;
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(again));
+    EXPECT_EQ(again.Blocks()[0], whole.Blocks()[0]) << "the block above the edit is shared";
+    EXPECT_EQ(again.FindStation(DepthKey(300))->GetComment(), "high up");
+    check(again, "after an edit");
+}
