@@ -5,6 +5,7 @@
 
 #include "core/Stations/LocalTimeOffset.h"
 #include "core/common/Convert.h"
+#include "core/common/JsonMembers.h"
 #include "core/common/JsonText.h"
 
 namespace {
@@ -187,25 +188,22 @@ bool TBaseStation::operator==(const TBaseStation& other) const
 
 void TBaseStation::WriteJson(TJson& object) const
 {
-    TMXLock guard(baseLock_);
-    object["Depth"] = JsonDoubleText(depth_);
-    object["Course Length"] = JsonDoubleText(courseLength_);
-    object["Timestamp"] = JsonIntText(timestamp_);
-    object["Time Offset"] = JsonIntText(timeOffset_);
-    object["Index"] = JsonIntText(index_);
-    object["Station Number"] = JsonIntText(stationNumber_);
+    TJsonMemberWriter writer(object);
+    VisitJsonMembers(writer);
 }
 
-std::size_t TBaseStation::HashJsonMembers(std::size_t seed) const
+template <class TVisitor>
+void TBaseStation::VisitJsonMembers(TVisitor& visitor) const
 {
     TMXLock guard(baseLock_);
-    seed = JsonDoubleMemberHash(seed, "Depth", depth_);
-    seed = JsonDoubleMemberHash(seed, "Course Length", courseLength_);
-    seed = JsonIntMemberHash(seed, "Timestamp", timestamp_);
-    seed = JsonIntMemberHash(seed, "Time Offset", timeOffset_);
-    seed = JsonIntMemberHash(seed, "Index", index_);
-    return JsonIntMemberHash(seed, "Station Number", stationNumber_);
+    visitor.Double("Depth", depth_);
+    visitor.Double("Course Length", courseLength_);
+    visitor.Int("Timestamp", timestamp_);
+    visitor.Int("Time Offset", timeOffset_);
+    visitor.Int("Index", index_);
+    visitor.Int("Station Number", stationNumber_);
 }
+QV_JSON_MEMBER_VISITORS(TBaseStation);
 
 void TBaseStation::ReadJson(const TJson& object, std::int32_t stationNumber, std::uint32_t index)
 {

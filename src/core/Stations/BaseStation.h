@@ -45,8 +45,10 @@ public:
     bool operator==(const TBaseStation& other) const;
 
     void WriteJson(TJson& object) const;
-    // The members WriteJson writes, taken into an object's std::hash `seed`.
-    std::size_t HashJsonMembers(std::size_t seed) const;
+    // Each member WriteJson writes, in its order, as a call on a visitor of
+    // core/common/JsonMembers.h.
+    template <class TVisitor>
+    void VisitJsonMembers(TVisitor& visitor) const;
     void ReadJson(const TJson& object, std::int32_t stationNumber, std::uint32_t index);
 
     // Empty when not set.

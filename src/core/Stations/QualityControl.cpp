@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/common/Convert.h"
-#include "core/common/JsonHash.h"
+#include "core/common/JsonMembers.h"
 
 namespace {
 
@@ -171,18 +171,19 @@ std::string TQualityControl::GetCsvRow(double expectedGravity, double expectedDe
 
 void TQualityControl::WriteJson(TJson& object) const
 {
-    TMXLock guard(qcLock_);
-    object["Raw Accel"] = TJson::array({accel_[0], accel_[1], accel_[2]});
-    object["Raw Gyro"] = TJson::array({gyro_[0], gyro_[1], Length(gyro_)});
+    TJsonMemberWriter writer(object);
+    VisitJsonMembers(writer);
 }
 
-std::size_t TQualityControl::HashJsonMembers(std::size_t seed) const
+template <class TVisitor>
+void TQualityControl::VisitJsonMembers(TVisitor& visitor) const
 {
     TMXLock guard(qcLock_);
-    seed = JsonMemberHash(seed, std::hash<std::string_view>{}("Raw Accel"), JsonDoublesHash(accel_));
-    const std::array<double, 3> gyro = {gyro_[0], gyro_[1], Length(gyro_)};
-    return JsonMemberHash(seed, std::hash<std::string_view>{}("Raw Gyro"), JsonDoublesHash(gyro));
+    visitor.Doubles("Raw Accel", accel_);
+    // The gyro vector's length stands in for its z, which a reader rebuilds.
+    visitor.Doubles("Raw Gyro", {gyro_[0], gyro_[1], Length(gyro_)});
 }
+QV_JSON_MEMBER_VISITORS(TQualityControl);
 
 void TQualityControl::ReadJson(const TJson& object)
 {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "core/common/Convert.h"
-#include "core/common/JsonText.h"
+#include "core/common/JsonMembers.h"
 
 namespace {
 
@@ -253,31 +253,25 @@ bool TStationOrientation::operator==(const TStationOrientation& other) const
 
 void TStationOrientation::WriteJson(TJson& object) const
 {
-    TMXLock guard(orientationLock_);
-    object["Azimuth"] = JsonDoubleText(azimuth_);
-    object["Azimuth Offset"] = JsonDoubleText(azimuthOffset_);
-    object["Gyro TF"] = JsonDoubleText(gyroToolFace_);
-    object["Inclination"] = JsonDoubleText(inclination_);
-    object["Inclination Offset"] = JsonDoubleText(inclinationOffset_);
-    object["Grav TF"] = JsonDoubleText(gravityToolFace_);
-    object["Tool Face Offset"] = JsonDoubleText(toolFaceOffset_);
-    object["Azim Manual"] = JsonDoubleText(manualAzimuth_);
-    object["Inc Manual"] = JsonDoubleText(manualInclination_);
+    TJsonMemberWriter writer(object);
+    VisitJsonMembers(writer);
 }
 
-std::size_t TStationOrientation::HashJsonMembers(std::size_t seed) const
+template <class TVisitor>
+void TStationOrientation::VisitJsonMembers(TVisitor& visitor) const
 {
     TMXLock guard(orientationLock_);
-    seed = JsonDoubleMemberHash(seed, "Azimuth", azimuth_);
-    seed = JsonDoubleMemberHash(seed, "Azimuth Offset", azimuthOffset_);
-    seed = JsonDoubleMemberHash(seed, "Gyro TF", gyroToolFace_);
-    seed = JsonDoubleMemberHash(seed, "Inclination", inclination_);
-    seed = JsonDoubleMemberHash(seed, "Inclination Offset", inclinationOffset_);
-    seed = JsonDoubleMemberHash(seed, "Grav TF", gravityToolFace_);
-    seed = JsonDoubleMemberHash(seed, "Tool Face Offset", toolFaceOffset_);
-    seed = JsonDoubleMemberHash(seed, "Azim Manual", manualAzimuth_);
-    return JsonDoubleMemberHash(seed, "Inc Manual", manualInclination_);
+    visitor.Double("Azimuth", azimuth_);
+    visitor.Double("Azimuth Offset", azimuthOffset_);
+    visitor.Double("Gyro TF", gyroToolFace_);
+    visitor.Double("Inclination", inclination_);
+    visitor.Double("Inclination Offset", inclinationOffset_);
+    visitor.Double("Grav TF", gravityToolFace_);
+    visitor.Double("Tool Face Offset", toolFaceOffset_);
+    visitor.Double("Azim Manual", manualAzimuth_);
+    visitor.Double("Inc Manual", manualInclination_);
 }
+QV_JSON_MEMBER_VISITORS(TStationOrientation);
 
 void TStationOrientation::ReadJson(const TJson& object)
 {

@@ -75,8 +75,10 @@ public:
     bool operator==(const TStationOrientation& other) const;
 
     void WriteJson(TJson& object) const;
-    // The members WriteJson writes, taken into an object's std::hash `seed`.
-    std::size_t HashJsonMembers(std::size_t seed) const;
+    // Each member WriteJson writes, in its order, as a call on a visitor of
+    // core/common/JsonMembers.h.
+    template <class TVisitor>
+    void VisitJsonMembers(TVisitor& visitor) const;
     void ReadJson(const TJson& object);
 
     std::string GetAzimuthText(int digits, bool notApplicable) const;

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "core/common/Convert.h"
-#include "core/common/JsonText.h"
+#include "core/common/JsonMembers.h"
 
 namespace {
 
@@ -195,35 +195,27 @@ bool TStationPosition::operator==(const TStationPosition& other) const
 
 void TStationPosition::WriteJson(TJson& object) const
 {
-    {
-        TMXLock guard(positionLock_);
-        object["North South"] = JsonDoubleText(northSouth_);
-        object["East West"] = JsonDoubleText(eastWest_);
-        object["True Vertical Depth"] = JsonDoubleText(trueVerticalDepth_);
-        object["Closure Distance"] = JsonDoubleText(closureDistance_);
-        object["Closure Direction"] = JsonDoubleText(closureDirection_);
-        object["Left/Right"] = JsonDoubleText(leftRight_);
-        object["Dog Leg"] = JsonDoubleText(dogLeg_);
-        object["Vertical Section"] = JsonDoubleText(verticalSection_);
-    }
-    TStationOrientation::WriteJson(object);
+    TJsonMemberWriter writer(object);
+    VisitJsonMembers(writer);
 }
 
-std::size_t TStationPosition::HashJsonMembers(std::size_t seed) const
+template <class TVisitor>
+void TStationPosition::VisitJsonMembers(TVisitor& visitor) const
 {
     {
         TMXLock guard(positionLock_);
-        seed = JsonDoubleMemberHash(seed, "North South", northSouth_);
-        seed = JsonDoubleMemberHash(seed, "East West", eastWest_);
-        seed = JsonDoubleMemberHash(seed, "True Vertical Depth", trueVerticalDepth_);
-        seed = JsonDoubleMemberHash(seed, "Closure Distance", closureDistance_);
-        seed = JsonDoubleMemberHash(seed, "Closure Direction", closureDirection_);
-        seed = JsonDoubleMemberHash(seed, "Left/Right", leftRight_);
-        seed = JsonDoubleMemberHash(seed, "Dog Leg", dogLeg_);
-        seed = JsonDoubleMemberHash(seed, "Vertical Section", verticalSection_);
+        visitor.Double("North South", northSouth_);
+        visitor.Double("East West", eastWest_);
+        visitor.Double("True Vertical Depth", trueVerticalDepth_);
+        visitor.Double("Closure Distance", closureDistance_);
+        visitor.Double("Closure Direction", closureDirection_);
+        visitor.Double("Left/Right", leftRight_);
+        visitor.Double("Dog Leg", dogLeg_);
+        visitor.Double("Vertical Section", verticalSection_);
     }
-    return TStationOrientation::HashJsonMembers(seed);
+    TStationOrientation::VisitJsonMembers(visitor);
 }
+QV_JSON_MEMBER_VISITORS(TStationPosition);
 
 void TStationPosition::ReadPositionJson(const TJson& object)
 {

@@ -97,8 +97,10 @@ public:
 
     // The position's keys, then the orientation's.
     void WriteJson(TJson& object) const;
-    // The members WriteJson writes, taken into an object's std::hash `seed`.
-    std::size_t HashJsonMembers(std::size_t seed) const;
+    // Each member WriteJson writes, in its order, as a call on a visitor of
+    // core/common/JsonMembers.h.
+    template <class TVisitor>
+    void VisitJsonMembers(TVisitor& visitor) const;
     void ReadJson(const TJson& object);
 
     std::string GetNorthSouthText(int digits, bool metric, bool withUnit) const;

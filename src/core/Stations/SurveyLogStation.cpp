@@ -9,7 +9,7 @@
 #include "core/Stations/RatioColours.h"
 #include "core/Stations/StationIndex.h"
 #include "core/common/Convert.h"
-#include "core/common/JsonHash.h"
+#include "core/common/JsonMembers.h"
 #include "core/common/JsonText.h"
 #include "platform/Regional.h"
 
@@ -133,27 +133,35 @@ bool TSurveyLogStation::operator==(const TSurveyLogStation& other) const
            static_cast<const TStationPosition&>(*this) == static_cast<const TStationPosition&>(other);
 }
 
+template <class TVisitor>
+void TSurveyLogStation::VisitJsonMembers(TVisitor& visitor) const
+{
+    TBaseStation::VisitJsonMembers(visitor);
+    TStationPosition::VisitJsonMembers(visitor);
+    TQualityControl::VisitJsonMembers(visitor);
+    TMXLock guard(stationLock_);
+    visitor.Text("Raw Data", rawData_);
+    visitor.Text("Comment", comment_);
+}
+
 void TSurveyLogStation::WriteJson(TJson& object) const
 {
-    TBaseStation::WriteJson(object);
-    TStationPosition::WriteJson(object);
-    TQualityControl::WriteJson(object);
-    TMXLock guard(stationLock_);
-    object["Raw Data"] = rawData_;
-    object["Comment"] = comment_;
+    TJsonMemberWriter writer(object);
+    VisitJsonMembers(writer);
 }
 
 std::size_t TSurveyLogStation::JsonHash() const
 {
-    // Base 6, position 8, orientation 9, quality 2 and the two texts.
-    constexpr std::size_t Members = 27;
-    std::size_t seed = JsonObjectHashStart(Members);
-    seed = TBaseStation::HashJsonMembers(seed);
-    seed = TStationPosition::HashJsonMembers(seed);
-    seed = TQualityControl::HashJsonMembers(seed);
-    TMXLock guard(stationLock_);
-    seed = JsonMemberHash(seed, std::hash<std::string_view>{}("Raw Data"), JsonTextHash(rawData_));
-    return JsonMemberHash(seed, std::hash<std::string_view>{}("Comment"), JsonTextHash(comment_));
+    // Every member is written whatever its value, so any station's count is
+    // every station's.
+    static const std::size_t members = [] {
+        TJsonMemberCounter counter;
+        TSurveyLogStation().VisitJsonMembers(counter);
+        return counter.Count();
+    }();
+    TJsonMemberHasher hasher(JsonObjectHashStart(members));
+    VisitJsonMembers(hasher);
+    return hasher.Seed();
 }
 
 void TSurveyLogStation::WriteExportLine(std::ostream& out, bool metric) const

@@ -118,6 +118,9 @@ public:
     TColourRef GetPlanDistanceColour() const;
 
 private:
+    // The parts' members, then the log's own texts: what WriteJson writes.
+    template <class TVisitor>
+    void VisitJsonMembers(TVisitor& visitor) const;
     struct TNearest;
     TNearest FindNearest(const std::string& logName, const std::map<int, TSurveyLogStation>& stations,
                          const TSurveyLogStation& tieIn, double thresholdTotal) const;
