@@ -39,14 +39,24 @@ fs::path LogFileNumbered(const fs::path& folder, const std::string& stem, unsign
     return folder / (n == 0 ? stem + ".txt" : stem + "(" + std::to_string(n) + ").txt");
 }
 
-// Every file the log may take, one byte past `limit`, each beginning "old file n".
-void FillLogFolder(const fs::path& folder, const std::string& stem, std::uint64_t limit)
-{
-    for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) {
-        const std::string text = "old file " + std::to_string(n) + "\r\n";
-        WriteFileBytes(LogFileNumbered(folder, stem, n), text + std::string(limit + 1 - text.size(), '.'));
+// The folder as a long job leaves it: every file the log may take is one
+// byte past the limit, each beginning "old file n", the plain name the
+// oldest; and the log opened on it.
+struct TFullLogFolder {
+    static constexpr std::uint64_t Limit = 100;
+    TTempDir dir;
+    TLogFile log;
+    fs::path Name(unsigned n) const { return LogFileNumbered(dir.Path(), "f", n); }
+    TFullLogFolder()
+    {
+        for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) {
+            const std::string text = "old file " + std::to_string(n) + "\r\n";
+            WriteFileBytes(Name(n), text + std::string(Limit + 1 - text.size(), '.'));
+        }
+        log.SetSizeLimit(Limit);
+        log.Open(Name(0).string());
     }
-}
+};
 
 }  // namespace
 
@@ -213,15 +223,11 @@ TEST(LogFile, RollsOverOnlyPastTheSizeLimit)
 
 TEST(LogFile, WithEveryFileFullTheOldestGoesAndTheNewestLinesAreWritten)
 {
-    TTempDir dir;
-    const auto name = [&dir](unsigned n) { return LogFileNumbered(dir.Path(), "f", n); };
-    // The folder as a long job leaves it: every file the log may take is
-    // full, the plain name the oldest.
-    constexpr std::uint64_t Limit = 100;
-    FillLogFolder(dir.Path(), "f", Limit);
-    TLogFile log;
-    log.SetSizeLimit(Limit);
-    log.Open(name(0).string());
+    TFullLogFolder full;
+    const auto name = [&full](unsigned n) { return full.Name(n); };
+    constexpr std::uint64_t Limit = TFullLogFolder::Limit;
+    TLogFile& log = full.log;
+    const fs::path& folder = full.dir.Path();
     log.Raw("first new line");
     // A flood of four times what the files hold: still ten files, the newest line last.
     const std::size_t lines = 4 * TLogFile::MaxFiles * Limit / 20;
@@ -231,7 +237,7 @@ TEST(LogFile, WithEveryFileFullTheOldestGoesAndTheNewestLinesAreWritten)
 
     std::vector<std::string> names;
     std::uintmax_t total = 0;
-    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
         total += entry.file_size();
     }
@@ -262,15 +268,10 @@ TEST(LogFile, WithEveryFileFullTheOldestGoesAndTheNewestLinesAreWritten)
 
 TEST(LogFile, WhenEveryFileIsFullTheFirstLineAfterTheOpenGoesToAFreshLastFile)
 {
-    TTempDir dir;
-    const auto name = [&dir](unsigned n) { return LogFileNumbered(dir.Path(), "g", n); };
-    constexpr std::uint64_t Limit = 100;
-    FillLogFolder(dir.Path(), "g", Limit);
-    TLogFile log;
-    log.SetSizeLimit(Limit);
-    log.Open(name(0).string());
-    log.Raw("the newest line");
-    log.Stop();
+    TFullLogFolder full;
+    const auto name = [&full](unsigned n) { return full.Name(n); };
+    full.log.Raw("the newest line");
+    full.log.Stop();
     // "old file 0" went; each other file moved down a number; the last is fresh.
     for (unsigned n = 0; n + 1 < TLogFile::MaxFiles; ++n)
         EXPECT_EQ(ReadFileBytes(name(n)).rfind("old file " + std::to_string(n + 1) + "\r\n", 0), 0u) << n;
