@@ -226,33 +226,46 @@ bool TLogFile::IsFileFull(const std::string& name) const
     return static_cast<std::uint64_t>(st.st_size) > SizeLimit;
 }
 
+std::string TLogFile::NumberedName(unsigned n) const
+{
+    return n == 0 ? BasePath + Extension : BasePath + "(" + std::to_string(n) + ")" + Extension;
+}
+
 bool TLogFile::NextFreeFileName()
 {
     for (unsigned n = 1; IsFileFull(FileName); ++n) {
         if (n >= MaxFiles) return false;
-        FileName = BasePath + "(" + std::to_string(n) + ")" + Extension;
+        FileName = NumberedName(n);
     }
     return true;
+}
+
+bool TLogFile::DropOldestFile()
+{
+    // The files fill in the order of their numbers: the plain name is the oldest.
+    std::error_code ec;
+    fs::remove(NumberedName(0), ec);
+    if (ec) return false;
+    for (unsigned n = 1; n < MaxFiles; ++n) {
+        // A file missing on the way (taken by the log archive) leaves its gap.
+        if (fs::exists(NumberedName(n), ec)) fs::rename(NumberedName(n), NumberedName(n - 1), ec);
+    }
+    FileName = NumberedName(MaxFiles - 1);
+    return !IsFileFull(FileName);
 }
 
 // Called with FileMutex held.
 bool TLogFile::AppendToFile(const std::string& bytes)
 {
-    if (FileName.empty() || Full) return false;
-    std::string text = bytes;
-    const bool lastLine = !NextFreeFileName();
-    if (lastLine) {
-        // The last file takes this one line past its limit, and then nothing.
-        Full = true;
-        text = std::string(FullMarker) + "\r\n";
-    }
+    if (FileName.empty()) return false;
+    if (!NextFreeFileName() && !DropOldestFile()) return false;
     std::error_code ec;
     const fs::path folder = fs::path(FileName).parent_path();
     if (!folder.empty() && !fs::exists(folder, ec)) fs::create_directories(folder, ec);
     const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const char* p = text.data();
-    std::size_t left = text.size();
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
     bool ok = true;
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
@@ -265,5 +278,5 @@ bool TLogFile::AppendToFile(const std::string& bytes)
         left -= static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return ok && !lastLine;
+    return ok;
 }

@@ -2,8 +2,9 @@
 // One log file and the writer thread that drains its queue. Logging calls
 // never wait for the disk and never fail; the writer appends each line to a
 // UTF-8 file and moves to "name(n).ext" when the file passes the size limit.
-// A log takes at most MaxFiles files: once the last is full too, one line
-// says so and nothing more is written, so no flood of lines fills the disk.
+// A log takes at most MaxFiles files: once the last is full too, the oldest
+// goes and the others move up a number, so the newest lines are always
+// written and no flood of lines fills the disk.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -20,7 +21,6 @@ public:
     static constexpr std::uint64_t DefaultSizeLimit = 10'000'000;
     // The file and "name(1)" to "name(9)": about 100 MB at the default limit.
     static constexpr unsigned MaxFiles = 10;
-    static constexpr const char* FullMarker = "====== LOG SIZE LIMIT REACHED: LATER LINES NOT WRITTEN ======";
     // When more records than this remain queued after a write, all are dropped.
     static constexpr std::size_t QueueLimit = 1000;
     // How long a stopping writer keeps writing what is still queued.
@@ -76,6 +76,10 @@ private:
     // False once every file the log may take is full.
     bool NextFreeFileName();
     bool IsFileFull(const std::string& name) const;
+    std::string NumberedName(unsigned n) const;
+    // Drops the oldest file, moves the others down a number and names the
+    // last, now free. False when the oldest could not be removed.
+    bool DropOldestFile();
     void WriteRecord(const TLogFileLine& record);
 
     std::string BasePath;
@@ -88,7 +92,6 @@ private:
     std::uint16_t Level = LogInformation;
     std::uint64_t SizeLimit = DefaultSizeLimit;
     bool Suspended = false;
-    bool Full = false;  // under FileMutex: the last file is full, nothing more is written
 
     std::condition_variable_any wake_;
     std::atomic<bool> stopRequested_{false};

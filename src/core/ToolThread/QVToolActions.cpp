@@ -172,7 +172,11 @@ void TQVToolActions::QueueUpdateSurveySettings()
                                                        QueueProgressView()));
 }
 
-void TQVToolActions::QueueReconnect() { QueueToolAction<TReconnectAction>(); }
+void TQVToolActions::QueueReconnect()
+{
+    // A reconnect asked for while one is queued or running joins it.
+    PushUnique(std::make_unique<TReconnectAction>(&Manager->GetCommunicator(), QueueProgressView(), QueueTool()));
+}
 void TQVToolActions::QueueModemStatus() { QueueToolAction<TModemStatusAction>(); }
 void TQVToolActions::QueueModemReset() { QueueToolAction<TModemResetAction>(); }
 

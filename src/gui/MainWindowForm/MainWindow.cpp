@@ -218,8 +218,9 @@ void TMainWindow::ListenForHandBack()
     HandBackNotifier = new QSocketNotifier(HandBack->Descriptor(), QSocketNotifier::Read, this);
     connect(HandBackNotifier, &QSocketNotifier::activated, this, [this] {
         for (const auto& message : HandBack->ReadMessages()) {
-            if (message.Valid) ReconnectDevice();
-            else HandBackLog.Dropped(*SoftwareLog, message, qvp::Clock().TickMs());
+            const std::uint64_t now = qvp::Clock().TickMs();
+            if (!message.Valid) HandBackLog.Dropped(*SoftwareLog, message, now);
+            else if (HandBackLog.HandBack(*SoftwareLog, message, now)) ReconnectDevice();
         }
     });
 }
@@ -316,7 +317,7 @@ void TMainWindow::LoadDroppedFiles(const std::vector<std::string>& paths)
 void TMainWindow::DataTimerTimer()
 {
     if (!MainPresenter) return;
-    HandBackLog.Flush(SoftwareLog, qvp::Clock().TickMs());
+    if (HandBackLog.Flush(SoftwareLog, qvp::Clock().TickMs())) ReconnectDevice();
     TQVPresenter& status = MainPresenter->StatusPresenter();
     status.Refresh();
     MainStatusBar->ShowStatus(status);
@@ -467,7 +468,8 @@ void TMainWindow::CloseConfirmed()
     DataTimer->stop();
     MainPresenter->StopTimers();
     if (HandBackNotifier) HandBackNotifier->setEnabled(false);
-    HandBackLog.Flush(SoftwareLog, std::numeric_limits<std::uint64_t>::max());
+    // Closing: a reconnect still due is not asked for any more.
+    (void)HandBackLog.Flush(SoftwareLog, std::numeric_limits<std::uint64_t>::max());
     // 4. The controller ends the tool thread; meanwhile this thread serves
     // only the calls the two queue for it.
     MainPresenter->Finish();

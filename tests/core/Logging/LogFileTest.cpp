@@ -33,6 +33,31 @@ std::vector<std::string> Lines(const std::string& text)
     return out;
 }
 
+// "stem.txt" and "stem(1).txt" on: the names of a log's files, oldest first.
+fs::path LogFileNumbered(const fs::path& folder, const std::string& stem, unsigned n)
+{
+    return folder / (n == 0 ? stem + ".txt" : stem + "(" + std::to_string(n) + ").txt");
+}
+
+// The folder as a long job leaves it: every file the log may take is one
+// byte past the limit, each beginning "old file n", the plain name the
+// oldest; and the log opened on it.
+struct TFullLogFolder {
+    static constexpr std::uint64_t Limit = 100;
+    TTempDir dir;
+    TLogFile log;
+    fs::path Name(unsigned n) const { return LogFileNumbered(dir.Path(), "f", n); }
+    TFullLogFolder()
+    {
+        for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) {
+            const std::string text = "old file " + std::to_string(n) + "\r\n";
+            WriteFileBytes(Name(n), text + std::string(Limit + 1 - text.size(), '.'));
+        }
+        log.SetSizeLimit(Limit);
+        log.Open(Name(0).string());
+    }
+};
+
 }  // namespace
 
 TEST(LogFileLine, RendersTheColumnsOfNormalTrafficAndRawLines)
@@ -196,40 +221,61 @@ TEST(LogFile, RollsOverOnlyPastTheSizeLimit)
     }
 }
 
-TEST(LogFile, AFloodFillsAtMostMaxFilesAndThenOnlySaysSoOnce)
+TEST(LogFile, WithEveryFileFullTheOldestGoesAndTheNewestLinesAreWritten)
 {
-    TTempDir dir;
-    const fs::path base = dir.Path() / "f.txt";
-    TLogFile log;
-    log.SetSizeLimit(100);
-    // Enough lines for four times as many files as a log may take.
-    const std::size_t lines = 4 * TLogFile::MaxFiles * 100 / 20;
+    TFullLogFolder full;
+    const auto name = [&full](unsigned n) { return full.Name(n); };
+    constexpr std::uint64_t Limit = TFullLogFolder::Limit;
+    TLogFile& log = full.log;
+    const fs::path& folder = full.dir.Path();
+    log.Raw("first new line");
+    // A flood of four times what the files hold: still ten files, the newest line last.
+    const std::size_t lines = 4 * TLogFile::MaxFiles * Limit / 20;
     for (std::size_t i = 0; i < lines; ++i) log.Raw("flooding line " + std::to_string(1000 + i));
-    log.Open(base.string());
+    log.Raw("newest line");
     log.Stop();
 
     std::vector<std::string> names;
     std::uintmax_t total = 0;
-    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
         total += entry.file_size();
     }
     std::sort(names.begin(), names.end());
-    std::vector<std::string> expected{"f.txt"};
-    for (unsigned n = 1; n < TLogFile::MaxFiles; ++n) expected.push_back("f(" + std::to_string(n) + ").txt");
+    std::vector<std::string> expected;
+    for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) expected.push_back(name(n).filename().string());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    // Each file stops one line past the limit; the last adds the one notice.
-    EXPECT_LE(total, TLogFile::MaxFiles * (100 + 21) + std::string(TLogFile::FullMarker).size() + 2);
-    const std::string last = ReadFileBytes(dir.Path() / ("f(" + std::to_string(TLogFile::MaxFiles - 1) + ").txt"));
-    const auto lastLines = Lines(last);
+    // Each file stops one line past the limit.
+    EXPECT_LE(total, TLogFile::MaxFiles * (Limit + 21));
+    std::string all;
+    for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) all += ReadFileBytes(name(n));
+    // The old files went first, oldest first, and so did the flood's first lines.
+    EXPECT_EQ(all.find("old file"), std::string::npos);
+    EXPECT_EQ(all.find("first new line"), std::string::npos);
+    const auto lastLines = Lines(ReadFileBytes(name(TLogFile::MaxFiles - 1)));
     ASSERT_GE(lastLines.size(), 2u);
-    EXPECT_EQ(lastLines[lastLines.size() - 2], TLogFile::FullMarker);
-    EXPECT_EQ(lastLines.back(), "");
-    std::size_t markers = 0;
-    for (const std::string& name : names)
-        for (const std::string& line : Lines(ReadFileBytes(dir.Path() / name))) markers += line == TLogFile::FullMarker;
-    EXPECT_EQ(markers, 1u);
+    EXPECT_EQ(lastLines[lastLines.size() - 2], "newest line");
+    EXPECT_EQ(lastLines.back(), "-");
+    // The files keep the order of their lines: the plain name holds the oldest.
+    const auto firstFlood = [&](unsigned n) {
+        const std::string text = ReadFileBytes(name(n));
+        const std::size_t at = text.find("flooding line ");
+        return at == std::string::npos ? 0 : std::stoi(text.substr(at + 14, 4));
+    };
+    for (unsigned n = 1; n + 1 < TLogFile::MaxFiles; ++n) EXPECT_LT(firstFlood(n - 1), firstFlood(n)) << n;
+}
+
+TEST(LogFile, WhenEveryFileIsFullTheFirstLineAfterTheOpenGoesToAFreshLastFile)
+{
+    TFullLogFolder full;
+    const auto name = [&full](unsigned n) { return full.Name(n); };
+    full.log.Raw("the newest line");
+    full.log.Stop();
+    // "old file 0" went; each other file moved down a number; the last is fresh.
+    for (unsigned n = 0; n + 1 < TLogFile::MaxFiles; ++n)
+        EXPECT_EQ(ReadFileBytes(name(n)).rfind("old file " + std::to_string(n + 1) + "\r\n", 0), 0u) << n;
+    EXPECT_EQ(ReadFileBytes(name(TLogFile::MaxFiles - 1)), "+\r\nthe newest line\r\n-");
 }
 
 TEST(LogFile, QueueOverflowDropsAllAndSaysHowMany)

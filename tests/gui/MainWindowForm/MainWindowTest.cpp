@@ -14,10 +14,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -153,6 +156,69 @@ int ConnectTo(const std::string& path, int flags = 0)
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
     ::close(fd);
     return -1;
+}
+
+// A hostile neighbour on the hand-back socket at `path`: `workers` processes,
+// each forking one process a line, which connects anew, writes its line and
+// ends; every second line is the hand-back. True once all of them ended well.
+bool ForkingFlood(const std::string& path, int workers, int linesEach)
+{
+    // Everything the forked processes use is made before they are: they call
+    // only what is safe after a fork in a threaded program.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+    std::vector<std::string> lines;
+    for (int w = 0; w < workers; ++w)
+        for (int i = 0; i < linesEach; ++i)
+            lines.push_back(i % 2 == 0 ? std::string(qvp::HandBackMessage)
+                                       : "flood " + std::to_string(w) + " " + std::to_string(i) + "\n");
+    const auto sendOne = [&address](const std::string& line) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) ::_exit(1);
+        const bool sent = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+        ::close(fd);
+        ::_exit(sent ? 0 : 1);
+    };
+    const auto endedWell = [](pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0)
+            if (errno != EINTR) return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    std::vector<pid_t> started;
+    for (int w = 0; w < workers; ++w) {
+        const pid_t worker = ::fork();
+        if (worker == 0) {
+            for (int i = 0; i < linesEach; ++i) {
+                const pid_t one = ::fork();
+                if (one == 0) sendOne(lines[static_cast<std::size_t>(w * linesEach + i)]);
+                if (one < 0 || !endedWell(one)) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        if (worker > 0) started.push_back(worker);
+    }
+    bool well = started.size() == static_cast<std::size_t>(workers);
+    for (const pid_t worker : started) well = endedWell(worker) && well;
+    return well;
+}
+
+// The lines held back that the software log's notices tell, added up.
+std::size_t HeldBackLinesTold(const std::string& log)
+{
+    static const std::regex notice(R"(Hand-Back Messages Dropped: (\d+) more lines from)");
+    std::size_t told = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), notice); it != std::sregex_iterator(); ++it)
+        told += std::stoul((*it)[1].str());
+    return told;
+}
+
+std::size_t LogLineCount(const std::string& log)
+{
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = log.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    return lines;
 }
 
 // Another process of the same user holding `count` connections to the
@@ -356,8 +422,12 @@ TEST_F(MainWindowOnSimulator, ConnectsShowsTheFileAndClosesInOrder)
         const auto lines = progress->History();
         return std::count(lines.begin(), lines.end(), "Connection established.");
     };
+    // The second comes once the first reconnect is over (one asked for while
+    // one is queued or running joins it).
     std::string reason;
     ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
+    TQVThreadPresenter& toolThread = window.Presenter()->ThreadPresenter();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 1 && !toolThread.HasItems(); })) << software.Text();
     ASSERT_TRUE(qvp::SendToSurveyProgram(qvp::HandBackMessage, reason)) << reason;
     ASSERT_TRUE(Serve(dispatcher, [&] { return established() >= 2; })) << software.Text();
     EXPECT_EQ(established(), 2);
@@ -575,6 +645,63 @@ TEST_F(MainWindowOnSimulator, AFloodingPeerGetsAFewLinesAPeriodAndThenOneLineSay
         << software.Text();
     EXPECT_EQ(software.Count(dropped), TLogRateLimit::LinesPerPeriod);
     EXPECT_EQ(software.Count("more lines from the peer not logged"), 1u);
+}
+
+TEST_F(MainWindowOnSimulator, AForkingFloodKeepsToOneBudgetNoticesIncludedAndItsHandBacksJoinOneReconnect)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    TQVThreadPresenter& toolThread = window.Presenter()->ThreadPresenter();
+    // Each reconnect attempt ends in one of its two lines (its log lines go
+    // to the program's own software log, not the file the test reads).
+    auto progress = std::make_shared<TRecordingLabel>();
+    window.Presenter()->GetProgressView().AddLabel("Test", progress);
+    const auto attempts = [&progress] {
+        const auto lines = progress->History();
+        return std::count(lines.begin(), lines.end(), "Connection established.") +
+               std::count(lines.begin(), lines.end(), "Connection failed to complete.");
+    };
+    // Start-up's work is over before the count begins.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !toolThread.HasItems(); }));
+    ASSERT_EQ(attempts(), 0);
+    // The periods pass only when the test says so.
+    qvp::TManualClock clock{qvp::Clock().TickMs()};
+    qvp::TClockOverride useClock{clock};
+    const std::size_t linesBefore = LogLineCount(software.Text());
+
+    // Every line from a process of its own, half of them the hand-back.
+    constexpr int Workers = 2;
+    constexpr int LinesEach = 30;
+    constexpr std::size_t Lines = Workers * LinesEach;
+    ASSERT_TRUE(ForkingFlood(qvp::SurveyProgramSocketPath(), Workers, LinesEach));
+    const std::string dropped = "Hand-Back Message Dropped: \"flood ";
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return software.Count(dropped) + software.Count("Reconnect Device") + window.HandBackLogLimit().HeldBack() ==
+                   Lines &&
+               attempts() >= 1 && !toolThread.HasItems();
+    })) << software.Text();
+    // One reconnect; the other hand-backs of the period joined it.
+    EXPECT_EQ(software.Count("Reconnect Device"), 1u);
+    EXPECT_EQ(attempts(), 1);
+    EXPECT_EQ(software.Count(dropped), TLogRateLimit::TotalPerPeriod - TLogRateLimit::ActLines - 1);
+    const std::size_t linesFirst = LogLineCount(software.Text());
+    EXPECT_LE(linesFirst - linesBefore, TLogRateLimit::TotalPerPeriod) << software.Text();
+
+    // The next period tells every line held back, within the same budget,
+    // and the hand-backs that joined get the one reconnect after them.
+    const std::size_t heldBack = window.HandBackLogLimit().HeldBack();
+    EXPECT_EQ(heldBack, Lines - software.Count(dropped) - 1);
+    clock.Advance(TLogRateLimit::PeriodMs);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return HeldBackLinesTold(software.Text()) == heldBack && attempts() >= 2 && !toolThread.HasItems();
+    })) << software.Text();
+    EXPECT_EQ(window.HandBackLogLimit().HeldBack(), 0u);
+    EXPECT_EQ(software.Count("Reconnect Device"), 2u);
+    EXPECT_EQ(attempts(), 2);
+    EXPECT_EQ(software.Count("Hand-Back Messages Dropped: "), TLogRateLimit::TotalPerPeriod - TLogRateLimit::ActLines);
+    EXPECT_LE(LogLineCount(software.Text()) - linesFirst, TLogRateLimit::TotalPerPeriod) << software.Text();
 }
 
 TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasurementEveryTenth)
