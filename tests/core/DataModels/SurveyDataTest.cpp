@@ -847,6 +847,26 @@ TEST_F(Document, AddAllKeepsWhatTheLogHoldsUnlessAFinishedReadingSupersedesAnUnf
     }
 }
 
+// A station's save refused for want of a name is a failed save: the
+// failure handler hears of it, as it hears of a write that fails.
+TEST_F(Document, ARefusedStationSaveIsToldAsAFailure)
+{
+    TOpenDocument nameless("");
+    std::vector<std::string> told;
+    TMutex toldLock;
+    nameless.doc.SetSaveFailureHandler([&](const std::string& why) {
+        TMXLock guard(toldLock);
+        told.push_back(why);
+    });
+    nameless.doc.AddRawStation(Packet(1), 0, 5.0);
+    nameless.doc.RequestSurveySave();
+    nameless.doc.WaitForSaves();
+    TMXLock guard(toldLock);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "No survey name is set.");
+    EXPECT_EQ(nameless.doc.TakeUntoldSaveFailure(), "No survey name is set.");
+}
+
 TEST_F(Document, WorkingSurveyFile)
 {
     TOpenDocument d;
