@@ -1381,7 +1381,9 @@ TEST_F(OperatorDecisions, ANewSurveyUnderAnotherNameAsksWhetherToClearTheSurveyD
     ASSERT_TRUE(Serve(dispatcher, [&] {
         return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
     })) << software.Text();
-    EXPECT_TRUE(ShownStationNumbers(raw).empty()) << ::testing::PrintToString(ShownStationNumbers(raw));
+    // An empty grid shows one blank row.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return ShownStationNumbers(raw) == std::vector<std::string>{""}; }))
+        << ::testing::PrintToString(ShownStationNumbers(raw));
     MoveToolTo(qvsim::TSimServe::SyntheticPose());
     Click(window->SurveyActionsPage->WirelineMeasurementBtn);
     const std::string file = Document("Newcomer Next.qvd");
