@@ -679,8 +679,8 @@ TSurveyData::TAddAllOutcome TSurveyData::AddAllStationsToSurveyLog()
         std::string comment;
         TSurveyLogStation there;
         const bool holds = held.CopyStation(key, there);
-        const bool upgrade = holds && !there.GetRawData().empty() && !IsFinished(there.GetRawData()) &&
-                             IsFinished(packet);
+        const bool upgrade =
+            holds && !there.GetRawData().empty() && !IsFinished(there.GetRawData()) && IsFinished(packet);
         if (holds && !upgrade) {
             // What the operator put there stays: a reading they chose, a typed
             // or imported station, an unfinished reading no finished one beats.

@@ -514,27 +514,26 @@ bool TMainPresenter::MayStartSurvey()
     if (!SurveyData->HoldsAnotherSurvey(name, held)) return true;
     const std::string other = held.empty() ? "another survey" : "\"" + held + "\"";
     if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(); !unsaved.empty()) {
-        const std::int32_t answer = TUserResponse().Ask(
-            NewSurveyCaption,
-            "The survey data of " + other + " has changes that are not saved in a survey file: " +
-                UnsavedPartsText(unsaved) + ".\n\nSave them before the new survey starts?",
-            qvp::mb::YesNoCancel | qvp::mb::IconWarning);
+        const std::int32_t answer =
+            TUserResponse().Ask(NewSurveyCaption,
+                                "The survey data of " + other + " has changes that are not saved in a survey file: " +
+                                    UnsavedPartsText(unsaved) + ".\n\nSave them before the new survey starts?",
+                                qvp::mb::YesNoCancel | qvp::mb::IconWarning);
         if (answer == qvp::answer::Cancel || (answer == qvp::answer::Yes && !SaveSurveyData(held))) return false;
     }
     switch (TUserResponse().Ask(NewSurveyCaption,
-                                "The survey data holds the stations of " + other + ".\n\nClear it before \"" +
-                                    name + "\" starts? 'No' keeps those stations in the new survey and its file.",
+                                "The survey data holds the stations of " + other + ".\n\nClear it before \"" + name +
+                                    "\" starts? 'No' keeps those stations in the new survey and its file.",
                                 qvp::mb::YesNoCancel | qvp::mb::IconQuestion)) {
-    case qvp::answer::Yes:
-        SurveyData->ClearAll();
-        SoftwareLog->Info("Survey Data Cleared For New Survey: " + name, Source, __LINE__);
-        SurveyDataViews->RefreshViewsForced();
-        return true;
-    case qvp::answer::No:
-        SoftwareLog->Info("New Survey Keeps Stations Of: " + other, Source, __LINE__);
-        return true;
-    default:
-        return false;
+        case qvp::answer::Yes:
+            SurveyData->ClearAll();
+            SoftwareLog->Info("Survey Data Cleared For New Survey: " + name, Source, __LINE__);
+            SurveyDataViews->RefreshViewsForced();
+            return true;
+        case qvp::answer::No:
+            SoftwareLog->Info("New Survey Keeps Stations Of: " + other, Source, __LINE__);
+            return true;
+        default: return false;
     }
 }
 

@@ -815,9 +815,8 @@ TEST_F(Document, AddAllKeepsWhatTheLogHoldsUnlessAFinishedReadingSupersedesAnUnf
             ASSERT_TRUE(d.doc.AddStationToSurveyLog(c.inLog));
         } else {
             d.Logs().AddSurveyLog("Well 7");
-            ASSERT_TRUE(d.Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
-                log.AddStation(TSurveyLogStation(20.0, 3 * Deg, 40 * Deg));
-            }));
+            ASSERT_TRUE(d.Logs().EditSurveyLog(
+                "Well 7", [](TSurveyLog& log) { log.AddStation(TSurveyLogStation(20.0, 3 * Deg, 40 * Deg)); }));
             ASSERT_TRUE(d.Logs().UpdateSurveyLog("Well 7"));
         }
         ASSERT_TRUE(d.Logs().SetComment(DepthKey(20.0), "casing shoe"));

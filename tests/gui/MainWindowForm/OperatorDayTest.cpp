@@ -16,6 +16,8 @@
 // documents folder. The message boxes and file dialogs are answered by the
 // scripted dialogs of the platform layer; the close box, which has no
 // widget offscreen, is the window's close().
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -42,8 +44,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 #include "bench/SyntheticSurveyFile.h"
 #include "core/DataModels/SurveyData.h"
@@ -1311,10 +1311,12 @@ TEST_F(OperatorDecisions, AddAllKeepsTheStationTheOperatorChoseWithItsComment)
         for (int row = 2; row < log.RowCount(); ++row) numbers.push_back(log.Cell(0, row));
         return numbers;
     };
-    EXPECT_TRUE(Serve(dispatcher, [&] { return logNumbers() == std::vector<std::string>{"1", "2"}; }))
-        << ::testing::PrintToString(logNumbers());
+    EXPECT_TRUE(Serve(dispatcher, [&] {
+        return logNumbers() == std::vector<std::string>{"1", "2"};
+    })) << ::testing::PrintToString(logNumbers());
     const std::string said = window->StatusCaption->ProgressCaption->text().toStdString();
-    EXPECT_EQ(said, "1 raw station added to survey log \"" + std::string(SurveyName) + "\", 1 kept as the log holds it.");
+    EXPECT_EQ(said,
+              "1 raw station added to survey log \"" + std::string(SurveyName) + "\", 1 kept as the log holds it.");
     TSurveyLog held(0, "");
     ASSERT_TRUE(logs.CopyActiveSurveyLog(held));
     TSurveyLogStation station;

@@ -25,11 +25,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/DataModels/SurveyData.h"
 #include "core/LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
 #include "gui/Forms/LongProgressForm.h"
 #include "gui/Forms/SurveyLogOptions.h"
 #include "gui/Forms/SurveyLogsView.h"
-#include "core/DataModels/SurveyData.h"
 #include "gui/MainPresenter/MainPresenter.h"
 #include "gui/MainWindowForm/MainWindow.h"
 #include "gui/MainWindowForm/MainWindowPages.h"
@@ -61,10 +61,13 @@ protected:
             else Shown("progress window", title);
         } else if (auto* files = dynamic_cast<QFileDialog*>(watched); files && !saveAs_.empty()) {
             Shown("file dialog");
-            QMetaObject::invokeMethod(files, [files, path = saveAs_] {
+            QMetaObject::invokeMethod(
+                files,
+                [files, path = saveAs_] {
                 files->selectFile(QString::fromStdString(path));
                 static_cast<QDialog*>(files)->accept();
-            }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
         } else if (auto* box = dynamic_cast<QMessageBox*>(watched)) {
             Shown("message box", box->text().toStdString());
             if (box->text() == TProgramEntry::AlreadyRunningText) Press(box, QMessageBox::Yes);
