@@ -18,6 +18,7 @@
 #include "core/Settings/OffsetSettings.h"
 #include "platform/MessageBoxCodes.h"
 #include "tests/core/DataModels/DocumentFixture.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace doctest;
 namespace fs = std::filesystem;
@@ -859,6 +860,11 @@ TEST_F(Document, ARefusedStationSaveIsToldAsAFailure)
     });
     nameless.doc.AddRawStation(Packet(1), 0, 5.0);
     nameless.doc.RequestSurveySave();
+    // The handler is told on the saving thread once the save has ended.
+    ASSERT_TRUE(WaitUntil([&] {
+        TMXLock guard(toldLock);
+        return !told.empty();
+    }));
     nameless.doc.WaitForSaves();
     TMXLock guard(toldLock);
     ASSERT_EQ(told.size(), 1u);
