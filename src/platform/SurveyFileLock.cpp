@@ -92,6 +92,13 @@ TSurveyFileLock::EClaim TSurveyFileLock::Claim(const std::string& surveyFile, st
     return EClaim::Held;
 }
 
+bool TSurveyFileLock::Holds(const std::string& surveyFile)
+{
+    const std::string path = LockPathFor(surveyFile);
+    std::lock_guard<std::mutex> guard(mutex_);
+    return fd_ >= 0 && path == lockPath_;
+}
+
 void TSurveyFileLock::Release()
 {
     std::lock_guard<std::mutex> guard(mutex_);

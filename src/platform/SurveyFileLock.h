@@ -32,6 +32,8 @@ public:
     // "another program" when the holder did not say who it is yet.
     EClaim Claim(const std::string& surveyFile, std::string& holder, std::string& reason);
     void Release();
+    // Whether this one holds the lock of `surveyFile`.
+    bool Holds(const std::string& surveyFile);
     // The lock file of a survey file (its full path, links in the folders
     // resolved, decides).
     static std::string LockPathFor(const std::string& surveyFile);

@@ -120,15 +120,13 @@ std::unordered_set<std::string> StationKeys(const TRawStations& set)
     return keys;
 }
 
-// How complete a reading is: a final packet that ran to its end (finished
-// early included) above every other, then the flips done. A station without
-// a packet (typed, imported) ranks lowest.
-std::pair<int, int> Completeness(const std::string& packetText)
+// A final packet that ran to its end (finished early included); a station
+// without a packet (typed, imported) is no finished reading.
+bool IsFinished(const std::string& packetText)
 {
-    if (packetText.empty()) return {-1, 0};
+    if (packetText.empty()) return false;
     const TGyroDataModel packet(packetText);
-    const bool finished = packet.IsFinal() && !packet.HasFatalError() && !packet.IsMotionAbort();
-    return {finished ? 1 : 0, packet.GetFlipCount()};
+    return packet.IsFinal() && !packet.HasFatalError() && !packet.IsMotionAbort();
 }
 
 }  // namespace
@@ -180,6 +178,14 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
 
 bool TSurveyData::SaveToFile(const std::string& path)
 {
+    // The survey's own file under the process's lock; any other only for this write.
+    qvp::TSurveyFileLock forThisWrite;
+    qvp::TSurveyFileLock& lock =
+        qvp::TSurveyFileLock::Process().Holds(path) ? qvp::TSurveyFileLock::Process() : forThisWrite;
+    std::string holder, reason;
+    if (lock.Claim(path, holder, reason) == qvp::TSurveyFileLock::EClaim::HeldElsewhere)
+        throw ESurveyFileError("This survey file is being written by another running program, " + holder + ":\n\n" +
+                               path + "\n\nIt was not saved.");
     TMXLock saving(saveLock_);
     // Any change from here on is one the file may not have.
     const std::uint64_t stamp = NextChangeStamp();
@@ -275,16 +281,24 @@ std::vector<std::string> TSurveyData::UnsavedParts() const
 
 bool TSurveyData::SaveToSurveyFile()
 {
+    std::string refusal;
+    return SaveToSurveyFile(refusal);
+}
+
+bool TSurveyData::SaveToSurveyFile(std::string& refusal)
+{
     const TOptionSettings& options = settings_.GetOptionSettings();
     if (options.GetSurveyName().empty() || options.GetSurveyDataDirectory().empty()) {
         // Never a nameless ".qvd": the stations stay in the document until a name is set.
         log_.Error("Survey File Not Saved: No Survey Name", LogSource, __LINE__);
+        refusal = "No survey name is set.";
         return false;
     }
     const std::string path = options.SurveyFilePath();
     std::string holder, reason;
     if (qvp::TSurveyFileLock::Process().Claim(path, holder, reason) == qvp::TSurveyFileLock::EClaim::HeldElsewhere) {
         log_.Error("Survey File Not Saved: " + path + " is being written by " + holder, LogSource, __LINE__);
+        refusal = path + " is being written by " + holder + ".";
         return false;
     }
     return SaveToFile(path);
@@ -303,7 +317,8 @@ void TSurveyData::SetSaveFailureHandler(std::function<void(const std::string&)> 
 std::string TSurveyData::SaveRequested()
 {
     try {
-        (void)SaveToSurveyFile();
+        // A refused save is a failed one: the operator hears of it.
+        if (std::string refusal; !SaveToSurveyFile(refusal)) return refusal;
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -378,6 +393,11 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     const bool whole = !HasData();
     const std::size_t readRawStations = whole ? RawStationsDigest(contents) : 0;
     TakeFileContents(contents, progress);
+    {
+        // The file's settings came with it, its survey name among them.
+        TMXLock lock(documentLock_);
+        NoteHeldSurvey();
+    }
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
         TContentDigest digest;
@@ -595,6 +615,8 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     }
     if (!reprocessed)
         return ImportFailed("Could not reprocess all raw stations.", "Could Not Reprocess Stations");
+    TMXLock lock(documentLock_);
+    NoteHeldSurvey();
     return true;
 }
 
@@ -617,6 +639,7 @@ std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_
 {
     TMXLock lock(documentLock_);
     rawStations_->AddStation(model, measurementTime, depth);
+    NoteHeldSurvey();
     return rawStations_->GetNextStationNumber() - 1;
 }
 
@@ -631,18 +654,17 @@ bool TSurveyData::AddStationToSurveyLog(std::int32_t rawStationNumber)
     return surveyLogs_->AddStationToActiveLog(station, station, station, station.GetRawPacketString());
 }
 
-int TSurveyData::AddAllStationsToSurveyLog()
+TSurveyData::TAddAllOutcome TSurveyData::AddAllStationsToSurveyLog()
 {
     TRawStations::TStationMap stations;
     rawStations_->CopyStations(stations);
-    // Per depth, walking up the numbers: a later finished reading takes the
-    // place of an earlier one; an unfinished one only of another unfinished.
+    // Per depth, walking up the numbers: a finished reading above an
+    // unfinished one, and of two alike the newer.
     std::map<int, const TRawStation*> chosen;
     for (const auto& [number, station] : stations) {
         if (!station.HasResult()) continue;
         const TRawStation*& best = chosen[DepthKey(station.GetDepth())];
-        if (!best || Completeness(station.GetRawPacketString()).first >=
-                         Completeness(best->GetRawPacketString()).first)
+        if (!best || IsFinished(station.GetRawPacketString()) >= IsFinished(best->GetRawPacketString()))
             best = &station;
     }
     TMXLock lock(documentLock_);
@@ -650,23 +672,37 @@ int TSurveyData::AddAllStationsToSurveyLog()
         surveyLogs_->AddSurveyLog(settings_.GetOptionSettings().GetSurveyName());
     TSurveyLog held(0, "");
     surveyLogs_->CopyActiveSurveyLog(held);
-    int added = 0;
+    TAddAllOutcome outcome;
     for (const auto& [key, station] : chosen) {
         const std::string packet = station->GetRawPacketString();
+        TStationOrientation orientation(*station);
+        std::string comment;
         TSurveyLogStation there;
-        if (held.CopyStation(key, there) && !there.GetRawData().empty()) {
-            // The reading already there (with its comment and overrides) stays,
-            // and so does one more complete than this.
-            if (there.GetRawData() == packet || Completeness(there.GetRawData()) > Completeness(packet)) continue;
+        const bool holds = held.CopyStation(key, there);
+        const bool upgrade =
+            holds && !there.GetRawData().empty() && !IsFinished(there.GetRawData()) && IsFinished(packet);
+        if (holds && !upgrade) {
+            // What the operator put there stays: a reading they chose, a typed
+            // or imported station, an unfinished reading no finished one beats.
+            if (there.GetRawData() != packet) ++outcome.Kept;
+            continue;
         }
-        if (surveyLogs_->AddStationToActiveLog(*station, *station, *station, packet)) ++added;
+        if (upgrade) {
+            comment = there.GetComment();
+            if (there.IsManualAzimuthSet()) orientation.SetManualAzimuth(there.GetManualAzimuth());
+            if (there.IsManualInclinationSet()) orientation.SetManualInclination(there.GetManualInclination());
+        }
+        if (!surveyLogs_->AddStationToActiveLog(orientation, *station, *station, packet)) continue;
+        if (!comment.empty()) surveyLogs_->SetComment(key, comment);
+        ++(upgrade ? outcome.Upgraded : outcome.Added);
     }
-    return added;
+    return outcome;
 }
 
 bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duration, double depth)
 {
     TMXLock lock(documentLock_);
+    NoteHeldSurvey();
     return timeDepthLog_->AddEntry(timestamp, duration, depth);
 }
 
@@ -700,6 +736,7 @@ bool TSurveyData::ClearAll()
     rawStations_->Clear();
     surveyLogs_->Clear();
     timeDepthLog_->Clear();
+    heldSurvey_.clear();
     return true;
 }
 
@@ -708,6 +745,15 @@ bool TSurveyData::HasData() const
     TMXLock lock(documentLock_);
     return rawStations_->GetCount() > 0 || !surveyLogs_->IsEmpty() || timeDepthLog_->GetCount() > 0;
 }
+
+bool TSurveyData::HoldsAnotherSurvey(const std::string& surveyName, std::string& held) const
+{
+    TMXLock lock(documentLock_);
+    held = heldSurvey_;
+    return (rawStations_->GetCount() > 0 || timeDepthLog_->GetCount() > 0) && heldSurvey_ != surveyName;
+}
+
+void TSurveyData::NoteHeldSurvey() { heldSurvey_ = settings_.GetOptionSettings().GetSurveyName(); }
 
 void TSurveyData::SetBeforeReplaceHook(std::function<void()> hook)
 {

@@ -60,11 +60,16 @@ public:
     // settings and calibration, in that order.
     void WriteJson(TJson& document) const;
     // Writes the survey file at `path`, creating its folders; an existing
-    // file is replaced only once the new one is complete on disk.
+    // file is replaced only once the new one is complete on disk. The file's
+    // lock is held while it is written (qvp::TSurveyFileLock): a file another
+    // running program writes throws ESurveyFileError naming that program.
     bool SaveToFile(const std::string& path);
     // The working survey file: the survey name with ".qvd" in the survey
-    // data folder. False, writing nothing, while no survey name is set.
+    // data folder, taken for this process. False, writing nothing, while no
+    // survey name is set or another running program writes it; `refusal`
+    // then says why.
     bool SaveToSurveyFile();
+    bool SaveToSurveyFile(std::string& refusal);
     // The working survey file again, on the saving thread: returns at once.
     // Requests made while a save runs become one more save of the document
     // as it is then. A failure goes to the save-failure handler (else to the
@@ -114,11 +119,19 @@ public:
     // Copies the raw station into the active survey log, first creating a log
     // named after the survey when there is none.
     bool AddStationToSurveyLog(std::int32_t rawStationNumber);
-    // Every depth's most complete raw reading (with a result) into the active
-    // survey log, created as above: the last finished one, else the newest. A
-    // station the log holds at that depth stays when it is that same reading
-    // or a more complete one. Returns how many were added.
-    int AddAllStationsToSurveyLog();
+    // What Add All did: depths filled, unfinished stations replaced by a
+    // finished reading, stations the log holds left in place of another reading.
+    struct TAddAllOutcome {
+        int Added = 0;
+        int Upgraded = 0;
+        int Kept = 0;
+    };
+    // Fills the depths the active survey log (created as above) does not hold,
+    // each with that depth's most complete raw reading with a result: the
+    // newest finished one, else the newest. A station the log holds stays,
+    // unless it is an unfinished reading and that depth has a finished one:
+    // then the finished one takes its place with its comment and manual values.
+    TAddAllOutcome AddAllStationsToSurveyLog();
     bool AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duration, double depth);
     bool GetMemoryStation(std::int32_t timestamp, TMemoryStation& entry) const;
     // True when the memory download should dump the whole memory rather than
@@ -128,6 +141,10 @@ public:
     void UpdateSurveyLogDistances();
     bool ClearAll();
     bool HasData() const;
+    // Whether the document holds raw stations or time/depth entries taken,
+    // loaded or imported under another survey name than `surveyName`; `held`
+    // then names that survey (empty when it had none).
+    bool HoldsAnotherSurvey(const std::string& surveyName, std::string& held) const;
     // The parts of the document ("raw stations", "survey logs",
     // "time/depth log") that hold what no survey file has: changed since the
     // document was last written to a survey file or read into an empty
@@ -159,6 +176,8 @@ private:
     // `digest` is on disk; `stamp` was taken before it was read from the parts.
     void SetOnDisk(const TContentDigest& digest, std::uint64_t stamp);
     void ClearLoadError();
+    // The stations taken now are the current survey's (document lock held).
+    void NoteHeldSurvey();
     // Takes what a file read holds; its stations are moved out of it.
     void TakeContents(TSurveyFileContents& contents, ILoadProgress* progress);
     void TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress);
@@ -195,6 +214,8 @@ private:
     std::unique_ptr<TTimeDepthLog> timeDepthLog_;
     std::unique_ptr<TSurveyLogs> surveyLogs_;
     std::string loadError_;
+    // The survey name in force when the document last took stations.
+    std::string heldSurvey_;
     std::function<void()> beforeReplace_;
     // What the last survey file written or read whole holds; none before.
     std::optional<TContentDigest> onDisk_;

@@ -156,6 +156,7 @@ TMainPresenter::TMainPresenter(const TParts& parts)
                                                     parts.DialogOwner);
     Dialogs->SetSettingsPresenter(Settings.get());
     SurveyActions = std::make_unique<TSurveyActionsPresenter>(*Tool, *ToolThread, *SettingsManager, *Settings);
+    SurveyActions->SetStartCheck([this] { return MayStartSurvey(); });
     Status = std::make_unique<TQVPresenter>(*Tool, *ToolThread);
     Depth = std::make_unique<TDepthPresenter>(SettingsManager->GetDisplaySettings());
     SoftwareLog->Verbose("Created ZarnDolvikTool", Source, __LINE__);
@@ -489,10 +490,10 @@ bool TMainPresenter::MayReplaceSurveyData(const std::string& path)
     return false;
 }
 
-bool TMainPresenter::SaveSurveyData()
+bool TMainPresenter::SaveSurveyData(const std::string& proposed)
 {
     TUserResponse response;
-    response.FileName = SettingsManager->GetOptionSettings().GetSurveyName();
+    response.FileName = proposed.empty() ? SettingsManager->GetOptionSettings().GetSurveyName() : proposed;
     if (!response.AskSaveFile("", SaveFilter, ".qvd")) return false;
     bool saved = false;
     try {
@@ -504,6 +505,36 @@ bool TMainPresenter::SaveSurveyData()
     }
     ProgressView->Finish(saved ? "Survey data saved." : "Survey data failed to save.");
     return saved;
+}
+
+bool TMainPresenter::MayStartSurvey()
+{
+    const std::string name = SettingsManager->GetOptionSettings().GetSurveyName();
+    std::string held;
+    if (!SurveyData->HoldsAnotherSurvey(name, held)) return true;
+    const std::string other = held.empty() ? "another survey" : "\"" + held + "\"";
+    if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(); !unsaved.empty()) {
+        const std::int32_t answer =
+            TUserResponse().Ask(NewSurveyCaption,
+                                "The survey data of " + other + " has changes that are not saved in a survey file: " +
+                                    UnsavedPartsText(unsaved) + ".\n\nSave them before the new survey starts?",
+                                qvp::mb::YesNoCancel | qvp::mb::IconWarning);
+        if (answer == qvp::answer::Cancel || (answer == qvp::answer::Yes && !SaveSurveyData(held))) return false;
+    }
+    switch (TUserResponse().Ask(NewSurveyCaption,
+                                "The survey data holds the stations of " + other + ".\n\nClear it before \"" + name +
+                                    "\" starts? 'No' keeps those stations in the new survey and its file.",
+                                qvp::mb::YesNoCancel | qvp::mb::IconQuestion)) {
+        case qvp::answer::Yes:
+            SurveyData->ClearAll();
+            SoftwareLog->Info("Survey Data Cleared For New Survey: " + name, Source, __LINE__);
+            SurveyDataViews->RefreshViewsForced();
+            return true;
+        case qvp::answer::No:
+            SoftwareLog->Info("New Survey Keeps Stations Of: " + other, Source, __LINE__);
+            return true;
+        default: return false;
+    }
 }
 
 std::string TMainPresenter::UnsavedPartsText(const std::vector<std::string>& parts)

@@ -100,7 +100,14 @@ public:
     // holds changes no survey file has. Save is true once the file is written.
     void LoadSurveyData();
     void ReprocessSurveyData();
-    bool SaveSurveyData();
+    // `proposed`: the name the save dialog offers, else the survey name.
+    bool SaveSurveyData(const std::string& proposed = {});
+    // Before a survey starts under a new name while the survey data holds
+    // stations of another survey: asks whether to start with it cleared or
+    // to keep them, after offering to save changes no file has. False: the
+    // operator cancelled, nothing starts.
+    bool MayStartSurvey();
+    static constexpr const char* NewSurveyCaption = "New Survey";
     // "the raw stations and the survey logs" of TSurveyData::UnsavedParts.
     static std::string UnsavedPartsText(const std::vector<std::string>& parts);
 

@@ -166,6 +166,7 @@ bool TSurveyActionsPresenter::SettingsAllowSurvey()
 void TSurveyActionsPresenter::StartSurvey(bool wireline)
 {
     if (!SettingsAllowSurvey()) return;
+    if (mayStart_ && !mayStart_()) return;
     if (wireline) Commands.QueueStartWirelineSurvey();
     else Commands.QueueStartMemorySurvey();
     // The survey timer counts from the start; only once the start is queued.

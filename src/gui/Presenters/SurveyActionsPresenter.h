@@ -5,6 +5,8 @@
 // on every refresh and read when it is pressed; a busy bar lies over a
 // button while the tool's answer to its request is awaited.
 #include <array>
+#include <functional>
+#include <utility>
 
 class ISettingsPresenter;
 class ISurveyCommandQueue;
@@ -56,6 +58,9 @@ public:
     // The survey start, when the settings allow one, also once the settings
     // dialog this opened was saved.
     void StartSurvey(bool wireline);
+    // Asked once the settings allow a survey, before it is started: false
+    // starts nothing.
+    void SetStartCheck(std::function<bool()> mayStart) { mayStart_ = std::move(mayStart); }
 
     static int Tag(const QAction* action);
 
@@ -75,6 +80,7 @@ private:
     ISurveyCommandQueue& Commands;
     TSettingsManager& Settings;
     ISettingsPresenter& SettingsPresenter;
+    std::function<bool()> mayStart_;
     TMemorySurveyActions Memory;
     TWirelineSurveyActions Wireline;
     std::array<TProgressAction, BarCount> Progress{};

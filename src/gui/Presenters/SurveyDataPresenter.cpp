@@ -261,16 +261,26 @@ void TSurveyDataPresenter::AddToSurvey()
 
 void TSurveyDataPresenter::AddAllToSurvey()
 {
-    int added = 0;
+    TSurveyData::TAddAllOutcome outcome;
     std::string log;
     {
         TMXLock guard(mutex_);
-        added = document_.AddAllStationsToSurveyLog();
+        outcome = document_.AddAllStationsToSurveyLog();
         log = document_.GetSurveyLogs()->GetActiveSurveyLogName();
     }
     RefreshViews();
-    SayOnStatusLine(std::to_string(added) + (added == 1 ? " raw station" : " raw stations") +
-                    " added to survey log \"" + log + "\".");
+    SayOnStatusLine(AddAllText(outcome, log));
+}
+
+std::string TSurveyDataPresenter::AddAllText(const TSurveyData::TAddAllOutcome& outcome, const std::string& log)
+{
+    std::string text = std::to_string(outcome.Added) + (outcome.Added == 1 ? " raw station" : " raw stations") +
+                       " added to survey log \"" + log + "\"";
+    if (outcome.Upgraded > 0)
+        text += ", " + std::to_string(outcome.Upgraded) + " unfinished replaced by a finished reading";
+    if (outcome.Kept > 0)
+        text += ", " + std::to_string(outcome.Kept) + " kept as the log holds " + (outcome.Kept == 1 ? "it" : "them");
+    return text + ".";
 }
 
 void TSurveyDataPresenter::ClearAllSurveyData()

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/DataModels/SurveyData.h"
 #include "core/MainServices/SurveyDataViews.h"
 #include "core/common/MXLock.h"
 #include "gui/Presenters/CompassPresenter.h"
@@ -87,6 +88,8 @@ public:
     void AddToSurvey();
     // Every raw station with a result, highest number first.
     void AddAllToSurvey();
+    // The status line after Add All: what was added, replaced and kept.
+    static std::string AddAllText(const TSurveyData::TAddAllOutcome& outcome, const std::string& log);
     // Asks first; anything but Yes keeps the survey.
     void ClearAllSurveyData();
     // Every raw station computed again with the current offsets.

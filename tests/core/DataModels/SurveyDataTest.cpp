@@ -18,6 +18,7 @@
 #include "core/Settings/OffsetSettings.h"
 #include "platform/MessageBoxCodes.h"
 #include "tests/core/DataModels/DocumentFixture.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace doctest;
 namespace fs = std::filesystem;
@@ -719,8 +720,8 @@ TEST_F(Document, ImportFailuresTellTheUser)
 }
 
 // Add All, depth by depth: the last finished reading, else the newest; a
-// station the log holds stays when it is the same reading or a more complete
-// one. Readings are packets of one measurement: 'n' unfinished, 'N' final.
+// station the log holds stays unless it is unfinished and a finished reading
+// is there. Readings are packets of one measurement: 'n' unfinished, 'N' final.
 TEST_F(Document, AddAllTakesEachDepthsMostCompleteReading)
 {
     struct TReading {
@@ -770,19 +771,105 @@ TEST_F(Document, AddAllTakesEachDepthsMostCompleteReading)
     }
 }
 
-TEST_F(Document, AddAllLeavesTheReadingTheLogHoldsWithItsComment)
+// Add All against what the log holds at a depth (20 m): it stays, whatever
+// the readings there, unless it is an unfinished reading and a finished one
+// was taken; that one then takes its place with the comment and the manual
+// azimuth. A second depth (30 m) the log lacks is always filled.
+TEST_F(Document, AddAllKeepsWhatTheLogHoldsUnlessAFinishedReadingSupersedesAnUnfinishedOne)
 {
-    TOpenDocument d;
-    AddStations(d, 1, 3);
-    ASSERT_TRUE(d.doc.AddStationToSurveyLog(2));
-    ASSERT_TRUE(d.Logs().SetComment(DepthKey(20.0), "casing shoe"));
-    EXPECT_EQ(d.doc.AddAllStationsToSurveyLog(), 2) << "stations 1 and 3 only";
-    TSurveyLog log(0, "");
-    ASSERT_TRUE(d.Logs().CopyActiveSurveyLog(log));
-    EXPECT_EQ(log.GetStationCount(), 3);
-    TSurveyLogStation station;
-    ASSERT_TRUE(log.CopyStation(DepthKey(20.0), station));
-    EXPECT_EQ(station.GetComment(), "casing shoe");
+    struct TReading {
+        char type;
+        std::uint16_t flips;
+    };
+    struct TCase {
+        const char* what;
+        std::vector<TReading> readings;  // raw stations 1.. at 20 m, in this order
+        int inLog;                       // raw station the log holds at 20 m; 0: a typed station
+        int expected;                    // station number at 20 m after Add All; 0: the typed one
+        TSurveyData::TAddAllOutcome outcome;
+    };
+    const TCase cases[] = {
+        {"a chosen reading stays over another as complete", {{'N', 4}, {'N', 4}}, 1, 1, {1, 0, 1}},
+        {"a chosen reading stays over a newer finished one", {{'N', 4}, {'N', 4}, {'N', 4}}, 2, 2, {1, 0, 1}},
+        {"a typed station stays", {{'N', 4}}, 0, 0, {1, 0, 1}},
+        {"an unfinished one stays over an unfinished one", {{'n', 3}, {'n', 1}}, 1, 1, {1, 0, 1}},
+        {"the reading itself: nothing to tell", {{'N', 4}}, 1, 1, {1, 0, 0}},
+        {"an unfinished one gives way to a finished one", {{'n', 2}, {'N', 4}, {'n', 1}}, 1, 2, {1, 1, 0}},
+    };
+    const double manualAzimuth = 123 * Deg;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOpenDocument d;
+        std::uint16_t number = 0;
+        for (const TReading& r : c.readings) {
+            qvsim::TSimGyro gyro;
+            gyro.type = r.type;
+            gyro.station = ++number;
+            gyro.flipCount = r.flips;
+            gyro.resultFlipCount = r.flips;
+            d.doc.AddRawStation(ModelOf(gyro), 0, 20.0);
+        }
+        qvsim::TSimGyro deeper;
+        deeper.station = ++number;
+        d.doc.AddRawStation(ModelOf(deeper), 0, 30.0);
+        if (c.inLog) {
+            ASSERT_TRUE(d.doc.AddStationToSurveyLog(c.inLog));
+        } else {
+            d.Logs().AddSurveyLog("Well 7");
+            ASSERT_TRUE(d.Logs().EditSurveyLog(
+                "Well 7", [](TSurveyLog& log) { log.AddStation(TSurveyLogStation(20.0, 3 * Deg, 40 * Deg)); }));
+            ASSERT_TRUE(d.Logs().UpdateSurveyLog("Well 7"));
+        }
+        ASSERT_TRUE(d.Logs().SetComment(DepthKey(20.0), "casing shoe"));
+        ASSERT_TRUE(d.Logs().SetManualAzimuth(DepthKey(20.0), manualAzimuth));
+
+        const TSurveyData::TAddAllOutcome outcome = d.doc.AddAllStationsToSurveyLog();
+        EXPECT_EQ(outcome.Added, c.outcome.Added);
+        EXPECT_EQ(outcome.Upgraded, c.outcome.Upgraded);
+        EXPECT_EQ(outcome.Kept, c.outcome.Kept);
+        TSurveyLog log(0, "");
+        ASSERT_TRUE(d.Logs().CopyActiveSurveyLog(log));
+        ASSERT_EQ(log.GetStationCount(), 2);
+        TSurveyLogStation station;
+        ASSERT_TRUE(log.CopyStation(DepthKey(20.0), station));
+        if (c.expected) {
+            TRawStation raw;
+            ASSERT_TRUE(d.Raw().GetStation(c.expected, raw));
+            EXPECT_EQ(station.GetRawData(), raw.GetRawPacketString());
+        } else {
+            EXPECT_EQ(station.GetRawData(), "");
+        }
+        EXPECT_EQ(station.GetComment(), "casing shoe");
+        EXPECT_TRUE(station.IsManualAzimuthSet());
+        EXPECT_DOUBLE_EQ(station.GetManualAzimuth(), manualAzimuth);
+        ASSERT_TRUE(log.CopyStation(DepthKey(30.0), station));
+        EXPECT_EQ(station.GetStationNumber(), number);
+    }
+}
+
+// A station's save refused for want of a name is a failed save: the
+// failure handler hears of it, as it hears of a write that fails.
+TEST_F(Document, ARefusedStationSaveIsToldAsAFailure)
+{
+    TOpenDocument nameless("");
+    std::vector<std::string> told;
+    TMutex toldLock;
+    nameless.doc.SetSaveFailureHandler([&](const std::string& why) {
+        TMXLock guard(toldLock);
+        told.push_back(why);
+    });
+    nameless.doc.AddRawStation(Packet(1), 0, 5.0);
+    nameless.doc.RequestSurveySave();
+    // The handler is told on the saving thread once the save has ended.
+    ASSERT_TRUE(WaitUntil([&] {
+        TMXLock guard(toldLock);
+        return !told.empty();
+    }));
+    nameless.doc.WaitForSaves();
+    TMXLock guard(toldLock);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "No survey name is set.");
+    EXPECT_EQ(nameless.doc.TakeUntoldSaveFailure(), "No survey name is set.");
 }
 
 TEST_F(Document, WorkingSurveyFile)

@@ -16,6 +16,8 @@
 // documents folder. The message boxes and file dialogs are answered by the
 // scripted dialogs of the platform layer; the close box, which has no
 // widget offscreen, is the window's close().
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -43,13 +45,15 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
 #include "bench/SyntheticSurveyFile.h"
+#include "core/DataModels/SurveyData.h"
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/SurveySettings.h"
+#include "core/Stations/DepthKey.h"
+#include "core/SurveyLogs/SurveyLog.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 #include "core/Tool/QVTool.h"
 #include "core/common/JsonHelper.h"
 #include "gui/Forms/SurveyLogOptions.h"
@@ -1268,4 +1272,135 @@ TEST_F(OperatorDecisions, TimeDepthLogLoadedDuringSurveyLeavesWhereItSaves)
     EXPECT_EQ(ReadFileBytes(victim), victimBytes);
     EXPECT_EQ(StoredStationNumbers(own), NumbersFromTo(1, 2));
     window.reset();
+}
+
+// Station 1 at 20 m chosen for the survey log by hand and given a comment;
+// station 3, a re-shot at 20 m, is as complete. "Add All To Survey" fills
+// only the depth the log lacks (30 m): the chosen station stays with its
+// comment, and the status line says one was added and one kept.
+TEST_F(OperatorDecisions, AddAllKeepsTheStationTheOperatorChoseWithItsComment)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey(*window, SurveyName);
+    if (HasFatalFailure()) return;
+    Type(window->DepthTimersPanel->CurrentDepthEdit, QStringLiteral("20"));
+    Type(window->DepthTimersPanel->DepthIncrementEdit, QStringLiteral("10"));
+    for (const int number : {1, 2}) {
+        TakeStation(*window, number);
+        if (HasFatalFailure()) return;
+    }
+    Type(window->DepthTimersPanel->CurrentDepthEdit, QStringLiteral("20"));
+    TakeStation(*window, 3);
+    if (HasFatalFailure()) return;
+
+    TDataGrid& raw = *window->RawDataPage->RawDataStringGrid;
+    ClickRow(raw, RowOf(raw, 0, "1"), 2);
+    Click(window->RawDataPage->AddStationToSurveyBtn);
+    TSurveyLogs& logs = *window->Presenter()->GetSurveyData().GetSurveyLogs();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return logs.GetActiveStationCount() == 1; }));
+    // The comment as the survey log grid's editor stores it.
+    ASSERT_TRUE(logs.SetComment(DepthKey(20.0), "casing shoe"));
+
+    Click(window->RawDataPage->RawDataMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->RawDataPage->RawDataPopupMenu, {QStringLiteral("Add All To Survey")});
+    ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+    TDataGrid& log = *window->SurveyLogPage->SurveyLogStringGrid;
+    const auto logNumbers = [&] {
+        std::vector<std::string> numbers;
+        for (int row = 2; row < log.RowCount(); ++row) numbers.push_back(log.Cell(0, row));
+        return numbers;
+    };
+    EXPECT_TRUE(Serve(dispatcher, [&] {
+        return logNumbers() == std::vector<std::string>{"1", "2"};
+    })) << ::testing::PrintToString(logNumbers());
+    const std::string said = window->StatusCaption->ProgressCaption->text().toStdString();
+    EXPECT_EQ(said,
+              "1 raw station added to survey log \"" + std::string(SurveyName) + "\", 1 kept as the log holds it.");
+    TSurveyLog held(0, "");
+    ASSERT_TRUE(logs.CopyActiveSurveyLog(held));
+    TSurveyLogStation station;
+    ASSERT_TRUE(held.CopyStation(DepthKey(20.0), station));
+    EXPECT_EQ(station.GetComment(), "casing shoe");
+    SaveArtefact(*window, "add-all-keeps-chosen");
+
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    TQVTool& tool = window->Presenter()->GetTool();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
+    dialogs.Press(qvp::answer::No);  // the log's changes are not on disk: close without saving
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// A survey, stopped; then a new name in the settings and a new start: the
+// operator is asked whether the new survey starts with the survey data
+// cleared. Cancel starts nothing and keeps the stations; Yes clears them,
+// and the new survey's file holds only its own station.
+TEST_F(OperatorDecisions, ANewSurveyUnderAnotherNameAsksWhetherToClearTheSurveyData)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey(*window, "Newcomer Well");
+    if (HasFatalFailure()) return;
+    for (const int number : {1, 2}) {
+        TakeStation(*window, number);
+        if (HasFatalFailure()) return;
+    }
+    TQVTool& tool = window->Presenter()->GetTool();
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return !tool.IsInSurvey() &&
+               window->SurveyActionsPage->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
+    })) << software.Text();
+
+    hands.Then<QDialog>("Settings", [](QDialog& settings) {
+        Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QStringLiteral("Newcomer Next"));
+        Click(Named<QPushButton>(settings, "SaveBtn"));
+    });
+    window->MainMenu->SoftwareSettingsAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    TDataGrid& raw = *window->RawDataPage->RawDataStringGrid;
+    ASSERT_EQ(ShownStationNumbers(raw).size(), 2u);
+
+    const std::size_t boxes = MessageBoxCount();
+    dialogs.Press(qvp::answer::Cancel);
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    ASSERT_EQ(MessageBoxCount(), boxes + 1);
+    const TScriptedDialogs::TAsked asked = LastMessageBox();
+    EXPECT_EQ(asked.Caption, TMainPresenter::NewSurveyCaption);
+    EXPECT_EQ(asked.Flags & qvp::mb::ButtonMask, qvp::mb::YesNoCancel);
+    EXPECT_NE(asked.Text.find("\"Newcomer Well\""), std::string::npos) << asked.Text;
+    EXPECT_NE(asked.Text.find("\"Newcomer Next\""), std::string::npos) << asked.Text;
+    EXPECT_FALSE(tool.IsInSurvey());
+    EXPECT_EQ(ShownStationNumbers(raw).size(), 2u);
+
+    dialogs.Press(qvp::answer::Yes);
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+    })) << software.Text();
+    // An empty grid shows one blank row.
+    EXPECT_TRUE(Serve(dispatcher, [&] { return ShownStationNumbers(raw) == std::vector<std::string>{""}; }))
+        << ::testing::PrintToString(ShownStationNumbers(raw));
+    MoveToolTo(qvsim::TSimServe::SyntheticPose());
+    Click(window->SurveyActionsPage->WirelineMeasurementBtn);
+    const std::string file = Document("Newcomer Next.qvd");
+    EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(file) && StoredStationNumbers(file).size() == 1; }))
+        << (fs::exists(file) ? ::testing::PrintToString(StoredStationNumbers(file)) : "no file");
+    EXPECT_EQ(StoredStationNumbers(Document("Newcomer Well.qvd")), NumbersFromTo(1, 2));
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return !tool.IsWirelineMeasurementRunning() && window->SurveyActionsPage->WirelineMeasurementBtn->isEnabled();
+    }));
+
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }

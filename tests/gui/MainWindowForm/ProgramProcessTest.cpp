@@ -338,3 +338,65 @@ TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderName
     EXPECT_EQ(ReadFileBytes(file), survey);
     EXPECT_EQ(FilesLeft(run), std::vector<std::string>{});
 }
+
+// One instance surveys into the survey file; a second opens the same file
+// and chooses Data > Save Survey Data onto it: the save is refused with the
+// holder named, the file stays the first's, and the second's log says so.
+TEST(SurveyProgram, SavingOverTheFileAnotherInstanceSurveysIntoIsRefused)
+{
+    TSurveyHome where;
+    const fs::path& home = where.home.Path();
+    qvsim::TSimTool firstTool, secondTool;
+    TSimLink firstServer{firstTool}, secondServer{secondTool};
+    std::vector<std::string> firstEnvironment = ProgramEnvironment(home);
+    firstEnvironment.push_back("QV_START_SURVEY=1");
+    const fs::path firstSaid = home / "first.txt", secondSaid = home / "second.txt";
+    const pid_t first = StartOperatorProgram({"--serial-port", firstServer.PortName(), where.file.string()},
+                                             firstEnvironment, firstSaid);
+    ASSERT_GT(first, 0);
+    TReapOrKill firstProcess(first);
+    ASSERT_TRUE(WaitUntil([&] { return SurveyFileHeldBy(where.run, first); })) << ReadFileBytes(firstSaid);
+    struct stat before {};
+    ASSERT_EQ(::stat(where.file.c_str(), &before), 0);
+
+    std::vector<std::string> secondEnvironment = ProgramEnvironment(home);
+    secondEnvironment.push_back("QV_SAVE_SURVEY_DATA=" + where.file.string());
+    const pid_t second = StartOperatorProgram({"--serial-port", secondServer.PortName(), where.file.string()},
+                                              secondEnvironment, secondSaid);
+    ASSERT_GT(second, 0);
+    TReapOrKill secondProcess(second);
+    const auto afterSave = [&] {
+        const std::string said = ReadFileBytes(secondSaid);
+        const std::size_t pressed = said.find("pressed: Save Survey Data\n");
+        return pressed == std::string::npos ? std::string() : said.substr(pressed);
+    };
+    // Either the refusal shows, or the file was written over.
+    ASSERT_TRUE(WaitUntil([&] {
+        struct stat now {};
+        return afterSave().find("shown: message box: ") != std::string::npos ||
+               (::stat(where.file.c_str(), &now) == 0 && now.st_ino != before.st_ino);
+    })) << ReadFileBytes(secondSaid);
+    const std::string shown = afterSave();
+    EXPECT_NE(shown.find("shown: file dialog"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("shown: message box: This survey file is being written by another running program"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("(process " + std::to_string(first) + "):"), std::string::npos) << shown;
+    struct stat after {};
+    ASSERT_EQ(::stat(where.file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFileBytes(where.file), where.survey);
+    EXPECT_TRUE(WaitUntil([&] {
+        return LogsText(where.logs, "#Software.txt").find("Survey Data Not Saved: This survey file is being written") !=
+               std::string::npos;
+    })) << LogsText(where.logs, "#Software.txt");
+
+    for (const pid_t pid : {second, first}) ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    for (TReapOrKill* process : {&secondProcess, &firstProcess}) {
+        int status = -1;
+        ASSERT_TRUE(WaitUntil([&] { return process->Ended(status); }));
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(FilesLeft(where.run), std::vector<std::string>{});
+}

@@ -5,6 +5,8 @@
 //   file's load) or "survey log options" (opened through the survey logs
 //   manager once the main window shows);
 // - with QV_START_SURVEY set, presses "Start Wireline Survey" once it can;
+// - with QV_SAVE_SURVEY_DATA set to a path, chooses Data > Save Survey Data
+//   once the survey data holds stations and saves to that path;
 // - answers Yes when asked whether to open another instance, and No when
 //   asked whether the tool is behind the wireline modems.
 // Each window is named on the standard output as it shows.
@@ -18,14 +20,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/DataModels/SurveyData.h"
 #include "core/LongProgress/LoadSurveyFile/LoadSurveyFileForm.h"
 #include "gui/Forms/LongProgressForm.h"
 #include "gui/Forms/SurveyLogOptions.h"
 #include "gui/Forms/SurveyLogsView.h"
+#include "gui/MainPresenter/MainPresenter.h"
 #include "gui/MainWindowForm/MainWindow.h"
 #include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/MainWindowForm/ProgramEntry.h"
@@ -35,7 +40,7 @@ namespace {
 
 class TSigtermOperator : public QObject {
 public:
-    explicit TSigtermOperator(std::string when) : when_(std::move(when)) {}
+    TSigtermOperator(std::string when, std::string saveAs) : when_(std::move(when)), saveAs_(std::move(saveAs)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -54,6 +59,15 @@ protected:
             const std::string title = progress->windowTitle().toStdString();
             if (title == TLoadSurveyFileForm::Title) Shown("load window");
             else Shown("progress window", title);
+        } else if (auto* files = dynamic_cast<QFileDialog*>(watched); files && !saveAs_.empty()) {
+            Shown("file dialog");
+            QMetaObject::invokeMethod(
+                files,
+                [files, path = saveAs_] {
+                files->selectFile(QString::fromStdString(path));
+                static_cast<QDialog*>(files)->accept();
+                },
+                Qt::QueuedConnection);
         } else if (auto* box = dynamic_cast<QMessageBox*>(watched)) {
             Shown("message box", box->text().toStdString());
             if (box->text() == TProgramEntry::AlreadyRunningText) Press(box, QMessageBox::Yes);
@@ -80,6 +94,7 @@ private:
     }
 
     std::string when_;
+    std::string saveAs_;
     bool asked_ = false;
     bool added_ = false;
     bool sent_ = false;
@@ -105,13 +120,35 @@ void StartSurveyWhenOffered()
     look->start(50);
 }
 
+// Chooses Data > Save Survey Data once, as soon as the survey data holds stations.
+void SaveSurveyDataOnceLoaded()
+{
+    auto* look = new QTimer(qApp);
+    QObject::connect(look, &QTimer::timeout, look, [look] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = dynamic_cast<TMainWindow*>(widget);
+            if (!window || !window->isVisible() || !window->Presenter() ||
+                !window->Presenter()->GetSurveyData().HasData() || QApplication::activeModalWidget())
+                continue;
+            look->stop();
+            std::puts("pressed: Save Survey Data");
+            std::fflush(stdout);
+            window->MainMenu->SaveSurveyDataAction->trigger();
+            return;
+        }
+    });
+    look->start(50);
+}
+
 int main(int argc, char** argv)
 {
     const char* when = std::getenv("QV_SIGTERM_WHEN");
     const bool startSurvey = std::getenv("QV_START_SURVEY") != nullptr;
-    TSigtermOperator sigterm(when ? when : "");
-    return RunSurveyProgram(argc, argv, [&sigterm, startSurvey] {
+    const char* saveAs = std::getenv("QV_SAVE_SURVEY_DATA");
+    TSigtermOperator sigterm(when ? when : "", saveAs ? saveAs : "");
+    return RunSurveyProgram(argc, argv, [&sigterm, startSurvey, saveAs] {
         qApp->installEventFilter(&sigterm);
         if (startSurvey) StartSurveyWhenOffered();
+        if (saveAs) SaveSurveyDataOnceLoaded();
     });
 }
