@@ -287,7 +287,14 @@ bool TSurveyData::SaveToSurveyFile()
         log_.Error("Survey File Not Saved: " + path + " is being written by " + holder, LogSource, __LINE__);
         return false;
     }
-    return SaveToFile(path);
+    if (!SaveToFile(path)) return false;
+    // Saved at every change: the log names each file once, where it really is.
+    TMXLock saving(saveLock_);
+    if (loggedSurveyFile_ != path) {
+        loggedSurveyFile_ = path;
+        log_.Info("Survey File Saved: " + path, LogSource, __LINE__);
+    }
+    return true;
 }
 
 void TSurveyData::RequestSurveySave() { background_->Request(); }
