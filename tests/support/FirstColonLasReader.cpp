@@ -84,7 +84,8 @@ TFirstColonLas ReadLasFirstColon(const std::string& bytes)
         const std::string trimmed = TrimmedText(line);
         if (!trimmed.empty() && trimmed[0] == '~') {
             // Its letter; the rest of the line is the section's title.
-            letter = trimmed.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(trimmed[1]))) : '\0';
+            letter =
+                trimmed.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(trimmed[1]))) : '\0';
             las.sections.emplace_back(letter, std::vector<TFirstColonLine>());
             read = &las.sections.back().second;
             continue;

@@ -617,10 +617,11 @@ void TSurveyLogOptions::ImportStationsBtnClick()
     if (opened != qvp::TRegularFile::EOpen::Opened || file.Error() != 0)
         return ShowMessage("Unable to read " + path + ": " + file.Refusal(opened) + ".", qvp::mb::IconError);
     if (!LoadLines(bytes)) return;
-    ShowMessage("Data imported to table. Select the data columns from the table by selecting a data type and then "
-                "selecting a column from the table." +
-                    importPicks_,
-                qvp::mb::IconInformation);
+    ShowMessage(
+        "Data imported to table. Select the data columns from the table by selecting a data type and then "
+        "selecting a column from the table." +
+            importPicks_,
+        qvp::mb::IconInformation);
 }
 
 bool TSurveyLogOptions::LoadLines(const std::string& bytes)
@@ -666,8 +667,8 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
         for (std::size_t kind = 0; kind < named.size(); ++kind)
             if (named[kind] < 0) unnamed += std::string(unnamed.empty() ? "" : ", ") + kinds[kind];
         if (!unnamed.empty() &&
-            Ask("The heading of the file names no " + unnamed + " column. The columns picked by position:" +
-                PicksText(rows.front(), picks) +
+            Ask("The heading of the file names no " + unnamed +
+                " column. The columns picked by position:" + PicksText(rows.front(), picks) +
                 "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
                 "are created.") != qvp::answer::Yes) {
             ShowMessage("Nothing was imported.", qvp::mb::IconInformation);
@@ -761,18 +762,19 @@ std::string TSurveyLogOptions::HeadingUnitRefusal() const
     if (const TImportHeading* depth = heading(depthColumn_)) {
         const std::string named = "The depth column \"" + depth->Field() + "\" is in ";
         switch (depth->Unit()) {
-        case TImportHeading::EUnit::Metres:
-            if (!metric) return named + "metres: choose the Depth Unit Metric, or pick another column.";
-            break;
-        case TImportHeading::EUnit::Feet:
-            if (metric) return named + "feet: choose the Depth Unit Imperial, or pick another column.";
-            break;
-        case TImportHeading::EUnit::Other:
-            return named + "\"" + depth->UnitText() + "\", which cannot be read: only m and ft.";
-        default: break;
+            case TImportHeading::EUnit::Metres:
+                if (!metric) return named + "metres: choose the Depth Unit Metric, or pick another column.";
+                break;
+            case TImportHeading::EUnit::Feet:
+                if (metric) return named + "feet: choose the Depth Unit Imperial, or pick another column.";
+                break;
+            case TImportHeading::EUnit::Other:
+                return named + "\"" + depth->UnitText() + "\", which cannot be read: only m and ft.";
+            default: break;
         }
     }
-    for (const auto& [column, kind] : {std::pair{inclinationColumn_, "inclination"}, std::pair{azimuthColumn_, "azimuth"}})
+    for (const auto& [column, kind] :
+         {std::pair{inclinationColumn_, "inclination"}, std::pair{azimuthColumn_, "azimuth"}})
         if (const TImportHeading* angle = heading(column); angle && angle->Unit() == TImportHeading::EUnit::Other)
             return std::string("The ") + kind + " column \"" + angle->Field() + "\" is in \"" + angle->UnitText() +
                    "\", which cannot be read: only degrees.";

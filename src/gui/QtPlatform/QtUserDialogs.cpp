@@ -168,8 +168,7 @@ std::string TQtUserDialogs::SaveFile(const TFileDialogRequest& request)
     for (;;) {
         if (dialog->exec() != QDialog::Accepted) return {};
         const std::string name = ChosenName(*dialog, request);
-        if (name.empty() || !(request.Options & fd::CreatePrompt) || std::filesystem::exists(name))
-            return name;
+        if (name.empty() || !(request.Options & fd::CreatePrompt) || std::filesystem::exists(name)) return name;
         auto ask = BuildMessageBox(name + "\r\nThis file does not exist.\r\nDo you want to create it?",
                                    request.Title, mb::YesNo | mb::IconWarning, dialog.get());
         ask->exec();

@@ -795,8 +795,7 @@ void TTableReport::CreateLASBtnClick()
             std::vector<std::string> altered;
             if (CreateLASFile(path, CurrentSetup(), logs_, settings_, &altered) == ELASExport::NoActiveLog)
                 ShowMessage(NoActiveLogLASMessage, qvp::mb::IconWarning);
-            else if (!altered.empty())
-                ShowMessage(LASAlterationsMessage(path, altered), qvp::mb::IconInformation);
+            else if (!altered.empty()) ShowMessage(LASAlterationsMessage(path, altered), qvp::mb::IconInformation);
         } catch (const std::exception& e) {
             ShowMessage(e.what(), qvp::mb::IconError);
         }

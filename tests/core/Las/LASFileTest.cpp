@@ -318,9 +318,9 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
         {"EMPT", "", ":", "", {"EMPT", "", "\xA6", ""}},
         {"WAVE", "", "~5 m", "ABOUT ~5 M", {"WAVE", "", "~5 m", "ABOUT ~5 M"}},
         {"~T~", "~", "a~b", "", {"_T~", "~", "a~b", ""}},
-        {"DATE", "", "2025-01-12 08:30", "FROM 08:30", {"DATE", "", "2025-01-12 08:30", "FROM 08\xA6" "30"}},
+        {"DATE", "", "2025-01-12 08:30", "FROM 08:30", {"DATE", "", "2025-01-12 08:30", "FROM 08\24630"}},
         {"SEMI", "", "a;b", "X;Y", {"SEMI", "", "a;b", "X;Y"}},
-        {"RATE", "", "10:1", "", {"RATE", "", "10\xA6" "1", ""}},
+        {"RATE", "", "10:1", "", {"RATE", "", "10\2461", ""}},
     };
     TLASFile file;
     file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
@@ -347,7 +347,7 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
     }
     EXPECT_EQ(las.rows.size(), 3u);
     EXPECT_EQ(lasread::ReadLasFirstColon(text).rows.size(), 3u);
-    EXPECT_EQ(las.other, (std::vector<std::string>{"100.00 casing shoe ~ see log: 3", " \x98" "5 m above the shoe"}));
+    EXPECT_EQ(las.other, (std::vector<std::string>{"100.00 casing shoe ~ see log: 3", " \2305 m above the shoe"}));
     EXPECT_EQ(lasread::LasReadCutShort(text, 3), "");
     // Each text written otherwise is named, as given and as written (UTF-8).
     const std::vector<std::string> altered = file.Alterations();
@@ -362,9 +362,9 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
         "~Parameter A_B_C_D unit \"M S:\" written as \"M_S_\"",
         "~Parameter EMPT value \":\" written as \"\u00A6\"",
         "~Parameter _T~ mnemonic \"~T~\" written as \"_T~\"",
-        "~Parameter DATE description \"FROM 08:30\" written as \"FROM 08\u00A6" "30\"",
-        "~Parameter RATE value \"10:1\" written as \"10\u00A6" "1\"",
-        "~Other line \" ~5 m above the shoe\" written as \" \u02DC" "5 m above the shoe\"",
+        "~Parameter DATE description \"FROM 08:30\" written as \"FROM 08\u00A630\"",
+        "~Parameter RATE value \"10:1\" written as \"10\u00A61\"",
+        "~Other line \" ~5 m above the shoe\" written as \" \u02DC5 m above the shoe\"",
     };
     EXPECT_EQ(altered, expected);
     // The section keeps the texts as given: a later field of the same name

@@ -145,9 +145,10 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
     EXPECT_EQ(dialog->DataLoadGrid->item(5, 3)->text(), "55");
     EXPECT_EQ(s.dialogs.Asked().at(0).File.Filter, "Comma Seperated Values (*.csv)|*.csv");
     // The heading's names picked the columns, and the message says which.
-    EXPECT_EQ(LastMessage(), "Data imported to table. Select the data columns from the table by selecting a data "
-                             "type and then selecting a column from the table.\r\rColumns picked by the heading:"
-                             "\rDepth: column 2 \"MD\"\rInclination: column 3 \"Inc\"\rAzimuth: column 4 \"Azi\"");
+    EXPECT_EQ(LastMessage(),
+              "Data imported to table. Select the data columns from the table by selecting a data "
+              "type and then selecting a column from the table.\r\rColumns picked by the heading:"
+              "\rDepth: column 2 \"MD\"\rInclination: column 3 \"Inc\"\rAzimuth: column 4 \"Azi\"");
 
     Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
     Pick(*dialog, TSurveyLogOptions::PickInclination, 2);

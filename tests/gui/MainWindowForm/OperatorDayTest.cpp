@@ -814,9 +814,10 @@ TEST_F(OperatorDay, ImportedListingsTakeTheirColumnsAndDepthUnitFromTheirHeading
 {
     WriteFileBytes(Document("Unnamed.csv"), "Station,MD,A,B\r\n1,100,20,3\r\n");
     // This program's own LAS curve names, azimuth before inclination, depth in feet.
-    WriteFileBytes(Document("Offset ft.csv"), "MD (ft),AZIM,INCLIN\r\n"
-                                              "1000,118.4,2.25\r\n"
-                                              "2000,121.75,4.5\r\n");
+    WriteFileBytes(Document("Offset ft.csv"),
+                   "MD (ft),AZIM,INCLIN\r\n"
+                   "1000,118.4,2.25\r\n"
+                   "2000,121.75,4.5\r\n");
     std::unique_ptr<TMainWindow> window = OpenWindow();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(window->Presenter()->GetSettingsManager().GetDisplaySettings().IsMetric());
@@ -847,10 +848,11 @@ TEST_F(OperatorDay, ImportedListingsTakeTheirColumnsAndDepthUnitFromTheirHeading
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
     const auto asked = dialogs.Asked();
     ASSERT_EQ(asked.size(), 6u);  // two files chosen, four messages
-    EXPECT_EQ(asked[1].Text, "The heading of the file names no inclination, azimuth column. The columns picked by "
-                             "position:\rDepth: column 2 \"MD\"\rInclination: column 1 \"Station\"\rAzimuth: column 3 "
-                             "\"A\"\r\rLoad the table with these picks? Other columns can still be picked before the "
-                             "stations are created.");
+    EXPECT_EQ(asked[1].Text,
+              "The heading of the file names no inclination, azimuth column. The columns picked by "
+              "position:\rDepth: column 2 \"MD\"\rInclination: column 1 \"Station\"\rAzimuth: column 3 "
+              "\"A\"\r\rLoad the table with these picks? Other columns can still be picked before the "
+              "stations are created.");
     EXPECT_EQ(asked[2].Text, "Nothing was imported.");
     EXPECT_NE(asked[4].Text.find("\r\rColumns picked by the heading:\rDepth: column 1 \"MD (ft)\"\rInclination: "
                                  "column 3 \"INCLIN\"\rAzimuth: column 2 \"AZIM\"\rDepths are read in feet, as the "
