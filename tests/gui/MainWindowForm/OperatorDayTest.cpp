@@ -407,6 +407,18 @@ protected:
         ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
     }
 
+    // "Manage Data" of the survey log page: the survey logs manager, once shown.
+    TSurveyLogsView* OpenSurveyLogsManager(TMainWindow& window)
+    {
+        Click(window.SurveyLogPage->SurveyLogManageDataBtn);
+        const bool shown = Serve(dispatcher, [] {
+            auto* manager = mwtest::TopLevel<TSurveyLogsView>();
+            return manager && manager->isVisible();
+        });
+        EXPECT_TRUE(shown);
+        return shown ? mwtest::TopLevel<TSurveyLogsView>() : nullptr;
+    }
+
     const qvsim::TSynthCalibration calibration = qvsim::ExampleToolCalibration();
     // The tool behind the uphole and downhole modems, measuring the synthetic poses.
     qvsim::TSimServe sim{[] {
@@ -524,12 +536,9 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // The survey logs manager: a new log for the offset well, its stations
     // imported from the file (its first line taken as the columns' titles),
     // then the survey's own log active again.
-    Click(window->SurveyLogPage->SurveyLogManageDataBtn);
-    ASSERT_TRUE(Serve(dispatcher, [] {
-        auto* manager = mwtest::TopLevel<TSurveyLogsView>();
-        return manager && manager->isVisible();
-    }));
-    TSurveyLogsView& manager = *mwtest::TopLevel<TSurveyLogsView>();
+    TSurveyLogsView* shown = OpenSurveyLogsManager(*window);
+    ASSERT_NE(shown, nullptr);
+    TSurveyLogsView& manager = *shown;
     dialogs.Choose(Document("Offset 3.csv"));
     dialogs.Press(qvp::answer::Ok);  // "Data imported to table."
     dialogs.Press(qvp::answer::Ok);  // "Finished adding stations"
@@ -822,12 +831,9 @@ TEST_F(OperatorDay, ImportedListingsTakeTheirColumnsAndDepthUnitFromTheirHeading
     if (HasFatalFailure()) return;
     ASSERT_TRUE(window->Presenter()->GetSettingsManager().GetDisplaySettings().IsMetric());
     ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
-    Click(window->SurveyLogPage->SurveyLogManageDataBtn);
-    ASSERT_TRUE(Serve(dispatcher, [] {
-        auto* manager = mwtest::TopLevel<TSurveyLogsView>();
-        return manager && manager->isVisible();
-    }));
-    TSurveyLogsView& manager = *mwtest::TopLevel<TSurveyLogsView>();
+    TSurveyLogsView* shown = OpenSurveyLogsManager(*window);
+    ASSERT_NE(shown, nullptr);
+    TSurveyLogsView& manager = *shown;
     dialogs.Choose(Document("Unnamed.csv"));
     dialogs.Press(qvp::answer::No);  // "... names no inclination, azimuth column ... Load the table?"
     dialogs.Press(qvp::answer::Ok);  // "Nothing was imported."
