@@ -966,7 +966,10 @@ TEST_F(OperatorDay, ASurveyFileUnderAHomeNamedInAnotherCodePageLandsInItsDocumen
     EXPECT_TRUE(fs::is_regular_file(file));
     for (const std::string& made : mwtest::FilesUnder(home.Path()))
         EXPECT_EQ(made.find("\xEF\xBF\xBD"), std::string::npos) << made;
-    EXPECT_EQ(software.Count("Survey File Saved: " + file.string()), 1u) << software.Text();
+    // The log is written behind the program's back: its line is waited for.
+    const std::string saved = "Survey File Saved: " + file.string();
+    EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count(saved) > 0; })) << software.Text();
+    EXPECT_EQ(software.Count(saved), 1u) << software.Text();
 
     dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
