@@ -27,6 +27,21 @@ std::vector<std::string> LinesOf(const std::string& text)
     return lines;
 }
 
+bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
+
+// The first colon from `from` that ends a value: not one of a time.
+std::size_t ValueColon(const std::string& line, std::size_t from)
+{
+    for (std::size_t at = line.find(':', from); at != std::string::npos; at = line.find(':', at + 1)) {
+        const bool minutesAfter =
+            at + 2 < line.size() && IsDigitIn(line[at + 1], '0', '5') && IsDigitIn(line[at + 2], '0', '9');
+        const bool hourBefore =
+            at >= 3 && line[at - 3] == ' ' && IsDigitIn(line[at - 2], '0', '2') && IsDigitIn(line[at - 1], '0', '3');
+        if (!minutesAfter && !hourBefore) return at;
+    }
+    return std::string::npos;
+}
+
 TFirstColonLine SplitAtFirstColon(const std::string& line)
 {
     TFirstColonLine out;
@@ -38,7 +53,7 @@ TFirstColonLine SplitAtFirstColon(const std::string& line)
     }
     out.mnemonic = TrimmedText(line.substr(0, dot));
     std::size_t unitEnd = line.find(' ', dot + 1);
-    const std::size_t colon = line.find(':', dot + 1);
+    const std::size_t colon = ValueColon(line, dot + 1);
     if (unitEnd == std::string::npos || (colon != std::string::npos && unitEnd > colon))
         unitEnd = colon == std::string::npos ? line.size() : colon;
     out.unit = line.substr(dot + 1, unitEnd - dot - 1);
@@ -63,30 +78,26 @@ std::vector<TFirstColonLine> TFirstColonLas::Lines(char section) const
 TFirstColonLas ReadLasFirstColon(const std::string& bytes)
 {
     TFirstColonLas las;
-    // Every '~' opens a section: its letter, then the rest of that line is
-    // the section's title and the lines up to the next '~' its content.
-    std::size_t at = bytes.find('~');
-    while (at != std::string::npos) {
-        const std::size_t next = bytes.find('~', at + 1);
-        const std::string chunk = bytes.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
-        const char letter =
-            chunk.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(chunk[0])));
-        std::vector<std::string> lines = LinesOf(chunk);
-        if (!lines.empty()) lines.erase(lines.begin());  // the title line
-        std::vector<TFirstColonLine> read;
-        for (const std::string& line : lines) {
-            const std::string trimmed = TrimmedText(line);
-            if (trimmed.empty() || trimmed[0] == '#') continue;
-            if (letter == 'A') {
-                std::istringstream values(trimmed);
-                las.rows.emplace_back();
-                for (std::string v; values >> v;) las.rows.back().push_back(v);
-            } else if (letter != 'O') {
-                read.push_back(SplitAtFirstColon(line));
-            }
+    std::vector<TFirstColonLine>* read = nullptr;
+    char letter = '\0';
+    for (const std::string& line : LinesOf(bytes)) {
+        const std::string trimmed = TrimmedText(line);
+        if (!trimmed.empty() && trimmed[0] == '~') {
+            // Its letter; the rest of the line is the section's title.
+            letter =
+                trimmed.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(trimmed[1]))) : '\0';
+            las.sections.emplace_back(letter, std::vector<TFirstColonLine>());
+            read = &las.sections.back().second;
+            continue;
         }
-        las.sections.emplace_back(letter, std::move(read));
-        at = next;
+        if (!read || trimmed.empty() || trimmed[0] == '#') continue;
+        if (letter == 'A') {
+            std::istringstream values(trimmed);
+            las.rows.emplace_back();
+            for (std::string v; values >> v;) las.rows.back().push_back(v);
+        } else if (letter != 'O') {
+            read->push_back(SplitAtFirstColon(line));
+        }
     }
     return las;
 }
@@ -94,14 +105,14 @@ TFirstColonLas ReadLasFirstColon(const std::string& bytes)
 std::string LasReadCutShort(const std::string& bytes, std::size_t dataRows)
 {
     std::string faults;
-    for (const std::string& line : LinesOf(bytes))
-        if (line.find('~', 1) != std::string::npos) faults += "a '~' inside: " + line + "\n";
     const TFirstColonLas las = ReadLasFirstColon(bytes);
     for (const auto& [letter, lines] : las.sections) {
+        if (std::string("VWCPOA").find(letter) == std::string::npos || letter == '\0')
+            faults += std::string("a section ~") + letter + " opened by a '~' first on a line\n";
         for (const TFirstColonLine& line : lines) {
             // Where the standard's rule ends the value: the line's last colon.
             const std::size_t last = line.text.rfind(':');
-            const std::size_t first = line.text.find(':', line.text.find('.') + 1);
+            const std::size_t first = ValueColon(line.text, line.text.find('.') + 1);
             if (first != last) faults += std::string("~") + letter + " value cut at a colon: " + line.text + "\n";
         }
     }

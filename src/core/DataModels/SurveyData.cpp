@@ -301,7 +301,14 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
         refusal = path + " is being written by " + holder + ".";
         return false;
     }
-    return SaveToFile(path);
+    if (!SaveToFile(path)) return false;
+    // Saved at every change: the log names each file once, where it really is.
+    TMXLock saving(saveLock_);
+    if (loggedSurveyFile_ != path) {
+        loggedSurveyFile_ = path;
+        log_.Info("Survey File Saved: " + path, LogSource, __LINE__);
+    }
+    return true;
 }
 
 void TSurveyData::RequestSurveySave() { background_->Request(); }

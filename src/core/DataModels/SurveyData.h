@@ -206,6 +206,8 @@ private:
     // Taken before the document is copied for saving and held until the file
     // is in place, so the last file on disk is always the newest copy.
     TMutex saveLock_;
+    // The survey file the log last named as saved (under saveLock_).
+    std::string loggedSurveyFile_;
     TQVCalibration& calibration_;
     TLogFile& log_;
     TSettingsManager& settings_;

@@ -1,6 +1,6 @@
 #include "core/Las/LASFile.h"
 
-#include <algorithm>
+#include <fmt/format.h>
 
 #include "core/Las/LASFileError.h"
 #include "core/common/TextEncoding.h"
@@ -8,14 +8,41 @@
 
 namespace {
 
-void AddOrReplaceAs1252(TLASSection& section, const std::string& mnemonic, const std::string& unit,
-                        const std::string& value, const std::string& description)
+// A text quoted for a message line, its control characters shown as
+// escapes ("\\r", "\\x1B") so that the line stays one line.
+std::string Quoted(const std::string& text)
 {
-    section.AddOrReplace(ToWindows1252(mnemonic), ToWindows1252(unit), ToWindows1252(value),
-                         ToWindows1252(description));
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '\r') quoted += "\\r";
+        else if (c == '\n') quoted += "\\n";
+        else if (c == '\t') quoted += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) quoted += fmt::format("\\x{:02X}", c);
+        else quoted += c;
+    }
+    return quoted + "\"";
 }
 
 }  // namespace
+
+std::string TLASFile::As1252(const std::string& utf8)
+{
+    std::string bytes = ToWindows1252(utf8);
+    if (FromWindows1252(bytes) != utf8) given_[bytes] = utf8;
+    return bytes;
+}
+
+std::string TLASFile::GivenText(const std::string& held) const
+{
+    const auto found = given_.find(held);
+    return found != given_.end() ? found->second : FromWindows1252(held);
+}
+
+void TLASFile::AddOrReplaceAs1252(TLASSection& section, const std::string& mnemonic, const std::string& unit,
+                                  const std::string& value, const std::string& description)
+{
+    section.AddOrReplace(As1252(mnemonic), As1252(unit), As1252(value), As1252(description));
+}
 
 void TLASFile::SetWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                            const std::string& description)
@@ -26,8 +53,7 @@ void TLASFile::SetWellInfo(const std::string& mnemonic, const std::string& unit,
 bool TLASFile::ReplaceWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                                const std::string& description)
 {
-    return well_.Replace(ToWindows1252(mnemonic), ToWindows1252(unit), ToWindows1252(value),
-                         ToWindows1252(description));
+    return well_.Replace(As1252(mnemonic), As1252(unit), As1252(value), As1252(description));
 }
 
 void TLASFile::SetCurveInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
@@ -42,12 +68,30 @@ void TLASFile::SetParameterInfo(const std::string& mnemonic, const std::string& 
     AddOrReplaceAs1252(parameter_, mnemonic, unit, value, description);
 }
 
-void TLASFile::AddOtherInfo(const std::string& line)
+void TLASFile::AddOtherInfo(const std::string& line) { other_.AddLine(As1252(line)); }
+
+std::vector<std::string> TLASFile::Alterations() const
 {
-    // Some readers open a section at any '~' of the file.
-    std::string text = ToWindows1252(line);
-    std::replace(text.begin(), text.end(), '~', '-');
-    other_.AddLine(text);
+    std::vector<std::string> altered;
+    const auto note = [&](const std::string& where, const std::string& held, const std::string& written) {
+        const std::string given = GivenText(held), shown = FromWindows1252(written);
+        if (given != shown) altered.push_back(where + " " + Quoted(given) + " written as " + Quoted(shown));
+    };
+    const std::pair<const char*, const TLASSection*> sections[] = {
+        {"~Version", &version_}, {"~Well", &well_}, {"~Curve", &curve_}, {"~Parameter", &parameter_}};
+    for (const auto& [name, section] : sections) {
+        for (const TLASHeader& line : section->GetLines()) {
+            if (line.IsComment()) continue;
+            const TLASHeader::TTexts written = line.Written();
+            const std::string where = std::string(name) + " " + FromWindows1252(written.mnemonic);
+            note(where + " mnemonic", line.GetMnemonic(), written.mnemonic);
+            note(where + " unit", line.GetUnit(), written.unit);
+            note(where + " value", line.GetValue(), written.value);
+            note(where + " description", line.GetDescription(), written.description);
+        }
+    }
+    for (const std::string& line : other_.GetText()) note("~Other line", line, LASOtherLineText(line));
+    return altered;
 }
 
 void TLASFile::AddLogData(const std::vector<std::string>& values)

@@ -11,14 +11,22 @@ public:
 
     // " MNEM.UNIT   VALUE:    DESCRIPTION": the mnemonic (after one blank, none
     // on a comment line) filled to `mnemonicWidth`, the unit filled to
-    // `unitWidth`, the value right-aligned to `valueWidth`. Nothing is cut: a
-    // longer entry pushes the rest of its line to the right. Outside comment
-    // lines, a character that would end a text early for a LAS reader is
-    // written as another: line breaks as blanks, a dot, colon, blank or '~'
-    // of the mnemonic and a colon, blank or '~' of the unit as '_', a colon
-    // of the value or description as ';' and a '~' there as '-' (readers
-    // end the value at the first colon and open a section at any '~').
+    // `unitWidth`, the value right-aligned to `valueWidth`, each as Written()
+    // gives it. Nothing is cut: a longer entry pushes the rest of its line to
+    // the right.
     std::string FormatLine(int mnemonicWidth, int unitWidth, int valueWidth) const;
+
+    struct TTexts {
+        std::string mnemonic, unit, value, description;
+    };
+    // The four texts as the file holds them. Outside comment lines, a
+    // character that would end a text early for a LAS reader is written as
+    // another of the same width: line breaks as blanks; a dot, colon or blank
+    // of the mnemonic, a '~' first in it, and a colon or blank of the unit as
+    // '_'; a colon of the description, and one of the value that is not a
+    // time's ("08:30" stays), as the broken bar (Windows-1252 0xA6). A '~'
+    // elsewhere, a ';' and every other character stay.
+    TTexts Written() const;
 
     const std::string& GetMnemonic() const { return mnemonic_; }
     const std::string& GetUnit() const { return unit_; }
@@ -34,3 +42,8 @@ private:
     std::string value_;
     std::string description_;
 };
+
+// A free-text line of "~Other" as the file holds it: line breaks as blanks,
+// and a '~' first on the line (which would open a section) as the small
+// tilde of Windows-1252 (0x98).
+std::string LASOtherLineText(std::string line);

@@ -7,6 +7,6 @@ void TLASOtherSection::AddLine(const std::string& line) { text_.push_back(line);
 void TLASOtherSection::Write(std::vector<std::string>& lines) const
 {
     lines.push_back(GetTitle());
-    lines.insert(lines.end(), text_.begin(), text_.end());
+    for (const std::string& line : text_) lines.push_back(LASOtherLineText(line));
     lines.push_back("#");
 }

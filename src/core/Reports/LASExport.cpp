@@ -92,14 +92,6 @@ std::string DataValueText(const std::string& text)
     return qvp::TryParseDouble(text, value) ? DotDecimalText(text) : NullValue;
 }
 
-// Line breaks and other control characters as blanks.
-std::string OneLine(std::string text)
-{
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return text;
-}
-
 // The depth range's end: the log's own text, or, when that depth is not
 // set, the shallowest (deepest) depth that is; NULL without any.
 std::string DepthRangeText(const std::string& text, const TSurveyLog& log, bool deepest, bool metric, int digits)
@@ -191,7 +183,7 @@ bool FillLASData(TLASFile& file, const std::vector<std::string>& columns, const 
         file.AddLogData(values);
         const std::string comment = station.GetComment();
         if (withComments && !comment.empty())
-            file.AddOtherInfo(DataValueText(station.GetDepthText(digits, metric, false)) + " " + OneLine(comment));
+            file.AddOtherInfo(DataValueText(station.GetDepthText(digits, metric, false)) + " " + comment);
     };
     addRow(log.CopyTieInStation());
     for (const TSurveyLogStation& station : log.CopyStations()) addRow(station);
@@ -226,12 +218,28 @@ void FillLASHeadings(TLASFile& file, const TReportSetup& setup)
 }
 
 ELASExport CreateLASFile(const std::filesystem::path& path, const TReportSetup& setup, const TSurveyLogs& logs,
-                         const TSettingsManager& settings)
+                         const TSettingsManager& settings, std::vector<std::string>* altered)
 {
     TLASFile file;
     if (!FillLASData(file, LASColumns(setup.displayedTitles), logs, settings)) return ELASExport::NoActiveLog;
     FillLASParameters(file, setup);
     FillLASHeadings(file, setup);
     file.Save(path);
+    if (altered) *altered = file.Alterations();
     return ELASExport::Written;
+}
+
+std::string LASAlterationsMessage(const std::string& path, const std::vector<std::string>& altered)
+{
+    if (altered.empty()) return {};
+    constexpr std::size_t Shown = 12;
+    std::string text = path + " was written, with " + std::to_string(altered.size()) +
+                       (altered.size() == 1 ? " text" : " texts") +
+                       " changed so that LAS readers read each whole: a ':' that would end a value early as "
+                       "'\u00A6', a '~' first on a line as '\u02DC', a blank, dot or colon of a mnemonic or "
+                       "unit as '_', a line break as a blank, a character the file's code page (Windows-1252) "
+                       "lacks as '?'.\r";
+    for (std::size_t n = 0; n < altered.size() && n < Shown; ++n) text += "\r" + altered[n];
+    if (altered.size() > Shown) text += "\r... and " + std::to_string(altered.size() - Shown) + " more.";
+    return text;
 }

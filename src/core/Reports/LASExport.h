@@ -52,5 +52,11 @@ enum class ELASExport { Written, NoActiveLog };
 // to `path`. Without an active survey log nothing is written (the caller
 // shows NoActiveLogLASMessage). Throws ELASFileError when the file cannot
 // be written; an earlier file of the name is then left as it was.
+// `altered` receives TLASFile::Alterations of the file written.
 ELASExport CreateLASFile(const std::filesystem::path& path, const TReportSetup& setup, const TSurveyLogs& logs,
-                         const TSettingsManager& settings);
+                         const TSettingsManager& settings, std::vector<std::string>* altered = nullptr);
+
+// What the operator is told after a LAS file was written with texts
+// changed: the file, how texts are changed and each changed text; "" when
+// none was.
+std::string LASAlterationsMessage(const std::string& path, const std::vector<std::string>& altered);

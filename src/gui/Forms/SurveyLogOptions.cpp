@@ -68,39 +68,26 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
-// What a heading field names: 0 depth, 1 inclination, 2 azimuth, -1 none.
-// Any case; blanks around it and a unit in brackets after it are allowed.
-int HeadingKind(const std::string& field)
+// A first line with a field that is no number heads the columns.
+bool IsHeadingLine(const std::vector<std::string>& fields)
 {
-    std::string name = field.substr(0, field.find_first_of("(["));
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!name.empty() && blank(static_cast<unsigned char>(name.back()))) name.pop_back();
-    name.erase(name.begin(), std::find_if_not(name.begin(), name.end(), blank));
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "depth" || name == "md") return 0;
-    if (name == "inc" || name == "inclination") return 1;
-    if (name == "azi" || name == "azimuth") return 2;
-    return -1;
+    return std::any_of(fields.begin(), fields.end(), [](const std::string& field) {
+        double value = 0;
+        return field.find_first_not_of(" \t") != std::string::npos && !qvp::TryParseDouble(field, value);
+    });
 }
 
-// The picks a heading line names, the first column of each name; a kind it
-// does not name takes the first column no other pick holds. False, leaving
-// the picks, when the line names none of the three.
-bool PicksFromHeading(const std::vector<std::string>& heading, std::array<int, 3>& picks)
+// "Depth: column 1 "MD (ft)"", a line for each pick.
+std::string PicksText(const std::vector<std::string>& heading, const std::array<int, 3>& picks)
 {
-    std::array<int, 3> named{-1, -1, -1};
-    for (std::size_t column = 0; column < heading.size(); ++column) {
-        const int kind = HeadingKind(heading[column]);
-        if (kind >= 0 && named[static_cast<std::size_t>(kind)] < 0)
-            named[static_cast<std::size_t>(kind)] = static_cast<int>(column);
+    static const char* const kinds[] = {"Depth", "Inclination", "Azimuth"};
+    std::string text;
+    for (std::size_t kind = 0; kind < picks.size(); ++kind) {
+        const auto column = static_cast<std::size_t>(picks[kind]);
+        text += std::string("\r") + kinds[kind] + ": column " + std::to_string(column + 1);
+        if (column < heading.size()) text += " \"" + heading[column] + "\"";
     }
-    if (std::all_of(named.begin(), named.end(), [](int c) { return c < 0; })) return false;
-    for (int& pick : named) {
-        for (int column = 0; pick < 0; ++column)
-            if (std::find(named.begin(), named.end(), column) == named.end()) pick = column;
-    }
-    picks = named;
-    return true;
+    return text;
 }
 
 // The first refusals, one a line, then how many more there are.
@@ -630,9 +617,11 @@ void TSurveyLogOptions::ImportStationsBtnClick()
     if (opened != qvp::TRegularFile::EOpen::Opened || file.Error() != 0)
         return ShowMessage("Unable to read " + path + ": " + file.Refusal(opened) + ".", qvp::mb::IconError);
     if (!LoadLines(bytes)) return;
-    ShowMessage("Data imported to table. Select the data columns from the table by selecting a data type and then "
-                "selecting a column from the table.",
-                qvp::mb::IconInformation);
+    ShowMessage(
+        "Data imported to table. Select the data columns from the table by selecting a data type and then "
+        "selecting a column from the table." +
+            importPicks_,
+        qvp::mb::IconInformation);
 }
 
 bool TSurveyLogOptions::LoadLines(const std::string& bytes)
@@ -655,27 +644,55 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
         }
         width = std::max(width, rows.back().size());
     }
-    lines_ = std::move(lines);
     // A new table starts from the usual listing's picks (depth, inclination,
     // azimuth), so picks made for an earlier file cannot swap this one's
     // angles. A file this program exported is read back as it was written:
-    // depth in the header's unit, then azimuth and inclination from the vertical.
-    depthColumn_ = 0;
-    inclinationColumn_ = 1;
-    azimuthColumn_ = 2;
-    const bool ownMetric = lines_.front() == MetricHeader;
-    if (ownMetric || lines_.front() == ImperialHeader) {
+    // depth in the header's unit, then azimuth and inclination from the
+    // vertical. A heading names the columns; where it names not all three,
+    // the operator confirms the picks before anything is loaded.
+    std::array<int, 3> picks{0, 1, 2};
+    std::vector<TImportHeading> headings;
+    std::string told;
+    const bool ownMetric = lines.front() == MetricHeader;
+    const bool own = ownMetric || lines.front() == ImperialHeader;
+    if (own || IsHeadingLine(rows.front())) {
+        for (const std::string& field : rows.front()) headings.emplace_back(field);
+        const std::vector<int> named = TImportHeading::NamedColumns(headings);
+        std::copy(named.begin(), named.end(), picks.begin());
+        for (int& pick : picks)
+            for (int column = 0; pick < 0; ++column)
+                if (std::find(picks.begin(), picks.end(), column) == picks.end()) pick = column;
+        static const char* const kinds[] = {"depth", "inclination", "azimuth"};
+        std::string unnamed;
+        for (std::size_t kind = 0; kind < named.size(); ++kind)
+            if (named[kind] < 0) unnamed += std::string(unnamed.empty() ? "" : ", ") + kinds[kind];
+        if (!unnamed.empty() &&
+            Ask("The heading of the file names no " + unnamed +
+                " column. The columns picked by position:" + PicksText(rows.front(), picks) +
+                "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
+                "are created.") != qvp::answer::Yes) {
+            ShowMessage("Nothing was imported.", qvp::mb::IconInformation);
+            return false;
+        }
+        told = "\r\rColumns picked" + std::string(unnamed.empty() ? " by the heading:" : ":") +
+               PicksText(rows.front(), picks);
+        const TImportHeading::EUnit depthUnit = headings[static_cast<std::size_t>(picks[0])].Unit();
+        if (depthUnit == TImportHeading::EUnit::Metres || depthUnit == TImportHeading::EUnit::Feet) {
+            const bool metric = depthUnit == TImportHeading::EUnit::Metres;
+            DepthUnitSelect->SetItemIndex(metric ? MetricItem : ImperialItem);
+            told += std::string("\rDepths are read in ") + (metric ? "metres" : "feet") + ", as the heading says.";
+        }
+    }
+    if (own) {
         DepthUnitSelect->SetItemIndex(ownMetric ? MetricItem : ImperialItem);
         ZeroConventionSelect->SetItemIndex(VerticalItem);
-        azimuthColumn_ = 1;
-        inclinationColumn_ = 2;
-    } else if (std::array<int, 3> picks{}; PicksFromHeading(rows.front(), picks)) {
-        // Another program's listing names its columns: "md,azi,inc" must not
-        // be read by position. The operator can still pick others.
-        depthColumn_ = picks[0];
-        inclinationColumn_ = picks[1];
-        azimuthColumn_ = picks[2];
     }
+    lines_ = std::move(lines);
+    headings_ = std::move(headings);
+    importPicks_ = told;
+    depthColumn_ = picks[0];
+    inclinationColumn_ = picks[1];
+    azimuthColumn_ = picks[2];
     DataLoadGrid->clearContents();
     DataLoadGrid->setColumnCount(static_cast<int>(width));
     DataLoadGrid->setRowCount(static_cast<int>(rows.size()) + 1);
@@ -692,6 +709,7 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     if (depthColumn_ == inclinationColumn_ || depthColumn_ == azimuthColumn_ ||
         inclinationColumn_ == azimuthColumn_)
         return Fail("Pick different columns for each data type", nullptr);
+    if (const std::string refusal = HeadingUnitRefusal(); !refusal.empty()) return Fail(refusal, nullptr);
     const bool metric = DepthUnitSelect->ItemIndex() != ImperialItem;
     const bool dip = ZeroConventionSelect->ItemIndex() == DipItem;
     std::vector<std::string> lines;
@@ -731,6 +749,36 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         message += "\r\r" + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
                    " not taken.";
     ShowMessage(message, qvp::mb::IconInformation);
+}
+
+std::string TSurveyLogOptions::HeadingUnitRefusal() const
+{
+    const auto heading = [this](int column) -> const TImportHeading* {
+        return column >= 0 && static_cast<std::size_t>(column) < headings_.size()
+                   ? &headings_[static_cast<std::size_t>(column)]
+                   : nullptr;
+    };
+    const bool metric = DepthUnitSelect->ItemIndex() != ImperialItem;
+    if (const TImportHeading* depth = heading(depthColumn_)) {
+        const std::string named = "The depth column \"" + depth->Field() + "\" is in ";
+        switch (depth->Unit()) {
+            case TImportHeading::EUnit::Metres:
+                if (!metric) return named + "metres: choose the Depth Unit Metric, or pick another column.";
+                break;
+            case TImportHeading::EUnit::Feet:
+                if (metric) return named + "feet: choose the Depth Unit Imperial, or pick another column.";
+                break;
+            case TImportHeading::EUnit::Other:
+                return named + "\"" + depth->UnitText() + "\", which cannot be read: only m and ft.";
+            default: break;
+        }
+    }
+    for (const auto& [column, kind] :
+         {std::pair{inclinationColumn_, "inclination"}, std::pair{azimuthColumn_, "azimuth"}})
+        if (const TImportHeading* angle = heading(column); angle && angle->Unit() == TImportHeading::EUnit::Other)
+            return std::string("The ") + kind + " column \"" + angle->Field() + "\" is in \"" + angle->UnitText() +
+                   "\", which cannot be read: only degrees.";
+    return {};
 }
 
 std::string TSurveyLogOptions::ExportText() const

@@ -407,8 +407,11 @@ void TMainWindow::dragEnterEvent(QDragEnterEvent* event)
 void TMainWindow::dropEvent(QDropEvent* event)
 {
     std::vector<std::string> paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    // The URL's own bytes: a name the locale cannot decode stays whole.
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    }
     LoadDroppedFiles(paths);
     event->acceptProposedAction();
 }

@@ -1,9 +1,13 @@
 #include "gui/QtPlatform/QtUserDialogs.h"
 
+#include <filesystem>
+
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "gui/QtPlatform/StdText.h"
 #include "platform/FileFilter.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
@@ -125,11 +129,10 @@ std::unique_ptr<QFileDialog> TQtUserDialogs::BuildFileDialog(const TFileDialogRe
     if (save) dialog->setDefaultSuffix(WithoutDotPrefix(request.DefaultExtension));
     // A name with its own folder opens there; any other in the program's
     // data folder, so Enter does not write into the start folder.
-    const QString folder = QString::fromStdString(qvp::FileDialogFolder());
-    if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
-        !QFileInfo(QString::fromStdString(request.InitialName)).isAbsolute())
+    const QString folder = QPath(qvp::FileDialogFolder());
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(QPath(request.InitialName)).isAbsolute())
         dialog->setDirectory(folder);
-    if (!request.InitialName.empty()) dialog->selectFile(QString::fromStdString(request.InitialName));
+    if (!request.InitialName.empty()) dialog->selectFile(QPath(request.InitialName));
     return dialog;
 }
 
@@ -141,7 +144,15 @@ std::string TQtUserDialogs::ChosenName(const QFileDialog& dialog, const TFileDia
     const QString extension = WithoutDotPrefix(request.DefaultExtension);
     if (dialog.acceptMode() == QFileDialog::AcceptSave && !extension.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QLatin1Char('.') + extension;
-    return name.toStdString();
+    // A name in the folder the dialog was given keeps that folder's own
+    // bytes, which the shown text may not give back.
+    const std::filesystem::path initial(request.InitialName);
+    const QFileInfo chosen(name);
+    for (const std::string& folder : {qvp::FileDialogFolder(), initial.parent_path().string()}) {
+        if (!folder.empty() && QDir::cleanPath(chosen.absolutePath()) == QDir::cleanPath(QPath(folder)))
+            return (std::filesystem::path(folder) / PathOf(chosen.fileName())).string();
+    }
+    return PathOf(name);
 }
 
 std::string TQtUserDialogs::OpenFile(const TFileDialogRequest& request)
@@ -157,8 +168,7 @@ std::string TQtUserDialogs::SaveFile(const TFileDialogRequest& request)
     for (;;) {
         if (dialog->exec() != QDialog::Accepted) return {};
         const std::string name = ChosenName(*dialog, request);
-        if (name.empty() || !(request.Options & fd::CreatePrompt) || QFileInfo::exists(QString::fromStdString(name)))
-            return name;
+        if (name.empty() || !(request.Options & fd::CreatePrompt) || std::filesystem::exists(name)) return name;
         auto ask = BuildMessageBox(name + "\r\nThis file does not exist.\r\nDo you want to create it?",
                                    request.Title, mb::YesNo | mb::IconWarning, dialog.get());
         ask->exec();

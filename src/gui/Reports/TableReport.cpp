@@ -792,8 +792,10 @@ void TTableReport::CreateLASBtnClick()
     const std::string path = dialogs->SaveFile(request);
     if (!path.empty()) {
         try {
-            if (CreateLASFile(path, CurrentSetup(), logs_, settings_) == ELASExport::NoActiveLog)
+            std::vector<std::string> altered;
+            if (CreateLASFile(path, CurrentSetup(), logs_, settings_, &altered) == ELASExport::NoActiveLog)
                 ShowMessage(NoActiveLogLASMessage, qvp::mb::IconWarning);
+            else if (!altered.empty()) ShowMessage(LASAlterationsMessage(path, altered), qvp::mb::IconInformation);
         } catch (const std::exception& e) {
             ShowMessage(e.what(), qvp::mb::IconError);
         }

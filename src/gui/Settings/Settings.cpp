@@ -100,7 +100,7 @@ void TSettings::FillPages()
     TSurveyPages& s = *Survey;
     s.LatitudeEdit->setText(QString::fromStdString(survey.LatitudeText()));
     s.SurveyNameEdit->setText(QString::fromStdString(options.GetSurveyName()));
-    s.ShowSurveyDirectory(QString::fromStdString(options.GetSurveyDataDirectory()));
+    s.ShowSurveyDirectory(options.GetSurveyDataDirectory());
     s.ShowMeasurementTime(survey.GetMeasurementType());
     s.MinRestTimeUpDown->setValue(survey.GetRestTime());
     s.MaxRestReadingsUpDown->setValue(survey.GetMaxRestReadings());

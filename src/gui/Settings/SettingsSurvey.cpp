@@ -70,7 +70,7 @@ void TSettingsSurvey::FillPages()
     s.LatitudeEdit->setText(QString::fromStdString(survey_.LatitudeText()));
     s.StartingAzimuthEdit->setText(QString::fromStdString(survey_.StartingAzimuthText()));
     s.SurveyNameEdit->setText(QString::fromStdString(options_.GetSurveyName()));
-    s.ShowSurveyDirectory(QString::fromStdString(options_.GetSurveyDataDirectory()));
+    s.ShowSurveyDirectory(options_.GetSurveyDataDirectory());
     s.ShowMeasurementTime(survey_.GetMeasurementType());
     s.OrientationSelect->SetItemIndex(survey_.IsHorizontal() ? 1 : 0);
     s.LayoutSurveyInputs(survey_.IsHorizontal());

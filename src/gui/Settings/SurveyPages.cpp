@@ -19,6 +19,7 @@
 #include "gui/QtPlatform/Colours.h"
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/ResizeWatch.h"
+#include "gui/QtPlatform/StdText.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
 
@@ -440,10 +441,17 @@ void TSurveyPages::DefaultSurveyNameButtonClick()
     SurveyNameEdit->setText(QString::fromStdString(TOptionSettings::TimestampText()));
 }
 
-void TSurveyPages::ShowSurveyDirectory(const QString& folder)
+void TSurveyPages::ShowSurveyDirectory(const std::string& folder)
 {
-    SurveyDirectoryEdit->setText(folder);
-    SurveyDirectoryEdit->setToolTip(folder);
+    shownDirectory_ = folder;
+    SurveyDirectoryEdit->setText(QPath(folder));
+    SurveyDirectoryEdit->setToolTip(QPath(folder));
+}
+
+std::string TSurveyPages::SurveyDirectory() const
+{
+    const QString text = SurveyDirectoryEdit->text();
+    return text == QPath(shownDirectory_) ? shownDirectory_ : PathOf(text);
 }
 
 void TSurveyPages::SelectSurveyDirectoryBtnClick()
@@ -451,7 +459,7 @@ void TSurveyPages::SelectSurveyDirectoryBtnClick()
     QWidget* window = SurveyTabSheet->window();
     const QString folder = QFileDialog::getExistingDirectory(window, QString(), SurveyDirectoryEdit->text());
     if (!folder.isEmpty()) {
-        ShowSurveyDirectory(folder);
+        ShowSurveyDirectory(PathOf(folder));
     } else {
         window->raise();
         window->activateWindow();
@@ -485,7 +493,7 @@ void TSurveyPages::SetSurveyControlsLocked(bool locked)
 
 bool TSurveyPages::StoreNames()
 {
-    const std::string folder = SurveyDirectoryEdit->text().toStdString();
+    const std::string folder = SurveyDirectory();
     // The next survey start writes its file there: a folder that is not
     // there would only fail then, with nothing said now.
     const std::string folderFailure = TOptionSettings::CreateSurveyDataDirectory(folder);
@@ -560,7 +568,7 @@ void TSurveyPages::CheckSurveyName()
 
 void TSurveyPages::CheckSurveyDirectory()
 {
-    const std::string folder = SurveyDirectoryEdit->text().toStdString();
+    const std::string folder = SurveyDirectory();
     const std::string name = SurveyNameEdit->text().toStdString();
     std::string text;
     std::error_code error;

@@ -56,7 +56,9 @@ public:
     void ResetThresholdsBtnClick();
     void DefaultSurveyNameButtonClick();
     void SelectSurveyDirectoryBtnClick();
-    void ShowSurveyDirectory(const QString& folder);
+    // The folder's own bytes are kept for SurveyDirectory while its text is not changed.
+    void ShowSurveyDirectory(const std::string& folder);
+    std::string SurveyDirectory() const;
     // Opens the survey page on the first input that keeps a survey from
     // starting; true when one was found.
     bool FocusFirstError();
@@ -156,4 +158,5 @@ private:
     int greenSpan_;
     int measurementIndex_ = 0;
     QGridLayout* inputsGrid_ = nullptr;
+    std::string shownDirectory_;
 };

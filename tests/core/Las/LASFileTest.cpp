@@ -294,10 +294,11 @@ TEST(LASFile, TextGoesOutInWindows1252AndColumnsCountCharacters)
 
 // A LAS 2.0 reader splits a header line at its first dot, the first blank
 // after it and its last colon, and a line ends at CR LF; the readers in use
-// end the value at the FIRST colon and open a section at any '~'. Whatever
-// texts the line is given, both must read the same value, nothing cut short:
-// a colon of a value or description comes back as ';', a '~' as '-', and
-// every data row is there.
+// end the value at the first colon that is no time's, and open a section at
+// a '~' first on a line. Whatever texts the line is given, both must read
+// the same value, nothing cut short, and never another number or sign: a
+// colon that would cut comes back as the broken bar (0xA6), a time's colon,
+// a '~' and a ';' as they are, and every data row is there.
 TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
 {
     struct TCase {
@@ -309,19 +310,23 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
         std::array<const char*, 4> read;
     };
     const TCase cases[] = {
-        {"TITL", "", "Survey: run 2 / 3", "REPORT TITLE", {"TITL", "", "Survey; run 2 / 3", "REPORT TITLE"}},
-        {"", "", "Rig 7: north", "RIG: NAME", {"*", "*", "Rig 7; north", "RIG; NAME"}},
-        {"TIME", "", "12:30:05", "TIME: LOCAL: UTC+1", {"TIME", "", "12;30;05", "TIME; LOCAL; UTC+1"}},
-        {"NOTE", "", "one\r\ntwo:", "A\nB", {"NOTE", "", "one  two;", "A B"}},
+        {"TITL", "", "Survey: run 2 / 3", "REPORT TITLE", {"TITL", "", "Survey\xA6 run 2 / 3", "REPORT TITLE"}},
+        {"", "", "Rig 7: north", "RIG: NAME", {"*", "*", "Rig 7\xA6 north", "RIG\xA6 NAME"}},
+        {"TIME", "", "12:30:05", "TIME: LOCAL: UTC+1", {"TIME", "", "12:30:05", "TIME\xA6 LOCAL\xA6 UTC+1"}},
+        {"NOTE", "", "one\r\ntwo:", "A\nB", {"NOTE", "", "one  two\xA6", "A B"}},
         {"A.B:C D", "M S:", "1.5", "DOTS", {"A_B_C_D", "M_S_", "1.5", "DOTS"}},
-        {"EMPT", "", ":", "", {"EMPT", "", ";", ""}},
-        {"WAVE", "", "~3 m", "ABOUT ~3 M", {"WAVE", "", "-3 m", "ABOUT -3 M"}},
-        {"~T~", "~", "a~b", "", {"_T_", "_", "a-b", ""}},
+        {"EMPT", "", ":", "", {"EMPT", "", "\xA6", ""}},
+        {"WAVE", "", "~5 m", "ABOUT ~5 M", {"WAVE", "", "~5 m", "ABOUT ~5 M"}},
+        {"~T~", "~", "a~b", "", {"_T~", "~", "a~b", ""}},
+        {"DATE", "", "2025-01-12 08:30", "FROM 08:30", {"DATE", "", "2025-01-12 08:30", "FROM 08\24630"}},
+        {"SEMI", "", "a;b", "X;Y", {"SEMI", "", "a;b", "X;Y"}},
+        {"RATE", "", "10:1", "", {"RATE", "", "10\2461", ""}},
     };
     TLASFile file;
     file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
     for (const TCase& c : cases) file.SetParameterInfo(c.mnemonic, c.unit, c.value, c.description);
     file.AddOtherInfo("100.00 casing shoe ~ see log: 3");
+    file.AddOtherInfo(" ~5 m above the shoe");
     for (const char* depth : {"100.0", "110.0", "120.0"}) file.AddLogData({depth});
     const std::string text = file.Text();
     const TLasRead las = ReadLas(text);
@@ -342,8 +347,26 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
     }
     EXPECT_EQ(las.rows.size(), 3u);
     EXPECT_EQ(lasread::ReadLasFirstColon(text).rows.size(), 3u);
-    EXPECT_EQ(las.other, std::vector<std::string>{"100.00 casing shoe - see log: 3"});
+    EXPECT_EQ(las.other, (std::vector<std::string>{"100.00 casing shoe ~ see log: 3", " \2305 m above the shoe"}));
     EXPECT_EQ(lasread::LasReadCutShort(text, 3), "");
+    // Each text written otherwise is named, as given and as written (UTF-8).
+    const std::vector<std::string> altered = file.Alterations();
+    const std::vector<std::string> expected{
+        "~Parameter TITL value \"Survey: run 2 / 3\" written as \"Survey\u00A6 run 2 / 3\"",
+        "~Parameter * value \"Rig 7: north\" written as \"Rig 7\u00A6 north\"",
+        "~Parameter * description \"RIG: NAME\" written as \"RIG\u00A6 NAME\"",
+        "~Parameter TIME description \"TIME: LOCAL: UTC+1\" written as \"TIME\u00A6 LOCAL\u00A6 UTC+1\"",
+        "~Parameter NOTE value \"one\\r\\ntwo:\" written as \"one  two\u00A6\"",
+        "~Parameter NOTE description \"A\\nB\" written as \"A B\"",
+        "~Parameter A_B_C_D mnemonic \"A.B:C D\" written as \"A_B_C_D\"",
+        "~Parameter A_B_C_D unit \"M S:\" written as \"M_S_\"",
+        "~Parameter EMPT value \":\" written as \"\u00A6\"",
+        "~Parameter _T~ mnemonic \"~T~\" written as \"_T~\"",
+        "~Parameter DATE description \"FROM 08:30\" written as \"FROM 08\u00A630\"",
+        "~Parameter RATE value \"10:1\" written as \"10\u00A61\"",
+        "~Other line \" ~5 m above the shoe\" written as \" \u02DC5 m above the shoe\"",
+    };
+    EXPECT_EQ(altered, expected);
     // The section keeps the texts as given: a later field of the same name
     // still finds its line.
     file.SetParameterInfo("", "", "Rig 8", "RIG: NAME");
@@ -361,5 +384,5 @@ TEST(LASFile, WrittenFilesReadAlikeByTheFirstColonReader)
     file.AddLogData({"456.78", "-90.00"});
     EXPECT_EQ(lasread::LasReadCutShort(file.Text(), 2), "");
     EXPECT_EQ(lasread::LasReadCutShort(TLASFile().Text(), 0), "");
-    EXPECT_EQ(lasread::ReadLasFirstColon(file.Text()).Lines('W').at(4).value, "Velmora; Wireline");
+    EXPECT_EQ(lasread::ReadLasFirstColon(file.Text()).Lines('W').at(4).value, "Velmora\xA6 Wireline");
 }

@@ -195,28 +195,33 @@ TEST_F(LASExport, DataModeFileReadsBackThroughAnIndependentReader)
                                  "-999.25 no depth yet"}));
 }
 
-// The readers in use end a header value at its first colon and open a
-// section at any '~': the operator's texts are written with ';' and '-' for
-// them, and read back uncut by those readers and the standard's alike (the
-// standard reader here also reads every file with the first-colon rule).
-TEST_F(LASExport, ColonsAndTildesInTheReportTextsReadBackUncut)
+// The operator's texts come back from the standard's reader and from the
+// first-colon reader as typed (a '~', a time's colon, a ';'), or as the
+// export says it wrote them: no text reads as another number or sign
+// without the operator being told.
+TEST_F(LASExport, TextsReadBackAsTypedOrAsTheExportSaysItWroteThem)
 {
     TReportSetup setup = ReportSetup(EReportMode::Data, settings_);
     setup.reportTitle = "Survey: run 2 / 3";
-    setup.companyName = "ACME: Drilling ~ East";
-    setup.headerPanels = {THeaderFields{{"Rig: Name", "Rig 7: North"}}, THeaderFields{{"Date", "2024-05-06 12:30"}},
-                          THeaderFields{{"Run:", ""}}};
-    const std::string bytes = Export(setup);
+    setup.companyName = "ACME; Drilling ~ East";
+    setup.headerPanels = {THeaderFields{{"Rig: Name", "Rig 7: North"}, {"Wave", "~5 m"}},
+                          THeaderFields{{"Date", "2024-05-06 08:30"}}, THeaderFields{{"Run:", ""}}};
+    const auto path = dir_.Path() / "texts.las";
+    std::vector<std::string> altered;
+    ASSERT_EQ(CreateLASFile(path, setup, logs_, settings_, &altered), ELASExport::Written);
+    const std::string bytes = ReadFileBytes(path);
     const TLasRead las = ReadLas(bytes);
-    ExpectLine(las, 'P', "TITL", "", "Survey; run 2 / 3", "REPORT TITLE");
-    ExpectLine(las, 'P', "COMP", "", "ACME; Drilling - East", "COMPANY");
-    ExpectLine(las, 'W', "DATE", "", "2024-05-06 12;30", "DATE");
+    ExpectLine(las, 'P', "TITL", "", "Survey\xA6 run 2 / 3", "REPORT TITLE");
+    ExpectLine(las, 'P', "COMP", "", "ACME; Drilling ~ East", "COMPANY");
+    ExpectLine(las, 'W', "DATE", "", "2024-05-06 08:30", "DATE");
     const auto& parameters = las.sections.at('P');
-    ASSERT_EQ(parameters.size(), 8u);
-    EXPECT_EQ(parameters[6].value, "Rig 7; North");
-    EXPECT_EQ(parameters[6].description, "RIG; NAME");
-    EXPECT_EQ(parameters[7].value, "");
-    EXPECT_EQ(parameters[7].description, "RUN;");
+    ASSERT_EQ(parameters.size(), 9u);
+    EXPECT_EQ(parameters[6].value, "Rig 7\xA6 North");
+    EXPECT_EQ(parameters[6].description, "RIG\xA6 NAME");
+    EXPECT_EQ(parameters[7].value, "~5 m");
+    EXPECT_EQ(parameters[7].description, "WAVE");
+    EXPECT_EQ(parameters[8].value, "");
+    EXPECT_EQ(parameters[8].description, "RUN\xA6");
     const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(bytes);
     const std::vector<lasread::TFirstColonLine> outsideParameters = outside.Lines('P');
     ASSERT_EQ(outsideParameters.size(), parameters.size());
@@ -224,8 +229,22 @@ TEST_F(LASExport, ColonsAndTildesInTheReportTextsReadBackUncut)
         EXPECT_EQ(outsideParameters[n].value, parameters[n].value) << n;
         EXPECT_EQ(outsideParameters[n].description, parameters[n].description) << n;
     }
+    EXPECT_EQ(outside.Lines('W').at(13).value, "2024-05-06 08:30");
     EXPECT_EQ(outside.rows.size(), 5u);
     EXPECT_EQ(las.rows.size(), 5u);
+    // Exactly the texts read otherwise than typed are told, with what a reader gets.
+    EXPECT_EQ(altered, (std::vector<std::string>{
+                           "~Parameter TITL value \"Survey: run 2 / 3\" written as \"Survey\u00A6 run 2 / 3\"",
+                           "~Parameter * value \"Rig 7: North\" written as \"Rig 7\u00A6 North\"",
+                           "~Parameter * description \"RIG: NAME\" written as \"RIG\u00A6 NAME\"",
+                           "~Parameter * description \"RUN:\" written as \"RUN\u00A6\"",
+                           "~Other line \"250.00 line one\\r\\nline two\\ttab\" written as "
+                           "\"250.00 line one  line two tab\"",
+                       }));
+    const std::string message = LASAlterationsMessage(path, altered);
+    EXPECT_EQ(message.rfind(path.string() + " was written, with 5 texts changed", 0), 0u) << message;
+    for (const std::string& line : altered) EXPECT_NE(message.find("\r" + line), std::string::npos) << line;
+    EXPECT_EQ(LASAlterationsMessage(path, {}), "");
 }
 
 TEST_F(LASExport, QualityControlModeHasItsParametersAndCorrectedDescriptions)

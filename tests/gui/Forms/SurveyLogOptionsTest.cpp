@@ -144,8 +144,11 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
     EXPECT_EQ(dialog->DataLoadGrid->item(4, 6)->text(), "more");
     EXPECT_EQ(dialog->DataLoadGrid->item(5, 3)->text(), "55");
     EXPECT_EQ(s.dialogs.Asked().at(0).File.Filter, "Comma Seperated Values (*.csv)|*.csv");
-    EXPECT_EQ(LastMessage(), "Data imported to table. Select the data columns from the table by selecting a data "
-                             "type and then selecting a column from the table.");
+    // The heading's names picked the columns, and the message says which.
+    EXPECT_EQ(LastMessage(),
+              "Data imported to table. Select the data columns from the table by selecting a data "
+              "type and then selecting a column from the table.\r\rColumns picked by the heading:"
+              "\rDepth: column 2 \"MD\"\rInclination: column 3 \"Inc\"\rAzimuth: column 4 \"Azi\"");
 
     Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
     Pick(*dialog, TSurveyLogOptions::PickInclination, 2);
@@ -223,21 +226,34 @@ TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillCh
         const char* heading;
         // Columns from 1, as the panels show them.
         int depth, inclination, azimuth;
+        // A heading that does not name all three: the picks are asked about.
+        bool asked;
     };
     const TCase cases[] = {
-        {"md,azi,inc", 1, 3, 2},
-        {"Azimuth,Inclination,Depth", 3, 2, 1},
-        {" INC , MD (m),AZI [deg]", 2, 1, 3},
-        {"Station,DEPTH,Azi,Inc", 2, 4, 3},
+        {"md,azi,inc", 1, 3, 2, false},
+        {"Azimuth,Inclination,Depth", 3, 2, 1, false},
+        {" INC , MD (m),AZI [deg]", 2, 1, 3, false},
+        {"Station,DEPTH,Azi,Inc", 2, 4, 3, false},
+        {"MD,AZIM,INCLIN", 1, 3, 2, false},
+        {"md_m,azi_deg,inc_deg", 1, 3, 2, false},
+        {"Measured Depth,Azim,Incl", 1, 3, 2, false},
         // Only the azimuth named: the others take the first free columns.
-        {"x,Azi,y", 1, 3, 2},
+        {"x,Azi,y", 1, 3, 2, true},
         // Nothing named: by position, as a plain listing.
-        {"a,b,c", 1, 2, 3},
+        {"a,b,c", 1, 2, 3, true},
     };
     auto dialog = Open();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.heading);
-        Import(*dialog, std::string(c.heading) + "\r100,5,40,7\r");
+        const std::string path = s.survey.folder / "import.csv";
+        WriteFileBytes(path, std::string(c.heading) + "\r100,5,40,7\r");
+        s.dialogs.Choose(path);
+        if (c.asked) s.dialogs.Press(qvp::answer::Yes);
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->ImportStationsBtn->click();
+        const auto asked = s.dialogs.Asked();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ(asked[asked.size() - 2].Text.rfind("The heading of the file names no ", 0) == 0, c.asked);
         EXPECT_EQ(dialog->DepthColPanel->text().toStdString(), std::to_string(c.depth));
         EXPECT_EQ(dialog->InclinationColPanel->text().toStdString(), std::to_string(c.inclination));
         EXPECT_EQ(dialog->AzimuthColPanel->text().toStdString(), std::to_string(c.azimuth));
@@ -245,6 +261,16 @@ TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillCh
         EXPECT_EQ(dialog->DataLoadGrid->item(0, c.inclination - 1)->text(), "Inclin");
         EXPECT_EQ(dialog->DataLoadGrid->item(0, c.azimuth - 1)->text(), "Azimuth");
     }
+    // Refused, the picks are not taken and the table stays as it was.
+    const std::vector<std::string> before = dialog->ImportedLines();
+    const std::string path = s.survey.folder / "import.csv";
+    WriteFileBytes(path, "Name,B,C\r7,1,2\r");
+    s.dialogs.Choose(path);
+    s.dialogs.Press(qvp::answer::No);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->ImportStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Nothing was imported.");
+    EXPECT_EQ(dialog->ImportedLines(), before);
 
     // The stations of a file headed md,azi,inc take the angles by their names.
     Import(*dialog, "md,azi,inc\r\n30,45,1.5\r\n60,47.5,3.25\r\n");
@@ -260,6 +286,42 @@ TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillCh
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}, {90, 6.5, 52}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// A depth unit in the heading is the one the depths are read in; a unit
+// that contradicts the Depth Unit, or one that cannot be read, is refused
+// with the column's name.
+TEST_F(SurveyLogOptionsDialog, TheHeadingsDepthUnitIsHonouredOrRefusedByName)
+{
+    ASSERT_TRUE(Display().IsMetric());
+    auto dialog = Open();
+    Import(*dialog, "MD (ft),AZIM,INCLIN\r\n1000,118.4,2.25\r\n");
+    EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), 1);
+    EXPECT_NE(LastMessage().find("\rDepths are read in feet, as the heading says."), std::string::npos)
+        << LastMessage();
+    // The operator sets the depth unit back to metres: nothing is read as metres.
+    dialog->DepthUnitSelect->SetItemIndex(0);
+    const std::size_t asked = s.dialogs.AskedCount();
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The depth column \"MD (ft)\" is in feet: choose the Depth Unit Imperial, or pick another column.");
+    EXPECT_EQ(s.dialogs.AskedCount(), asked);
+    EXPECT_TRUE(Log().CopyStations().empty());
+    dialog->DepthUnitSelect->SetItemIndex(1);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    ExpectStations({{1000 * FeetInMetres, 2.25, 118.4}});
+
+    Import(*dialog, "Depth (km),Inc,Azi\r\n2,3,4\r\n");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The depth column \"Depth (km)\" is in \"km\", which cannot be read: only m and ft.");
+    Import(*dialog, "MD,Inc (rad),Azi\r\n2,3,4\r\n");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The inclination column \"Inc (rad)\" is in \"rad\", which cannot be read: only degrees.");
+    EXPECT_EQ(Log().CopyStations().size(), 1u);
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 

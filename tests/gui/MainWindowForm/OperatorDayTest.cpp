@@ -48,6 +48,7 @@
 #include "bench/SyntheticSurveyFile.h"
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/TimeDepthLog.h"
+#include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/SurveySettings.h"
@@ -71,6 +72,7 @@
 #include "tests/gui/Reports/ReportTestSupport.h"
 #include "tests/sim/serve/SimServe.h"
 #include "tests/sim/synth/SimSynthGyro.h"
+#include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FirstColonLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SimLink.h"
@@ -407,6 +409,18 @@ protected:
         ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
     }
 
+    // "Manage Data" of the survey log page: the survey logs manager, once shown.
+    TSurveyLogsView* OpenSurveyLogsManager(TMainWindow& window)
+    {
+        Click(window.SurveyLogPage->SurveyLogManageDataBtn);
+        const bool shown = Serve(dispatcher, [] {
+            auto* manager = mwtest::TopLevel<TSurveyLogsView>();
+            return manager && manager->isVisible();
+        });
+        EXPECT_TRUE(shown);
+        return shown ? mwtest::TopLevel<TSurveyLogsView>() : nullptr;
+    }
+
     const qvsim::TSynthCalibration calibration = qvsim::ExampleToolCalibration();
     // The tool behind the uphole and downhole modems, measuring the synthetic poses.
     qvsim::TSimServe sim{[] {
@@ -524,12 +538,9 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // The survey logs manager: a new log for the offset well, its stations
     // imported from the file (its first line taken as the columns' titles),
     // then the survey's own log active again.
-    Click(window->SurveyLogPage->SurveyLogManageDataBtn);
-    ASSERT_TRUE(Serve(dispatcher, [] {
-        auto* manager = mwtest::TopLevel<TSurveyLogsView>();
-        return manager && manager->isVisible();
-    }));
-    TSurveyLogsView& manager = *mwtest::TopLevel<TSurveyLogsView>();
+    TSurveyLogsView* shown = OpenSurveyLogsManager(*window);
+    ASSERT_NE(shown, nullptr);
+    TSurveyLogsView& manager = *shown;
     dialogs.Choose(Document("Offset 3.csv"));
     dialogs.Press(qvp::answer::Ok);  // "Data imported to table."
     dialogs.Press(qvp::answer::Ok);  // "Finished adding stations"
@@ -551,6 +562,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
 
     // The survey log's report: every data column, a title, the LAS file and the PDF.
     dialogs.Choose(Document("North 7.las"));
+    dialogs.Press(qvp::answer::Ok);  // the texts the LAS file holds otherwise
     dialogs.Choose(Document("North 7.pdf"));
     hands.Then<TTableReport>("Report Generator", [this](TTableReport& report) {
         Click(Named<QPushButton>(report, "Move>>_4"));
@@ -666,13 +678,23 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // each station, each value the survey log grid's at its precision.
     const std::string lasBytes = ReadFileBytes(Document("North 7.las"));
     const TLasData las = ReadLas(lasBytes);
-    // Read as the outside readers do (first colon, a section at any '~'):
-    // the same values and rows, the title's colon and '~' as ';' and '-'.
+    // Read as the outside readers do (first colon that is no time's): the
+    // same values and rows, the title's '~' as typed, its colon as the broken
+    // bar the export told the operator of.
     EXPECT_EQ(lasread::LasReadCutShort(lasBytes, las.rows.size()), "");
     const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(lasBytes);
     std::map<std::string, std::string> parameters;
     for (const lasread::TFirstColonLine& line : outside.Lines('P')) parameters[line.mnemonic] = line.value;
-    EXPECT_EQ(parameters["TITL"], "North 7; Gyro Survey - run 2");
+    EXPECT_EQ(parameters["TITL"], "North 7\xA6 Gyro Survey ~ run 2");
+    const auto asked = dialogs.Asked();
+    const auto told = std::find_if(asked.begin(), asked.end(), [](const auto& question) {
+        return question.Text.find("North 7.las was written, with ") != std::string::npos;
+    });
+    ASSERT_NE(told, asked.end());
+    EXPECT_NE(told->Text.find("\r~Parameter TITL value \"North 7: Gyro Survey ~ run 2\" written as "
+                              "\"North 7\u00A6 Gyro Survey ~ run 2\""),
+              std::string::npos)
+        << told->Text;
     EXPECT_EQ(parameters["COMP"], "Velmora Wireline");
     EXPECT_EQ(outside.rows.size(), las.rows.size());
     const std::map<std::string, std::string> gridColumnOfCurve{{"MD", "Depth"},
@@ -796,6 +818,71 @@ std::vector<std::string> StationsOfType(const TDataGrid& raw, double depth, cons
 // settings: Save with no name and a latitude with a typo, then with letters
 // for the latitude, is refused each time with the field named and the
 // dialog left open, until both are right; only then is anything stored.
+// Listings headed as surveys are written: a heading that names no
+// inclination is not read by position without the operator's word, and one
+// that names its columns and depth unit is read by them, whatever the order.
+TEST_F(OperatorDay, ImportedListingsTakeTheirColumnsAndDepthUnitFromTheirHeading)
+{
+    WriteFileBytes(Document("Unnamed.csv"), "Station,MD,A,B\r\n1,100,20,3\r\n");
+    // This program's own LAS curve names, azimuth before inclination, depth in feet.
+    WriteFileBytes(Document("Offset ft.csv"),
+                   "MD (ft),AZIM,INCLIN\r\n"
+                   "1000,118.4,2.25\r\n"
+                   "2000,121.75,4.5\r\n");
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(window->Presenter()->GetSettingsManager().GetDisplaySettings().IsMetric());
+    ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+    TSurveyLogsView* shown = OpenSurveyLogsManager(*window);
+    ASSERT_NE(shown, nullptr);
+    TSurveyLogsView& manager = *shown;
+    dialogs.Choose(Document("Unnamed.csv"));
+    dialogs.Press(qvp::answer::No);  // "... names no inclination, azimuth column ... Load the table?"
+    dialogs.Press(qvp::answer::Ok);  // "Nothing was imported."
+    dialogs.Choose(Document("Offset ft.csv"));
+    dialogs.Press(qvp::answer::Ok);  // "Data imported to table." with the picks
+    dialogs.Press(qvp::answer::Ok);  // "Finished adding stations"
+    hands.Then<TSurveyLogOptions>("Survey Log Options", [](TSurveyLogOptions& options) {
+        Type(options.SurveyNameEdit, QStringLiteral("Offset ft"));
+        ClickTab(options.PageControl, QStringLiteral("Import/Export Stations"));
+        Click(options.ImportStationsBtn);
+        EXPECT_TRUE(options.ImportedLines().empty());
+        Click(options.ImportStationsBtn);
+        Click(options.CreateStationsBtn);
+        Click(options.DoneBtn);
+    });
+    Click(manager.AddSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done() && manager.isVisible(); })) << hands.Waiting();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    const auto asked = dialogs.Asked();
+    ASSERT_EQ(asked.size(), 6u);  // two files chosen, four messages
+    EXPECT_EQ(asked[1].Text,
+              "The heading of the file names no inclination, azimuth column. The columns picked by "
+              "position:\rDepth: column 2 \"MD\"\rInclination: column 1 \"Station\"\rAzimuth: column 3 "
+              "\"A\"\r\rLoad the table with these picks? Other columns can still be picked before the "
+              "stations are created.");
+    EXPECT_EQ(asked[2].Text, "Nothing was imported.");
+    EXPECT_NE(asked[4].Text.find("\r\rColumns picked by the heading:\rDepth: column 1 \"MD (ft)\"\rInclination: "
+                                 "column 3 \"INCLIN\"\rAzimuth: column 2 \"AZIM\"\rDepths are read in feet, as the "
+                                 "heading says."),
+              std::string::npos)
+        << asked[4].Text;
+    EXPECT_NE(asked.back().Text.find("2 stations added"), std::string::npos) << asked.back().Text;
+
+    TSurveyLog offset(0, "");
+    ASSERT_TRUE(window->Presenter()->GetSurveyData().GetSurveyLogs()->CopySurveyLog("Offset ft", offset));
+    const std::vector<TSurveyLogStation> stations = offset.CopyStations();
+    ASSERT_EQ(stations.size(), 2u);
+    const double expected[2][3] = {{304.8, 2.25, 118.4}, {609.6, 4.5, 121.75}};
+    for (std::size_t n = 0; n < stations.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(stations[n].GetDepth(), expected[n][0], 1e-9);
+        EXPECT_NEAR(stations[n].GetInclination() * 180 / M_PI, expected[n][1], 1e-9);
+        EXPECT_NEAR(stations[n].GetAzimuth() * 180 / M_PI, expected[n][2], 1e-9);
+    }
+    Click(manager.DoneBtn);
+}
+
 TEST_F(OperatorDay, SettingsSaveRefusesARedFieldAndNamesIt)
 {
     std::unique_ptr<TMainWindow> window = OpenWindow();
@@ -850,6 +937,46 @@ TEST_F(OperatorDay, SettingsSaveRefusesARedFieldAndNamesIt)
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
     dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+}
+
+// A home folder whose name is no UTF-8 (bytes ff fe): the survey settings
+// show its Documents and keep it byte for byte, so the survey file lands
+// there, nothing is made under a look-alike name, and the log names the file.
+TEST_F(OperatorDay, ASurveyFileUnderAHomeNamedInAnotherCodePageLandsInItsDocuments)
+{
+    const fs::path odd = home.Path() / std::string("user \xFF\xFE");
+    const fs::path documents = odd / "Documents";
+    fs::create_directories(documents);
+    TEnvironmentOverride homeFolder{"HOME", odd.string()};
+    TEnvironmentOverride documentsFolder{"XDG_DOCUMENTS_DIR", documents.string()};
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    TSettingsManager& settings = window->Presenter()->GetSettingsManager();
+    ASSERT_EQ(settings.GetOptionSettings().GetSurveyDataDirectory(), documents.string() + "/");
+
+    NameTheSurveyOnStart(*window, "KT", true);
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+    })) << software.Text();
+    EXPECT_EQ(settings.GetOptionSettings().GetSurveyDataDirectory(), documents.string() + "/");
+    ASSERT_TRUE(window->Presenter()->GetSurveyData().SaveToSurveyFile());
+    const fs::path file = documents / "KT.qvd";
+    EXPECT_TRUE(fs::is_regular_file(file));
+    for (const std::string& made : mwtest::FilesUnder(home.Path()))
+        EXPECT_EQ(made.find("\xEF\xBF\xBD"), std::string::npos) << made;
+    // The log is written behind the program's back: its line is waited for.
+    const std::string saved = "Survey File Saved: " + file.string();
+    EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count(saved) > 0; })) << software.Text();
+    EXPECT_EQ(software.Count(saved), 1u) << software.Text();
+
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
+    dialogs.Press(qvp::answer::Ok);  // "Are you sure?"
     EXPECT_TRUE(window->close());
     window.reset();
 }

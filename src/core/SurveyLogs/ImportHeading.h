@@ -1,0 +1,38 @@
+#pragma once
+// One heading field of a survey listing to import: which of the three
+// columns it names and the unit it gives, as surveys are headed by this
+// program (its CSV export "Depth (m)", "Azimuth", "Inclination" and its LAS
+// curves MD, INCLIN, AZIM) and by others ("md_m", "Measured Depth [ft]",
+// "Incl", "AZI (deg)").
+#include <string>
+#include <vector>
+
+class TImportHeading {
+public:
+    enum class EColumn { None, Depth, Inclination, Azimuth };
+    enum class EUnit { None, Metres, Feet, Degrees, Other };
+
+    // Any case, blanks around; the name is one of md, dept, depth, measured
+    // depth; inc, incl, inclin, inclination; az, azi, azim, azimuth, true
+    // azimuth; a unit may follow in brackets ("MD (ft)", "Inc [deg]") or
+    // after a blank, '_' or '-' ("md_m", "azi deg"). A unit that is not one
+    // the column can be in (a depth in "deg", an angle in "m", "km", "rad")
+    // is Other, kept as written.
+    explicit TImportHeading(const std::string& field);
+
+    EColumn Column() const { return column_; }
+    EUnit Unit() const { return unit_; }
+    // The unit as written ("ft", "°"); "" when none.
+    const std::string& UnitText() const { return unitText_; }
+    const std::string& Field() const { return field_; }
+
+    // The first column of each kind in a heading line: depth, inclination,
+    // azimuth; -1 where none names it.
+    static std::vector<int> NamedColumns(const std::vector<TImportHeading>& heading);
+
+private:
+    std::string field_;
+    EColumn column_ = EColumn::None;
+    EUnit unit_ = EUnit::None;
+    std::string unitText_;
+};
