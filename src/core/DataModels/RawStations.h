@@ -114,8 +114,9 @@ public:
     void ExportPacketsLog(const std::string& path) const;
 
 private:
-    // Stations a thread hashes at a time, at least.
-    static constexpr std::size_t HashRun = 1024;
+    // Stations a thread hashes at a time, at least: fewer hash sooner on the
+    // calling thread alone than helpers start on a busy machine.
+    static constexpr std::size_t HashRun = 16384;
 
     static void Solve(const TQVDataProcessor& processor, const TGyroDataModel& model, TRawStation& station,
                       double latitude, bool usePreferred, double preferredAzimuth);
