@@ -3,8 +3,8 @@
 // reprocess) after one change to a document just saved. The document is
 // bench/SyntheticSurveyFile.h's (10,000 and 100,000 measured raw stations,
 // the survey's own log holding them, two neighbouring wells, a time/depth
-// log); the change is one raw station deleted, so every part is digested
-// again and the raw stations answer. A frame is 16.7 ms. Run by hand:
+// log); the change is one raw station deleted, which the question must
+// name. A frame is 16.7 ms. Run by hand:
 //   taskset -c 2-7 build/default/bench/bench_close_question
 #include <unistd.h>
 
