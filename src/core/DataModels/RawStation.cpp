@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/common/Convert.h"
+#include "core/common/JsonMembers.h"
 #include "core/common/JsonText.h"
 
 namespace {
@@ -221,15 +222,36 @@ std::string TRawStation::GetCsvRow(bool metric, bool dipConvention, bool positiv
     return row;
 }
 
+template <class TVisitor>
+void TRawStation::VisitJsonMembers(TVisitor& visitor) const
+{
+    TStationOrientation::VisitJsonMembers(visitor);
+    TBaseStation::VisitJsonMembers(visitor);
+    TQualityControl::VisitJsonMembers(visitor);
+    TMXLock lock(stationLock_);
+    visitor.Double("Temperature", temperature_);
+    visitor.Int("Measurement Time", measurementTime_);
+    visitor.Int("Max Flip Count", static_cast<std::uint32_t>(maxFlipCount_));
+    visitor.Double("Result Fit", resultFit_);
+    visitor.Text("Raw Packet String", packet_.GetPacketText());
+}
+
 void TRawStation::WriteJson(TJson& object) const
 {
-    TStationOrientation::WriteJson(object);
-    TBaseStation::WriteJson(object);
-    TQualityControl::WriteJson(object);
-    TMXLock lock(stationLock_);
-    object["Temperature"] = JsonDoubleText(temperature_);
-    object["Measurement Time"] = JsonIntText(measurementTime_);
-    object["Max Flip Count"] = JsonIntText(static_cast<std::uint32_t>(maxFlipCount_));
-    object["Result Fit"] = JsonDoubleText(resultFit_);
-    object["Raw Packet String"] = GetRawPacketString();
+    TJsonMemberWriter writer(object);
+    VisitJsonMembers(writer);
+}
+
+std::size_t TRawStation::JsonHash() const
+{
+    // Every member is written whatever its value, so any station's count is
+    // every station's.
+    static const std::size_t members = [] {
+        TJsonMemberCounter counter;
+        TRawStation().VisitJsonMembers(counter);
+        return counter.Count();
+    }();
+    TJsonMemberHasher hasher(JsonObjectHashStart(members));
+    VisitJsonMembers(hasher);
+    return hasher.Seed();
 }

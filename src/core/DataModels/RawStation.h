@@ -4,6 +4,7 @@
 // offsets and overrides, the calibrated vectors for quality control, the
 // tool temperature, the measurement time, the flips it was set up for and
 // the residual of the solve. Copies are deep and get locks of their own.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -79,8 +80,14 @@ public:
                           double horizontalEarthRate, int digits) const;
 
     void WriteJson(TJson& object) const;
+    // std::hash of what WriteJson writes into an empty object, without
+    // writing it: what a load hashes of the element the save wrote.
+    std::size_t JsonHash() const;
 
 private:
+    // The parts' members, then the station's own: what WriteJson writes.
+    template <class TVisitor>
+    void VisitJsonMembers(TVisitor& visitor) const;
     void ReadPacket(const std::string& text);
 
     mutable TMutex stationLock_;

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr const char* RawStationsKey = "Raw Stations";
-constexpr const char* LogSource = "DataModels\\RawStationsModel";
+constexpr const char* RawStationsListKey = "Raw Stations";
+constexpr const char* RawStationsLogSource = "DataModels\\RawStationsModel";
 constexpr const char* LineEnd = "\r\n";
 // A stored number above this is not kept: numbering goes on from the
 // largest kept number and must stay far from the end of its type.
@@ -133,7 +133,7 @@ void TRawStations::Solve(const TQVDataProcessor& processor, const TGyroDataModel
 bool TRawStations::GetPreferredAzimuth(double& azimuth)
 {
     if (!settings_.UsePreferredAzimuth()) {
-        log_.Info("Not Using Preferred Azimuth", LogSource, __LINE__);
+        log_.Info("Not Using Preferred Azimuth", RawStationsLogSource, __LINE__);
         return false;
     }
     const double startingAzimuth = settings_.GetSurveySettings().GetStartingAzimuth();
@@ -143,10 +143,10 @@ bool TRawStations::GetPreferredAzimuth(double& azimuth)
         if (settings_.PreferredAzimuthFromLastStation()) {
             azimuth = last.GetAzimuth();
         } else {
-            log_.Info("Preferred Azimuth Override", LogSource, __LINE__);
+            log_.Info("Preferred Azimuth Override", RawStationsLogSource, __LINE__);
         }
     }
-    log_.Info("Using " + FloatFixedText(azimuth, 2, 8) + " As Preferred Azimuth", LogSource, __LINE__);
+    log_.Info("Using " + FloatFixedText(azimuth, 2, 8) + " As Preferred Azimuth", RawStationsLogSource, __LINE__);
     return true;
 }
 
@@ -388,7 +388,7 @@ bool TRawStations::WriteJson(TJson& document) const
 {
     TJson array = TJson::array();
     WriteJsonElements([&array](const TJson& element) { array.push_back(element); });
-    document[RawStationsKey] = std::move(array);
+    document[RawStationsListKey] = std::move(array);
     return true;
 }
 
@@ -420,10 +420,28 @@ void TRawStations::WriteJsonElements(const std::function<void(const TJson& eleme
     }
 }
 
+void TRawStations::HashJsonElements(const std::function<void(std::size_t element)>& each) const
+{
+    // Hashing is quick enough to take the whole set under one hold of the
+    // lock, so the hashes are of one moment's set.
+    std::vector<std::size_t> hashes;
+    {
+        TMXLock lock(modelLock_);
+        std::vector<const TRawStation*> stations;
+        stations.reserve(stations_.size());
+        for (const auto& entry : stations_) stations.push_back(&entry.second);
+        hashes.resize(stations.size());
+        RunInParallel(stations.size(), HashRun, [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) hashes[k] = stations[k]->JsonHash();
+        });
+    }
+    for (const std::size_t hash : hashes) each(hash);
+}
+
 bool TRawStations::ReadJson(const TJson& document, const std::function<bool(const TRawStation&)>& take,
                             std::vector<TStationMap>* readApart)
 {
-    const TJson* array = JsonFindMember(RawStationsKey, &document);
+    const TJson* array = JsonFindMember(RawStationsListKey, &document);
     if (!array)
         return false;
     if (array->is_array()) {
@@ -457,7 +475,7 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
             readApart->clear();
         for (const TJson& element : *array) {
             if (!element.is_object()) {
-                log_.Warn("Raw Station Not An Object: Skipped", LogSource, __LINE__);
+                log_.Warn("Raw Station Not An Object: Skipped", RawStationsLogSource, __LINE__);
                 continue;
             }
             // Built in place at its number: a station is too large to copy
@@ -476,7 +494,7 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
         if (last)
             ShowStationOnCompass(*last);
     } else {
-        log_.Warn("Raw Stations Not An Array: Nothing Read", LogSource, __LINE__);
+        log_.Warn("Raw Stations Not An Array: Nothing Read", RawStationsLogSource, __LINE__);
     }
     MarkEdited();
     return true;
@@ -484,7 +502,7 @@ bool TRawStations::ReadJson(const TJson& document, const std::function<bool(cons
 
 bool TRawStations::ReprocessFromJson(const TJson& document)
 {
-    const TJson* array = JsonFindMember(RawStationsKey, &document);
+    const TJson* array = JsonFindMember(RawStationsListKey, &document);
     if (!array)
         return false;
     if (array->is_array()) {

@@ -8,6 +8,7 @@
 // Readers get copies; no reference into the set leaves its lock.
 // Lock order: the processing lock, then the model lock, then a station's
 // lock, then the compass or a settings group; never the reverse.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,6 +90,9 @@ public:
     // Each station's element of "Raw Stations", in number order, one at a
     // time, for a file written as it is made.
     void WriteJsonElements(const std::function<void(const TJson& element)>& each) const;
+    // The std::hash of each of those elements, in the same order, without
+    // writing them: the set as it stands, hashed on every usable CPU.
+    void HashJsonElements(const std::function<void(std::size_t element)>& each) const;
     // Stations as stored. Read into an empty set, each keeps its stored
     // number where that is above the numbers given before it; otherwise, and
     // in a set that holds stations, it is appended under the next free
@@ -110,6 +114,10 @@ public:
     void ExportPacketsLog(const std::string& path) const;
 
 private:
+    // Stations a thread hashes at a time, at least: fewer hash sooner on the
+    // calling thread alone than helpers start on a busy machine.
+    static constexpr std::size_t HashRun = 16384;
+
     static void Solve(const TQVDataProcessor& processor, const TGyroDataModel& model, TRawStation& station,
                       double latitude, bool usePreferred, double preferredAzimuth);
     // Under the processing and model locks: the stations of the range solved

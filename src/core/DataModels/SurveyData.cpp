@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/DataModels/BackgroundSave.h"
+#include "core/DataModels/DocumentDigest.h"
 #include "core/DataModels/LoadProgress.h"
 #include "core/DataModels/QVCalibration.h"
 #include "core/DataModels/RawStations.h"
@@ -30,71 +31,6 @@ namespace {
 
 constexpr const char* LogSource = "DataModels\\SurveyDataModel";
 constexpr const char* RawStationsKey = "Raw Stations";
-constexpr const char* DocumentSurveyLogsKey = "Survey Logs";
-constexpr const char* DocumentMemoryStationsKey = "Memory Stations";
-constexpr const char* SelectedStationsKey = "Selected Stations";
-
-// Order matters: the same elements in another order are another file.
-void MixIntoDocumentDigest(std::size_t& digest, std::size_t value)
-{
-    digest ^= value + 0x9e3779b97f4a7c15ULL + (digest << 6) + (digest >> 2);
-}
-
-std::size_t DocumentMemberDigest(const TJson& document, const char* key)
-{
-    const TJson* member = JsonFindMember(key, &document);
-    return member ? std::hash<TJson>{}(*member) : 0;
-}
-
-// Each log's stations count element by element, so the logs can be
-// digested a station at a time (below) as well as written whole.
-std::size_t SurveyLogsDigest(const TJson& document)
-{
-    const TJson* logs = JsonFindMember(DocumentSurveyLogsKey, &document);
-    if (!logs) return 0;
-    if (!logs->is_object()) return std::hash<TJson>{}(*logs);
-    std::size_t digest = 0;
-    for (auto log = logs->begin(); log != logs->end(); ++log) {
-        MixIntoDocumentDigest(digest, std::hash<std::string>{}(log.key()));
-        if (!log->is_object()) {
-            MixIntoDocumentDigest(digest, std::hash<TJson>{}(*log));
-            continue;
-        }
-        for (auto member = log->begin(); member != log->end(); ++member) {
-            MixIntoDocumentDigest(digest, std::hash<std::string>{}(member.key()));
-            if (member.key() != SelectedStationsKey || !member->is_array()) {
-                MixIntoDocumentDigest(digest, std::hash<TJson>{}(*member));
-                continue;
-            }
-            std::size_t stations = 0;
-            for (const TJson& element : *member) MixIntoDocumentDigest(stations, std::hash<TJson>{}(element));
-            MixIntoDocumentDigest(digest, stations);
-        }
-    }
-    return digest;
-}
-
-// The same of the document's logs, never written whole: a long survey's own
-// log is nearly as large as its raw stations.
-std::size_t SurveyLogsDigest(const TSurveyLogs& logs)
-{
-    std::size_t digest = 0;
-    logs.ForEachLog([&digest](const std::string& name, const TSurveyLog& log) {
-        MixIntoDocumentDigest(digest, std::hash<std::string>{}(name));
-        std::size_t stations = 0;
-        TJson rest = TJson::object();
-        log.HashJsonPieces([&stations](std::size_t element) { MixIntoDocumentDigest(stations, element); }, rest);
-        // The list first, as TSurveyLog::WriteJson writes it.
-        MixIntoDocumentDigest(digest, std::hash<std::string>{}(SelectedStationsKey));
-        MixIntoDocumentDigest(digest, stations);
-        for (auto member = rest.begin(); member != rest.end(); ++member) {
-            MixIntoDocumentDigest(digest, std::hash<std::string>{}(member.key()));
-            MixIntoDocumentDigest(digest, std::hash<TJson>{}(*member));
-        }
-    });
-    return digest;
-}
-
 // What makes two raw stations the same measurement: the tool's packet, which
 // carries its own station number and time; without one, every stored value
 // but the numbering the set gives on reading.
@@ -193,51 +129,22 @@ bool TSurveyData::SaveToFile(const std::string& path)
     // one as they are written; the rest of the document is small.
     TJson rest = TJson::object();
     WriteJsonBesideRawStations(rest);
-    TContentDigest written;
+    TDocumentDigest written;
     TSurveyFile::Write(
         path, RawStationsKey,
         [this, &written](const TSurveyFile::TElementSink& sink) {
             rawStations_->WriteJsonElements([&](const TJson& element) {
-                MixIntoDocumentDigest(written.rawStations, std::hash<TJson>{}(element));
+                written.AddWrittenRawStation(element);
                 sink(element);
             });
         },
         rest, BeforeReplaceHook());
-    written.surveyLogs = SurveyLogsDigest(rest);
-    written.timeDepthLog = DocumentMemberDigest(rest, DocumentMemoryStationsKey);
+    written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
     return true;
 }
 
-TSurveyData::TContentDigest TSurveyData::Digest() const
-{
-    TContentDigest digest;
-    rawStations_->WriteJsonElements(
-        [&digest](const TJson& element) { MixIntoDocumentDigest(digest.rawStations, std::hash<TJson>{}(element)); });
-    DigestBesideRawStations(digest);
-    return digest;
-}
-
-void TSurveyData::DigestBesideRawStations(TContentDigest& digest) const
-{
-    digest.surveyLogs = SurveyLogsDigest(*surveyLogs_);
-    TJson rest = TJson::object();
-    timeDepthLog_->WriteJson(rest);
-    digest.timeDepthLog = DocumentMemberDigest(rest, DocumentMemoryStationsKey);
-}
-
-std::size_t TSurveyData::RawStationsDigest(const TSurveyFileContents& contents)
-{
-    std::size_t digest = 0;
-    if (contents.rawStations) {
-        for (const std::size_t hash : contents.rawStationHashes) MixIntoDocumentDigest(digest, hash);
-    } else if (const TJson* list = JsonFindMember(RawStationsKey, &contents.rest); list && list->is_array()) {
-        for (const TJson& element : *list) MixIntoDocumentDigest(digest, std::hash<TJson>{}(element));
-    }
-    return digest;
-}
-
-void TSurveyData::SetOnDisk(const TContentDigest& digest, std::uint64_t stamp)
+void TSurveyData::SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp)
 {
     TMXLock lock(documentLock_);
     onDisk_ = digest;
@@ -248,35 +155,25 @@ std::vector<std::string> TSurveyData::UnsavedParts() const
 {
     if (!HasData())
         return {};
-    std::optional<TContentDigest> onDisk;
+    std::optional<TDocumentDigest> onDisk;
     std::uint64_t stamp = 0;
     {
         TMXLock lock(documentLock_);
         onDisk = onDisk_;
         stamp = onDiskStamp_;
     }
-    if (onDisk && !rawStations_->ChangedSinceStamp(stamp) && !surveyLogs_->ChangedSinceStamp(stamp) &&
-        !timeDepthLog_->ChangedSinceStamp(stamp))
-        return {};
-    std::vector<std::string> parts;
     if (!onDisk) {
         // Never written: whatever it holds.
+        std::vector<std::string> parts;
         if (rawStations_->GetCount() > 0)
-            parts.push_back("raw stations");
+            parts.push_back(TDocumentDigest::RawStationsPart);
         if (!surveyLogs_->IsEmpty())
-            parts.push_back("survey logs");
+            parts.push_back(TDocumentDigest::SurveyLogsPart);
         if (timeDepthLog_->GetCount() > 0)
-            parts.push_back("time/depth log");
+            parts.push_back(TDocumentDigest::TimeDepthLogPart);
         return parts;
     }
-    const TContentDigest now = Digest();
-    if (now.rawStations != onDisk->rawStations)
-        parts.push_back("raw stations");
-    if (now.surveyLogs != onDisk->surveyLogs)
-        parts.push_back("survey logs");
-    if (now.timeDepthLog != onDisk->timeDepthLog)
-        parts.push_back("time/depth log");
-    return parts;
+    return onDisk->UpdatedSince(stamp, *rawStations_, *surveyLogs_, *timeDepthLog_).PartsDifferentFrom(*onDisk);
 }
 
 bool TSurveyData::SaveToSurveyFile()
@@ -398,7 +295,8 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     // read computes again in part (positions, entry numbers), count as they
     // then stand.
     const bool whole = !HasData();
-    const std::size_t readRawStations = whole ? RawStationsDigest(contents) : 0;
+    TDocumentDigest read;
+    if (whole) read.TakeReadRawStations(contents);
     TakeFileContents(contents, progress);
     {
         // The file's settings came with it, its survey name among them.
@@ -407,10 +305,8 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     }
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
-        TContentDigest digest;
-        digest.rawStations = readRawStations;
-        DigestBesideRawStations(digest);
-        SetOnDisk(digest, stamp);
+        read.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
+        SetOnDisk(read, stamp);
     }
 }
 

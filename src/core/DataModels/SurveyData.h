@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DataModels/DocumentDigest.h"
 #include "core/DataModels/MemoryStation.h"
 #include "core/Logging/LogManager.h"
 #include "core/PacketModels/GyroDataModel.h"
@@ -162,19 +163,8 @@ public:
     static constexpr const char* TakingStationsText = "Taking the raw stations.";
 
 private:
-    // A digest of what each part holds, as it is written to a survey file.
-    struct TContentDigest {
-        std::size_t rawStations = 0;
-        std::size_t surveyLogs = 0;
-        std::size_t timeDepthLog = 0;
-    };
-    TContentDigest Digest() const;
-    void DigestBesideRawStations(TContentDigest& digest) const;
-    // Of the raw stations a file read holds, as their save would give it
-    // (a file written otherwise may differ).
-    static std::size_t RawStationsDigest(const TSurveyFileContents& contents);
     // `digest` is on disk; `stamp` was taken before it was read from the parts.
-    void SetOnDisk(const TContentDigest& digest, std::uint64_t stamp);
+    void SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp);
     void ClearLoadError();
     // The stations taken now are the current survey's (document lock held).
     void NoteHeldSurvey();
@@ -220,7 +210,7 @@ private:
     std::string heldSurvey_;
     std::function<void()> beforeReplace_;
     // What the last survey file written or read whole holds; none before.
-    std::optional<TContentDigest> onDisk_;
+    std::optional<TDocumentDigest> onDisk_;
     std::uint64_t onDiskStamp_ = 0;
     // Held while a failure is reported, so a handler being replaced is not running.
     TMutex reportLock_;

@@ -2,9 +2,11 @@
 // Shared by the data-model tests: settings as the raw-station set reads them,
 // synthetic stations and calibrations, and survey-file fragments.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/DataModels/RawStation.h"
 #include "core/DataModels/StationSettings.h"
 #include "core/PacketModels/GyroDataModel.h"
 #include "core/Settings/DisplaySettingsEx.h"
@@ -141,6 +143,71 @@ inline TGyroDataModel ModelOf(const qvsim::TSimGyro& gyro)
 {
     const auto packet = qvsim::GyroPacket(gyro);
     return TGyroDataModel(packet.data(), packet.size());
+}
+
+// One change to each member a raw station writes to a survey file, named by
+// that member; the station's other members stay as they were.
+struct TRawStationEdit {
+    std::string member;
+    std::function<void(TRawStation&)> edit;
+};
+
+// A value other than `value`, whatever it is (not-a-number and the
+// infinities included).
+inline double OtherValue(double value) { return value == 0.5 ? 0.75 : 0.5; }
+inline std::int32_t OtherValue(std::int32_t value) { return value == 1 ? 2 : 1; }
+
+inline TQualityControl::TVector WithOtherValue(TQualityControl::TVector vector, std::size_t axis)
+{
+    vector[axis] = OtherValue(vector[axis]);
+    return vector;
+}
+
+// Another reading of the tool, every value the station stores kept.
+inline void WithAnotherReading(TRawStation& station)
+{
+    qvsim::TSimGyro gyro;
+    gyro.station = 999;
+    TRawStation other(station.GetStationNumber(), ModelOf(gyro));
+    static_cast<TBaseStation&>(other) = station;
+    static_cast<TStationOrientation&>(other) = station;
+    static_cast<TQualityControl&>(other) = station;
+    other.SetTemperatureAndFit(station.GetTemperature(), station.GetResultFit());
+    other.SetMeasurementTime(station.GetMeasurementTime());
+    other.SetMaxFlipCount(station.GetMaxFlipCount());
+    station = other;
+}
+
+inline std::vector<TRawStationEdit> RawStationMemberEdits()
+{
+    using S = TRawStation;
+    return {
+        {"Azimuth", [](S& s) { s.SetAzimuth(OtherValue(s.GetMeasuredAzimuth())); }},
+        {"Azimuth Offset",
+         [](S& s) { s.SetOffsets(s.GetInclinationOffset(), OtherValue(s.GetAzimuthOffset()), s.GetToolFaceOffset()); }},
+        {"Gyro TF", [](S& s) { s.SetGyroToolFace(OtherValue(s.GetGyroToolFace())); }},
+        {"Inclination", [](S& s) { s.SetInclination(OtherValue(s.GetMeasuredInclination())); }},
+        {"Inclination Offset",
+         [](S& s) { s.SetOffsets(OtherValue(s.GetInclinationOffset()), s.GetAzimuthOffset(), s.GetToolFaceOffset()); }},
+        {"Grav TF", [](S& s) { s.SetGravityToolFace(OtherValue(s.GetGravityToolFace())); }},
+        {"Tool Face Offset",
+         [](S& s) { s.SetOffsets(s.GetInclinationOffset(), s.GetAzimuthOffset(), OtherValue(s.GetToolFaceOffset())); }},
+        {"Azim Manual", [](S& s) { s.SetManualAzimuth(OtherValue(s.GetManualAzimuth())); }},
+        {"Inc Manual", [](S& s) { s.SetManualInclination(OtherValue(s.GetManualInclination())); }},
+        {"Depth", [](S& s) { s.SetDepthAndCourseLength(OtherValue(s.GetRawDepth()), s.GetCourseLength()); }},
+        {"Course Length", [](S& s) { s.SetDepthAndCourseLength(s.GetRawDepth(), OtherValue(s.GetCourseLength())); }},
+        {"Timestamp", [](S& s) { s.SetTimestamp(OtherValue(s.GetTimestamp())); }},
+        {"Time Offset", [](S& s) { s.SetTimeOffset(OtherValue(s.GetTimeOffset())); }},
+        {"Index", [](S& s) { s.SetIndex(s.GetIndex() == 1 ? 2 : 1); }},
+        {"Station Number", [](S& s) { s.SetStationNumber(OtherValue(s.GetStationNumber())); }},
+        {"Raw Accel", [](S& s) { s.SetAccel(WithOtherValue(s.GetAccel(), 2)); }},
+        {"Raw Gyro", [](S& s) { s.SetGyro(WithOtherValue(s.GetGyro(), 0)); }},
+        {"Temperature", [](S& s) { s.SetTemperatureAndFit(OtherValue(s.GetTemperature()), s.GetResultFit()); }},
+        {"Measurement Time", [](S& s) { s.SetMeasurementTime(OtherValue(s.GetMeasurementTime())); }},
+        {"Max Flip Count", [](S& s) { s.SetMaxFlipCount(OtherValue(s.GetMaxFlipCount())); }},
+        {"Result Fit", [](S& s) { s.SetTemperatureAndFit(s.GetTemperature(), OtherValue(s.GetResultFit())); }},
+        {"Raw Packet String", WithAnotherReading},
+    };
 }
 
 }  // namespace dmtest

@@ -670,6 +670,41 @@ TEST_F(Document, WhatIsNotOnDisk)
     EXPECT_EQ(merged.doc.UnsavedParts(), TParts{});
 }
 
+// Saved, or opened from its file, a survey holds nothing unsaved; a change
+// to any one member of a raw station is unsaved until it is changed back.
+TEST_F(Document, EveryRawStationMemberCountsUntilChangedBack)
+{
+    using TParts = std::vector<std::string>;
+    TOpenDocument saved;
+    AddStations(saved, 1, 3);
+    const std::string path = files / "Well 7.qvd";
+    ASSERT_TRUE(saved.doc.SaveToFile(path));
+    TOpenDocument opened;
+    ASSERT_TRUE(opened.doc.LoadFromFile(path)) << opened.doc.LoadError();
+    for (TOpenDocument* d : {&saved, &opened}) {
+        SCOPED_TRACE(d == &saved ? "saved" : "opened");
+        ASSERT_EQ(d->doc.UnsavedParts(), TParts{});
+        TRawStation original;
+        ASSERT_TRUE(d->Raw().GetStation(3, original));
+        // The last station taken out and put back in its place, as it was or changed.
+        std::int32_t last = 3;
+        const auto putBack = [&](const TRawStation& station) {
+            ASSERT_TRUE(d->Raw().RemoveStation(last));
+            d->Raw().InsertStation(station);
+            last = d->Raw().GetNextStationNumber() - 1;
+        };
+        for (const TRawStationEdit& e : RawStationMemberEdits()) {
+            SCOPED_TRACE(e.member);
+            TRawStation changed = original;
+            e.edit(changed);
+            putBack(changed);
+            EXPECT_EQ(d->doc.UnsavedParts(), TParts{"raw stations"});
+            putBack(original);
+            EXPECT_EQ(d->doc.UnsavedParts(), TParts{});
+        }
+    }
+}
+
 TEST_F(Document, ImportFailuresTellTheUser)
 {
     TOpenDocument good;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -342,5 +343,132 @@ TEST(SurveyFileElements, LogStationHashesAsTheElementItWrites)
         TJson element = TJson::object();
         stations[n].WriteJson(element);
         EXPECT_EQ(stations[n].JsonHash(), std::hash<TJson>{}(element)) << "station " << n << ": " << element.dump();
+    }
+}
+
+namespace {
+
+// Raw stations of every kind a survey holds: without a packet, an unfinished
+// and a finished measurement, with manual angles and offsets, read from a
+// file, with the odd numbers a file can carry, and with numbers that are not
+// finite, which a file cannot (its load refuses them).
+constexpr const char* NotFiniteLabel = "not finite";
+
+std::vector<std::pair<std::string, TRawStation>> RawStationsOfEveryKind()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<std::string, TRawStation>> stations;
+    stations.emplace_back("no packet", TRawStation());
+    qvsim::TSimGyro unfinished;
+    unfinished.type = 'n';
+    unfinished.flipCount = 1;
+    stations.emplace_back("unfinished", TRawStation(3, ModelOf(unfinished)));
+    qvsim::TSimGyro finished;
+    finished.station = 4;
+    finished.timestamp = 1712345678;
+    TRawStation measured(4, ModelOf(finished));
+    measured.SetDepthAndCourseLength(1234.5, 30.125);
+    measured.SetAngles(0.7123, 1.1, 2.25, 5.9);
+    measured.SetAccelComponents(0.125, -0.98765, 1.0);
+    measured.SetGyroFromTotal(1.5e-5, -2.25e-5, 7.3e-5);
+    measured.SetTemperatureAndFit(61.37, 3.2e-9);
+    measured.SetMeasurementTime(95);
+    measured.SetMaxFlipCount(8);
+    stations.emplace_back("finished", measured);
+    TRawStation overridden = measured;
+    overridden.SetManualAzimuth(0.5);
+    overridden.SetManualInclination(0.25);
+    overridden.SetOffsets(0.001, -0.0025, 1e-7);
+    stations.emplace_back("manual angles and offsets", overridden);
+    stations.emplace_back("read from a file", TRawStation(SavedRawElement(), 17));
+    TRawStation odd = measured;
+    odd.SetDepthAndCourseLength(-0.0, 1e300);
+    odd.SetAngles(1e-320, -1e300, 1e300, 4.9e-324);
+    odd.SetManualAzimuth(-1e-300);
+    odd.SetAccelComponents(-1e-300, -0.0, 1e-320);
+    odd.SetGyro({1.0, 2.0, -0.0});
+    odd.SetTemperatureAndFit(-273.15, 1.7976931348623157e308);
+    odd.SetMeasurementTime(std::numeric_limits<std::int32_t>::min());
+    odd.SetMaxFlipCount(-1);
+    odd.SetTimestamp(std::numeric_limits<std::int32_t>::min());
+    odd.SetTimeOffset(std::numeric_limits<std::int32_t>::max());
+    odd.SetIndex(4294967295u);
+    odd.SetStationNumber(-5);
+    stations.emplace_back("odd numbers", odd);
+    TRawStation notFinite = measured;
+    notFinite.SetDepthAndCourseLength(nan, inf);
+    notFinite.SetAngles(-inf, nan, inf, 0.0);
+    notFinite.SetAccelComponents(nan, -inf, 1.0);
+    notFinite.SetGyroFromTotal(1.0, 2.0, 1.0);
+    notFinite.SetTemperatureAndFit(nan, -inf);
+    stations.emplace_back(NotFiniteLabel, notFinite);
+    return stations;
+}
+
+TJson WrittenElement(const TRawStation& station)
+{
+    TJson element = TJson::object();
+    station.WriteJson(element);
+    return element;
+}
+
+}  // namespace
+
+// A raw station hashes from memory as the save hashes the element it writes
+// and as a load hashes that element of the file: the close question compares
+// the two, so a document just saved or opened has nothing unsaved.
+TEST(SurveyFileElements, RawStationHashesAsTheFileHoldsIt)
+{
+    for (const auto& [label, station] : RawStationsOfEveryKind()) {
+        SCOPED_TRACE(label);
+        const TJson element = WrittenElement(station);
+        EXPECT_EQ(station.JsonHash(), std::hash<TJson>{}(element)) << element.dump();
+        if (label == NotFiniteLabel) continue;
+
+        TJson document = TJson::object();
+        document["Raw Stations"] = TJson::array({element});
+        TSurveyFileContents contents;
+        std::string error;
+        ASSERT_EQ(TSurveyFileReader::Read(TSurveyFile::Text(document), contents, error), TSurveyFile::EParse::Done)
+            << error;
+        ASSERT_TRUE(contents.rawStations.has_value());
+        ASSERT_EQ(contents.rawStationHashes.size(), 1u);
+        EXPECT_EQ(contents.rawStationHashes[0], station.JsonHash()) << "on load";
+        ASSERT_EQ(contents.rawStations->size(), 1u);
+        ASSERT_EQ(contents.rawStations->front().size(), 1u);
+        const TRawStation& loaded = contents.rawStations->front().begin()->second;
+        EXPECT_EQ(loaded.JsonHash(), std::hash<TJson>{}(WrittenElement(loaded))) << "loaded";
+    }
+}
+
+// Whatever the station, a change to any one of its members changes its hash,
+// to the hash of the element it then writes.
+TEST(SurveyFileElements, RawStationHashFollowsEveryMember)
+{
+    const std::vector<TRawStationEdit> edits = RawStationMemberEdits();
+    std::vector<std::string> members;
+    const TJson any = WrittenElement(TRawStation());
+    for (const auto& [key, value] : any.items()) members.push_back(key);
+    std::vector<std::string> edited;
+    for (const TRawStationEdit& e : edits) edited.push_back(e.member);
+    std::sort(members.begin(), members.end());
+    std::sort(edited.begin(), edited.end());
+    EXPECT_EQ(edited, members) << "one edit a member";
+
+    for (const auto& [label, station] : RawStationsOfEveryKind()) {
+        const TJson before = WrittenElement(station);
+        for (const TRawStationEdit& e : edits) {
+            SCOPED_TRACE(label + ", " + e.member);
+            TRawStation changed = station;
+            e.edit(changed);
+            const TJson after = WrittenElement(changed);
+            std::vector<std::string> differing;
+            for (const auto& [key, value] : after.items())
+                if (!before.contains(key) || before[key].dump() != value.dump()) differing.push_back(key);
+            EXPECT_EQ(differing, std::vector<std::string>{e.member}) << after.dump();
+            EXPECT_NE(changed.JsonHash(), station.JsonHash());
+            EXPECT_EQ(changed.JsonHash(), std::hash<TJson>{}(after));
+        }
     }
 }
