@@ -55,6 +55,22 @@ function(qv_add_test)
   endif()
 endfunction()
 
+# qv_add_test_library(<name> [GUI] SOURCES ... LIBS ...): helpers that several test
+# programs share, compiled once and as the test programs are.
+function(qv_add_test_library name)
+  cmake_parse_arguments(L "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_link_libraries(${name} PUBLIC ${L_LIBS} qvtestsupport GTest::gmock)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  if(L_GUI)
+    target_link_libraries(${name} PUBLIC qvgui Qt6::Test)
+    qv_precompile(${name} TEST GUI)
+  else()
+    qv_precompile(${name} TEST)
+  endif()
+endfunction()
+
 # Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
 function(qv_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
