@@ -1451,6 +1451,7 @@ TEST_F(OperatorDecisions, AddAllKeepsTheStationTheOperatorChoseWithItsComment)
     EXPECT_EQ(station.GetComment(), "casing shoe");
     SaveArtefact(*window, "add-all-keeps-chosen");
 
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->WirelineSurveyBtn->isEnabled(); }));
     dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
     TQVTool& tool = window->Presenter()->GetTool();
@@ -1476,6 +1477,7 @@ TEST_F(OperatorDecisions, ANewSurveyUnderAnotherNameAsksWhetherToClearTheSurveyD
         if (HasFatalFailure()) return;
     }
     TQVTool& tool = window->Presenter()->GetTool();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->WirelineSurveyBtn->isEnabled(); }));
     dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] {
@@ -1519,8 +1521,11 @@ TEST_F(OperatorDecisions, ANewSurveyUnderAnotherNameAsksWhetherToClearTheSurveyD
     EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(file) && StoredStationNumbers(file).size() == 1; }))
         << (fs::exists(file) ? ::testing::PrintToString(StoredStationNumbers(file)) : "no file");
     EXPECT_EQ(StoredStationNumbers(Document("Newcomer Well.qvd")), NumbersFromTo(1, 2));
+    // The survey button comes back with the presenter's next refresh, which
+    // may follow the measurement button's on a loaded machine.
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return !tool.IsWirelineMeasurementRunning() && window->SurveyActionsPage->WirelineMeasurementBtn->isEnabled();
+        return !tool.IsWirelineMeasurementRunning() && window->SurveyActionsPage->WirelineMeasurementBtn->isEnabled() &&
+               window->SurveyActionsPage->WirelineSurveyBtn->isEnabled();
     }));
 
     dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
