@@ -754,16 +754,36 @@ TEST_F(Document, ImportFailuresTellTheUser)
     }
 }
 
+// A reading of the Add All tables, one packet of a measurement: 'n'
+// unfinished, 'N' final; transient 0x08: aborted for motion.
+struct TAddAllReading {
+    char type;
+    std::uint16_t flips;
+    std::uint8_t transient = 0;
+};
+
+// The readings as raw stations 1.. at `depth`, in order; the last number.
+std::uint16_t AddReadings(TOpenDocument& d, const std::vector<TAddAllReading>& readings, double depth)
+{
+    std::uint16_t number = 0;
+    for (const TAddAllReading& r : readings) {
+        qvsim::TSimGyro gyro;
+        gyro.type = r.type;
+        gyro.station = ++number;
+        gyro.flipCount = r.flips;
+        gyro.resultFlipCount = r.flips;
+        gyro.transient = r.transient;
+        d.doc.AddRawStation(ModelOf(gyro), 0, depth);
+    }
+    return number;
+}
+
 // Add All, depth by depth: the last finished reading, else the newest; a
 // station the log holds stays unless it is unfinished and a finished reading
 // is there. Readings are packets of one measurement: 'n' unfinished, 'N' final.
 TEST_F(Document, AddAllTakesEachDepthsMostCompleteReading)
 {
-    struct TReading {
-        char type;
-        std::uint16_t flips;
-        std::uint8_t transient = 0;  // 0x08: aborted for motion
-    };
+    using TReading = TAddAllReading;
     struct TCase {
         const char* what;
         std::vector<TReading> readings;  // raw stations 1.. at 90 m, in this order
@@ -782,16 +802,7 @@ TEST_F(Document, AddAllTakesEachDepthsMostCompleteReading)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         TOpenDocument d;
-        std::uint16_t number = 0;
-        for (const TReading& r : c.readings) {
-            qvsim::TSimGyro gyro;
-            gyro.type = r.type;
-            gyro.station = ++number;
-            gyro.flipCount = r.flips;
-            gyro.resultFlipCount = r.flips;
-            gyro.transient = r.transient;
-            d.doc.AddRawStation(ModelOf(gyro), 0, 90.0);
-        }
+        AddReadings(d, c.readings, 90.0);
         if (c.inLog) {
             ASSERT_TRUE(d.doc.AddStationToSurveyLog(c.inLog));
             ASSERT_TRUE(d.Raw().RemoveStation(c.inLog));
@@ -812,10 +823,7 @@ TEST_F(Document, AddAllTakesEachDepthsMostCompleteReading)
 // azimuth. A second depth (30 m) the log lacks is always filled.
 TEST_F(Document, AddAllKeepsWhatTheLogHoldsUnlessAFinishedReadingSupersedesAnUnfinishedOne)
 {
-    struct TReading {
-        char type;
-        std::uint16_t flips;
-    };
+    using TReading = TAddAllReading;
     struct TCase {
         const char* what;
         std::vector<TReading> readings;  // raw stations 1.. at 20 m, in this order
@@ -835,15 +843,7 @@ TEST_F(Document, AddAllKeepsWhatTheLogHoldsUnlessAFinishedReadingSupersedesAnUnf
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         TOpenDocument d;
-        std::uint16_t number = 0;
-        for (const TReading& r : c.readings) {
-            qvsim::TSimGyro gyro;
-            gyro.type = r.type;
-            gyro.station = ++number;
-            gyro.flipCount = r.flips;
-            gyro.resultFlipCount = r.flips;
-            d.doc.AddRawStation(ModelOf(gyro), 0, 20.0);
-        }
+        std::uint16_t number = AddReadings(d, c.readings, 20.0);
         qvsim::TSimGyro deeper;
         deeper.station = ++number;
         d.doc.AddRawStation(ModelOf(deeper), 0, 30.0);

@@ -154,6 +154,14 @@ void Click(QWidget* widget)
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+// The station numbers of a survey log grid, below its header and tie-in rows.
+std::vector<std::string> LogStationNumbers(const TDataGrid& log)
+{
+    std::vector<std::string> numbers;
+    for (int row = 2; row < log.RowCount(); ++row) numbers.push_back(log.Cell(0, row));
+    return numbers;
+}
+
 // Clicks into the edit, selects what it holds and types over it.
 void Type(QLineEdit* edit, const QString& text)
 {
@@ -1028,11 +1036,7 @@ TEST_F(OperatorDay, AddAllTakesEachDepthsMostCompleteReadingAndKeepsAFinishedOne
     ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
     TDataGrid& log = *window->SurveyLogPage->SurveyLogStringGrid;
     // Header, tie-in and a row a depth: the finished readings, each once.
-    const auto logNumbers = [&] {
-        std::vector<std::string> numbers;
-        for (int row = 2; row < log.RowCount(); ++row) numbers.push_back(log.Cell(0, row));
-        return numbers;
-    };
+    const auto logNumbers = [&] { return LogStationNumbers(log); };
     EXPECT_TRUE(Serve(dispatcher, [&] {
         return logNumbers() == std::vector<std::string>{finished90, finished120};
     })) << ::testing::PrintToString(logNumbers()) << " unfinished at 90 m: " << ::testing::PrintToString(unfinished90);
@@ -1433,11 +1437,7 @@ TEST_F(OperatorDecisions, AddAllKeepsTheStationTheOperatorChoseWithItsComment)
     ClickMenuPath(dispatcher, window->RawDataPage->RawDataPopupMenu, {QStringLiteral("Add All To Survey")});
     ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
     TDataGrid& log = *window->SurveyLogPage->SurveyLogStringGrid;
-    const auto logNumbers = [&] {
-        std::vector<std::string> numbers;
-        for (int row = 2; row < log.RowCount(); ++row) numbers.push_back(log.Cell(0, row));
-        return numbers;
-    };
+    const auto logNumbers = [&] { return LogStationNumbers(log); };
     EXPECT_TRUE(Serve(dispatcher, [&] {
         return logNumbers() == std::vector<std::string>{"1", "2"};
     })) << ::testing::PrintToString(logNumbers());

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <initializer_list>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,19 @@ public:
 private:
     pid_t pid_;
 };
+
+// SIGTERM to each process, then each must end with exit status 0.
+void TerminateAndExpectCleanExits(std::initializer_list<std::pair<pid_t, TReapOrKill*>> processes)
+{
+    for (const auto& process : processes) ASSERT_EQ(::kill(process.first, SIGTERM), 0);
+    for (const auto& process : processes) {
+        int status = -1;
+        TReapOrKill* const reaper = process.second;
+        ASSERT_TRUE(WaitUntil([&] { return reaper->Ended(status); })) << process.first;
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
 
 // The operator program (operator/SurveyProgramOperator.cpp) started with
 // `arguments` and `environment`, its standard output into `said`.
@@ -326,13 +341,8 @@ TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderName
     EXPECT_NE(shown.find("(process " + std::to_string(first) + "):"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("overwrite"), std::string::npos) << shown;
 
-    for (const pid_t pid : {second, first}) ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    for (TReapOrKill* process : {&secondProcess, &firstProcess}) {
-        int status = -1;
-        ASSERT_TRUE(WaitUntil([&] { return process->Ended(status); }));
-        EXPECT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    TerminateAndExpectCleanExits({{second, &secondProcess}, {first, &firstProcess}});
+    if (HasFatalFailure()) return;
     // Neither wrote the file (the first still waits for its answer to the
     // overwrite question), and no lock stays behind.
     EXPECT_EQ(ReadFileBytes(file), survey);
@@ -391,12 +401,7 @@ TEST(SurveyProgram, SavingOverTheFileAnotherInstanceSurveysIntoIsRefused)
                std::string::npos;
     })) << LogsText(where.logs, "#Software.txt");
 
-    for (const pid_t pid : {second, first}) ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    for (TReapOrKill* process : {&secondProcess, &firstProcess}) {
-        int status = -1;
-        ASSERT_TRUE(WaitUntil([&] { return process->Ended(status); }));
-        EXPECT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    TerminateAndExpectCleanExits({{second, &secondProcess}, {first, &firstProcess}});
+    if (HasFatalFailure()) return;
     EXPECT_EQ(FilesLeft(where.run), std::vector<std::string>{});
 }
