@@ -13,9 +13,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
-#include <initializer_list>
 #include <thread>
 #include <utility>
 #include <vector>
