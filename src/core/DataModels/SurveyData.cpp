@@ -552,6 +552,17 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     bool reprocessed = false;
     std::size_t skipped = 0;
     bool allSkipped = false;
+    // Replacing is reading the file into an emptied document: what it holds
+    // is on disk, and the stations computed again count against the file's
+    // (the stamp comes first, so their computing is not taken as saved).
+    const std::uint64_t replaceStamp = NextChangeStamp();
+    std::size_t fileRawStations = 0;
+    if (replace) {
+        TSurveyFileContents read;
+        read.rest = std::move(document);
+        fileRawStations = RawStationsDigest(read);
+        document = std::move(read.rest);
+    }
     {
         const TQVCalibration::TTemporaryScope swap(calibration_, document);
         calibrationTaken = swap.Taken();
@@ -595,6 +606,12 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     }
     if (!reprocessed)
         return ImportFailed("Could not reprocess all raw stations.", "Could Not Reprocess Stations");
+    if (replace) {
+        TContentDigest digest;
+        digest.rawStations = fileRawStations;
+        DigestBesideRawStations(digest);
+        SetOnDisk(digest, replaceStamp);
+    }
     return true;
 }
 
