@@ -9,6 +9,7 @@
 #include "core/Logging/LogFile.h"
 #include "platform/Clock.h"
 #include "platform/QueuedUiDispatcher.h"
+#include "platform/UiServices.h"
 
 TCloseRetry::TCloseRetry(QObject& context, const char* source) : context_(context), source_(source) {}
 

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Settings/SurveySettings.h"
 #include "gui/Forms/SurveyLogsView.h"
 #include "gui/Presenters/SurveyDataPresenter.h"
 #include "gui/QtPlatform/ReportPreview.h"
@@ -173,8 +174,8 @@ TEST_F(WindowsOnTheScreen, TheQueryWindowsTextStandsWholeOnItsBar)
 {
     s.survey.settings.GetSurveySettings().SetSearchWindow(10, 10);
     TSettings dialog(nullptr, s.survey.settings);
-    dialog.SetPageIndex(TSettings::MemoryPage);
     dialog.show();
+    dialog.SetPageIndex(TSettings::MemoryPage);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QApplication::processEvents();
     EXPECT_TRUE(ScreenArea().contains(dialog.frameGeometry()));

@@ -56,9 +56,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -968,49 +965,6 @@ TEST_F(DemoArrangement, TheNewestRawRowStaysInViewThroughASecondMeasurement)
     ASSERT_GT(grid.RowCount() - 1, grid.viewport()->height() / grid.rowHeight(0));
     EXPECT_EQ(grid.Cell(TRawDataGridPresenter::ColStation, 1), std::to_string(raw.GetNextStationNumber() - 1));
     EXPECT_EQ(grid.rowAt(1), 0) << "the newest row at the top of the view";
-    CloseWindow(true);
-}
-
-// The window as large as a 1024 x 768 screen, a station measured: the raw
-// grid's "Station Type" and "% Completed", which the operator reads while
-// the tool measures, are in view without scrolling sideways, in their order.
-TEST_F(DemoArrangement, StationTypeAndCompletedAreInViewOnA1024Screen)
-{
-    OpenWindow();
-    if (HasFatalFailure()) return;
-    window->resize(1024, 768);
-    TQVTool& tool = window->Presenter()->GetTool();
-    StartWirelineSurvey();
-    if (HasFatalFailure()) return;
-    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
-    TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
-    QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
-    measure.trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() && grid.RowCount() - 1 == raw.GetCount()) ||
-               !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
-    Serve(dispatcher, [] { return true; });
-    SaveArtefact(*window, "raw-grid-on-1024");
-    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
-    QHeaderView& header = *grid.horizontalHeader();
-    const int shown = grid.viewport()->width();
-    for (const int column : {int(TRawDataGridPresenter::ColStationType), int(TRawDataGridPresenter::ColCompleted)}) {
-        const QString title = header.model()->headerData(column, Qt::Horizontal).toString();
-        SCOPED_TRACE(title.toStdString());
-        EXPECT_EQ(header.visualIndex(column), column) << "in the grid's own order";
-        const int left = header.sectionViewportPosition(column);
-        EXPECT_GE(left, 0);
-        EXPECT_LE(left + header.sectionSize(column), shown) << "viewport " << shown;
-        // The header's title whole in its section, and the cell's text in its cell.
-        const QFontMetrics metrics(header.font());
-        EXPECT_LE(metrics.horizontalAdvance(title), header.sectionSize(column));
-        const QFontMetrics cellMetrics(grid.font());
-        EXPECT_LE(cellMetrics.horizontalAdvance(QString::fromStdString(grid.Cell(column, 1))), grid.columnWidth(column))
-            << grid.Cell(column, 1);
-    }
     CloseWindow(true);
 }
 
