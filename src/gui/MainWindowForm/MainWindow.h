@@ -17,7 +17,6 @@
 #include "gui/MainPresenter/MainPresenter.h"
 #include "gui/MainWindowForm/HandBackLog.h"
 #include "gui/MainWindowForm/Pages/PageWidgets.h"
-#include "gui/QtPlatform/CloseRetry.h"
 
 class QSocketNotifier;
 class QTabWidget;
@@ -54,6 +53,8 @@ public:
     static constexpr int LargestFontSize = 18;
     static constexpr int DataTimerMs = 100;
     static constexpr int CloseWaitMs = 50;
+    // A close that must wait for a dialog shown for a worker looks again after this long.
+    static constexpr int CloseRetryMs = 20;
     static constexpr const char* CloseQuestion =
         "Are you sure you want to close this application? Click 'Ok' to close the application or 'Cancel' to "
         "continue using it.";
@@ -115,7 +116,7 @@ public:
     // QApplication::exec). Deeper, a call of the window's presenters is still
     // on the stack (a dialog's loop, also one just dismissed), and
     // CloseWithoutQuestion waits until it has returned. Unset, it does not ask.
-    void SetOwnLoopLevel(int level) { CloseRetry.SetOwnLoopLevel(level); }
+    void SetOwnLoopLevel(int level) { OwnLoopLevel = level; }
     void StopActionBtnClick();
     int FormFontSize() const { return FontSize; }
     const TLogRateLimit& HandBackLogLimit() const { return HandBackLog.Limit(); }
@@ -183,5 +184,5 @@ private:
     std::function<void()> ClosedHandler;
     bool Closing = false;
     bool CloseAsked = false;
-    TCloseRetry CloseRetry{*this, LogSource};
+    int OwnLoopLevel = std::numeric_limits<int>::max();
 };
