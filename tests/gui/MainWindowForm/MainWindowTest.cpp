@@ -85,6 +85,7 @@
 #include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/MainWindowForm/ProgramEntry.h"
 #include "gui/Presenters/MemoryGridPresenter.h"
+#include "gui/QtPlatform/CloseRetry.h"
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
 #include "gui/Presenters/RawDataGridPresenter.h"
@@ -484,6 +485,43 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWaitsUntilAPresentersCallInALoopOfIts
     // Once the call has returned, the close goes through without a question.
     EXPECT_TRUE(Serve(dispatcher, [&] { return window.Presenter() == nullptr; }));
     EXPECT_FALSE(window.isVisible());
+}
+
+// A call that does not return while the signal's close waits for it: once
+// the close has waited its limit on the clock it gives up with a line in the
+// log, tries no more, and the window stays whole; a later close goes through.
+TEST_F(MainWindowOnSimulator, ASignalsCloseHeldPastItsLimitGivesUpWithALogLine)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
+    const std::string givenUp = "Close Given Up: a dialog or a call still held it after 10000 ms";
+    {
+        qvp::TManualClock clock{qvp::Clock().TickMs()};
+        qvp::TClockOverride useClock{clock};
+        QEventLoop presentersCall;
+        QTimer::singleShot(0, &presentersCall, [&] {
+            window.CloseWithoutQuestion();
+            clock.Advance(TCloseRetry::GiveUpMs);
+            // The retry comes while the call is still in its loop.
+            EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count(givenUp) == 1; })) << software.Text();
+            presentersCall.quit();
+        });
+        presentersCall.exec();
+    }
+    EXPECT_NE(window.Presenter(), nullptr);
+    EXPECT_TRUE(window.isVisible());
+    // No retry left behind: the window stays open while served.
+    QTimer settle;
+    settle.start(5 * TCloseRetry::RetryMs);
+    int ticks = 0;
+    QObject::connect(&settle, &QTimer::timeout, [&] { ++ticks; });
+    ASSERT_TRUE(Serve(dispatcher, [&] { return ticks >= 2; }));
+    EXPECT_NE(window.Presenter(), nullptr);
+    EXPECT_EQ(software.Count(givenUp), 1u);
+    window.CloseWithoutQuestion();
+    EXPECT_EQ(window.Presenter(), nullptr);
 }
 
 TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindow)
