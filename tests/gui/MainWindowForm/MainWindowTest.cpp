@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QAnimationDriver>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -664,16 +665,34 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
     ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     // Start-up is over once the data timer keeps to the clock's pace.
     ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
-    auto* clock = window.findChild<QLabel*>("CurrentTimeLabel");
-    ASSERT_NE(clock, nullptr);
+    auto* clockLabel = window.findChild<QLabel*>("CurrentTimeLabel");
+    ASSERT_NE(clockLabel, nullptr);
+    const auto timeOfDay = [](std::int64_t unixSeconds) {
+        return QDateTime::fromSecsSinceEpoch(unixSeconds).time().toString("hh:mm:ss");
+    };
 
-    // Two turns of the clock: whatever else ticks while nothing happens wakes
-    // the program for nothing.
+    // From here the seconds turn only when the test says so, at a whole
+    // second of a known time.
+    qvp::TManualClock clock{qvp::Clock().TickMs()};
+    qvp::TClockOverride useClock{clock};
+    const std::int64_t start = qvp::UnixNow() + 3600;
+    clock.SetUnixSeconds(start);
     TTimerEvents timers;
     qApp->installEventFilter(&timers);
-    for (int turn = 0; turn < 2; ++turn) {
-        const QString shown = clock->text();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return clock->text() != shown; }));
+    // While the clock stands the shown second stands, ticks or not.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return timers.received["QTimer DataTimer"] >= 2; }));
+    qApp->removeEventFilter(&timers);
+    EXPECT_EQ(clockLabel->text(), timeOfDay(start));
+
+    // Two turns of the clock: one tick each turns the shown second; whatever
+    // else ticks meanwhile wakes the program for nothing.
+    timers.received.clear();
+    timers.animations = nullptr;
+    qApp->installEventFilter(&timers);
+    for (int turn = 1; turn <= 2; ++turn) {
+        clock.Advance(1000);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return clockLabel->text() == timeOfDay(start + turn); }))
+            << clockLabel->text().toStdString();
     }
     qApp->removeEventFilter(&timers);
     std::map<std::string, int> others = timers.received;
@@ -687,10 +706,7 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
         EXPECT_TRUE(Serve(dispatcher, [&] { return !timers.animations || !timers.animations->isRunning(); }))
             << "an animation runs on while the program is idle";
     }
-    // A tick a turn of the clock, and at most one more a turn where the
-    // wall clock had not quite turned when it came.
-    EXPECT_GE(dataTimer, 1);
-    EXPECT_LE(dataTimer, 4);
+    EXPECT_EQ(dataTimer, 2);
     for (const auto& [receiver, count] : others) ADD_FAILURE() << receiver << ": " << count << " timer events";
     QTimer& toolTimer = *window.Presenter()->ThreadPresenter().Timer();
     EXPECT_FALSE(toolTimer.isActive());
