@@ -40,6 +40,9 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QImage>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QRegion>
@@ -1019,6 +1022,79 @@ TEST_F(DemoArrangement, TheNewestRawRowStaysInViewThroughASecondMeasurement)
     ASSERT_GT(grid.RowCount() - 1, grid.viewport()->height() / grid.rowHeight(0));
     EXPECT_EQ(grid.Cell(TRawDataGridPresenter::ColStation, 1), std::to_string(raw.GetNextStationNumber() - 1));
     EXPECT_EQ(grid.rowAt(1), 0) << "the newest row at the top of the view";
+    CloseWindow(true);
+}
+
+// The window as large as a 1024 x 768 screen, a station measured: the raw
+// grid's "Station Type" and "% Completed", which the operator reads while
+// the tool measures, are in view without scrolling sideways, in their order,
+// their titles drawn whole in their header sections.
+TEST_F(DemoArrangement, StationTypeAndCompletedAreInViewOnA1024Screen)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    window->resize(1024, 768);
+    TQVTool& tool = window->Presenter()->GetTool();
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
+    QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
+    measure.trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() && grid.RowCount() - 1 == raw.GetCount()) ||
+               !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    Serve(dispatcher, [] { return true; });
+    ASSERT_EQ(window->size(), QSize(1024, 768));
+    SaveArtefact(*window, "raw-grid-on-1024");
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    QHeaderView& header = *grid.horizontalHeader();
+    const QImage titles = header.grab().toImage();
+    const int shown = grid.viewport()->width();
+    const QFontMetrics metrics(header.font());
+    for (const int column : {int(TRawDataGridPresenter::ColStationType), int(TRawDataGridPresenter::ColCompleted)}) {
+        const QString title = header.model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_EQ(header.visualIndex(column), column) << "in the grid's own order";
+        const int left = header.sectionViewportPosition(column);
+        const int width = header.sectionSize(column);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + width, shown) << "viewport " << shown;
+        if (left < 0 || left + width > titles.width()) continue;
+        // Each word of the title fits its section, and the cell's text its cell.
+        for (const QString& word : title.split(' '))
+            EXPECT_LE(metrics.horizontalAdvance(word), width) << word.toStdString();
+        const QFontMetrics cellMetrics(grid.font());
+        EXPECT_LE(cellMetrics.horizontalAdvance(QString::fromStdString(grid.Cell(column, 1))), grid.columnWidth(column))
+            << grid.Cell(column, 1);
+        // The title's dark text as drawn: clear of the section's edges (text
+        // cut by them would reach them), in one or two lines.
+        QRect ink;
+        std::vector<bool> inkRows(static_cast<std::size_t>(titles.height()), false);
+        for (int y = 0; y < titles.height(); ++y)
+            for (int x = left; x < left + width; ++x)
+                if (qGray(titles.pixel(x, y)) < 100) {
+                    ink |= QRect(x, y, 1, 1);
+                    inkRows[static_cast<std::size_t>(y)] = true;
+                }
+        ASSERT_FALSE(ink.isEmpty()) << "no title drawn";
+        EXPECT_GT(ink.left(), left + 1);
+        EXPECT_LT(ink.right(), left + width - 2);
+        EXPECT_GT(ink.top(), 0);
+        EXPECT_LT(ink.bottom(), titles.height() - 2);
+        int lines = 0;
+        for (std::size_t y = 0; y < inkRows.size(); ++y)
+            if (inkRows[y] && (y == 0 || !inkRows[y - 1])) ++lines;
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, 2);
+    }
+    // A smaller screen, for a person to look at: the grid scrolls sideways there.
+    window->resize(800, 600);
+    Serve(dispatcher, [] { return true; });
+    SaveArtefact(*window, "raw-grid-on-800");
     CloseWindow(true);
 }
 
