@@ -929,6 +929,24 @@ protected:
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     }
+    // "Start Measurement" once it is offered, served until the tool has
+    // stopped measuring and the raw grid has a row for every station.
+    void MeasureAStation()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+        TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
+        QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
+        const std::int32_t before = raw.GetCount();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
+        measure.trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (raw.GetCount() > before && !tool.IsWirelineMeasurementRunning() &&
+                    grid.RowCount() - 1 == raw.GetCount()) ||
+                   !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    }
     // Closes as the operator does; a surveying tool is not reset.
     void CloseWindow(bool surveying)
     {
@@ -996,25 +1014,15 @@ TEST_F(DemoArrangement, TheNewestRawRowStaysInViewThroughASecondMeasurement)
     OpenWindow();
     if (HasFatalFailure()) return;
     window->resize(800, 600);
-    TQVTool& tool = window->Presenter()->GetTool();
     StartWirelineSurvey();
     if (HasFatalFailure()) return;
 
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
     TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
-    QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
-    std::int32_t before = 0;
     for (int measurement = 0; measurement < 2; ++measurement) {
         SCOPED_TRACE(measurement);
-        ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
-        measure.trigger();
-        ASSERT_TRUE(Serve(dispatcher, [&] {
-            return (raw.GetCount() > before && !tool.IsWirelineMeasurementRunning() &&
-                    grid.RowCount() - 1 == raw.GetCount()) ||
-                   !failures.Failed.empty();
-        })) << software.Text();
-        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
-        before = raw.GetCount();
+        MeasureAStation();
+        if (HasFatalFailure()) return;
     }
     Serve(dispatcher, [] { return true; });
     SaveArtefact(*window, "second-measurement-raw-grid");
@@ -1034,19 +1042,11 @@ TEST_F(DemoArrangement, StationTypeAndCompletedAreInViewOnA1024Screen)
     OpenWindow();
     if (HasFatalFailure()) return;
     window->resize(1024, 768);
-    TQVTool& tool = window->Presenter()->GetTool();
     StartWirelineSurvey();
     if (HasFatalFailure()) return;
-    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    MeasureAStation();
+    if (HasFatalFailure()) return;
     TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
-    QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
-    measure.trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (raw.GetCount() > 0 && !tool.IsWirelineMeasurementRunning() && grid.RowCount() - 1 == raw.GetCount()) ||
-               !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     Serve(dispatcher, [] { return true; });
     ASSERT_EQ(window->size(), QSize(1024, 768));
     SaveArtefact(*window, "raw-grid-on-1024");
