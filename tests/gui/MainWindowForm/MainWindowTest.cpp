@@ -752,7 +752,10 @@ TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothi
     window.DataTimer->stop();
     auto* clock = window.findChild<QLabel*>("CurrentTimeLabel");
     ASSERT_NE(clock, nullptr);
-    const auto second = [] { return QTime::currentTime().toString("hh:mm:ss"); };
+    // The second on the program's clock, which the clock label shows.
+    const auto second = [] {
+        return QDateTime::fromMSecsSinceEpoch(qvp::Clock().UnixMilliseconds()).time().toString("hh:mm:ss");
+    };
     // What start-up asked of the window is done: two turns of the clock served.
     for (int turn = 0; turn < 2; ++turn) {
         const QString now = second();
