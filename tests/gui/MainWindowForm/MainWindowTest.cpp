@@ -499,6 +499,8 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseHeldPastItsLimitGivesUpWithALogLine)
     dialogs.Press(qvp::answer::No);
     TMainWindow window(Options());
     window.show();
+    // Connected first: the auto-connect's question is answered on the running clock.
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
     const std::string givenUp = "Close Given Up: a dialog or a call still held it after 10000 ms";
     {
