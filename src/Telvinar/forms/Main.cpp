@@ -359,10 +359,11 @@ bool TMain::DialogsGone()
     // close again once the call has returned.
     if (!Dismisser) Dismisser = std::make_unique<TDialogDismisser>();
     const bool dialogs = TDialogDismisser::DismissOpenDialogs();
-    auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
-    const bool inCall = (queued && queued->IsRunningCall()) || QThread::currentThread()->loopLevel() > OwnLoopLevel;
-    if (!dialogs && !inCall && !QApplication::activeModalWidget()) return true;
-    QTimer::singleShot(CloseRetryMs, this, [this] { close(); });
+    if (!dialogs && !CloseRetry.InCall() && !QApplication::activeModalWidget()) {
+        CloseRetry.Reset();
+        return true;
+    }
+    CloseRetry.Schedule(MainPresenter ? &MainPresenter->SoftwareLog() : nullptr, [this] { close(); });
     return false;
 }
 

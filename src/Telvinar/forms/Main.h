@@ -10,6 +10,8 @@
 
 #include <QMainWindow>
 
+#include "gui/QtPlatform/CloseRetry.h"
+
 class QAction;
 class QLabel;
 class QListWidget;
@@ -43,8 +45,6 @@ public:
     static constexpr int VerticalBarLeft = 110;
     static constexpr int WirelineBarTop = 87;
     static constexpr int BoxFrame = 5;
-    // How soon a close put off by an open dialog is tried again.
-    static constexpr int CloseRetryMs = 20;
     static constexpr const char* Version = "1.0.7.0";
 
     // The program's form: the data folder from the environment, its logs,
@@ -68,7 +68,7 @@ public:
     // QApplication::exec). Deeper, a call of the presenters is still on the
     // stack (a dialog's loop, also one just dismissed), and a close waits
     // until it has returned. Unset, the close does not ask.
-    void SetOwnLoopLevel(int level) { OwnLoopLevel = level; }
+    void SetOwnLoopLevel(int level) { CloseRetry.SetOwnLoopLevel(level); }
 
     QWidget* ModemStatePanel;
     QLabel* StatusBarLabel;
@@ -134,7 +134,7 @@ private:
     // From the first close on: no dialog stays open, none opens.
     std::unique_ptr<TDialogDismisser> Dismisser;
     bool ShutDown = false;
-    int OwnLoopLevel = std::numeric_limits<int>::max();
+    TCloseRetry CloseRetry{*this, "MainForm"};
 };
 
 }  // namespace Telvinar

@@ -38,12 +38,6 @@ void TBackgroundSave::WaitForSaves()
     changed_.wait(lock, [&] { return covered_ >= wanted || !thread_.joinable(); });
 }
 
-std::uint64_t TBackgroundSave::SavesDone() const
-{
-    std::lock_guard lock(mutex_);
-    return saves_;
-}
-
 void TBackgroundSave::Run()
 {
     qvp::SetCurrentThreadName("SurveySave");
@@ -65,7 +59,6 @@ void TBackgroundSave::Run()
         }
         lock.lock();
         covered_ = covering;
-        ++saves_;
         changed_.notify_all();
         if (failure.empty()) continue;
         lock.unlock();

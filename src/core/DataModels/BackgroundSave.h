@@ -29,8 +29,6 @@ public:
     // Returns once every save requested before the call has ended. Not on
     // the saving thread.
     void WaitForSaves();
-    // Saves ended since the start (a folded request adds none).
-    std::uint64_t SavesDone() const;
 
 private:
     void Run();
@@ -43,7 +41,6 @@ private:
     // requests up to n.
     std::uint64_t requested_ = 0;
     std::uint64_t covered_ = 0;
-    std::uint64_t saves_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

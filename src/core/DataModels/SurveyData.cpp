@@ -475,6 +475,17 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     bool reprocessed = false;
     std::size_t skipped = 0;
     bool allSkipped = false;
+    // Replacing is reading the file into an emptied document: what it holds
+    // is on disk, and the stations computed again count against the file's
+    // (the stamp comes first, so their computing is not taken as saved).
+    const std::uint64_t replaceStamp = NextChangeStamp();
+    TDocumentDigest fileDigest;
+    if (replace) {
+        TSurveyFileContents read;
+        read.rest = std::move(document);
+        fileDigest.TakeReadRawStations(read);
+        document = std::move(read.rest);
+    }
     {
         const TQVCalibration::TTemporaryScope swap(calibration_, document);
         calibrationTaken = swap.Taken();
@@ -518,6 +529,10 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     }
     if (!reprocessed)
         return ImportFailed("Could not reprocess all raw stations.", "Could Not Reprocess Stations");
+    if (replace) {
+        fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
+        SetOnDisk(fileDigest, replaceStamp);
+    }
     TMXLock lock(documentLock_);
     NoteHeldSurvey();
     return true;

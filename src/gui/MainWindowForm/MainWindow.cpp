@@ -16,7 +16,6 @@
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -43,7 +42,6 @@
 #include "platform/DeviceWatcher.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
-#include "platform/QueuedUiDispatcher.h"
 #include "platform/SerialDevicePath.h"
 #include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
@@ -442,10 +440,8 @@ void TMainWindow::CloseWithoutQuestion()
     // A worker waiting in a dialog deep in this stack (the close would wait for
     // it, and it for us), or a presenter's call still in a nested loop (closing
     // would free it under its feet): stop, dismiss, try again once it returned.
-    auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
     QWidget* modal = QApplication::activeModalWidget();
-    const bool nested = QThread::currentThread()->loopLevel() > OwnLoopLevel;
-    if ((queued && queued->IsRunningCall()) || modal || nested) {
+    if (CloseRetry.InCall() || modal) {
         if (MainPresenter) MainPresenter->StatusPresenter().StopAction();
         if (modal) {
             modal->close();
@@ -453,9 +449,10 @@ void TMainWindow::CloseWithoutQuestion()
             auto* dialog = qobject_cast<QDialog*>(modal);
             if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
         }
-        QTimer::singleShot(CloseRetryMs, this, [this] { CloseWithoutQuestion(); });
+        CloseRetry.Schedule(SoftwareLog, [this] { CloseWithoutQuestion(); });
         return;
     }
+    CloseRetry.Reset();
     close();
 }
 

@@ -17,6 +17,7 @@
 #include "gui/MainPresenter/MainPresenter.h"
 #include "gui/MainWindowForm/HandBackLog.h"
 #include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/QtPlatform/CloseRetry.h"
 
 class QSocketNotifier;
 class QTabWidget;
@@ -53,8 +54,6 @@ public:
     static constexpr int LargestFontSize = 18;
     static constexpr int DataTimerMs = 100;
     static constexpr int CloseWaitMs = 50;
-    // A close that must wait for a dialog shown for a worker looks again after this long.
-    static constexpr int CloseRetryMs = 20;
     static constexpr const char* CloseQuestion =
         "Are you sure you want to close this application? Click 'Ok' to close the application or 'Cancel' to "
         "continue using it.";
@@ -116,7 +115,7 @@ public:
     // QApplication::exec). Deeper, a call of the window's presenters is still
     // on the stack (a dialog's loop, also one just dismissed), and
     // CloseWithoutQuestion waits until it has returned. Unset, it does not ask.
-    void SetOwnLoopLevel(int level) { OwnLoopLevel = level; }
+    void SetOwnLoopLevel(int level) { CloseRetry.SetOwnLoopLevel(level); }
     void StopActionBtnClick();
     int FormFontSize() const { return FontSize; }
     const TLogRateLimit& HandBackLogLimit() const { return HandBackLog.Limit(); }
@@ -184,5 +183,5 @@ private:
     std::function<void()> ClosedHandler;
     bool Closing = false;
     bool CloseAsked = false;
-    int OwnLoopLevel = std::numeric_limits<int>::max();
+    TCloseRetry CloseRetry{*this, LogSource};
 };

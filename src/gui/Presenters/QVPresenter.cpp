@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTime>
 
 #include "core/Tool/QVTool.h"
 #include "gui/Presenters/QVThreadPresenter.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ void Bind(QAction* action, const char* caption, TQVThreadPresenter& thread, void
     action->setText(QString::fromUtf8(caption));
     Bind(action, thread, queue);
 }
+
+// The local time of day at `unixMs` on the program's clock, the calendar
+// every time stamp follows: a test's clock turns the shown second, and with it
+// the refresh that waits for the next one.
+QTime ShownTimeOfDay(std::int64_t unixMs) { return QDateTime::fromMSecsSinceEpoch(unixMs).time(); }
 
 int TruncToInt(double value) { return static_cast<int>(std::trunc(value)); }
 
@@ -46,7 +53,11 @@ void TQVPresenter::AddTimers(QLabel* clockLabel, QLabel* surveyTimeLabel, QLabel
     Groups.push_back({clockLabel, surveyTimeLabel, measurementPanel, progressBar});
 }
 
-void TQVPresenter::Refresh() { RefreshAt(TQVState::UnixNow(), QTime::currentTime()); }
+void TQVPresenter::Refresh()
+{
+    const std::int64_t ms = qvp::Clock().UnixMilliseconds();
+    RefreshAt(ms / 1000, ShownTimeOfDay(ms));
+}
 
 int TQVPresenter::RefreshDelayMs(bool measuring, int msIntoSecond, int fastMs)
 {
@@ -59,10 +70,11 @@ int TQVPresenter::RefreshDelayMs(bool measuring, int msIntoSecond, int fastMs)
 int TQVPresenter::NextRefreshMs(int fastMs)
 {
     const bool measuring = Tool.IsWirelineMeasurementRunning() || Tool.IsMemoryMeasurementRunning();
-    return RefreshDelayMs(measuring, ShownMs >= 0 ? ShownMs : QTime::currentTime().msec(), fastMs);
+    return RefreshDelayMs(measuring, ShownMs >= 0 ? ShownMs : ShownTimeOfDay(qvp::Clock().UnixMilliseconds()).msec(),
+                          fastMs);
 }
 
-void TQVPresenter::RefreshAt(std::int64_t now) { RefreshAt(now, QTime::currentTime()); }
+void TQVPresenter::RefreshAt(std::int64_t now) { RefreshAt(now, ShownTimeOfDay(qvp::Clock().UnixMilliseconds())); }
 
 void TQVPresenter::RefreshAt(std::int64_t now, const QTime& shownTime)
 {

@@ -118,6 +118,9 @@ constexpr TRawDataColumn RawDataColumns[] = {
      },
      .Colour = RawDataRateErrorColour},
 };
+// Pixels between one column's widest text and the next column.
+constexpr int RawColumnMargin = 2;
+
 static_assert(std::size(RawDataColumns) == TRawDataGridPresenter::ColumnCount && InTableOrder(RawDataColumns));
 
 }  // namespace
@@ -127,6 +130,11 @@ TRawDataGridPresenter::TRawDataGridPresenter(TDataGrid* grid, TRawStations& stat
     : TGridPresenter(grid), stations_(stations), survey_(survey), display_(display)
 {
     Headers = TitlesOf(RawDataColumns);
+    // Nineteen columns: with titles on two lines and a narrower margin the
+    // ones the operator reads while the tool measures ("Station Type", "%
+    // Completed") are in view on a screen 1024 pixels wide.
+    if (grid) grid->SetTwoLineTitles(true);
+    columnMargin_ = RawColumnMargin;
     SetupGrid();
 }
 
@@ -299,7 +307,7 @@ void TRawDataGridPresenter::FitColumns()
     TDataGrid* grid = Grid();
     grid->SetFixedCols(1);
     if (!fitted_) {
-        grid->AutoSizeColumns(ColumnMargin);
+        grid->AutoSizeColumns(columnMargin_);
         fitted_ = true;
     }
 }
@@ -316,7 +324,7 @@ void TRawDataGridPresenter::FillRow(const TRawStation& station, const TTextOptio
 void TRawDataGridPresenter::UpdateHeaders()
 {
     if (!SetUnitHeaders(RawDataColumns, display_.LengthUnitText(), display_.TemperatureUnitText())) return;
-    Grid()->AutoSizeColumns(ColumnMargin);
+    Grid()->AutoSizeColumns(columnMargin_);
     fitted_ = false;
 }
 

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -673,9 +674,64 @@ void TDataGrid::ResetColumnOrder()
 void TDataGrid::AutoSizeColumns(int extra)
 {
     for (int column : VisibleColumns()) {
+        if (twoLineTitles_) {
+            const int title = horizontalHeader()->isHidden() ? 0 : TitleWidthHint(column);
+            setColumnWidth(column, std::max(sizeHintForColumn(column), title) + extra);
+            continue;
+        }
         resizeColumnToContents(column);
         setColumnWidth(column, columnWidth(column) + extra);
     }
+}
+
+void TDataGrid::SetTwoLineTitles(bool on)
+{
+    twoLineTitles_ = on;
+    QHeaderView* header = horizontalHeader();
+    header->setDefaultAlignment(on ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap)
+                                   : Qt::Alignment(Qt::AlignCenter));
+    // A title too wide for its column wraps rather than losing its end.
+    if (on) header->setTextElideMode(Qt::ElideNone);
+    FitHeaderHeight();
+}
+
+int TDataGrid::TitleWidthHint(int column) const
+{
+    QHeaderView* header = horizontalHeader();
+    const QString title = model()->headerData(column, Qt::Horizontal).toString();
+    const QFontMetrics metrics = header->fontMetrics();
+    int widestLine = metrics.horizontalAdvance(title);
+    for (qsizetype blank = title.indexOf(' '); blank >= 0; blank = title.indexOf(' ', blank + 1)) {
+        const int lines =
+            std::max(metrics.horizontalAdvance(title.left(blank)), metrics.horizontalAdvance(title.mid(blank + 1)));
+        widestLine = std::min(widestLine, lines);
+    }
+    // The label's margins and the section's dividing line. The header's own
+    // hint also keeps room for a bold title, which this grid never shows
+    // (its sections are not highlighted).
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return widestLine + 2 * margin + 1;
+}
+
+void TDataGrid::FitHeaderHeight()
+{
+    QHeaderView* header = horizontalHeader();
+    int height = 0;
+    if (twoLineTitles_) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = QStringLiteral("X");
+        const QSize oneLine = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        height = oneLine.height() + header->fontMetrics().lineSpacing();
+    }
+    header->setMinimumHeight(height);
+    updateGeometries();
+}
+
+void TDataGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && twoLineTitles_) FitHeaderHeight();
 }
 
 std::string TDataGrid::ColumnStatesToString() const

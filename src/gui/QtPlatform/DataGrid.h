@@ -155,6 +155,10 @@ public:
     // all its rows.
     static constexpr int AutoSizeSampleRows = 1000;
     void AutoSizeColumns(int extra);
+    // On: a title wider than its column's texts breaks at a blank onto a
+    // second line of a header two lines high, so AutoSizeColumns makes the
+    // column as wide as its texts or the title's wider line.
+    void SetTwoLineTitles(bool on);
 
     // Order, widths and visibility of the columns as a text of this grid's
     // own form; applying a text that does not fit this grid (another column
@@ -211,11 +215,17 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class TDataGridDelegate;
 
     std::vector<int> VisibleColumns() const;
+    // The width the header asks for the column's title (two lines: the
+    // narrower of its breaks at a blank).
+    int TitleWidthHint(int column) const;
+    // Two lines of titles in the header's font, or the header's own height.
+    void FitHeaderHeight();
     // The texts of the rows' cells in the columns; with `alignments`, each
     // cell's alignment too, read while its row is written.
     std::vector<std::vector<std::string>> Rows(int firstRow, int lastRow, const std::vector<int>& columns,
@@ -232,6 +242,7 @@ private:
     int wheelRemainder_ = 0;
     bool focusRectHidden_ = false;
     bool filledWhenShown_ = false;
+    bool twoLineTitles_ = false;
     int fixedCols_ = 0;
     int lastCurrentColumn_ = -1;
     std::vector<int> hiddenWidths_;

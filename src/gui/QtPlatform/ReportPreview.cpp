@@ -15,6 +15,7 @@
 #include "gui/QtPlatform/ReportFileExport.h"
 #include "gui/QtPlatform/ReportRenderer.h"
 #include "gui/QtPlatform/ReportXmlExport.h"
+#include "gui/QtPlatform/WindowPlacement.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
 
@@ -69,24 +70,31 @@ TReportPreview::TReportPreview(TReportDocument document, QWidget* parent)
     tools->addAction(QStringLiteral("Zoom Out"), view_, [this] { view_->zoomOut(); });
     tools->addAction(QStringLiteral("Page Width"), view_, &QPrintPreviewWidget::fitToWidth);
     tools->addAction(QStringLiteral("Whole Page"), view_, &QPrintPreviewWidget::fitInView);
-    tools->addSeparator();
-    tools->addAction(QStringLiteral("|<"), this, [this] { GoToPage(1); });
-    tools->addAction(QStringLiteral("<"), this, [this] { GoToPage(CurrentPage() - 1); });
+    // A second row for the pages, the find and Close: in one row they pass
+    // the right edge of an 800 pixels wide screen.
+    auto* pages = new QToolBar(this);
+    pages->addAction(QStringLiteral("|<"), this, [this] { GoToPage(1); });
+    pages->addAction(QStringLiteral("<"), this, [this] { GoToPage(CurrentPage() - 1); });
     pageLabel_ = new QLabel(this);
-    tools->addWidget(pageLabel_);
-    tools->addAction(QStringLiteral(">"), this, [this] { GoToPage(CurrentPage() + 1); });
-    tools->addAction(QStringLiteral(">|"), this, [this] { GoToPage(PageCount()); });
-    tools->addSeparator();
+    pages->addWidget(pageLabel_);
+    pages->addAction(QStringLiteral(">"), this, [this] { GoToPage(CurrentPage() + 1); });
+    pages->addAction(QStringLiteral(">|"), this, [this] { GoToPage(PageCount()); });
+    pages->addSeparator();
     findEdit_ = new QLineEdit(this);
     findEdit_->setPlaceholderText(QStringLiteral("Find"));
     findEdit_->setMaximumWidth(140);
-    tools->addWidget(findEdit_);
+    pages->addWidget(findEdit_);
     connect(findEdit_, &QLineEdit::returnPressed, this, [this] { Find(findEdit_->text()); });
-    tools->addAction(QStringLiteral("Close"), this, &QDialog::accept);
+    auto* gap = new QWidget(this);
+    gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    pages->addWidget(gap);
+    pages->addAction(QStringLiteral("Close"), this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(tools);
+    layout->addWidget(pages);
     layout->addWidget(view_, 1);
     resize(1000, 760);
     view_->fitInView();
@@ -94,6 +102,12 @@ TReportPreview::TReportPreview(TReportDocument document, QWidget* parent)
 }
 
 TReportPreview::~TReportPreview() { delete printer_; }
+
+void TReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitToScreen(*this);
+}
 
 int TReportPreview::CurrentPage() const { return view_->currentPage(); }
 

@@ -40,6 +40,10 @@ public:
     // Prints every page on the printer as it is set up.
     void PrintOn(QPrinter* printer);
 
+protected:
+    // Smaller screens: the window as large as the screen's free area, on it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Print();
     void PageSetup();

@@ -1,5 +1,6 @@
 #include "gui/Settings/SurveyPages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,8 @@ constexpr std::uint32_t Cream = 0xF0FBFF;    // 0xBBGGRR
 constexpr std::uint32_t SkyBlue = 0xF0CAA6;
 constexpr int LatitudeMarginHorizontal = 70;
 constexpr int LatitudeMarginVertical = 130;
+// Room on each side of the query window's text on its bar.
+constexpr int QueryBarPadding = 4;
 constexpr const char* NoLatitudeText = "Please set a latitude";
 constexpr const char* NoStartingAzimuthText = "Please set a starting azimuth";
 constexpr const char* MissingFolderText = "This folder does not exist yet: saving the settings creates it.";
@@ -400,11 +403,21 @@ void TSurveyPages::ShowSearchWindow(int back, int forward)
 
 void TSurveyPages::UpdateQueryWindow()
 {
-    const int w = WindowBackPanel->width() / 2;
-    const int left = (BackwardsTrackBar->value() - BackwardsTrackBar->minimum()) * w / BackwardsTrackBar->maximum();
-    const int right = (ForwardsTrackBar->maximum() - ForwardsTrackBar->value()) * w / ForwardsTrackBar->maximum();
+    const int width = WindowBackPanel->width();
+    const int w = width / 2;
+    int left = (BackwardsTrackBar->value() - BackwardsTrackBar->minimum()) * w / BackwardsTrackBar->maximum();
+    int right = (ForwardsTrackBar->maximum() - ForwardsTrackBar->value()) * w / ForwardsTrackBar->maximum();
+    const QString total = QString::number(BackwardSeconds() + ForwardSeconds()) + QStringLiteral(" Seconds");
+    WindowBackLabel->setText(total);
+    // A short window's bar is narrower than its text: widened about its
+    // middle to carry the whole text.
+    const int needed = WindowBackLabel->fontMetrics().horizontalAdvance(total) + 2 * QueryBarPadding;
+    if (const int bar = width - left - right; bar < needed && width > 0) {
+        const int fitted = std::min(needed, width);
+        left = std::clamp(left + bar / 2 - fitted / 2, 0, width - fitted);
+        right = width - fitted - left;
+    }
     WindowBackPanel->layout()->setContentsMargins(left, 0, right, 0);
-    WindowBackLabel->setText(QString::number(BackwardSeconds() + ForwardSeconds()) + QStringLiteral(" Seconds"));
     BackwardsTrackbarLabel->setText(QStringLiteral("Backward %1 seconds.").arg(BackwardSeconds()));
     ForwardsTrackbarLabel->setText(QStringLiteral("Forward %1 seconds.").arg(ForwardSeconds()));
 }

@@ -120,7 +120,7 @@ void TGridPresenter::SetupGrid()
     grid_->SetColumnHeaders(Headers);
 
     grid_->ResetColumnOrder();
-    grid_->AutoSizeColumns(ColumnMargin);
+    grid_->AutoSizeColumns(columnMargin_);
 
     if (columnStateFile_.size() >= MinStorePathLength) {
         try {
@@ -366,7 +366,7 @@ void TGridPresenter::ResetColumns()
         }
     }
     SetupGrid();
-    grid_->AutoSizeColumns(ColumnMargin);
+    grid_->AutoSizeColumns(columnMargin_);
     Refresh(false);
 }
 

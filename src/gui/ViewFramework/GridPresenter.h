@@ -83,6 +83,8 @@ public:
     TGridColumnPicker* ColumnPicker() const { return picker_; }
 
 protected:
+    // Pixels added to each column's widest text when the columns are fitted.
+    int columnMargin_ = ColumnMargin;
     // Data column: the model's column, wherever the user moved it.
     // False when the column has no editing rule (the cell is then not editable).
     virtual bool CanEditColumn(int column, bool& editable) = 0;

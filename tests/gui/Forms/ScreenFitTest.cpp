@@ -3,18 +3,30 @@
 // where the screen is smaller than the window's design. CTest runs these
 // also on offscreen screens of 800 x 600, 1024 x 768 and 1920 x 1080
 // (screens/*.json); the screenshots carry the screen's size in their names.
+#include <QAction>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/Settings/SurveySettings.h"
 #include "gui/Forms/SurveyLogsView.h"
 #include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/ReportPreview.h"
 #include "gui/Reports/TableReport.h"
+#include "gui/Reports/TableReportDocument.h"
+#include "gui/Settings/Settings.h"
+#include "gui/Settings/SurveyPages.h"
 #include "tests/gui/Forms/SurveyLogsWindowSupport.h"
 #include "tests/gui/Forms/WindowChecks.h"
 
@@ -119,4 +131,71 @@ TEST_F(WindowsOnTheScreen, TheReportGeneratorLiesOnItAndItsButtonsAreInReach)
     ASSERT_NE(done, nullptr);
     ExpectInReach(*done);
     dialog.reject();
+}
+
+// The report's preview, opened from the report generator: the whole window
+// on the screen, its Close and Find where a click reaches them, and Close
+// shuts it.
+TEST_F(WindowsOnTheScreen, TheReportPreviewLiesOnItAndCloseAndFindAreInReach)
+{
+    TTableReport dialog(nullptr, s.survey.settings, s.survey.Logs());
+    TReportPreview preview(TableReportDocument(dialog.CurrentSetup(), s.survey.Logs(), s.survey.settings, QImage()));
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    const QRect frame = preview.frameGeometry();
+    EXPECT_TRUE(ScreenArea().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    const QImage shot = SaveScreenshot(preview, "report_preview_on_" + ScreenName());
+    QToolButton* close = nullptr;
+    for (QToolButton* button : preview.findChildren<QToolButton*>())
+        if (button->defaultAction() && button->defaultAction()->text() == QStringLiteral("Close")) close = button;
+    ASSERT_NE(close, nullptr);
+    auto* find = preview.findChild<QLineEdit*>();
+    ASSERT_NE(find, nullptr);
+    for (QWidget* part : {static_cast<QWidget*>(close), static_cast<QWidget*>(find)}) {
+        EXPECT_TRUE(part->isVisible());
+        ExpectInReach(*part);
+        // Drawn where it lies: the screenshot differs across the part from
+        // the toolbar's plain background (its caption or its frame).
+        const QRect inWindow(part->mapTo(&preview, QPoint(0, 0)), part->size());
+        const QColor background = shot.pixelColor(inWindow.topLeft() - QPoint(1, 1));
+        int differing = 0;
+        for (int x = inWindow.left(); x <= inWindow.right(); ++x)
+            if (shot.pixelColor(x, inWindow.center().y()) != background) ++differing;
+        EXPECT_GT(differing, 0) << "nothing drawn across " << part->metaObject()->className();
+    }
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(preview.isVisible());
+}
+
+// The software settings' Memory page with the shortest query window, ten
+// seconds either side: the window's text stands whole, white on its bar.
+TEST_F(WindowsOnTheScreen, TheQueryWindowsTextStandsWholeOnItsBar)
+{
+    s.survey.settings.GetSurveySettings().SetSearchWindow(10, 10);
+    TSettings dialog(nullptr, s.survey.settings);
+    dialog.show();
+    dialog.SetPageIndex(TSettings::MemoryPage);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    EXPECT_TRUE(ScreenArea().contains(dialog.frameGeometry()));
+    const QImage shot = SaveScreenshot(dialog, "settings_query_window_on_" + ScreenName());
+    QLabel& label = *dialog.Survey->WindowBackLabel;
+    ASSERT_EQ(label.text(), QStringLiteral("20 Seconds"));
+    const QFontMetrics metrics(label.font());
+    const QSize textSize(metrics.horizontalAdvance(label.text()), metrics.height());
+    EXPECT_LE(textSize.width(), label.contentsRect().width()) << label.contentsRect().width();
+    // The bar on both sides of the text, and the text drawn white within it.
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, textSize, label.contentsRect());
+    const QPoint origin = label.mapTo(&dialog, QPoint(0, 0));
+    const int y = origin.y() + text.center().y();
+    const QColor skyBlue(166, 202, 240);
+    EXPECT_EQ(shot.pixelColor(origin.x() + text.left() - 1, y), skyBlue);
+    EXPECT_EQ(shot.pixelColor(origin.x() + text.right() + 1, y), skyBlue);
+    const QRect inWindow = text.translated(origin);
+    int white = 0;
+    for (int x = inWindow.left(); x <= inWindow.right(); ++x)
+        for (int row = inWindow.top(); row <= inWindow.bottom(); ++row)
+            if (shot.pixelColor(x, row) == QColor(Qt::white)) ++white;
+    EXPECT_GT(white, 0);
 }

@@ -40,8 +40,12 @@
 #include <QAction>
 #include <QAnimationDriver>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QImage>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QRegion>
@@ -88,6 +92,7 @@
 #include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/MainWindowForm/ProgramEntry.h"
 #include "gui/Presenters/MemoryGridPresenter.h"
+#include "gui/QtPlatform/CloseRetry.h"
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
 #include "gui/Presenters/RawDataGridPresenter.h"
@@ -556,6 +561,45 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWaitsUntilAPresentersCallInALoopOfIts
     EXPECT_FALSE(window.isVisible());
 }
 
+// A call that does not return while the signal's close waits for it: once
+// the close has waited its limit on the clock it gives up with a line in the
+// log, tries no more, and the window stays whole; a later close goes through.
+TEST_F(MainWindowOnSimulator, ASignalsCloseHeldPastItsLimitGivesUpWithALogLine)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    // Connected first: the auto-connect's question is answered on the running clock.
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
+    const std::string givenUp = "Close Given Up: a dialog or a call still held it after 10000 ms";
+    {
+        qvp::TManualClock clock{qvp::Clock().TickMs()};
+        qvp::TClockOverride useClock{clock};
+        QEventLoop presentersCall;
+        QTimer::singleShot(0, &presentersCall, [&] {
+            window.CloseWithoutQuestion();
+            clock.Advance(TCloseRetry::GiveUpMs);
+            // The retry comes while the call is still in its loop.
+            EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count(givenUp) == 1; })) << software.Text();
+            presentersCall.quit();
+        });
+        presentersCall.exec();
+    }
+    EXPECT_NE(window.Presenter(), nullptr);
+    EXPECT_TRUE(window.isVisible());
+    // No retry left behind: the window stays open while served.
+    QTimer settle;
+    settle.start(5 * TCloseRetry::RetryMs);
+    int ticks = 0;
+    QObject::connect(&settle, &QTimer::timeout, [&] { ++ticks; });
+    ASSERT_TRUE(Serve(dispatcher, [&] { return ticks >= 2; }));
+    EXPECT_NE(window.Presenter(), nullptr);
+    EXPECT_EQ(software.Count(givenUp), 1u);
+    window.CloseWithoutQuestion();
+    EXPECT_EQ(window.Presenter(), nullptr);
+}
+
 TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindow)
 {
     dialogs.Press(qvp::answer::No);
@@ -753,16 +797,34 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
     ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     // Start-up is over once the data timer keeps to the clock's pace.
     ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
-    auto* clock = window.findChild<QLabel*>("CurrentTimeLabel");
-    ASSERT_NE(clock, nullptr);
+    auto* clockLabel = window.findChild<QLabel*>("CurrentTimeLabel");
+    ASSERT_NE(clockLabel, nullptr);
+    const auto timeOfDay = [](std::int64_t unixSeconds) {
+        return QDateTime::fromSecsSinceEpoch(unixSeconds).time().toString("hh:mm:ss");
+    };
 
-    // Two turns of the clock: whatever else ticks while nothing happens wakes
-    // the program for nothing.
+    // From here the seconds turn only when the test says so, at a whole
+    // second of a known time.
+    qvp::TManualClock clock{qvp::Clock().TickMs()};
+    qvp::TClockOverride useClock{clock};
+    const std::int64_t start = qvp::UnixNow() + 3600;
+    clock.SetUnixSeconds(start);
     TTimerEvents timers;
     qApp->installEventFilter(&timers);
-    for (int turn = 0; turn < 2; ++turn) {
-        const QString shown = clock->text();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return clock->text() != shown; }));
+    // While the clock stands the shown second stands, ticks or not.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return timers.received["QTimer DataTimer"] >= 2; }));
+    qApp->removeEventFilter(&timers);
+    EXPECT_EQ(clockLabel->text(), timeOfDay(start));
+
+    // Two turns of the clock: one tick each turns the shown second; whatever
+    // else ticks meanwhile wakes the program for nothing.
+    timers.received.clear();
+    timers.animations = nullptr;
+    qApp->installEventFilter(&timers);
+    for (int turn = 1; turn <= 2; ++turn) {
+        clock.Advance(1000);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return clockLabel->text() == timeOfDay(start + turn); }))
+            << clockLabel->text().toStdString();
     }
     qApp->removeEventFilter(&timers);
     std::map<std::string, int> others = timers.received;
@@ -776,10 +838,7 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
         EXPECT_TRUE(Serve(dispatcher, [&] { return !timers.animations || !timers.animations->isRunning(); }))
             << "an animation runs on while the program is idle";
     }
-    // A tick a turn of the clock, and at most one more a turn where the
-    // wall clock had not quite turned when it came.
-    EXPECT_GE(dataTimer, 1);
-    EXPECT_LE(dataTimer, 4);
+    EXPECT_EQ(dataTimer, 2);
     for (const auto& [receiver, count] : others) ADD_FAILURE() << receiver << ": " << count << " timer events";
     QTimer& toolTimer = *window.Presenter()->ThreadPresenter().Timer();
     EXPECT_FALSE(toolTimer.isActive());
@@ -822,7 +881,10 @@ TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothi
     window.DataTimer->stop();
     auto* clock = window.findChild<QLabel*>("CurrentTimeLabel");
     ASSERT_NE(clock, nullptr);
-    const auto second = [] { return QTime::currentTime().toString("hh:mm:ss"); };
+    // The second on the program's clock, which the clock label shows.
+    const auto second = [] {
+        return QDateTime::fromMSecsSinceEpoch(qvp::Clock().UnixMilliseconds()).time().toString("hh:mm:ss");
+    };
     // What start-up asked of the window is done: two turns of the clock served.
     for (int turn = 0; turn < 2; ++turn) {
         const QString now = second();
@@ -999,6 +1061,24 @@ protected:
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     }
+    // "Start Measurement" once it is offered, served until the tool has
+    // stopped measuring and the raw grid has a row for every station.
+    void MeasureAStation()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+        TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
+        QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
+        const std::int32_t before = raw.GetCount();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
+        measure.trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (raw.GetCount() > before && !tool.IsWirelineMeasurementRunning() &&
+                    grid.RowCount() - 1 == raw.GetCount()) ||
+                   !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    }
     // Closes as the operator does; a surveying tool is not reset.
     void CloseWindow(bool surveying)
     {
@@ -1066,25 +1146,15 @@ TEST_F(DemoArrangement, TheNewestRawRowStaysInViewThroughASecondMeasurement)
     OpenWindow();
     if (HasFatalFailure()) return;
     window->resize(800, 600);
-    TQVTool& tool = window->Presenter()->GetTool();
     StartWirelineSurvey();
     if (HasFatalFailure()) return;
 
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
     TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
-    QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
-    std::int32_t before = 0;
     for (int measurement = 0; measurement < 2; ++measurement) {
         SCOPED_TRACE(measurement);
-        ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
-        measure.trigger();
-        ASSERT_TRUE(Serve(dispatcher, [&] {
-            return (raw.GetCount() > before && !tool.IsWirelineMeasurementRunning() &&
-                    grid.RowCount() - 1 == raw.GetCount()) ||
-                   !failures.Failed.empty();
-        })) << software.Text();
-        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
-        before = raw.GetCount();
+        MeasureAStation();
+        if (HasFatalFailure()) return;
     }
     Serve(dispatcher, [] { return true; });
     SaveArtefact(*window, "second-measurement-raw-grid");
@@ -1092,6 +1162,71 @@ TEST_F(DemoArrangement, TheNewestRawRowStaysInViewThroughASecondMeasurement)
     ASSERT_GT(grid.RowCount() - 1, grid.viewport()->height() / grid.rowHeight(0));
     EXPECT_EQ(grid.Cell(TRawDataGridPresenter::ColStation, 1), std::to_string(raw.GetNextStationNumber() - 1));
     EXPECT_EQ(grid.rowAt(1), 0) << "the newest row at the top of the view";
+    CloseWindow(true);
+}
+
+// The window as large as a 1024 x 768 screen, a station measured: the raw
+// grid's "Station Type" and "% Completed", which the operator reads while
+// the tool measures, are in view without scrolling sideways, in their order,
+// their titles drawn whole in their header sections.
+TEST_F(DemoArrangement, StationTypeAndCompletedAreInViewOnA1024Screen)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    window->resize(1024, 768);
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
+    Serve(dispatcher, [] { return true; });
+    ASSERT_EQ(window->size(), QSize(1024, 768));
+    SaveArtefact(*window, "raw-grid-on-1024");
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    QHeaderView& header = *grid.horizontalHeader();
+    const QImage titles = header.grab().toImage();
+    const int shown = grid.viewport()->width();
+    const QFontMetrics metrics(header.font());
+    for (const int column : {int(TRawDataGridPresenter::ColStationType), int(TRawDataGridPresenter::ColCompleted)}) {
+        const QString title = header.model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_EQ(header.visualIndex(column), column) << "in the grid's own order";
+        const int left = header.sectionViewportPosition(column);
+        const int width = header.sectionSize(column);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + width, shown) << "viewport " << shown;
+        if (left < 0 || left + width > titles.width()) continue;
+        // Each word of the title fits its section, and the cell's text its cell.
+        for (const QString& word : title.split(' '))
+            EXPECT_LE(metrics.horizontalAdvance(word), width) << word.toStdString();
+        const QFontMetrics cellMetrics(grid.font());
+        EXPECT_LE(cellMetrics.horizontalAdvance(QString::fromStdString(grid.Cell(column, 1))), grid.columnWidth(column))
+            << grid.Cell(column, 1);
+        // The title's dark text as drawn: clear of the section's edges (text
+        // cut by them would reach them), in one or two lines.
+        QRect ink;
+        std::vector<bool> inkRows(static_cast<std::size_t>(titles.height()), false);
+        for (int y = 0; y < titles.height(); ++y)
+            for (int x = left; x < left + width; ++x)
+                if (qGray(titles.pixel(x, y)) < 100) {
+                    ink |= QRect(x, y, 1, 1);
+                    inkRows[static_cast<std::size_t>(y)] = true;
+                }
+        ASSERT_FALSE(ink.isEmpty()) << "no title drawn";
+        EXPECT_GT(ink.left(), left + 1);
+        EXPECT_LT(ink.right(), left + width - 2);
+        EXPECT_GT(ink.top(), 0);
+        EXPECT_LT(ink.bottom(), titles.height() - 2);
+        int lines = 0;
+        for (std::size_t y = 0; y < inkRows.size(); ++y)
+            if (inkRows[y] && (y == 0 || !inkRows[y - 1])) ++lines;
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, 2);
+    }
+    // A smaller screen, for a person to look at: the grid scrolls sideways there.
+    window->resize(800, 600);
+    Serve(dispatcher, [] { return true; });
+    SaveArtefact(*window, "raw-grid-on-800");
     CloseWindow(true);
 }
 

@@ -1316,6 +1316,38 @@ TEST_F(OperatorDecisions, ReprocessAsksBeforeReplacingWhatIsNotOnDiskAndKeepsSta
     window.reset();
 }
 
+// Reprocessed from a survey file, then one raw station deleted: closing
+// names the raw stations as not saved, and only them; the survey logs are
+// as the file holds them.
+TEST_F(OperatorDecisions, CloseAfterReprocessNamesOnlyThePartThatChanged)
+{
+    const std::string file = Document("Bench.qvd");
+    WriteBenchSurvey(home.Path() / "maker", file, 20, {5});
+    if (HasFatalFailure()) return;
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    TDataGrid& log = *window->SurveyLogPage->SurveyLogStringGrid;
+    dialogs.Choose(file);
+    ChooseFromMenuBar(dispatcher, *window, QStringLiteral("Data"), QStringLiteral("Reprocess Survey Data"));
+    EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Data reprocessed."));
+    ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return log.RowCount() == 22; })) << log.RowCount();
+    DeleteRawStation(*window, 7);
+    if (HasFatalFailure()) return;
+    const std::size_t asked = MessageBoxCount();
+    dialogs.Press(qvp::answer::Cancel);
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(MessageBoxCount(), asked + 1);
+    const std::string text = LastMessageBox().Text;
+    EXPECT_EQ(LastMessageBox().Flags & qvp::mb::ButtonMask, qvp::mb::YesNoCancel) << text;
+    EXPECT_NE(text.find("not saved in a survey file: the raw stations."), std::string::npos) << text;
+    EXPECT_EQ(text.find("survey logs"), std::string::npos) << text;
+    dialogs.Press(qvp::answer::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    window.reset();
+}
+
 // A time/depth log loaded during a survey, answered Yes to whatever it asks:
 // its entries join the log, but the survey's name stays, so the survey goes
 // on saving to its own file and another survey's file is left alone; once
