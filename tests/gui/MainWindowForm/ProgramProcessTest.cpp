@@ -380,10 +380,11 @@ TEST(SurveyProgram, SavingOverTheFileAnotherInstanceSurveysIntoIsRefused)
         const std::size_t pressed = said.find("pressed: Save Survey Data\n");
         return pressed == std::string::npos ? std::string() : said.substr(pressed);
     };
-    // Either the refusal shows, or the file was written over.
+    // Either the refusal shows, or the file was written over. The second's own
+    // start-up may ask its connection question in between: that box is not it.
     ASSERT_TRUE(WaitUntil([&] {
         struct stat now {};
-        return afterSave().find("shown: message box: ") != std::string::npos ||
+        return afterSave().find("shown: message box: This survey file") != std::string::npos ||
                (::stat(where.file.c_str(), &now) == 0 && now.st_ino != before.st_ino);
     })) << ReadFileBytes(secondSaid);
     const std::string shown = afterSave();
