@@ -41,7 +41,7 @@ bool MoveAllowed(int p, int d, int lo, int hi) { return p > hi || p < lo || (lo 
 }  // namespace
 
 TPlanningPainter::TPlanningPainter(TSurveyLogs& logs, TDisplaySettings& display)
-    : display_(display), logs_(logs), mainGraph_(logs, display), insetGraph_(logs, display), legend_(logs, display),
+    : logs_(logs), mainGraph_(logs, display), insetGraph_(logs, display), legend_(logs, display),
       infoBox_(display)
 {
 }

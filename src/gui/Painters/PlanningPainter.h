@@ -81,7 +81,6 @@ private:
 
     QImage bitmap_;
     QImage scratch_;
-    TDisplaySettings& display_;
     TSurveyLogs& logs_;
     TSurveyGraphPainter mainGraph_;
     TSurveyGraphPainter insetGraph_;

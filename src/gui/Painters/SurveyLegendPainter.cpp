@@ -42,8 +42,8 @@ bool LegendBoxFits(int contentHeight, int height) { return contentHeight + Below
 
 }  // namespace
 
-TSurveyLegendPainter::TSurveyLegendPainter(TSurveyLogs& logs, TDisplaySettings& display)
-    : display_(display), logs_(logs)
+TSurveyLegendPainter::TSurveyLegendPainter(TSurveyLogs& logs, TDisplaySettings& /*display*/)
+    : logs_(logs)
 {
 }
 

@@ -54,7 +54,6 @@ public:
 private:
     void PaintEntry(QPainter& canvas, const TSurveyDisplay& entry, const QRect& cell, int markerColumn) const;
 
-    TDisplaySettings& display_;
     QImage bitmap_;
     TSurveyLogs& logs_;
     int reportedWidth_ = 0;

@@ -232,7 +232,7 @@ TEST(GyroDataModel, SingleFatalBitTests)
 TEST(GyroDataModel, EncoderSpreadAboveFourteenIsTooHigh)
 {
     for (const auto& [spread, tooHigh] : {std::pair{14, false}, {15, true}, {-1, false}, {300, true}}) {
-        const TBytes packet = GyroPacket(4, 'n', false, [&](TPacketWriter& w, int) {
+        const TBytes packet = GyroPacket(4, 'n', false, [&, spread = spread](TPacketWriter& w, int) {
             w.Put16(102, static_cast<std::uint16_t>(spread));
         });
         EXPECT_EQ(TGyroDataModel(packet.data(), packet.size()).IsEncoderSpreadTooHigh(), tooHigh) << spread;

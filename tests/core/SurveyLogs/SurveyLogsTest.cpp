@@ -391,7 +391,7 @@ TEST(SurveyLogs, SnapshotHoldsEveryLogWithItsDistancesAndTheActiveName)
         // The tie-in first, then the stations by depth, each with its entries.
         std::vector<int> keys;
         std::size_t entries = 0;
-        copy.VisitStations([&](const TSurveyLogStation& station, int key, bool isTieIn) {
+        copy.VisitStations([&, &name = name](const TSurveyLogStation& station, int key, bool isTieIn) {
             EXPECT_EQ(isTieIn, keys.empty()) << name;
             if (isTieIn) {
                 EXPECT_EQ(key, 0);

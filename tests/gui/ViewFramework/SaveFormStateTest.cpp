@@ -117,7 +117,7 @@ TEST(SaveCursor, ShowsTheCursorForTheScopeAndRestoresTheEarlierOne)
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         {
-            TSaveCursor cross(QCursor(Qt::CrossCursor));
+            TSaveCursor cross{QCursor(Qt::CrossCursor)};
             EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
         }
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
