@@ -84,19 +84,71 @@ endfunction()
 
 # Precompiled headers for what nearly every file of a target parses: the
 # standard library, JSON and {fmt}; GoogleTest for tests; Qt Widgets for GUI.
-option(QV_PCH "Precompile the heavy headers (GCC 12 then reports false array bounds in inlined string copies)" OFF)
-function(qv_precompile target)
+# One header per kind of target (product or test, with Qt or without), built
+# once by a target of its own and used by every target of that kind. Clang reads
+# such a header lazily and compiles a test batch a third faster with it; GCC 12
+# loads the whole header into every compile (no cheaper, measured) and then
+# reports false array bounds in inlined string copies, so it precompiles nothing
+# unless asked.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(qv_pch_default ON)
+else()
+  set(qv_pch_default OFF)
+endif()
+option(QV_PCH "Precompile the heavy headers once per kind of target" ${qv_pch_default})
+
+# qv_add_pch_kind([TEST] [GUI]): the target that builds the header of one kind;
+# called where that kind's libraries are found, before its first target.
+function(qv_add_pch_kind)
   cmake_parse_arguments(P "TEST;GUI" "" "" ${ARGN})
   if(NOT QV_PCH)
     return()
   endif()
+  qv_pch_kind(kind ${ARGN})
   set(headers <string> <vector> <map> <memory> <mutex> <functional> <filesystem> <sstream>
               <nlohmann/json.hpp> <fmt/format.h>)
+  set(libs nlohmann_json::nlohmann_json fmt::fmt)
   if(P_TEST)
     list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    list(APPEND libs GTest::gmock)
   endif()
   if(P_GUI)
     list(APPEND headers <QtWidgets/QWidget> <QtGui/QPainter> <QtCore/QString>)
+    # Not Qt's test library: it defines its folders per target, which a
+    # shared header cannot match.
+    list(APPEND libs Qt6::Widgets Qt6::PrintSupport)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  set(source ${CMAKE_BINARY_DIR}/${kind}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Builds the precompiled header its kind of target shares.\n")
+  add_library(${kind} OBJECT ${source})
+  target_link_libraries(${kind} PRIVATE ${libs})
+  target_precompile_headers(${kind} PRIVATE ${headers})
+  # The header is only usable by compiles of the same flags.
+  if(P_TEST)
+    target_compile_options(${kind} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    set_target_properties(${kind} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  endif()
+endfunction()
+
+function(qv_pch_kind out)
+  cmake_parse_arguments(P "TEST;GUI" "" "" ${ARGN})
+  set(kind qvpch)
+  if(P_TEST)
+    string(APPEND kind _test)
+  endif()
+  if(P_GUI)
+    string(APPEND kind _gui)
+  endif()
+  set(${out} ${kind} PARENT_SCOPE)
+endfunction()
+
+function(qv_precompile target)
+  if(NOT QV_PCH)
+    return()
+  endif()
+  qv_pch_kind(kind ${ARGN})
+  if(NOT TARGET ${kind})
+    message(FATAL_ERROR "${target}: no precompiled header kind ${kind} (qv_add_pch_kind)")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${kind})
 endfunction()
