@@ -1,3 +1,9 @@
+# Test programs spend their build time in GoogleTest's templates, not their run
+# time in loops. -Og builds them a sixth faster than -O1 (which was a fifth
+# faster than -O2) and still runs the flow analysis GCC's uninitialised-use
+# warnings need, which -O0 would not.
+set(QV_TEST_OPT -Og)
+
 # qv_add_test(NAME <exe> LABEL <label>... [GUI] [SOURCES ...] [ALSO ...] [EXCEPT ...] [LIBS ...])
 # Label `threads` marks a program whose tests start threads: the tsan preset runs those.
 # Without SOURCES every *.cpp in the calling folder is compiled into the test program,
@@ -30,9 +36,8 @@ function(qv_add_test)
     set(main qvguitestmain)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestsupport GTest::gmock ${main})
-  # Test programs spend their build time in GoogleTest's templates, not their
-  # run time in loops: at -O1 they build a fifth faster; the product keeps -O2.
-  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # Optimised less than the product's -O2 (QV_TEST_OPT).
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:${QV_TEST_OPT}>)
   # CTest starts each test in a process of its own: a position-independent
   # sanitizer build applied some 800,000 relocations at every start, a third
   # of the CPU time of a short test. The shipped programs stay PIE.
@@ -61,7 +66,7 @@ function(qv_add_test_library name)
   cmake_parse_arguments(L "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
   target_link_libraries(${name} PUBLIC ${L_LIBS} qvtestsupport GTest::gmock)
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:${QV_TEST_OPT}>)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   if(L_GUI)
     target_link_libraries(${name} PUBLIC qvgui Qt6::Test)
@@ -125,7 +130,7 @@ function(qv_add_pch_kind)
   target_precompile_headers(${kind} PRIVATE ${headers})
   # The header is only usable by compiles of the same flags.
   if(P_TEST)
-    target_compile_options(${kind} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    target_compile_options(${kind} PRIVATE $<$<CONFIG:RelWithDebInfo>:${QV_TEST_OPT}>)
     set_target_properties(${kind} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   endif()
 endfunction()
