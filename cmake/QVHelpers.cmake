@@ -91,7 +91,7 @@ endfunction()
 # standard library, JSON and {fmt}; GoogleTest for tests; Qt Widgets for GUI.
 # One header per kind of target (product or test, with Qt or without), built
 # once by a target of its own and used by every target of that kind. Clang reads
-# such a header lazily and compiles a test batch a third faster with it; GCC 12
+# such a header lazily and compiles a test batch about a quarter faster with it; GCC 12
 # loads the whole header into every compile (no cheaper, measured) and then
 # reports false array bounds in inlined string copies, so it precompiles nothing
 # unless asked.
