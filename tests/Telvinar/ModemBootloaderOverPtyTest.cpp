@@ -39,7 +39,7 @@ TEST(ModemBootloaderOverPty, FullUpdateSendsTheImageThenItsOwnCrcLineAndPostsEve
     // The pty hands bytes over late by a few scaled milliseconds: the modems
     // measure the escape guard with room for that (the exact guard is checked
     // over USB on the manual clock).
-    modems.SetGuardMs(2000);
+    modems.SetGuardMs(1500);
     modems.SetReadyPair("FSK");
     modems.SetUpdateOutcome(2.105, 2.106, 0, 0);
     TSimLink served(modems);

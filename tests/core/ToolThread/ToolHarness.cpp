@@ -120,7 +120,7 @@ TSimToolLink::TSimToolLink(ELink link, bool withModems)
     // A pseudo-terminal on a busy machine can hold the bytes before an escape
     // back and deliver them late, shortening the silence the modems see; the
     // program still waits the full guard, the simulated modems allow for that.
-    if (modems && link == ELink::Pty) modems->SetGuardMs(2000);
+    if (modems && link == ELink::Pty) modems->SetGuardMs(1500);
     qvsim::ISimEndpoint& endpoint = modems ? static_cast<qvsim::ISimEndpoint&>(*modems) : sim;
     const char* description = modems ? "KRV Wireline Interface R1" : "KRV 4KZDGyro";
     served = std::make_unique<TSimLink>(link, endpoint, driver, qvp::TFakeD2XXDevice{0, "TL0001", description});

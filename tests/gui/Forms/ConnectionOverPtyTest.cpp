@@ -141,7 +141,7 @@ protected:
         modems.SetFirmware(1.012, 1.011);
         // The pty hands bytes over late by a few scaled milliseconds: the
         // modems measure the guard with room for that.
-        modems.SetGuardMs(2000);
+        modems.SetGuardMs(1500);
         served = std::make_unique<TSimLink>(modems);
         pty = served->PortName();
         host = std::make_unique<TDialogHost>(watcher, [this] { return std::vector<std::string>{pty}; });

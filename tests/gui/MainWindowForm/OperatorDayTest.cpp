@@ -363,7 +363,7 @@ protected:
         // The pty hands bytes over late by a few scaled milliseconds: the
         // modems measure the escape guard with room for that (the exact guard
         // is checked over USB on the manual clock).
-        sim.Modems()->SetGuardMs(2000);
+        sim.Modems()->SetGuardMs(1500);
     }
 
     // The main window as the program opens it, shown once it connected by itself.
