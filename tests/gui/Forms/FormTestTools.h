@@ -26,7 +26,8 @@ inline bool SpinUntil(const std::function<bool()>& done)
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::yield();
+        // A loop that never waits takes a core from the threads it waits for.
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -29,6 +30,8 @@ bool Serve(qvp::TQtUiDispatcher& dispatcher, F done)
         if (std::chrono::steady_clock::now() > limit) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         dispatcher.RunQueuedCalls();
+        // A loop that never waits takes a core from the threads it waits for.
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
