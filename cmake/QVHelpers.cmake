@@ -27,21 +27,15 @@ function(qv_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_GUI)
-    qv_precompile(${T_NAME} TEST GUI)
+    qv_build_as_test(${T_NAME} GUI)
   else()
-    qv_precompile(${T_NAME} TEST)
+    qv_build_as_test(${T_NAME})
   endif()
   set(main GTest::gtest_main)
   if(T_GUI)
     set(main qvguitestmain)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestsupport GTest::gmock ${main})
-  # Optimised less than the product's -O2 (QV_TEST_OPT).
-  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:${QV_TEST_OPT}>)
-  # CTest starts each test in a process of its own: a position-independent
-  # sanitizer build applied some 800,000 relocations at every start, a third
-  # of the CPU time of a short test. The shipped programs stay PIE.
-  set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests cannot pass a list property through to its tests, so
   # the labels are set by a script CTest reads after the discovered tests.
@@ -66,14 +60,23 @@ function(qv_add_test_library name)
   cmake_parse_arguments(L "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
   target_link_libraries(${name} PUBLIC ${L_LIBS} qvtestsupport GTest::gmock)
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:${QV_TEST_OPT}>)
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   if(L_GUI)
     target_link_libraries(${name} PUBLIC qvgui Qt6::Test)
-    qv_precompile(${name} TEST GUI)
+    qv_build_as_test(${name} GUI)
   else()
-    qv_precompile(${name} TEST)
+    qv_build_as_test(${name})
   endif()
+endfunction()
+
+# qv_build_as_test(<target> [GUI]): test code's build flags and its kind's shared header.
+function(qv_build_as_test target)
+  # Optimised less than the product's -O2 (QV_TEST_OPT).
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${QV_TEST_OPT}>)
+  # CTest starts each test in a process of its own: a position-independent
+  # sanitizer build applied some 800,000 relocations at every start, a third
+  # of the CPU time of a short test. The shipped programs stay PIE.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  qv_precompile(${target} TEST ${ARGN})
 endfunction()
 
 # Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.

@@ -2,15 +2,15 @@
 // Helpers of the window tests: where screenshots go, serving the event loop
 // until a state is reached, and a check run on the user-interface thread
 // once the window has reached a state.
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <utility>
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
+
+#include "tests/support/WaitUntil.h"
 
 inline std::filesystem::path ArtefactDir()
 {
@@ -22,14 +22,12 @@ inline std::filesystem::path ArtefactDir()
 // Serves the event loop until `done` holds; real time only as a safety net.
 inline bool SpinUntil(const std::function<bool()>& done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // A loop that never waits takes a core from the threads it waits for.
-        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    // WaitUntil pauses between turns: a loop that never waits takes a core
+    // from the threads it waits for.
+    return done() || WaitUntil([&] {
+               QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+               return done();
+           });
 }
 
 // Runs `act` once, on the user-interface thread, as soon as `ready` holds.

@@ -4,10 +4,8 @@
 // folder the test runs in, which must stay empty, the logs in files the test
 // reads while they are written, and serving the window's event loop and its
 // workers' calls until a condition holds.
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -17,6 +15,7 @@
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace mwtest {
 
@@ -25,15 +24,13 @@ namespace mwtest {
 template <class F>
 bool Serve(qvp::TQtUiDispatcher& dispatcher, F done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        dispatcher.RunQueuedCalls();
-        // A loop that never waits takes a core from the threads it waits for.
-        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    // WaitUntil pauses between turns: a loop that never waits takes a core
+    // from the threads it waits for.
+    return done() || WaitUntil([&] {
+               QApplication::processEvents(QEventLoop::AllEvents, 5);
+               dispatcher.RunQueuedCalls();
+               return static_cast<bool>(done());
+           });
 }
 
 // The program's one top-level window of a kind, or null.
