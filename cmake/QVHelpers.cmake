@@ -6,6 +6,8 @@ set(QV_TEST_OPT -Og)
 
 # qv_add_test(NAME <exe> LABEL <label>... [GUI] [SOURCES ...] [ALSO ...] [EXCEPT ...] [LIBS ...])
 # Label `threads` marks a program whose tests start threads: the tsan preset runs those.
+# A NAME declared again (in another folder) adds that folder's tests to the same
+# program; the labels and the main must be the same.
 # Without SOURCES every *.cpp in the calling folder is compiled into the test program,
 # and ALSO the files of other folders it names (a test kept with its program while its
 # file lives by its source), but not the folder's files EXCEPT names (they run in another
@@ -25,7 +27,22 @@ function(qv_add_test)
   elseif(T_ALSO OR T_EXCEPT)
     message(FATAL_ERROR "${T_NAME}: ALSO and EXCEPT amend the folder's files, not a SOURCES list")
   endif()
+  # Folders that declare one program share it: the heavy headers are parsed
+  # and the libraries linked once for all their tests (most of a test batch's
+  # build time is GoogleTest, Qt and the JSON library, not the tests).
+  if(TARGET ${T_NAME})
+    get_target_property(labels ${T_NAME} QV_TEST_LABEL)
+    get_target_property(gui ${T_NAME} QV_TEST_GUI)
+    if(NOT "${labels}" STREQUAL "${T_LABEL}" OR NOT gui STREQUAL T_GUI)
+      message(FATAL_ERROR "${T_NAME}: declared again with other labels or main (${T_LABEL}, GUI ${T_GUI});"
+                          " labels are per program")
+    endif()
+    target_sources(${T_NAME} PRIVATE ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+    return()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES QV_TEST_LABEL "${T_LABEL}" QV_TEST_GUI ${T_GUI})
   if(T_GUI)
     qv_build_as_test(${T_NAME} GUI)
   else()

@@ -13,7 +13,7 @@ using namespace proctest;
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+constexpr double PiRad = std::numbers::pi;
 
 // Corrected accelerometer = raw volts: identity matrix, no offsets, no
 // temperature terms.
@@ -50,14 +50,14 @@ TEST(SensorCorrection, AnglesAtTheAxesAndBeyondTheUnitSphere)
         double gravityToolFace;
     } const cases[] = {
         // sin(pi) is a tiny positive number: the tool face of a vertical tool is -pi/2.
-        {"vertical", {0, 0, 1}, {0, 0, 1}, 0.0, -Pi / 2},
-        {"upside down", {0, 0, -1}, {0, 0, -1}, Pi, 0.0},
-        {"horizontal, x down", {1, 0, 0}, {1, 0, 0}, Pi / 2, Pi},
-        {"horizontal, y down", {0, 1, 0}, {0, 1, 0}, Pi / 2, Pi / 2},
-        {"horizontal, y up", {0, -1, 0}, {0, -1, 0}, Pi / 2, -Pi / 2},
-        {"30 degrees, high side at +x", {-0.5, 0, std::sqrt(0.75)}, {-0.5, 0, std::sqrt(0.75)}, Pi / 6, 0.0},
+        {"vertical", {0, 0, 1}, {0, 0, 1}, 0.0, -PiRad / 2},
+        {"upside down", {0, 0, -1}, {0, 0, -1}, PiRad, 0.0},
+        {"horizontal, x down", {1, 0, 0}, {1, 0, 0}, PiRad / 2, PiRad},
+        {"horizontal, y down", {0, 1, 0}, {0, 1, 0}, PiRad / 2, PiRad / 2},
+        {"horizontal, y up", {0, -1, 0}, {0, -1, 0}, PiRad / 2, -PiRad / 2},
+        {"30 degrees, high side at +x", {-0.5, 0, std::sqrt(0.75)}, {-0.5, 0, std::sqrt(0.75)}, PiRad / 6, 0.0},
         {"partners past the sphere", {0.3, 0.9, 0.9}, {bx / bl, byz / bl, byz / bl}, std::acos(byz / bl),
-         std::atan2(-bx / bl, -byz / bl) - Pi / 2},
+         std::atan2(-bx / bl, -byz / bl) - PiRad / 2},
     };
     const CalibrationRecord cal = PassThroughRecord();
     for (const auto& c : cases) {

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int W = 800;
-constexpr int H = 600;
+constexpr int BoxW = 800;
+constexpr int BoxH = 600;
 
 class TPaintCounter : public QObject {
 public:
@@ -64,9 +64,9 @@ protected:
     void SetUp() override
     {
         PadWells::Add(logs);
-        window.resize(W + 200, H);
-        box->setGeometry(0, 0, W, H);
-        other->setGeometry(W, 0, 200, H);
+        window.resize(BoxW + 200, BoxH);
+        box->setGeometry(0, 0, BoxW, BoxH);
+        other->setGeometry(BoxW, 0, 200, BoxH);
         window.show();
         QApplication::processEvents();
     }
@@ -87,10 +87,10 @@ TEST_F(PlotPresenters, AClickOnAStationSelectsItAndDrawsItsLargerMarker)
     EXPECT_EQ(box->cursor().shape(), Qt::PointingHandCursor);
 
     TPlanningPainter reference(logs, display);
-    QImage drawn(W, H, QImage::Format_RGB32);
+    QImage drawn(BoxW, BoxH, QImage::Format_RGB32);
     {
         QPainter canvas(&drawn);
-        reference.Paint(W, H, canvas, true, true, true);
+        reference.Paint(BoxW, BoxH, canvas, true, true, true);
     }
     const TStationIdentity second{"Active", 200000, false};
     const QPointF p = reference.MainGraph().StationPoint(*reference.MainGraph().FindPlotted(second));
@@ -129,10 +129,10 @@ TEST_F(PlotPresenters, TheWindowsWheelZoomsOnlyOverTheView)
     EXPECT_DOUBLE_EQ(presenter.Painter().MainGraph().GetZoom(), start);
     EXPECT_GE(counter.paints, 1) << "the view repaints all the same";
 
-    SendWheel(box, QPoint(W / 2, H / 4), 120);
+    SendWheel(box, QPoint(BoxW / 2, BoxH / 4), 120);
     EXPECT_GT(presenter.Painter().MainGraph().GetZoom(), start);
     const double once = presenter.Painter().MainGraph().GetZoom();
-    SendWheel(box, QPoint(W / 2, H / 4), -120);
+    SendWheel(box, QPoint(BoxW / 2, BoxH / 4), -120);
     EXPECT_LT(presenter.Painter().MainGraph().GetZoom(), once);
     box->removeEventFilter(&counter);
 }
@@ -212,7 +212,7 @@ TEST_F(PlotPresenters, TheReportPictureHasNoInfoBox)
     SaveArtefact(picture, "planning_report");
     EXPECT_EQ(picture.size(), QSize(740, 980));
     // Where the box would sit, scaled from the view to the picture, with room to spare.
-    const QRect scaled(0, 0, (info.right() + 40) * 740 / W, (info.bottom() + 40) * 980 / H);
+    const QRect scaled(0, 0, (info.right() + 40) * 740 / BoxW, (info.bottom() + 40) * 980 / BoxH);
     EXPECT_EQ(countText(picture, scaled), 0);
     EXPECT_NE(PixelColour(picture, 370, 490), 0xFF00FFu) << "the picture is drawn";
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double Deg = std::numbers::pi / 180;
+constexpr double DegToRad = std::numbers::pi / 180;
 using G = TSurveyLogGridPresenter;
 
 void Press(QWidget* editor, Qt::Key key)
@@ -204,14 +204,14 @@ TEST_F(SurveyLogGrid, InclinationIsTypedAsTheZeroConventionShowsIt)
         QLineEdit* editor = OpenEditor(G::ColInclination, 2);
         ASSERT_NE(editor, nullptr);
         Press(editor, Qt::Key_Return);
-        EXPECT_NEAR(StationOf(fresh, 100000).GetInclination(), 33.333 * Deg, 0.005 * Deg);
+        EXPECT_NEAR(StationOf(fresh, 100000).GetInclination(), 33.333 * DegToRad, 0.005 * DegToRad);
         EXPECT_TRUE(grid->CellFont(G::ColInclination, 2).bold());
 
         editor = OpenEditor(G::ColInclination, 2);
         ASSERT_NE(editor, nullptr);
         editor->setText(QString::number(c.typed));
         Press(editor, Qt::Key_Return);
-        EXPECT_NEAR(StationOf(fresh, 100000).GetInclination(), c.inclinationDeg * Deg, 1e-9);
+        EXPECT_NEAR(StationOf(fresh, 100000).GetInclination(), c.inclinationDeg * DegToRad, 1e-9);
         const QFont inc = grid->CellFont(G::ColInclination, 2);
         const QFont offset = grid->CellFont(G::ColOffsetInclination, 2);
         EXPECT_TRUE(inc.bold() && !inc.italic());

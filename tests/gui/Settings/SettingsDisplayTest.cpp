@@ -26,6 +26,7 @@
 #include "gui/Settings/QtDisplaySettingsDialog.h"
 #include "gui/Settings/SettingsDisplay.h"
 #include "platform/UiServices.h"
+#include "tests/gui/Forms/WindowChecks.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -70,13 +71,6 @@ protected:
     TQtDisplaySettingsDialog qtDialog;
     TDisplaySettingsEx settings;
 };
-
-std::filesystem::path ArtefactDir()
-{
-    std::filesystem::path dir(QV_ARTEFACT_DIR);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 bool IsOurFont(const QWidget& w)
 {
