@@ -160,13 +160,15 @@ void TSimPtyServer::Run()
             serving_ = true;
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n > 0) {
+                // Read before the bytes show as read: a test that moves its
+                // clock once it sees them must not move the time they left.
+                const std::uint64_t nowUs = qvp::Clock().TickUs();
                 const std::uint64_t first = hostRead_;
                 hostRead_ += static_cast<std::uint64_t>(n);
                 {
                     std::lock_guard lock(hostMutex_);
                     hostBytes_.insert(hostBytes_.end(), buffer, buffer + n);
                 }
-                const std::uint64_t nowUs = qvp::Clock().TickUs();
                 if (paced) {
                     for (ssize_t i = 0; i < n; ++i) {
                         const std::uint64_t writtenUs = WrittenMs(first + i, nowUs / 1000) * 1000;
