@@ -321,10 +321,11 @@ TEST_F(MainWindow, TimerTicksWhileARefreshWaitsLeaveOneRefreshQueued)
     // This thread runs no event loop, so the presenter may be waiting on it
     // or may have taken a request already: either way ticks never pile up.
     for (int tick = 0; tick < 50; ++tick) window->UpdateLabelsTimerTimer();
-    const std::size_t waiting = window->Presenter().RequestCount();
-    EXPECT_LE(waiting, 1u);
-    if (waiting == 1) {
-        EXPECT_EQ(window->Presenter().FrontRequest(), Telvinar::ERequest::Refresh);
+    EXPECT_LE(window->Presenter().RequestCount(), 1u);
+    // Asked once: the presenter may take the request between two questions.
+    const auto front = window->Presenter().FrontRequest();
+    if (front) {
+        EXPECT_EQ(*front, Telvinar::ERequest::Refresh);
     }
 }
 
