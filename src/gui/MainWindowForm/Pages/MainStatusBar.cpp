@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "core/Logging/LogFile.h"
+#include "core/Settings/DisplaySettings.h"
 #include "gui/MainWindowForm/Pages/PageWidgets.h"
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/QtPlatform/Colours.h"
