@@ -28,7 +28,7 @@ constexpr double Weights[TZD4KProcess::NumberOfVariants][5] = {
 
 // Fields of the normalised gyro record.
 constexpr std::size_t IndexerAngle = 16;
-constexpr std::size_t ResultFlipCount = 26;
+constexpr std::size_t GyroFlipCountOffset = 26;
 constexpr std::size_t SampleCounts = 28;
 constexpr std::size_t SumsA = 34;
 constexpr std::size_t SumsB = 46;
@@ -271,7 +271,7 @@ std::int16_t TZD4KProcess::Solve(TResultRecord& result, const CalibrationRecord&
     BestStart = -1;
     Evaluations = 0;
 
-    const std::uint16_t flips = ReadLe16(&gyro[ResultFlipCount]);
+    const std::uint16_t flips = ReadLe16(&gyro[GyroFlipCountOffset]);
     if (flips == 0)
         return Refuse(NoSamples, "No Gyro Result In Packet");
     if (measurementIndex < 0 || measurementIndex > 2)

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr double RadiansPerDegree = 0.017453292519943295;
+constexpr double LogOptionsRadiansPerDegree = 0.017453292519943295;
 constexpr const char* CsvFilter = "Comma Seperated Values (*.csv)|*.csv";
 constexpr const char* MetricHeader = "Depth (m), Azimuth, Inclination";
 constexpr const char* ImperialHeader = "Depth (ft), Azimuth, Inclination";
@@ -486,12 +486,12 @@ void TSurveyLogOptions::DoneBtnClick()
         !ReadLength(StartingNSEdit, "Starting N/S", northSouth) ||
         !ReadLength(StartingEWEdit, "Starting E/W", eastWest))
         return;
-    azimuth *= RadiansPerDegree;
+    azimuth *= LogOptionsRadiansPerDegree;
     inclination = display_.InclinationToRadians(inclination);
     double plane = 0;
     if (!qvp::TryParseDouble(VerticalSectionPlaneEdit->text().toStdString(), plane))
         return Fail("Invalid Starting Vertical Section Angle.", VerticalSectionPlaneEdit);
-    plane *= RadiansPerDegree;
+    plane *= LogOptionsRadiansPerDegree;
     const auto method = static_cast<std::uint16_t>(std::max(0, CalculationMethodSelect->ItemIndex()));
     const auto logType = static_cast<std::uint16_t>(std::max(0, SurveyLogTypeSelect->currentIndex()));
     double threshold = 0;

@@ -31,9 +31,9 @@
 
 namespace {
 
-constexpr int Margin = 6;
-constexpr int PagesLeft = TSurveyLogsView::LeftPanelWidth + Margin;
-constexpr int PagesWidth = TSurveyLogsView::ClientWidth - PagesLeft - Margin;
+constexpr int LogsViewMargin = 6;
+constexpr int PagesLeft = TSurveyLogsView::LeftPanelWidth + LogsViewMargin;
+constexpr int PagesWidth = TSurveyLogsView::ClientWidth - PagesLeft - LogsViewMargin;
 constexpr int PagesTop = 38;
 constexpr int PagesHeight = 406;
 constexpr int ButtonHeight = 28;
@@ -103,12 +103,12 @@ TSurveyLogsView::~TSurveyLogsView() = default;
 
 void TSurveyLogsView::BuildLeftPanel()
 {
-    constexpr int width = LeftPanelWidth - 2 * Margin;
+    constexpr int width = LeftPanelWidth - 2 * LogsViewMargin;
     SurveyLabel = new QLabel("Surveys", this);
     SurveyLabel->setObjectName("SurveyLabel");
     SurveyLabel->setFont(HeadingFont(16));
     SurveyLabel->setAlignment(Qt::AlignCenter);
-    SurveyLabel->setGeometry(Margin, 4, width, 30);
+    SurveyLabel->setGeometry(LogsViewMargin, 4, width, 30);
 
     SurveyNameList = new QListWidget(this);
     SurveyNameList->setObjectName("SurveyNameList");
@@ -116,13 +116,13 @@ void TSurveyLogsView::BuildLeftPanel()
     SurveyNameList->setUniformItemSizes(true);
     SurveyNameList->setItemDelegate(new TSurveyNameListDelegate(
         logs_, [this] { Debug("Survey Name List Draw Item", 237); }, SurveyNameList));
-    SurveyNameList->setGeometry(Margin, PagesTop, width, 250);
+    SurveyNameList->setGeometry(LogsViewMargin, PagesTop, width, 250);
     connect(SurveyNameList, &QListWidget::itemClicked, this, [this] { SurveyNameListClick(); });
 
     Label3 = new QLabel("Active Survey:", this);
     Label3->setObjectName("Label3");
     Label3->setFont(HeadingFont(12, true));
-    Label3->setGeometry(Margin, PagesTop + 256, width, 24);
+    Label3->setGeometry(LogsViewMargin, PagesTop + 256, width, 24);
     ActiveSurveyLabel = new QLabel(this);
     ActiveSurveyLabel->setObjectName("ActiveSurveyLabel");
     QFont mono = UiFont(11);
@@ -135,12 +135,13 @@ void TSurveyLogsView::BuildLeftPanel()
     palette.setColor(QPalette::Window, ToQColor(0x000080));
     palette.setColor(QPalette::WindowText, Qt::white);
     ActiveSurveyLabel->setPalette(palette);
-    ActiveSurveyLabel->setGeometry(Margin, PagesTop + 282, width, 50);
+    ActiveSurveyLabel->setGeometry(LogsViewMargin, PagesTop + 282, width, 50);
 
-    AddSurveyBtn = Button(this, "AddSurveyBtn", "Add Survey", QRect(Margin, PagesTop + 340, width, ButtonHeight));
+    AddSurveyBtn =
+        Button(this, "AddSurveyBtn", "Add Survey", QRect(LogsViewMargin, PagesTop + 340, width, ButtonHeight));
     connect(AddSurveyBtn, &QPushButton::clicked, this, [this] { AddSurveyBtnClick(); });
     DeleteSurveyBtn =
-        Button(this, "DeleteSurveyBtn", "Delete Survey", QRect(Margin, PagesTop + 374, width, ButtonHeight));
+        Button(this, "DeleteSurveyBtn", "Delete Survey", QRect(LogsViewMargin, PagesTop + 374, width, ButtonHeight));
     connect(DeleteSurveyBtn, &QPushButton::clicked, this, [this] { DeleteSurveyBtnClick(); });
 }
 
