@@ -1,7 +1,8 @@
-// In the ordinary test build each fuzz target is linked with this main
-// instead of libFuzzer: it runs the target once on every file of the
-// folders it is given (the seeds and the inputs that once found a fault),
-// each in a buffer of exactly its size, so the test presets check them too.
+// In the ordinary test build every fuzz target is linked into one program
+// with this main instead of libFuzzer: `fuzz_replay <target> <folder|file>...`
+// runs the named target once on every file of the folders it is given (the
+// seeds and the inputs that once found a fault), each in a buffer of exactly
+// its size, so the test presets check them too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,15 +12,29 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "tests/fuzz/ReplayTargets.h"
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const TReplayTarget* target = nullptr;
+    if (argc > 1)
+        for (std::size_t i = 0; i < ReplayTargetCount; ++i)
+            if (std::string_view(ReplayTargets[i].Name) == argv[1]) target = &ReplayTargets[i];
+    if (!target) {
+        std::fprintf(stderr, "usage: %s <target> <folder or file>...; targets:", argv[0]);
+        for (std::size_t i = 0; i < ReplayTargetCount; ++i) std::fprintf(stderr, " %s", ReplayTargets[i].Name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    // The target sees the arguments libFuzzer would give it: the program, then the inputs.
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    if (target->Initialize)
+        target->Initialize(&argc, &argv);
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
@@ -43,7 +58,7 @@ int main(int argc, char** argv)
         std::copy(bytes.begin(), bytes.end(), exact.get());
         std::printf("replay %s (%zu bytes)\n", file.string().c_str(), bytes.size());
         std::fflush(stdout);
-        LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+        target->TestOneInput(exact.get(), bytes.size());
     }
     std::printf("replayed %zu inputs\n", files.size());
     return 0;
