@@ -306,6 +306,38 @@ protected:
         return options;
     }
 
+    // Shown, connected by itself, with the file's stations in the raw grid.
+    void ShowUntilReady(TMainWindow& window)
+    {
+        window.show();
+        ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+        TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+        ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 3; }));
+    }
+
+    static constexpr const char* GivenUpLine = "Close Given Up: a dialog or a call still held it after 10000 ms";
+
+    // A signal's close held by a presenter's call in a loop of its own until
+    // it has waited its limit on the clock; true once it gave up with its line.
+    bool GiveUpASignalsClose(TMainWindow& window)
+    {
+        window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
+        const std::size_t before = software.Count(GivenUpLine);
+        bool givenUp = false;
+        qvp::TManualClock clock{qvp::Clock().TickMs()};
+        qvp::TClockOverride useClock{clock};
+        QEventLoop presentersCall;
+        QTimer::singleShot(0, &presentersCall, [&] {
+            window.CloseWithoutQuestion();
+            clock.Advance(TCloseRetry::GiveUpMs);
+            // The retry comes while the call is still in its loop.
+            givenUp = Serve(dispatcher, [&] { return software.Count(GivenUpLine) == before + 1; });
+            presentersCall.quit();
+        });
+        presentersCall.exec();
+        return givenUp;
+    }
+
     qvsim::TSimTool tool;
     TSimLink served{tool};
     sdtest::TOpenSurvey survey;
@@ -571,21 +603,7 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseHeldPastItsLimitGivesUpWithALogLine)
     window.show();
     // Connected first: the auto-connect's question is answered on the running clock.
     ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
-    window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
-    const std::string givenUp = "Close Given Up: a dialog or a call still held it after 10000 ms";
-    {
-        qvp::TManualClock clock{qvp::Clock().TickMs()};
-        qvp::TClockOverride useClock{clock};
-        QEventLoop presentersCall;
-        QTimer::singleShot(0, &presentersCall, [&] {
-            window.CloseWithoutQuestion();
-            clock.Advance(TCloseRetry::GiveUpMs);
-            // The retry comes while the call is still in its loop.
-            EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count(givenUp) == 1; })) << software.Text();
-            presentersCall.quit();
-        });
-        presentersCall.exec();
-    }
+    EXPECT_TRUE(GiveUpASignalsClose(window)) << software.Text();
     EXPECT_NE(window.Presenter(), nullptr);
     EXPECT_TRUE(window.isVisible());
     // No retry left behind: the window stays open while served.
@@ -595,9 +613,72 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseHeldPastItsLimitGivesUpWithALogLine)
     QObject::connect(&settle, &QTimer::timeout, [&] { ++ticks; });
     ASSERT_TRUE(Serve(dispatcher, [&] { return ticks >= 2; }));
     EXPECT_NE(window.Presenter(), nullptr);
-    EXPECT_EQ(software.Count(givenUp), 1u);
+    EXPECT_EQ(software.Count(GivenUpLine), 1u);
     window.CloseWithoutQuestion();
     EXPECT_EQ(window.Presenter(), nullptr);
+}
+
+// After a signal's close gave up, the window is the operator's again, also
+// after a second give-up: their close asks its question (with changes no
+// survey file has, the one about them) and Cancel keeps everything; a dialog
+// they open stays until they answer it.
+TEST_F(MainWindowOnSimulator, AfterASignalsCloseGaveUpTheOperatorsCloseAsksAndDialogsStayOpen)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    TSurveyData& data = window.Presenter()->GetSurveyData();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "with a station deleted" : "with nothing unsaved");
+        if (changed) {
+            raw.SetSelectedRow(1);
+            window.RawDataPage->RawDataDeleteStationAction->trigger();
+            ASSERT_TRUE(Serve(dispatcher, [&] { return !data.UnsavedParts().empty(); }));
+        }
+        ASSERT_TRUE(GiveUpASignalsClose(window)) << software.Text();
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Cancel);
+        ASSERT_FALSE(window.close()) << "closed without a question";
+        EXPECT_NE(window.Presenter(), nullptr);
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+        const std::string question = dialogs.Asked().back().Text;
+        if (changed) {
+            EXPECT_TRUE(question.starts_with("The survey data has changes that are not saved in a survey file: "))
+                << question;
+        } else {
+            EXPECT_EQ(question, TMainWindow::CloseQuestion);
+        }
+    }
+
+    // The operator's own dialog: seen open on several turns of its loop,
+    // then closed by them, not before.
+    bool answered = false;
+    bool closedByOthers = false;
+    int turnsSeen = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered) return;
+        if (dialog->windowTitle() != QStringLiteral("Survey Settings")) return;
+        if (++turnsSeen < 3) return;
+        answered = true;
+        dialog->reject();
+    });
+    user.start(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (turnsSeen > 0 && !answered && !QApplication::activeModalWidget()) closedByOthers = true;
+    });
+    window.MainMenu->SurveySettingsAction->trigger();
+    user.stop();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(closedByOthers);
+
+    dialogs.Press(qvp::answer::No);  // close without saving the deletion
+    EXPECT_TRUE(window.close());
 }
 
 TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindow)
