@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,11 +39,14 @@
 #include <tuple>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QAnimationDriver>
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QImage>
 #include <QScrollBar>
 #include <QHeaderView>
@@ -99,6 +104,7 @@
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 #include "platform/Clock.h"
 #include "platform/D2XXDriver.h"
 #include "platform/HandBackListener.h"
@@ -217,6 +223,12 @@ std::size_t HeldBackLinesTold(const std::string& log)
     for (auto it = std::sregex_iterator(log.begin(), log.end(), notice); it != std::sregex_iterator(); ++it)
         told += std::stoul((*it)[1].str());
     return told;
+}
+
+std::string SavedBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::size_t LogLineCount(const std::string& log)
@@ -678,6 +690,117 @@ TEST_F(MainWindowOnSimulator, AfterASignalsCloseGaveUpTheOperatorsCloseAsksAndDi
     EXPECT_FALSE(closedByOthers);
 
     dialogs.Press(qvp::answer::No);  // close without saving the deletion
+    EXPECT_TRUE(window.close());
+}
+
+namespace {
+
+// The operator at a save dialog: types `name` and saves the first time, reads
+// each message box and answers OK (No to a question whether to create the
+// file), and cancels the dialog when it comes again.
+class TSaveDialogUser {
+public:
+    TSaveDialogUser(fs::path name, std::string screenshot) : name_(std::move(name)), screenshot_(std::move(screenshot))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
+        timer_.start(5);
+    }
+    const std::vector<std::string>& Told() const { return told_; }
+    int DialogsShown() const { return dialogs_; }
+
+private:
+    void Act()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told_.push_back(box->text().toStdString());
+            if (!screenshot_.empty()) SaveArtefact(*box, screenshot_);
+            screenshot_.clear();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+            else if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+            else box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (++dialogs_ > 1) {
+                dialog->reject();
+                return;
+            }
+            // Typed whole into the name box, as an operator can.
+            auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!typed) {
+                dialog->reject();
+                return;
+            }
+            typed->setText(QString::fromStdString(name_.string()));
+            QMetaObject::invokeMethod(dialog, "accept");  // the dialog's own, as its Save button calls it
+        }
+    }
+
+    fs::path name_;
+    std::string screenshot_;
+    QTimer timer_;
+    std::vector<std::string> told_;
+    int dialogs_ = 0;
+};
+
+}  // namespace
+
+// A name no file can be made at, chosen in the program's real save dialog:
+// the operator hears why (a very long name cut to its ends), chooses again,
+// and the window goes on with nothing lost.
+TEST_F(MainWindowOnSimulator, ASaveNameNoFileCanBeMadeAtIsToldAndTheWindowGoesOn)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
+    const fs::path notes = home.Path() / "notes.txt";
+    std::ofstream(notes) << "a file, not a folder";
+    fs::path deep = home.Path();
+    while (deep.string().size() <= PATH_MAX) deep /= std::string(200, 'd');
+    const std::string surveyBytes = SavedBytes(surveyFile);
+
+    struct TCase {
+        const char* menu;
+        QAction* action;
+        fs::path name;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"Data > Save Survey Data", window.MainMenu->SaveSurveyDataAction, notes / "Well 7.qvd", "Not a directory"},
+        {"Raw Data > Export To Csv", window.RawDataPage->RawDataExportCsvAction, notes / "raw.csv", "Not a directory"},
+        {"Data > Save Survey Data", window.MainMenu->SaveSurveyDataAction, deep / "Well 7.qvd", "File name too long"},
+    };
+    qvp::TQtUserDialogs real;
+    {
+        qvp::TUiServicesScope realDialogs(&dispatcher, &real);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.menu) + ": " + c.reason);
+            const std::string name = c.name.string();
+            const bool cut = name.size() > 200;
+            TSaveDialogUser user(c.name, cut ? "save-name-too-long" : "");
+            ASSERT_TRUE(c.action->isEnabled());
+            c.action->trigger();
+            ASSERT_EQ(user.Told().size(), 1u);
+            const std::string& told = user.Told().front();
+            const std::string ending = std::string(" cannot be reached: ") + c.reason + ".";
+            if (!cut) {
+                EXPECT_EQ(told, name + ending);
+            } else {
+                // Its start and its end, not the whole.
+                EXPECT_LT(told.size(), 200u) << told;
+                EXPECT_TRUE(told.starts_with(name.substr(0, 40))) << told;
+                EXPECT_TRUE(told.ends_with("dd/Well 7.qvd" + ending)) << told;
+            }
+            EXPECT_EQ(user.DialogsShown(), 2) << "the dialog came again";
+            EXPECT_NE(window.Presenter(), nullptr);
+        }
+    }
+    EXPECT_EQ(SavedBytes(notes), "a file, not a folder");
+    EXPECT_EQ(SavedBytes(surveyFile), surveyBytes);
+    // The window goes on: a save under a name that can be made works.
+    dialogs.Choose((home.Path() / "Well 8.qvd").string());
+    window.MainMenu->SaveSurveyDataAction->trigger();
+    EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(home.Path() / "Well 8.qvd"); }));
+    dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window.close());
 }
 
