@@ -363,7 +363,9 @@ bool TMain::DialogsGone()
         CloseRetry.Reset();
         return true;
     }
-    CloseRetry.Schedule(MainPresenter ? &MainPresenter->SoftwareLog() : nullptr, [this] { close(); });
+    // Given up: the window stays, and the dialogs opened from now on are the operator's again.
+    if (!CloseRetry.Schedule(MainPresenter ? &MainPresenter->SoftwareLog() : nullptr, [this] { close(); }))
+        Dismisser.reset();
     return false;
 }
 

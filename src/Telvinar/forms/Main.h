@@ -131,7 +131,8 @@ private:
 
     std::unique_ptr<TMainPresenter> MainPresenter;
     std::unique_ptr<TCommIndicator> Indicator;
-    // From the first close on: no dialog stays open, none opens.
+    // From a close on until it goes through or gives up: no dialog stays
+    // open, none opens.
     std::unique_ptr<TDialogDismisser> Dismisser;
     bool ShutDown = false;
     TCloseRetry CloseRetry{*this, "MainForm"};

@@ -35,6 +35,7 @@
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
 #include "gui/Presenters/SurveyDataPresenter.h"
+#include "gui/QtPlatform/DialogDismisser.h"
 #include "gui/QtPlatform/GridPanel.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/ResizeWatch.h"
@@ -437,6 +438,9 @@ bool TMainWindow::MayClose()
 void TMainWindow::CloseWithoutQuestion()
 {
     CloseAsked = true;
+    // Nobody answers a question once the program ends this way (the tool
+    // thread's whether to reset a surveying tool, asked as it ends).
+    if (!Dismisser) Dismisser = std::make_unique<TDialogDismisser>();
     // A worker waiting in a dialog deep in this stack (the close would wait for
     // it, and it for us), or a presenter's call still in a nested loop (closing
     // would free it under its feet): stop, dismiss, try again once it returned.
@@ -449,7 +453,12 @@ void TMainWindow::CloseWithoutQuestion()
             auto* dialog = qobject_cast<QDialog*>(modal);
             if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
         }
-        CloseRetry.Schedule(SoftwareLog, [this] { CloseWithoutQuestion(); });
+        if (!CloseRetry.Schedule(SoftwareLog, [this] { CloseWithoutQuestion(); })) {
+            // Given up: the window stays, and the operator's next close and
+            // dialogs are their own again.
+            CloseAsked = false;
+            Dismisser.reset();
+        }
         return;
     }
     CloseRetry.Reset();

@@ -34,6 +34,7 @@ class TSurveyActionsPage;
 class TSurveyLogPage;
 class TTimeDepthPage;
 class TTopDownPage;
+class TDialogDismisser;
 class TDigitInput;
 class TPanelStatusBar;
 
@@ -109,7 +110,9 @@ public:
     // The close question answered OK: the shutdown in its order. Runs once.
     void CloseConfirmed();
     // Closes as after OK in the close question (SIGTERM, SIGINT); a dialog
-    // that a worker waits on is dismissed first.
+    // that a worker waits on is dismissed first, and so is any that opens
+    // until the window has closed. A close that gives up leaves the window
+    // as it was: the next close asks again, and dialogs stay open.
     void CloseWithoutQuestion();
     // The event loop level the window runs in (QThread::loopLevel() inside
     // QApplication::exec). Deeper, a call of the window's presenters is still
@@ -182,6 +185,8 @@ private:
     int FontSize = DesignedFontSize;
     std::function<void()> ClosedHandler;
     bool Closing = false;
+    // Set by a close without question until it closes or gives up.
     bool CloseAsked = false;
+    std::unique_ptr<TDialogDismisser> Dismisser;
     TCloseRetry CloseRetry{*this, LogSource};
 };

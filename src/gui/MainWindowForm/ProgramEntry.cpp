@@ -45,15 +45,16 @@ int TProgramEntry::Run(TMainWindow::TOptions options)
     bool endAtStart = false;
     std::unique_ptr<TDialogDismisser> dismisser;
     CallOnSignals(signalPipe, &signalContext, [&running, &endAtStart, &dismisser] {
-        // Nobody answers a question once a signal ends the program: every
-        // dialog, open now or shown later (the tool thread's question whether
-        // to reset a surveying tool, asked as it ends), is dismissed.
-        if (!dismisser) dismisser = std::make_unique<TDialogDismisser>();
+        // Nobody answers a question once a signal ends the program. The
+        // running window dismisses its dialogs itself, for as long as its
+        // close is under way.
         if (running) {
             running->CloseWithoutQuestion();
             return;
         }
-        // Still starting: a load in progress is stopped, and the window is never shown.
+        // Still starting: a load in progress is stopped, every dialog, open
+        // now or shown later, is dismissed, and the window is never shown.
+        if (!dismisser) dismisser = std::make_unique<TDialogDismisser>();
         endAtStart = true;
         TDialogDismisser::DismissOpenDialogs();
     });

@@ -1,6 +1,7 @@
 #include "gui/QtPlatform/QtUserDialogs.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,19 @@ QString PlainLines(const std::string& text)
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
+}
+
+// A name as long as the system refuses would fill the screen: its start and
+// its end tell which it is.
+std::string ShownName(const std::string& name)
+{
+    constexpr int Head = 50;
+    constexpr int Tail = 50;
+    const QString whole = QPath(name);
+    if (whole.size() <= Head + Tail + 1) return whole.toStdString();
+    const int head = whole.at(Head - 1).isHighSurrogate() ? Head - 1 : Head;
+    const int tail = whole.at(whole.size() - Tail).isLowSurrogate() ? Tail - 1 : Tail;
+    return (whole.left(head) + QChar(0x2026) + whole.right(tail)).toStdString();
 }
 
 QString WithoutDotPrefix(const std::string& extension)
@@ -168,7 +182,19 @@ std::string TQtUserDialogs::SaveFile(const TFileDialogRequest& request)
     for (;;) {
         if (dialog->exec() != QDialog::Accepted) return {};
         const std::string name = ChosenName(*dialog, request);
-        if (name.empty() || !(request.Options & fd::CreatePrompt) || std::filesystem::exists(name)) return name;
+        if (name.empty() || !(request.Options & fd::CreatePrompt)) return name;
+        std::error_code error;
+        (void)std::filesystem::status(name, error);
+        if (!error) return name;
+        if (error != std::errc::no_such_file_or_directory) {
+            // A folder on the way that cannot be searched, a name too long,
+            // a path through a file: no file can be made there. Say why and
+            // let the user choose again.
+            auto told = BuildMessageBox(ShownName(name) + " cannot be reached: " + error.message() + ".", request.Title,
+                                        mb::Ok | mb::IconError, dialog.get());
+            told->exec();
+            continue;
+        }
         auto ask = BuildMessageBox(name + "\r\nThis file does not exist.\r\nDo you want to create it?",
                                    request.Title, mb::YesNo | mb::IconWarning, dialog.get());
         ask->exec();

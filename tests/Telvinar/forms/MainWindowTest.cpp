@@ -47,6 +47,7 @@
 #include "Telvinar/forms/TelvinarMainPresenter.h"
 #include "core/Connections/ConnectionState.h"
 #include "core/Connections/ModemCommunicator.h"
+#include "gui/QtPlatform/CloseRetry.h"
 #include "gui/QtPlatform/MarqueeBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "gui/QtPlatform/RadioGroup.h"
@@ -135,6 +136,28 @@ private:
     std::string received_;
     std::string logAtReceipt_;
     std::atomic<bool> got_{false};
+};
+
+// Sees the firmware window show and hide, whoever closes it.
+class TFirmwareWindowWatch : public QObject {
+public:
+    TFirmwareWindowWatch() { qApp->installEventFilter(this); }
+    ~TFirmwareWindowWatch() override { qApp->removeEventFilter(this); }
+    QPointer<Telvinar::TBootloader> Shown;
+    bool Hidden = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool shows = event->type() == QEvent::Show;
+        if (shows || event->type() == QEvent::Hide) {
+            if (auto* firmware = dynamic_cast<Telvinar::TBootloader*>(watched)) {
+                if (shows) Shown = firmware;
+                else Hidden = true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 class MainWindow : public ::testing::Test {
@@ -429,6 +452,47 @@ TEST_F(MainWindow, ACloseWaitsUntilACallInALoopOfItsOwnHasReturned)
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!window->IsShutDown() && std::chrono::steady_clock::now() < limit)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(window->IsShutDown());
+}
+
+// A close held by a call that does not return gives up once it has waited
+// its limit on the clock: the window stays, the firmware window the operator
+// opens next stays open until they close it, and their next close goes through.
+TEST_F(MainWindow, AfterACloseGaveUpTheNextDialogStaysOpenAndTheNextCloseGoesThrough)
+{
+    Open(true);
+    ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem.") && Idle(); }));
+    window->SetOwnLoopLevel(QThread::currentThread()->loopLevel());
+    const std::string givenUp = "Close Given Up: a dialog or a call still held it after 10000 ms";
+    bool sawGiveUp = false;
+    QEventLoop call;
+    QTimer::singleShot(0, &call, [&] {
+        window->close();
+        clock.Advance(TCloseRetry::GiveUpMs);
+        // The retry comes while the call is still in its loop.
+        sawGiveUp =
+            RunUntil([&] { return ReadFileBytes(software.Log().GetFileName()).find(givenUp) != std::string::npos; });
+        call.quit();
+    });
+    call.exec();
+    ASSERT_TRUE(sawGiveUp) << ReadFileBytes(software.Log().GetFileName());
+    ASSERT_FALSE(window->IsShutDown());
+
+    // Seen open on several turns of its loop, then closed by the operator.
+    TFirmwareWindowWatch watch;
+    int turnsSeen = 0;
+    bool answered = false;
+    QTest::mouseClick(window->BootloaderButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] {
+        if (watch.Shown && !watch.Hidden && !answered && ++turnsSeen >= 3) {
+            answered = true;
+            watch.Shown->QDialog::done(QDialog::Rejected);
+        }
+        return watch.Hidden && Idle();
+    }));
+    EXPECT_TRUE(answered) << "closed by something else after " << turnsSeen << " turns";
+
+    window->close();
     EXPECT_TRUE(window->IsShutDown());
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,11 +39,14 @@
 #include <tuple>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QAnimationDriver>
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QImage>
 #include <QScrollBar>
 #include <QHeaderView>
@@ -99,6 +104,7 @@
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 #include "platform/Clock.h"
 #include "platform/D2XXDriver.h"
 #include "platform/HandBackListener.h"
@@ -219,6 +225,12 @@ std::size_t HeldBackLinesTold(const std::string& log)
     return told;
 }
 
+std::string SavedBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::size_t LogLineCount(const std::string& log)
 {
     std::size_t lines = 0;
@@ -304,6 +316,38 @@ protected:
         TMainWindow::TOptions options = TMainWindowWorld::Options(served.PortName());
         options.Files = {surveyFile.string()};
         return options;
+    }
+
+    // Shown, connected by itself, with the file's stations in the raw grid.
+    void ShowUntilReady(TMainWindow& window)
+    {
+        window.show();
+        ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+        TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+        ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 3; }));
+    }
+
+    static constexpr const char* GivenUpLine = "Close Given Up: a dialog or a call still held it after 10000 ms";
+
+    // A signal's close held by a presenter's call in a loop of its own until
+    // it has waited its limit on the clock; true once it gave up with its line.
+    bool GiveUpASignalsClose(TMainWindow& window)
+    {
+        window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
+        const std::size_t before = software.Count(GivenUpLine);
+        bool givenUp = false;
+        qvp::TManualClock clock{qvp::Clock().TickMs()};
+        qvp::TClockOverride useClock{clock};
+        QEventLoop presentersCall;
+        QTimer::singleShot(0, &presentersCall, [&] {
+            window.CloseWithoutQuestion();
+            clock.Advance(TCloseRetry::GiveUpMs);
+            // The retry comes while the call is still in its loop.
+            givenUp = Serve(dispatcher, [&] { return software.Count(GivenUpLine) == before + 1; });
+            presentersCall.quit();
+        });
+        presentersCall.exec();
+        return givenUp;
     }
 
     qvsim::TSimTool tool;
@@ -571,21 +615,7 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseHeldPastItsLimitGivesUpWithALogLine)
     window.show();
     // Connected first: the auto-connect's question is answered on the running clock.
     ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
-    window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
-    const std::string givenUp = "Close Given Up: a dialog or a call still held it after 10000 ms";
-    {
-        qvp::TManualClock clock{qvp::Clock().TickMs()};
-        qvp::TClockOverride useClock{clock};
-        QEventLoop presentersCall;
-        QTimer::singleShot(0, &presentersCall, [&] {
-            window.CloseWithoutQuestion();
-            clock.Advance(TCloseRetry::GiveUpMs);
-            // The retry comes while the call is still in its loop.
-            EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count(givenUp) == 1; })) << software.Text();
-            presentersCall.quit();
-        });
-        presentersCall.exec();
-    }
+    EXPECT_TRUE(GiveUpASignalsClose(window)) << software.Text();
     EXPECT_NE(window.Presenter(), nullptr);
     EXPECT_TRUE(window.isVisible());
     // No retry left behind: the window stays open while served.
@@ -595,9 +625,183 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseHeldPastItsLimitGivesUpWithALogLine)
     QObject::connect(&settle, &QTimer::timeout, [&] { ++ticks; });
     ASSERT_TRUE(Serve(dispatcher, [&] { return ticks >= 2; }));
     EXPECT_NE(window.Presenter(), nullptr);
-    EXPECT_EQ(software.Count(givenUp), 1u);
+    EXPECT_EQ(software.Count(GivenUpLine), 1u);
     window.CloseWithoutQuestion();
     EXPECT_EQ(window.Presenter(), nullptr);
+}
+
+// After a signal's close gave up, the window is the operator's again, also
+// after a second give-up: their close asks its question (with changes no
+// survey file has, the one about them) and Cancel keeps everything; a dialog
+// they open stays until they answer it.
+TEST_F(MainWindowOnSimulator, AfterASignalsCloseGaveUpTheOperatorsCloseAsksAndDialogsStayOpen)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    TSurveyData& data = window.Presenter()->GetSurveyData();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "with a station deleted" : "with nothing unsaved");
+        if (changed) {
+            raw.SetSelectedRow(1);
+            window.RawDataPage->RawDataDeleteStationAction->trigger();
+            ASSERT_TRUE(Serve(dispatcher, [&] { return !data.UnsavedParts().empty(); }));
+        }
+        ASSERT_TRUE(GiveUpASignalsClose(window)) << software.Text();
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::Cancel);
+        ASSERT_FALSE(window.close()) << "closed without a question";
+        EXPECT_NE(window.Presenter(), nullptr);
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+        const std::string question = dialogs.Asked().back().Text;
+        if (changed) {
+            EXPECT_TRUE(question.starts_with("The survey data has changes that are not saved in a survey file: "))
+                << question;
+        } else {
+            EXPECT_EQ(question, TMainWindow::CloseQuestion);
+        }
+    }
+
+    // The operator's own dialog: seen open on several turns of its loop,
+    // then closed by them, not before.
+    bool answered = false;
+    bool closedByOthers = false;
+    int turnsSeen = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered) return;
+        if (dialog->windowTitle() != QStringLiteral("Survey Settings")) return;
+        if (++turnsSeen < 3) return;
+        answered = true;
+        dialog->reject();
+    });
+    user.start(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (turnsSeen > 0 && !answered && !QApplication::activeModalWidget()) closedByOthers = true;
+    });
+    window.MainMenu->SurveySettingsAction->trigger();
+    user.stop();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(closedByOthers);
+
+    dialogs.Press(qvp::answer::No);  // close without saving the deletion
+    EXPECT_TRUE(window.close());
+}
+
+namespace {
+
+// The operator at a save dialog: types `name` and saves the first time, reads
+// each message box and answers OK (No to a question whether to create the
+// file), and cancels the dialog when it comes again.
+class TSaveDialogUser {
+public:
+    TSaveDialogUser(fs::path name, std::string screenshot) : name_(std::move(name)), screenshot_(std::move(screenshot))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
+        timer_.start(5);
+    }
+    const std::vector<std::string>& Told() const { return told_; }
+    int DialogsShown() const { return dialogs_; }
+
+private:
+    void Act()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told_.push_back(box->text().toStdString());
+            if (!screenshot_.empty()) SaveArtefact(*box, screenshot_);
+            screenshot_.clear();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+            else if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+            else box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (++dialogs_ > 1) {
+                dialog->reject();
+                return;
+            }
+            // Typed whole into the name box, as an operator can.
+            auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!typed) {
+                dialog->reject();
+                return;
+            }
+            typed->setText(QString::fromStdString(name_.string()));
+            QMetaObject::invokeMethod(dialog, "accept");  // the dialog's own, as its Save button calls it
+        }
+    }
+
+    fs::path name_;
+    std::string screenshot_;
+    QTimer timer_;
+    std::vector<std::string> told_;
+    int dialogs_ = 0;
+};
+
+}  // namespace
+
+// A name no file can be made at, chosen in the program's real save dialog:
+// the operator hears why (a very long name cut to its ends), chooses again,
+// and the window goes on with nothing lost.
+TEST_F(MainWindowOnSimulator, ASaveNameNoFileCanBeMadeAtIsToldAndTheWindowGoesOn)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
+    const fs::path notes = home.Path() / "notes.txt";
+    std::ofstream(notes) << "a file, not a folder";
+    fs::path deep = home.Path();
+    while (deep.string().size() <= PATH_MAX) deep /= std::string(200, 'd');
+    const std::string surveyBytes = SavedBytes(surveyFile);
+
+    struct TCase {
+        const char* menu;
+        QAction* action;
+        fs::path name;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"Data > Save Survey Data", window.MainMenu->SaveSurveyDataAction, notes / "Well 7.qvd", "Not a directory"},
+        {"Raw Data > Export To Csv", window.RawDataPage->RawDataExportCsvAction, notes / "raw.csv", "Not a directory"},
+        {"Data > Save Survey Data", window.MainMenu->SaveSurveyDataAction, deep / "Well 7.qvd", "File name too long"},
+    };
+    qvp::TQtUserDialogs real;
+    {
+        qvp::TUiServicesScope realDialogs(&dispatcher, &real);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.menu) + ": " + c.reason);
+            const std::string name = c.name.string();
+            const bool cut = name.size() > 200;
+            TSaveDialogUser user(c.name, cut ? "save-name-too-long" : "");
+            ASSERT_TRUE(c.action->isEnabled());
+            c.action->trigger();
+            ASSERT_EQ(user.Told().size(), 1u);
+            const std::string& told = user.Told().front();
+            const std::string ending = std::string(" cannot be reached: ") + c.reason + ".";
+            if (!cut) {
+                EXPECT_EQ(told, name + ending);
+            } else {
+                // Its start and its end, not the whole.
+                EXPECT_LT(told.size(), 200u) << told;
+                EXPECT_TRUE(told.starts_with(name.substr(0, 40))) << told;
+                EXPECT_TRUE(told.ends_with("dd/Well 7.qvd" + ending)) << told;
+            }
+            EXPECT_EQ(user.DialogsShown(), 2) << "the dialog came again";
+            EXPECT_NE(window.Presenter(), nullptr);
+        }
+    }
+    EXPECT_EQ(SavedBytes(notes), "a file, not a folder");
+    EXPECT_EQ(SavedBytes(surveyFile), surveyBytes);
+    // The window goes on: a save under a name that can be made works.
+    dialogs.Choose((home.Path() / "Well 8.qvd").string());
+    window.MainMenu->SaveSurveyDataAction->trigger();
+    EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(home.Path() / "Well 8.qvd"); }));
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
 }
 
 TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindow)
