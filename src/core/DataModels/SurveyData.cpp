@@ -17,9 +17,11 @@
 #include "core/DataModels/SurveyFileError.h"
 #include "core/DataModels/SurveyFileReader.h"
 #include "core/DataModels/TimeDepthLog.h"
+#include "core/Settings/OffsetSettings.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/SurveySettings.h"
+#include "core/Settings/TestingSettings.h"
 #include "core/Stations/DepthKey.h"
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "core/ViewFramework/UserResponse.h"
@@ -65,7 +67,55 @@ bool IsFinished(const std::string& packetText)
     return packet.IsFinal() && !packet.HasFatalError() && !packet.IsMotionAbort();
 }
 
+// The members of a "Settings" block the raw stations are computed with.
+bool SameStationInputs(const TJson& one, const TJson& other)
+{
+    for (const char* key :
+         {"Orientation", "Latitude", "Starting Azimuth", "ToolFaceOffset", "InclinationOffset", "AzimuthOffset"})
+        if (JsonReadString(key, &one) != JsonReadString(key, &other)) return false;
+    return true;
+}
+
+// The settings a survey's file carries, as its raw stations are computed
+// with them; the expert choices and the display are the program's.
+class TWrittenStationSettings : public IStationSettings {
+public:
+    TWrittenStationSettings(const TJson& block, TSettingsManager& live) : live_(live)
+    {
+        survey_.ReadJson(&block);
+        offsets_.ReadJson(&block);
+    }
+    TSurveySettings& GetSurveySettings() const override { return survey_; }
+    TDisplaySettingsEx& GetDisplaySettings() const override { return live_.GetDisplaySettings(); }
+    double GetInclinationOffset() const override { return offsets_.GetInclination().GetOffset(); }
+    double GetAzimuthOffset() const override { return offsets_.GetAzimuth().GetOffset(); }
+    double GetToolFaceOffset() const override { return offsets_.GetToolFace().GetOffset(); }
+    bool UsePreferredAzimuth() const override
+    {
+        return live_.GetTestingSettings().AlwaysUsePreferredAzimuth() || survey_.IsHorizontal();
+    }
+    bool PreferredAzimuthFromLastStation() const override { return live_.PreferredAzimuthFromLastStation(); }
+    double GetExpectedGt() const override { return live_.GetTestingSettings().GetExpectedGt(); }
+    std::string ExpectedGtText() const override { return live_.GetTestingSettings().ExpectedGtText(); }
+
+private:
+    TSettingsManager& live_;
+    mutable TSurveySettings survey_;
+    mutable TOffsetSettings offsets_;
+};
+
 }  // namespace
+
+// The document's raw stations computed again with the settings a survey's
+// file carries, when those are not the live settings they were computed with.
+struct TSurveyData::TStationsForFile {
+    TStationsForFile(const TJson& block, TSettingsManager& live, TQVCalibration& calibration, TLogFile& log)
+        : settings(block, live), stations(settings, calibration, log)
+    {
+    }
+    TWrittenStationSettings settings;
+    TRawStations stations;
+};
 
 TSurveyData::TSurveyData(TSettingsManager& settings, TQVCalibration& calibration, TLogFile& log)
     : calibration_(calibration), log_(log), settings_(settings)
@@ -97,8 +147,24 @@ void TSurveyData::WriteJsonBesideRawStations(TJson& document) const
 {
     surveyLogs_->WriteJson(document);
     timeDepthLog_->WriteJson(document);
-    settings_.WriteJson(document);
+    WriteSettingsJson(document);
     calibration_.WriteJson(document);
+}
+
+void TSurveyData::WriteSettingsJson(TJson& document) const
+{
+    settings_.WriteJson(document);
+    TJson& live = document["Settings"];
+    TMXLock lock(documentLock_);
+    if (heldSurveys_.empty()) return;
+    // Settings saved for the next survey before it starts do not make this
+    // survey's file that survey's: it keeps the settings its stations were
+    // taken under, its name among them.
+    if (JsonReadString("Name", &live) != heldSurveys_.back()) {
+        if (heldSettings_.is_object()) live = heldSettings_;
+    } else {
+        heldSettings_ = live;
+    }
 }
 
 std::function<void()> TSurveyData::BeforeReplaceHook() const
@@ -129,11 +195,13 @@ bool TSurveyData::SaveToFile(const std::string& path)
     // one as they are written; the rest of the document is small.
     TJson rest = TJson::object();
     WriteJsonBesideRawStations(rest);
+    const std::unique_ptr<TStationsForFile> recomputed = StationsForFile(rest["Settings"]);
+    const TRawStations& stations = recomputed ? recomputed->stations : *rawStations_;
     TDocumentDigest written;
     TSurveyFile::Write(
         path, RawStationsKey,
-        [this, &written](const TSurveyFile::TElementSink& sink) {
-            rawStations_->WriteJsonElements([&](const TJson& element) {
+        [&stations, &written](const TSurveyFile::TElementSink& sink) {
+            stations.WriteJsonElements([&](const TJson& element) {
                 written.AddWrittenRawStation(element);
                 sink(element);
             });
@@ -142,6 +210,20 @@ bool TSurveyData::SaveToFile(const std::string& path)
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
     return true;
+}
+
+std::unique_ptr<TSurveyData::TStationsForFile> TSurveyData::StationsForFile(const TJson& written) const
+{
+    if (SameStationInputs(written, LiveSettingsBlock())) return nullptr;
+    // The settings were changed for the next survey since these stations were
+    // computed: the file's stations agree with the settings it carries.
+    auto recomputed = std::make_unique<TStationsForFile>(written, settings_, calibration_, log_);
+    TJson held = TJson::object();
+    rawStations_->WriteJson(held);
+    if (!recomputed->stations.ReadJson(held) || !recomputed->stations.ReprocessAll())
+        throw ESurveyFileError("The stations could not be computed again with the survey's own settings.");
+    log_.Info("Raw Stations Computed With The Survey's Own Settings For Its File", LogSource, __LINE__);
+    return recomputed;
 }
 
 void TSurveyData::SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp)
@@ -300,8 +382,9 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     TakeFileContents(contents, progress);
     {
         // The file's settings came with it, its survey name among them.
+        TJson settings = LiveSettingsBlock();
         TMXLock lock(documentLock_);
-        NoteHeldSurvey();
+        NoteHeldSurvey(std::move(settings));
     }
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
@@ -533,8 +616,9 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
         SetOnDisk(fileDigest, replaceStamp);
     }
+    TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey();
+    NoteHeldSurvey(std::move(settings));
     return true;
 }
 
@@ -555,9 +639,10 @@ bool TSurveyData::ExportTimeDepthLog(const std::string& path)
 
 std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_t measurementTime, double depth)
 {
+    TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
     rawStations_->AddStation(model, measurementTime, depth);
-    NoteHeldSurvey();
+    NoteHeldSurvey(std::move(settings));
     return rawStations_->GetNextStationNumber() - 1;
 }
 
@@ -619,8 +704,9 @@ TSurveyData::TAddAllOutcome TSurveyData::AddAllStationsToSurveyLog()
 
 bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duration, double depth)
 {
+    TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey();
+    NoteHeldSurvey(std::move(settings));
     return timeDepthLog_->AddEntry(timestamp, duration, depth);
 }
 
@@ -654,7 +740,8 @@ bool TSurveyData::ClearAll()
     rawStations_->Clear();
     surveyLogs_->Clear();
     timeDepthLog_->Clear();
-    heldSurvey_.clear();
+    heldSurveys_.clear();
+    heldSettings_ = TJson();
     return true;
 }
 
@@ -664,14 +751,28 @@ bool TSurveyData::HasData() const
     return rawStations_->GetCount() > 0 || !surveyLogs_->IsEmpty() || timeDepthLog_->GetCount() > 0;
 }
 
-bool TSurveyData::HoldsAnotherSurvey(const std::string& surveyName, std::string& held) const
+bool TSurveyData::HoldsAnotherSurvey(const std::string& surveyName, std::vector<std::string>& held) const
 {
     TMXLock lock(documentLock_);
-    held = heldSurvey_;
-    return (rawStations_->GetCount() > 0 || timeDepthLog_->GetCount() > 0) && heldSurvey_ != surveyName;
+    held = heldSurveys_;
+    if (rawStations_->GetCount() == 0 && timeDepthLog_->GetCount() == 0) return false;
+    return heldSurveys_.empty() ? !surveyName.empty() : heldSurveys_.back() != surveyName;
 }
 
-void TSurveyData::NoteHeldSurvey() { heldSurvey_ = settings_.GetOptionSettings().GetSurveyName(); }
+TJson TSurveyData::LiveSettingsBlock() const
+{
+    TJson document = TJson::object();
+    settings_.WriteJson(document);
+    return std::move(document["Settings"]);
+}
+
+void TSurveyData::NoteHeldSurvey(TJson settings)
+{
+    const std::string name = JsonReadString("Name", &settings);
+    std::erase(heldSurveys_, name);
+    heldSurveys_.push_back(name);
+    heldSettings_ = std::move(settings);
+}
 
 void TSurveyData::SetBeforeReplaceHook(std::function<void()> hook)
 {

@@ -142,10 +142,12 @@ public:
     void UpdateSurveyLogDistances();
     bool ClearAll();
     bool HasData() const;
-    // Whether the document holds raw stations or time/depth entries taken,
-    // loaded or imported under another survey name than `surveyName`; `held`
-    // then names that survey (empty when it had none).
-    bool HoldsAnotherSurvey(const std::string& surveyName, std::string& held) const;
+    // Whether the document holds raw stations or time/depth entries and the
+    // survey they were last taken, loaded or imported under is not
+    // `surveyName`. `held` names every survey whose stations it holds, in
+    // the order they were last taken, that survey last (an empty name for
+    // stations taken without one).
+    bool HoldsAnotherSurvey(const std::string& surveyName, std::vector<std::string>& held) const;
     // The parts of the document ("raw stations", "survey logs",
     // "time/depth log") that hold what no survey file has: changed since the
     // document was last written to a survey file or read into an empty
@@ -166,8 +168,13 @@ private:
     // `digest` is on disk; `stamp` was taken before it was read from the parts.
     void SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp);
     void ClearLoadError();
-    // The stations taken now are the current survey's (document lock held).
-    void NoteHeldSurvey();
+    // The live "Settings" block, as a survey file holds it.
+    TJson LiveSettingsBlock() const;
+    // The stations taken now are those of the survey `settings` (the live
+    // block, taken before the document lock) names (document lock held).
+    void NoteHeldSurvey(TJson settings);
+    // The "Settings" member of a survey file of the document.
+    void WriteSettingsJson(TJson& document) const;
     // Takes what a file read holds; its stations are moved out of it.
     void TakeContents(TSurveyFileContents& contents, ILoadProgress* progress);
     void TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress);
@@ -186,6 +193,10 @@ private:
     // Message box and error line of a failed import; false.
     bool ImportFailed(const std::string& message, const std::string& logText);
     void Write(const std::string& path, const TJson& document) const;
+    struct TStationsForFile;
+    // Null while the `written` "Settings" block computes the raw stations as
+    // the live settings do.
+    std::unique_ptr<TStationsForFile> StationsForFile(const TJson& written) const;
     // Every member of the document but the raw stations.
     void WriteJsonBesideRawStations(TJson& document) const;
     std::function<void()> BeforeReplaceHook() const;
@@ -206,8 +217,12 @@ private:
     std::unique_ptr<TTimeDepthLog> timeDepthLog_;
     std::unique_ptr<TSurveyLogs> surveyLogs_;
     std::string loadError_;
-    // The survey name in force when the document last took stations.
-    std::string heldSurvey_;
+    // The survey names in force when the document took stations, each once,
+    // the one it last took them under last.
+    std::vector<std::string> heldSurveys_;
+    // The settings of that last survey, as last taken or written while they
+    // named it: what its file carries once the settings name the next survey.
+    mutable TJson heldSettings_;
     std::function<void()> beforeReplace_;
     // What the last survey file written or read whole holds; none before.
     std::optional<TDocumentDigest> onDisk_;

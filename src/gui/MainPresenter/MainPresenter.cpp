@@ -42,6 +42,17 @@ namespace {
 
 constexpr const char* Source = TMainPresenter::LogSource;
 
+// "a", "a and b", "a, b and c".
+std::string ListedInProse(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
 // The survey logs manager, made on the owner, which frees it.
 class TSurveyLogsManager : public ISurveyLogsWindow {
 public:
@@ -510,16 +521,18 @@ bool TMainPresenter::SaveSurveyData(const std::string& proposed)
 bool TMainPresenter::MayStartSurvey()
 {
     const std::string name = SettingsManager->GetOptionSettings().GetSurveyName();
-    std::string held;
+    std::vector<std::string> held;
     if (!SurveyData->HoldsAnotherSurvey(name, held)) return true;
-    const std::string other = held.empty() ? "another survey" : "\"" + held + "\"";
+    const std::string other = HeldSurveysText(held);
     if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(); !unsaved.empty()) {
         const std::int32_t answer =
             TUserResponse().Ask(NewSurveyCaption,
                                 "The survey data of " + other + " has changes that are not saved in a survey file: " +
                                     UnsavedPartsText(unsaved) + ".\n\nSave them before the new survey starts?",
                                 qvp::mb::YesNoCancel | qvp::mb::IconWarning);
-        if (answer == qvp::answer::Cancel || (answer == qvp::answer::Yes && !SaveSurveyData(held))) return false;
+        if (answer == qvp::answer::Cancel ||
+            (answer == qvp::answer::Yes && !SaveSurveyData(held.empty() ? std::string() : held.back())))
+            return false;
     }
     switch (TUserResponse().Ask(NewSurveyCaption,
                                 "The survey data holds the stations of " + other + ".\n\nClear it before \"" + name +
@@ -537,12 +550,22 @@ bool TMainPresenter::MayStartSurvey()
     }
 }
 
+std::string TMainPresenter::HeldSurveysText(const std::vector<std::string>& surveys)
+{
+    // Every survey whose stations would be cleared or kept, not only the last.
+    std::vector<std::string> names;
+    bool unnamed = surveys.empty();
+    for (const std::string& survey : surveys) {
+        if (survey.empty()) unnamed = true;
+        else names.push_back("\"" + survey + "\"");
+    }
+    if (unnamed) names.push_back(names.empty() ? "another survey" : "another without a name");
+    return ListedInProse(names);
+}
+
 std::string TMainPresenter::UnsavedPartsText(const std::vector<std::string>& parts)
 {
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
-        text += "the " + parts[i];
-    }
-    return text;
+    std::vector<std::string> named;
+    for (const std::string& part : parts) named.push_back("the " + part);
+    return ListedInProse(named);
 }

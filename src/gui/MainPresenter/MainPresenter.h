@@ -108,6 +108,8 @@ public:
     // operator cancelled, nothing starts.
     bool MayStartSurvey();
     static constexpr const char* NewSurveyCaption = "New Survey";
+    // "\"Well A\" and \"Well B\"" of TSurveyData::HoldsAnotherSurvey's surveys.
+    static std::string HeldSurveysText(const std::vector<std::string>& surveys);
     // "the raw stations and the survey logs" of TSurveyData::UnsavedParts.
     static std::string UnsavedPartsText(const std::vector<std::string>& parts);
 

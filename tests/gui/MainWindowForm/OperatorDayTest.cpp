@@ -1153,6 +1153,19 @@ protected:
         })) << software.Text();
     }
 
+    // "Stop Survey", Yes to its question; done once the start button is back.
+    void StopWirelineSurvey(TMainWindow& window)
+    {
+        TQVTool& tool = window.Presenter()->GetTool();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return window.SurveyActionsPage->WirelineSurveyBtn->isEnabled(); }));
+        dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+        Click(window.SurveyActionsPage->WirelineSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return !tool.IsInSurvey() &&
+                   window.SurveyActionsPage->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
+        })) << software.Text();
+    }
+
     // "Start Measurement" at the pose; true once the station is in the raw grid.
     void TakeStation(TMainWindow& window, int number)
     {
@@ -1509,13 +1522,8 @@ TEST_F(OperatorDecisions, ANewSurveyUnderAnotherNameAsksWhetherToClearTheSurveyD
         if (HasFatalFailure()) return;
     }
     TQVTool& tool = window->Presenter()->GetTool();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window->SurveyActionsPage->WirelineSurveyBtn->isEnabled(); }));
-    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
-    Click(window->SurveyActionsPage->WirelineSurveyBtn);
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return !tool.IsInSurvey() &&
-               window->SurveyActionsPage->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
-    })) << software.Text();
+    StopWirelineSurvey(*window);
+    if (HasFatalFailure()) return;
 
     hands.Then<QDialog>("Settings", [](QDialog& settings) {
         Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QStringLiteral("Newcomer Next"));
@@ -1563,6 +1571,118 @@ TEST_F(OperatorDecisions, ANewSurveyUnderAnotherNameAsksWhetherToClearTheSurveyD
     dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
     ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// A survey "Well A", stopped; "Well B" with another latitude saved in Survey
+// Settings, and its start offers to save Well A's stations first: Yes writes
+// Well A's file with Well A's own name and latitude, not the next survey's,
+// its stations computed as they were while it ran. Well B keeps Well A's
+// stations and takes one of its own; the question before "Well C" names both
+// surveys whose stations it would clear or keep. Loaded again in a new
+// window, Well A's file brings back its own name and latitude.
+TEST_F(OperatorDecisions, TheSaveBeforeANewSurveyWritesTheOldSurveyUnderItsOwnSettings)
+{
+    const double wellALatitude = 52.0 * M_PI / 180.0;
+    const double wellBLatitude = 52.5 * M_PI / 180.0;
+    const auto storedSettings = [](const std::string& path) {
+        return TJson::parse(ReadFileBytes(path)).at("Settings");
+    };
+    const auto latitudeOf = [](const TJson& settings) { return std::stod(settings.at("Latitude").get<std::string>()); };
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    // Settings > Survey Settings: the name and latitude of the next survey, saved.
+    const auto nameTheNextSurvey = [&](const char* name, const char* latitude) {
+        hands.Then<QDialog>("Survey Settings", [name, latitude](QDialog& settings) {
+            EXPECT_EQ(settings.objectName(), QStringLiteral("SettingsSurvey"));
+            Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
+            Type(Named<QLineEdit>(settings, "LatitudeEdit"), QString::fromLatin1(latitude));
+            Click(Named<QPushButton>(settings, "SaveBtn"));
+        });
+        window->MainMenu->SurveySettingsAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    };
+
+    StartWirelineSurvey(*window, "Well A");
+    if (HasFatalFailure()) return;
+    for (const int number : {1, 2}) {
+        TakeStation(*window, number);
+        if (HasFatalFailure()) return;
+    }
+    StopWirelineSurvey(*window);
+    if (HasFatalFailure()) return;
+    const std::string wellA = Document("Well A.qvd");
+    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(wellA) && StoredStationNumbers(wellA).size() == 2; }));
+    const TJson secondAsRun = TJson::parse(ReadFileBytes(wellA)).at("Raw Stations").at(1);
+    // A station deleted: the survey data now has a change no file has.
+    DeleteRawStation(*window, 1);
+    if (HasFatalFailure()) return;
+    nameTheNextSurvey("Well B", "52.5");
+    if (HasFatalFailure()) return;
+
+    const std::size_t boxes = MessageBoxCount();
+    dialogs.Press(qvp::answer::Yes);  // save the changes first
+    dialogs.Choose(wellA);
+    dialogs.Press(qvp::answer::No);  // keep Well A's stations in Well B
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+    })) << software.Text();
+    ASSERT_EQ(MessageBoxCount(), boxes + 2);
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    EXPECT_EQ(StoredStationNumbers(wellA), NumbersFromTo(2, 2));
+    const TJson savedA = storedSettings(wellA);
+    EXPECT_EQ(savedA.at("Name"), "Well A");
+    EXPECT_NEAR(latitudeOf(savedA), wellALatitude, 1e-12);
+    const TJson secondSaved = TJson::parse(ReadFileBytes(wellA)).at("Raw Stations").at(0);
+    for (const char* angle : {"Azimuth", "Inclination", "Grav TF", "Gyro TF"})
+        EXPECT_NEAR(std::stod(secondSaved.at(angle).get<std::string>()),
+                    std::stod(secondAsRun.at(angle).get<std::string>()), 1e-12)
+            << angle;
+
+    TakeStation(*window, 3);
+    if (HasFatalFailure()) return;
+    const std::string wellB = Document("Well B.qvd");
+    EXPECT_TRUE(Serve(dispatcher, [&] { return fs::exists(wellB) && StoredStationNumbers(wellB).size() == 2; }));
+    const TJson savedB = storedSettings(wellB);
+    EXPECT_EQ(savedB.at("Name"), "Well B");
+    EXPECT_NEAR(latitudeOf(savedB), wellBLatitude, 1e-12);
+    StopWirelineSurvey(*window);
+    if (HasFatalFailure()) return;
+
+    // The next survey: the question names every survey the data holds stations of.
+    nameTheNextSurvey("Well C", "52.5");
+    if (HasFatalFailure()) return;
+    dialogs.Press(qvp::answer::Cancel);
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    const TScriptedDialogs::TAsked asked = LastMessageBox();
+    EXPECT_EQ(asked.Caption, TMainPresenter::NewSurveyCaption);
+    EXPECT_NE(asked.Text.find("holds the stations of \"Well A\" and \"Well B\"."), std::string::npos) << asked.Text;
+    EXPECT_NE(asked.Text.find("\"Well C\""), std::string::npos) << asked.Text;
+    EXPECT_FALSE(tool.IsInSurvey());
+    EXPECT_EQ(storedSettings(wellA), savedA);
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+
+    // Well A's file opened the next day: its own name and latitude.
+    window = OpenWindow();
+    if (HasFatalFailure()) return;
+    OpenSurveyFile(*window, wellA, 1);
+    if (HasFatalFailure()) return;
+    hands.Then<QDialog>("Survey Settings", [this](QDialog& settings) {
+        EXPECT_EQ(Named<QLineEdit>(settings, "SurveyNameEdit")->text(), QStringLiteral("Well A"));
+        EXPECT_NEAR(Named<QLineEdit>(settings, "LatitudeEdit")->text().toDouble(), 52.0, 1e-9);
+        SaveArtefact(settings, "survey-settings-after-loading-well-a");
+        Click(Named<QPushButton>(settings, "CancelBtn"));
+    });
+    window->MainMenu->SurveySettingsAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
     dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window->close());
     window.reset();
