@@ -142,6 +142,12 @@ void TLogFile::SetSizeLimit(std::uint64_t limit)
     SizeLimit = limit;
 }
 
+void TLogFile::SetWriteStepHook(std::function<void(EWriteStep)> hook)
+{
+    TMXLock lock(FileMutex);
+    writeStepHook_ = std::move(hook);
+}
+
 std::size_t TLogFile::QueuedCount()
 {
     TMXLock lock(QueueMutex);
@@ -258,7 +264,10 @@ bool TLogFile::DropOldestFile()
 bool TLogFile::AppendToFile(const std::string& bytes)
 {
     if (FileName.empty()) return false;
-    if (!NextFreeFileName() && !DropOldestFile()) return false;
+    if (!NextFreeFileName()) {
+        if (writeStepHook_) writeStepHook_(EWriteStep::Rotating);
+        if (!DropOldestFile()) return false;
+    }
     std::error_code ec;
     const fs::path folder = fs::path(FileName).parent_path();
     if (!folder.empty() && !fs::exists(folder, ec)) fs::create_directories(folder, ec);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -61,6 +62,10 @@ public:
     // file or it could not be renamed.
     bool SetAside(const std::string& asidePath);
     void SetSizeLimit(std::uint64_t limit);  // tests
+    // Points of a write at which a test may hold the writer: another writer
+    // holds the folder, or every file is full and the oldest is about to go.
+    enum class EWriteStep { WaitingForFolder, Rotating };
+    void SetWriteStepHook(std::function<void(EWriteStep)> hook);  // tests
     std::size_t QueuedCount();
     // Drops the records queued and not yet written: a log that is never
     // opened (in tests and fuzz targets) has no writer to take them.
@@ -92,6 +97,7 @@ private:
     std::uint16_t Level = LogInformation;
     std::uint64_t SizeLimit = DefaultSizeLimit;
     bool Suspended = false;
+    std::function<void(EWriteStep)> writeStepHook_;  // under FileMutex
 
     std::condition_variable_any wake_;
     std::atomic<bool> stopRequested_{false};
