@@ -2,9 +2,12 @@
 // One log file and the writer thread that drains its queue. Logging calls
 // never wait for the disk and never fail; the writer appends each line to a
 // UTF-8 file and moves to "name(n).ext" when the file passes the size limit.
-// A log takes at most MaxFiles files: once the last is full too, the oldest
-// goes and the others move up a number, so the newest lines are always
-// written and no flood of lines fills the disk.
+// A log takes at most MaxFiles files, the plain name the oldest: once the
+// last is full too, the oldest goes and the others move down a number, so
+// the newest lines are always written and no flood of lines fills the disk.
+// Every writer of a folder (this program's logs, another program's, another
+// instance's) takes the folder's lock file for each line, so they share the
+// files and rotate once.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +29,8 @@ public:
     static constexpr std::size_t QueueLimit = 1000;
     // How long a stopping writer keeps writing what is still queued.
     static constexpr int DrainMilliseconds = 1000;
+    // In the log's folder; the log archive leaves it there.
+    static constexpr const char* LockFileName = ".LogFiles.lock";
 
     TLogFile();
     ~TLogFile();
@@ -78,12 +83,15 @@ private:
     TLogFileLine PeekLine();
     std::size_t PopLine();
     bool AppendToFile(const std::string& bytes);
-    // False once every file the log may take is full.
+    // Names the newest file, or the number after it when it is full. False
+    // when the last number is taken and full.
     bool NextFreeFileName();
     bool IsFileFull(const std::string& name) const;
     std::string NumberedName(unsigned n) const;
-    // Drops the oldest file, moves the others down a number and names the
-    // last, now free. False when the oldest could not be removed.
+    bool FileExists(unsigned n) const;
+    // Drops the oldest file when every number is taken, moves the others down
+    // to the lowest numbers and names the first free one. False when a file
+    // could not be removed or moved.
     bool DropOldestFile();
     void WriteRecord(const TLogFileLine& record);
 
