@@ -100,6 +100,34 @@ TEST(LogFileLine, LineFieldAndFileNameTable)
     EXPECT_EQ(TLogFileLine::LevelTag(9), ":");
 }
 
+// A record is one line, whatever its text: a message of several lines (a
+// refused save names its file on a line of its own) keeps its parts on the
+// line, so a search for the record finds all of it.
+TEST(LogFileLine, LineBreaksInsideARecordTable)
+{
+    struct Case {
+        const char* text;
+        const char* want;  // the message part of the line
+    } const cases[] = {
+        {"Survey Data Not Saved: This survey file is being written by another running program, host 12:\n\n"
+         "/data/a.qvd\n\nIt was not saved.",
+         "Survey Data Not Saved: This survey file is being written by another running program, host 12: / "
+         "/data/a.qvd / It was not saved."},
+        {"first\r\nsecond", "first / second"},
+        {"first\rsecond\nthird", "first / second / third"},
+        {"first  \r\n\t  second", "first / second"},
+        {"\r\n only the ends \r\n", "only the ends"},
+        {"tab\tinside", "tab\tinside"},
+    };
+    for (const auto& c : cases) {
+        const std::string normal = TLogFileLine::Normal(c.text, "a.cpp", LogError, 7).Format();
+        EXPECT_EQ(normal.substr(22), std::string("(00007)a                      :Erro:") + c.want + "\r\n") << c.text;
+        EXPECT_EQ(TLogFileLine::Raw(c.text).Format(), std::string(c.want) + "\r\n") << c.text;
+        const std::string traffic = TLogFileLine::Traffic(c.text, "TX::m").Format();
+        EXPECT_EQ(traffic.substr(52), std::string(c.want) + "\r\n") << c.text;
+    }
+}
+
 TEST(LogFile, GoldenSoftwareLog)
 {
     TTempDir dir;
