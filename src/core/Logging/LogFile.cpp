@@ -3,14 +3,65 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// An exclusive flock on the folder's lock file, held for one write. A lock
+// file removed while held (by hand, or swept into an archive) is made again:
+// the lock counts only once its name still leads to the locked file. A
+// folder that takes no lock file is written without one.
+class TLogFolderLock {
+public:
+    TLogFolderLock(const std::string& path, const std::function<void()>& onBusy)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) return;
+            if (!Lock(fd, onBusy)) {
+                ::close(fd);
+                return;
+            }
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino) {
+                fd_ = fd;
+                return;
+            }
+            ::close(fd);
+        }
+    }
+    ~TLogFolderLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TLogFolderLock(const TLogFolderLock&) = delete;
+    TLogFolderLock& operator=(const TLogFolderLock&) = delete;
+
+private:
+    static bool Lock(int fd, const std::function<void()>& onBusy)
+    {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+        onBusy();
+        int rc = ::flock(fd, LOCK_EX);
+        while (rc != 0 && errno == EINTR) rc = ::flock(fd, LOCK_EX);
+        return rc == 0;
+    }
+    int fd_ = -1;
+};
+
+}  // namespace
 
 TLogFile::TLogFile() = default;
 
@@ -142,6 +193,12 @@ void TLogFile::SetSizeLimit(std::uint64_t limit)
     SizeLimit = limit;
 }
 
+void TLogFile::SetWriteStepHook(std::function<void(EWriteStep)> hook)
+{
+    TMXLock lock(FileMutex);
+    writeStepHook_ = std::move(hook);
+}
+
 std::size_t TLogFile::QueuedCount()
 {
     TMXLock lock(QueueMutex);
@@ -231,37 +288,72 @@ std::string TLogFile::NumberedName(unsigned n) const
     return n == 0 ? BasePath + Extension : BasePath + "(" + std::to_string(n) + ")" + Extension;
 }
 
+bool TLogFile::FileExists(unsigned n) const
+{
+    struct stat st {};
+    return ::stat(NumberedName(n).c_str(), &st) == 0;
+}
+
 bool TLogFile::NextFreeFileName()
 {
-    for (unsigned n = 1; IsFileFull(FileName); ++n) {
-        if (n >= MaxFiles) return false;
-        FileName = NumberedName(n);
+    // The newest file is the highest number there, whatever is missing below
+    // it: lines never go into a gap among older files.
+    for (unsigned n = MaxFiles; n-- > 0;) {
+        if (!FileExists(n)) continue;
+        if (!IsFileFull(NumberedName(n))) {
+            FileName = NumberedName(n);
+        } else {
+            if (n + 1 == MaxFiles) return false;
+            FileName = NumberedName(n + 1);
+        }
+        return true;
     }
+    FileName = NumberedName(0);
     return true;
 }
 
 bool TLogFile::DropOldestFile()
 {
-    // The files fill in the order of their numbers: the plain name is the oldest.
+    // The files fill in the order of their numbers: the lowest is the oldest.
+    // It goes only when every number is taken; the others move down, closing
+    // any gap left by hand or by the log archive, and the first free number
+    // takes the next line.
+    std::vector<unsigned> present;
+    for (unsigned n = 0; n < MaxFiles; ++n)
+        if (FileExists(n)) present.push_back(n);
     std::error_code ec;
-    fs::remove(NumberedName(0), ec);
-    if (ec) return false;
-    for (unsigned n = 1; n < MaxFiles; ++n) {
-        // A file missing on the way (taken by the log archive) leaves its gap.
-        if (fs::exists(NumberedName(n), ec)) fs::rename(NumberedName(n), NumberedName(n - 1), ec);
+    if (present.size() == MaxFiles) {
+        fs::remove(NumberedName(present.front()), ec);
+        if (ec) return false;
+        present.erase(present.begin());
     }
-    FileName = NumberedName(MaxFiles - 1);
-    return !IsFileFull(FileName);
+    unsigned next = 0;
+    for (const unsigned n : present) {
+        if (n != next) fs::rename(NumberedName(n), NumberedName(next), ec);
+        if (ec) return false;
+        ++next;
+    }
+    FileName = NumberedName(next);
+    return true;
 }
 
 // Called with FileMutex held.
 bool TLogFile::AppendToFile(const std::string& bytes)
 {
     if (FileName.empty()) return false;
-    if (!NextFreeFileName() && !DropOldestFile()) return false;
     std::error_code ec;
-    const fs::path folder = fs::path(FileName).parent_path();
+    const fs::path folder = fs::path(BasePath).parent_path();
     if (!folder.empty() && !fs::exists(folder, ec)) fs::create_directories(folder, ec);
+    // The choice of the file, a rotation and the line itself happen under the
+    // folder's lock: another program writing the same log sees the files as
+    // they are after this line, and rotates only what is still full then.
+    const TLogFolderLock folderLock((folder / LockFileName).string(), [this] {
+        if (writeStepHook_) writeStepHook_(EWriteStep::WaitingForFolder);
+    });
+    if (!NextFreeFileName()) {
+        if (writeStepHook_) writeStepHook_(EWriteStep::Rotating);
+        if (!DropOldestFile()) return false;
+    }
     const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const char* p = bytes.data();

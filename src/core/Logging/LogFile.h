@@ -2,13 +2,17 @@
 // One log file and the writer thread that drains its queue. Logging calls
 // never wait for the disk and never fail; the writer appends each line to a
 // UTF-8 file and moves to "name(n).ext" when the file passes the size limit.
-// A log takes at most MaxFiles files: once the last is full too, the oldest
-// goes and the others move up a number, so the newest lines are always
-// written and no flood of lines fills the disk.
+// A log takes at most MaxFiles files, the plain name the oldest: once the
+// last is full too, the oldest goes and the others move down a number, so
+// the newest lines are always written and no flood of lines fills the disk.
+// Every writer of a folder (this program's logs, another program's, another
+// instance's) takes the folder's lock file for each line, so they share the
+// files and rotate once.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,6 +29,8 @@ public:
     static constexpr std::size_t QueueLimit = 1000;
     // How long a stopping writer keeps writing what is still queued.
     static constexpr int DrainMilliseconds = 1000;
+    // In the log's folder; the log archive leaves it there.
+    static constexpr const char* LockFileName = ".LogFiles.lock";
 
     TLogFile();
     ~TLogFile();
@@ -61,6 +67,10 @@ public:
     // file or it could not be renamed.
     bool SetAside(const std::string& asidePath);
     void SetSizeLimit(std::uint64_t limit);  // tests
+    // Points of a write at which a test may hold the writer: another writer
+    // holds the folder, or every file is full and the oldest is about to go.
+    enum class EWriteStep { WaitingForFolder, Rotating };
+    void SetWriteStepHook(std::function<void(EWriteStep)> hook);  // tests
     std::size_t QueuedCount();
     // Drops the records queued and not yet written: a log that is never
     // opened (in tests and fuzz targets) has no writer to take them.
@@ -73,12 +83,15 @@ private:
     TLogFileLine PeekLine();
     std::size_t PopLine();
     bool AppendToFile(const std::string& bytes);
-    // False once every file the log may take is full.
+    // Names the newest file, or the number after it when it is full. False
+    // when the last number is taken and full.
     bool NextFreeFileName();
     bool IsFileFull(const std::string& name) const;
     std::string NumberedName(unsigned n) const;
-    // Drops the oldest file, moves the others down a number and names the
-    // last, now free. False when the oldest could not be removed.
+    bool FileExists(unsigned n) const;
+    // Drops the oldest file when every number is taken, moves the others down
+    // to the lowest numbers and names the first free one. False when a file
+    // could not be removed or moved.
     bool DropOldestFile();
     void WriteRecord(const TLogFileLine& record);
 
@@ -92,6 +105,7 @@ private:
     std::uint16_t Level = LogInformation;
     std::uint64_t SizeLimit = DefaultSizeLimit;
     bool Suspended = false;
+    std::function<void(EWriteStep)> writeStepHook_;  // under FileMutex
 
     std::condition_variable_any wake_;
     std::atomic<bool> stopRequested_{false};

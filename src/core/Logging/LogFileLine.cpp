@@ -19,6 +19,27 @@ std::string TrimControls(const std::string& s)
     return s.substr(b, e - b);
 }
 
+// A record is one line of the file, so that a search for it finds all of it:
+// each line break inside the text, with the blanks and tabs around it,
+// becomes " / ".
+std::string JoinLines(const std::string& s)
+{
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!isBreak(s[i])) {
+            out += s[i];
+            continue;
+        }
+        while (!out.empty() && isBlank(out.back())) out.pop_back();
+        while (i + 1 < s.size() && (isBreak(s[i + 1]) || isBlank(s[i + 1]))) ++i;
+        out += " / ";
+    }
+    return out;
+}
+
 std::string Prefix(const TLogFileLine& l)
 {
     const std::time_t t = std::chrono::system_clock::to_time_t(l.Time);
@@ -95,7 +116,7 @@ std::string TLogFileLine::SourceFileName(const std::string& source)
 
 std::string TLogFileLine::Format() const
 {
-    const std::string text = TrimControls(Text);
+    const std::string text = JoinLines(TrimControls(Text));
     if (Line == RawLine) return text + "\r\n";
 
     std::string out = Prefix(*this);

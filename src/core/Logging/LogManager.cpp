@@ -111,6 +111,8 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
         for (fs::directory_iterator it(logFolder, ec), end; !ec && it != end; it.increment(ec)) {
             if (!it->is_regular_file(ec)) continue;
             if (it->path().extension().string().find("zip") != std::string::npos) continue;
+            // The writers' lock stays: a program still writing needs the same file.
+            if (it->path().filename() == TLogFile::LockFileName) continue;
             logFiles.push_back(it->path());
         }
         for (const auto& p : logFiles) take(p, p.filename().string());

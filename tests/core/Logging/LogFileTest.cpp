@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "core/Logging/LogFile.h"
 #include "core/Logging/LogManager.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -94,6 +98,34 @@ TEST(LogFileLine, LineFieldAndFileNameTable)
     }
     EXPECT_EQ(TLogFileLine::LevelTag(5), ":All!:");
     EXPECT_EQ(TLogFileLine::LevelTag(9), ":");
+}
+
+// A record is one line, whatever its text: a message of several lines (a
+// refused save names its file on a line of its own) keeps its parts on the
+// line, so a search for the record finds all of it.
+TEST(LogFileLine, LineBreaksInsideARecordTable)
+{
+    struct Case {
+        const char* text;
+        const char* want;  // the message part of the line
+    } const cases[] = {
+        {"Survey Data Not Saved: This survey file is being written by another running program, host 12:\n\n"
+         "/data/a.qvd\n\nIt was not saved.",
+         "Survey Data Not Saved: This survey file is being written by another running program, host 12: / "
+         "/data/a.qvd / It was not saved."},
+        {"first\r\nsecond", "first / second"},
+        {"first\rsecond\nthird", "first / second / third"},
+        {"first  \r\n\t  second", "first / second"},
+        {"\r\n only the ends \r\n", "only the ends"},
+        {"tab\tinside", "tab\tinside"},
+    };
+    for (const auto& c : cases) {
+        const std::string normal = TLogFileLine::Normal(c.text, "a.cpp", LogError, 7).Format();
+        EXPECT_EQ(normal.substr(22), std::string("(00007)a                      :Erro:") + c.want + "\r\n") << c.text;
+        EXPECT_EQ(TLogFileLine::Raw(c.text).Format(), std::string(c.want) + "\r\n") << c.text;
+        const std::string traffic = TLogFileLine::Traffic(c.text, "TX::m").Format();
+        EXPECT_EQ(traffic.substr(52), std::string(c.want) + "\r\n") << c.text;
+    }
 }
 
 TEST(LogFile, GoldenSoftwareLog)
@@ -238,6 +270,7 @@ TEST(LogFile, WithEveryFileFullTheOldestGoesAndTheNewestLinesAreWritten)
     std::vector<std::string> names;
     std::uintmax_t total = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() == TLogFile::LockFileName) continue;
         names.push_back(entry.path().filename().string());
         total += entry.file_size();
     }
@@ -376,4 +409,188 @@ TEST(LogFile, ResumeLoggingWritesItsMarkerOnlyWhenSuspended)
     EXPECT_EQ(text.find("dropped"), std::string::npos);
     EXPECT_EQ(text, "+\r\n====== LOGGING DISABLED ======\r\n====== LOGGING  ENABLED ======\r\nafter\r\n-");
     EXPECT_EQ(log.GetFolder(), dir.Path().string());
+}
+
+namespace {
+
+constexpr std::uint64_t RotationLimit = 100;
+
+// A file of the log as an earlier run left it: its tag line, dots up to
+// `size` and that run's "-".
+void WriteOldLogFile(const fs::path& path, unsigned n, std::uint64_t size)
+{
+    const std::string tag = "old file " + std::to_string(n) + "\r\n";
+    WriteFileBytes(path, tag + std::string(size - tag.size() - 1, '.') + "-");
+}
+
+// What the log's files hold, in the order of their numbers, as a list of
+// keys: "old file n" is n, the session's "+" 100, "new line k" 1000 + k.
+std::vector<int> LogKeysInFileOrder(const fs::path& folder, const std::string& stem)
+{
+    static const std::regex key(R"(old file (\d+)|\+\r\n|new line (\d+))");
+    std::vector<int> keys;
+    for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) {
+        const std::string text = ReadFileBytes(LogFileNumbered(folder, stem, n));
+        for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it) {
+            const std::smatch& m = *it;
+            keys.push_back(m[1].matched ? std::stoi(m[1]) : m[2].matched ? 1000 + std::stoi(m[2]) : 100);
+        }
+    }
+    return keys;
+}
+
+}  // namespace
+
+// Whatever an earlier run, the archive or the operator left in the folder,
+// the lowest number holds the oldest lines, only the oldest go, and the log
+// keeps to its number of files and their size.
+TEST(LogFile, RotationKeepsTheOrderAndTheBoundWhateverTheFolderHolds)
+{
+    struct Case {
+        const char* name;
+        const char* files;  // per number: 'O' one byte past the limit, 'E' exactly at it, '-' missing
+        int oldestKept;     // the key of the oldest lines still there afterwards
+    } const cases[] = {
+        {"every file full", "OOOOOOOOOO", 3},
+        {"a gap in the middle", "OOOO-OOOOO", 2},
+        {"the plain name missing", "-OOOOOOOOO", 3},
+        {"gaps below the newest file", "OO--O-----", 0},
+        {"ten files exactly at the limit", "EEEEEEEEEE", 3},
+    };
+    // Names that are not the log's: the log neither writes, moves nor counts them.
+    const std::vector<std::string> foreign = {"f(10).txt", "f(01).txt", "f(x).txt",
+                                              "f.log",     "g(1).txt",  "f(1).txt.bak"};
+    constexpr int NewLines = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        std::vector<int> written;
+        for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) {
+            if (c.files[n] == '-') continue;
+            WriteOldLogFile(LogFileNumbered(dir.Path(), "f", n), n,
+                            c.files[n] == 'O' ? RotationLimit + 1 : RotationLimit);
+            written.push_back(static_cast<int>(n));
+        }
+        for (const auto& name : foreign) WriteFileBytes(dir.Path() / name, "foreign " + name);
+        {
+            TLogFile log;
+            log.SetSizeLimit(RotationLimit);
+            log.Open(LogFileNumbered(dir.Path(), "f", 0).string());
+            for (int k = 0; k < NewLines; ++k) log.Raw("new line " + std::to_string(k));
+            log.Stop();
+        }
+        written.push_back(100);
+        for (int k = 0; k < NewLines; ++k) written.push_back(1000 + k);
+
+        const std::vector<int> kept = LogKeysInFileOrder(dir.Path(), "f");
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.front(), c.oldestKept);
+        // What is left is the newest part of what was written, in order.
+        const auto from = std::find(written.begin(), written.end(), kept.front());
+        EXPECT_EQ(kept, std::vector<int>(from, written.end()));
+        unsigned files = 0;
+        for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) {
+            const fs::path p = LogFileNumbered(dir.Path(), "f", n);
+            if (!fs::exists(p)) continue;
+            ++files;
+            // Past the limit by the one line that crossed it at most.
+            EXPECT_LE(fs::file_size(p), RotationLimit + 15) << p;
+        }
+        EXPECT_LE(files, TLogFile::MaxFiles);
+        for (const auto& name : foreign) EXPECT_EQ(ReadFileBytes(dir.Path() / name), "foreign " + name);
+    }
+}
+
+namespace {
+
+// Holds each of two writers inside its write until the test lets it go, and
+// tells which step each has reached.
+struct TTwoWriterGate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool reached[2][2] = {};
+    bool released[2] = {};
+
+    std::function<void(TLogFile::EWriteStep)> Hook(int writer)
+    {
+        return [this, writer](TLogFile::EWriteStep step) {
+            std::unique_lock<std::mutex> lock(m);
+            reached[writer][static_cast<int>(step)] = true;
+            cv.notify_all();
+            if (step == TLogFile::EWriteStep::Rotating) cv.wait(lock, [this, writer] { return released[writer]; });
+        };
+    }
+    bool Reached(int writer, TLogFile::EWriteStep step)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return reached[writer][static_cast<int>(step)];
+    }
+    void Release(int writer)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        released[writer] = true;
+        cv.notify_all();
+    }
+};
+
+}  // namespace
+
+// The survey program and the modem utility (or two instances) write the same
+// day's log: both find the last file full at once, and still one file goes.
+TEST(LogFile, TwoWritersFindingTheLastFileFullDropOneFile)
+{
+    TTempDir dir;
+    const auto name = [&dir](unsigned n) { return LogFileNumbered(dir.Path(), "f", n); };
+    for (unsigned n = 0; n + 1 < TLogFile::MaxFiles; ++n) WriteOldLogFile(name(n), n, RotationLimit + 1);
+    // The two "+" lines of the opens carry the last file one byte past the limit.
+    WriteOldLogFile(name(TLogFile::MaxFiles - 1), TLogFile::MaxFiles - 1, RotationLimit - 5);
+
+    TTwoWriterGate gate;
+    TLogFile first;
+    TLogFile second;
+    struct TLetGo {
+        TTwoWriterGate& gate;
+        ~TLetGo()  // a failed assertion still lets the writers end
+        {
+            gate.Release(0);
+            gate.Release(1);
+        }
+    } letGo{gate};
+    for (TLogFile* log : {&first, &second}) {
+        log->SetSizeLimit(RotationLimit);
+        log->Open(name(0).string());
+    }
+    ASSERT_GT(fs::file_size(name(TLogFile::MaxFiles - 1)), RotationLimit);
+    first.SetWriteStepHook(gate.Hook(0));
+    second.SetWriteStepHook(gate.Hook(1));
+
+    first.Raw("line of the first");
+    ASSERT_TRUE(WaitUntil([&] { return gate.Reached(0, TLogFile::EWriteStep::Rotating); }));
+    second.Raw("line of the second");
+    // The second either waits for the first or has found the last file full too.
+    ASSERT_TRUE(WaitUntil([&] {
+        return gate.Reached(1, TLogFile::EWriteStep::WaitingForFolder) ||
+               gate.Reached(1, TLogFile::EWriteStep::Rotating);
+    }));
+    // The first rotates and writes its line; only then does the second go on.
+    gate.Release(0);
+    ASSERT_TRUE(WaitUntil([&] { return first.QueuedCount() == 0; }));
+    gate.Release(1);
+    first.Stop();
+    second.Stop();
+
+    unsigned files = 0;
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        if (entry.path().filename().string().rfind("f", 0) != 0) continue;
+        ++files;
+        all += ReadFileBytes(entry.path());
+    }
+    EXPECT_EQ(files, TLogFile::MaxFiles) << all;
+    EXPECT_EQ(all.find("old file 0\r\n"), std::string::npos);
+    for (unsigned n = 1; n < TLogFile::MaxFiles; ++n)
+        EXPECT_NE(all.find("old file " + std::to_string(n) + "\r\n"), std::string::npos) << n;
+    EXPECT_NE(all.find("line of the first\r\n"), std::string::npos);
+    EXPECT_NE(all.find("line of the second\r\n"), std::string::npos);
+    EXPECT_EQ(LogKeysInFileOrder(dir.Path(), "f").front(), 1);
 }

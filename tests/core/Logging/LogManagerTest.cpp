@@ -68,6 +68,7 @@ TEST(LogManager, ZipLogsPacksAndDeletesOnlyAfterTheArchiveIsWritten)
     WriteFileBytes(logs / "old.zip", "keep");
     WriteFileBytes(logs / "OLD.ZIP", "packed: the rule is case-sensitive");
     WriteFileBytes(logs / "sub" / "deep.txt", "subfolders are not packed");
+    WriteFileBytes(logs / TLogFile::LockFileName, "");
     WriteFileBytes(dir.Path() / "ZD4KSurvey.log", "survey");
     WriteFileBytes(dir.Path() / "tool" / "ToolLog.txt", "tool log");
 
@@ -83,6 +84,7 @@ TEST(LogManager, ZipLogsPacksAndDeletesOnlyAfterTheArchiveIsWritten)
     EXPECT_FALSE(fs::exists(dir.Path() / "tool" / "ToolLog.txt"));
     EXPECT_TRUE(fs::exists(logs / "old.zip"));
     EXPECT_TRUE(fs::exists(logs / "sub" / "deep.txt"));
+    EXPECT_TRUE(fs::exists(logs / TLogFile::LockFileName));
 }
 
 TEST(LogManager, ZipLogsFailureDeletesNothing)
