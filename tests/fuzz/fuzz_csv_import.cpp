@@ -1,7 +1,7 @@
 // Fuzz target: the comma-separated station import of a survey log. The
 // first byte picks the depth, azimuth and inclination columns among the
-// first four fields (or asks for all at once), the second the units and the
-// inclination convention; the rest are the lines. Whatever the lines, the
+// first four fields (or asks for all at once), the second the depth unit,
+// whether a heading names it, and the inclination convention; the rest are the lines. Whatever the lines, the
 // check beforehand foretells the import exactly; each line is imported as
 // one station or refused with its number (only a first line of column
 // titles passes unsaid); and every station the log then holds lies within
@@ -42,16 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int depthColumn = data[0] & 3, azimuthColumn = (data[0] >> 2) & 3, inclinationColumn = (data[0] >> 4) & 3;
     const bool metric = (data[1] & 1) != 0, dip = (data[1] & 2) != 0;
+    const TSurveyLog::TImportUnit unit{metric, (data[1] & 4) != 0};
     const std::vector<std::string> lines = Lines(data + 2, size - 2);
 
     TSurveyLog log(0, "Import");
     std::vector<std::string> checked;
-    const int willAdd = log.CheckImport(lines, depthColumn, azimuthColumn, inclinationColumn, metric, dip, checked);
+    const int willAdd = log.CheckImport(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dip, checked);
     if (log.GetStationCount() != 0)
         std::abort();
     int count = 0;
     std::vector<std::string> refused;
-    if (!log.ImportStations(lines, count, depthColumn, azimuthColumn, inclinationColumn, metric, dip, &refused))
+    if (!log.ImportStations(lines, count, depthColumn, azimuthColumn, inclinationColumn, unit, dip, &refused))
         std::abort();
     if (count != willAdd || refused != checked || log.GetStationCount() != count)
         std::abort();

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
-#include <set>
 
 #include "core/Stations/DepthKey.h"
 #include "core/common/ChangeStamp.h"
@@ -33,12 +32,48 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The depth field without its unit: cut before "ft", then before "m".
-std::string DepthNumberText(std::string text)
+// A depth field as written: its number and the unit after it, if any
+// ("300", "300 ft", "91.44m").
+struct TDepthText {
+    std::string number;
+    std::string unit;
+};
+
+TDepthText SplitDepthText(const std::string& field)
 {
-    if (const auto ft = text.find("ft"); ft != std::string::npos) text.erase(ft);
-    if (const auto m = text.find('m'); m != std::string::npos) text.erase(m);
-    return text;
+    const std::string text = Trimmed(field);
+    const auto last = text.find_last_of("0123456789.,");
+    if (last == std::string::npos) return {text, {}};
+    return {text.substr(0, last + 1), Trimmed(text.substr(last + 1))};
+}
+
+enum class EWrittenUnit { None, Metres, Feet, Other };
+
+EWrittenUnit WrittenUnit(std::string unit)
+{
+    for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (unit.empty()) return EWrittenUnit::None;
+    if (unit == "m") return EWrittenUnit::Metres;
+    if (unit == "ft") return EWrittenUnit::Feet;
+    return EWrittenUnit::Other;
+}
+
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// "1,500" or "-12,345": one to three digits, not led by 0, then ',' and
+// three digits. The ',' reads as a decimal separator, yet in a listing it
+// as often groups thousands.
+bool MayGroupThousands(const std::string& number)
+{
+    const std::size_t start = !number.empty() && (number[0] == '-' || number[0] == '+') ? 1 : 0;
+    const auto comma = number.find(',', start);
+    if (comma == std::string::npos || comma - start > 3 || number.size() != comma + 4) return false;
+    const std::string whole = number.substr(start, comma - start);
+    return AllDigits(whole) && whole[0] != '0' && AllDigits(number.substr(comma + 1));
 }
 
 // A word rather than a value: a field with a letter whose number text
@@ -50,7 +85,8 @@ bool IsColumnTitle(const std::string& field, const std::string& number)
            std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
-std::string LimitText(double limit) { return std::to_string(static_cast<long long>(limit)); }
+// Whole: a limit in the other unit than the file's is said to the nearest unit.
+std::string LimitText(double limit) { return std::to_string(std::llround(limit)); }
 
 // Why the field is not a value from `low` to `high`; "" with the value when
 // it is.
@@ -67,6 +103,34 @@ std::string ValueReason(const std::string& name, const std::string& field, const
     return {};
 }
 
+// Why the depth field is not a depth the import takes; "" with the depth in
+// metres when it is. A unit written in the field is honoured (m or ft) or
+// refused; the range is the file's unit's.
+std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUnit, double& metres)
+{
+    const TDepthText text = SplitDepthText(field);
+    const EWrittenUnit written = WrittenUnit(text.unit);
+    if (written == EWrittenUnit::Other)
+        return "depth " + Quoted(field) + " is in " + Quoted(text.unit) + ", which cannot be read: only m and ft.";
+    const bool metric = written == EWrittenUnit::None ? fileUnit.Metric : written == EWrittenUnit::Metres;
+    if (fileUnit.FromHeading && metric != fileUnit.Metric)
+        return "depth " + Quoted(field) + " is in " + (metric ? "metres" : "feet") +
+               ", but the heading gives the depths in " + (fileUnit.Metric ? "metres." : "feet.");
+    if (MayGroupThousands(text.number)) {
+        std::string grouped = text.number, decimal = text.number;
+        grouped.erase(grouped.find(','), 1);
+        decimal[decimal.find(',')] = '.';
+        return "depth " + Quoted(field) + " may mean " + grouped + " or " + decimal +
+               "; write it without the ',' or with a '.'.";
+    }
+    double limit = TSurveyLog::ImportDepthLimit;
+    if (metric != fileUnit.Metric) limit = metric ? ToMetres(limit, false) : FromMetres(limit, false);
+    double value = 0;
+    std::string why = ValueReason("depth", field, text.number, -limit, limit, metric ? " m." : " ft.", value);
+    if (why.empty()) metres = ToMetres(value, metric);
+    return why;
+}
+
 // The inclination from the vertical, or the dip from the horizontal; a
 // station holds inclinations below 180 degrees only, so straight up is
 // refused rather than stored as straight down.
@@ -80,17 +144,30 @@ std::string InclinationReason(const std::string& field, bool dip, double& value)
     return why;
 }
 
+// Whether the log's station at a line's depth has the line's angles, said
+// after "... is already in the log". The same to the last digit a file
+// this program exports writes (0.001 degree) is the same.
+std::string HeldAnglesText(const TSurveyLogStation& held, const TSurveyLogStation& line, bool dip)
+{
+    constexpr double SameDegrees = 0.0005 + 1e-9;
+    const double azimuth = std::fabs(held.GetAzimuth() - line.GetAzimuth()) * Convert::DegreesPerRadian;
+    const double inclination = std::fabs(held.GetInclination() - line.GetInclination()) * Convert::DegreesPerRadian;
+    if (std::min(azimuth, 360 - azimuth) <= SameDegrees && inclination <= SameDegrees)
+        return ", with the same azimuth and " + std::string(dip ? "dip." : "inclination.");
+    const double shown = RadToDegRounded(held.GetInclination(), 3) - (dip ? Convert::QuarterTurnDegrees : 0);
+    return ", with azimuth " + FloatGeneralText(RadToDegRounded(held.GetAzimuth(), 3)) + " and " +
+           (dip ? "dip " : "inclination ") + FloatGeneralText(shown) + " degrees; an import does not replace it.";
+}
+
 // Why a line lacks a picked column: empty, separated by something other
 // than commas, or simply short.
 std::string MissingColumnReason(const std::string& line, std::size_t fields, int needed)
 {
     if (Trimmed(line).empty()) return "it is empty.";
     const std::string missing = "column " + std::to_string(needed + 1) + " is missing";
-    if (fields == 1) {
-        if (line.find_first_of(";\t") != std::string::npos) return "it has 1 field, " + missing + SeparatorHint;
-        return "it has 1 field, " + missing + ".";
-    }
-    return "it has " + std::to_string(fields) + " fields, " + missing + ".";
+    // "30;1,5;45" splits at its decimal comma: the hint whatever the count.
+    const char* const end = line.find_first_of(";\t") != std::string::npos ? SeparatorHint : ".";
+    return "it has " + std::to_string(fields) + (fields == 1 ? " field, " : " fields, ") + missing + end;
 }
 
 }  // namespace
@@ -223,18 +300,22 @@ void TSurveyLog::HashJsonPieces(const std::function<void(std::size_t element)>& 
     settings_.WriteJson(rest);
 }
 
-std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
-    const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn, bool metric,
-    bool dipConvention, std::vector<std::string>* refused) const
+std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const std::vector<std::string>& lines,
+                                                                           int depthColumn, int azimuthColumn,
+                                                                           int inclinationColumn, TImportUnit unit,
+                                                                           bool dipConvention,
+                                                                           std::vector<std::string>* refused) const
 {
     const auto refuse = [refused](std::size_t line, const std::string& why) {
         if (refused) refused->push_back("Line " + std::to_string(line + 1) + " skipped: " + why);
     };
     const int needed = std::max({depthColumn, azimuthColumn, inclinationColumn});
     const bool picked = depthColumn >= 0 && azimuthColumn >= 0 && inclinationColumn >= 0;
-    const std::string depthUnit = metric ? " m." : " ft.";
+    const TSurveyLogStation& tieIn = settings_.TieIn();
+    const int tieInKey = DepthKey(tieIn.GetDepth());
     std::vector<std::pair<int, TSurveyLogStation>> stations;
-    std::set<int> taken;
+    // The line that took each depth.
+    std::map<int, std::size_t> taken;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
         if (!picked) {
@@ -248,39 +329,50 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
         const std::string& depthField = fields[static_cast<std::size_t>(depthColumn)];
         const std::string& azimuthField = fields[static_cast<std::size_t>(azimuthColumn)];
         const std::string& inclinationField = fields[static_cast<std::size_t>(inclinationColumn)];
-        if (n == 0 && IsColumnTitle(depthField, DepthNumberText(depthField)) &&
+        if (n == 0 && IsColumnTitle(depthField, SplitDepthText(depthField).number) &&
             IsColumnTitle(azimuthField, azimuthField) && IsColumnTitle(inclinationField, inclinationField))
             continue;
         // Each value within what a borehole can be, in the file's own unit
         // and inclination convention.
-        double depth = 0, azimuth = 0, inclination = 0;
-        std::string why = ValueReason("depth", depthField, DepthNumberText(depthField), -ImportDepthLimit,
-                                      ImportDepthLimit, depthUnit, depth);
+        double metres = 0, azimuth = 0, inclination = 0;
+        std::string why = DepthReason(depthField, unit, metres);
         if (why.empty()) why = ValueReason("azimuth", azimuthField, azimuthField, 0, 360, " degrees.", azimuth);
         if (why.empty()) why = InclinationReason(inclinationField, dipConvention, inclination);
         if (!why.empty()) {
             refuse(n, why);
             continue;
         }
-        const double metres = ToMetres(depth, metric);
+        TSurveyLogStation station(metres, InclinationToRadians(inclination, dipConvention, false),
+                                  azimuth * RadiansPerDegree);
+        // A depth is taken once: by the tie-in, a station of the log or an
+        // earlier line; the first keeps it.
         const int key = DepthKey(metres);
-        if (stations_.count(key) || !taken.insert(key).second) {
-            refuse(n, "a station at depth " + LengthText(metres, 3, true, true, 8) + " is already in the log.");
+        const std::string depthText = LengthText(metres, 3, true, true, 8);
+        if (const auto earlier = taken.find(key); earlier != taken.end()) {
+            refuse(n, "line " + std::to_string(earlier->second + 1) + " has the same depth, " + depthText + ".");
             continue;
         }
-        stations.emplace_back(key, TSurveyLogStation(metres, InclinationToRadians(inclination, dipConvention, false),
-                                                     azimuth * RadiansPerDegree));
+        const auto held = stations_.find(key);
+        if (key == tieInKey || held != stations_.end()) {
+            const bool isTieIn = key == tieInKey;
+            refuse(n, (isTieIn ? "the tie-in at depth " : "a station at depth ") + depthText +
+                          " is already in the log" +
+                          HeldAnglesText(isTieIn ? tieIn : held->second, station, dipConvention));
+            continue;
+        }
+        taken.emplace(key, n);
+        stations.emplace_back(key, std::move(station));
     }
     return stations;
 }
 
-bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn,
-                                int azimuthColumn, int inclinationColumn, bool metric, bool dipConvention,
+bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
+                                int inclinationColumn, TImportUnit unit, bool dipConvention,
                                 std::vector<std::string>* refused)
 {
     TMXLock guard(logLock_);
-    for (auto& [key, station] : ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, metric,
-                                                dipConvention, refused))
+    for (auto& [key, station] :
+         ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dipConvention, refused))
         if (InsertNew(key, std::move(station))) ++count;
     Recalculate();
     MarkChanged();
@@ -288,13 +380,12 @@ bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& coun
 }
 
 int TSurveyLog::CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn,
-                            int inclinationColumn, bool metric, bool dipConvention,
+                            int inclinationColumn, TImportUnit unit, bool dipConvention,
                             std::vector<std::string>& refused) const
 {
     TMXLock guard(logLock_);
     return static_cast<int>(
-        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, metric, dipConvention, &refused)
-            .size());
+        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dipConvention, &refused).size());
 }
 
 void TSurveyLog::ExportStations(std::ostream& out, bool metric) const

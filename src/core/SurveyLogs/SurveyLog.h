@@ -49,22 +49,33 @@ public:
     // well inside the millimetre depth keys.
     static constexpr double ImportDepthLimit = 100000;
 
+    // The unit an import reads a plain depth in, and whether the file's
+    // heading names it. A depth written with its own unit ("300 ft",
+    // "91.44 m") is read in that unit, unless the heading names the other.
+    struct TImportUnit {
+        bool Metric = true;
+        bool FromHeading = false;
+    };
     // Comma-separated lines with the depth, azimuth and inclination in the
     // given 0-based columns. Inserted stations are counted into `count`;
     // each refused line adds "Line N skipped: why" to `refused` when given.
     // A line is refused when a value is missing, is no number or lies
     // outside its range: depth within +-ImportDepthLimit, azimuth 0 to 360
     // degrees, inclination from 0 to below 180 from the vertical (a dip from
-    // -90 to below 90 from the horizontal), or when its depth is taken. A
+    // -90 to below 90 from the horizontal); when its depth carries a unit
+    // other than m or ft, or one that contradicts the heading; when its
+    // depth has a ',' that may separate thousands ("1,500"); or when its
+    // depth is taken: by the tie-in, a station of the log or an earlier
+    // line (the message says whether the log's angles are the line's). A
     // first line whose three values are all words is column titles, passed
     // over without a message.
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
-                        int inclinationColumn, bool metric, bool dipConvention,
+                        int inclinationColumn, TImportUnit unit, bool dipConvention,
                         std::vector<std::string>* refused = nullptr);
     // What ImportStations would do now with the same lines, changing
     // nothing: the number of stations it would add, and its refusals.
     int CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn,
-                    bool metric, bool dipConvention, std::vector<std::string>& refused) const;
+                    TImportUnit unit, bool dipConvention, std::vector<std::string>& refused) const;
     void ExportStations(std::ostream& out, bool metric) const;
 
     // Replaces a station of the same depth key; the station gets the log's name.
@@ -148,7 +159,7 @@ private:
     // log and the lines before it; under the log's lock.
     std::vector<std::pair<int, TSurveyLogStation>> ReadImportLines(const std::vector<std::string>& lines,
                                                                    int depthColumn, int azimuthColumn,
-                                                                   int inclinationColumn, bool metric,
+                                                                   int inclinationColumn, TImportUnit unit,
                                                                    bool dipConvention,
                                                                    std::vector<std::string>* refused) const;
     // Inserts unless the key is taken; false when it is.

@@ -710,7 +710,12 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         inclinationColumn_ == azimuthColumn_)
         return Fail("Pick different columns for each data type", nullptr);
     if (const std::string refusal = HeadingUnitRefusal(); !refusal.empty()) return Fail(refusal, nullptr);
-    const bool metric = DepthUnitSelect->ItemIndex() != ImperialItem;
+    // A depth written in the other unit than the heading's contradicts the file.
+    TSurveyLog::TImportUnit unit{DepthUnitSelect->ItemIndex() != ImperialItem, false};
+    if (depthColumn_ >= 0 && static_cast<std::size_t>(depthColumn_) < headings_.size()) {
+        const TImportHeading::EUnit named = headings_[static_cast<std::size_t>(depthColumn_)].Unit();
+        unit.FromHeading = named == TImportHeading::EUnit::Metres || named == TImportHeading::EUnit::Feet;
+    }
     const bool dip = ZeroConventionSelect->ItemIndex() == DipItem;
     std::vector<std::string> lines;
     for (int row = 1; row < DataLoadGrid->rowCount(); ++row) {
@@ -726,7 +731,7 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     std::vector<std::string> refused;
     int willAdd = 0;
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
-        willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip, refused);
+        willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, refused);
     });
     if (!refused.empty()) {
         const std::string reasons = RefusalsText(refused);
@@ -740,8 +745,7 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     const int before = stationCount_;
     refused.clear();
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
-        log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, metric, dip,
-                           &refused);
+        log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, &refused);
     });
     std::string message = "Finished adding stations to survey.\r\r" + std::to_string(stationCount_ - before) +
                           " stations added to the survey.";

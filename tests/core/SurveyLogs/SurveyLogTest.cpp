@@ -165,14 +165,14 @@ TEST(SurveyLog, ImportTakesTheChosenColumnsAndRefusesBadRows)
         "200,4 5,10",           // 5: azimuth not a number
         "200,45,",              // 6: inclination missing
         "164.042,1,2",          // 7: 50 m, already in the log
-        "300m,10,5",            // 8: "m" is cut
+        "300m,10,5",            // 8: in metres, as written
         "",                     // 9: empty
         "400,nan,5",            // 10: not a finite number
         " 500 , 30 , 60 ",      // 11: blanks around the numbers
     };
     int count = 1;
     std::vector<std::string> refused;
-    ASSERT_TRUE(log.ImportStations(lines, count, 0, 1, 2, false, false, &refused));
+    ASSERT_TRUE(log.ImportStations(lines, count, 0, 1, 2, {false}, false, &refused));
     EXPECT_EQ(count, 5);
     const auto stations = log.CopyStations();
     ASSERT_EQ(stations.size(), 5u);
@@ -181,9 +181,9 @@ TEST(SurveyLog, ImportTakesTheChosenColumnsAndRefusesBadRows)
     };
     const Expected expected[] = {{30.48, 45, 10},
                                  {50, 45, 10},
-                                 {300 / 3.2808398950132, 10, 5},
                                  {328.084 / 3.2808398950132, 90, 20},
-                                 {500 / 3.2808398950132, 30, 60}};
+                                 {500 / 3.2808398950132, 30, 60},
+                                 {300, 10, 5}};
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(stations[i].GetDepth(), expected[i].depth, 1e-9);
@@ -245,11 +245,11 @@ TEST(SurveyLog, ImportRefusesValuesNoBoreholeHasAndSaysWhy)
         // A first line of column titles stands before each, passed over unsaid.
         const std::vector<std::string> lines{"md,Azimuth,Inc (deg)", c.line};
         std::vector<std::string> checked;
-        const int willAdd = log.CheckImport(lines, 0, 1, 2, c.metric, c.dip, checked);
+        const int willAdd = log.CheckImport(lines, 0, 1, 2, {c.metric}, c.dip, checked);
         EXPECT_EQ(log.GetStationCount(), 0);
         int count = 0;
         std::vector<std::string> refused;
-        ASSERT_TRUE(log.ImportStations(lines, count, 0, 1, 2, c.metric, c.dip, &refused));
+        ASSERT_TRUE(log.ImportStations(lines, count, 0, 1, 2, {c.metric}, c.dip, &refused));
         EXPECT_EQ(refused, checked);
         EXPECT_EQ(count, willAdd);
         if (*c.refusal) {
@@ -268,27 +268,142 @@ TEST(SurveyLog, ImportRefusesValuesNoBoreholeHasAndSaysWhy)
     TSurveyLog log(0, "Plan");
     int count = 0;
     std::vector<std::string> refused;
-    log.ImportStations({"10,20,30", "MD,Azi,Inc"}, count, 0, 1, 2, true, false, &refused);
+    log.ImportStations({"10,20,30", "MD,Azi,Inc"}, count, 0, 1, 2, {true}, false, &refused);
     EXPECT_EQ(refused, std::vector<std::string>{"Line 2 skipped: depth \"MD\" is not a number."});
     // Two lines of one depth: the second is refused before anything is added.
     const std::vector<std::string> twice{"10,20,30", "10.0004,21,31"};
-    EXPECT_EQ(log.CheckImport(twice, 0, 1, 2, true, false, refused), 0);
+    EXPECT_EQ(log.CheckImport(twice, 0, 1, 2, {true}, false, refused), 0);
     TSurveyLog fresh(0, "Fresh");
     refused.clear();
-    EXPECT_EQ(fresh.CheckImport(twice, 0, 1, 2, true, false, refused), 1);
-    EXPECT_EQ(refused, std::vector<std::string>{"Line 2 skipped: a station at depth 10.000 m is already in the log."});
+    EXPECT_EQ(fresh.CheckImport(twice, 0, 1, 2, {true}, false, refused), 1);
+    EXPECT_EQ(refused, std::vector<std::string>{"Line 2 skipped: line 1 has the same depth, 10.000 m."});
+}
+
+// A unit written in the depth is read as written, or refused with the line;
+// so is a ',' that may group thousands. Plain numbers keep the file's unit.
+TEST(SurveyLog, ImportReadsTheUnitWrittenInADepthOrRefusesTheLine)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        const char* line;
+        // The unit plain depths are read in, and whether a heading names it.
+        bool metric, heading;
+        // "" when the line is taken, at `depth` metres.
+        const char* refusal;
+        double depth;
+    };
+    const TCase cases[] = {
+        {"300 ft,45,10", true, false, "", 91.44},
+        {"300 ft,45,10", false, false, "", 91.44},
+        {"300ft,45,10", false, true, "", 91.44},
+        {"300 FT,45,10", true, false, "", 91.44},
+        {"300 m,45,10", false, false, "", 300},
+        {"300 m,45,10", true, true, "", 300},
+        {"984.251969 ft,45,10", true, false, "", 984.251969 * 0.3048},
+        {"-30 m,45,10", false, false, "", -30},
+        {"300,45,10", true, true, "", 300},
+        {"300,45,10", false, false, "", 91.44},
+        {" 300 ,45,10", false, true, "", 91.44},
+        {"300 m,45,10", false, true, "depth \"300 m\" is in metres, but the heading gives the depths in feet.", 0},
+        {"300 ft,45,10", true, true, "depth \"300 ft\" is in feet, but the heading gives the depths in metres.", 0},
+        {"300 mm,45,10", true, false, "depth \"300 mm\" is in \"mm\", which cannot be read: only m and ft.", 0},
+        {"300 furlongs,45,10", false, false,
+         "depth \"300 furlongs\" is in \"furlongs\", which cannot be read: only m and ft.", 0},
+        {"300',45,10", false, false, "depth \"300'\" is in \"'\", which cannot be read: only m and ft.", 0},
+        {"ft 300,45,10", false, false, "depth \"ft 300\" is not a number.", 0},
+        {"40000 m,45,10", false, false, "depth \"40000 m\" is outside -30480 to 30480 m.", 0},
+        {"400000 ft,45,10", true, false, "depth \"400000 ft\" is outside -328084 to 328084 ft.", 0},
+        // A ',' before three digits groups thousands as often as it separates decimals.
+        {"\"1,500\",45,10", true, false,
+         "depth \"1,500\" may mean 1500 or 1.500; write it without the ',' or with a '.'.", 0},
+        {"\"-12,345 m\",45,10", true, false,
+         "depth \"-12,345 m\" may mean -12345 or -12.345; write it without the ',' or with a '.'.", 0},
+        {"\"1,5\",45,10", true, false, "", 1.5},
+        {"\"0,500\",45,10", true, false, "", 0.5},
+        {"\"1234,567\",45,10", true, false, "", 1234.567},
+        // Another separator splits at a decimal comma: refused, not read.
+        {"1,5;45;10", true, false, "it has 2 fields, column 3 is missing; only commas separate fields.", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const TSurveyLog::TImportUnit unit{c.metric, c.heading};
+        TSurveyLog log(0, "Plan");
+        std::vector<std::string> checked;
+        const int willAdd = log.CheckImport({c.line}, 0, 1, 2, unit, false, checked);
+        int count = 0;
+        std::vector<std::string> refused;
+        ASSERT_TRUE(log.ImportStations({c.line}, count, 0, 1, 2, unit, false, &refused));
+        EXPECT_EQ(refused, checked);
+        EXPECT_EQ(count, willAdd);
+        if (*c.refusal) {
+            EXPECT_EQ(count, 0);
+            EXPECT_EQ(refused, std::vector<std::string>{std::string("Line 1 skipped: ") + c.refusal});
+            continue;
+        }
+        ASSERT_EQ(count, 1) << refused.front();
+        EXPECT_NEAR(log.CopyStations().at(0).GetDepth(), c.depth, 1e-9);
+    }
+}
+
+// A depth is taken once, by the tie-in, a station or an earlier line, in the
+// first import as in the next; the message says whether the angles agree.
+TEST(SurveyLog, ImportTakesADepthTheLogHoldsNeitherBesideTheTieInNorAgain)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    const std::vector<std::string> lines{"0,0,0", "100,45,10", "200,50,12"};
+    const std::string tieInSame =
+        "Line 1 skipped: the tie-in at depth 0.000 m is already in the log, with the same azimuth and inclination.";
+    TSurveyLog log(0, "Plan");
+    for (const int pass : {1, 2}) {
+        SCOPED_TRACE(pass);
+        std::vector<std::string> checked;
+        const int willAdd = log.CheckImport(lines, 0, 1, 2, {true}, false, checked);
+        int count = 0;
+        std::vector<std::string> refused;
+        log.ImportStations(lines, count, 0, 1, 2, {true}, false, &refused);
+        EXPECT_EQ(refused, checked);
+        EXPECT_EQ(count, willAdd);
+        EXPECT_EQ(count, pass == 1 ? 2 : 0);
+        std::vector<std::string> expected{tieInSame};
+        if (pass == 2) {
+            expected.push_back(
+                "Line 2 skipped: a station at depth 100.000 m is already in the log, with the same "
+                "azimuth and inclination.");
+            expected.push_back(
+                "Line 3 skipped: a station at depth 200.000 m is already in the log, with the same "
+                "azimuth and inclination.");
+        }
+        EXPECT_EQ(refused, expected);
+        EXPECT_EQ(Keys(log), (std::vector<int>{DepthKey(100), DepthKey(200)}));
+    }
+    // Other angles at a held depth are said, in the file's convention.
+    std::vector<std::string> refused;
+    int count = 0;
+    log.ImportStations({"0,5,3", "100.0004,46,10", "0,0,-90", "200,50,-78"}, count, 0, 1, 2, {true}, true, &refused);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "Line 1 skipped: the tie-in at depth 0.000 m is already in the log, with azimuth 0 and "
+                           "dip -90 degrees; an import does not replace it.",
+                           "Line 2 skipped: a station at depth 100.000 m is already in the log, with azimuth 45 and "
+                           "dip -80 degrees; an import does not replace it.",
+                           "Line 3 skipped: the tie-in at depth 0.000 m is already in the log, with the same "
+                           "azimuth and dip.",
+                           "Line 4 skipped: a station at depth 200.000 m is already in the log, with the same "
+                           "azimuth and dip.",
+                       }));
+    EXPECT_EQ(log.GetStationCount(), 2);
 }
 
 TEST(SurveyLog, ImportWithTheDipConventionAndOtherColumns)
 {
     TSurveyLog log(0, "Plan");
     int count = 0;
-    log.ImportStations({"x,10,100ft,45"}, count, 2, 3, 1, false, true);
+    log.ImportStations({"x,10,100ft,45"}, count, 2, 3, 1, {false}, true);
     ASSERT_EQ(count, 1);
     EXPECT_NEAR(log.CopyStations()[0].GetInclination(), 100 * Deg, 1e-12);
     EXPECT_NEAR(log.CopyStations()[0].GetDepth(), 30.48, 1e-9);
     std::vector<std::string> refused;
-    log.ImportStations({"1,2,3"}, count, -1, 1, 2, true, false, &refused);
+    log.ImportStations({"1,2,3"}, count, -1, 1, 2, {true}, false, &refused);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(refused.size(), 1u);
 }
@@ -298,8 +413,7 @@ TEST(SurveyLog, ImportKeepsAQuotedCommaInItsField)
     TSurveyLog log(0, "Main");
     int count = 0;
     std::vector<std::string> refused;
-    log.ImportStations({"\"Pad 4, slot 2\",120,30,12", "\"Pad 4\",130,31,13"}, count, 1, 2, 3, true, false,
-                       &refused);
+    log.ImportStations({"\"Pad 4, slot 2\",120,30,12", "\"Pad 4\",130,31,13"}, count, 1, 2, 3, {true}, false, &refused);
     ASSERT_EQ(count, 2) << (refused.empty() ? "" : refused[0]);
     EXPECT_NEAR(log.CopyStations()[0].GetDepth(), 120, 1e-9);
     EXPECT_NEAR(log.CopyStations()[0].GetAzimuth(), 30 * Deg, 1e-12);
@@ -616,36 +730,70 @@ TEST(SurveyLog, EveryEditReachesTheNextRecalculation)
         const char* what;
         std::function<void()> edit;
     };
-    const std::vector<TEdit> edits = {
-        {"a station appended", [&] { log.AddStation(Station(7000, 80, 30)); log.Recalculate(key(7000)); }},
-        {"a station inserted", [&] { log.AddStation(Station(1001.25, 35, 5)); log.Recalculate(key(1001.25)); }},
-        {"a station replaced at its depth", [&] { log.AddStation(Station(2020, 60, 12)); log.Recalculate(key(2020)); }},
-        {"a station removed", [&] { log.RemoveStation(key(3020)); log.Recalculate(key(3020)); }},
-        {"a station moved deeper", [&] {
-             log.SetStationDepth(key(520), 4521.5);
-             log.Recalculate(key(520));
+    const std::vector<TEdit> edits =
+        {
+            {"a station appended",
+             [&] {
+        log.AddStation(Station(7000, 80, 30));
+        log.Recalculate(key(7000));
+             }},
+            {"a station inserted",
+             [&] {
+        log.AddStation(Station(1001.25, 35, 5));
+        log.Recalculate(key(1001.25));
+             }},
+                             {"a station replaced at its depth",
+                              [&] {
+        log.AddStation(Station(2020, 60, 12));
+        log.Recalculate(key(2020));
+                              }},
+        {"a station removed",
+         [&] {
+        log.RemoveStation(key(3020));
+        log.Recalculate(key(3020));
          }},
-        {"a station moved shallower", [&] {
-             log.SetStationDepth(key(5020), 21);
-             log.Recalculate(key(21));
+        {"a station moved deeper",
+         [&] {
+        log.SetStationDepth(key(520), 4521.5);
+        log.Recalculate(key(520));
          }},
-        {"a manual azimuth", [&] { log.SetManualAzimuth(key(3520), 200 * Deg); log.Recalculate(key(3520)); }},
-        {"a manual inclination", [&] { log.SetManualInclination(key(1520), 3 * Deg); log.Recalculate(key(1520)); }},
-        {"the tie-in moved", [&] {
-             log.EditTieIn([](TSurveyLogTieIn& t) { t.SetCoordinates(1.5, 2.5, 18); });
-             log.Recalculate();
+        {"a station moved shallower",
+         [&] {
+        log.SetStationDepth(key(5020), 21);
+        log.Recalculate(key(21));
+         }},
+        {"a manual azimuth",
+         [&] {
+        log.SetManualAzimuth(key(3520), 200 * Deg);
+        log.Recalculate(key(3520));
+         }},
+        {"a manual inclination",
+         [&] {
+        log.SetManualInclination(key(1520), 3 * Deg);
+        log.Recalculate(key(1520));
+         }},
+        {"the tie-in moved",
+         [&] {
+        log.EditTieIn([](TSurveyLogTieIn& t) { t.SetCoordinates(1.5, 2.5, 18); });
+        log.Recalculate();
          }},
         {"the plane turned", [&] { settings(10 * Deg, TSurveyLogStation::MinimumCurvature); }},
-        {"another method and back", [&] {
-             settings(10 * Deg, TSurveyLogStation::BalancedTangential);
-             settings(10 * Deg, TSurveyLogStation::MinimumCurvature);
+        {"another method and back",
+         [&] {
+        settings(10 * Deg, TSurveyLogStation::BalancedTangential);
+        settings(10 * Deg, TSurveyLogStation::MinimumCurvature);
          }},
-        {"stations imported", [&] {
-             int count = 0;
-             log.ImportStations({"6010,100,85", "2012.5,50,45"}, count, 0, 1, 2, true, false);
+        {"stations imported",
+         [&] {
+        int count = 0;
+        log.ImportStations({"6010,100,85", "2012.5,50,45"}, count, 0, 1, 2, {true}, false);
          }},
-        {"a comment only", [&] { log.SetComment(key(2520), "kick-off"); log.Recalculate(); }},
-    };
+        {"a comment only",
+         [&] {
+        log.SetComment(key(2520), "kick-off");
+        log.Recalculate();
+         }},
+        };
     for (const TEdit& e : edits) {
         SCOPED_TRACE(e.what);
         e.edit();

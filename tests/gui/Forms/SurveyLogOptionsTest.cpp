@@ -382,6 +382,41 @@ TEST_F(SurveyLogOptionsDialog, LinesThatCannotBeTakenAreNamedBeforeAnythingIsAdd
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
+// A depth in another unit than the heading's, in a unit that cannot be read
+// or with a ',' that may group thousands is named with its line before
+// anything is added, and so is a line at the tie-in's depth.
+TEST_F(SurveyLogOptionsDialog, ADepthThatCannotBeReadAsWrittenIsNamedWithItsLine)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    auto dialog = Open();
+    Import(*dialog,
+           "MD (ft),Inc,Azi\r\n"
+           "0,0,0\r\n"
+           "1000,2,118\r\n"
+           "300 m,3,120\r\n"
+           "300 mm,3,120\r\n"
+           "\"1,500\",4,121\r\n");
+    const std::string question =
+        "4 lines of the table cannot be taken:"
+        "\rLine 2 skipped: the tie-in at depth 0.000 m is already in the log, with the same azimuth and inclination."
+        "\rLine 4 skipped: depth \"300 m\" is in metres, but the heading gives the depths in feet."
+        "\rLine 5 skipped: depth \"300 mm\" is in \"mm\", which cannot be read: only m and ft."
+        "\rLine 6 skipped: depth \"1,500\" may mean 1500 or 1.500; write it without the ',' or with a '.'."
+        "\r\rCreate the 1 station of the other lines?";
+    s.dialogs.Press(qvp::answer::No);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), question);
+    EXPECT_TRUE(Log().CopyStations().empty());
+
+    s.dialogs.Press(qvp::answer::Yes);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r1 stations added to the survey.\r\r4 lines were not taken.");
+    ExpectStations({{1000 * FeetInMetres, 2, 118}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
 TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
 {
     auto dialog = Open();

@@ -550,8 +550,9 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     ASSERT_NE(shown, nullptr);
     TSurveyLogsView& manager = *shown;
     dialogs.Choose(Document("Offset 3.csv"));
-    dialogs.Press(qvp::answer::Ok);  // "Data imported to table."
-    dialogs.Press(qvp::answer::Ok);  // "Finished adding stations"
+    dialogs.Press(qvp::answer::Ok);   // "Data imported to table."
+    dialogs.Press(qvp::answer::Yes);  // the 0 line is the tie-in's: "Create the 3 stations of the other lines?"
+    dialogs.Press(qvp::answer::Ok);   // "Finished adding stations"
     hands.Then<TSurveyLogOptions>("Survey Log Options", [](TSurveyLogOptions& options) {
         Type(options.SurveyNameEdit, QString::fromLatin1(OffsetName));
         Click(options.SurveyLogTypeSelect);
@@ -671,9 +672,9 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     EXPECT_EQ(ReadCsv(ReadFileBytes(Document("North 7 log.csv"))), logShown);
     // The imported offset well: its file's numbers at the grid's precision, in order.
     const TGridTexts offsetFile = ReadCsv(offsetCsv);
-    ASSERT_EQ(offsetShown.size(), offsetFile.size() + 1) << "the tie-in, and a row per line but the heading";
+    ASSERT_EQ(offsetShown.size(), offsetFile.size()) << "a row per line but the heading, the 0 line the tie-in's";
     for (std::size_t line = 1; line < offsetFile.size(); ++line) {
-        const std::vector<std::string>& shown = offsetShown[line + 1];
+        const std::vector<std::string>& shown = offsetShown[line];
         const std::string where = "offset line " + std::to_string(line + 1);
         ExpectSameAtPrecision(shown[ColumnTitled(offsetShown, "Depth")], offsetFile[line][0], where + " depth");
         ExpectSameAtPrecision(shown[ColumnTitled(offsetShown, "Inclination")], offsetFile[line][1],
@@ -777,7 +778,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     EXPECT_EQ(numbers, (std::vector<std::string>{"1", "3", "4"}));
     EXPECT_EQ(depths, (std::vector<std::string>{"250", "310", "340"}));
     EXPECT_EQ(saved.at("Survey Logs").at(SurveyName).at("Selected Stations").size(), 3u);
-    EXPECT_EQ(saved.at("Survey Logs").at(OffsetName).at("Selected Stations").size(), 4u);
+    EXPECT_EQ(saved.at("Survey Logs").at(OffsetName).at("Selected Stations").size(), 3u);
 
     // The deleted station is in no row of any grid or file (the reopened
     // grids are the grids shown, the CSV files too).
