@@ -225,7 +225,7 @@ void TSurveyLog::HashJsonPieces(const std::function<void(std::size_t element)>& 
 
 std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
     const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn, bool metric,
-    bool dipConvention, std::vector<std::string>* refused) const
+    bool dipConvention, std::vector<std::string>* refused, bool unitsRow) const
 {
     const auto refuse = [refused](std::size_t line, const std::string& why) {
         if (refused) refused->push_back("Line " + std::to_string(line + 1) + " skipped: " + why);
@@ -236,6 +236,7 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
     std::vector<std::pair<int, TSurveyLogStation>> stations;
     std::set<int> taken;
     for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (unitsRow && n == 1) continue;
         const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
         if (!picked) {
             refuse(n, "a column is not picked.");
@@ -274,13 +275,13 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
     return stations;
 }
 
-bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn,
-                                int azimuthColumn, int inclinationColumn, bool metric, bool dipConvention,
-                                std::vector<std::string>* refused)
+bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
+                                int inclinationColumn, bool metric, bool dipConvention,
+                                std::vector<std::string>* refused, bool unitsRow)
 {
     TMXLock guard(logLock_);
     for (auto& [key, station] : ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, metric,
-                                                dipConvention, refused))
+                                                dipConvention, refused, unitsRow))
         if (InsertNew(key, std::move(station))) ++count;
     Recalculate();
     MarkChanged();
@@ -288,12 +289,12 @@ bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& coun
 }
 
 int TSurveyLog::CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn,
-                            int inclinationColumn, bool metric, bool dipConvention,
-                            std::vector<std::string>& refused) const
+                            int inclinationColumn, bool metric, bool dipConvention, std::vector<std::string>& refused,
+                            bool unitsRow) const
 {
     TMXLock guard(logLock_);
     return static_cast<int>(
-        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, metric, dipConvention, &refused)
+        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, metric, dipConvention, &refused, unitsRow)
             .size());
 }
 

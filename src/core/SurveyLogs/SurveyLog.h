@@ -57,14 +57,17 @@ public:
     // degrees, inclination from 0 to below 180 from the vertical (a dip from
     // -90 to below 90 from the horizontal), or when its depth is taken. A
     // first line whose three values are all words is column titles, passed
-    // over without a message.
+    // over without a message; with `unitsRow`, the second line is the
+    // columns' units, read by the caller, and passed over too. The depths
+    // are read in metres when `metric`, else in feet: the unit this file's
+    // depths are in, whatever the program shows.
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
                         int inclinationColumn, bool metric, bool dipConvention,
-                        std::vector<std::string>* refused = nullptr);
+                        std::vector<std::string>* refused = nullptr, bool unitsRow = false);
     // What ImportStations would do now with the same lines, changing
     // nothing: the number of stations it would add, and its refusals.
     int CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn,
-                    bool metric, bool dipConvention, std::vector<std::string>& refused) const;
+                    bool metric, bool dipConvention, std::vector<std::string>& refused, bool unitsRow = false) const;
     void ExportStations(std::ostream& out, bool metric) const;
 
     // Replaces a station of the same depth key; the station gets the log's name.
@@ -146,11 +149,9 @@ private:
     const TStationIndex& StationIndex() const;
     // The stations the lines make with their keys, each checked against the
     // log and the lines before it; under the log's lock.
-    std::vector<std::pair<int, TSurveyLogStation>> ReadImportLines(const std::vector<std::string>& lines,
-                                                                   int depthColumn, int azimuthColumn,
-                                                                   int inclinationColumn, bool metric,
-                                                                   bool dipConvention,
-                                                                   std::vector<std::string>* refused) const;
+    std::vector<std::pair<int, TSurveyLogStation>> ReadImportLines(
+        const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn, bool metric,
+        bool dipConvention, std::vector<std::string>* refused, bool unitsRow) const;
     // Inserts unless the key is taken; false when it is.
     bool InsertNew(int key, TSurveyLogStation station);
     TSurveyLogStation* FindStation(int key);
