@@ -4,8 +4,13 @@
 // whether a heading names it, and the inclination convention; the rest are the lines. Whatever the lines, the
 // check beforehand foretells the import exactly; each line is imported as
 // one station or refused with its number (only a first line of column
-// titles passes unsaid); and every station the log then holds lies within
-// the import's ranges.
+// titles passes unsaid, and a units row under it); and every station the log
+// then holds lies within the import's ranges. What the first two lines say
+// about the columns is decided as the import window decides it: the picks
+// are distinct and within the heading (or the first three columns), every
+// text quoted from the file is cut short, and a depth unit is metres, feet
+// or none.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "core/SurveyLogs/ImportColumns.h"
 #include "core/SurveyLogs/SurveyLog.h"
+#include "core/common/DelimitedText.h"
 
 namespace {
 
@@ -34,6 +41,33 @@ std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size)
     return lines;
 }
 
+// The decision on the columns of a file whose first lines are these.
+TImportColumns CheckedColumns(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn,
+                              int inclinationColumn)
+{
+    const std::vector<std::string> first = SplitDelimited(lines[0], ',');
+    const TImportColumns columns(first, lines.size() > 1 ? SplitDelimited(lines[1], ',') : std::vector<std::string>());
+    const TImportColumns::TPicks picks = columns.Picks();
+    const int bound = static_cast<int>(std::max<std::size_t>(first.size(), 3));
+    for (std::size_t kind = 0; kind < picks.size(); ++kind)
+        if (picks[kind] < 0 || picks[kind] >= bound || picks[kind] == picks[(kind + 1) % picks.size()]) std::abort();
+    if (!columns.HasHeading() && (picks != TImportColumns::TPicks{0, 1, 2} || columns.HasUnitsRow())) std::abort();
+    // Three quoted fields and their captions; one or two quoted texts and a sentence.
+    constexpr std::size_t QuotedMost = TImportColumns::QuotedLength + 5;
+    const TImportColumns::TPicks chosen{depthColumn, inclinationColumn, azimuthColumn};
+    for (const TImportColumns::TPicks& some : {picks, chosen}) {
+        if (columns.PicksText(some).size() > 3 * (QuotedMost + 30) ||
+            columns.Refusal(some).size() > 2 * QuotedMost + 100)
+            std::abort();
+        const TImportColumns::EUnit unit = columns.DepthUnit(some[0]);
+        if (unit != TImportColumns::EUnit::None && unit != TImportColumns::EUnit::Metres &&
+            unit != TImportColumns::EUnit::Feet)
+            std::abort();
+    }
+    if (columns.Unnamed().size() > std::string("depth, inclination, azimuth").size()) std::abort();
+    return columns;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -42,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int depthColumn = data[0] & 3, azimuthColumn = (data[0] >> 2) & 3, inclinationColumn = (data[0] >> 4) & 3;
     const bool metric = (data[1] & 1) != 0, dip = (data[1] & 2) != 0;
-    const TSurveyLog::TImportUnit unit{metric, (data[1] & 4) != 0};
     const std::vector<std::string> lines = Lines(data + 2, size - 2);
+    const bool unitsRow = CheckedColumns(lines, depthColumn, azimuthColumn, inclinationColumn).HasUnitsRow();
+    const TSurveyLog::TImportUnit unit{metric, (data[1] & 4) != 0, unitsRow};
 
     TSurveyLog log(0, "Import");
     std::vector<std::string> checked;
@@ -57,10 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (count != willAdd || refused != checked || log.GetStationCount() != count)
         std::abort();
     const std::size_t unsaid = lines.size() - static_cast<std::size_t>(count) - refused.size();
-    if (count < 0 || static_cast<std::size_t>(count) + refused.size() > lines.size() || unsaid > 1)
+    if (count < 0 || static_cast<std::size_t>(count) + refused.size() > lines.size() || unsaid > (unitsRow ? 2u : 1u))
         std::abort();
     for (const std::string& why : refused)
-        if (why.rfind("Line ", 0) != 0 || (unsaid == 1 && why.rfind("Line 1 ", 0) == 0))
+        if (why.rfind("Line ", 0) != 0 || (unsaid == (unitsRow ? 2u : 1u) && why.rfind("Line 1 ", 0) == 0) ||
+            (unitsRow && why.rfind("Line 2 ", 0) == 0))
             std::abort();
     const double depthLimit = metric ? TSurveyLog::ImportDepthLimit : TSurveyLog::ImportDepthLimit * 0.3048;
     for (const TSurveyLogStation& station : log.CopyStations()) {

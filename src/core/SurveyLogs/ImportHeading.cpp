@@ -90,3 +90,12 @@ std::vector<int> TImportHeading::NamedColumns(const std::vector<TImportHeading>&
     }
     return named;
 }
+
+TImportHeading::EUnit TImportHeading::UnitOf(const std::string& text)
+{
+    std::string unit = HeadingTrimmed(text);
+    if (unit.size() >= 2 &&
+        ((unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']')))
+        unit = HeadingTrimmed(unit.substr(1, unit.size() - 2));
+    return unit.empty() ? EUnit::None : UnitNamed(HeadingLower(unit));
+}

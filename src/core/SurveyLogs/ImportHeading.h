@@ -26,6 +26,11 @@ public:
     const std::string& UnitText() const { return unitText_; }
     const std::string& Field() const { return field_; }
 
+    // A unit written alone, as a line of units under a heading gives it
+    // ("ft", "(m)", "[deg]", "°"): None when blank, Other when it is no unit
+    // of a depth or an angle.
+    static EUnit UnitOf(const std::string& text);
+
     // The first column of each kind in a heading line: depth, inclination,
     // azimuth; -1 where none names it.
     static std::vector<int> NamedColumns(const std::vector<TImportHeading>& heading);

@@ -317,6 +317,7 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     // The line that took each depth.
     std::map<int, std::size_t> taken;
     for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (unit.UnitsRow && n == 1) continue;
         const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
         if (!picked) {
             refuse(n, "a column is not picked.");

@@ -52,9 +52,14 @@ public:
     // The unit an import reads a plain depth in, and whether the file's
     // heading names it. A depth written with its own unit ("300 ft",
     // "91.44 m") is read in that unit, unless the heading names the other.
+    // The unit a file's depths are read in: metres or feet, and whether the
+    // file itself gave it (its heading or a units row), so a depth written in
+    // the other unit contradicts it. With `UnitsRow` the file's second line
+    // is that row, read by the caller.
     struct TImportUnit {
         bool Metric = true;
         bool FromHeading = false;
+        bool UnitsRow = false;
     };
     // Comma-separated lines with the depth, azimuth and inclination in the
     // given 0-based columns. Inserted stations are counted into `count`;
@@ -68,7 +73,10 @@ public:
     // depth is taken: by the tie-in, a station of the log or an earlier
     // line (the message says whether the log's angles are the line's). A
     // first line whose three values are all words is column titles, passed
-    // over without a message.
+    // over without a message; with `unit.UnitsRow`, the second line is the
+    // columns' units, read by the caller, and passed over too. The depths
+    // are read in `unit`: the unit this file's depths are in, whatever the
+    // program shows.
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
                         int inclinationColumn, TImportUnit unit, bool dipConvention,
                         std::vector<std::string>* refused = nullptr);

@@ -68,28 +68,6 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
-// A first line with a field that is no number heads the columns.
-bool IsHeadingLine(const std::vector<std::string>& fields)
-{
-    return std::any_of(fields.begin(), fields.end(), [](const std::string& field) {
-        double value = 0;
-        return field.find_first_not_of(" \t") != std::string::npos && !qvp::TryParseDouble(field, value);
-    });
-}
-
-// "Depth: column 1 "MD (ft)"", a line for each pick.
-std::string PicksText(const std::vector<std::string>& heading, const std::array<int, 3>& picks)
-{
-    static const char* const kinds[] = {"Depth", "Inclination", "Azimuth"};
-    std::string text;
-    for (std::size_t kind = 0; kind < picks.size(); ++kind) {
-        const auto column = static_cast<std::size_t>(picks[kind]);
-        text += std::string("\r") + kinds[kind] + ": column " + std::to_string(column + 1);
-        if (column < heading.size()) text += " \"" + heading[column] + "\"";
-    }
-    return text;
-}
-
 // The first refusals, one a line, then how many more there are.
 std::string RefusalsText(const std::vector<std::string>& refused)
 {
@@ -646,49 +624,38 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     }
     // A new table starts from the usual listing's picks (depth, inclination,
     // azimuth), so picks made for an earlier file cannot swap this one's
-    // angles. A file this program exported is read back as it was written:
-    // depth in the header's unit, then azimuth and inclination from the
-    // vertical. A heading names the columns; where it names not all three,
-    // the operator confirms the picks before anything is loaded.
-    std::array<int, 3> picks{0, 1, 2};
-    std::vector<TImportHeading> headings;
+    // angles. A heading names the columns; where it names not all three,
+    // the operator confirms the picks before anything is loaded. A unit the
+    // heading or a units row gives is the unit this file is read in; the
+    // Depth Unit stays as the operator set it, for the program and for
+    // files that give none. A file this program exported is read back as
+    // it was written: depth in the header's unit, then azimuth and
+    // inclination from the vertical.
+    TImportColumns columns(rows.front(), rows.size() > 1 ? rows[1] : std::vector<std::string>());
+    const TImportColumns::TPicks picks = columns.Picks();
     std::string told;
-    const bool ownMetric = lines.front() == MetricHeader;
-    const bool own = ownMetric || lines.front() == ImperialHeader;
-    if (own || IsHeadingLine(rows.front())) {
-        for (const std::string& field : rows.front()) headings.emplace_back(field);
-        const std::vector<int> named = TImportHeading::NamedColumns(headings);
-        std::copy(named.begin(), named.end(), picks.begin());
-        for (int& pick : picks)
-            for (int column = 0; pick < 0; ++column)
-                if (std::find(picks.begin(), picks.end(), column) == picks.end()) pick = column;
-        static const char* const kinds[] = {"depth", "inclination", "azimuth"};
-        std::string unnamed;
-        for (std::size_t kind = 0; kind < named.size(); ++kind)
-            if (named[kind] < 0) unnamed += std::string(unnamed.empty() ? "" : ", ") + kinds[kind];
+    if (columns.HasHeading()) {
+        const std::string& unnamed = columns.Unnamed();
         if (!unnamed.empty() &&
             Ask("The heading of the file names no " + unnamed +
-                " column. The columns picked by position:" + PicksText(rows.front(), picks) +
+                " column. The columns picked by position:" + columns.PicksText(picks) +
                 "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
                 "are created.") != qvp::answer::Yes) {
             ShowMessage("Nothing was imported.", qvp::mb::IconInformation);
             return false;
         }
-        told = "\r\rColumns picked" + std::string(unnamed.empty() ? " by the heading:" : ":") +
-               PicksText(rows.front(), picks);
-        const TImportHeading::EUnit depthUnit = headings[static_cast<std::size_t>(picks[0])].Unit();
-        if (depthUnit == TImportHeading::EUnit::Metres || depthUnit == TImportHeading::EUnit::Feet) {
-            const bool metric = depthUnit == TImportHeading::EUnit::Metres;
-            DepthUnitSelect->SetItemIndex(metric ? MetricItem : ImperialItem);
-            told += std::string("\rDepths are read in ") + (metric ? "metres" : "feet") + ", as the heading says.";
-        }
+        told =
+            "\r\rColumns picked" + std::string(unnamed.empty() ? " by the heading:" : ":") + columns.PicksText(picks);
+        const TImportHeading::EUnit depthUnit = columns.DepthUnit(picks[0]);
+        if (depthUnit != TImportHeading::EUnit::None)
+            told += std::string("\rDepths are read in ") +
+                    (depthUnit == TImportHeading::EUnit::Metres ? "metres" : "feet") + ", as " +
+                    columns.UnitSource(picks[0]) + " says.";
     }
-    if (own) {
-        DepthUnitSelect->SetItemIndex(ownMetric ? MetricItem : ImperialItem);
+    if (lines.front() == MetricHeader || lines.front() == ImperialHeader)
         ZeroConventionSelect->SetItemIndex(VerticalItem);
-    }
     lines_ = std::move(lines);
-    headings_ = std::move(headings);
+    columns_ = std::move(columns);
     importPicks_ = told;
     depthColumn_ = picks[0];
     inclinationColumn_ = picks[1];
@@ -709,13 +676,17 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     if (depthColumn_ == inclinationColumn_ || depthColumn_ == azimuthColumn_ ||
         inclinationColumn_ == azimuthColumn_)
         return Fail("Pick different columns for each data type", nullptr);
-    if (const std::string refusal = HeadingUnitRefusal(); !refusal.empty()) return Fail(refusal, nullptr);
-    // A depth written in the other unit than the heading's contradicts the file.
-    TSurveyLog::TImportUnit unit{DepthUnitSelect->ItemIndex() != ImperialItem, false};
-    if (depthColumn_ >= 0 && static_cast<std::size_t>(depthColumn_) < headings_.size()) {
-        const TImportHeading::EUnit named = headings_[static_cast<std::size_t>(depthColumn_)].Unit();
-        unit.FromHeading = named == TImportHeading::EUnit::Metres || named == TImportHeading::EUnit::Feet;
-    }
+    const TImportColumns::TPicks picks{depthColumn_, inclinationColumn_, azimuthColumn_};
+    if (const std::string refusal = columns_.Refusal(picks); !refusal.empty()) return Fail(refusal, nullptr);
+    // The depths are read in the unit the file gives them, else in the Depth
+    // Unit chosen; a depth written in the other unit than the file's
+    // contradicts the file.
+    const TImportHeading::EUnit fileUnit = columns_.DepthUnit(depthColumn_);
+    TSurveyLog::TImportUnit unit;
+    unit.FromHeading = fileUnit != TImportHeading::EUnit::None;
+    unit.Metric = unit.FromHeading ? fileUnit == TImportHeading::EUnit::Metres
+                                   : DepthUnitSelect->ItemIndex() != ImperialItem;
+    unit.UnitsRow = columns_.HasUnitsRow();
     const bool dip = ZeroConventionSelect->ItemIndex() == DipItem;
     std::vector<std::string> lines;
     for (int row = 1; row < DataLoadGrid->rowCount(); ++row) {
@@ -753,36 +724,6 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         message += "\r\r" + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
                    " not taken.";
     ShowMessage(message, qvp::mb::IconInformation);
-}
-
-std::string TSurveyLogOptions::HeadingUnitRefusal() const
-{
-    const auto heading = [this](int column) -> const TImportHeading* {
-        return column >= 0 && static_cast<std::size_t>(column) < headings_.size()
-                   ? &headings_[static_cast<std::size_t>(column)]
-                   : nullptr;
-    };
-    const bool metric = DepthUnitSelect->ItemIndex() != ImperialItem;
-    if (const TImportHeading* depth = heading(depthColumn_)) {
-        const std::string named = "The depth column \"" + depth->Field() + "\" is in ";
-        switch (depth->Unit()) {
-            case TImportHeading::EUnit::Metres:
-                if (!metric) return named + "metres: choose the Depth Unit Metric, or pick another column.";
-                break;
-            case TImportHeading::EUnit::Feet:
-                if (metric) return named + "feet: choose the Depth Unit Imperial, or pick another column.";
-                break;
-            case TImportHeading::EUnit::Other:
-                return named + "\"" + depth->UnitText() + "\", which cannot be read: only m and ft.";
-            default: break;
-        }
-    }
-    for (const auto& [column, kind] :
-         {std::pair{inclinationColumn_, "inclination"}, std::pair{azimuthColumn_, "azimuth"}})
-        if (const TImportHeading* angle = heading(column); angle && angle->Unit() == TImportHeading::EUnit::Other)
-            return std::string("The ") + kind + " column \"" + angle->Field() + "\" is in \"" + angle->UnitText() +
-                   "\", which cannot be read: only degrees.";
-    return {};
 }
 
 std::string TSurveyLogOptions::ExportText() const

@@ -17,7 +17,7 @@
 #include <QDialog>
 
 #include "core/Stations/QualityControl.h"
-#include "core/SurveyLogs/ImportHeading.h"
+#include "core/SurveyLogs/ImportColumns.h"
 
 class QComboBox;
 class QKeyEvent;
@@ -142,15 +142,13 @@ private:
     void ShowMessage(const std::string& text, std::int32_t icon) const;
     // A Yes/No question, No the default; the answer code (No when it cannot be asked).
     std::int32_t Ask(const std::string& question) const;
-    // Why the picked columns cannot be read in their heading's unit; "" when they can.
-    std::string HeadingUnitRefusal() const;
 
     TDisplaySettingsEx& display_;
     TSurveyLogs& logs_;
     std::string logName_;
     std::vector<std::string> lines_;
-    // The first line's fields when it is a heading, else none.
-    std::vector<TImportHeading> headings_;
+    // What the file's first lines say about its columns and their units.
+    TImportColumns columns_;
     // The picks the last import made, as told with its message.
     std::string importPicks_;
     int stationCount_;

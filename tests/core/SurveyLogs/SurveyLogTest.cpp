@@ -420,6 +420,28 @@ TEST(SurveyLog, ImportKeepsAQuotedCommaInItsField)
     EXPECT_NEAR(log.CopyStations()[1].GetInclination(), 13 * Deg, 1e-12);
 }
 
+// A units row the caller read passes over unsaid, in the check as in the
+// import; nothing else does, and the lines keep their numbers.
+TEST(SurveyLog, AUnitsRowUnderTheTitlesPassesOverWhenTheCallerReadIt)
+{
+    const std::vector<std::string> lines{"MD,Inc,Azi", "ft,deg,deg", "1000,45,2", "x,46,3"};
+    for (const bool unitsRow : {true, false}) {
+        SCOPED_TRACE(unitsRow);
+        TSurveyLog log(0, "Units");
+        std::vector<std::string> checked, refused;
+        const TSurveyLog::TImportUnit feet{false, false, unitsRow};
+        EXPECT_EQ(log.CheckImport(lines, 0, 1, 2, feet, false, checked), 1);
+        int count = 0;
+        log.ImportStations(lines, count, 0, 1, 2, feet, false, &refused);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(refused, checked);
+        std::vector<std::string> expected{"Line 4 skipped: depth \"x\" is not a number."};
+        if (!unitsRow) expected.insert(expected.begin(), "Line 2 skipped: depth \"ft\" is not a number.");
+        EXPECT_EQ(refused, expected);
+        EXPECT_NEAR(log.CopyStations().at(0).GetDepth(), 304.8, 1e-9);
+    }
+}
+
 TEST(SurveyLog, ExportWritesCommaBlankSeparatedLinesEndedByCarriageReturn)
 {
     TSurveyLog log(0, "Main");

@@ -1,27 +1,28 @@
 // The options dialog of one survey log: its "Done" and "Cancel", the import
 // table with its column picks, the stations created from it and the export.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <tuple>
 #include <utility>
 #include <vector>
-#include <regex>
 
-#include <QColorDialog>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QWindowStateChangeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QWindowStateChangeEvent>
 #include <QtTest/QTest>
-
-#include <gtest/gtest.h>
 
 #include "core/Settings/DisplaySettingsEx.h"
 #include "gui/Forms/SurveyLogOptions.h"
@@ -88,12 +89,14 @@ protected:
         dialog->show();
         return dialog;
     }
-    // Loads a file into the table through "Import Survey Data".
-    void Import(TSurveyLogOptions& dialog, const std::string& bytes)
+    // Loads a file into the table through "Import Survey Data", with the
+    // answer to a question about the picks when one is given.
+    void Import(TSurveyLogOptions& dialog, const std::string& bytes, std::optional<std::int32_t> picks = {})
     {
         const std::string path = s.survey.folder / "import.csv";
         WriteFileBytes(path, bytes);
         s.dialogs.Choose(path);
+        if (picks) s.dialogs.Press(*picks);
         s.dialogs.Press(qvp::answer::Ok);
         dialog.ImportStationsBtn->click();
     }
@@ -289,39 +292,96 @@ TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillCh
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
-// A depth unit in the heading is the one the depths are read in; a unit
-// that contradicts the Depth Unit, or one that cannot be read, is refused
-// with the column's name.
-TEST_F(SurveyLogOptionsDialog, TheHeadingsDepthUnitIsHonouredOrRefusedByName)
+// A depth unit the file gives, in its heading or in a units row under it,
+// is the one that file's depths are read in; the Depth Unit stays as the
+// operator set it, and reads the files that give none. A unit that cannot
+// be read is refused with the column's name.
+TEST_F(SurveyLogOptionsDialog, TheFilesDepthUnitReadsItsDepthsOnlyOrIsRefusedByName)
 {
     ASSERT_TRUE(Display().IsMetric());
     auto dialog = Open();
     Import(*dialog, "MD (ft),AZIM,INCLIN\r\n1000,118.4,2.25\r\n");
-    EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), 1);
+    EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), 0);
     EXPECT_NE(LastMessage().find("\rDepths are read in feet, as the heading says."), std::string::npos)
         << LastMessage();
-    // The operator sets the depth unit back to metres: nothing is read as metres.
-    dialog->DepthUnitSelect->SetItemIndex(0);
-    const std::size_t asked = s.dialogs.AskedCount();
-    dialog->CreateStationsBtn->click();
-    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
-              "The depth column \"MD (ft)\" is in feet: choose the Depth Unit Imperial, or pick another column.");
-    EXPECT_EQ(s.dialogs.AskedCount(), asked);
-    EXPECT_TRUE(Log().CopyStations().empty());
-    dialog->DepthUnitSelect->SetItemIndex(1);
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     ExpectStations({{1000 * FeetInMetres, 2.25, 118.4}});
+    // With the Depth Unit Imperial, a file headed in metres is read in metres ...
+    dialog->DepthUnitSelect->SetItemIndex(1);
+    Import(*dialog, "md_m,inc,azi\r\n500,3,4\r\n");
+    EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), 1);
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    // ... and one that gives no unit in feet, as the operator chose.
+    Import(*dialog, "Depth,Inc,Azi\r\n2000,5,6\r\n");
+    EXPECT_EQ(LastMessage().find("Depths are read in"), std::string::npos) << LastMessage();
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    // A units row under the heading gives the unit, and is no station.
+    dialog->DepthUnitSelect->SetItemIndex(0);
+    Import(*dialog, "MD,Inc,Azi\r\nft,deg,deg\r\n3000,7,8\r\n");
+    EXPECT_NE(LastMessage().find("\rDepths are read in feet, as line 2 says."), std::string::npos) << LastMessage();
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
+    ExpectStations(
+        {{1000 * FeetInMetres, 2.25, 118.4}, {500, 3, 4}, {2000 * FeetInMetres, 5, 6}, {3000 * FeetInMetres, 7, 8}});
 
-    Import(*dialog, "Depth (km),Inc,Azi\r\n2,3,4\r\n");
-    dialog->CreateStationsBtn->click();
-    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
-              "The depth column \"Depth (km)\" is in \"km\", which cannot be read: only m and ft.");
-    Import(*dialog, "MD,Inc (rad),Azi\r\n2,3,4\r\n");
-    dialog->CreateStationsBtn->click();
-    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
-              "The inclination column \"Inc (rad)\" is in \"rad\", which cannot be read: only degrees.");
-    EXPECT_EQ(Log().CopyStations().size(), 1u);
+    const std::size_t asked = s.dialogs.AskedCount();
+    const std::pair<const char*, const char*> refused[] = {
+        {"MD,Inc,Azi\r\nmm,deg,deg\r\n4000,7,8\r\n",
+         "Line 2 gives the depth column the unit \"mm\", which cannot be read: only m and ft."},
+        {"MD (m),Inc,Azi\r\nft,deg,deg\r\n4000,7,8\r\n",
+         "The depth column \"MD (m)\" is in metres, but line 2 gives \"ft\"."},
+        {"Depth (km),Inc,Azi\r\n2,3,4\r\n",
+         "The depth column \"Depth (km)\" is in \"km\", which cannot be read: only m and ft."},
+        {"MD,Inc (rad),Azi\r\n2,3,4\r\n",
+         "The inclination column \"Inc (rad)\" is in \"rad\", which cannot be read: only degrees."},
+    };
+    for (const auto& [file, why] : refused) {
+        SCOPED_TRACE(file);
+        Import(*dialog, file);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), why);
+    }
+    // Each import said its one message; no creation asked anything.
+    EXPECT_EQ(s.dialogs.AskedCount(), asked + 2 * std::size(refused));
+    EXPECT_EQ(Log().CopyStations().size(), 4u);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+    dialog->DoneBtn->click();
+    EXPECT_TRUE(Display().IsMetric());
+}
+
+// A heading of fewer fields than its rows, or of one field of megabytes:
+// the picks stay within the table and the question quotes a few dozen
+// characters of a field.
+TEST_F(SurveyLogOptionsDialog, AHostileHeadingIsAskedAboutInAShortQuestion)
+{
+    auto dialog = Open();
+    for (const char* heading : {"Inc,Azi", "AZI,INC"}) {
+        SCOPED_TRACE(heading);
+        Import(*dialog, std::string(heading) + "\r\n1000,2.5,118\r\n", qvp::answer::Yes);
+        const auto asked = s.dialogs.Asked();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_NE(asked[asked.size() - 2].Text.find("The heading of the file names no depth column. The columns "
+                                                    "picked by position:\rDepth: column 3\r"),
+                  std::string::npos)
+            << asked[asked.size() - 2].Text;
+        EXPECT_EQ(LastMessage().find("Depths are read in"), std::string::npos) << LastMessage();
+        EXPECT_EQ(dialog->DepthColPanel->text(), "3");
+        EXPECT_EQ(dialog->DataLoadGrid->item(0, 2)->text(), "Depth");
+    }
+    const std::string huge(8'000'000, 'X');
+    Import(*dialog, huge + ",INC,AZI\r\n1000,2.5,118\r\n", qvp::answer::No);
+    const auto asked = s.dialogs.Asked();
+    ASSERT_GE(asked.size(), 2u);
+    const std::string& question = asked[asked.size() - 2].Text;
+    EXPECT_LT(question.size(), 400u);
+    EXPECT_NE(question.find("\rDepth: column 1 \"" + huge.substr(0, TImportColumns::QuotedLength) + "...\"\r"),
+              std::string::npos)
+        << question.substr(0, 400);
+    EXPECT_EQ(LastMessage(), "Nothing was imported.");
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 

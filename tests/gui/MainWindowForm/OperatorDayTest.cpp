@@ -46,6 +46,7 @@
 #include <QToolButton>
 
 #include "bench/SyntheticSurveyFile.h"
+#include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/Settings/DisplaySettingsEx.h"
@@ -56,6 +57,7 @@
 #include "core/SurveyLogs/SurveyLog.h"
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "core/Tool/QVTool.h"
+#include "core/common/IniFile.h"
 #include "core/common/JsonHelper.h"
 #include "gui/Forms/SurveyLogOptions.h"
 #include "gui/Forms/SurveyLogsView.h"
@@ -890,6 +892,77 @@ TEST_F(OperatorDay, ImportedListingsTakeTheirColumnsAndDepthUnitFromTheirHeading
         EXPECT_NEAR(stations[n].GetAzimuth() * 180 / M_PI, expected[n][2], 1e-9);
     }
     Click(manager.DoneBtn);
+}
+
+// A metric wireline survey at Current Depth 180 m; a listing headed in feet
+// imported into a new survey log reads its own depths in feet and changes
+// nothing else: the program stays in metres, its settings file too, and the
+// next station is taken at 180 m.
+TEST_F(OperatorDay, AListingInFeetLeavesTheProgramsUnitAndTheNextStationsDepth)
+{
+    WriteFileBytes(Document("Offset ft.csv"), "MD (ft),AZIM,INCLIN\r\n1000,118.4,2.25\r\n");
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    NameTheSurveyOnStart(*window, "South 2", true);
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+    })) << software.Text();
+    TDisplaySettingsEx& display = window->Presenter()->GetSettingsManager().GetDisplaySettings();
+    ASSERT_TRUE(display.IsMetric());
+    Type(window->DepthTimersPanel->CurrentDepthEdit, QStringLiteral("180"));
+
+    ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+    TSurveyLogsView* shown = OpenSurveyLogsManager(*window);
+    ASSERT_NE(shown, nullptr);
+    TSurveyLogsView& manager = *shown;
+    dialogs.Choose(Document("Offset ft.csv"));
+    dialogs.Press(qvp::answer::Ok);  // "Data imported to table." with the picks and the unit
+    dialogs.Press(qvp::answer::Ok);  // "Finished adding stations"
+    hands.Then<TSurveyLogOptions>("Survey Log Options", [](TSurveyLogOptions& options) {
+        Type(options.SurveyNameEdit, QStringLiteral("Offset ft"));
+        ClickTab(options.PageControl, QStringLiteral("Import/Export Stations"));
+        Click(options.ImportStationsBtn);
+        Click(options.CreateStationsBtn);
+        Click(options.DoneBtn);
+    });
+    Click(manager.AddSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done() && manager.isVisible(); })) << hands.Waiting();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    EXPECT_NE(dialogs.Asked().at(1).Text.find("\rDepths are read in feet, as the heading says."), std::string::npos)
+        << dialogs.Asked().at(1).Text;
+    Click(manager.DoneBtn);
+    TSurveyLog offset(0, "");
+    ASSERT_TRUE(window->Presenter()->GetSurveyData().GetSurveyLogs()->CopySurveyLog("Offset ft", offset));
+    ASSERT_EQ(offset.CopyStations().size(), 1u);
+    EXPECT_NEAR(offset.CopyStations()[0].GetDepth(), 304.8, 1e-9);
+
+    EXPECT_TRUE(display.IsMetric());
+    EXPECT_EQ(window->DepthTimersPanel->CurrentDepthEdit->text(), QStringLiteral("180"));
+    EXPECT_EQ(window->DepthTimersPanel->CurrentDepthUnitPanel->text(), QStringLiteral("m"));
+    Click(window->SurveyActionsPage->WirelineMeasurementBtn);
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return raw.GetCount() == 1 && !tool.IsWirelineMeasurementRunning() &&
+               window->SurveyActionsPage->WirelineMeasurementBtn->isEnabled();
+    })) << window->StatusCaption->ProgressCaption->text().toStdString();
+    TRawStation station;
+    ASSERT_TRUE(raw.GetLastStation(station));
+    EXPECT_NEAR(station.GetDepth(), 180, 1e-9);
+
+    // What the next start reads: the settings as they stand, written.
+    window->Presenter()->GetSettingsManager().SaveIni();
+    const fs::path ini = home.DataFolder() / "ZD4KSettings.ini";
+    ASSERT_TRUE(fs::exists(ini));
+    EXPECT_EQ(TIniFile(ini.string()).ReadString(TDisplaySettings::ConventionSection, "UnitConvention", ""), "1");
+
+    QPushButton* survey = window->SurveyActionsPage->WirelineSurveyBtn;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return survey->isVisible() && survey->isEnabled(); }))
+        << survey->isVisible() << survey->isEnabled();
+    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+    Click(survey);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
 }
 
 TEST_F(OperatorDay, SettingsSaveRefusesARedFieldAndNamesIt)

@@ -1,0 +1,163 @@
+// What the first lines of a listing decide before it is loaded: the picks
+// and their units, for headings as files really come and for hostile ones.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/SurveyLogs/ImportColumns.h"
+#include "core/common/DelimitedText.h"
+
+namespace {
+
+using EColumnsUnit = TImportColumns::EUnit;
+
+TImportColumns ColumnsOfLines(const std::string& first, const std::string& second = {})
+{
+    return TImportColumns(SplitDelimited(first, ','),
+                          second.empty() ? std::vector<std::string>() : SplitDelimited(second, ','));
+}
+
+TEST(ImportColumns, HostileHeadingsGivePicksWithinReachAndShortTexts)
+{
+    const std::string huge(8'000'000, 'X');
+    struct TCase {
+        std::string first;
+        bool heading;
+        TImportColumns::TPicks picks;
+        const char* unnamed;
+        // Columns from 1, each field quoted as a message shows it.
+        const char* picksText;
+    };
+    const TCase cases[] = {
+        // Fewer fields in the heading than the rows have: the depth falls
+        // on a column the heading does not reach.
+        {"Inc,Azi",
+         true,
+         {2, 0, 1},
+         "depth",
+         "\rDepth: column 3\rInclination: column 1 \"Inc\"\rAzimuth: column 2 \"Azi\""},
+        {"AZI,INC",
+         true,
+         {2, 1, 0},
+         "depth",
+         "\rDepth: column 3\rInclination: column 2 \"INC\"\rAzimuth: column 1 \"AZI\""},
+        {"MD",
+         true,
+         {0, 1, 2},
+         "inclination, azimuth",
+         "\rDepth: column 1 \"MD\"\rInclination: column 2\rAzimuth: column 3"},
+        {"x",
+         true,
+         {0, 1, 2},
+         "depth, inclination, azimuth",
+         "\rDepth: column 1 \"x\"\rInclination: column 2\rAzimuth: column 3"},
+        {"Azi,Azi,Azi,MD",
+         true,
+         {3, 1, 0},
+         "inclination",
+         "\rDepth: column 4 \"MD\"\rInclination: column 2 \"Azi\"\rAzimuth: column 1 \"Azi\""},
+        // One field of megabytes is quoted by its first characters.
+        {huge + ",INC,AZI",
+         true,
+         {0, 1, 2},
+         "depth",
+         "\rDepth: column 1 \"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX...\"\rInclination: column 2 \"INC\"\rAzimuth: "
+         "column 3 \"AZI\""},
+        // No heading: by position.
+        {"", false, {0, 1, 2}, "", "\rDepth: column 1\rInclination: column 2\rAzimuth: column 3"},
+        {"1000,2.5,118", false, {0, 1, 2}, "", "\rDepth: column 1\rInclination: column 2\rAzimuth: column 3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.first.substr(0, 40));
+        const TImportColumns columns = ColumnsOfLines(c.first, "1000,2.5,118");
+        EXPECT_EQ(columns.HasHeading(), c.heading);
+        EXPECT_EQ(columns.Picks(), c.picks);
+        EXPECT_EQ(columns.Unnamed(), c.unnamed);
+        EXPECT_EQ(columns.PicksText(columns.Picks()), c.picksText);
+        // A pick past the heading has no unit and nothing to refuse.
+        EXPECT_EQ(columns.DepthUnit(columns.Picks()[0]), EColumnsUnit::None);
+        EXPECT_EQ(columns.Refusal(columns.Picks()), "");
+        // Picks the operator makes by hand, out to the table's widest line
+        // and beyond: still no reach past the heading.
+        for (const TImportColumns::TPicks& hand : {TImportColumns::TPicks{255, 256, 100000}, {-1, 3, 7}}) {
+            EXPECT_EQ(columns.DepthUnit(hand[0]), EColumnsUnit::None);
+            EXPECT_EQ(columns.Refusal(hand), "");
+        }
+    }
+}
+
+TEST(ImportColumns, UnitsAreTheFilesOwnAndRefusalsQuoteThemShort)
+{
+    const std::string longUnit(1'000'000, 'k');
+    struct TCase {
+        std::string first, second;
+        bool unitsRow;
+        EColumnsUnit depthUnit;
+        const char* source;
+        std::string refusal;
+    };
+    const TCase cases[] = {
+        {"MD (ft),AZIM,INCLIN", "1000,118,2", false, EColumnsUnit::Feet, "the heading", ""},
+        {"Depth (m), Azimuth, Inclination", "30.480, 45, 3", false, EColumnsUnit::Metres, "the heading", ""},
+        {"MD,AZIM,INCLIN", "1000,118,2", false, EColumnsUnit::None, "line 2", ""},
+        // A units row under the heading gives the columns' units.
+        {"MD,Inc,Azi", "ft,deg,deg", true, EColumnsUnit::Feet, "line 2", ""},
+        {"MD,Inc,Azi", " (m) ,[\u00B0],\u00B0", true, EColumnsUnit::Metres, "line 2", ""},
+        {"Station,MD,Inc,Azi", ",ft,deg,", true, EColumnsUnit::Feet, "line 2", ""},
+        {"MD (ft),Inc,Azi", "ft,deg,deg", true, EColumnsUnit::Feet, "the heading", ""},
+        // ... or is refused, naming the line.
+        {"MD,Inc,Azi", "mm,deg,deg", true, EColumnsUnit::None, "line 2",
+         "Line 2 gives the depth column the unit \"mm\", which cannot be read: only m and ft."},
+        {"MD,Inc,Azi", "ft,rad,deg", true, EColumnsUnit::Feet, "line 2",
+         "Line 2 gives the inclination column the unit \"rad\", which cannot be read: only degrees."},
+        {"MD,Inc,Azi", "ft,deg,m", true, EColumnsUnit::Feet, "line 2",
+         "Line 2 gives the azimuth column the unit \"m\", which cannot be read: only degrees."},
+        {"MD (m),Inc,Azi", "ft,deg,deg", true, EColumnsUnit::Metres, "the heading",
+         "The depth column \"MD (m)\" is in metres, but line 2 gives \"ft\"."},
+        {"MD,Inc,Azi", longUnit + ",deg,deg", true, EColumnsUnit::None, "line 2",
+         "Line 2 gives the depth column the unit \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\", which cannot be "
+         "read: only m and ft."},
+        // Lines that are no units row: a number in them, or no unit.
+        {"MD,Inc,Azi", "ft,deg,5", false, EColumnsUnit::None, "line 2", ""},
+        {"MD,Inc,Azi", "x,y,z", false, EColumnsUnit::None, "line 2", ""},
+        {"1000,2,3", "ft,deg,deg", false, EColumnsUnit::None, "line 2", ""},
+        // A heading's unit that cannot be read, however long.
+        {"MD (" + longUnit + "),Inc,Azi", "", false, EColumnsUnit::None, "the heading",
+         "The depth column \"MD (kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\" is in "
+         "\"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\", which cannot be read: only m and ft."},
+        {"MD,Inc (rad),Azi", "", false, EColumnsUnit::None, "line 2",
+         "The inclination column \"Inc (rad)\" is in \"rad\", which cannot be read: only degrees."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.first.substr(0, 40) + " / " + c.second.substr(0, 40));
+        const TImportColumns columns = ColumnsOfLines(c.first, c.second);
+        EXPECT_EQ(columns.HasUnitsRow(), c.unitsRow);
+        const int depth = columns.Picks()[0];
+        EXPECT_EQ(columns.DepthUnit(depth), c.depthUnit);
+        EXPECT_EQ(columns.UnitSource(depth), c.source);
+        EXPECT_EQ(columns.Refusal(columns.Picks()), c.refusal);
+    }
+    // A depth column picked by hand is read in its own unit, or refused in
+    // one no depth can have.
+    const TImportColumns columns = ColumnsOfLines("MD (ft),TVD (m),Inc (deg),Azi", "");
+    EXPECT_EQ(columns.Refusal({0, 2, 3}), "");
+    EXPECT_EQ(columns.Refusal({2, 0, 3}),
+              "The depth column \"Inc (deg)\" is in \"deg\", which cannot be read: only m and ft.");
+    EXPECT_EQ(columns.Refusal({3, 0, 2}),
+              "The inclination column \"MD (ft)\" is in \"ft\", which cannot be read: only degrees.");
+}
+
+TEST(ImportColumns, AQuotedTextIsCutBetweenCharacters)
+{
+    EXPECT_EQ(TImportColumns::Quoted(""), "\"\"");
+    const std::string forty(TImportColumns::QuotedLength, 'a');
+    EXPECT_EQ(TImportColumns::Quoted(forty), "\"" + forty + "\"");
+    EXPECT_EQ(TImportColumns::Quoted(forty + "b"), "\"" + forty + "...\"");
+    // Two-byte characters after one byte: the 40th byte would split one.
+    std::string accents = "a";
+    for (int n = 0; n < 30; ++n) accents += "\u00E9";
+    EXPECT_EQ(TImportColumns::Quoted(accents), "\"" + accents.substr(0, 39) + "...\"");
+}
+
+}  // namespace
