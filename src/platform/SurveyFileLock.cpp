@@ -1,24 +1,25 @@
 #include "platform/SurveyFileLock.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/LockFile.h"
-#include "platform/SurveyProgramSocket.h"
 
 namespace qvp {
 
 namespace {
 
-// A lock that is already held by another process tells its process id.
+// A lock already held by another process tells its process id.
 std::string SurveyLockHolderName(int fd)
 {
     char text[32] = {};
@@ -32,7 +33,93 @@ std::string SurveyLockHolderName(int fd)
     return name.empty() ? process : name + " (" + process + ")";
 }
 
+// The lock files this process holds, each with the number of its claims.
+// Claims are taken and let go under the one mutex, so a claim never meets
+// this process's own lock as another's. Never destroyed: claims held in
+// objects of static duration end after it otherwise.
+struct THeldLocks {
+    struct THeld {
+        int fd = -1;
+        int claims = 0;
+    };
+    std::mutex mutex;
+    std::map<std::string, THeld> held;
+};
+
+THeldLocks& HeldLocks()
+{
+    static THeldLocks* const locks = new THeldLocks;
+    return *locks;
+}
+
 }  // namespace
+
+TSurveyFileLock::TClaim::TClaim(TClaim&& other) noexcept : lockPath_(std::exchange(other.lockPath_, {})) {}
+
+TSurveyFileLock::TClaim& TSurveyFileLock::TClaim::operator=(TClaim&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        lockPath_ = std::exchange(other.lockPath_, {});
+    }
+    return *this;
+}
+
+void TSurveyFileLock::TClaim::Release()
+{
+    if (lockPath_.empty()) return;
+    THeldLocks& locks = HeldLocks();
+    std::lock_guard<std::mutex> guard(locks.mutex);
+    const auto held = locks.held.find(lockPath_);
+    if (held != locks.held.end() && --held->second.claims == 0) {
+        // Removed while still locked, so no one can take a lock on it meanwhile.
+        ::unlink(lockPath_.c_str());
+        ::close(held->second.fd);
+        locks.held.erase(held);
+    }
+    lockPath_.clear();
+}
+
+TSurveyFileLock::EClaim TSurveyFileLock::ClaimFile(const std::string& surveyFile, EShare share, TClaim& claim,
+                                                   std::string& holder, std::string& reason)
+{
+    const std::string path = LockPathFor(surveyFile);
+    TClaim taken;
+    {
+        THeldLocks& locks = HeldLocks();
+        std::lock_guard<std::mutex> guard(locks.mutex);
+        if (const auto held = locks.held.find(path); held != locks.held.end()) {
+            if (share == EShare::Alone) {
+                holder = SurveyLockHolderName(held->second.fd);
+                return EClaim::HeldHere;
+            }
+            ++held->second.claims;
+        } else {
+            int fd = -1;
+            switch (LockFileAt(path, fd, reason)) {
+            case ELockFile::Busy:
+                holder = SurveyLockHolderName(fd);
+                ::close(fd);
+                return EClaim::HeldElsewhere;
+            case ELockFile::Failed: return EClaim::Failed;
+            case ELockFile::Locked: break;
+            }
+            const std::string pid = std::to_string(::getpid()) + "\n";
+            if (::ftruncate(fd, 0) != 0 ||
+                ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+                reason = "cannot write " + path + ": " + std::strerror(errno);
+                ::unlink(path.c_str());
+                ::close(fd);
+                return EClaim::Failed;
+            }
+            locks.held[path] = {fd, 1};
+        }
+        taken.lockPath_ = path;
+    }
+    // Outside the mutex: what `claim` held is let go under it.
+    claim = std::move(taken);
+    return EClaim::Held;
+}
 
 TSurveyFileLock& TSurveyFileLock::Process()
 {
@@ -40,79 +127,45 @@ TSurveyFileLock& TSurveyFileLock::Process()
     return lock;
 }
 
-TSurveyFileLock::~TSurveyFileLock() { Release(); }
-
 std::string TSurveyFileLock::LockPathFor(const std::string& surveyFile)
 {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(surveyFile, ec), ec);
     if (full.empty()) full = surveyFile;
-    // FNV-1a of the full path: a short name that fits any folder.
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const unsigned char c : full.string()) {
-        hash ^= c;
-        hash *= 1099511628211ULL;
-    }
-    char name[40];
-    std::snprintf(name, sizeof(name), "survey-%016llx.lock", static_cast<unsigned long long>(hash));
-    return (std::filesystem::path(SurveyProgramSocketFolder()) / name).string();
+    return full.string() + ".lock";
 }
 
 TSurveyFileLock::EClaim TSurveyFileLock::Claim(const std::string& surveyFile, std::string& holder,
                                                 std::string& reason)
 {
-    const std::string path = LockPathFor(surveyFile);
     std::lock_guard<std::mutex> guard(mutex_);
-    if (fd_ >= 0 && path == lockPath_) return EClaim::Held;
-    const std::string folder = SurveyProgramSocketFolder();
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        reason = "no folder " + folder + ": " + std::strerror(errno);
-        return EClaim::Failed;
-    }
-    if (!IsPrivateFolder(folder, reason)) return EClaim::Failed;
-    int fd = -1;
-    switch (LockFileAt(path, fd, reason)) {
-    case ELockFile::Busy:
-        holder = SurveyLockHolderName(fd);
-        ::close(fd);
-        return EClaim::HeldElsewhere;
-    case ELockFile::Failed: return EClaim::Failed;
-    case ELockFile::Locked: break;
-    }
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-        reason = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(path.c_str());
-        ::close(fd);
-        return EClaim::Failed;
-    }
-    ReleaseLocked();
-    fd_ = fd;
-    lockPath_ = path;
-    return EClaim::Held;
-}
-
-bool TSurveyFileLock::Holds(const std::string& surveyFile)
-{
-    const std::string path = LockPathFor(surveyFile);
-    std::lock_guard<std::mutex> guard(mutex_);
-    return fd_ >= 0 && path == lockPath_;
+    if (!claim_.LockPath().empty() && claim_.LockPath() == LockPathFor(surveyFile)) return EClaim::Held;
+    TClaim next;
+    const EClaim claimed = ClaimFile(surveyFile, EShare::WithThisProcess, next, holder, reason);
+    if (claimed == EClaim::Held) claim_ = std::move(next);
+    return claimed;
 }
 
 void TSurveyFileLock::Release()
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    ReleaseLocked();
+    claim_.Release();
 }
 
-void TSurveyFileLock::ReleaseLocked()
+void TSurveyFileLock::RemoveUnheld(const std::string& surveyFile)
 {
-    if (fd_ < 0) return;
-    // Removed while still locked, so no one can take a lock on it meanwhile.
-    ::unlink(lockPath_.c_str());
-    ::close(fd_);
-    fd_ = -1;
-    lockPath_.clear();
+    const std::string path = LockPathFor(surveyFile);
+    THeldLocks& locks = HeldLocks();
+    std::lock_guard<std::mutex> guard(locks.mutex);
+    if (locks.held.contains(path)) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat held {}, named {};
+    // Only the regular file still at the path, taken as a claim takes it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);
 }
 
 }  // namespace qvp

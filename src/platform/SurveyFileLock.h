@@ -1,12 +1,18 @@
 #pragma once
 // Which running program writes a survey file: an exclusive flock() on a lock
-// file named after the survey file's full path, in the survey program's
-// private folder (SurveyProgramSocketFolder), holding the holder's process
-// id. Two instances of the program on one survey file would otherwise
-// overwrite each other's saves. A process holds at most one such lock, its
-// current survey file's: claiming another file lets the first go. The
-// system drops the lock when the holder dies; a holder that lets go removes
-// the file.
+// file beside it, "<survey file>.lock", holding the holder's process id.
+// Beside the file, so every program that can write the file sees the lock,
+// whatever its runtime folder (another login of the same user, su, ssh); a
+// file of its own, as saves replace the survey file by a rename and a lock
+// on the file itself would go with the old file. Two instances of the
+// program on one survey file would otherwise overwrite each other's saves.
+//
+// Every write of a survey file holds a claim for the write; the running
+// survey's file is claimed for as long as the survey runs (`Process()`). One
+// lock file per survey file per process, shared by this process's claims of
+// it: it is let go, and removed, once the last claim ends. The system drops
+// the lock when the holder dies; the empty-but-for-the-id file left then is
+// taken again by the next claim, and removed by RemoveUnheld.
 #include <mutex>
 #include <string>
 
@@ -15,35 +21,65 @@ namespace qvp {
 class TSurveyFileLock {
 public:
     enum class EClaim {
-        Held,           // this process holds the file's lock (now or already)
+        Held,           // the claim holds the file's lock
         HeldElsewhere,  // another process does: `holder` names it
-        Failed,         // no lock could be taken (`reason`); nothing is known
+        HeldHere,       // this process does (its survey or a save), and the claim asked for the file alone
+        Failed,         // no lock could be taken (`reason`), such as in a folder that takes no file
     };
 
-    // The process's one.
+    // How a claim shares the lock with this process's other claims of the file.
+    enum class EShare {
+        WithThisProcess,  // the survey's own writes: one more claim of a lock this process holds
+        Alone,            // any other document: refused while anyone, this process included, holds it
+    };
+
+    // One claim of a survey file's lock; the lock is held while any claim of
+    // the file in this process holds it.
+    class TClaim {
+    public:
+        TClaim() = default;
+        ~TClaim() { Release(); }
+        TClaim(TClaim&& other) noexcept;
+        TClaim& operator=(TClaim&& other) noexcept;
+        TClaim(const TClaim&) = delete;
+        TClaim& operator=(const TClaim&) = delete;
+        // The lock file held, "" when none.
+        const std::string& LockPath() const { return lockPath_; }
+        void Release();
+
+    private:
+        friend class TSurveyFileLock;
+        std::string lockPath_;
+    };
+
+    // Takes the lock of `surveyFile` into `claim` in one step (what `claim`
+    // held before is let go). `holder` as the operator reads it: "QVSoftware
+    // (process 1234)", or "another program" when the holder did not say who
+    // it is yet.
+    static EClaim ClaimFile(const std::string& surveyFile, EShare share, TClaim& claim, std::string& holder,
+                            std::string& reason);
+
+    // The process's one: the survey file it surveys into.
     static TSurveyFileLock& Process();
 
     TSurveyFileLock() = default;
-    ~TSurveyFileLock();
     TSurveyFileLock(const TSurveyFileLock&) = delete;
     TSurveyFileLock& operator=(const TSurveyFileLock&) = delete;
 
-    // `holder` as the operator reads it: "QVSoftware (process 1234)", or
-    // "another program" when the holder did not say who it is yet.
+    // Holds `surveyFile` (shared with this process's saves of it) in place of
+    // the one held before, which is let go; the one held stays when the claim fails.
     EClaim Claim(const std::string& surveyFile, std::string& holder, std::string& reason);
     void Release();
-    // Whether this one holds the lock of `surveyFile`.
-    bool Holds(const std::string& surveyFile);
-    // The lock file of a survey file (its full path, links in the folders
-    // resolved, decides).
+    // The lock file of a survey file: beside it, after its full path (links
+    // in the folders and a link at the file resolved).
     static std::string LockPathFor(const std::string& surveyFile);
+    // Removes the lock file a holder that died left beside `surveyFile`; one
+    // held, by any process, stays.
+    static void RemoveUnheld(const std::string& surveyFile);
 
 private:
-    void ReleaseLocked();
-
     std::mutex mutex_;
-    int fd_ = -1;
-    std::string lockPath_;
+    TClaim claim_;
 };
 
 }  // namespace qvp

@@ -180,14 +180,6 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
 
 bool TSurveyData::SaveToFile(const std::string& path)
 {
-    // The survey's own file under the process's lock; any other only for this write.
-    qvp::TSurveyFileLock forThisWrite;
-    qvp::TSurveyFileLock& lock =
-        qvp::TSurveyFileLock::Process().Holds(path) ? qvp::TSurveyFileLock::Process() : forThisWrite;
-    std::string holder, reason;
-    if (lock.Claim(path, holder, reason) == qvp::TSurveyFileLock::EClaim::HeldElsewhere)
-        throw ESurveyFileError("This survey file is being written by another running program, " + holder + ":\n\n" +
-                               path + "\n\nIt was not saved.");
     TMXLock saving(saveLock_);
     // Any change from here on is one the file may not have.
     const std::uint64_t stamp = NextChangeStamp();
@@ -206,7 +198,8 @@ bool TSurveyData::SaveToFile(const std::string& path)
                 sink(element);
             });
         },
-        rest, BeforeReplaceHook());
+        // The survey's own file too: this program's survey shares its lock with its saves.
+        rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
     return true;
@@ -274,10 +267,19 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
         return false;
     }
     const std::string path = options.SurveyFilePath();
+    // The lock file goes beside the survey file.
+    TSurveyFile::CreateFolderOf(path);
     std::string holder, reason;
-    if (qvp::TSurveyFileLock::Process().Claim(path, holder, reason) == qvp::TSurveyFileLock::EClaim::HeldElsewhere) {
+    switch (qvp::TSurveyFileLock::Process().Claim(path, holder, reason)) {
+    case qvp::TSurveyFileLock::EClaim::Held: break;
+    case qvp::TSurveyFileLock::EClaim::HeldElsewhere:
+    case qvp::TSurveyFileLock::EClaim::HeldHere:
         log_.Error("Survey File Not Saved: " + path + " is being written by " + holder, LogSource, __LINE__);
         refusal = path + " is being written by " + holder + ".";
+        return false;
+    case qvp::TSurveyFileLock::EClaim::Failed:
+        log_.Error("Survey File Not Saved: " + path + " cannot be locked: " + reason, LogSource, __LINE__);
+        refusal = path + " cannot be locked for writing: " + reason + ".";
         return false;
     }
     if (!SaveToFile(path)) return false;

@@ -201,14 +201,22 @@ std::string KeyText(const std::string& key)
 }
 
 void WriteFile(const std::filesystem::path& path, const std::function<void(const qvp::TByteSink&)>& produce,
-               const std::function<void()>& beforeReplace)
+               const std::function<void()>& beforeReplace, TSurveyFile::EShare share)
 {
-    const std::filesystem::path folder = path.parent_path();
-    if (!folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error)
-            throw ESurveyFileError("Cannot create the folder " + folder.string() + ": " + error.message() + ".");
+    TSurveyFile::CreateFolderOf(path);
+    qvp::TSurveyFileLock::TClaim claim;
+    std::string holder, reason;
+    switch (qvp::TSurveyFileLock::ClaimFile(path.string(), share, claim, holder, reason)) {
+    case qvp::TSurveyFileLock::EClaim::Held: break;
+    case qvp::TSurveyFileLock::EClaim::HeldElsewhere:
+        throw ESurveyFileLocked("This survey file is being written by another running program, " + holder +
+                                ":\n\n" + path.string() + "\n\nIt was not saved.");
+    case qvp::TSurveyFileLock::EClaim::HeldHere:
+        throw ESurveyFileLocked("This program is surveying into this file:\n\n" + path.string() +
+                                "\n\nIt was not saved.");
+    case qvp::TSurveyFileLock::EClaim::Failed:
+        throw ESurveyFileLocked("This file cannot be locked for writing (" + reason + "):\n\n" + path.string() +
+                                "\n\nIt was not saved.");
     }
     // What an earlier save of this file left when it was cut short.
     TSurveyFile::RemoveStaleTemporaries(path);
@@ -223,15 +231,15 @@ void WriteFile(const std::filesystem::path& path, const std::function<void(const
 }  // namespace
 
 void TSurveyFile::Write(const std::filesystem::path& path, const TJson& document,
-                        const std::function<void()>& beforeReplace)
+                        const std::function<void()>& beforeReplace, EShare share)
 {
     const std::string text = Text(document);
-    WriteFile(path, [&](const qvp::TByteSink& sink) { sink(text); }, beforeReplace);
+    WriteFile(path, [&](const qvp::TByteSink& sink) { sink(text); }, beforeReplace, share);
 }
 
 void TSurveyFile::Write(const std::filesystem::path& path, const std::string& arrayKey,
                         const std::function<void(const TElementSink&)>& elements, const TJson& rest,
-                        const std::function<void()>& beforeReplace)
+                        const std::function<void()>& beforeReplace, EShare share)
 {
     // The layout of Text: members one level in, array elements two, each
     // element's lines moved in to its depth.
@@ -254,10 +262,20 @@ void TSurveyFile::Write(const std::filesystem::path& path, const std::string& ar
             }
             sink("\n}");
         },
-        beforeReplace);
+        beforeReplace, share);
+}
+
+void TSurveyFile::CreateFolderOf(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw ESurveyFileError("Cannot create the folder " + folder.string() + ": " + error.message() + ".");
 }
 
 int TSurveyFile::RemoveStaleTemporaries(const std::filesystem::path& path)
 {
+    qvp::TSurveyFileLock::RemoveUnheld(path.string());
     return qvp::RemoveStaleTemporaries(path);
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "core/common/JsonHelper.h"
+#include "platform/SurveyFileLock.h"
 
 namespace qvp {
 class TRegularFile;
@@ -71,10 +72,15 @@ public:
     // Creates the missing folders of `path`, writes the document to a
     // temporary file beside it, flushes it to disk and renames it over
     // `path`; an old file stays whole until the rename. `beforeReplace` runs
-    // between the flush and the rename (a seam for tests). Throws
-    // ESurveyFileError when the folder or file cannot be created or written.
+    // between the flush and the rename (a seam for tests). The file's lock
+    // (qvp::TSurveyFileLock, shared as `share` says) is held from before the
+    // temporary file is made until it is in place. Throws ESurveyFileError
+    // when the folder or file cannot be created or written, or the lock
+    // cannot be taken (another running program writes the file, or this
+    // one's survey does and `share` is Alone).
+    using EShare = qvp::TSurveyFileLock::EShare;
     static void Write(const std::filesystem::path& path, const TJson& document,
-                      const std::function<void()>& beforeReplace = {});
+                      const std::function<void()>& beforeReplace = {}, EShare share = EShare::Alone);
     // The same file for a document whose first member, `arrayKey`, is an
     // array of the elements `elements` hands out one by one, followed by the
     // members of the object `rest` (one named `arrayKey` there is left out):
@@ -83,8 +89,11 @@ public:
     using TElementSink = std::function<void(const TJson& element)>;
     static void Write(const std::filesystem::path& path, const std::string& arrayKey,
                       const std::function<void(const TElementSink&)>& elements, const TJson& rest,
-                      const std::function<void()>& beforeReplace = {});
+                      const std::function<void()>& beforeReplace = {}, EShare share = EShare::Alone);
+    // Makes the missing folders of `path`; throws ESurveyFileError when it cannot.
+    static void CreateFolderOf(const std::filesystem::path& path);
     // Removes the temporary files that saves of `path` cut short by a crash
-    // left beside it (Write does it before each save). The number removed.
+    // left beside it (Write does it before each save), and the lock file of
+    // a holder that died. The number of temporary files removed.
     static int RemoveStaleTemporaries(const std::filesystem::path& path);
 };

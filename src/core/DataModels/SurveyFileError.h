@@ -9,3 +9,11 @@ class ESurveyFileError : public std::runtime_error {
 public:
     explicit ESurveyFileError(const std::string& what) : std::runtime_error(what) {}
 };
+
+// The file's lock could not be taken for the write (another running program
+// writes it, this program surveys into it, or no lock file can be made
+// beside it): nothing was written. The text says which, for the operator.
+class ESurveyFileLocked : public ESurveyFileError {
+public:
+    using ESurveyFileError::ESurveyFileError;
+};

@@ -90,7 +90,8 @@ public:
     bool ConfirmOverwrite(bool showDialogs);
     // Takes the survey file for this process (qvp::TSurveyFileLock): false
     // when another running program writes it, with showDialogs naming it to
-    // the user. A lock that cannot be taken at all does not stop the survey.
+    // the user. A lock that cannot be taken yet (its folder is made by the
+    // first save) does not stop the survey: each save takes it or fails, told.
     bool ClaimSurveyFile(bool showDialogs);
     bool IsValid(bool showDialogs);
     std::string SurveyNameError() const;

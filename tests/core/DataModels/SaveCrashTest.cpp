@@ -72,6 +72,11 @@ TEST_F(Document, KilledBetweenWriteAndRenameLeavesThePreviousFile)
     for (const auto& entry : std::filesystem::directory_iterator(files.Path())) {
         if (entry.path() == path)
             continue;
+        if (entry.path() == path + ".lock") {
+            // The dead save's lock, let go by the system.
+            EXPECT_EQ(ReadFileBytes(entry.path()), std::to_string(child) + "\n");
+            continue;
+        }
         ++temporary;
         TJson left;
         std::string error;
@@ -83,7 +88,7 @@ TEST_F(Document, KilledBetweenWriteAndRenameLeavesThePreviousFile)
     TOpenDocument reopened;
     ASSERT_TRUE(reopened.doc.LoadFromFile(path)) << reopened.doc.LoadError();
     EXPECT_EQ(reopened.Raw().GetCount(), 3);
-    // Loading the file clears what the dead save left beside it.
+    // Loading the file clears what the dead save left beside it, its lock file too.
     EXPECT_EQ(FilesIn(files.Path()), std::vector<std::string>{"Well 7.qvd"});
 }
 

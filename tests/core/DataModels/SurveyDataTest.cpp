@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -6,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,7 +21,9 @@
 #include "core/DataModels/SurveyFileReader.h"
 #include "core/Settings/OffsetSettings.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/SurveyFileLock.h"
 #include "tests/core/DataModels/DocumentFixture.h"
+#include "tests/support/EnvironmentOverride.h"
 #include "tests/support/WaitUntil.h"
 
 using namespace doctest;
@@ -924,6 +930,92 @@ TEST_F(Document, WorkingSurveyFile)
     // A file that cannot be written is thrown to the caller.
     WriteFileBytes(files.Path() / "plain", "x");
     EXPECT_THROW(d.doc.SaveToFile(files / "plain/Well.qvd"), ESurveyFileError);
+}
+
+// Whether some open file holds the flock() of the lock file at `lockPath`, as
+// another program trying it finds.
+bool LockFileHeld(const std::string& lockPath)
+{
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// A save holds the file's lock from before it writes until the file is in
+// place: also while the survey moves on to another file meanwhile, and
+// whatever the runtime folder is.
+TEST_F(Document, ASaveHoldsTheFileLockedUntilItIsInPlace)
+{
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
+    for (const bool surveyMovesOn : {true, false}) {
+        SCOPED_TRACE(surveyMovesOn ? "the survey moves to another file" : "the runtime folder is a file");
+        TTempDir folder;
+        const std::string path = folder / "Well 7.qvd", next = folder / "Well 8.qvd";
+        WriteFileBytes(folder.Path() / "plain", "x");
+        std::optional<TEnvironmentOverride> runtime;
+        if (!surveyMovesOn) runtime.emplace("XDG_RUNTIME_DIR", folder / "plain");
+        std::string holder, reason;
+        if (surveyMovesOn) {
+            ASSERT_EQ(qvp::TSurveyFileLock::Process().Claim(path, holder, reason), qvp::TSurveyFileLock::EClaim::Held)
+                << reason;
+        }
+        TOpenDocument d;
+        AddStations(d, 1, 2);
+        bool heldWhileReplaced = false;
+        d.doc.SetBeforeReplaceHook([&] {
+            // The saving thread's claim of the survey's next file falls here.
+            if (surveyMovesOn) (void)qvp::TSurveyFileLock::Process().Claim(next, holder, reason);
+            heldWhileReplaced = LockFileHeld(qvp::TSurveyFileLock::LockPathFor(path));
+        });
+        ASSERT_TRUE(d.doc.SaveToFile(path));
+        EXPECT_TRUE(heldWhileReplaced);
+        EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 2u);
+        // Once saved, nothing holds the file any more; the survey holds its next one.
+        EXPECT_FALSE(LockFileHeld(qvp::TSurveyFileLock::LockPathFor(path)));
+        EXPECT_EQ(LockFileHeld(qvp::TSurveyFileLock::LockPathFor(next)), surveyMovesOn);
+        qvp::TSurveyFileLock::Process().Release();
+    }
+}
+
+// A survey file whose lock cannot be taken beside it is not written, and the
+// operator hears why: by Data > Save Survey Data, and by the survey's saves.
+TEST_F(Document, AFileWhoseLockCannotBeTakenIsNotSaved)
+{
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link where the lock file goes" : "a folder where the lock file goes");
+        TOpenDocument d;
+        AddStations(d, 1, 2);
+        const fs::path surveys = d.folder.Path() / "Surveys";
+        const std::string path = (surveys / "Well 7.qvd").string();
+        fs::create_directories(surveys);
+        WriteFileBytes(path, "{}");
+        WriteFileBytes(d.folder.Path() / "elsewhere", "kept");
+        if (link)
+            fs::create_symlink(d.folder.Path() / "elsewhere", path + ".lock");
+        else
+            fs::create_directory(path + ".lock");
+
+        try {
+            d.doc.SaveToFile(path);
+            ADD_FAILURE() << "saved";
+        } catch (const ESurveyFileError& e) {
+            const std::string told = e.what();
+            EXPECT_EQ(told.rfind("This file cannot be locked for writing (", 0), 0u) << told;
+            EXPECT_NE(told.find(path + "\n\nIt was not saved."), std::string::npos) << told;
+        }
+        std::string refusal;
+        EXPECT_FALSE(d.doc.SaveToSurveyFile(refusal));
+        EXPECT_EQ(refusal.rfind(path + " cannot be locked for writing: ", 0), 0u) << refusal;
+        EXPECT_NE(d.log.Text().find("Survey File Not Saved: " + path + " cannot be locked"), std::string::npos)
+            << d.log.Text();
+        EXPECT_EQ(ReadFileBytes(path), "{}");
+        EXPECT_EQ(ReadFileBytes(d.folder.Path() / "elsewhere"), "kept");
+        EXPECT_TRUE(d.doc.HasUnsavedChanges());
+    }
 }
 
 TEST_F(Document, CopyingARawStationIntoTheSurveyLog)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/Settings/OptionSettings.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 #include "tests/core/Settings/TestIni.h"
 #include "tests/support/FakeUiThread.h"
@@ -130,22 +131,28 @@ TEST(OptionSettings, ErrorTextsCreateNoFile)
     EXPECT_EQ(options.SurveyDataDirectoryError(), "Select a location to save survey data.");
 }
 
-// The start check leaves nothing where the survey will be: an empty file
-// there is what a crash during the first save would leave, and it cannot be
-// loaded. An empty file an older version left needs no consent.
+// The start check leaves no survey file where the survey will be: an empty
+// file there is what a crash during the first save would leave, and it
+// cannot be loaded. An empty file an older version left needs no consent.
+// Only the survey's lock stands beside it, until the program lets it go.
 TEST(OptionSettings, StartCheckLeavesNoFileBehind)
 {
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
     TTempDir dir;
     TOptionSettings options(dir.Path().string());
     options.SetSurveyDataDirectory(dir.Path().string());
     ASSERT_TRUE(options.SetSurveyName("Run"));
     EXPECT_TRUE(options.IsValid(false));
-    EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{"Run.qvd.lock"});
 
     WriteFileBytes(dir / "Run.qvd", "");
     EXPECT_TRUE(options.IsValid(false));
-    EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{"Run.qvd"});
+    EXPECT_EQ(FilesUnder(dir.Path()), (std::vector<std::string>{"Run.qvd", "Run.qvd.lock"}));
     EXPECT_TRUE(options.ConfirmOverwrite(false));
+    qvp::TSurveyFileLock::Process().Release();
+    EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{"Run.qvd"});
 }
 
 // What is at the survey's path and is no file a save could replace; a pipe

@@ -201,12 +201,12 @@ TEST_F(RuntimeFolder, ASurveyFileHeldByAnotherProcessIsRefusedWithItsHolderNamed
 {
     const std::string survey = (runtime.Path() / "surveys" / "Well 7.qvd").string();
     const std::string lockPath = qvp::TSurveyFileLock::LockPathFor(survey);
-    EXPECT_EQ(fs::path(lockPath).parent_path(), fs::path(qvp::SurveyProgramSocketFolder()));
+    // Beside the file, where every program that can write it looks.
+    EXPECT_EQ(lockPath, survey + ".lock");
     // The same file by another spelling has the same lock.
     EXPECT_EQ(qvp::TSurveyFileLock::LockPathFor((runtime.Path() / "surveys" / "." / "Well 7.qvd").string()), lockPath);
     EXPECT_NE(qvp::TSurveyFileLock::LockPathFor((runtime.Path() / "surveys" / "Well 8.qvd").string()), lockPath);
-    fs::create_directories(qvp::SurveyProgramSocketFolder());
-    ::chmod(qvp::SurveyProgramSocketFolder().c_str(), 0700);
+    fs::create_directories(runtime.Path() / "surveys");
 
     qvp::TSurveyFileLock lock;
     std::string holder, reason;

@@ -116,14 +116,11 @@ std::vector<std::string> FilesLeft(const fs::path& folder)
     return left;
 }
 
-// Whether the survey file lock in `run` is held by `pid`, as a program holds
-// its survey file from the survey's start on.
-bool SurveyFileHeldBy(const fs::path& run, pid_t pid)
+// Whether the lock file beside the survey file `file` names `pid`, as a
+// program holds its survey file from the survey's start on.
+bool SurveyFileHeldBy(const fs::path& file, pid_t pid)
 {
-    for (const std::string& name : FilesLeft(run))
-        if (name.rfind("Quovane/survey-", 0) == 0 && ReadFileBytes(run / name) == std::to_string(pid) + "\n")
-            return true;
-    return false;
+    return ReadFileBytes(file.string() + ".lock") == std::to_string(pid) + "\n";
 }
 
 // A home whose settings keep surveys in "<home>/surveys", where "Well 7.qvd"
@@ -279,7 +276,7 @@ TEST(SurveyProgram, SigtermDuringASurveyEndsItCleanly)
     ASSERT_TRUE(WaitUntil([&] {
         return LogsText(where.logs, "#Software.txt").find("===== Survey Started =====") != std::string::npos;
     })) << ReadFileBytes(said) << LogsText(where.logs, "#Software.txt");
-    EXPECT_TRUE(SurveyFileHeldBy(where.run, pid));
+    EXPECT_TRUE(SurveyFileHeldBy(where.file, pid));
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = -1;
@@ -291,6 +288,7 @@ TEST(SurveyProgram, SigtermDuringASurveyEndsItCleanly)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // Neither the locks nor the hand-back socket stays behind.
     EXPECT_EQ(FilesLeft(where.run), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(where.file.string() + ".lock"));
     EXPECT_NE(LogsText(where.logs, "#Software.txt").find("===== PROGRAM FINISHED ====="), std::string::npos)
         << LogsText(where.logs, "#Software.txt");
 }
@@ -315,7 +313,7 @@ TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderName
     ASSERT_GT(first, 0);
     TReapOrKill firstProcess(first);
     // The first holds the survey file from its survey start on.
-    ASSERT_TRUE(WaitUntil([&] { return SurveyFileHeldBy(run, first); })) << ReadFileBytes(firstSaid);
+    ASSERT_TRUE(WaitUntil([&] { return SurveyFileHeldBy(file, first); })) << ReadFileBytes(firstSaid);
 
     const pid_t second = StartOperatorProgram({"--serial-port", secondServer.PortName(), file.string()},
                                               environment, secondSaid);
@@ -347,62 +345,76 @@ TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderName
     // overwrite question), and no lock stays behind.
     EXPECT_EQ(ReadFileBytes(file), survey);
     EXPECT_EQ(FilesLeft(run), std::vector<std::string>{});
+    EXPECT_EQ(FilesLeft(file.parent_path()), std::vector<std::string>{"Well 7.qvd"});
 }
 
 // One instance surveys into the survey file; a second opens the same file
 // and chooses Data > Save Survey Data onto it: the save is refused with the
 // holder named, the file stays the first's, and the second's log says so.
+// Also when the second runs with a runtime folder of its own (another login
+// of the same user): the lock is beside the survey file.
 TEST(SurveyProgram, SavingOverTheFileAnotherInstanceSurveysIntoIsRefused)
 {
-    TSurveyHome where;
-    const fs::path& home = where.home.Path();
-    qvsim::TSimTool firstTool, secondTool;
-    TSimLink firstServer{firstTool}, secondServer{secondTool};
-    std::vector<std::string> firstEnvironment = ProgramEnvironment(home);
-    firstEnvironment.push_back("QV_START_SURVEY=1");
-    const fs::path firstSaid = home / "first.txt", secondSaid = home / "second.txt";
-    const pid_t first = StartOperatorProgram({"--serial-port", firstServer.PortName(), where.file.string()},
-                                             firstEnvironment, firstSaid);
-    ASSERT_GT(first, 0);
-    TReapOrKill firstProcess(first);
-    ASSERT_TRUE(WaitUntil([&] { return SurveyFileHeldBy(where.run, first); })) << ReadFileBytes(firstSaid);
-    struct stat before {};
-    ASSERT_EQ(::stat(where.file.c_str(), &before), 0);
+    for (const bool ownRuntimeFolder : {false, true}) {
+        SCOPED_TRACE(ownRuntimeFolder ? "another runtime folder" : "the same runtime folder");
+        TSurveyHome where;
+        const fs::path& home = where.home.Path();
+        qvsim::TSimTool firstTool, secondTool;
+        TSimLink firstServer{firstTool}, secondServer{secondTool};
+        std::vector<std::string> firstEnvironment = ProgramEnvironment(home);
+        firstEnvironment.push_back("QV_START_SURVEY=1");
+        const fs::path firstSaid = home / "first.txt", secondSaid = home / "second.txt";
+        const pid_t first = StartOperatorProgram({"--serial-port", firstServer.PortName(), where.file.string()},
+                                                 firstEnvironment, firstSaid);
+        ASSERT_GT(first, 0);
+        TReapOrKill firstProcess(first);
+        ASSERT_TRUE(WaitUntil([&] { return SurveyFileHeldBy(where.file, first); })) << ReadFileBytes(firstSaid);
+        struct stat before {};
+        ASSERT_EQ(::stat(where.file.c_str(), &before), 0);
 
-    std::vector<std::string> secondEnvironment = ProgramEnvironment(home);
-    secondEnvironment.push_back("QV_SAVE_SURVEY_DATA=" + where.file.string());
-    const pid_t second = StartOperatorProgram({"--serial-port", secondServer.PortName(), where.file.string()},
-                                              secondEnvironment, secondSaid);
-    ASSERT_GT(second, 0);
-    TReapOrKill secondProcess(second);
-    const auto afterSave = [&] {
-        const std::string said = ReadFileBytes(secondSaid);
-        const std::size_t pressed = said.find("pressed: Save Survey Data\n");
-        return pressed == std::string::npos ? std::string() : said.substr(pressed);
-    };
-    // Either the refusal shows, or the file was written over. The second's own
-    // start-up may ask its connection question in between: that box is not it.
-    ASSERT_TRUE(WaitUntil([&] {
-        struct stat now {};
-        return afterSave().find("shown: message box: This survey file") != std::string::npos ||
-               (::stat(where.file.c_str(), &now) == 0 && now.st_ino != before.st_ino);
-    })) << ReadFileBytes(secondSaid);
-    const std::string shown = afterSave();
-    EXPECT_NE(shown.find("shown: file dialog"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("shown: message box: This survey file is being written by another running program"),
-              std::string::npos)
-        << shown;
-    EXPECT_NE(shown.find("(process " + std::to_string(first) + "):"), std::string::npos) << shown;
-    struct stat after {};
-    ASSERT_EQ(::stat(where.file.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(ReadFileBytes(where.file), where.survey);
-    EXPECT_TRUE(WaitUntil([&] {
-        return LogsText(where.logs, "#Software.txt").find("Survey Data Not Saved: This survey file is being written") !=
-               std::string::npos;
-    })) << LogsText(where.logs, "#Software.txt");
+        std::vector<std::string> secondEnvironment = ProgramEnvironment(home);
+        const fs::path secondRun = home / "run2";
+        if (ownRuntimeFolder) {
+            fs::create_directories(secondRun);
+            ::chmod(secondRun.c_str(), 0700);
+            secondEnvironment[0] = "XDG_RUNTIME_DIR=" + secondRun.string();
+        }
+        secondEnvironment.push_back("QV_SAVE_SURVEY_DATA=" + where.file.string());
+        const pid_t second = StartOperatorProgram({"--serial-port", secondServer.PortName(), where.file.string()},
+                                                  secondEnvironment, secondSaid);
+        ASSERT_GT(second, 0);
+        TReapOrKill secondProcess(second);
+        const auto afterSave = [&] {
+            const std::string said = ReadFileBytes(secondSaid);
+            const std::size_t pressed = said.find("pressed: Save Survey Data\n");
+            return pressed == std::string::npos ? std::string() : said.substr(pressed);
+        };
+        // Either the refusal shows, or the file was written over. The second's own
+        // start-up may ask its connection question in between: that box is not it.
+        ASSERT_TRUE(WaitUntil([&] {
+            struct stat now {};
+            return afterSave().find("shown: message box: This survey file") != std::string::npos ||
+                   (::stat(where.file.c_str(), &now) == 0 && now.st_ino != before.st_ino);
+        })) << ReadFileBytes(secondSaid);
+        const std::string shown = afterSave();
+        EXPECT_NE(shown.find("shown: file dialog"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("shown: message box: This survey file is being written by another running program"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("(process " + std::to_string(first) + "):"), std::string::npos) << shown;
+        struct stat after {};
+        ASSERT_EQ(::stat(where.file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(ReadFileBytes(where.file), where.survey);
+        EXPECT_TRUE(WaitUntil([&] {
+            return LogsText(where.logs, "#Software.txt")
+                       .find("Survey Data Not Saved: This survey file is being written") != std::string::npos;
+        })) << LogsText(where.logs, "#Software.txt");
 
-    TerminateAndExpectCleanExits({{second, &secondProcess}, {first, &firstProcess}});
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(FilesLeft(where.run), std::vector<std::string>{});
+        TerminateAndExpectCleanExits({{second, &secondProcess}, {first, &firstProcess}});
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(FilesLeft(where.run), std::vector<std::string>{});
+        EXPECT_EQ(FilesLeft(secondRun), std::vector<std::string>{});
+        EXPECT_EQ(FilesLeft(where.file.parent_path()), std::vector<std::string>{"Well 7.qvd"});
+    }
 }

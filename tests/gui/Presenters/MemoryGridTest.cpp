@@ -18,11 +18,13 @@
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 #include "tests/gui/Painters/PainterFixture.h"
 #include "tests/gui/Presenters/SurveyDataFixture.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
 
 using namespace sdtest;
 
@@ -328,4 +330,30 @@ TEST_F(MemoryGridFiles, TheFileIsUtf8AndAFolderThatCannotBeMadeIsTold)
     EXPECT_FALSE(presenter->SaveFile(blocker + "/log.tdlg"));
     ASSERT_EQ(dialogs.AskedCount(), 2u);
     EXPECT_EQ(dialogs.Asked()[1].Text, "Unable to write to " + blocker + "/log.tdlg.");
+}
+
+// Save Log with the name of the survey file this program surveys into: the
+// save is refused and told, and the survey file stays as it was.
+TEST_F(MemoryGridFiles, SavingOverTheRunningSurveysFileIsRefusedAndTold)
+{
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
+    const std::string surveyFile = survey.folder / "Well 7.qvd";
+    std::ofstream(surveyFile) << "{\"Raw Stations\": []}";
+    std::string holder, reason;
+    ASSERT_EQ(qvp::TSurveyFileLock::Process().Claim(surveyFile, holder, reason),
+              qvp::TSurveyFileLock::EClaim::Held)
+        << reason;
+    dialogs.Choose(surveyFile);
+    dialogs.Press(qvp::answer::Ok);
+    save.trigger();
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    const std::string told = dialogs.Asked()[1].Text;
+    EXPECT_EQ(told.rfind("This program is surveying into this file:", 0), 0u) << told;
+    EXPECT_NE(told.find(surveyFile), std::string::npos) << told;
+    EXPECT_EQ(ReadFileBytes(surveyFile), "{\"Raw Stations\": []}");
+    EXPECT_NE(softwareLog.Text().find("Time/Depth Log Not Saved: This program is surveying into this file"),
+              std::string::npos)
+        << softwareLog.Text();
 }
