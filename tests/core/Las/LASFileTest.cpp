@@ -14,7 +14,7 @@
 #include "core/Las/LASParameterSection.h"
 #include "core/Las/LASWellSection.h"
 #include "tests/core/Reports/LasReader.h"
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -293,9 +293,9 @@ TEST(LASFile, TextGoesOutInWindows1252AndColumnsCountCharacters)
 }
 
 // A LAS 2.0 reader splits a header line at its first dot, the first blank
-// after it and its last colon, and a line ends at CR LF; the readers in use
-// end the value at the first colon that is no time's, and open a section at
-// a '~' first on a line. Whatever texts the line is given, both must read
+// after it and its last colon, and a line ends at CR LF; lasio ends the value
+// at the first colon that is no time's, and opens a section at a '~' first
+// on a line. Whatever texts the line is given, both must read
 // the same value, nothing cut short, and never another number or sign: a
 // colon that would cut comes back as the broken bar (0xA6), a time's colon,
 // a '~' and a ';' as they are, and every data row is there.
@@ -331,7 +331,7 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
     const std::string text = file.Text();
     const TLasRead las = ReadLas(text);
     const std::vector<TLasReadLine>& lines = las.sections.at('P');
-    const std::vector<lasread::TFirstColonLine> outside = lasread::ReadLasFirstColon(text).Lines('P');
+    const std::vector<lasread::TLasioRuleLine> outside = lasread::ReadLasLasioRule(text).Lines('P');
     ASSERT_EQ(lines.size(), std::size(cases));
     ASSERT_EQ(outside.size(), std::size(cases));
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -346,7 +346,7 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
         EXPECT_EQ(outside[n].description, cases[n].read[3]);
     }
     EXPECT_EQ(las.rows.size(), 3u);
-    EXPECT_EQ(lasread::ReadLasFirstColon(text).rows.size(), 3u);
+    EXPECT_EQ(lasread::ReadLasLasioRule(text).rows.size(), 3u);
     EXPECT_EQ(las.other, (std::vector<std::string>{"100.00 casing shoe ~ see log: 3", " \2305 m above the shoe"}));
     EXPECT_EQ(lasread::LasReadCutShort(text, 3), "");
     // Each text written otherwise is named, as given and as written (UTF-8).
@@ -374,7 +374,7 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
 }
 
 // Every file the other tests here write is read by both readers too.
-TEST(LASFile, WrittenFilesReadAlikeByTheFirstColonReader)
+TEST(LASFile, WrittenFilesReadAlikeByTheLasioRuleReader)
 {
     TLASFile file;
     file.SetWellInfo("COMP", "", "Velmora: Wireline", "COMPANY");
@@ -384,5 +384,36 @@ TEST(LASFile, WrittenFilesReadAlikeByTheFirstColonReader)
     file.AddLogData({"456.78", "-90.00"});
     EXPECT_EQ(lasread::LasReadCutShort(file.Text(), 2), "");
     EXPECT_EQ(lasread::LasReadCutShort(TLASFile().Text(), 0), "");
-    EXPECT_EQ(lasread::ReadLasFirstColon(file.Text()).Lines('W').at(4).value, "Velmora\xA6 Wireline");
+    EXPECT_EQ(lasread::ReadLasLasioRule(file.Text()).Lines('W').at(4).value, "Velmora\xA6 Wireline");
+}
+
+// The reader of lasio's rule keeps a time's colon in the value (one followed
+// by two minute digits) and ends the value at any other colon: a correct
+// line whose value ends in a number is read whole, a colon inside a value
+// is reported as cutting it.
+TEST(LASFile, LasioRuleReaderEndsTheValueAtTheFirstColonThatIsNoTimes)
+{
+    struct TCase {
+        const char* line;
+        const char* value;
+        const char* description;
+        bool cut;
+    };
+    const TCase cases[] = {
+        {" RUN .          Run 12:    RUN NAME", "Run 12", "RUN NAME", false},
+        {" HOLE.              23:    HOLE SIZE", "23", "HOLE SIZE", false},
+        {" DATE.  2025-01-12 08:30:    DATE", "2025-01-12 08:30", "DATE", false},
+        {" TIME.        12:30:05:    TIME", "12:30:05", "TIME", false},
+        {" NOTE.          a: b 7:    NOTE", "a", "b 7:    NOTE", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text =
+            Crlf({"~Version Information Section", " VERS.   2.0:    VERSION", "~Parameter", c.line, "~A"});
+        const std::vector<lasread::TLasioRuleLine> read = lasread::ReadLasLasioRule(text).Lines('P');
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].value, c.value);
+        EXPECT_EQ(read[0].description, c.description);
+        EXPECT_EQ(lasread::LasReadCutShort(text, 0).empty(), !c.cut) << lasread::LasReadCutShort(text, 0);
+    }
 }

@@ -17,7 +17,7 @@
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "platform/Regional.h"
 #include "tests/core/Reports/LasReader.h"
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAngles.h"
 
@@ -196,7 +196,7 @@ TEST_F(LASExport, DataModeFileReadsBackThroughAnIndependentReader)
 }
 
 // The operator's texts come back from the standard's reader and from the
-// first-colon reader as typed (a '~', a time's colon, a ';'), or as the
+// reader of lasio's rule as typed (a '~', a time's colon, a ';'), or as the
 // export says it wrote them: no text reads as another number or sign
 // without the operator being told.
 TEST_F(LASExport, TextsReadBackAsTypedOrAsTheExportSaysItWroteThem)
@@ -222,8 +222,8 @@ TEST_F(LASExport, TextsReadBackAsTypedOrAsTheExportSaysItWroteThem)
     EXPECT_EQ(parameters[7].description, "WAVE");
     EXPECT_EQ(parameters[8].value, "");
     EXPECT_EQ(parameters[8].description, "RUN\xA6");
-    const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(bytes);
-    const std::vector<lasread::TFirstColonLine> outsideParameters = outside.Lines('P');
+    const lasread::TLasioRuleLas outside = lasread::ReadLasLasioRule(bytes);
+    const std::vector<lasread::TLasioRuleLine> outsideParameters = outside.Lines('P');
     ASSERT_EQ(outsideParameters.size(), parameters.size());
     for (std::size_t n = 0; n < parameters.size(); ++n) {
         EXPECT_EQ(outsideParameters[n].value, parameters[n].value) << n;

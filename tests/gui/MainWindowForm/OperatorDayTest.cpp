@@ -73,7 +73,7 @@
 #include "tests/sim/serve/SimServe.h"
 #include "tests/sim/synth/SimSynthGyro.h"
 #include "tests/support/EnvironmentOverride.h"
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SimLink.h"
 
@@ -686,13 +686,13 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // each station, each value the survey log grid's at its precision.
     const std::string lasBytes = ReadFileBytes(Document("North 7.las"));
     const TLasData las = ReadLas(lasBytes);
-    // Read as the outside readers do (first colon that is no time's): the
+    // Read by lasio's rule (first colon that is no time's): the
     // same values and rows, the title's '~' as typed, its colon as the broken
     // bar the export told the operator of.
     EXPECT_EQ(lasread::LasReadCutShort(lasBytes, las.rows.size()), "");
-    const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(lasBytes);
+    const lasread::TLasioRuleLas outside = lasread::ReadLasLasioRule(lasBytes);
     std::map<std::string, std::string> parameters;
-    for (const lasread::TFirstColonLine& line : outside.Lines('P')) parameters[line.mnemonic] = line.value;
+    for (const lasread::TLasioRuleLine& line : outside.Lines('P')) parameters[line.mnemonic] = line.value;
     EXPECT_EQ(parameters["TITL"], "North 7\xA6 Gyro Survey ~ run 2");
     const auto asked = dialogs.Asked();
     const auto told = std::find_if(asked.begin(), asked.end(), [](const auto& question) {

@@ -29,7 +29,7 @@
 #include "tests/gui/Painters/PainterFixture.h"
 #include "tests/gui/Reports/ReportTestSupport.h"
 #include "tests/support/FedFifo.h"
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
