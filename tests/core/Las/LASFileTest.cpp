@@ -58,6 +58,20 @@ const std::vector<std::string> EmptyFileLines = {
     "~A",
 };
 
+// An alteration in one line: section, text, given, written, rule bits.
+std::string Described(char section, const std::string& text, const std::string& given, const std::string& written,
+                      unsigned changes)
+{
+    return std::string(1, section) + " " + text + " \"" + given + "\" -> \"" + written + "\" " +
+           std::to_string(changes);
+}
+
+std::string Described(const TLASAlteration& a)
+{
+    static const char* const texts[] = {"mnemonic", "unit", "value", "description", "line"};
+    return Described(a.section, texts[static_cast<int>(a.text)], a.given, a.written, a.changes);
+}
+
 std::vector<std::string> Written(const TLASSection& section)
 {
     std::vector<std::string> lines;
@@ -349,23 +363,26 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
     EXPECT_EQ(lasread::ReadLasLasioRule(text).rows.size(), 3u);
     EXPECT_EQ(las.other, (std::vector<std::string>{"100.00 casing shoe ~ see log: 3", " \2305 m above the shoe"}));
     EXPECT_EQ(lasread::LasReadCutShort(text, 3), "");
-    // Each text written otherwise is named, as given and as written (UTF-8).
-    const std::vector<std::string> altered = file.Alterations();
+    // Each text written otherwise is named, as given and as written (UTF-8),
+    // with the rules that changed it.
+    using namespace LASChange;
     const std::vector<std::string> expected{
-        "~Parameter TITL value \"Survey: run 2 / 3\" written as \"Survey\u00A6 run 2 / 3\"",
-        "~Parameter * value \"Rig 7: north\" written as \"Rig 7\u00A6 north\"",
-        "~Parameter * description \"RIG: NAME\" written as \"RIG\u00A6 NAME\"",
-        "~Parameter TIME description \"TIME: LOCAL: UTC+1\" written as \"TIME\u00A6 LOCAL\u00A6 UTC+1\"",
-        "~Parameter NOTE value \"one\\r\\ntwo:\" written as \"one  two\u00A6\"",
-        "~Parameter NOTE description \"A\\nB\" written as \"A B\"",
-        "~Parameter A_B_C_D mnemonic \"A.B:C D\" written as \"A_B_C_D\"",
-        "~Parameter A_B_C_D unit \"M S:\" written as \"M_S_\"",
-        "~Parameter EMPT value \":\" written as \"\u00A6\"",
-        "~Parameter _T~ mnemonic \"~T~\" written as \"_T~\"",
-        "~Parameter DATE description \"FROM 08:30\" written as \"FROM 08\u00A630\"",
-        "~Parameter RATE value \"10:1\" written as \"10\u00A61\"",
-        "~Other line \" ~5 m above the shoe\" written as \" \u02DC5 m above the shoe\"",
+        Described('P', "value", "Survey: run 2 / 3", "Survey\u00A6 run 2 / 3", Colon),
+        Described('P', "value", "Rig 7: north", "Rig 7\u00A6 north", Colon),
+        Described('P', "description", "RIG: NAME", "RIG\u00A6 NAME", Colon),
+        Described('P', "description", "TIME: LOCAL: UTC+1", "TIME\u00A6 LOCAL\u00A6 UTC+1", Colon),
+        Described('P', "value", "one\r\ntwo:", "one  two\u00A6", Colon | LineBreak),
+        Described('P', "description", "A\nB", "A B", LineBreak),
+        Described('P', "mnemonic", "A.B:C D", "A_B_C_D", NameCharacter),
+        Described('P', "unit", "M S:", "M_S_", NameCharacter),
+        Described('P', "value", ":", "\u00A6", Colon),
+        Described('P', "mnemonic", "~T~", "_T~", NameCharacter),
+        Described('P', "description", "FROM 08:30", "FROM 08\u00A630", Colon),
+        Described('P', "value", "10:1", "10\u00A61", Colon),
+        Described('O', "line", " ~5 m above the shoe", " \u02DC5 m above the shoe", Tilde),
     };
+    std::vector<std::string> altered;
+    for (const TLASAlteration& a : file.Alterations()) altered.push_back(Described(a));
     EXPECT_EQ(altered, expected);
     // The section keeps the texts as given: a later field of the same name
     // still finds its line.

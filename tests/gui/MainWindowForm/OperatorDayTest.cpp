@@ -570,7 +570,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
 
     // The survey log's report: every data column, a title, the LAS file and the PDF.
     dialogs.Choose(Document("North 7.las"));
-    dialogs.Press(qvp::answer::Ok);  // the texts the LAS file holds otherwise
+    dialogs.Press(qvp::answer::Ok);  // the LAS file written, and the texts it holds otherwise
     dialogs.Choose(Document("North 7.pdf"));
     hands.Then<TTableReport>("Report Generator", [this](TTableReport& report) {
         Click(Named<QPushButton>(report, "Move>>_4"));
@@ -696,10 +696,10 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     EXPECT_EQ(parameters["TITL"], "North 7\xA6 Gyro Survey ~ run 2");
     const auto asked = dialogs.Asked();
     const auto told = std::find_if(asked.begin(), asked.end(), [](const auto& question) {
-        return question.Text.find("North 7.las was written, with ") != std::string::npos;
+        return question.Text.find("North 7.las was written.") != std::string::npos;
     });
     ASSERT_NE(told, asked.end());
-    EXPECT_NE(told->Text.find("\r~Parameter TITL value \"North 7: Gyro Survey ~ run 2\" written as "
+    EXPECT_NE(told->Text.find("\rReport Title: \"North 7: Gyro Survey ~ run 2\" \u2192 "
                               "\"North 7\u00A6 Gyro Survey ~ run 2\""),
               std::string::npos)
         << told->Text;
