@@ -1,96 +1,134 @@
 #include "core/Las/LASFile.h"
 
-#include <fmt/format.h>
-
 #include "core/Las/LASFileError.h"
 #include "core/common/TextEncoding.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
 
-// A text quoted for a message line, its control characters shown as
-// escapes ("\\r", "\\x1B") so that the line stays one line.
-std::string Quoted(const std::string& text)
+using ELASAlteredText = TLASAlteration::EText;
+
+// What made the file hold `written` for the bytes `held`, character for
+// character (each rule keeps a text's length).
+unsigned ChangesMade(const std::string& held, const std::string& written)
 {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '\r') quoted += "\\r";
-        else if (c == '\n') quoted += "\\n";
-        else if (c == '\t') quoted += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) quoted += fmt::format("\\x{:02X}", c);
-        else quoted += c;
+    unsigned changes = 0;
+    for (std::size_t n = 0; n < held.size() && n < written.size(); ++n) {
+        if (held[n] == written[n]) continue;
+        switch (written[n]) {
+            case '\xA6': changes |= LASChange::Colon; break;
+            case '\x98': changes |= LASChange::Tilde; break;
+            case '_': changes |= LASChange::NameCharacter; break;
+            default: changes |= LASChange::LineBreak; break;
+        }
     }
-    return quoted + "\"";
+    return changes;
 }
 
 }  // namespace
 
-std::string TLASFile::As1252(const std::string& utf8)
+std::string TLASFile::As1252(const TTextKey& key, const std::string& utf8)
 {
     std::string bytes = ToWindows1252(utf8);
-    if (FromWindows1252(bytes) != utf8) given_[bytes] = utf8;
+    if (FromWindows1252(bytes) != utf8) given_[key] = utf8;
+    else given_.erase(key);
     return bytes;
 }
 
-std::string TLASFile::GivenText(const std::string& held) const
+std::string TLASFile::GivenText(const TTextKey& key, const std::string& held) const
 {
-    const auto found = given_.find(held);
+    const auto found = given_.find(key);
     return found != given_.end() ? found->second : FromWindows1252(held);
 }
 
-void TLASFile::AddOrReplaceAs1252(TLASSection& section, const std::string& mnemonic, const std::string& unit,
-                                  const std::string& value, const std::string& description)
+const std::string& TLASFile::FieldOf(char section, std::size_t line) const
 {
-    section.AddOrReplace(As1252(mnemonic), As1252(unit), As1252(value), As1252(description));
+    static const std::string none;
+    const auto found = fields_.find({section, line});
+    return found != fields_.end() ? found->second : none;
+}
+
+bool TLASFile::Put(char name, TLASSection& section, bool add, const std::string& mnemonic, const std::string& unit,
+                   const std::string& value, const std::string& description, const std::string& field)
+{
+    // The section matches lines by the bytes written, as the file's readers will.
+    const std::string mnemonicBytes = ToWindows1252(mnemonic), descriptionBytes = ToWindows1252(description);
+    const std::optional<std::size_t> found = section.LineOf(mnemonicBytes, descriptionBytes);
+    if (!found && !add) return false;
+    const std::size_t line = found ? *found : section.GetLines().size();
+    const std::string unitBytes = As1252({name, line, ELASAlteredText::Unit}, unit);
+    const std::string valueBytes = As1252({name, line, ELASAlteredText::Value}, value);
+    if (found) {
+        section.Replace(mnemonicBytes, unitBytes, valueBytes, descriptionBytes);
+    } else {
+        // A line keeps the mnemonic and description it was added with.
+        As1252({name, line, ELASAlteredText::Mnemonic}, mnemonic);
+        As1252({name, line, ELASAlteredText::Description}, description);
+        section.AddOrReplace(mnemonicBytes, unitBytes, valueBytes, descriptionBytes);
+    }
+    fields_[{name, line}] = field;
+    return true;
 }
 
 void TLASFile::SetWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
-                           const std::string& description)
+                           const std::string& description, const std::string& field)
 {
-    AddOrReplaceAs1252(well_, mnemonic, unit, value, description);
+    Put('W', well_, true, mnemonic, unit, value, description, field);
 }
 
 bool TLASFile::ReplaceWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
-                               const std::string& description)
+                               const std::string& description, const std::string& field)
 {
-    return well_.Replace(As1252(mnemonic), As1252(unit), As1252(value), As1252(description));
+    return Put('W', well_, false, mnemonic, unit, value, description, field);
 }
 
 void TLASFile::SetCurveInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
-                            const std::string& description)
+                            const std::string& description, const std::string& field)
 {
-    AddOrReplaceAs1252(curve_, mnemonic, unit, value, description);
+    Put('C', curve_, true, mnemonic, unit, value, description, field);
 }
 
 void TLASFile::SetParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
-                                const std::string& description)
+                                const std::string& description, const std::string& field)
 {
-    AddOrReplaceAs1252(parameter_, mnemonic, unit, value, description);
+    Put('P', parameter_, true, mnemonic, unit, value, description, field);
 }
 
-void TLASFile::AddOtherInfo(const std::string& line) { other_.AddLine(As1252(line)); }
-
-std::vector<std::string> TLASFile::Alterations() const
+void TLASFile::AddOtherInfo(const std::string& line, const std::string& field)
 {
-    std::vector<std::string> altered;
-    const auto note = [&](const std::string& where, const std::string& held, const std::string& written) {
-        const std::string given = GivenText(held), shown = FromWindows1252(written);
-        if (given != shown) altered.push_back(where + " " + Quoted(given) + " written as " + Quoted(shown));
+    const std::size_t at = other_.GetText().size();
+    other_.AddLine(As1252({'O', at, ELASAlteredText::OtherLine}, line));
+    fields_[{'O', at}] = field;
+}
+
+std::vector<TLASAlteration> TLASFile::Alterations() const
+{
+    std::vector<TLASAlteration> altered;
+    const auto note =
+        [&](char section, std::size_t line, ELASAlteredText text, const std::string& held, const std::string& written) {
+        const TTextKey key{section, line, text};
+        const std::string given = GivenText(key, held), shown = FromWindows1252(written);
+        if (given == shown) return;
+        const unsigned changes = ChangesMade(held, written) | (given_.count(key) ? LASChange::CodePage : 0u);
+        altered.push_back({section, text, FieldOf(section, line), given, shown, changes});
     };
-    const std::pair<const char*, const TLASSection*> sections[] = {
-        {"~Version", &version_}, {"~Well", &well_}, {"~Curve", &curve_}, {"~Parameter", &parameter_}};
+    const std::pair<char, const TLASSection*> sections[] = {
+        {'V', &version_}, {'W', &well_}, {'C', &curve_}, {'P', &parameter_}};
     for (const auto& [name, section] : sections) {
-        for (const TLASHeader& line : section->GetLines()) {
+        const std::vector<TLASHeader>& lines = section->GetLines();
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const TLASHeader& line = lines[n];
             if (line.IsComment()) continue;
             const TLASHeader::TTexts written = line.Written();
-            const std::string where = std::string(name) + " " + FromWindows1252(written.mnemonic);
-            note(where + " mnemonic", line.GetMnemonic(), written.mnemonic);
-            note(where + " unit", line.GetUnit(), written.unit);
-            note(where + " value", line.GetValue(), written.value);
-            note(where + " description", line.GetDescription(), written.description);
+            note(name, n, ELASAlteredText::Mnemonic, line.GetMnemonic(), written.mnemonic);
+            note(name, n, ELASAlteredText::Unit, line.GetUnit(), written.unit);
+            note(name, n, ELASAlteredText::Value, line.GetValue(), written.value);
+            note(name, n, ELASAlteredText::Description, line.GetDescription(), written.description);
         }
     }
-    for (const std::string& line : other_.GetText()) note("~Other line", line, LASOtherLineText(line));
+    const std::vector<std::string>& other = other_.GetText();
+    for (std::size_t n = 0; n < other.size(); ++n)
+        note('O', n, ELASAlteredText::OtherLine, other[n], LASOtherLineText(other[n]));
     return altered;
 }
 

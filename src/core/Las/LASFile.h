@@ -7,9 +7,12 @@
 // Texts are given as UTF-8 and held as the Windows-1252 bytes the file will
 // contain (a character the code page lacks becomes '?'), so the columns
 // line up in the file as written.
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/Las/LASAsciiLogSection.h"
@@ -19,32 +22,63 @@
 #include "core/Las/LASVersionSection.h"
 #include "core/Las/LASWellSection.h"
 
+// Why a text was written otherwise than it was given: bits of
+// TLASAlteration::changes.
+namespace LASChange {
+// A colon that would end a value early, as the broken bar.
+inline constexpr unsigned Colon = 1;
+// A '~' first on an ~Other line, as the small tilde.
+inline constexpr unsigned Tilde = 2;
+// A blank, dot, colon or control character of a mnemonic or unit, or a '~'
+// first in a mnemonic, as '_'.
+inline constexpr unsigned NameCharacter = 4;
+// A line break or other control character of a value, description or
+// ~Other line, as a blank.
+inline constexpr unsigned LineBreak = 8;
+// A character Windows-1252 lacks, as '?'.
+inline constexpr unsigned CodePage = 16;
+}  // namespace LASChange
+
+// One text the file holds otherwise than it was given.
+struct TLASAlteration {
+    enum class EText { Mnemonic, Unit, Value, Description, OtherLine };
+    char section = 'V';  // 'V', 'W', 'C' or 'P'; 'O' for a line of ~Other
+    EText text = EText::Value;
+    // What the caller named the line's texts when it last set them (the
+    // field they came from); empty when it named nothing.
+    std::string field;
+    std::string given, written;  // UTF-8
+    unsigned changes = 0;        // LASChange bits
+};
+
 class TLASFile {
 public:
     TLASFile() = default;
 
+    // `field` names where the texts came from, for TLASAlteration::field;
+    // a line set again takes the later name.
     void SetWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
-                     const std::string& description);
+                     const std::string& description, const std::string& field = {});
     // False, adding nothing, when no well line has the mnemonic or description.
     bool ReplaceWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
-                         const std::string& description);
+                         const std::string& description, const std::string& field = {});
     void SetCurveInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
-                      const std::string& description);
+                      const std::string& description, const std::string& field = {});
     void SetParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
-                          const std::string& description);
+                          const std::string& description, const std::string& field = {});
     // A free-text line of "~Other" (see LASOtherLineText).
-    void AddOtherInfo(const std::string& line);
+    void AddOtherInfo(const std::string& line, const std::string& field = {});
     void AddLogData(const std::vector<std::string>& values);
 
     const TLASWellSection& GetWellSection() const { return well_; }
     const TLASCurveSection& GetCurveSection() const { return curve_; }
     const TLASParameterSection& GetParameterSection() const { return parameter_; }
 
-    // Every text the file holds otherwise than it was given, one line each
-    // (UTF-8): where it stands, the text given and the text written, e.g.
-    // `~Well DATE value "2025-01-12 08:30 ~5:x" written as "2025-01-12 08:30 ~5¦x"`.
-    // Empty when every text is written as given.
-    std::vector<std::string> Alterations() const;
+    // Every text the file holds otherwise than it was given, in file order,
+    // each compared with what was given for that very text: two texts given
+    // apart and written alike are two alterations, and a text written as
+    // given is none. Empty when every text is written as given.
+    std::vector<TLASAlteration> Alterations() const;
 
     // The file's bytes: every line ended by CR LF, the last one too.
     std::string Text() const;
@@ -54,14 +88,21 @@ public:
     void Save(const std::filesystem::path& path) const;
 
 private:
-    // The text as Windows-1252, remembering what was given when the code
-    // page lacks a character of it.
-    std::string As1252(const std::string& utf8);
-    void AddOrReplaceAs1252(TLASSection& section, const std::string& mnemonic, const std::string& unit,
-                            const std::string& value, const std::string& description);
-    std::string GivenText(const std::string& held) const;
+    using TTextKey = std::tuple<char, std::size_t, TLASAlteration::EText>;
 
-    std::map<std::string, std::string> given_;
+    // Sets the line of `section` (letter `name`) that matches the mnemonic
+    // or description, else appends one when `add`; false when neither.
+    bool Put(char name, TLASSection& section, bool add, const std::string& mnemonic, const std::string& unit,
+             const std::string& value, const std::string& description, const std::string& field);
+    // The text as Windows-1252, remembering what was given for the text at
+    // `key` when the code page lacks a character of it.
+    std::string As1252(const TTextKey& key, const std::string& utf8);
+    // What was given for the text at `key`, which the file holds as `held`.
+    std::string GivenText(const TTextKey& key, const std::string& held) const;
+    const std::string& FieldOf(char section, std::size_t line) const;
+
+    std::map<TTextKey, std::string> given_;
+    std::map<std::pair<char, std::size_t>, std::string> fields_;
     TLASVersionSection version_;
     TLASWellSection well_;
     TLASCurveSection curve_;

@@ -20,9 +20,9 @@ std::string PadLeft(const std::string& text, int width)
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 // A LAS 2.0 reader ends the mnemonic at the line's first dot, the unit at
-// the first blank after it and the value at the line's LAST colon; the
-// common readers end a ~Parameter value at its first colon that is no time's
-// ("08:30" stays whole there). A '~' opens a section only first on a line.
+// the first blank after it and the value at the line's LAST colon; lasio
+// ends a value at its first colon that is no time's ("08:30" stays whole
+// there). A '~' opens a section only first on a line.
 // Each text is written so that none of these falls inside it, character for
 // character, so the columns keep their widths and every reader finds the same
 // value; the section itself keeps the texts as given, which its look-ups

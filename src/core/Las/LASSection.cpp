@@ -29,16 +29,23 @@ void TLASSection::AddOrReplace(const std::string& mnemonic, const std::string& u
 bool TLASSection::Replace(const std::string& mnemonic, const std::string& unit, const std::string& value,
                           const std::string& description)
 {
-    for (TLASHeader& line : lines_) {
+    const std::optional<std::size_t> at = LineOf(mnemonic, description);
+    if (!at) return false;
+    lines_[*at].SetUnitAndValue(unit, value);
+    if (TextLength(unit) > unitWidth_) unitWidth_ = TextLength(unit);
+    WidenValue(value);
+    return true;
+}
+
+std::optional<std::size_t> TLASSection::LineOf(const std::string& mnemonic, const std::string& description) const
+{
+    for (std::size_t n = 0; n < lines_.size(); ++n) {
+        const TLASHeader& line = lines_[n];
         if ((!mnemonic.empty() && line.GetMnemonic() == mnemonic) ||
-            (!description.empty() && line.GetDescription() == description)) {
-            line.SetUnitAndValue(unit, value);
-            if (TextLength(unit) > unitWidth_) unitWidth_ = TextLength(unit);
-            WidenValue(value);
-            return true;
-        }
+            (!description.empty() && line.GetDescription() == description))
+            return n;
     }
-    return false;
+    return std::nullopt;
 }
 
 void TLASSection::WidenValue(const std::string& value)

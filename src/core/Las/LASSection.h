@@ -4,6 +4,8 @@
 // of a section stand in straight columns. Widths never shrink.
 //
 // The sections keep texts as the bytes the file will hold.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ public:
     // line matches.
     bool Replace(const std::string& mnemonic, const std::string& unit, const std::string& value,
                  const std::string& description);
+    // The index of the line Replace would take; none when no line matches.
+    std::optional<std::size_t> LineOf(const std::string& mnemonic, const std::string& description) const;
 
     // Appends "~" and the title, the column header, every line and a "#"
     // line; nothing at all when the section has no lines.

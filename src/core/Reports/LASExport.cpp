@@ -1,7 +1,10 @@
 #include "core/Reports/LASExport.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "core/Las/LASFile.h"
 #include "core/Reports/ReportColumns.h"
@@ -122,6 +125,65 @@ bool IsDepthRangeDescription(const TLASFile& file, const std::string& descriptio
     return false;
 }
 
+// A text quoted for a message line, its control characters shown as
+// escapes ("\\r", "\\x1B") so that the line stays one line.
+std::string MessageQuoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '\r') quoted += "\\r";
+        else if (c == '\n') quoted += "\\n";
+        else if (c == '\t') quoted += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) quoted += fmt::format("\\x{:02X}", c);
+        else quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// Where the comment of the station at `depth` (its text with the unit) is
+// named in the message.
+std::string CommentField(const std::string& depth)
+{
+    return depth.empty() ? "Comment of the station without a depth" : "Comment at " + depth;
+}
+
+// Each rule that changes a text, as the operator is told of it.
+constexpr std::pair<unsigned, const char*> ChangeReasons[] = {
+    {LASChange::Colon,
+     "A colon that is not a time's (as in 08:30) is written as '\u00A6': programs reading LAS "
+     "files would end the text at it."},
+    {LASChange::Tilde,
+     "A '~' that begins a line is written as '\u02DC': programs reading LAS files would start a "
+     "new part of the file at it."},
+    {LASChange::NameCharacter, "A blank, dot or colon in a short name or unit is written as '_'."},
+    {LASChange::LineBreak, "A line break or tab is written as a blank."},
+    {LASChange::CodePage,
+     "A character the file cannot hold (it holds Western European characters only) is "
+     "written as '?'."},
+};
+
+// An alteration as the operator is told of it: the field the text came
+// from, and which of its texts when it is not the one typed in the field.
+TLASChangedText ChangedText(const TLASAlteration& alteration)
+{
+    using ELASText = TLASAlteration::EText;
+    TLASChangedText changed{alteration.field.empty() ? "A text" : alteration.field, alteration.given,
+                            alteration.written, alteration.changes};
+    switch (alteration.text) {
+        case ELASText::Mnemonic: changed.field += " (short name)"; break;
+        case ELASText::Unit: changed.field += " (unit)"; break;
+        case ELASText::Description: changed.field += " (as named in the file)"; break;
+        case ELASText::Value: break;
+        case ELASText::OtherLine:
+            // The line is the depth, a blank and the comment: the comment alone
+            // was typed.
+            changed.given.erase(0, changed.given.find(' ') + 1);
+            changed.written.erase(0, changed.written.find(' ') + 1);
+            break;
+    }
+    return changed;
+}
+
 }  // namespace
 
 std::string DepthUnitText(bool metric) { return metric ? "M" : "FT"; }
@@ -139,7 +201,7 @@ std::vector<std::string> LASColumns(const std::vector<std::string>& displayedTit
 void AddLASCurve(const std::string& title, TLASFile& file, const TSettingsManager& settings)
 {
     const TLASCurve curve = LASCurveOf(title, settings);
-    file.SetCurveInfo(curve.mnemonic, curve.unit, "", curve.description);
+    file.SetCurveInfo(curve.mnemonic, curve.unit, "", curve.description, "Column " + title);
 }
 
 bool FillLASData(TLASFile& file, const std::vector<std::string>& columns, const TSurveyLogs& logs,
@@ -183,7 +245,8 @@ bool FillLASData(TLASFile& file, const std::vector<std::string>& columns, const 
         file.AddLogData(values);
         const std::string comment = station.GetComment();
         if (withComments && !comment.empty())
-            file.AddOtherInfo(DataValueText(station.GetDepthText(digits, metric, false)) + " " + comment);
+            file.AddOtherInfo(DataValueText(station.GetDepthText(digits, metric, false)) + " " + comment,
+                              CommentField(station.GetDepthText(digits, metric, true)));
     };
     addRow(log.CopyTieInStation());
     for (const TSurveyLogStation& station : log.CopyStations()) addRow(station);
@@ -192,17 +255,23 @@ bool FillLASData(TLASFile& file, const std::vector<std::string>& columns, const 
 
 void FillLASParameters(TLASFile& file, const TReportSetup& setup)
 {
-    file.SetParameterInfo("CALC", "", setup.calculationMethod, "CALCULATION METHOD");
-    file.SetParameterInfo("VERT", "", DotDecimalText(setup.verticalSectionPlane), "VERTICAL SECTION");
+    using namespace HeadingLabel;
+    file.SetParameterInfo("CALC", "", setup.calculationMethod, "CALCULATION METHOD", CalculationMethod);
+    file.SetParameterInfo("VERT", "", DotDecimalText(setup.verticalSectionPlane), "VERTICAL SECTION",
+                          VerticalSectionPlane);
     if (setup.mode == EReportMode::QualityControl) {
-        file.SetParameterInfo("GT", "", DotDecimalText(setup.expectedGt), "EXPECTED GT");
-        file.SetParameterInfo("HER", "", DotDecimalText(setup.horizontalEarthRotation), "HORIZONTAL EARTH ROTATION");
-        file.SetParameterInfo("TER", "", DotDecimalText(setup.totalEarthRotation), "TOTAL EARTH ROTATION");
+        file.SetParameterInfo("GT", "", DotDecimalText(setup.expectedGt), "EXPECTED GT", ExpectedGt);
+        file.SetParameterInfo("HER", "", DotDecimalText(setup.horizontalEarthRotation), "HORIZONTAL EARTH ROTATION",
+                              HorizontalEarthRotation);
+        file.SetParameterInfo("TER", "", DotDecimalText(setup.totalEarthRotation), "TOTAL EARTH ROTATION",
+                              TotalEarthRotation);
     } else {
-        file.SetParameterInfo("COMP", "", setup.companyName, "COMPANY");
-        file.SetParameterInfo("TITL", "", setup.reportTitle, "REPORT TITLE");
-        file.SetParameterInfo("RECT", "", setup.verticalSectionReference, "VERTICAL SECTION REFERENCE");
-        file.SetParameterInfo("RREF", "", setup.rectangularCoordinatesReference, "RECTANGULAR REFERENCE COORDINATES");
+        file.SetParameterInfo("COMP", "", setup.companyName, "COMPANY", CompanyName);
+        file.SetParameterInfo("TITL", "", setup.reportTitle, "REPORT TITLE", ReportTitle);
+        file.SetParameterInfo("RECT", "", setup.verticalSectionReference, "VERTICAL SECTION REFERENCE",
+                              VerticalSectionReference);
+        file.SetParameterInfo("RREF", "", setup.rectangularCoordinatesReference, "RECTANGULAR REFERENCE COORDINATES",
+                              RectangularCoordinatesReference);
     }
 }
 
@@ -211,35 +280,46 @@ void FillLASHeadings(TLASFile& file, const TReportSetup& setup)
     for (const THeaderFields& panel : setup.headerPanels) {
         for (const THeaderField& field : panel) {
             const std::string description = AsciiUpper(field.name);
-            if (IsDepthRangeDescription(file, description) || !file.ReplaceWellInfo("", "", field.value, description))
-                file.SetParameterInfo("", "", field.value, description);
+            if (IsDepthRangeDescription(file, description) ||
+                !file.ReplaceWellInfo("", "", field.value, description, field.name))
+                file.SetParameterInfo("", "", field.value, description, field.name);
         }
     }
 }
 
 ELASExport CreateLASFile(const std::filesystem::path& path, const TReportSetup& setup, const TSurveyLogs& logs,
-                         const TSettingsManager& settings, std::vector<std::string>* altered)
+                         const TSettingsManager& settings, std::vector<TLASChangedText>* changed)
 {
     TLASFile file;
     if (!FillLASData(file, LASColumns(setup.displayedTitles), logs, settings)) return ELASExport::NoActiveLog;
     FillLASParameters(file, setup);
     FillLASHeadings(file, setup);
     file.Save(path);
-    if (altered) *altered = file.Alterations();
+    if (changed) {
+        changed->clear();
+        for (const TLASAlteration& alteration : file.Alterations()) changed->push_back(ChangedText(alteration));
+    }
     return ELASExport::Written;
 }
 
-std::string LASAlterationsMessage(const std::string& path, const std::vector<std::string>& altered)
+std::string LASWrittenMessage(const std::string& path, const std::vector<TLASChangedText>& changed)
 {
-    if (altered.empty()) return {};
+    std::string text = "The LAS file " + path + " was written.";
+    if (changed.empty()) return text;
+    text += " " + std::to_string(changed.size()) +
+            (changed.size() == 1 ? " text in it differs" : " texts in it differ") +
+            " from what was typed, so that programs reading LAS files read each one whole:\r";
     constexpr std::size_t Shown = 12;
-    std::string text = path + " was written, with " + std::to_string(altered.size()) +
-                       (altered.size() == 1 ? " text" : " texts") +
-                       " changed so that LAS readers read each whole: a ':' that would end a value early as "
-                       "'\u00A6', a '~' first on a line as '\u02DC', a blank, dot or colon of a mnemonic or "
-                       "unit as '_', a line break as a blank, a character the file's code page (Windows-1252) "
-                       "lacks as '?'.\r";
-    for (std::size_t n = 0; n < altered.size() && n < Shown; ++n) text += "\r" + altered[n];
-    if (altered.size() > Shown) text += "\r... and " + std::to_string(altered.size() - Shown) + " more.";
+    unsigned changes = 0;
+    for (std::size_t n = 0; n < changed.size(); ++n) {
+        changes |= changed[n].changes;
+        if (n < Shown)
+            text += "\r" + changed[n].field + ": " + MessageQuoted(changed[n].given) + " \u2192 " +
+                    MessageQuoted(changed[n].written);
+    }
+    if (changed.size() > Shown) text += "\r... and " + std::to_string(changed.size() - Shown) + " more.";
+    text += "\r";
+    for (const auto& [change, why] : ChangeReasons)
+        if (changes & change) text += "\r" + std::string(why);
     return text;
 }

@@ -47,16 +47,26 @@ void FillLASParameters(TLASFile& file, const TReportSetup& setup);
 // range and NULL lines are never taken by a field.
 void FillLASHeadings(TLASFile& file, const TReportSetup& setup);
 
+// A text the LAS file holds otherwise than the operator gave it.
+struct TLASChangedText {
+    // Where the operator gave it: the dialog's label ("Report Title"), the
+    // header field's ("Location"), "Column <title>" or "Comment at <depth>";
+    // " (as named in the file)", " (short name)" or " (unit)" follows when
+    // the text is that of the line rather than the one typed in the field.
+    std::string field;
+    std::string given, written;  // UTF-8
+    unsigned changes = 0;        // LASChange bits (core/Las/LASFile.h)
+};
+
 enum class ELASExport { Written, NoActiveLog };
 // Fills a LAS file from the active survey log and the set-up and saves it
 // to `path`. Without an active survey log nothing is written (the caller
 // shows NoActiveLogLASMessage). Throws ELASFileError when the file cannot
 // be written; an earlier file of the name is then left as it was.
-// `altered` receives TLASFile::Alterations of the file written.
+// `changed` receives each text of the file written otherwise than given.
 ELASExport CreateLASFile(const std::filesystem::path& path, const TReportSetup& setup, const TSurveyLogs& logs,
-                         const TSettingsManager& settings, std::vector<std::string>* altered = nullptr);
+                         const TSettingsManager& settings, std::vector<TLASChangedText>* changed = nullptr);
 
-// What the operator is told after a LAS file was written with texts
-// changed: the file, how texts are changed and each changed text; "" when
-// none was.
-std::string LASAlterationsMessage(const std::string& path, const std::vector<std::string>& altered);
+// What the operator is told after a LAS file was written: that it was, and
+// each text it holds otherwise than typed, with the rules that changed them.
+std::string LASWrittenMessage(const std::string& path, const std::vector<TLASChangedText>& changed);

@@ -15,6 +15,19 @@ struct THeaderField {
 
 using THeaderFields = std::vector<THeaderField>;
 
+// The labels of the heading edits, as the dialog shows them.
+namespace HeadingLabel {
+inline constexpr const char* CompanyName = "Company Name";
+inline constexpr const char* ReportTitle = "Report Title";
+inline constexpr const char* CalculationMethod = "Calculation Method";
+inline constexpr const char* VerticalSectionPlane = "Vertical Section Plane";
+inline constexpr const char* VerticalSectionReference = "Vertical Section Reference";
+inline constexpr const char* RectangularCoordinatesReference = "Rectangular Coordinates Reference";
+inline constexpr const char* TotalEarthRotation = "Total Earth Rotation";
+inline constexpr const char* HorizontalEarthRotation = "Horizontal Earth Rotation";
+inline constexpr const char* ExpectedGt = "Expected Gt";
+}  // namespace HeadingLabel
+
 struct TReportSetup {
     EReportMode mode = EReportMode::Data;
     std::vector<std::string> displayedTitles;

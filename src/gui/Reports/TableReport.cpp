@@ -322,22 +322,26 @@ QWidget* TTableReport::BuildFillHeadersPage()
 
     auto* survey = new QGroupBox(QStringLiteral("Survey Heading"));
     auto* grid = new QGridLayout(survey);
-    CompanyNameEdit = LabelledEdit(grid, 0, QStringLiteral("Company Name"), QString(), false);
-    ReportTitleEdit = LabelledEdit(grid, 1, QStringLiteral("Report Title"), QString(), false);
+    CompanyNameEdit = LabelledEdit(grid, 0, QString::fromLatin1(HeadingLabel::CompanyName), QString(), false);
+    ReportTitleEdit = LabelledEdit(grid, 1, QString::fromLatin1(HeadingLabel::ReportTitle), QString(), false);
     AdditionalTitlesPageControl = new QTabWidget;
     auto* dataTab = new QWidget;
     auto* dataGrid = new QGridLayout(dataTab);
-    CalculationMethodEdit =
-        LabelledEdit(dataGrid, 0, QStringLiteral("Calculation Method"), QStringLiteral("Minimum Curvature Method"), true);
-    VerticalSectionPlaneEdit = LabelledEdit(dataGrid, 1, QStringLiteral("Vertical Section Plane"), QStringLiteral("0.00"), true);
-    VerticalSectionReferenceEdit = LabelledEdit(dataGrid, 2, QStringLiteral("Vertical Section Reference"), QString(), false);
+    CalculationMethodEdit = LabelledEdit(dataGrid, 0, QString::fromLatin1(HeadingLabel::CalculationMethod),
+                                         QStringLiteral("Minimum Curvature Method"), true);
+    VerticalSectionPlaneEdit = LabelledEdit(dataGrid, 1, QString::fromLatin1(HeadingLabel::VerticalSectionPlane),
+                                            QStringLiteral("0.00"), true);
+    VerticalSectionReferenceEdit =
+        LabelledEdit(dataGrid, 2, QString::fromLatin1(HeadingLabel::VerticalSectionReference), QString(), false);
     RectangularCoordinatesReferenceEdit =
-        LabelledEdit(dataGrid, 3, QStringLiteral("Rectangular Coordinates Reference"), QString(), false);
+        LabelledEdit(dataGrid, 3, QString::fromLatin1(HeadingLabel::RectangularCoordinatesReference), QString(), false);
     auto* qcTab = new QWidget;
     auto* qcGrid = new QGridLayout(qcTab);
-    TotalEarthRotationEdit = LabelledEdit(qcGrid, 0, QStringLiteral("Total Earth Rotation"), QString(), true);
-    HorizontalEarthRotationEdit = LabelledEdit(qcGrid, 1, QStringLiteral("Horizontal Earth Rotation"), QString(), true);
-    ExpectedGtEdit = LabelledEdit(qcGrid, 2, QStringLiteral("Expected Gt"), QString(), true);
+    TotalEarthRotationEdit =
+        LabelledEdit(qcGrid, 0, QString::fromLatin1(HeadingLabel::TotalEarthRotation), QString(), true);
+    HorizontalEarthRotationEdit =
+        LabelledEdit(qcGrid, 1, QString::fromLatin1(HeadingLabel::HorizontalEarthRotation), QString(), true);
+    ExpectedGtEdit = LabelledEdit(qcGrid, 2, QString::fromLatin1(HeadingLabel::ExpectedGt), QString(), true);
     qcGrid->setRowStretch(3, 1);
     AdditionalTitlesPageControl->addTab(dataTab, QStringLiteral("Data"));
     AdditionalTitlesPageControl->addTab(qcTab, QStringLiteral("QualityControl"));
@@ -792,10 +796,10 @@ void TTableReport::CreateLASBtnClick()
     const std::string path = dialogs->SaveFile(request);
     if (!path.empty()) {
         try {
-            std::vector<std::string> altered;
-            if (CreateLASFile(path, CurrentSetup(), logs_, settings_, &altered) == ELASExport::NoActiveLog)
+            std::vector<TLASChangedText> changed;
+            if (CreateLASFile(path, CurrentSetup(), logs_, settings_, &changed) == ELASExport::NoActiveLog)
                 ShowMessage(NoActiveLogLASMessage, qvp::mb::IconWarning);
-            else if (!altered.empty()) ShowMessage(LASAlterationsMessage(path, altered), qvp::mb::IconInformation);
+            else ShowMessage(LASWrittenMessage(path, changed), qvp::mb::IconInformation);
         } catch (const std::exception& e) {
             ShowMessage(e.what(), qvp::mb::IconError);
         }

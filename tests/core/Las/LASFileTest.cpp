@@ -14,7 +14,7 @@
 #include "core/Las/LASParameterSection.h"
 #include "core/Las/LASWellSection.h"
 #include "tests/core/Reports/LasReader.h"
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -57,6 +57,20 @@ const std::vector<std::string> EmptyFileLines = {
     "#",
     "~A",
 };
+
+// An alteration in one line: section, text, given, written, rule bits.
+std::string Described(char section, const std::string& text, const std::string& given, const std::string& written,
+                      unsigned changes)
+{
+    return std::string(1, section) + " " + text + " \"" + given + "\" -> \"" + written + "\" " +
+           std::to_string(changes);
+}
+
+std::string Described(const TLASAlteration& a)
+{
+    static const char* const texts[] = {"mnemonic", "unit", "value", "description", "line"};
+    return Described(a.section, texts[static_cast<int>(a.text)], a.given, a.written, a.changes);
+}
 
 std::vector<std::string> Written(const TLASSection& section)
 {
@@ -293,9 +307,9 @@ TEST(LASFile, TextGoesOutInWindows1252AndColumnsCountCharacters)
 }
 
 // A LAS 2.0 reader splits a header line at its first dot, the first blank
-// after it and its last colon, and a line ends at CR LF; the readers in use
-// end the value at the first colon that is no time's, and open a section at
-// a '~' first on a line. Whatever texts the line is given, both must read
+// after it and its last colon, and a line ends at CR LF; lasio ends the value
+// at the first colon that is no time's, and opens a section at a '~' first
+// on a line. Whatever texts the line is given, both must read
 // the same value, nothing cut short, and never another number or sign: a
 // colon that would cut comes back as the broken bar (0xA6), a time's colon,
 // a '~' and a ';' as they are, and every data row is there.
@@ -331,7 +345,7 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
     const std::string text = file.Text();
     const TLasRead las = ReadLas(text);
     const std::vector<TLasReadLine>& lines = las.sections.at('P');
-    const std::vector<lasread::TFirstColonLine> outside = lasread::ReadLasFirstColon(text).Lines('P');
+    const std::vector<lasread::TLasioRuleLine> outside = lasread::ReadLasLasioRule(text).Lines('P');
     ASSERT_EQ(lines.size(), std::size(cases));
     ASSERT_EQ(outside.size(), std::size(cases));
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -346,26 +360,29 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
         EXPECT_EQ(outside[n].description, cases[n].read[3]);
     }
     EXPECT_EQ(las.rows.size(), 3u);
-    EXPECT_EQ(lasread::ReadLasFirstColon(text).rows.size(), 3u);
+    EXPECT_EQ(lasread::ReadLasLasioRule(text).rows.size(), 3u);
     EXPECT_EQ(las.other, (std::vector<std::string>{"100.00 casing shoe ~ see log: 3", " \2305 m above the shoe"}));
     EXPECT_EQ(lasread::LasReadCutShort(text, 3), "");
-    // Each text written otherwise is named, as given and as written (UTF-8).
-    const std::vector<std::string> altered = file.Alterations();
+    // Each text written otherwise is named, as given and as written (UTF-8),
+    // with the rules that changed it.
+    using namespace LASChange;
     const std::vector<std::string> expected{
-        "~Parameter TITL value \"Survey: run 2 / 3\" written as \"Survey\u00A6 run 2 / 3\"",
-        "~Parameter * value \"Rig 7: north\" written as \"Rig 7\u00A6 north\"",
-        "~Parameter * description \"RIG: NAME\" written as \"RIG\u00A6 NAME\"",
-        "~Parameter TIME description \"TIME: LOCAL: UTC+1\" written as \"TIME\u00A6 LOCAL\u00A6 UTC+1\"",
-        "~Parameter NOTE value \"one\\r\\ntwo:\" written as \"one  two\u00A6\"",
-        "~Parameter NOTE description \"A\\nB\" written as \"A B\"",
-        "~Parameter A_B_C_D mnemonic \"A.B:C D\" written as \"A_B_C_D\"",
-        "~Parameter A_B_C_D unit \"M S:\" written as \"M_S_\"",
-        "~Parameter EMPT value \":\" written as \"\u00A6\"",
-        "~Parameter _T~ mnemonic \"~T~\" written as \"_T~\"",
-        "~Parameter DATE description \"FROM 08:30\" written as \"FROM 08\u00A630\"",
-        "~Parameter RATE value \"10:1\" written as \"10\u00A61\"",
-        "~Other line \" ~5 m above the shoe\" written as \" \u02DC5 m above the shoe\"",
+        Described('P', "value", "Survey: run 2 / 3", "Survey\u00A6 run 2 / 3", Colon),
+        Described('P', "value", "Rig 7: north", "Rig 7\u00A6 north", Colon),
+        Described('P', "description", "RIG: NAME", "RIG\u00A6 NAME", Colon),
+        Described('P', "description", "TIME: LOCAL: UTC+1", "TIME\u00A6 LOCAL\u00A6 UTC+1", Colon),
+        Described('P', "value", "one\r\ntwo:", "one  two\u00A6", Colon | LineBreak),
+        Described('P', "description", "A\nB", "A B", LineBreak),
+        Described('P', "mnemonic", "A.B:C D", "A_B_C_D", NameCharacter),
+        Described('P', "unit", "M S:", "M_S_", NameCharacter),
+        Described('P', "value", ":", "\u00A6", Colon),
+        Described('P', "mnemonic", "~T~", "_T~", NameCharacter),
+        Described('P', "description", "FROM 08:30", "FROM 08\u00A630", Colon),
+        Described('P', "value", "10:1", "10\u00A61", Colon),
+        Described('O', "line", " ~5 m above the shoe", " \u02DC5 m above the shoe", Tilde),
     };
+    std::vector<std::string> altered;
+    for (const TLASAlteration& a : file.Alterations()) altered.push_back(Described(a));
     EXPECT_EQ(altered, expected);
     // The section keeps the texts as given: a later field of the same name
     // still finds its line.
@@ -374,7 +391,7 @@ TEST(LASFile, HeaderTextsReadBackWholeThroughIndependentReaders)
 }
 
 // Every file the other tests here write is read by both readers too.
-TEST(LASFile, WrittenFilesReadAlikeByTheFirstColonReader)
+TEST(LASFile, WrittenFilesReadAlikeByTheLasioRuleReader)
 {
     TLASFile file;
     file.SetWellInfo("COMP", "", "Velmora: Wireline", "COMPANY");
@@ -384,5 +401,36 @@ TEST(LASFile, WrittenFilesReadAlikeByTheFirstColonReader)
     file.AddLogData({"456.78", "-90.00"});
     EXPECT_EQ(lasread::LasReadCutShort(file.Text(), 2), "");
     EXPECT_EQ(lasread::LasReadCutShort(TLASFile().Text(), 0), "");
-    EXPECT_EQ(lasread::ReadLasFirstColon(file.Text()).Lines('W').at(4).value, "Velmora\xA6 Wireline");
+    EXPECT_EQ(lasread::ReadLasLasioRule(file.Text()).Lines('W').at(4).value, "Velmora\xA6 Wireline");
+}
+
+// The reader of lasio's rule keeps a time's colon in the value (one followed
+// by two minute digits) and ends the value at any other colon: a correct
+// line whose value ends in a number is read whole, a colon inside a value
+// is reported as cutting it.
+TEST(LASFile, LasioRuleReaderEndsTheValueAtTheFirstColonThatIsNoTimes)
+{
+    struct TCase {
+        const char* line;
+        const char* value;
+        const char* description;
+        bool cut;
+    };
+    const TCase cases[] = {
+        {" RUN .          Run 12:    RUN NAME", "Run 12", "RUN NAME", false},
+        {" HOLE.              23:    HOLE SIZE", "23", "HOLE SIZE", false},
+        {" DATE.  2025-01-12 08:30:    DATE", "2025-01-12 08:30", "DATE", false},
+        {" TIME.        12:30:05:    TIME", "12:30:05", "TIME", false},
+        {" NOTE.          a: b 7:    NOTE", "a", "b 7:    NOTE", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text =
+            Crlf({"~Version Information Section", " VERS.   2.0:    VERSION", "~Parameter", c.line, "~A"});
+        const std::vector<lasread::TLasioRuleLine> read = lasread::ReadLasLasioRule(text).Lines('P');
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].value, c.value);
+        EXPECT_EQ(read[0].description, c.description);
+        EXPECT_EQ(lasread::LasReadCutShort(text, 0).empty(), !c.cut) << lasread::LasReadCutShort(text, 0);
+    }
 }

@@ -17,7 +17,7 @@
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "platform/Regional.h"
 #include "tests/core/Reports/LasReader.h"
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAngles.h"
 
@@ -126,6 +126,14 @@ protected:
     TSurveyLogs logs_;
 };
 
+// Each changed text in one line: field: "given" -> "written".
+TNames Told(const std::vector<TLASChangedText>& changed)
+{
+    TNames told;
+    for (const TLASChangedText& c : changed) told.push_back(c.field + ": \"" + c.given + "\" -> \"" + c.written + "\"");
+    return told;
+}
+
 void ExpectLine(const TLasRead& las, char section, const std::string& mnemonic, const std::string& unit,
                 const std::string& value, const std::string& description)
 {
@@ -196,7 +204,7 @@ TEST_F(LASExport, DataModeFileReadsBackThroughAnIndependentReader)
 }
 
 // The operator's texts come back from the standard's reader and from the
-// first-colon reader as typed (a '~', a time's colon, a ';'), or as the
+// reader of lasio's rule as typed (a '~', a time's colon, a ';'), or as the
 // export says it wrote them: no text reads as another number or sign
 // without the operator being told.
 TEST_F(LASExport, TextsReadBackAsTypedOrAsTheExportSaysItWroteThem)
@@ -207,8 +215,8 @@ TEST_F(LASExport, TextsReadBackAsTypedOrAsTheExportSaysItWroteThem)
     setup.headerPanels = {THeaderFields{{"Rig: Name", "Rig 7: North"}, {"Wave", "~5 m"}},
                           THeaderFields{{"Date", "2024-05-06 08:30"}}, THeaderFields{{"Run:", ""}}};
     const auto path = dir_.Path() / "texts.las";
-    std::vector<std::string> altered;
-    ASSERT_EQ(CreateLASFile(path, setup, logs_, settings_, &altered), ELASExport::Written);
+    std::vector<TLASChangedText> changed;
+    ASSERT_EQ(CreateLASFile(path, setup, logs_, settings_, &changed), ELASExport::Written);
     const std::string bytes = ReadFileBytes(path);
     const TLasRead las = ReadLas(bytes);
     ExpectLine(las, 'P', "TITL", "", "Survey\xA6 run 2 / 3", "REPORT TITLE");
@@ -222,8 +230,8 @@ TEST_F(LASExport, TextsReadBackAsTypedOrAsTheExportSaysItWroteThem)
     EXPECT_EQ(parameters[7].description, "WAVE");
     EXPECT_EQ(parameters[8].value, "");
     EXPECT_EQ(parameters[8].description, "RUN\xA6");
-    const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(bytes);
-    const std::vector<lasread::TFirstColonLine> outsideParameters = outside.Lines('P');
+    const lasread::TLasioRuleLas outside = lasread::ReadLasLasioRule(bytes);
+    const std::vector<lasread::TLasioRuleLine> outsideParameters = outside.Lines('P');
     ASSERT_EQ(outsideParameters.size(), parameters.size());
     for (std::size_t n = 0; n < parameters.size(); ++n) {
         EXPECT_EQ(outsideParameters[n].value, parameters[n].value) << n;
@@ -232,19 +240,53 @@ TEST_F(LASExport, TextsReadBackAsTypedOrAsTheExportSaysItWroteThem)
     EXPECT_EQ(outside.Lines('W').at(13).value, "2024-05-06 08:30");
     EXPECT_EQ(outside.rows.size(), 5u);
     EXPECT_EQ(las.rows.size(), 5u);
-    // Exactly the texts read otherwise than typed are told, with what a reader gets.
-    EXPECT_EQ(altered, (std::vector<std::string>{
-                           "~Parameter TITL value \"Survey: run 2 / 3\" written as \"Survey\u00A6 run 2 / 3\"",
-                           "~Parameter * value \"Rig 7: North\" written as \"Rig 7\u00A6 North\"",
-                           "~Parameter * description \"RIG: NAME\" written as \"RIG\u00A6 NAME\"",
-                           "~Parameter * description \"RUN:\" written as \"RUN\u00A6\"",
-                           "~Other line \"250.00 line one\\r\\nline two\\ttab\" written as "
-                           "\"250.00 line one  line two tab\"",
-                       }));
-    const std::string message = LASAlterationsMessage(path, altered);
-    EXPECT_EQ(message.rfind(path.string() + " was written, with 5 texts changed", 0), 0u) << message;
-    for (const std::string& line : altered) EXPECT_NE(message.find("\r" + line), std::string::npos) << line;
-    EXPECT_EQ(LASAlterationsMessage(path, {}), "");
+    // Exactly the texts read otherwise than typed are told, by the field the
+    // operator typed them in, with what a reader gets.
+    EXPECT_EQ(Told(changed), (TNames{
+                                 "Report Title: \"Survey: run 2 / 3\" -> \"Survey\u00A6 run 2 / 3\"",
+                                 "Rig: Name: \"Rig 7: North\" -> \"Rig 7\u00A6 North\"",
+                                 "Rig: Name (as named in the file): \"RIG: NAME\" -> \"RIG\u00A6 NAME\"",
+                                 "Run: (as named in the file): \"RUN:\" -> \"RUN\u00A6\"",
+                                 "Comment at 250.00 ft: \"line one\r\nline two\ttab\" -> \"line one  line two tab\"",
+                             }));
+}
+
+// After writing, the operator is told the file was written and, one line
+// each, every text it holds otherwise than typed: by the field it was typed
+// in, as typed and as written, each text apart even where two are written
+// alike; then only the rules that changed them.
+TEST_F(LASExport, WrittenMessageNamesEachChangedTextByItsFieldAndOnlyTheRulesApplied)
+{
+    struct TCase {
+        const char* name;
+        THeaderFields fields;
+        const char* told;  // after "The LAS file <path> was written."
+    };
+    const TCase cases[] = {
+        {"texts written alike",
+         {{"Well", "\u03B1-7"}, {"Field", "\u03B2-7"}, {"Location", "?-7"}},
+         " 2 texts in it differ from what was typed, so that programs reading LAS files read each one whole:\r"
+         "\rWell: \"\u03B1-7\" \u2192 \"?-7\""
+         "\rField: \"\u03B2-7\" \u2192 \"?-7\"\r"
+         "\rA character the file cannot hold (it holds Western European characters only) is written as '?'."},
+        {"nothing changed", {{"Location", "Block 7 ~5 km N; 08:30"}}, ""},
+        {"one rule",
+         {{"Location", "Block 7: North"}},
+         " 1 text in it differs from what was typed, so that programs reading LAS files read each one whole:\r"
+         "\rLocation: \"Block 7: North\" \u2192 \"Block 7\u00A6 North\"\r"
+         "\rA colon that is not a time's (as in 08:30) is written as '\u00A6': programs reading LAS files would end "
+         "the text at it."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TReportSetup setup = ReportSetup(EReportMode::Data, settings_);
+        setup.displayedTitles = {"Inclin", "Azimuth"};
+        setup.headerPanels = {c.fields, THeaderFields{}, THeaderFields{}};
+        const std::string path = (dir_.Path() / "told.las").string();
+        std::vector<TLASChangedText> changed;
+        ASSERT_EQ(CreateLASFile(path, setup, logs_, settings_, &changed), ELASExport::Written);
+        EXPECT_EQ(LASWrittenMessage(path, changed), "The LAS file " + path + " was written." + c.told);
+    }
 }
 
 TEST_F(LASExport, QualityControlModeHasItsParametersAndCorrectedDescriptions)

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 
 namespace {
 
@@ -118,10 +118,10 @@ TLasRead ReadLas(const std::string& bytes)
         }
     }
     if (section != 'A') throw std::runtime_error("no ~A section at the end");
-    // Every file read here is also read as the outside readers do, which
-    // must find the same values and rows.
+    // Every file read here is also read by lasio's rule, which must find
+    // the same values and rows.
     if (const std::string cut = lasread::LasReadCutShort(bytes, read.rows.size()); !cut.empty())
-        throw std::runtime_error("a first-colon reader reads it otherwise:\n" + cut);
+        throw std::runtime_error("a reader of lasio's rule reads it otherwise:\n" + cut);
     if (read.Line('V', "VERS").value != "2.0") throw std::runtime_error("VERS is not 2.0");
     if (read.Line('V', "WRAP").value != "NO") throw std::runtime_error("WRAP is not NO");
     return read;

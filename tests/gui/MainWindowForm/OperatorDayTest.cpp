@@ -75,7 +75,7 @@
 #include "tests/sim/serve/SimServe.h"
 #include "tests/sim/synth/SimSynthGyro.h"
 #include "tests/support/EnvironmentOverride.h"
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SimLink.h"
 
@@ -573,7 +573,7 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
 
     // The survey log's report: every data column, a title, the LAS file and the PDF.
     dialogs.Choose(Document("North 7.las"));
-    dialogs.Press(qvp::answer::Ok);  // the texts the LAS file holds otherwise
+    dialogs.Press(qvp::answer::Ok);  // the LAS file written, and the texts it holds otherwise
     dialogs.Choose(Document("North 7.pdf"));
     hands.Then<TTableReport>("Report Generator", [this](TTableReport& report) {
         Click(Named<QPushButton>(report, "Move>>_4"));
@@ -689,20 +689,20 @@ TEST_F(OperatorDay, ConnectSurveyEditExportSaveAndOpenAgain)
     // each station, each value the survey log grid's at its precision.
     const std::string lasBytes = ReadFileBytes(Document("North 7.las"));
     const TLasData las = ReadLas(lasBytes);
-    // Read as the outside readers do (first colon that is no time's): the
+    // Read by lasio's rule (first colon that is no time's): the
     // same values and rows, the title's '~' as typed, its colon as the broken
     // bar the export told the operator of.
     EXPECT_EQ(lasread::LasReadCutShort(lasBytes, las.rows.size()), "");
-    const lasread::TFirstColonLas outside = lasread::ReadLasFirstColon(lasBytes);
+    const lasread::TLasioRuleLas outside = lasread::ReadLasLasioRule(lasBytes);
     std::map<std::string, std::string> parameters;
-    for (const lasread::TFirstColonLine& line : outside.Lines('P')) parameters[line.mnemonic] = line.value;
+    for (const lasread::TLasioRuleLine& line : outside.Lines('P')) parameters[line.mnemonic] = line.value;
     EXPECT_EQ(parameters["TITL"], "North 7\xA6 Gyro Survey ~ run 2");
     const auto asked = dialogs.Asked();
     const auto told = std::find_if(asked.begin(), asked.end(), [](const auto& question) {
-        return question.Text.find("North 7.las was written, with ") != std::string::npos;
+        return question.Text.find("North 7.las was written.") != std::string::npos;
     });
     ASSERT_NE(told, asked.end());
-    EXPECT_NE(told->Text.find("\r~Parameter TITL value \"North 7: Gyro Survey ~ run 2\" written as "
+    EXPECT_NE(told->Text.find("\rReport Title: \"North 7: Gyro Survey ~ run 2\" \u2192 "
                               "\"North 7\u00A6 Gyro Survey ~ run 2\""),
               std::string::npos)
         << told->Text;

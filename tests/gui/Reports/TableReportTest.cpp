@@ -29,7 +29,7 @@
 #include "tests/gui/Painters/PainterFixture.h"
 #include "tests/gui/Reports/ReportTestSupport.h"
 #include "tests/support/FedFifo.h"
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -425,10 +425,14 @@ TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)
     IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Azimuth", "Comment"});
     const std::string path = world_.dir / "out.las";
     dialogs_.Choose(path);
+    dialogs_.Press(qvp::answer::Ok);
     dialog.CreateLASBtnClick();
-    ASSERT_EQ(dialogs_.AskedCount(), 1u);
+    ASSERT_EQ(dialogs_.AskedCount(), 2u);
     EXPECT_EQ(dialogs_.Asked()[0].File.Filter, "LAS File (*.las)|*.las");
     EXPECT_EQ(dialogs_.Asked()[0].File.DefaultExtension, "las");
+    // Every text as typed: the operator is told in a word that the file was written.
+    EXPECT_EQ(dialogs_.Asked()[1].Kind, TScriptedDialogs::EKind::MessageBox);
+    EXPECT_EQ(dialogs_.Asked()[1].Text, "The LAS file " + path + " was written.");
     std::ifstream in(path, std::ios::binary);
     const std::string las((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(las.find("~V"), std::string::npos);
@@ -452,9 +456,10 @@ TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)
     dialogs_.Choose("/proc/out.las");
     dialogs_.Press(qvp::answer::Ok);
     dialog.CreateLASBtnClick();
-    ASSERT_EQ(dialogs_.AskedCount(), 4u);
-    EXPECT_EQ(dialogs_.Asked()[3].Kind, TScriptedDialogs::EKind::MessageBox);
-    EXPECT_NE(dialogs_.Asked()[3].Text.find("/proc/out.las"), std::string::npos) << dialogs_.Asked()[3].Text;
+    ASSERT_EQ(dialogs_.AskedCount(), 5u);
+    EXPECT_EQ(dialogs_.Asked()[4].Kind, TScriptedDialogs::EKind::MessageBox);
+    EXPECT_NE(dialogs_.Asked()[4].Text.find("/proc/out.las"), std::string::npos) << dialogs_.Asked()[4].Text;
+    EXPECT_EQ(dialogs_.Asked()[4].Text.find("was written"), std::string::npos) << dialogs_.Asked()[4].Text;
 }
 
 TEST(ReportPreview, PagesAreWalkedZoomedAndSearched)

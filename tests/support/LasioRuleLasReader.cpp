@@ -1,4 +1,4 @@
-#include "tests/support/FirstColonLasReader.h"
+#include "tests/support/LasioRuleLasReader.h"
 
 #include <cctype>
 #include <sstream>
@@ -29,22 +29,22 @@ std::vector<std::string> LinesOf(const std::string& text)
 
 bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
 
-// The first colon from `from` that ends a value: not one of a time.
+// The first colon from `from` that ends a value: not one of a time, which
+// two minute digits follow. A number before a colon makes no time of it:
+// "Run 12:    RUN NAME" ends its value there.
 std::size_t ValueColon(const std::string& line, std::size_t from)
 {
     for (std::size_t at = line.find(':', from); at != std::string::npos; at = line.find(':', at + 1)) {
         const bool minutesAfter =
             at + 2 < line.size() && IsDigitIn(line[at + 1], '0', '5') && IsDigitIn(line[at + 2], '0', '9');
-        const bool hourBefore =
-            at >= 3 && line[at - 3] == ' ' && IsDigitIn(line[at - 2], '0', '2') && IsDigitIn(line[at - 1], '0', '3');
-        if (!minutesAfter && !hourBefore) return at;
+        if (!minutesAfter) return at;
     }
     return std::string::npos;
 }
 
-TFirstColonLine SplitAtFirstColon(const std::string& line)
+TLasioRuleLine SplitAtValueColon(const std::string& line)
 {
-    TFirstColonLine out;
+    TLasioRuleLine out;
     out.text = line;
     const std::size_t dot = line.find('.');
     if (dot == std::string::npos) {
@@ -68,17 +68,17 @@ TFirstColonLine SplitAtFirstColon(const std::string& line)
 
 }  // namespace
 
-std::vector<TFirstColonLine> TFirstColonLas::Lines(char section) const
+std::vector<TLasioRuleLine> TLasioRuleLas::Lines(char section) const
 {
     for (const auto& [letter, lines] : sections)
         if (letter == section) return lines;
     return {};
 }
 
-TFirstColonLas ReadLasFirstColon(const std::string& bytes)
+TLasioRuleLas ReadLasLasioRule(const std::string& bytes)
 {
-    TFirstColonLas las;
-    std::vector<TFirstColonLine>* read = nullptr;
+    TLasioRuleLas las;
+    std::vector<TLasioRuleLine>* read = nullptr;
     char letter = '\0';
     for (const std::string& line : LinesOf(bytes)) {
         const std::string trimmed = TrimmedText(line);
@@ -86,7 +86,7 @@ TFirstColonLas ReadLasFirstColon(const std::string& bytes)
             // Its letter; the rest of the line is the section's title.
             letter =
                 trimmed.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(trimmed[1]))) : '\0';
-            las.sections.emplace_back(letter, std::vector<TFirstColonLine>());
+            las.sections.emplace_back(letter, std::vector<TLasioRuleLine>());
             read = &las.sections.back().second;
             continue;
         }
@@ -96,7 +96,7 @@ TFirstColonLas ReadLasFirstColon(const std::string& bytes)
             las.rows.emplace_back();
             for (std::string v; values >> v;) las.rows.back().push_back(v);
         } else if (letter != 'O') {
-            read->push_back(SplitAtFirstColon(line));
+            read->push_back(SplitAtValueColon(line));
         }
     }
     return las;
@@ -105,11 +105,11 @@ TFirstColonLas ReadLasFirstColon(const std::string& bytes)
 std::string LasReadCutShort(const std::string& bytes, std::size_t dataRows)
 {
     std::string faults;
-    const TFirstColonLas las = ReadLasFirstColon(bytes);
+    const TLasioRuleLas las = ReadLasLasioRule(bytes);
     for (const auto& [letter, lines] : las.sections) {
         if (std::string("VWCPOA").find(letter) == std::string::npos || letter == '\0')
             faults += std::string("a section ~") + letter + " opened by a '~' first on a line\n";
-        for (const TFirstColonLine& line : lines) {
+        for (const TLasioRuleLine& line : lines) {
             // Where the standard's rule ends the value: the line's last colon.
             const std::size_t last = line.text.rfind(':');
             const std::size_t first = ValueColon(line.text, line.text.find('.') + 1);
