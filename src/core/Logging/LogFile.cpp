@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/Clock.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,15 +21,19 @@ namespace {
 // An exclusive flock on the folder's lock file, held for one write. A lock
 // file removed while held (by hand, or swept into an archive) is made again:
 // the lock counts only once its name still leads to the locked file. A
-// folder that takes no lock file is written without one.
+// folder that takes no lock file is written without one. A holder that keeps
+// the lock past FolderWaitMs (a stopped or hung program) is not waited for:
+// the line is written without the lock, and later lines try the lock once
+// and do not wait again until it is taken, so neither the start, the exit
+// nor a thread writing a marker stays blocked.
 class TLogFolderLock {
 public:
-    TLogFolderLock(const std::string& path, const std::function<void()>& onBusy)
+    TLogFolderLock(const std::string& path, bool& holderHung, const std::function<void()>& onBusy)
     {
         for (int attempt = 0; attempt < 8; ++attempt) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0) return;
-            if (!Lock(fd, onBusy)) {
+            if (!Lock(fd, holderHung, onBusy)) {
                 ::close(fd);
                 return;
             }
@@ -49,14 +55,29 @@ public:
     TLogFolderLock& operator=(const TLogFolderLock&) = delete;
 
 private:
-    static bool Lock(int fd, const std::function<void()>& onBusy)
+    static bool TryLock(int fd)
     {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK) return false;
-        onBusy();
-        int rc = ::flock(fd, LOCK_EX);
-        while (rc != 0 && errno == EINTR) rc = ::flock(fd, LOCK_EX);
+        int rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR) rc = ::flock(fd, LOCK_EX | LOCK_NB);
         return rc == 0;
+    }
+    static bool Lock(int fd, bool& holderHung, const std::function<void()>& onBusy)
+    {
+        if (TryLock(fd)) {
+            holderHung = false;
+            return true;
+        }
+        if (errno != EWOULDBLOCK || holderHung) return false;
+        onBusy();
+        qvp::IClock& clock = qvp::Clock();
+        const std::uint64_t deadline = clock.TickMs() + TLogFile::FolderWaitMs;
+        while (clock.TickMs() < deadline) {
+            clock.SleepMs(1);
+            if (TryLock(fd)) return true;
+            if (errno != EWOULDBLOCK) return false;
+        }
+        holderHung = true;
+        return false;
     }
     int fd_ = -1;
 };
@@ -347,7 +368,7 @@ bool TLogFile::AppendToFile(const std::string& bytes)
     // The choice of the file, a rotation and the line itself happen under the
     // folder's lock: another program writing the same log sees the files as
     // they are after this line, and rotates only what is still full then.
-    const TLogFolderLock folderLock((folder / LockFileName).string(), [this] {
+    const TLogFolderLock folderLock((folder / LockFileName).string(), folderHolderHung_, [this] {
         if (writeStepHook_) writeStepHook_(EWriteStep::WaitingForFolder);
     });
     if (!NextFreeFileName()) {

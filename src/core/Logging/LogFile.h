@@ -31,6 +31,8 @@ public:
     static constexpr int DrainMilliseconds = 1000;
     // In the log's folder; the log archive leaves it there.
     static constexpr const char* LockFileName = ".LogFiles.lock";
+    // How long a line waits for another writer holding the folder's lock.
+    static constexpr std::uint64_t FolderWaitMs = 2000;
 
     TLogFile();
     ~TLogFile();
@@ -106,6 +108,8 @@ private:
     std::uint64_t SizeLimit = DefaultSizeLimit;
     bool Suspended = false;
     std::function<void(EWriteStep)> writeStepHook_;  // under FileMutex
+    // Another writer kept the folder's lock past FolderWaitMs; under FileMutex.
+    bool folderHolderHung_ = false;
 
     std::condition_variable_any wake_;
     std::atomic<bool> stopRequested_{false};

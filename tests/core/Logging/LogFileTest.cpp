@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
@@ -9,10 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/Logging/LogFile.h"
 #include "core/Logging/LogManager.h"
+#include "tests/support/GatedClock.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -546,16 +552,23 @@ TEST(LogFile, TwoWritersFindingTheLastFileFullDropOneFile)
     WriteOldLogFile(name(TLogFile::MaxFiles - 1), TLogFile::MaxFiles - 1, RotationLimit - 5);
 
     TTwoWriterGate gate;
+    // The second writer's wait for the folder stays at its first look until
+    // the first has written: no time passes for it, however slow the machine.
+    TGatedClock clock;
+    qvp::TClockOverride useClock{clock};
+    clock.HoldNextSleeper();
     TLogFile first;
     TLogFile second;
     struct TLetGo {
         TTwoWriterGate& gate;
+        TGatedClock& clock;
         ~TLetGo()  // a failed assertion still lets the writers end
         {
             gate.Release(0);
+            clock.Release();
             gate.Release(1);
         }
-    } letGo{gate};
+    } letGo{gate, clock};
     for (TLogFile* log : {&first, &second}) {
         log->SetSizeLimit(RotationLimit);
         log->Open(name(0).string());
@@ -575,6 +588,7 @@ TEST(LogFile, TwoWritersFindingTheLastFileFullDropOneFile)
     // The first rotates and writes its line; only then does the second go on.
     gate.Release(0);
     ASSERT_TRUE(WaitUntil([&] { return first.QueuedCount() == 0; }));
+    clock.Release();
     gate.Release(1);
     first.Stop();
     second.Stop();
@@ -593,4 +607,39 @@ TEST(LogFile, TwoWritersFindingTheLastFileFullDropOneFile)
     EXPECT_NE(all.find("line of the first\r\n"), std::string::npos);
     EXPECT_NE(all.find("line of the second\r\n"), std::string::npos);
     EXPECT_EQ(LogKeysInFileOrder(dir.Path(), "f").front(), 1);
+}
+
+// A program stopped or hung while it holds the folder's lock (stopped in a
+// debugger, frozen) holds this one's start, its markers written from a tool
+// thread and its exit for one bounded wait, then its lines go on unlocked
+// and none is lost.
+TEST(LogFile, AWriterThatNeverLetsTheFolderGoDelaysTheLogByTheBoundOnly)
+{
+    TTempDir dir;
+    const fs::path path = LogFileNumbered(dir.Path(), "f", 0);
+    const int held = ::open((dir.Path() / TLogFile::LockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    qvp::TManualClock clock;
+    qvp::TClockOverride useClock{clock};
+    const std::uint64_t start = clock.TickMs();
+
+    std::atomic<bool> done{false};
+    std::thread program([&] {
+        TLogFile log;
+        log.Open(path.string());
+        log.DisableLogging();
+        log.ResumeLogging();
+        log.Raw("line");
+        log.Stop();
+        done = true;
+    });
+    const bool ended = WaitUntil([&] { return done.load(); });
+    ::close(held);  // lets a writer that waits without a bound end
+    program.join();
+    EXPECT_TRUE(ended);
+    // One wait of the bound: the later lines did not wait again.
+    EXPECT_LT(clock.TickMs() - start, 2 * TLogFile::FolderWaitMs);
+    EXPECT_EQ(ReadFileBytes(path),
+              "+\r\n====== LOGGING DISABLED ======\r\n====== LOGGING  ENABLED ======\r\nline\r\n-");
 }
