@@ -512,6 +512,78 @@ TEST_F(MainWindowOnSimulator, StationActionsTakeTheCurrentDepthAndSayWhatTheyDid
     EXPECT_TRUE(window.close());
 }
 
+namespace {
+
+// The survey file of the fixture, then: raw station 4 at 400 m, an
+// unfinished reading, in the survey log and finished by station 5; station 1
+// (100 m) in the log and measured again by station 6. "Add All To Survey"
+// then adds station 3 (300 m; station 2 has no result), replaces the
+// unfinished reading and keeps station 1.
+class AddAllStatusLine : public MainWindowOnSimulator {
+protected:
+    AddAllStatusLine()
+    {
+        TSurveyData& doc = survey.doc;
+        qvsim::TSimGyro unfinished;
+        unfinished.type = 'n';
+        unfinished.station = 4;
+        const auto packet = [](const qvsim::TSimGyro& gyro) {
+            const auto bytes = qvsim::GyroPacket(gyro);
+            return TGyroDataModel(bytes.data(), bytes.size());
+        };
+        EXPECT_TRUE(doc.AddStationToSurveyLog(doc.AddRawStation(packet(unfinished), 240, 400.0)));
+        EXPECT_TRUE(doc.AddStationToSurveyLog(1));
+        EXPECT_EQ(doc.AddRawStation(sdtest::Packet(5), 300, 400.0), 5);
+        EXPECT_EQ(doc.AddRawStation(sdtest::Packet(6), 360, 100.0), 6);
+        EXPECT_TRUE(doc.SaveToFile(surveyFile.string()));
+    }
+};
+
+}  // namespace
+
+// The status line after "Add All To Survey" reads whole, its counts
+// included, at 800 x 600 and at 1024 x 768: the label is as wide as the
+// line's text in its font, and the text's ink, as drawn, is as wide as the
+// whole text and inside the label.
+TEST_F(AddAllStatusLine, ReadsWholeWithItsCountsAtBothScreenSizes)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ShowAt(window, QSize(800, 600));
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 6; }));
+    QLabel& statusLine = *window.StatusCaption->ProgressCaption;
+    window.RawDataPage->RawDataAddAllToSurveyAction->trigger();
+    const QString expected = QStringLiteral("1 added, 1 unfinished replaced, 1 kept: survey log \"Well 7\".");
+    ASSERT_TRUE(Serve(dispatcher, [&] { return statusLine.text() == expected; })) << statusLine.text().toStdString();
+
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        ResizeAndLayOut(window, size);
+        ASSERT_EQ(window.size(), size);
+        const QImage shot = window.grab().toImage();
+        SaveArtefact(window, "add-all-status-line-" + std::to_string(size.width()));
+        const QFontMetrics metrics(statusLine.font());
+        const QRect room = statusLine.contentsRect();
+        EXPECT_GE(room.width(), metrics.horizontalAdvance(expected) + 2 * statusLine.margin());
+        // The dark ink of the line in the label's place in the window.
+        const QRect label(statusLine.mapTo(&window, QPoint(0, 0)), statusLine.size());
+        ASSERT_TRUE(shot.rect().contains(label));
+        QRect ink;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << "no line drawn";
+        const int whole = metrics.tightBoundingRect(expected).width();
+        EXPECT_GE(ink.width(), whole - 2) << "text " << whole << " px, drawn " << ink.width();
+        EXPECT_LT(ink.right(), label.right() - 1) << "the line runs into the label's edge";
+    }
+
+    dialogs.Press(qvp::answer::No);  // the log's changes are not on disk: close without saving
+    EXPECT_TRUE(window.close());
+}
+
 // The file dialogs (save, PDF, LAS, CSV, logs) open in the survey data
 // folder the settings name, or the data folder while that does not exist;
 // never in the folder the program was started from.

@@ -1474,8 +1474,7 @@ TEST_F(OperatorDecisions, AddAllKeepsTheStationTheOperatorChoseWithItsComment)
         return logNumbers() == std::vector<std::string>{"1", "2"};
     })) << ::testing::PrintToString(logNumbers());
     const std::string said = window->StatusCaption->ProgressCaption->text().toStdString();
-    EXPECT_EQ(said,
-              "1 raw station added to survey log \"" + std::string(SurveyName) + "\", 1 kept as the log holds it.");
+    EXPECT_EQ(said, "1 added, 1 kept: survey log \"" + std::string(SurveyName) + "\".");
     TSurveyLog held(0, "");
     ASSERT_TRUE(logs.CopyActiveSurveyLog(held));
     TSurveyLogStation station;
