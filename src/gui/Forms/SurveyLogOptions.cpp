@@ -9,6 +9,7 @@
 
 #include <QColorDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -101,6 +102,17 @@ std::string RefusalsText(const std::vector<std::string>& refused)
     return text;
 }
 
+// The red line's designed size, and the smallest it shrinks to for a long refusal.
+constexpr int ErrorLinePoints = 12;
+constexpr int SmallestErrorLinePoints = 8;
+
+QFont ErrorLineFont(int points)
+{
+    QFont font = UiFont(points);
+    font.setBold(true);
+    return font;
+}
+
 QLabel* Panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
 {
     auto* panel = new QLabel(caption, parent);
@@ -181,13 +193,14 @@ TSurveyLogOptions::TSurveyLogOptions(QWidget* owner, int stationCount, TDisplayS
     BuildOptionsPage();
     BuildImportPage();
 
+    // Between the pages and the buttons: two lines of the designed size,
+    // wrapped inside the dialog (ShowOnErrorLine).
     ErrorLabelPanel = new QLabel(this);
     ErrorLabelPanel->setObjectName("ErrorLabelPanel");
-    ErrorLabelPanel->setGeometry(4, 436, ClientWidth - 8, 34);
+    ErrorLabelPanel->setGeometry(4, 433, ClientWidth - 8, 42);
     ErrorLabelPanel->setAlignment(Qt::AlignCenter);
-    QFont errorFont = UiFont(12);
-    errorFont.setBold(true);
-    ErrorLabelPanel->setFont(errorFont);
+    ErrorLabelPanel->setWordWrap(true);
+    ErrorLabelPanel->setFont(ErrorLineFont(ErrorLinePoints));
     SetPanelColours(ErrorLabelPanel, palette().color(QPalette::Window), Qt::red);
 
     DoneBtn = new QPushButton("Done", this);
@@ -304,6 +317,7 @@ void TSurveyLogOptions::BuildImportPage()
     DepthUnitSelect->setObjectName("DepthUnitSelect");
     DepthUnitSelect->setGeometry(left, 62, width, 56);
     Compact(DepthUnitSelect);
+    DepthUnitSelect->OnClick = [this] { RecheckStationsRefusal(); };
     ZeroConventionSelect =
         new TRadioGroup("Zero Convention", {"0 Vertical (Inclination)", "0 Horizontal (Dip)"}, 1, page);
     ZeroConventionSelect->setObjectName("ZeroConventionSelect");
@@ -434,9 +448,26 @@ void TSurveyLogOptions::KeepIfUnchanged(const QLineEdit* edit, double& value) co
     value = found->second.Value;
 }
 
+void TSurveyLogOptions::ShowOnErrorLine(const std::string& message)
+{
+    // Wrapped within the dialog; a refusal too long for the line at its
+    // designed size is drawn smaller rather than cut.
+    const QString text = Q(message);
+    const QRect room = ErrorLabelPanel->contentsRect();
+    int points = ErrorLinePoints;
+    for (; points > SmallestErrorLinePoints; --points) {
+        const QRect laid =
+            QFontMetrics(ErrorLineFont(points)).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if (room.contains(laid)) break;
+    }
+    ErrorLabelPanel->setFont(ErrorLineFont(points));
+    ErrorLabelPanel->setText(text);
+}
+
 void TSurveyLogOptions::Fail(const std::string& message, QLineEdit* edit)
 {
-    ErrorLabelPanel->setText(Q(message));
+    ShowOnErrorLine(message);
+    stationsRefusal_.clear();
     if (!edit) return;
     edit->clear();
     // The operator must be able to reach the emptied field, or "Done" could
@@ -588,6 +619,7 @@ void TSurveyLogOptions::DataLoadGridClickCell(int /*row*/, int column)
     default: return;
     }
     PaintPicks();
+    RecheckStationsRefusal();
 }
 
 void TSurveyLogOptions::ShowMessage(const std::string& text, std::int32_t icon) const
@@ -617,6 +649,8 @@ void TSurveyLogOptions::ImportStationsBtnClick()
     if (opened != qvp::TRegularFile::EOpen::Opened || file.Error() != 0)
         return ShowMessage("Unable to read " + path + ": " + file.Refusal(opened) + ".", qvp::mb::IconError);
     if (!LoadLines(bytes)) return;
+    // A refusal of the table this one replaced says nothing about it.
+    ClearStationsRefusal();
     ShowMessage(
         "Data imported to table. Select the data columns from the table by selecting a data type and then "
         "selecting a column from the table." +
@@ -704,12 +738,34 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     return true;
 }
 
-void TSurveyLogOptions::CreateStationsBtnClick()
+std::string TSurveyLogOptions::StationsRefusal() const
 {
     if (depthColumn_ == inclinationColumn_ || depthColumn_ == azimuthColumn_ ||
         inclinationColumn_ == azimuthColumn_)
-        return Fail("Pick different columns for each data type", nullptr);
-    if (const std::string refusal = HeadingUnitRefusal(); !refusal.empty()) return Fail(refusal, nullptr);
+        return "Pick different columns for each data type";
+    return HeadingUnitRefusal();
+}
+
+void TSurveyLogOptions::ClearStationsRefusal()
+{
+    if (stationsRefusal_.empty()) return;
+    stationsRefusal_.clear();
+    ErrorLabelPanel->clear();
+}
+
+void TSurveyLogOptions::RecheckStationsRefusal()
+{
+    // The red line tells why the stations were not created only while that still holds.
+    if (!stationsRefusal_.empty() && StationsRefusal() != stationsRefusal_) ClearStationsRefusal();
+}
+
+void TSurveyLogOptions::CreateStationsBtnClick()
+{
+    if (const std::string refusal = StationsRefusal(); !refusal.empty()) {
+        Fail(refusal, nullptr);
+        stationsRefusal_ = refusal;
+        return;
+    }
     const bool metric = DepthUnitSelect->ItemIndex() != ImperialItem;
     const bool dip = ZeroConventionSelect->ItemIndex() == DipItem;
     std::vector<std::string> lines;
