@@ -9,6 +9,7 @@
 
 #include <QColorDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -77,6 +78,17 @@ std::string RefusalsText(const std::vector<std::string>& refused)
     for (std::size_t n = 0; n < refused.size() && n < Shown; ++n) text += "\r" + refused[n];
     if (refused.size() > Shown) text += "\r... and " + std::to_string(refused.size() - Shown) + " more.";
     return text;
+}
+
+// The red line's designed size, and the smallest it shrinks to for a long refusal.
+constexpr int ErrorLinePoints = 12;
+constexpr int SmallestErrorLinePoints = 8;
+
+QFont ErrorLineFont(int points)
+{
+    QFont font = UiFont(points);
+    font.setBold(true);
+    return font;
 }
 
 QLabel* Panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
@@ -159,13 +171,14 @@ TSurveyLogOptions::TSurveyLogOptions(QWidget* owner, int stationCount, TDisplayS
     BuildOptionsPage();
     BuildImportPage();
 
+    // Between the pages and the buttons: two lines of the designed size,
+    // wrapped inside the dialog (ShowOnErrorLine).
     ErrorLabelPanel = new QLabel(this);
     ErrorLabelPanel->setObjectName("ErrorLabelPanel");
-    ErrorLabelPanel->setGeometry(4, 436, ClientWidth - 8, 34);
+    ErrorLabelPanel->setGeometry(4, 433, ClientWidth - 8, 42);
     ErrorLabelPanel->setAlignment(Qt::AlignCenter);
-    QFont errorFont = UiFont(12);
-    errorFont.setBold(true);
-    ErrorLabelPanel->setFont(errorFont);
+    ErrorLabelPanel->setWordWrap(true);
+    ErrorLabelPanel->setFont(ErrorLineFont(ErrorLinePoints));
     SetPanelColours(ErrorLabelPanel, palette().color(QPalette::Window), Qt::red);
 
     DoneBtn = new QPushButton("Done", this);
@@ -282,6 +295,7 @@ void TSurveyLogOptions::BuildImportPage()
     DepthUnitSelect->setObjectName("DepthUnitSelect");
     DepthUnitSelect->setGeometry(left, 62, width, 56);
     Compact(DepthUnitSelect);
+    DepthUnitSelect->OnClick = [this] { RecheckStationsRefusal(); };
     ZeroConventionSelect =
         new TRadioGroup("Zero Convention", {"0 Vertical (Inclination)", "0 Horizontal (Dip)"}, 1, page);
     ZeroConventionSelect->setObjectName("ZeroConventionSelect");
@@ -412,9 +426,26 @@ void TSurveyLogOptions::KeepIfUnchanged(const QLineEdit* edit, double& value) co
     value = found->second.Value;
 }
 
+void TSurveyLogOptions::ShowOnErrorLine(const std::string& message)
+{
+    // Wrapped within the dialog; a refusal too long for the line at its
+    // designed size is drawn smaller rather than cut.
+    const QString text = Q(message);
+    const QRect room = ErrorLabelPanel->contentsRect();
+    int points = ErrorLinePoints;
+    for (; points > SmallestErrorLinePoints; --points) {
+        const QRect laid =
+            QFontMetrics(ErrorLineFont(points)).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if (room.contains(laid)) break;
+    }
+    ErrorLabelPanel->setFont(ErrorLineFont(points));
+    ErrorLabelPanel->setText(text);
+}
+
 void TSurveyLogOptions::Fail(const std::string& message, QLineEdit* edit)
 {
-    ErrorLabelPanel->setText(Q(message));
+    ShowOnErrorLine(message);
+    stationsRefusal_.clear();
     if (!edit) return;
     edit->clear();
     // The operator must be able to reach the emptied field, or "Done" could
@@ -566,6 +597,7 @@ void TSurveyLogOptions::DataLoadGridClickCell(int /*row*/, int column)
     default: return;
     }
     PaintPicks();
+    RecheckStationsRefusal();
 }
 
 void TSurveyLogOptions::ShowMessage(const std::string& text, std::int32_t icon) const
@@ -595,6 +627,8 @@ void TSurveyLogOptions::ImportStationsBtnClick()
     if (opened != qvp::TRegularFile::EOpen::Opened || file.Error() != 0)
         return ShowMessage("Unable to read " + path + ": " + file.Refusal(opened) + ".", qvp::mb::IconError);
     if (!LoadLines(bytes)) return;
+    // A refusal of the table this one replaced says nothing about it.
+    ClearStationsRefusal();
     ShowMessage(
         "Data imported to table. Select the data columns from the table by selecting a data type and then "
         "selecting a column from the table." +
@@ -671,13 +705,34 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     return true;
 }
 
-void TSurveyLogOptions::CreateStationsBtnClick()
+std::string TSurveyLogOptions::StationsRefusal() const
 {
     if (depthColumn_ == inclinationColumn_ || depthColumn_ == azimuthColumn_ ||
         inclinationColumn_ == azimuthColumn_)
-        return Fail("Pick different columns for each data type", nullptr);
-    const TImportColumns::TPicks picks{depthColumn_, inclinationColumn_, azimuthColumn_};
-    if (const std::string refusal = columns_.Refusal(picks); !refusal.empty()) return Fail(refusal, nullptr);
+        return "Pick different columns for each data type";
+    return columns_.Refusal({depthColumn_, inclinationColumn_, azimuthColumn_});
+}
+
+void TSurveyLogOptions::ClearStationsRefusal()
+{
+    if (stationsRefusal_.empty()) return;
+    stationsRefusal_.clear();
+    ErrorLabelPanel->clear();
+}
+
+void TSurveyLogOptions::RecheckStationsRefusal()
+{
+    // The red line tells why the stations were not created only while that still holds.
+    if (!stationsRefusal_.empty() && StationsRefusal() != stationsRefusal_) ClearStationsRefusal();
+}
+
+void TSurveyLogOptions::CreateStationsBtnClick()
+{
+    if (const std::string refusal = StationsRefusal(); !refusal.empty()) {
+        Fail(refusal, nullptr);
+        stationsRefusal_ = refusal;
+        return;
+    }
     // The depths are read in the unit the file gives them, else in the Depth
     // Unit chosen; a depth written in the other unit than the file's
     // contradicts the file.

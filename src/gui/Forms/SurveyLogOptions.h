@@ -131,6 +131,8 @@ private:
     // emptied and focused.
     bool ReadNumber(QLineEdit* edit, const std::string& label, double& value);
     bool ReadLength(QLineEdit* edit, const std::string& label, double& metres);
+    // The red error line shows `message`, wrapped within the dialog.
+    void ShowOnErrorLine(const std::string& message);
     void Fail(const std::string& message, QLineEdit* edit);
     // Sets the edit's text and remembers it with the unit it is in and the
     // exact value it stands for.
@@ -142,6 +144,12 @@ private:
     void ShowMessage(const std::string& text, std::int32_t icon) const;
     // A Yes/No question, No the default; the answer code (No when it cannot be asked).
     std::int32_t Ask(const std::string& question) const;
+    // Why "Create Survey Stations" cannot create from the picks as they stand; "" when it can.
+    std::string StationsRefusal() const;
+    // Clears the red line's refusal of "Create Survey Stations": at once, or
+    // (Recheck) once it no longer holds for the picks and unit as they stand.
+    void ClearStationsRefusal();
+    void RecheckStationsRefusal();
 
     TDisplaySettingsEx& display_;
     TSurveyLogs& logs_;
@@ -151,6 +159,8 @@ private:
     TImportColumns columns_;
     // The picks the last import made, as told with its message.
     std::string importPicks_;
+    // The refusal of "Create Survey Stations" the red line shows; "" when it shows none.
+    std::string stationsRefusal_;
     int stationCount_;
     int resultCode_ = 0;
     std::string surveyName_;

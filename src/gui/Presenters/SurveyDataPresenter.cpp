@@ -274,13 +274,12 @@ void TSurveyDataPresenter::AddAllToSurvey()
 
 std::string TSurveyDataPresenter::AddAllText(const TSurveyData::TAddAllOutcome& outcome, const std::string& log)
 {
-    std::string text = std::to_string(outcome.Added) + (outcome.Added == 1 ? " raw station" : " raw stations") +
-                       " added to survey log \"" + log + "\"";
-    if (outcome.Upgraded > 0)
-        text += ", " + std::to_string(outcome.Upgraded) + " unfinished replaced by a finished reading";
-    if (outcome.Kept > 0)
-        text += ", " + std::to_string(outcome.Kept) + " kept as the log holds " + (outcome.Kept == 1 ? "it" : "them");
-    return text + ".";
+    // The counts first and short: the status line is half the window wide,
+    // and a long log name must not push them out of view.
+    std::string text = std::to_string(outcome.Added) + " added";
+    if (outcome.Upgraded > 0) text += ", " + std::to_string(outcome.Upgraded) + " unfinished replaced";
+    if (outcome.Kept > 0) text += ", " + std::to_string(outcome.Kept) + " kept";
+    return text + ": survey log \"" + log + "\".";
 }
 
 void TSurveyDataPresenter::ClearAllSurveyData()

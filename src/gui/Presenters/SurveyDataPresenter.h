@@ -88,7 +88,9 @@ public:
     void AddToSurvey();
     // Every raw station with a result, highest number first.
     void AddAllToSurvey();
-    // The status line after Add All: what was added, replaced and kept.
+    // The status line after Add All: how many stations were added, how many
+    // unfinished readings the log held were replaced by finished ones, how
+    // many the log holds were kept, and the log.
     static std::string AddAllText(const TSurveyData::TAddAllOutcome& outcome, const std::string& log);
     // Asks first; anything but Yes keeps the survey.
     void ClearAllSurveyData();

@@ -682,6 +682,50 @@ void TDataGrid::AutoSizeColumns(int extra)
         resizeColumnToContents(column);
         setColumnWidth(column, columnWidth(column) + extra);
     }
+    for (const auto& entry : widestNumbers_) KeepWidestNumberWhole(entry.first);
+}
+
+void TDataGrid::SetWidestNumber(int column, const std::string& widest, int extra)
+{
+    if (column < 0 || column >= ColumnCount()) return;
+    if (widest.empty()) {
+        widestNumbers_.erase(column);
+        return;
+    }
+    const QFontMetrics metrics = fontMetrics();
+    QChar widestDigit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit)) widestDigit = digit;
+    QString text = ToQ(widest);
+    for (QChar& c : text)
+        if (c.isDigit()) c = widestDigit;
+    // Told again unchanged, it leaves a column the operator narrowed since as it is.
+    std::pair<QString, int>& kept = widestNumbers_[column];
+    if (kept == std::pair{text, extra}) return;
+    kept = {text, extra};
+    KeepWidestNumberWhole(column);
+}
+
+void TDataGrid::KeepWidestNumberWhole(int column)
+{
+    const auto found = widestNumbers_.find(column);
+    if (found == widestNumbers_.end() || column >= ColumnCount()) return;
+    // The cell's width as the delegate asks for it: the text and the style's margins.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = found->second.first;
+    const int needed =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() + found->second.second;
+    if (IsColumnVisible(column)) {
+        if (columnWidth(column) < needed) setColumnWidth(column, needed);
+        return;
+    }
+    // A hidden column comes back at the width it had when hidden.
+    if (hiddenWidths_.size() < static_cast<std::size_t>(ColumnCount()))
+        hiddenWidths_.resize(static_cast<std::size_t>(ColumnCount()), 0);
+    int& kept = hiddenWidths_[static_cast<std::size_t>(column)];
+    kept = std::max(kept, needed);
 }
 
 void TDataGrid::SetTwoLineTitles(bool on)
@@ -758,6 +802,7 @@ bool TDataGrid::StringToColumnStates(const std::string& text)
         SetColumnVisible(s.Column, true);
         header->moveSection(header->visualIndex(s.Column), p);
         setColumnWidth(s.Column, s.Width);
+        KeepWidestNumberWhole(s.Column);
         SetColumnVisible(s.Column, s.Visible);
     }
     return true;

@@ -10,6 +10,7 @@
 // thread only.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -159,6 +160,13 @@ public:
     // second line of a header two lines high, so AutoSizeColumns makes the
     // column as wide as its texts or the title's wider line.
     void SetTwoLineTitles(bool on);
+    // A column of numbers written like `widest` at most, whatever their
+    // digits: from now on fitting the columns (AutoSizeColumns) or a stored
+    // layout (StringToColumnStates) leaves it wide enough to show such a
+    // number whole with `extra` pixels to spare, and a new `widest` widens it
+    // at once when narrower: a column fitted to the first rows must not cut
+    // a longer number that comes later. An empty `widest` forgets the column's.
+    void SetWidestNumber(int column, const std::string& widest, int extra);
 
     // Order, widths and visibility of the columns as a text of this grid's
     // own form; applying a text that does not fit this grid (another column
@@ -226,6 +234,8 @@ private:
     int TitleWidthHint(int column) const;
     // Two lines of titles in the header's font, or the header's own height.
     void FitHeaderHeight();
+    // Widens the column to its widest number's width (SetWidestNumber).
+    void KeepWidestNumberWhole(int column);
     // The texts of the rows' cells in the columns; with `alignments`, each
     // cell's alignment too, read while its row is written.
     std::vector<std::vector<std::string>> Rows(int firstRow, int lastRow, const std::vector<int>& columns,
@@ -246,6 +256,9 @@ private:
     int fixedCols_ = 0;
     int lastCurrentColumn_ = -1;
     std::vector<int> hiddenWidths_;
+    // By data column: the widest number's text, its digits the font's
+    // widest, and the pixels to spare (SetWidestNumber).
+    std::map<int, std::pair<QString, int>> widestNumbers_;
     std::vector<std::string> comboItems_;
     std::string dateEditorFormat_ = "yy-MM-dd";
     std::string timeEditorFormat_ = "HH:mm:ss";

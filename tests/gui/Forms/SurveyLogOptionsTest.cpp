@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QWindowStateChangeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -382,6 +385,48 @@ TEST_F(SurveyLogOptionsDialog, AHostileHeadingIsAskedAboutInAShortQuestion)
               std::string::npos)
         << question.substr(0, 400);
     EXPECT_EQ(LastMessage(), "Nothing was imported.");
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// A refusal of any length reads whole on the red line: wrapped inside the
+// dialog, drawn smaller when two lines of the designed size do not hold it;
+// its red ink lies inside the line, clear of its ends.
+TEST_F(SurveyLogOptionsDialog, ARefusalOfAnyLengthReadsWholeInsideTheDialog)
+{
+    auto dialog = Open();
+    dialog->PageControl->setCurrentWidget(dialog->ImportPage);
+    QLabel& line = *dialog->ErrorLabelPanel;
+    const QRect lineRect(line.mapTo(dialog.get(), QPoint(0, 0)), line.size());
+    EXPECT_TRUE(dialog->rect().contains(lineRect));
+    // Files, and the column then picked for the depth (-1: none).
+    const std::pair<const char*, int> cases[] = {
+        {"10,20,30\r\n", 1},
+        {"MD (furlongs),Inc,Azi\r\n1,2,3\r\n", -1},
+        {"MD,Inc (grads from the vertical in the tool listing),Azi\r\n1,2,3\r\n", -1},
+    };
+    for (const auto& [file, depth] : cases) {
+        SCOPED_TRACE(file);
+        Import(*dialog, file);
+        if (depth >= 0) Pick(*dialog, TSurveyLogOptions::PickDepth, depth);
+        dialog->CreateStationsBtn->click();
+        const QString refusal = line.text();
+        ASSERT_FALSE(refusal.isEmpty());
+        const QImage shot = SaveScreenshot(*dialog, "survey_log_options_refusal_" + std::to_string(refusal.size()));
+        const QRect room = line.contentsRect();
+        const int flags = int(line.alignment()) | (line.wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect laid = QFontMetrics(line.font()).boundingRect(room, flags, refusal);
+        EXPECT_TRUE(room.contains(laid)) << refusal.toStdString() << ": " << laid.width() << " x " << laid.height();
+        QRect ink;
+        for (int y = lineRect.top(); y <= lineRect.bottom(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() - std::max(c.green(), c.blue()) > 60) ink |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.left(), lineRect.left() + 1);
+        EXPECT_LT(ink.right(), lineRect.right() - 1);
+        EXPECT_GE(line.font().pointSize(), 8) << "still readable";
+    }
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 

@@ -82,6 +82,7 @@
 #include "core/Logging/LogFileLine.h"
 #include "core/Logging/LogRateLimit.h"
 #include "core/LongProgress/LongProgressHost.h"
+#include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/SurveySettings.h"
@@ -146,6 +147,15 @@ void SaveArtefact(QWidget& widget, const std::string& name)
 {
     fs::create_directories(QV_ARTEFACT_DIR);
     widget.grab().save(QString::fromStdString((fs::path(QV_ARTEFACT_DIR) / (name + ".png")).string()));
+}
+
+// Resized as a window manager does, and laid out again (the menu bar and
+// the panels lay out from posted events).
+void ResizeAndLayOut(QWidget& window, QSize size)
+{
+    window.resize(size);
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
 }
 
 // Part of the foundation's colour rule for a used fraction, written out here.
@@ -543,6 +553,78 @@ TEST_F(MainWindowOnSimulator, StationActionsTakeTheCurrentDepthAndSayWhatTheyDid
     SaveArtefact(window, "station-actions-status-line");
 
     dialogs.Press(qvp::answer::No);  // the changes are not on disk: close without saving
+    EXPECT_TRUE(window.close());
+}
+
+namespace {
+
+// The survey file of the fixture, then: raw station 4 at 400 m, an
+// unfinished reading, in the survey log and finished by station 5; station 1
+// (100 m) in the log and measured again by station 6. "Add All To Survey"
+// then adds station 3 (300 m; station 2 has no result), replaces the
+// unfinished reading and keeps station 1.
+class AddAllStatusLine : public MainWindowOnSimulator {
+protected:
+    AddAllStatusLine()
+    {
+        TSurveyData& doc = survey.doc;
+        qvsim::TSimGyro unfinished;
+        unfinished.type = 'n';
+        unfinished.station = 4;
+        const auto packet = [](const qvsim::TSimGyro& gyro) {
+            const auto bytes = qvsim::GyroPacket(gyro);
+            return TGyroDataModel(bytes.data(), bytes.size());
+        };
+        EXPECT_TRUE(doc.AddStationToSurveyLog(doc.AddRawStation(packet(unfinished), 240, 400.0)));
+        EXPECT_TRUE(doc.AddStationToSurveyLog(1));
+        EXPECT_EQ(doc.AddRawStation(sdtest::Packet(5), 300, 400.0), 5);
+        EXPECT_EQ(doc.AddRawStation(sdtest::Packet(6), 360, 100.0), 6);
+        EXPECT_TRUE(doc.SaveToFile(surveyFile.string()));
+    }
+};
+
+}  // namespace
+
+// The status line after "Add All To Survey" reads whole, its counts
+// included, at 800 x 600 and at 1024 x 768: the label is as wide as the
+// line's text in its font, and the text's ink, as drawn, is as wide as the
+// whole text and inside the label.
+TEST_F(AddAllStatusLine, ReadsWholeWithItsCountsAtBothScreenSizes)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ShowAt(window, QSize(800, 600));
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 6; }));
+    QLabel& statusLine = *window.StatusCaption->ProgressCaption;
+    window.RawDataPage->RawDataAddAllToSurveyAction->trigger();
+    const QString expected = QStringLiteral("1 added, 1 unfinished replaced, 1 kept: survey log \"Well 7\".");
+    ASSERT_TRUE(Serve(dispatcher, [&] { return statusLine.text() == expected; })) << statusLine.text().toStdString();
+
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        ResizeAndLayOut(window, size);
+        ASSERT_EQ(window.size(), size);
+        const QImage shot = window.grab().toImage();
+        SaveArtefact(window, "add-all-status-line-" + std::to_string(size.width()));
+        const QFontMetrics metrics(statusLine.font());
+        const QRect room = statusLine.contentsRect();
+        EXPECT_GE(room.width(), metrics.horizontalAdvance(expected) + 2 * statusLine.margin());
+        // The dark ink of the line in the label's place in the window.
+        const QRect label(statusLine.mapTo(&window, QPoint(0, 0)), statusLine.size());
+        ASSERT_TRUE(shot.rect().contains(label));
+        QRect ink;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << "no line drawn";
+        const int whole = metrics.tightBoundingRect(expected).width();
+        EXPECT_GE(ink.width(), whole - 2) << "text " << whole << " px, drawn " << ink.width();
+        EXPECT_LT(ink.right(), label.right() - 1) << "the line runs into the label's edge";
+    }
+
+    dialogs.Press(qvp::answer::No);  // the log's changes are not on disk: close without saving
     EXPECT_TRUE(window.close());
 }
 
@@ -1433,6 +1515,96 @@ TEST_F(DemoArrangement, StationTypeAndCompletedAreInViewOnA1024Screen)
     SaveArtefact(*window, "raw-grid-on-800");
     CloseWindow(true);
 }
+
+namespace {
+
+// A shallow station, then one at the deepest depth a survey reaches
+// (10,000 m), in one unit; the texts as the depth box takes them and as
+// the grid writes them with two decimals.
+struct TDeepDepthCase {
+    const char* name;
+    bool metric;
+    const char* shallow;
+    const char* deep;
+    double deepShown;
+};
+
+class DemoDeepStation : public DemoArrangement, public ::testing::WithParamInterface<TDeepDepthCase> {
+protected:
+    // Types `depth` into the depth box as the operator does.
+    void TypeDepth(const char* depth)
+    {
+        QLineEdit& edit = *window->DepthTimersPanel->CurrentDepthEdit;
+        edit.setFocus();
+        edit.selectAll();
+        QTest::keyClicks(&edit, QString::fromLatin1(depth));
+        QTest::keyClick(&edit, Qt::Key_Return);
+    }
+};
+
+}  // namespace
+
+// The raw grid's columns are fitted to the survey's first, shallow station;
+// a station measured at 10,000 m later shows its depth whole, with no
+// ellipsis, in metres and in feet, at 800 x 600 and at 1024 x 768. The
+// widths are checked against the text's own width in the grid's font, and
+// the depth's ink in the drawn window against the cell's edges.
+TEST_P(DemoDeepStation, TheDeepestDepthReadsWholeAfterShallowOnes)
+{
+    const TDeepDepthCase& c = GetParam();
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    window->Presenter()->GetSettingsManager().GetDisplaySettings().SetMetric(c.metric);
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    TypeDepth(c.shallow);
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    TypeDepth(c.deep);
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+
+    TDataGrid& grid = *window->RawDataPage->RawDataStringGrid;
+    const QString expected = QString::number(c.deepShown, 'f', 2);
+    const int column = TRawDataGridPresenter::ColDepth;
+    ASSERT_EQ(grid.Cell(column, 1), expected.toStdString()) << "the newest station on top";
+    EXPECT_EQ(grid.Cell(column, 0), std::string("Depth ") + (c.metric ? "(m)" : "(ft)"));
+    // What a cell needs for the text: its advance in the grid's font and
+    // the style's text margin either side.
+    const QFontMetrics metrics(grid.font());
+    const int textMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const QRect tight = metrics.tightBoundingRect(expected);
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        ResizeAndLayOut(*window, size);
+        ASSERT_EQ(window->size(), size);
+        const QImage shot = window->grab().toImage();
+        SaveArtefact(*window, std::string("raw-grid-deep-") + c.name + "-" + std::to_string(size.width()));
+        EXPECT_GE(grid.columnWidth(column), metrics.horizontalAdvance(expected) + 2 * textMargin);
+        // The depth's dark ink in its cell, as drawn: as wide as the whole
+        // text (an elided one is narrower) and clear of the cell's edges.
+        const QRect shown = grid.visualRect(grid.model()->index(0, column));
+        const QRect cell(grid.viewport()->mapTo(window.get(), shown.topLeft()), shown.size());
+        ASSERT_TRUE(shot.rect().contains(cell)) << "the cell is in view";
+        // Ink: what differs from the cell's background (its top left
+        // corner, inside the border), antialiased edges included.
+        const int background = qGray(shot.pixel(cell.left() + 1, cell.top() + 1));
+        QRect ink;
+        for (int y = cell.top(); y < cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (std::abs(qGray(shot.pixel(x, y)) - background) > 40) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << "no depth drawn";
+        EXPECT_GE(ink.width(), tight.width() - 1) << "text " << tight.width() << " px, drawn " << ink.width();
+        EXPECT_GT(ink.left(), cell.left());
+        EXPECT_LT(ink.right(), cell.right());
+    }
+    CloseWindow(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, DemoDeepStation,
+                         ::testing::Values(TDeepDepthCase{"metres", true, "30", "10000", 10000.0},
+                                           TDeepDepthCase{"feet", false, "30", "32808.40", 32808.40}),
+                         [](const ::testing::TestParamInfo<TDeepDepthCase>& info) { return info.param.name; });
 
 // A memory download whose entries match no stored station: once the
 // download's window has closed the time/depth grid shows every entry "NOT

@@ -41,6 +41,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +66,7 @@
 #include "gui/MainWindowForm/MainWindow.h"
 #include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/RadioGroup.h"
 #include "gui/QtPlatform/ReportPreview.h"
 #include "gui/Reports/TableReport.h"
 #include "platform/MessageBoxCodes.h"
@@ -965,6 +967,112 @@ TEST_F(OperatorDay, AListingInFeetLeavesTheProgramsUnitAndTheNextStationsDepth)
     ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
 }
 
+namespace {
+
+// The reddish pixels of `area` in `image`: the red refusal line's ink,
+// antialiased edges included.
+QRect RedInk(const QImage& image, const QRect& area)
+{
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - std::max(c.green(), c.blue()) > 60) ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+// Clicks the import table's first data row in `column` with the data type picked first.
+void PickColumn(TSurveyLogOptions& options, int kind, int column)
+{
+    Click(options.ActiveColumnSelect->Button(kind));
+    QTableWidget& table = *options.DataLoadGrid;
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualItemRect(table.item(1, column)).center());
+}
+
+}  // namespace
+
+// Survey Log Options opened from the main window at 800 x 600 and at
+// 1024 x 768: "Create Survey Stations" refused for a depth column in a unit
+// that cannot be read shows its refusal whole on the red line, inside the
+// dialog; the refusal goes once its cause does: when another depth column is
+// picked, and when the next file is loaded.
+TEST_F(OperatorDay, TheLogOptionsRefusalReadsWholeAndGoesWithItsCause)
+{
+    WriteFileBytes(Document("Furlongs.csv"), "MD (furlongs),INC,AZI,MD (m)\r\n1,2,3,201.168\r\n");
+    WriteFileBytes(Document("Metres.csv"), "MD,INC,AZI\r\n100,2,3\r\n");
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return window->size() == size; }));
+        ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+        TSurveyLogsView* manager = OpenSurveyLogsManager(*window);
+        ASSERT_NE(manager, nullptr);
+        const std::string name = "log-options-refusal-" + std::to_string(size.width());
+        dialogs.Choose(Document("Furlongs.csv"));
+        dialogs.Press(qvp::answer::Ok);  // "Data imported to table."
+        dialogs.Choose(Document("Furlongs.csv"));
+        dialogs.Press(qvp::answer::Ok);
+        dialogs.Choose(Document("Metres.csv"));
+        dialogs.Press(qvp::answer::Ok);
+        hands.Then<TSurveyLogOptions>("Survey Log Options", [this, name](TSurveyLogOptions& options) {
+            QLabel& line = *options.ErrorLabelPanel;
+            const QRect lineRect(line.mapTo(&options, QPoint(0, 0)), line.size());
+            const auto redInk = [&] { return RedInk(options.grab().toImage(), options.rect()); };
+            ClickTab(options.PageControl, QStringLiteral("Import/Export Stations"));
+            Click(options.ImportStationsBtn);
+            Click(options.CreateStationsBtn);
+            const QString refusal = line.text();
+            EXPECT_TRUE(refusal.contains(QStringLiteral("\"MD (furlongs)\""))) << refusal.toStdString();
+            EXPECT_TRUE(refusal.endsWith(QStringLiteral("only m and ft."))) << refusal.toStdString();
+            SaveArtefact(options, name);
+            // The text as the label lays it out in its font fits the label,
+            // and the label the dialog.
+            EXPECT_TRUE(options.rect().contains(lineRect));
+            const QRect room = line.contentsRect();
+            const int flags = int(line.alignment()) | (line.wordWrap() ? int(Qt::TextWordWrap) : 0);
+            const QRect laid = QFontMetrics(line.font()).boundingRect(room, flags, refusal);
+            EXPECT_TRUE(room.contains(laid)) << "room " << room.width() << " x " << room.height() << ", text "
+                                             << laid.width() << " x " << laid.height();
+            // Its red ink, as drawn, clear of the line's edges.
+            const QRect ink = redInk();
+            ASSERT_FALSE(ink.isEmpty()) << "no refusal drawn";
+            EXPECT_GT(ink.left(), lineRect.left() + 1);
+            EXPECT_LT(ink.right(), lineRect.right() - 1);
+            EXPECT_GE(ink.top(), lineRect.top());
+            EXPECT_LE(ink.bottom(), lineRect.bottom());
+
+            // The column in metres picked for the depth: the cause is gone, and so is the line.
+            PickColumn(options, TSurveyLogOptions::PickDepth, 3);
+            EXPECT_EQ(options.DepthColumn(), 3);
+            EXPECT_EQ(line.text().toStdString(), "");
+            EXPECT_TRUE(redInk().isEmpty());
+            // Refused again on the first column; then the same file is
+            // loaded again, then another: the refusal was about the table
+            // it replaced.
+            PickColumn(options, TSurveyLogOptions::PickDepth, 0);
+            Click(options.CreateStationsBtn);
+            EXPECT_EQ(line.text().toStdString(), refusal.toStdString());
+            Click(options.ImportStationsBtn);
+            EXPECT_EQ(line.text().toStdString(), "");
+            Click(options.CreateStationsBtn);
+            EXPECT_EQ(line.text().toStdString(), refusal.toStdString());
+            Click(options.ImportStationsBtn);
+            EXPECT_EQ(options.ImportedLines().size(), 2u);
+            EXPECT_EQ(line.text().toStdString(), "");
+            EXPECT_TRUE(redInk().isEmpty());
+            Click(options.CancelBtn);
+        });
+        Click(manager->AddSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done() && manager->isVisible(); })) << hands.Waiting();
+        EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+        Click(manager->DoneBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return !manager->isVisible(); }));
+    }
+}
+
 TEST_F(OperatorDay, SettingsSaveRefusesARedFieldAndNamesIt)
 {
     std::unique_ptr<TMainWindow> window = OpenWindow();
@@ -1561,8 +1669,7 @@ TEST_F(OperatorDecisions, AddAllKeepsTheStationTheOperatorChoseWithItsComment)
         return logNumbers() == std::vector<std::string>{"1", "2"};
     })) << ::testing::PrintToString(logNumbers());
     const std::string said = window->StatusCaption->ProgressCaption->text().toStdString();
-    EXPECT_EQ(said,
-              "1 raw station added to survey log \"" + std::string(SurveyName) + "\", 1 kept as the log holds it.");
+    EXPECT_EQ(said, "1 added, 1 kept: survey log \"" + std::string(SurveyName) + "\".");
     TSurveyLog held(0, "");
     ASSERT_TRUE(logs.CopyActiveSurveyLog(held));
     TSurveyLogStation station;
