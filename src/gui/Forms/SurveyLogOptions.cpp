@@ -638,7 +638,11 @@ void TSurveyLogOptions::ImportStationsBtnClick()
 
 bool TSurveyLogOptions::LoadLines(const std::string& bytes)
 {
-    std::vector<std::string> lines = SplitLines(bytes);
+    // A spreadsheet's UTF-8 file starts with a byte order mark, which would
+    // hide the heading's first name and unit, or make a first station a heading.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    std::vector<std::string> lines =
+        SplitLines(std::string_view(bytes).starts_with(ByteOrderMark) ? bytes.substr(ByteOrderMark.size()) : bytes);
     if (lines.empty()) {
         ShowMessage("The file holds no lines to import.", qvp::mb::IconWarning);
         return false;

@@ -356,6 +356,27 @@ TEST_F(SurveyLogOptionsDialog, TheFilesDepthUnitReadsItsDepthsOnlyOrIsRefusedByN
     EXPECT_TRUE(Display().IsMetric());
 }
 
+// A file saved as UTF-8 by a spreadsheet starts with a byte order mark: the
+// heading, and its unit, are read as if it were not there.
+TEST_F(SurveyLogOptionsDialog, AByteOrderMarkHidesNeitherTheHeadingNorItsUnit)
+{
+    auto dialog = Open();
+    Import(*dialog, "\xEF\xBB\xBFMD (ft),AZIM,INCLIN\r\n1000,118.4,2.25\r\n");
+    for (const auto& asked : s.dialogs.Asked()) EXPECT_EQ(asked.Text.find("names no"), std::string::npos) << asked.Text;
+    EXPECT_NE(LastMessage().find("\rDepths are read in feet, as the heading says."), std::string::npos)
+        << LastMessage();
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    // Without a heading, the first line is a station like the others.
+    Import(*dialog,
+           "\xEF\xBB\xBF"
+           "500,3,4\r\n600,5,6\r\n");
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    ExpectStations({{1000 * FeetInMetres, 2.25, 118.4}, {500, 3, 4}, {600, 5, 6}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
 // A heading of fewer fields than its rows, or of one field of megabytes:
 // the picks stay within the table and the question quotes a few dozen
 // characters of a field.
