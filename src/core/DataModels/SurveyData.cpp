@@ -759,6 +759,15 @@ bool TSurveyData::HoldsAnotherSurvey(const std::string& surveyName, std::vector<
     return heldSurveys_.empty() ? !surveyName.empty() : heldSurveys_.back() != surveyName;
 }
 
+void TSurveyData::ReapplySettings()
+{
+    rawStations_->ReprocessAll();
+    TJson settings = LiveSettingsBlock();
+    TMXLock lock(documentLock_);
+    if (!heldSurveys_.empty() && JsonReadString("Name", &settings) == heldSurveys_.back())
+        heldSettings_ = std::move(settings);
+}
+
 TJson TSurveyData::LiveSettingsBlock() const
 {
     TJson document = TJson::object();

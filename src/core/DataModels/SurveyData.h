@@ -142,6 +142,10 @@ public:
     void UpdateSurveyLogDistances();
     bool ClearAll();
     bool HasData() const;
+    // The raw stations computed again with the settings the operator just
+    // saved. Settings saved while they still name the survey last taken are
+    // that survey's own: its file carries them once the next survey is named.
+    void ReapplySettings();
     // Whether the document holds raw stations or time/depth entries and the
     // survey they were last taken, loaded or imported under is not
     // `surveyName`. `held` names every survey whose stations it holds, in

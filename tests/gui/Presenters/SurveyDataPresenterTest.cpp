@@ -1,6 +1,7 @@
 // The registry of the survey views: the three grids of one window over one
 // survey document, their layouts kept between runs, and the actions that
 // move raw stations into the survey log and clear the survey.
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -390,4 +391,25 @@ TEST_F(SurveyDataViews, AClearingQuestionThatCannotBeShownKeepsTheSurvey)
     EXPECT_EQ(survey.Raw().GetCount(), 3);
     EXPECT_EQ(survey.TimeDepth().GetCount(), 2);
     EXPECT_FALSE(survey.Logs().IsEmpty());
+}
+
+// A survey's latitude corrected after its last station, then the next
+// survey's name and latitude saved: the survey's file carries the corrected
+// latitude, the one its stations were last computed with.
+TEST_F(SurveyDataViews, ASettingCorrectedBeforeTheNextSurveyIsNamedIsTheSurveysOwn)
+{
+    const double degree = M_PI / 180.0;
+    survey.settings.GetSurveySettings().SetLatitude(52 * degree);
+    survey.AddRawStations();
+    Register();
+    survey.settings.GetSurveySettings().SetLatitude(52.3 * degree);
+    presenter->ReapplyOffsets();
+    survey.settings.GetOptionSettings().SetSurveyName("Well 8");
+    survey.settings.GetSurveySettings().SetLatitude(55 * degree);
+    presenter->ReapplyOffsets();
+    const std::string file = survey.folder / "Well 7.qvd";
+    ASSERT_TRUE(survey.doc.SaveToFile(file));
+    const TJson settings = TJson::parse(FileBytes(file)).at("Settings");
+    EXPECT_EQ(settings.at("Name"), "Well 7");
+    EXPECT_NEAR(std::stod(settings.at("Latitude").get<std::string>()), 52.3 * degree, 1e-12);
 }
