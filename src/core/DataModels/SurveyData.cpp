@@ -143,27 +143,28 @@ void TSurveyData::WriteJson(TJson& document) const
     WriteJsonBesideRawStations(document);
 }
 
-void TSurveyData::WriteJsonBesideRawStations(TJson& document) const
+void TSurveyData::WriteJsonBesideRawStations(TJson& document, EFileSettings settings) const
 {
     surveyLogs_->WriteJson(document);
     timeDepthLog_->WriteJson(document);
-    WriteSettingsJson(document);
+    WriteSettingsJson(document, settings);
     calibration_.WriteJson(document);
 }
 
-void TSurveyData::WriteSettingsJson(TJson& document) const
+void TSurveyData::WriteSettingsJson(TJson& document, EFileSettings settings) const
 {
     settings_.WriteJson(document);
     TJson& live = document["Settings"];
     TMXLock lock(documentLock_);
     if (heldSurveys_.empty()) return;
-    // Settings saved for the next survey before it starts do not make this
-    // survey's file that survey's: it keeps the settings its stations were
-    // taken under, its name among them.
-    if (JsonReadString("Name", &live) != heldSurveys_.back()) {
-        if (heldSettings_.is_object()) live = heldSettings_;
-    } else {
+    if (JsonReadString("Name", &live) == heldSurveys_.back()) {
         heldSettings_ = live;
+    } else if (settings == EFileSettings::HeldSurvey && heldSettings_.is_object()) {
+        // Settings saved for the next survey before it starts do not make
+        // this survey's file that survey's: it keeps the settings its
+        // stations were taken under, its name among them. Any other save
+        // writes what the operator set, a renamed survey's new name too.
+        live = heldSettings_;
     }
 }
 
@@ -178,7 +179,7 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
     TSurveyFile::Write(path, document, BeforeReplaceHook());
 }
 
-bool TSurveyData::SaveToFile(const std::string& path)
+bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings)
 {
     // The survey's own file under the process's lock; any other only for this write.
     qvp::TSurveyFileLock forThisWrite;
@@ -194,8 +195,9 @@ bool TSurveyData::SaveToFile(const std::string& path)
     // The raw stations, nearly all of a long survey, go to the file one by
     // one as they are written; the rest of the document is small.
     TJson rest = TJson::object();
-    WriteJsonBesideRawStations(rest);
-    const std::unique_ptr<TStationsForFile> recomputed = StationsForFile(rest["Settings"]);
+    WriteJsonBesideRawStations(rest, settings);
+    const std::unique_ptr<TStationsForFile> recomputed =
+        settings == EFileSettings::HeldSurvey ? StationsForFile(rest["Settings"]) : nullptr;
     const TRawStations& stations = recomputed ? recomputed->stations : *rawStations_;
     TDocumentDigest written;
     TSurveyFile::Write(
