@@ -379,6 +379,7 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     // read computes again in part (positions, entry numbers), count as they
     // then stand.
     const bool whole = !HasData();
+    const bool alone = !HoldsStations();
     TDocumentDigest read;
     if (whole) read.TakeReadRawStations(contents);
     TakeFileContents(contents, progress);
@@ -386,7 +387,7 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
         // The file's settings came with it, its survey name among them.
         TJson settings = LiveSettingsBlock();
         TMXLock lock(documentLock_);
-        NoteHeldSurvey(std::move(settings));
+        NoteHeldSurvey(std::move(settings), alone);
     }
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
@@ -564,6 +565,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     // is on disk, and the stations computed again count against the file's
     // (the stamp comes first, so their computing is not taken as saved).
     const std::uint64_t replaceStamp = NextChangeStamp();
+    const bool alone = replace || !HoldsStations();
     TDocumentDigest fileDigest;
     if (replace) {
         TSurveyFileContents read;
@@ -620,7 +622,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     }
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey(std::move(settings));
+    NoteHeldSurvey(std::move(settings), alone);
     return true;
 }
 
@@ -643,8 +645,8 @@ std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_
 {
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
+    NoteHeldSurvey(std::move(settings), !HoldsStations());
     rawStations_->AddStation(model, measurementTime, depth);
-    NoteHeldSurvey(std::move(settings));
     return rawStations_->GetNextStationNumber() - 1;
 }
 
@@ -708,7 +710,7 @@ bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duratio
 {
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey(std::move(settings));
+    NoteHeldSurvey(std::move(settings), !HoldsStations());
     return timeDepthLog_->AddEntry(timestamp, duration, depth);
 }
 
@@ -757,7 +759,7 @@ bool TSurveyData::HoldsAnotherSurvey(const std::string& surveyName, std::vector<
 {
     TMXLock lock(documentLock_);
     held = heldSurveys_;
-    if (rawStations_->GetCount() == 0 && timeDepthLog_->GetCount() == 0) return false;
+    if (!HoldsStations()) return false;
     return heldSurveys_.empty() ? !surveyName.empty() : heldSurveys_.back() != surveyName;
 }
 
@@ -777,8 +779,16 @@ TJson TSurveyData::LiveSettingsBlock() const
     return std::move(document["Settings"]);
 }
 
-void TSurveyData::NoteHeldSurvey(TJson settings)
+bool TSurveyData::HoldsStations() const
 {
+    TMXLock lock(documentLock_);
+    return rawStations_->GetCount() > 0 || timeDepthLog_->GetCount() > 0;
+}
+
+void TSurveyData::NoteHeldSurvey(TJson settings, bool alone)
+{
+    // Stations deleted to the last one, or replaced, are no survey's now.
+    if (alone) heldSurveys_.clear();
     const std::string name = JsonReadString("Name", &settings);
     std::erase(heldSurveys_, name);
     heldSurveys_.push_back(name);

@@ -180,9 +180,13 @@ private:
     void ClearLoadError();
     // The live "Settings" block, as a survey file holds it.
     TJson LiveSettingsBlock() const;
+    // Whether the document holds raw stations or time/depth entries, what
+    // the held surveys are named for.
+    bool HoldsStations() const;
     // The stations taken now are those of the survey `settings` (the live
-    // block, taken before the document lock) names (document lock held).
-    void NoteHeldSurvey(TJson settings);
+    // block, taken before the document lock) names (document lock held);
+    // `alone`: the document held none before, or dropped those it held.
+    void NoteHeldSurvey(TJson settings, bool alone);
     // The "Settings" member of a survey file of the document.
     void WriteSettingsJson(TJson& document, EFileSettings settings) const;
     // Takes what a file read holds; its stations are moved out of it.
