@@ -143,27 +143,28 @@ void TSurveyData::WriteJson(TJson& document) const
     WriteJsonBesideRawStations(document);
 }
 
-void TSurveyData::WriteJsonBesideRawStations(TJson& document) const
+void TSurveyData::WriteJsonBesideRawStations(TJson& document, EFileSettings settings) const
 {
     surveyLogs_->WriteJson(document);
     timeDepthLog_->WriteJson(document);
-    WriteSettingsJson(document);
+    WriteSettingsJson(document, settings);
     calibration_.WriteJson(document);
 }
 
-void TSurveyData::WriteSettingsJson(TJson& document) const
+void TSurveyData::WriteSettingsJson(TJson& document, EFileSettings settings) const
 {
     settings_.WriteJson(document);
     TJson& live = document["Settings"];
     TMXLock lock(documentLock_);
     if (heldSurveys_.empty()) return;
-    // Settings saved for the next survey before it starts do not make this
-    // survey's file that survey's: it keeps the settings its stations were
-    // taken under, its name among them.
-    if (JsonReadString("Name", &live) != heldSurveys_.back()) {
-        if (heldSettings_.is_object()) live = heldSettings_;
-    } else {
+    if (JsonReadString("Name", &live) == heldSurveys_.back()) {
         heldSettings_ = live;
+    } else if (settings == EFileSettings::HeldSurvey && heldSettings_.is_object()) {
+        // Settings saved for the next survey before it starts do not make
+        // this survey's file that survey's: it keeps the settings its
+        // stations were taken under, its name among them. Any other save
+        // writes what the operator set, a renamed survey's new name too.
+        live = heldSettings_;
     }
 }
 
@@ -178,7 +179,7 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
     TSurveyFile::Write(path, document, BeforeReplaceHook());
 }
 
-bool TSurveyData::SaveToFile(const std::string& path)
+bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings)
 {
     TMXLock saving(saveLock_);
     // Any change from here on is one the file may not have.
@@ -186,8 +187,9 @@ bool TSurveyData::SaveToFile(const std::string& path)
     // The raw stations, nearly all of a long survey, go to the file one by
     // one as they are written; the rest of the document is small.
     TJson rest = TJson::object();
-    WriteJsonBesideRawStations(rest);
-    const std::unique_ptr<TStationsForFile> recomputed = StationsForFile(rest["Settings"]);
+    WriteJsonBesideRawStations(rest, settings);
+    const std::unique_ptr<TStationsForFile> recomputed =
+        settings == EFileSettings::HeldSurvey ? StationsForFile(rest["Settings"]) : nullptr;
     const TRawStations& stations = recomputed ? recomputed->stations : *rawStations_;
     TDocumentDigest written;
     TSurveyFile::Write(
@@ -379,6 +381,7 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     // read computes again in part (positions, entry numbers), count as they
     // then stand.
     const bool whole = !HasData();
+    const bool alone = !HoldsStations();
     TDocumentDigest read;
     if (whole) read.TakeReadRawStations(contents);
     TakeFileContents(contents, progress);
@@ -386,7 +389,7 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
         // The file's settings came with it, its survey name among them.
         TJson settings = LiveSettingsBlock();
         TMXLock lock(documentLock_);
-        NoteHeldSurvey(std::move(settings));
+        NoteHeldSurvey(std::move(settings), alone);
     }
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
@@ -564,6 +567,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     // is on disk, and the stations computed again count against the file's
     // (the stamp comes first, so their computing is not taken as saved).
     const std::uint64_t replaceStamp = NextChangeStamp();
+    const bool alone = replace || !HoldsStations();
     TDocumentDigest fileDigest;
     if (replace) {
         TSurveyFileContents read;
@@ -620,7 +624,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     }
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey(std::move(settings));
+    NoteHeldSurvey(std::move(settings), alone);
     return true;
 }
 
@@ -643,8 +647,8 @@ std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_
 {
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
+    NoteHeldSurvey(std::move(settings), !HoldsStations());
     rawStations_->AddStation(model, measurementTime, depth);
-    NoteHeldSurvey(std::move(settings));
     return rawStations_->GetNextStationNumber() - 1;
 }
 
@@ -708,7 +712,7 @@ bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duratio
 {
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey(std::move(settings));
+    NoteHeldSurvey(std::move(settings), !HoldsStations());
     return timeDepthLog_->AddEntry(timestamp, duration, depth);
 }
 
@@ -757,8 +761,17 @@ bool TSurveyData::HoldsAnotherSurvey(const std::string& surveyName, std::vector<
 {
     TMXLock lock(documentLock_);
     held = heldSurveys_;
-    if (rawStations_->GetCount() == 0 && timeDepthLog_->GetCount() == 0) return false;
+    if (!HoldsStations()) return false;
     return heldSurveys_.empty() ? !surveyName.empty() : heldSurveys_.back() != surveyName;
+}
+
+void TSurveyData::ReapplySettings()
+{
+    rawStations_->ReprocessAll();
+    TJson settings = LiveSettingsBlock();
+    TMXLock lock(documentLock_);
+    if (!heldSurveys_.empty() && JsonReadString("Name", &settings) == heldSurveys_.back())
+        heldSettings_ = std::move(settings);
 }
 
 TJson TSurveyData::LiveSettingsBlock() const
@@ -768,8 +781,16 @@ TJson TSurveyData::LiveSettingsBlock() const
     return std::move(document["Settings"]);
 }
 
-void TSurveyData::NoteHeldSurvey(TJson settings)
+bool TSurveyData::HoldsStations() const
 {
+    TMXLock lock(documentLock_);
+    return rawStations_->GetCount() > 0 || timeDepthLog_->GetCount() > 0;
+}
+
+void TSurveyData::NoteHeldSurvey(TJson settings, bool alone)
+{
+    // Stations deleted to the last one, or replaced, are no survey's now.
+    if (alone) heldSurveys_.clear();
     const std::string name = JsonReadString("Name", &settings);
     std::erase(heldSurveys_, name);
     heldSurveys_.push_back(name);

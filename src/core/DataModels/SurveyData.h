@@ -64,7 +64,13 @@ public:
     // file is replaced only once the new one is complete on disk. The file's
     // lock is held while it is written (qvp::TSurveyFileLock): a file another
     // running program writes throws ESurveyFileError naming that program.
-    bool SaveToFile(const std::string& path);
+    // It carries the live settings, unless `settings` is HeldSurvey and they
+    // name another survey than the one the document last took stations
+    // under: then it carries that survey's settings as they were, and its
+    // raw stations computed with them (the save offered before the next
+    // survey starts, whose settings are already saved).
+    enum class EFileSettings { Live, HeldSurvey };
+    bool SaveToFile(const std::string& path, EFileSettings settings = EFileSettings::Live);
     // The working survey file: the survey name with ".qvd" in the survey
     // data folder, taken for this process. False, writing nothing, while no
     // survey name is set or another running program writes it; `refusal`
@@ -142,6 +148,10 @@ public:
     void UpdateSurveyLogDistances();
     bool ClearAll();
     bool HasData() const;
+    // The raw stations computed again with the settings the operator just
+    // saved. Settings saved while they still name the survey last taken are
+    // that survey's own: its file carries them once the next survey is named.
+    void ReapplySettings();
     // Whether the document holds raw stations or time/depth entries and the
     // survey they were last taken, loaded or imported under is not
     // `surveyName`. `held` names every survey whose stations it holds, in
@@ -170,11 +180,15 @@ private:
     void ClearLoadError();
     // The live "Settings" block, as a survey file holds it.
     TJson LiveSettingsBlock() const;
+    // Whether the document holds raw stations or time/depth entries, what
+    // the held surveys are named for.
+    bool HoldsStations() const;
     // The stations taken now are those of the survey `settings` (the live
-    // block, taken before the document lock) names (document lock held).
-    void NoteHeldSurvey(TJson settings);
+    // block, taken before the document lock) names (document lock held);
+    // `alone`: the document held none before, or dropped those it held.
+    void NoteHeldSurvey(TJson settings, bool alone);
     // The "Settings" member of a survey file of the document.
-    void WriteSettingsJson(TJson& document) const;
+    void WriteSettingsJson(TJson& document, EFileSettings settings) const;
     // Takes what a file read holds; its stations are moved out of it.
     void TakeContents(TSurveyFileContents& contents, ILoadProgress* progress);
     void TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress);
@@ -198,7 +212,7 @@ private:
     // the live settings do.
     std::unique_ptr<TStationsForFile> StationsForFile(const TJson& written) const;
     // Every member of the document but the raw stations.
-    void WriteJsonBesideRawStations(TJson& document) const;
+    void WriteJsonBesideRawStations(TJson& document, EFileSettings settings = EFileSettings::Live) const;
     std::function<void()> BeforeReplaceHook() const;
     std::string SaveRequested();
     void ReportSaveFailure(const std::string& why);

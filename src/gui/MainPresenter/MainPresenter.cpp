@@ -501,14 +501,19 @@ bool TMainPresenter::MayReplaceSurveyData(const std::string& path)
     return false;
 }
 
-bool TMainPresenter::SaveSurveyData(const std::string& proposed)
+bool TMainPresenter::SaveSurveyData(const std::string& proposed) { return SaveSurveyDataAs(proposed, false); }
+
+bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurvey)
 {
     TUserResponse response;
-    response.FileName = proposed.empty() ? SettingsManager->GetOptionSettings().GetSurveyName() : proposed;
+    // A held survey without a name is not offered the next survey's.
+    response.FileName =
+        proposed.empty() && !heldSurvey ? SettingsManager->GetOptionSettings().GetSurveyName() : proposed;
     if (!response.AskSaveFile("", SaveFilter, ".qvd")) return false;
     bool saved = false;
     try {
-        saved = SurveyData->SaveToFile(response.FileName);
+        saved = SurveyData->SaveToFile(
+            response.FileName, heldSurvey ? TSurveyData::EFileSettings::HeldSurvey : TSurveyData::EFileSettings::Live);
     } catch (const ESurveyFileError& e) {
         // A place that takes no file: the survey stays as it is, and the user hears why.
         SoftwareLog->Error(std::string("Survey Data Not Saved: ") + e.what(), Source, __LINE__);
@@ -531,7 +536,7 @@ bool TMainPresenter::MayStartSurvey()
                                     UnsavedPartsText(unsaved) + ".\n\nSave them before the new survey starts?",
                                 qvp::mb::YesNoCancel | qvp::mb::IconWarning);
         if (answer == qvp::answer::Cancel ||
-            (answer == qvp::answer::Yes && !SaveSurveyData(held.empty() ? std::string() : held.back())))
+            (answer == qvp::answer::Yes && !SaveSurveyDataAs(held.empty() ? std::string() : held.back(), true)))
             return false;
     }
     switch (TUserResponse().Ask(NewSurveyCaption,

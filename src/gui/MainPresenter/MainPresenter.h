@@ -159,6 +159,10 @@ private:
     // True when nothing held is lost by replacing the survey data with
     // `path`, or the user agreed to lose it.
     bool MayReplaceSurveyData(const std::string& path);
+    // Save's dialog and write. `heldSurvey`: the file is the survey the data
+    // last took stations under, with that survey's own settings, whatever
+    // the live settings name now (TSurveyData::EFileSettings::HeldSurvey).
+    bool SaveSurveyDataAs(const std::string& proposed, bool heldSurvey);
     // A ".qvd" or ".zdpr" file read into the document while its window
     // shows the load's steps (here, without one).
     bool LoadSurveyFile(const std::string& path);

@@ -301,7 +301,7 @@ void TSurveyDataPresenter::ClearAllSurveyData()
 void TSurveyDataPresenter::ReapplyOffsets()
 {
     TMXLock guard(mutex_);
-    document_.GetRawStations()->ReprocessAll();
+    document_.ReapplySettings();
 }
 
 void TSurveyDataPresenter::RefreshViews() { Refresh(false); }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -625,6 +626,54 @@ TEST_F(Document, ImportKeepsStoredNumbersAndReplacingTakesTheWholeFile)
     EXPECT_FALSE(replaced.doc.ImportFromFile(files / "broken.qvd", true));
     EXPECT_EQ(RawNumbersOf(replaced.Raw()), (std::vector<std::int32_t>{1, 3, 4}));
     EXPECT_EQ(replaced.TimeDepth().GetCount(), 1);
+}
+
+// The surveys the next survey's question names are those whose stations the
+// survey data still holds: stations deleted to the last one, or replaced by
+// a reprocess, take their surveys' names with them.
+TEST_F(Document, TheSurveysHeldAreThoseWhoseStationsAreHeld)
+{
+    TOpenDocument writer;
+    MeasureFourWith(writer, calB);
+    const std::string path = files / "Well 7.qvd";
+    ASSERT_TRUE(writer.doc.SaveToFile(path));
+
+    const auto deleteOneByOneThenTakeWell9 = [](TOpenDocument& d) {
+        for (const std::int32_t number : RawNumbersOf(d.Raw())) EXPECT_TRUE(d.Raw().RemoveStation(number));
+        d.settings.GetOptionSettings().SetSurveyName("Well 9");
+        AddStations(d, 30, 1);
+    };
+    const auto reprocess = [&path](TOpenDocument& d) { EXPECT_TRUE(d.doc.ImportFromFile(path, true)); };
+    const auto deleteAllThenImport = [&path](TOpenDocument& d) {
+        d.Raw().Clear();
+        EXPECT_TRUE(d.doc.ImportFromFile(path));
+    };
+    struct TCase {
+        const char* name;
+        std::function<void(TOpenDocument&)> then;
+        std::vector<std::string> held;
+    };
+    const TCase cases[] = {
+        {"every station deleted one by one, then one of Well 9 taken", deleteOneByOneThenTakeWell9, {"Well 9"}},
+        {"reprocessed from Well 7's file", reprocess, {"Well 7"}},
+        {"every station deleted at once, then Well 7's file imported", deleteAllThenImport, {"Well 7"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOpenDocument d("Well 6");
+        d.holder.Activate(ItemOf(calA));
+        TScriptedUser quiet;
+        AddStations(d, 10, 2);
+        d.settings.GetOptionSettings().SetSurveyName("Well 8");
+        AddStations(d, 20, 1);
+        std::vector<std::string> held;
+        ASSERT_TRUE(d.doc.HoldsAnotherSurvey("Well 10", held));
+        ASSERT_EQ(held, (std::vector<std::string>{"Well 6", "Well 8"}));
+        c.then(d);
+        EXPECT_TRUE(d.doc.HoldsAnotherSurvey("Well 10", held));
+        EXPECT_EQ(held, c.held);
+        EXPECT_TRUE(quiet.Shown().empty());
+    }
 }
 
 // What the close and reprocess questions name: the parts holding what no

@@ -1348,6 +1348,31 @@ protected:
         })) << software.Text();
     }
 
+    // A wireline survey `name` of stations 1 and 2, stopped.
+    void SurveyTwoStations(TMainWindow& window, const char* name)
+    {
+        StartWirelineSurvey(window, name);
+        if (HasFatalFailure()) return;
+        for (const int number : {1, 2}) {
+            TakeStation(window, number);
+            if (HasFatalFailure()) return;
+        }
+        StopWirelineSurvey(window);
+    }
+
+    // Settings > Survey Settings: the survey's name and latitude, saved.
+    void SaveSurveySettings(TMainWindow& window, const char* name, const char* latitude)
+    {
+        hands.Then<QDialog>("Survey Settings", [name, latitude](QDialog& settings) {
+            EXPECT_EQ(settings.objectName(), QStringLiteral("SettingsSurvey"));
+            Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
+            Type(Named<QLineEdit>(settings, "LatitudeEdit"), QString::fromLatin1(latitude));
+            Click(Named<QPushButton>(settings, "SaveBtn"));
+        });
+        window.MainMenu->SurveySettingsAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    }
+
     // "Start Measurement" at the pose; true once the station is in the raw grid.
     void TakeStation(TMainWindow& window, int number)
     {
@@ -1776,25 +1801,8 @@ TEST_F(OperatorDecisions, TheSaveBeforeANewSurveyWritesTheOldSurveyUnderItsOwnSe
     std::unique_ptr<TMainWindow> window = OpenWindow();
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
-    // Settings > Survey Settings: the name and latitude of the next survey, saved.
-    const auto nameTheNextSurvey = [&](const char* name, const char* latitude) {
-        hands.Then<QDialog>("Survey Settings", [name, latitude](QDialog& settings) {
-            EXPECT_EQ(settings.objectName(), QStringLiteral("SettingsSurvey"));
-            Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
-            Type(Named<QLineEdit>(settings, "LatitudeEdit"), QString::fromLatin1(latitude));
-            Click(Named<QPushButton>(settings, "SaveBtn"));
-        });
-        window->MainMenu->SurveySettingsAction->trigger();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
-    };
 
-    StartWirelineSurvey(*window, "Well A");
-    if (HasFatalFailure()) return;
-    for (const int number : {1, 2}) {
-        TakeStation(*window, number);
-        if (HasFatalFailure()) return;
-    }
-    StopWirelineSurvey(*window);
+    SurveyTwoStations(*window, "Well A");
     if (HasFatalFailure()) return;
     const std::string wellA = Document("Well A.qvd");
     ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(wellA) && StoredStationNumbers(wellA).size() == 2; }));
@@ -1802,7 +1810,7 @@ TEST_F(OperatorDecisions, TheSaveBeforeANewSurveyWritesTheOldSurveyUnderItsOwnSe
     // A station deleted: the survey data now has a change no file has.
     DeleteRawStation(*window, 1);
     if (HasFatalFailure()) return;
-    nameTheNextSurvey("Well B", "52.5");
+    SaveSurveySettings(*window, "Well B", "52.5");
     if (HasFatalFailure()) return;
 
     const std::size_t boxes = MessageBoxCount();
@@ -1836,7 +1844,7 @@ TEST_F(OperatorDecisions, TheSaveBeforeANewSurveyWritesTheOldSurveyUnderItsOwnSe
     if (HasFatalFailure()) return;
 
     // The next survey: the question names every survey the data holds stations of.
-    nameTheNextSurvey("Well C", "52.5");
+    SaveSurveySettings(*window, "Well C", "52.5");
     if (HasFatalFailure()) return;
     dialogs.Press(qvp::answer::Cancel);
     Click(window->SurveyActionsPage->WirelineSurveyBtn);
@@ -1864,6 +1872,38 @@ TEST_F(OperatorDecisions, TheSaveBeforeANewSurveyWritesTheOldSurveyUnderItsOwnSe
     });
     window->MainMenu->SurveySettingsAction->trigger();
     ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// A stopped survey "Well A" renamed "Well A rev" and its latitude corrected
+// to 53 degrees in Survey Settings, then saved from the Data menu: the file
+// carries the name and latitude the operator set and the stations as the
+// window computed them with it, not the settings the survey ran under.
+TEST_F(OperatorDecisions, ASaveFromTheMenuAfterARenameWritesTheSettingsTheOperatorSet)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    SurveyTwoStations(*window, "Well A");
+    if (HasFatalFailure()) return;
+    SaveSurveySettings(*window, "Well A rev", "53");
+    if (HasFatalFailure()) return;
+
+    const std::string renamed = Document("Well A rev.qvd");
+    dialogs.Choose(renamed);
+    ChooseFromMenuBar(dispatcher, *window, QStringLiteral("Data"), QStringLiteral("Save Survey Data"));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    EXPECT_EQ(dialogs.Asked().back().File.InitialName, "Well A rev");
+    EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Survey data saved."));
+    const TJson saved = TJson::parse(ReadFileBytes(renamed));
+    const TJson& settings = saved.at("Settings");
+    EXPECT_EQ(settings.at("Name"), "Well A rev");
+    EXPECT_NEAR(std::stod(settings.at("Latitude").get<std::string>()), 53.0 * M_PI / 180.0, 1e-12);
+    TJson shown = TJson::object();
+    window->Presenter()->GetSurveyData().WriteJson(shown);
+    EXPECT_EQ(saved.at("Raw Stations"), shown.at("Raw Stations"));
     dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window->close());
     window.reset();

@@ -1,7 +1,9 @@
 // The registry of the survey views: the three grids of one window over one
 // survey document, their layouts kept between runs, and the actions that
 // move raw stations into the survey log and clear the survey.
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -390,4 +392,68 @@ TEST_F(SurveyDataViews, AClearingQuestionThatCannotBeShownKeepsTheSurvey)
     EXPECT_EQ(survey.Raw().GetCount(), 3);
     EXPECT_EQ(survey.TimeDepth().GetCount(), 2);
     EXPECT_FALSE(survey.Logs().IsEmpty());
+}
+
+// A survey's latitude corrected after its last station, then the next
+// survey's name and latitude saved: the survey's file carries the corrected
+// latitude, the one its stations were last computed with.
+TEST_F(SurveyDataViews, ASettingCorrectedBeforeTheNextSurveyIsNamedIsTheSurveysOwn)
+{
+    const double degree = M_PI / 180.0;
+    survey.settings.GetSurveySettings().SetLatitude(52 * degree);
+    survey.AddRawStations();
+    Register();
+    survey.settings.GetSurveySettings().SetLatitude(52.3 * degree);
+    presenter->ReapplyOffsets();
+    survey.settings.GetOptionSettings().SetSurveyName("Well 8");
+    survey.settings.GetSurveySettings().SetLatitude(55 * degree);
+    presenter->ReapplyOffsets();
+    const std::string file = survey.folder / "Well 7.qvd";
+    ASSERT_TRUE(survey.doc.SaveToFile(file, TSurveyData::EFileSettings::HeldSurvey));
+    const TJson settings = TJson::parse(FileBytes(file)).at("Settings");
+    EXPECT_EQ(settings.at("Name"), "Well 7");
+    EXPECT_NEAR(std::stod(settings.at("Latitude").get<std::string>()), 52.3 * degree, 1e-12);
+}
+
+// A survey renamed and its latitude corrected after its stations: the
+// program cannot tell this from naming the next survey, so every save but
+// the one offered before the next survey starts writes what the operator
+// set, the stations as computed with it, as the document holds them.
+TEST_F(SurveyDataViews, ASaveAfterARenameWritesTheSettingsAsTheOperatorSetThem)
+{
+    const double degree = M_PI / 180.0;
+    // Each gives the file it wrote.
+    const auto menuSave = [this] {
+        const std::string file = survey.folder / "Well 7 rev.qvd";
+        return survey.doc.SaveToFile(file) ? file : std::string();
+    };
+    const auto surveyFileSave = [this] {
+        return survey.doc.SaveToSurveyFile() ? survey.settings.GetOptionSettings().SurveyFilePath() : std::string();
+    };
+    struct TSave {
+        const char* name;
+        std::function<std::string()> save;
+    };
+    const TSave saves[] = {{"the Data menu's save", menuSave}, {"the save of the survey file", surveyFileSave}};
+    Register();
+    for (const TSave& save : saves) {
+        SCOPED_TRACE(save.name);
+        survey.doc.ClearAll();
+        survey.settings.GetOptionSettings().SetSurveyName("Well 7");
+        survey.settings.GetSurveySettings().SetLatitude(52 * degree);
+        survey.AddRawStations();
+        survey.settings.GetOptionSettings().SetSurveyName("Well 7 rev");
+        survey.settings.GetSurveySettings().SetLatitude(53 * degree);
+        presenter->ReapplyOffsets();
+        const std::string file = save.save();
+        ASSERT_FALSE(file.empty());
+        const TJson saved = TJson::parse(FileBytes(file));
+        TJson live = TJson::object();
+        survey.settings.WriteJson(live);
+        EXPECT_EQ(saved.at("Settings"), live.at("Settings"));
+        EXPECT_EQ(saved.at("Settings").at("Name"), "Well 7 rev");
+        TJson held = TJson::object();
+        survey.doc.WriteJson(held);
+        EXPECT_EQ(saved.at("Raw Stations"), held.at("Raw Stations"));
+    }
 }
