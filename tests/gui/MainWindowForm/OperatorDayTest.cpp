@@ -1594,6 +1594,41 @@ TEST_F(OperatorDecisions, TimeDepthLogLoadedDuringSurveyLeavesWhereItSaves)
     window.reset();
 }
 
+// The raw grid exported under the running survey's own file name: the
+// export is refused and says why, the survey's file stays as the survey
+// wrote it, and the survey goes on saving into it.
+TEST_F(OperatorDecisions, AnExportOverTheRunningSurveysFileIsRefused)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey(*window, SurveyName);
+    if (HasFatalFailure()) return;
+    const std::string own = Document(std::string(SurveyName) + ".qvd");
+    ASSERT_EQ(window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath(), own);
+    TakeStation(*window, 1);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(own) && StoredStationNumbers(own) == NumbersFromTo(1, 1); }));
+    const std::string saved = ReadFileBytes(own);
+
+    const std::size_t asked = MessageBoxCount();
+    dialogs.Choose(own);
+    dialogs.Press(qvp::answer::Ok);
+    Click(window->RawDataPage->RawDataMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->RawDataPage->RawDataPopupMenu,
+                  {QStringLiteral("Export"), QStringLiteral("Export To Csv")});
+    ASSERT_TRUE(Serve(dispatcher, [&] { return MessageBoxCount() > asked || ReadFileBytes(own) != saved; }));
+    EXPECT_TRUE(ReadFileBytes(own) == saved) << ReadFileBytes(own).substr(0, 80);
+    ASSERT_EQ(MessageBoxCount(), asked + 1);
+    EXPECT_EQ(LastMessageBox().Text, "Unable to write to " + own + ": a survey is being written into it.");
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+
+    TakeStation(*window, 2);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Serve(dispatcher, [&] { return StoredStationNumbers(own) == NumbersFromTo(1, 2); }))
+        << ::testing::PrintToString(StoredStationNumbers(own));
+    StopWirelineSurvey(*window);
+}
+
 // Station 1 at 20 m chosen for the survey log by hand and given a comment;
 // station 3, a re-shot at 20 m, is as complete. "Add All To Survey" fills
 // only the depth the log lacks (30 m): the chosen station stays with its
