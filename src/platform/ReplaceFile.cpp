@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/SurveyFileLock.h"
+
 namespace qvp {
 
 namespace {
@@ -116,8 +118,34 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view byt
     return ReplaceFile(path, [bytes](const TByteSink& sink) { sink(bytes); }, beforeRename, flush);
 }
 
+std::string UnableToWriteText(const std::string& path, EReplaceFile result)
+{
+    if (result == EReplaceFile::SurveyFile)
+        return "Unable to write to " + path + ": a survey is being written into it.";
+    return "Unable to write to " + path + ".";
+}
+
 EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
                          const std::function<void()>& beforeRename, EReplaceFlush flush)
+{
+    // Only a file with a survey-file lock beside it can be a running
+    // survey's. Where one stands, the claim is taken in one step and held
+    // for the write: a survey that starts meanwhile finds the file held.
+    // Where none stands, a survey that starts during the write puts its
+    // whole data over it at its next save.
+    TSurveyFileLock::TClaim claim;
+    struct stat lockFile {};
+    if (::lstat(TSurveyFileLock::LockPathFor(path.string()).c_str(), &lockFile) == 0) {
+        std::string holder, reason;
+        if (TSurveyFileLock::ClaimFile(path.string(), TSurveyFileLock::EShare::Alone, claim, holder, reason) !=
+            TSurveyFileLock::EClaim::Held)
+            return EReplaceFile::SurveyFile;
+    }
+    return ReplaceClaimedFile(path, produce, beforeRename, flush);
+}
+
+EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
+                                const std::function<void()>& beforeRename, EReplaceFlush flush)
 {
     const bool toDisk = flush == EReplaceFlush::ToDisk;
     std::string temp;

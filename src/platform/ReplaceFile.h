@@ -9,8 +9,14 @@
 // name cut short when the whole would pass 255 bytes), held
 // under an exclusive lock until it is renamed or removed. A process killed
 // meanwhile leaves it behind, unlocked: RemoveStaleTemporaries clears those.
+//
+// A survey's file is written by its survey alone: where a survey-file lock
+// stands beside the target (SurveyFileLock.h), ReplaceFile holds that lock
+// for the write, and is refused while a survey of any program holds it.
+// Files with no lock beside them are written without one, and get none.
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace qvp {
@@ -19,7 +25,12 @@ enum class EReplaceFile {
     Done,
     CannotCreate,  // the temporary file could not be created (no folder, no permission)
     WriteFailed,   // writing, flushing or renaming failed; the old file is untouched
+    SurveyFile,    // a running survey writes into the target (its lock is held): nothing was written
 };
+
+// "Unable to write to <path>." and, where it is what stopped the write, that
+// a survey is being written into it.
+std::string UnableToWriteText(const std::string& path, EReplaceFile result);
 
 enum class EReplaceFlush {
     ToDisk,  // the new bytes and the rename are on disk when ReplaceFile returns
@@ -42,6 +53,12 @@ using TByteSink = std::function<void(std::string_view bytes)>;
 EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
                          const std::function<void()>& beforeRename = {},
                          EReplaceFlush flush = EReplaceFlush::ToDisk);
+
+// The same for the survey-file writer, which holds the target's survey-file
+// lock itself.
+EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
+                                const std::function<void()>& beforeRename = {},
+                                EReplaceFlush flush = EReplaceFlush::ToDisk);
 
 // Whether ReplaceFile could put a file at `path` now: its folder exists and
 // takes a new file, and what is already at `path` is a regular file this

@@ -4,7 +4,8 @@
 // whether a heading names it, and the inclination convention; the rest are the lines. Whatever the lines, the
 // check beforehand foretells the import exactly; each line is imported as
 // one station or refused with its number (only a first line of column
-// titles passes unsaid, and a units row under it); and every station the log
+// titles passes unsaid, and a units row under it), its refusal quoting the
+// line's texts cut short; and every station the log
 // then holds lies within the import's ranges. What the first two lines say
 // about the columns is decided as the import window decides it: the picks
 // are distinct and within the heading (or the first three columns), every
@@ -24,6 +25,9 @@
 #include "core/common/DelimitedText.h"
 
 namespace {
+
+// A quoted text of the file with its quotes and "...".
+constexpr std::size_t QuotedMost = TImportColumns::QuotedLength + 5;
 
 std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size)
 {
@@ -53,7 +57,6 @@ TImportColumns CheckedColumns(const std::vector<std::string>& lines, int depthCo
         if (picks[kind] < 0 || picks[kind] >= bound || picks[kind] == picks[(kind + 1) % picks.size()]) std::abort();
     if (!columns.HasHeading() && (picks != TImportColumns::TPicks{0, 1, 2} || columns.HasUnitsRow())) std::abort();
     // Three quoted fields and their captions; one or two quoted texts and a sentence.
-    constexpr std::size_t QuotedMost = TImportColumns::QuotedLength + 5;
     const TImportColumns::TPicks chosen{depthColumn, inclinationColumn, azimuthColumn};
     for (const TImportColumns::TPicks& some : {picks, chosen}) {
         if (columns.PicksText(some).size() > 3 * (QuotedMost + 30) ||
@@ -94,8 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t unsaid = lines.size() - static_cast<std::size_t>(count) - refused.size();
     if (count < 0 || static_cast<std::size_t>(count) + refused.size() > lines.size() || unsaid > (unitsRow ? 2u : 1u))
         std::abort();
+    // A refusal names its line and quotes at most two texts of it, cut short.
     for (const std::string& why : refused)
-        if (why.rfind("Line ", 0) != 0 || (unsaid == (unitsRow ? 2u : 1u) && why.rfind("Line 1 ", 0) == 0) ||
+        if (why.rfind("Line ", 0) != 0 || why.size() > 2 * QuotedMost + 200 ||
+            (unsaid == (unitsRow ? 2u : 1u) && why.rfind("Line 1 ", 0) == 0) ||
             (unitsRow && why.rfind("Line 2 ", 0) == 0))
             std::abort();
     const double depthLimit = metric ? TSurveyLog::ImportDepthLimit : TSurveyLog::ImportDepthLimit * 0.3048;

@@ -396,7 +396,8 @@ ESaveCalibration SaveCalibrationFile(const std::filesystem::path& path, const st
         record = written;
         return ESaveCalibration::Saved;
     case qvp::EReplaceFile::CannotCreate: return ESaveCalibration::CannotCreate;
-    case qvp::EReplaceFile::WriteFailed: break;
+    case qvp::EReplaceFile::WriteFailed:
+    case qvp::EReplaceFile::SurveyFile: break;
     }
     return ESaveCalibration::WriteFailed;
 }

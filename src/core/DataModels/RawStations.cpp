@@ -544,6 +544,8 @@ void TRawStations::WriteLines(const std::string& path, const std::string& text) 
     case qvp::EReplaceFile::Done: return;
     case qvp::EReplaceFile::CannotCreate: throw std::runtime_error("Cannot create " + path);
     case qvp::EReplaceFile::WriteFailed: break;
+    case qvp::EReplaceFile::SurveyFile:
+        throw std::runtime_error(qvp::UnableToWriteText(path, qvp::EReplaceFile::SurveyFile));
     }
     throw std::runtime_error("Cannot write " + path);
 }

@@ -220,10 +220,11 @@ void WriteFile(const std::filesystem::path& path, const std::function<void(const
     }
     // What an earlier save of this file left when it was cut short.
     TSurveyFile::RemoveStaleTemporaries(path);
-    switch (qvp::ReplaceFile(path, produce, beforeReplace)) {
+    switch (qvp::ReplaceClaimedFile(path, produce, beforeReplace)) {
     case qvp::EReplaceFile::Done: return;
     case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + ".");
-    case qvp::EReplaceFile::WriteFailed: break;
+    case qvp::EReplaceFile::WriteFailed:
+    case qvp::EReplaceFile::SurveyFile: break;
     }
     throw ESurveyFileError("Cannot write " + path.string() + "; the file is as it was before.");
 }

@@ -168,6 +168,8 @@ void TLASFile::Save(const std::filesystem::path& path) const
     case qvp::EReplaceFile::Done: return;
     case qvp::EReplaceFile::CannotCreate: throw ELASFileError("Cannot create the LAS file " + path.string() + ".");
     case qvp::EReplaceFile::WriteFailed: break;
+    case qvp::EReplaceFile::SurveyFile:
+        throw ELASFileError("Cannot write the LAS file " + path.string() + ": a survey is being written into it.");
     }
     throw ELASFileError("Cannot write the LAS file " + path.string() + "; an earlier file of that name is as it was.");
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/Stations/DepthKey.h"
+#include "core/SurveyLogs/ImportColumns.h"
 #include "core/common/ChangeStamp.h"
 #include "core/common/Convert.h"
 #include "core/common/DelimitedText.h"
@@ -22,8 +23,6 @@ bool ParseFinite(const std::string& text, double& value) { return qvp::TryParseD
 
 // Files that split fields with something else than commas are common.
 const char* const SeparatorHint = "; only commas separate fields.";
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Trimmed(const std::string& text)
 {
@@ -96,10 +95,11 @@ std::string ValueReason(const std::string& name, const std::string& field, const
     if (Trimmed(field).empty()) return "the " + name + " is empty.";
     if (!ParseFinite(number, value)) {
         const bool otherSeparator = field.find_first_of(";\t") != std::string::npos;
-        return name + " " + Quoted(field) + " is not a number" + (otherSeparator ? SeparatorHint : ".");
+        return name + " " + TImportColumns::Quoted(field) + " is not a number" + (otherSeparator ? SeparatorHint : ".");
     }
     if (value < low || value > high)
-        return name + " " + Quoted(field) + " is outside " + LimitText(low) + " to " + LimitText(high) + unit;
+        return name + " " + TImportColumns::Quoted(field) + " is outside " + LimitText(low) + " to " + LimitText(high) +
+               unit;
     return {};
 }
 
@@ -111,16 +111,17 @@ std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUn
     const TDepthText text = SplitDepthText(field);
     const EWrittenUnit written = WrittenUnit(text.unit);
     if (written == EWrittenUnit::Other)
-        return "depth " + Quoted(field) + " is in " + Quoted(text.unit) + ", which cannot be read: only m and ft.";
+        return "depth " + TImportColumns::Quoted(field) + " is in " + TImportColumns::Quoted(text.unit) +
+               ", which cannot be read: only m and ft.";
     const bool metric = written == EWrittenUnit::None ? fileUnit.Metric : written == EWrittenUnit::Metres;
     if (fileUnit.FromHeading && metric != fileUnit.Metric)
-        return "depth " + Quoted(field) + " is in " + (metric ? "metres" : "feet") +
+        return "depth " + TImportColumns::Quoted(field) + " is in " + (metric ? "metres" : "feet") +
                ", but the heading gives the depths in " + (fileUnit.Metric ? "metres." : "feet.");
     if (MayGroupThousands(text.number)) {
         std::string grouped = text.number, decimal = text.number;
         grouped.erase(grouped.find(','), 1);
         decimal[decimal.find(',')] = '.';
-        return "depth " + Quoted(field) + " may mean " + grouped + " or " + decimal +
+        return "depth " + TImportColumns::Quoted(field) + " may mean " + grouped + " or " + decimal +
                "; write it without the ',' or with a '.'.";
     }
     double limit = TSurveyLog::ImportDepthLimit;
@@ -140,7 +141,7 @@ std::string InclinationReason(const std::string& field, bool dip, double& value)
     const double low = dip ? -90 : 0;
     std::string why = ValueReason(name, field, field, low, low + 180, " degrees.", value);
     if (why.empty() && value == low + 180)
-        why = name + " " + Quoted(field) + " points straight up, which a station cannot hold.";
+        why = name + " " + TImportColumns::Quoted(field) + " points straight up, which a station cannot hold.";
     return why;
 }
 

@@ -801,6 +801,6 @@ void TSurveyLogOptions::ExportStationsBtnClick()
     if (path.empty()) return;
     // Written beside the file and renamed over it: a failure leaves the old
     // file whole and is said.
-    if (qvp::ReplaceFile(path, ExportText()) != qvp::EReplaceFile::Done)
-        ShowMessage("Unable to write to " + path + ".", qvp::mb::IconError);
+    const qvp::EReplaceFile written = qvp::ReplaceFile(path, ExportText());
+    if (written != qvp::EReplaceFile::Done) ShowMessage(qvp::UnableToWriteText(path, written), qvp::mb::IconError);
 }

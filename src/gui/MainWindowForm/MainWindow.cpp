@@ -323,6 +323,7 @@ void TMainWindow::DataTimerTimer()
     const bool metric = MainPresenter->GetSettingsManager().GetDisplaySettings().IsMetric();
     DepthTimersPanel->SetDepthUnits(metric);
     Compass->SetDepthUnits(metric);
+    MainPresenter->DepthPresenter().FollowDisplayUnit();
     // Every 100 ms while a measurement runs; otherwise nothing shown moves
     // before the next second, and an idle window sleeps until then.
     const int next = status.NextRefreshMs(DataTimerMs);

@@ -22,7 +22,12 @@ void WriteText(QLineEdit* edit, const std::string& text)
 
 }  // namespace
 
-TDepthPresenter::TDepthPresenter(TDisplaySettingsEx& displaySettings) : Display(displaySettings) {}
+TDepthPresenter::TDepthPresenter(TDisplaySettingsEx& displaySettings)
+        : Display(displaySettings), CurrentDepth{StartValue, displaySettings.IsMetric()},
+          CurrentIncrement{StartValue, displaySettings.IsMetric()}, ShownMetric(displaySettings.IsMetric()),
+          ShownPrecision(displaySettings.GetPrecision())
+{
+}
 
 void TDepthPresenter::BindMainControls(QLineEdit* incrementEdit, QLineEdit* depthEdit, QSpinBox* upDown,
                                        QAbstractButton* autoUpButton, QAbstractButton* autoDownButton)
@@ -60,7 +65,7 @@ void TDepthPresenter::AddDepthEdits(QLineEdit* incrementEdit, QLineEdit* depthEd
 double TDepthPresenter::GetCurrentDepth()
 {
     std::lock_guard lock(Mutex);
-    return Display.ToMetres(CurrentDepth);
+    return ToMetres(CurrentDepth.Value, CurrentDepth.Metric);
 }
 
 void TDepthPresenter::StepDepth()
@@ -80,50 +85,69 @@ void TDepthPresenter::StepOnUiThread()
     else StepDown();
 }
 
+double TDepthPresenter::InUnit(const TLength& length, bool metric) const
+{
+    if (length.Metric == metric) return length.Value;
+    return FromMetres(ToMetres(length.Value, length.Metric), metric);
+}
+
+// A value in the display's unit as given; in the other one converted, to
+// the display's precision.
+std::string TDepthPresenter::Text(const TLength& length) const
+{
+    if (length.Metric == Display.IsMetric()) return FloatGeneralText(length.Value);
+    return Display.LengthText(ToMetres(length.Value, length.Metric), false, TDisplaySettings::CurrentPrecision, 15);
+}
+
 std::string TDepthPresenter::DepthText()
 {
     std::lock_guard lock(Mutex);
-    return FloatGeneralText(CurrentDepth);
+    return Text(CurrentDepth);
 }
 
 std::string TDepthPresenter::IncrementText()
 {
     std::lock_guard lock(Mutex);
-    return FloatGeneralText(CurrentIncrement);
+    return Text(CurrentIncrement);
 }
 
 double TDepthPresenter::Depth()
 {
     std::lock_guard lock(Mutex);
-    return CurrentDepth;
+    return InUnit(CurrentDepth, Display.IsMetric());
 }
 
 double TDepthPresenter::Increment()
 {
     std::lock_guard lock(Mutex);
-    return CurrentIncrement;
+    return InUnit(CurrentIncrement, Display.IsMetric());
 }
 
 // The views are written after the lock is let go: from another thread the
 // write waits for the user-interface thread, which may want the lock.
 bool TDepthPresenter::StepUp()
 {
-    {
-        std::lock_guard lock(Mutex);
-        CurrentDepth = std::min(CurrentDepth + CurrentIncrement, MaxDepth);
-    }
-    RefreshViews();
+    Step(1);
     return true;
 }
 
 bool TDepthPresenter::StepDown()
 {
+    Step(-1);
+    return true;
+}
+
+void TDepthPresenter::Step(int direction)
+{
     {
         std::lock_guard lock(Mutex);
-        CurrentDepth = std::max(CurrentDepth - CurrentIncrement, MinDepth);
+        // Of two units the sum is kept in the one not shown: the edit then
+        // shows it rounded, not with the digits of a conversion.
+        const bool metric = CurrentDepth.Metric == CurrentIncrement.Metric ? CurrentDepth.Metric : !Display.IsMetric();
+        const double depth = InUnit(CurrentDepth, metric) + direction * InUnit(CurrentIncrement, metric);
+        CurrentDepth = {std::clamp(depth, MinDepth, MaxDepth), metric};
     }
     RefreshViews();
-    return true;
 }
 
 bool TDepthPresenter::SetDepthFromEdit(QLineEdit* edit)
@@ -136,14 +160,17 @@ bool TDepthPresenter::SetIncrementFromEdit(QLineEdit* edit)
     return SetFromEdit(edit, CurrentIncrement, MinIncrement, MaxIncrement);
 }
 
-bool TDepthPresenter::SetFromEdit(QLineEdit* edit, double& value, double low, double high)
+bool TDepthPresenter::SetFromEdit(QLineEdit* edit, TLength& value, double low, double high)
 {
     const std::string text = edit->text().toStdString();
     {
         std::lock_guard lock(Mutex);
-        double parsed = value;
-        if (!text.empty() && !qvp::TryParseDouble(text, parsed)) return false;
-        value = std::clamp(parsed, low, high);
+        // The text the value is shown as keeps it: a converted text is rounded.
+        if (!text.empty() && text != Text(value)) {
+            double parsed = 0.0;
+            if (!qvp::TryParseDouble(text, parsed)) return false;
+            value = {std::clamp(parsed, low, high), Display.IsMetric()};
+        }
     }
     RefreshViews();
     return true;
@@ -153,7 +180,7 @@ void TDepthPresenter::OnTextChanged(QLineEdit* edit, bool depth)
 {
     if (edit->text().isEmpty()) return;
     std::lock_guard lock(Mutex);
-    double& value = depth ? CurrentDepth : CurrentIncrement;
+    const TLength& value = depth ? CurrentDepth : CurrentIncrement;
     // The refresh leaves the edit being typed in to the lines below.
     QLineEdit* const outer = Typing;
     Typing = edit;
@@ -163,9 +190,13 @@ void TDepthPresenter::OnTextChanged(QLineEdit* edit, bool depth)
     // A text that already means the stored value stays as typed, so a
     // decimal separator typed before the decimals survives; a clamped value
     // is shown at once. Leaving the edit writes the formatted form.
+    const std::string shown = Text(value);
     double typed = 0.0;
-    if (qvp::TryParseDouble(edit->text().toStdString(), typed) && typed == value) return;
-    WriteText(edit, FloatGeneralText(value));
+    if (edit->text().toStdString() == shown ||
+        (value.Metric == Display.IsMetric() && qvp::TryParseDouble(edit->text().toStdString(), typed) &&
+         typed == value.Value))
+        return;
+    WriteText(edit, shown);
 }
 
 void TDepthPresenter::OnUpDown(int value)
@@ -187,11 +218,22 @@ void TDepthPresenter::RefreshViews()
     RefreshOnUiThread();
 }
 
+void TDepthPresenter::FollowDisplayUnit()
+{
+    {
+        std::lock_guard lock(Mutex);
+        if (ShownMetric == Display.IsMetric() && ShownPrecision == Display.GetPrecision()) return;
+    }
+    RefreshViews();
+}
+
 void TDepthPresenter::RefreshOnUiThread()
 {
     std::lock_guard lock(Mutex);
-    const std::string depth = FloatGeneralText(CurrentDepth);
-    const std::string increment = FloatGeneralText(CurrentIncrement);
+    ShownMetric = Display.IsMetric();
+    ShownPrecision = Display.GetPrecision();
+    const std::string depth = Text(CurrentDepth);
+    const std::string increment = Text(CurrentIncrement);
     if (DepthEdit != Typing) WriteText(DepthEdit, depth);
     if (IncrementEdit != Typing) WriteText(IncrementEdit, increment);
     for (QLineEdit* edit : DepthEdits) WriteText(edit, depth);

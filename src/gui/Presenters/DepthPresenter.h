@@ -1,8 +1,10 @@
 #pragma once
 // The current depth and its increment, shared by the main window's edits and
-// the compass window's read-only copies. Values are kept in the display's
-// length unit; the tool operations read the depth in metres from any thread
-// and step it from the tool thread.
+// the compass window's read-only copies. Each value keeps the unit it was
+// given in, so a change of the display's unit moves no depth: a value in the
+// other unit is shown converted, at the display precision. The tool
+// operations read the depth in metres from any thread and step it from the
+// tool thread.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ public:
 
     std::string DepthText();
     std::string IncrementText();
+    // In the display's unit.
     double Depth();
     double Increment();
     bool StepUp();
@@ -48,18 +51,31 @@ public:
     bool SetDepthFromEdit(QLineEdit* edit);
     bool SetIncrementFromEdit(QLineEdit* edit);
     void RefreshViews();
+    // Shows the values again when the display's unit or precision changed
+    // since they were last shown.
+    void FollowDisplayUnit();
 
 private:
-    bool SetFromEdit(QLineEdit* edit, double& value, double low, double high);
+    struct TLength {
+        double Value;
+        bool Metric;
+    };
+    double InUnit(const TLength& length, bool metric) const;
+    std::string Text(const TLength& length) const;
+    bool SetFromEdit(QLineEdit* edit, TLength& value, double low, double high);
     void StepOnUiThread();
+    void Step(int direction);
     void OnTextChanged(QLineEdit* edit, bool depth);
     void OnUpDown(int value);
     void RefreshOnUiThread();
 
     TDisplaySettingsEx& Display;
     std::recursive_mutex Mutex;
-    double CurrentDepth = StartValue;
-    double CurrentIncrement = StartValue;
+    TLength CurrentDepth;
+    TLength CurrentIncrement;
+    // The unit and precision the edits show the values in.
+    bool ShownMetric;
+    int ShownPrecision;
     QLineEdit* IncrementEdit = nullptr;
     QLineEdit* DepthEdit = nullptr;
     QSpinBox* UpDown = nullptr;

@@ -933,8 +933,8 @@ std::string TDataGrid::PlainText() const
 
 void TDataGrid::WriteFile(const std::string& path, const std::string& bytes) const
 {
-    if (qvp::ReplaceFile(path, bytes) != qvp::EReplaceFile::Done)
-        throw EGridExportError("Unable to write to " + path + ".");
+    const qvp::EReplaceFile written = qvp::ReplaceFile(path, bytes);
+    if (written != qvp::EReplaceFile::Done) throw EGridExportError(qvp::UnableToWriteText(path, written));
 }
 
 void TDataGrid::SaveToCsv(const std::string& path, char delimiter) const { WriteFile(path, CsvText(delimiter)); }

@@ -11,14 +11,17 @@
 
 class EReportExportError : public std::runtime_error {
 public:
-    explicit EReportExportError(const std::string& path) : std::runtime_error("Unable to write to " + path + ".") {}
+    explicit EReportExportError(const std::string& path, qvp::EReplaceFile result = qvp::EReplaceFile::WriteFailed)
+            : std::runtime_error(qvp::UnableToWriteText(path, result))
+    {
+    }
 };
 
 // Writes the bytes beside the file and renames them over it; throws
 // EReportExportError, leaving an earlier file as it was, on failure.
 inline void WriteReportBytes(const std::string& path, const QByteArray& bytes)
 {
-    if (qvp::ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) !=
-        qvp::EReplaceFile::Done)
-        throw EReportExportError(path);
+    const qvp::EReplaceFile written =
+        qvp::ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (written != qvp::EReplaceFile::Done) throw EReportExportError(path, written);
 }

@@ -238,6 +238,11 @@ TEST(SurveyLog, ImportRefusesValuesNoBoreholeHasAndSaysWhy)
         {"30;45;10,,", true, false, "depth \"30;45;10\" is not a number; only commas separate fields.", 0, 0, 0},
         {"30,45", true, false, "it has 2 fields, column 3 is missing.", 0, 0, 0},
         {"  ", true, false, "it is empty.", 0, 0, 0},
+        // A field is quoted to its first 40 bytes: a line may be megabytes long.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz,45,10", true, false,
+         "depth \"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn...\" is not a number.", 0, 0, 0},
+        {"30,123456789012345678901234567890123456789012345,10", true, false,
+         "azimuth \"1234567890123456789012345678901234567890...\" is outside 0 to 360 degrees.", 0, 0, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -310,6 +315,11 @@ TEST(SurveyLog, ImportReadsTheUnitWrittenInADepthOrRefusesTheLine)
         {"300 furlongs,45,10", false, false,
          "depth \"300 furlongs\" is in \"furlongs\", which cannot be read: only m and ft.", 0},
         {"300',45,10", false, false, "depth \"300'\" is in \"'\", which cannot be read: only m and ft.", 0},
+        // Both quoted texts cut, neither within a character.
+        {"300 xééééééééééééééééééééééééé,45,10", false, false,
+         "depth \"300 xééééééééééééééééé...\" is in \"xééééééééééééééééééé...\", which cannot "
+         "be read: only m and ft.",
+         0},
         {"ft 300,45,10", false, false, "depth \"ft 300\" is not a number.", 0},
         {"40000 m,45,10", false, false, "depth \"40000 m\" is outside -30480 to 30480 m.", 0},
         {"400000 ft,45,10", true, false, "depth \"400000 ft\" is outside -328084 to 328084 ft.", 0},

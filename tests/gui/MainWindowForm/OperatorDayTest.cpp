@@ -50,6 +50,7 @@
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/TimeDepthLog.h"
+#include "core/MainServices/IDepthPresenter.h"
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
@@ -60,6 +61,7 @@
 #include "core/Tool/QVTool.h"
 #include "core/common/IniFile.h"
 #include "core/common/JsonHelper.h"
+#include "gui/Forms/Compass.h"
 #include "gui/Forms/SurveyLogOptions.h"
 #include "gui/Forms/SurveyLogsView.h"
 #include "gui/MainPresenter/MainPresenter.h"
@@ -419,6 +421,52 @@ protected:
         });
         Click(window.SurveyActionsPage->WirelineSurveyBtn);
         ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+    }
+
+    // A metric wireline survey named `name`, started, at Current Depth 180 m;
+    // null when it could not start (the failure is told).
+    std::unique_ptr<TMainWindow> StartAt180Metres(const char* name)
+    {
+        std::unique_ptr<TMainWindow> window = OpenWindow();
+        if (HasFailure()) return nullptr;
+        NameTheSurveyOnStart(*window, name, true);
+        if (HasFailure()) return nullptr;
+        TQVTool& tool = window->Presenter()->GetTool();
+        const bool ready = Serve(dispatcher, [&] {
+            return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+        });
+        EXPECT_TRUE(ready) << software.Text();
+        const bool metric = window->Presenter()->GetSettingsManager().GetDisplaySettings().IsMetric();
+        EXPECT_TRUE(metric);
+        if (!ready || !metric) return nullptr;
+        Type(window->DepthTimersPanel->CurrentDepthEdit, QStringLiteral("180"));
+        return window;
+    }
+
+    // "Start Measurement" of the wireline survey: the first station it stores.
+    void TakeFirstStation(TMainWindow& window, TRawStation& station)
+    {
+        TQVTool& tool = window.Presenter()->GetTool();
+        Click(window.SurveyActionsPage->WirelineMeasurementBtn);
+        TRawStations& raw = *window.Presenter()->GetSurveyData().GetRawStations();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return raw.GetCount() == 1 && !tool.IsWirelineMeasurementRunning() &&
+                   window.SurveyActionsPage->WirelineMeasurementBtn->isEnabled();
+        })) << window.StatusCaption->ProgressCaption->text().toStdString();
+        ASSERT_TRUE(raw.GetLastStation(station));
+    }
+
+    // "Stop Survey", Yes to its question; done once the start button is back.
+    void StopWirelineSurvey(TMainWindow& window)
+    {
+        TQVTool& tool = window.Presenter()->GetTool();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return window.SurveyActionsPage->WirelineSurveyBtn->isEnabled(); }));
+        dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
+        Click(window.SurveyActionsPage->WirelineSurveyBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return !tool.IsInSurvey() &&
+                   window.SurveyActionsPage->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
+        })) << software.Text();
     }
 
     // "Manage Data" of the survey log page: the survey logs manager, once shown.
@@ -903,17 +951,9 @@ TEST_F(OperatorDay, ImportedListingsTakeTheirColumnsAndDepthUnitFromTheirHeading
 TEST_F(OperatorDay, AListingInFeetLeavesTheProgramsUnitAndTheNextStationsDepth)
 {
     WriteFileBytes(Document("Offset ft.csv"), "MD (ft),AZIM,INCLIN\r\n1000,118.4,2.25\r\n");
-    std::unique_ptr<TMainWindow> window = OpenWindow();
-    if (HasFatalFailure()) return;
-    NameTheSurveyOnStart(*window, "South 2", true);
-    if (HasFatalFailure()) return;
-    TQVTool& tool = window->Presenter()->GetTool();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
-    })) << software.Text();
+    std::unique_ptr<TMainWindow> window = StartAt180Metres("South 2");
+    if (!window) return;
     TDisplaySettingsEx& display = window->Presenter()->GetSettingsManager().GetDisplaySettings();
-    ASSERT_TRUE(display.IsMetric());
-    Type(window->DepthTimersPanel->CurrentDepthEdit, QStringLiteral("180"));
 
     ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
     TSurveyLogsView* shown = OpenSurveyLogsManager(*window);
@@ -943,14 +983,9 @@ TEST_F(OperatorDay, AListingInFeetLeavesTheProgramsUnitAndTheNextStationsDepth)
     EXPECT_TRUE(display.IsMetric());
     EXPECT_EQ(window->DepthTimersPanel->CurrentDepthEdit->text(), QStringLiteral("180"));
     EXPECT_EQ(window->DepthTimersPanel->CurrentDepthUnitPanel->text(), QStringLiteral("m"));
-    Click(window->SurveyActionsPage->WirelineMeasurementBtn);
-    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return raw.GetCount() == 1 && !tool.IsWirelineMeasurementRunning() &&
-               window->SurveyActionsPage->WirelineMeasurementBtn->isEnabled();
-    })) << window->StatusCaption->ProgressCaption->text().toStdString();
     TRawStation station;
-    ASSERT_TRUE(raw.GetLastStation(station));
+    TakeFirstStation(*window, station);
+    if (HasFatalFailure()) return;
     EXPECT_NEAR(station.GetDepth(), 180, 1e-9);
 
     // What the next start reads: the settings as they stand, written.
@@ -958,13 +993,60 @@ TEST_F(OperatorDay, AListingInFeetLeavesTheProgramsUnitAndTheNextStationsDepth)
     const fs::path ini = home.DataFolder() / "ZD4KSettings.ini";
     ASSERT_TRUE(fs::exists(ini));
     EXPECT_EQ(TIniFile(ini.string()).ReadString(TDisplaySettings::ConventionSection, "UnitConvention", ""), "1");
+    StopWirelineSurvey(*window);
+}
 
-    QPushButton* survey = window->SurveyActionsPage->WirelineSurveyBtn;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return survey->isVisible() && survey->isEnabled(); }))
-        << survey->isVisible() << survey->isEnabled();
-    dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
-    Click(survey);
-    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey(); })) << software.Text();
+// The operator's own change of the depth unit moves no depth: Current Depth
+// and its increment are shown in the new unit, the next station is taken
+// where the tool stands, and back in metres they read as typed.
+TEST_F(OperatorDay, ChangingTheDepthUnitKeepsTheCurrentDepthAndIncrement)
+{
+    std::unique_ptr<TMainWindow> window = StartAt180Metres("South 3");
+    if (!window) return;
+    TDisplaySettingsEx& display = window->Presenter()->GetSettingsManager().GetDisplaySettings();
+    ASSERT_EQ(display.GetPrecision(), 2);
+    TDepthTimersPanel& panel = *window->DepthTimersPanel;
+    Type(panel.DepthIncrementEdit, QStringLiteral("10"));
+
+    // Survey Log > Manage Data, a log's options: the Depth Unit picked, Done.
+    const auto pickUnit = [&](bool metric, bool newLog) {
+        ClickTab(window->MainPageControl, QStringLiteral("Survey Log"));
+        TSurveyLogsView* manager = OpenSurveyLogsManager(*window);
+        ASSERT_NE(manager, nullptr);
+        hands.Then<TSurveyLogOptions>("Survey Log Options", [metric](TSurveyLogOptions& options) {
+            ClickTab(options.PageControl, QStringLiteral("Import/Export Stations"));
+            Click(options.DepthUnitSelect->Button(metric ? 0 : 1));
+            Click(options.DoneBtn);
+        });
+        Click(newLog ? manager->AddSurveyBtn : manager->SurveyLogLogOptionsBtn);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return hands.Done() && manager->isVisible(); })) << hands.Waiting();
+        Click(manager->DoneBtn);
+        const QString unit = metric ? QStringLiteral("m") : QStringLiteral("ft");
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return display.IsMetric() == metric && panel.CurrentDepthUnitPanel->text() == unit &&
+                   window->CompassWindow()->CurrentDepthUnitPanel->text() == unit;
+        })) << panel.CurrentDepthUnitPanel->text().toStdString();
+    };
+    pickUnit(false, true);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(panel.CurrentDepthEdit->text().toStdString(), "590.55");
+    EXPECT_EQ(panel.DepthIncrementEdit->text().toStdString(), "32.81");
+    EXPECT_EQ(window->CompassWindow()->CurrentDepthEdit->text().toStdString(), "590.55");
+
+    TRawStation station;
+    TakeFirstStation(*window, station);
+    if (HasFatalFailure()) return;
+    EXPECT_NEAR(station.GetDepth(), 180, 1e-9);
+    // The measurement's end steps the depth by the increment, 10 m either way.
+    const bool up = panel.IncrementUpBtn->isChecked();
+    EXPECT_EQ(panel.CurrentDepthEdit->text().toStdString(), up ? std::string("623.36") : std::string("557.74"));
+
+    pickUnit(true, false);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(panel.CurrentDepthEdit->text().toStdString(), up ? std::string("190") : std::string("170"));
+    EXPECT_EQ(panel.DepthIncrementEdit->text().toStdString(), "10");
+    EXPECT_EQ(window->Presenter()->GetDepthPresenter().GetCurrentDepth(), up ? 190.0 : 170.0);
+    StopWirelineSurvey(*window);
 }
 
 namespace {
@@ -1335,19 +1417,6 @@ protected:
         })) << software.Text();
     }
 
-    // "Stop Survey", Yes to its question; done once the start button is back.
-    void StopWirelineSurvey(TMainWindow& window)
-    {
-        TQVTool& tool = window.Presenter()->GetTool();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return window.SurveyActionsPage->WirelineSurveyBtn->isEnabled(); }));
-        dialogs.Press(qvp::answer::Yes);  // "Stop Survey?"
-        Click(window.SurveyActionsPage->WirelineSurveyBtn);
-        ASSERT_TRUE(Serve(dispatcher, [&] {
-            return !tool.IsInSurvey() &&
-                   window.SurveyActionsPage->WirelineSurveyBtn->text() == QStringLiteral("Start Wireline Survey");
-        })) << software.Text();
-    }
-
     // A wireline survey `name` of stations 1 and 2, stopped.
     void SurveyTwoStations(TMainWindow& window, const char* name)
     {
@@ -1655,6 +1724,41 @@ TEST_F(OperatorDecisions, TimeDepthLogLoadedDuringSurveyLeavesWhereItSaves)
     EXPECT_EQ(ReadFileBytes(victim), victimBytes);
     EXPECT_EQ(StoredStationNumbers(own), NumbersFromTo(1, 2));
     window.reset();
+}
+
+// The raw grid exported under the running survey's own file name: the
+// export is refused and says why, the survey's file stays as the survey
+// wrote it, and the survey goes on saving into it.
+TEST_F(OperatorDecisions, AnExportOverTheRunningSurveysFileIsRefused)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey(*window, SurveyName);
+    if (HasFatalFailure()) return;
+    const std::string own = Document(std::string(SurveyName) + ".qvd");
+    ASSERT_EQ(window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath(), own);
+    TakeStation(*window, 1);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(own) && StoredStationNumbers(own) == NumbersFromTo(1, 1); }));
+    const std::string saved = ReadFileBytes(own);
+
+    const std::size_t asked = MessageBoxCount();
+    dialogs.Choose(own);
+    dialogs.Press(qvp::answer::Ok);
+    Click(window->RawDataPage->RawDataMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->RawDataPage->RawDataPopupMenu,
+                  {QStringLiteral("Export"), QStringLiteral("Export To Csv")});
+    ASSERT_TRUE(Serve(dispatcher, [&] { return MessageBoxCount() > asked || ReadFileBytes(own) != saved; }));
+    EXPECT_TRUE(ReadFileBytes(own) == saved) << ReadFileBytes(own).substr(0, 80);
+    ASSERT_EQ(MessageBoxCount(), asked + 1);
+    EXPECT_EQ(LastMessageBox().Text, "Unable to write to " + own + ": a survey is being written into it.");
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+
+    TakeStation(*window, 2);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Serve(dispatcher, [&] { return StoredStationNumbers(own) == NumbersFromTo(1, 2); }))
+        << ::testing::PrintToString(StoredStationNumbers(own));
+    StopWirelineSurvey(*window);
 }
 
 // Station 1 at 20 m chosen for the survey log by hand and given a comment;

@@ -151,6 +151,40 @@ TEST_F(DepthPresenterTest, InFeetTheDepthIsGivenInMetres)
     EXPECT_NEAR(presenter.GetCurrentDepth(), 100.0, 1e-9);
 }
 
+// A change of the display's unit moves neither value: each is shown in the
+// new unit at the display precision and read where it was. A value typed
+// then is in the new unit; a step adds the two whatever their units.
+TEST_F(DepthPresenterTest, AChangeOfTheDisplayUnitMovesNoDepth)
+{
+    Type(depthEdit, "180");
+    Type(incrementEdit, "10");
+    display.SetDisplayOptions(2, true, false, false);
+    presenter.FollowDisplayUnit();
+    ExpectShown("590.55", "32.81");
+    EXPECT_EQ(presenter.GetCurrentDepth(), 180.0);
+
+    Type(incrementEdit, "5");
+    presenter.StepDepth();
+    EXPECT_NEAR(presenter.GetCurrentDepth(), 181.524, 1e-12);
+    ExpectShown("595.55", "5");
+
+    display.SetDisplayOptions(2, true, false, true);
+    presenter.FollowDisplayUnit();
+    EXPECT_EQ(depthEdit->text().toStdString(), "181.524");
+    EXPECT_EQ(incrementEdit->text().toStdString(), "1.52");
+    Type(depthEdit, "200");
+    presenter.StepDepth();
+    EXPECT_NEAR(presenter.GetCurrentDepth(), 201.524, 1e-12);
+    ExpectShown("201.52", "1.52");
+
+    // A program started in feet reads the start values and typed ones in feet.
+    TDisplaySettingsEx feet;
+    feet.SetDisplayOptions(2, true, false, false);
+    TDepthPresenter started{feet};
+    EXPECT_NEAR(started.GetCurrentDepth(), 30 * 0.3048, 1e-12);
+    EXPECT_EQ(started.DepthText(), "30");
+}
+
 // Typed key by key, the decimal separator is kept until the decimals follow.
 TEST_F(DepthPresenterTest, UnderACommaLocaleTypedAndKeypadValuesAreBothTaken)
 {
