@@ -27,17 +27,18 @@ std::vector<std::string> LinesOf(const std::string& text)
     return lines;
 }
 
-bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The first colon from `from` that ends a value: not one of a time, which
-// two minute digits follow. A number before a colon makes no time of it:
-// "Run 12:    RUN NAME" ends its value there.
+// The first colon from `from` that ends a value. Of lasio's time rule this
+// models exactly one part: a colon followed by two digits is taken as a
+// time's and read into the value ("08:30", "12:30:05"), whatever stands
+// before it; any other colon ends the value, so "Run 12:    RUN NAME" ends
+// its value there.
 std::size_t ValueColon(const std::string& line, std::size_t from)
 {
     for (std::size_t at = line.find(':', from); at != std::string::npos; at = line.find(':', at + 1)) {
-        const bool minutesAfter =
-            at + 2 < line.size() && IsDigitIn(line[at + 1], '0', '5') && IsDigitIn(line[at + 2], '0', '9');
-        if (!minutesAfter) return at;
+        const bool digitsAfter = at + 2 < line.size() && IsDigit(line[at + 1]) && IsDigit(line[at + 2]);
+        if (!digitsAfter) return at;
     }
     return std::string::npos;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // A LAS header reader by the rule lasio reads with, written apart from the
 // program's writer and from the tests' standard reader
-// (tests/core/Reports/LasReader): a '~' first on a line (blanks before it
-// aside) opens a section; a header line is split at its first dot, the
-// first blank after it and its FIRST colon that is no time's (a colon
-// followed by two minute digits, as in "08:30" and "12:30:05", is part of
-// the value); "~A" lines are blank-separated values. Where this rule and the
-// standard's last-colon rule disagree, lasio shows the operator a value cut
-// short.
+// (tests/core/Reports/LasReader). Of that rule it models two parts only: a
+// '~' first on a line (blanks before it aside) opens a section, and a value
+// ends at its FIRST colon that two digits do not follow (a colon followed by
+// two digits is taken as a time's, as in "08:30" and "12:30:05", and read
+// into the value). A header line is split at its first dot, the first blank
+// after it and that colon; "~A" lines are blank-separated values. Where this
+// rule and the standard's last-colon rule disagree, lasio shows the operator
+// a value cut short.
 #include <map>
 #include <string>
 #include <vector>

@@ -48,13 +48,30 @@ const std::string& TLASFile::FieldOf(char section, std::size_t line) const
     return found != fields_.end() ? found->second : none;
 }
 
-bool TLASFile::Put(char name, TLASSection& section, bool add, const std::string& mnemonic, const std::string& unit,
+std::string TLASFile::DistinctDescription(const TLASSection& section, const std::string& bytes)
+{
+    // An empty description names nothing to tell apart.
+    if (bytes.empty()) return bytes;
+    const auto taken = [&](const std::string& candidate) {
+        const std::string written = TLASHeader("", "", "", candidate).Written().description;
+        for (const TLASHeader& line : section.GetLines())
+            if (!line.IsComment() && line.Written().description == written) return true;
+        return false;
+    };
+    std::string distinct = bytes;
+    for (int number = 2; taken(distinct); ++number) distinct = bytes + " " + std::to_string(number);
+    return distinct;
+}
+
+bool TLASFile::Put(char name, TLASSection& section, EPut how, const std::string& mnemonic, const std::string& unit,
                    const std::string& value, const std::string& description, const std::string& field)
 {
     // The section matches lines by the bytes written, as the file's readers will.
-    const std::string mnemonicBytes = ToWindows1252(mnemonic), descriptionBytes = ToWindows1252(description);
-    const std::optional<std::size_t> found = section.LineOf(mnemonicBytes, descriptionBytes);
-    if (!found && !add) return false;
+    const std::string mnemonicBytes = ToWindows1252(mnemonic);
+    std::string descriptionBytes = ToWindows1252(description);
+    const std::optional<std::size_t> found =
+        how == EPut::Apart ? std::nullopt : section.LineOf(mnemonicBytes, descriptionBytes);
+    if (how == EPut::Replace && (!found || !FieldOf(name, *found).empty())) return false;
     const std::size_t line = found ? *found : section.GetLines().size();
     const std::string unitBytes = As1252({name, line, ELASAlteredText::Unit}, unit);
     const std::string valueBytes = As1252({name, line, ELASAlteredText::Value}, value);
@@ -64,6 +81,14 @@ bool TLASFile::Put(char name, TLASSection& section, bool add, const std::string&
         // A line keeps the mnemonic and description it was added with.
         As1252({name, line, ELASAlteredText::Mnemonic}, mnemonic);
         As1252({name, line, ELASAlteredText::Description}, description);
+        if (how == EPut::Apart) {
+            const std::string distinct = DistinctDescription(section, descriptionBytes);
+            if (distinct != descriptionBytes) {
+                given_[{name, line, ELASAlteredText::Description}] = description;
+                numbered_.insert({name, line});
+                descriptionBytes = distinct;
+            }
+        }
         section.AddOrReplace(mnemonicBytes, unitBytes, valueBytes, descriptionBytes);
     }
     fields_[{name, line}] = field;
@@ -73,25 +98,31 @@ bool TLASFile::Put(char name, TLASSection& section, bool add, const std::string&
 void TLASFile::SetWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                            const std::string& description, const std::string& field)
 {
-    Put('W', well_, true, mnemonic, unit, value, description, field);
+    Put('W', well_, EPut::Set, mnemonic, unit, value, description, field);
 }
 
 bool TLASFile::ReplaceWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                                const std::string& description, const std::string& field)
 {
-    return Put('W', well_, false, mnemonic, unit, value, description, field);
+    return Put('W', well_, EPut::Replace, mnemonic, unit, value, description, field);
 }
 
 void TLASFile::SetCurveInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                             const std::string& description, const std::string& field)
 {
-    Put('C', curve_, true, mnemonic, unit, value, description, field);
+    Put('C', curve_, EPut::Set, mnemonic, unit, value, description, field);
 }
 
 void TLASFile::SetParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                                 const std::string& description, const std::string& field)
 {
-    Put('P', parameter_, true, mnemonic, unit, value, description, field);
+    Put('P', parameter_, EPut::Set, mnemonic, unit, value, description, field);
+}
+
+void TLASFile::AddParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
+                                const std::string& description, const std::string& field)
+{
+    Put('P', parameter_, EPut::Apart, mnemonic, unit, value, description, field);
 }
 
 void TLASFile::AddOtherInfo(const std::string& line, const std::string& field)
@@ -109,7 +140,9 @@ std::vector<TLASAlteration> TLASFile::Alterations() const
         const TTextKey key{section, line, text};
         const std::string given = GivenText(key, held), shown = FromWindows1252(written);
         if (given == shown) return;
-        const unsigned changes = ChangesMade(held, written) | (given_.count(key) ? LASChange::CodePage : 0u);
+        unsigned changes = ChangesMade(held, written);
+        if (FromWindows1252(ToWindows1252(given)) != given) changes |= LASChange::CodePage;
+        if (text == ELASAlteredText::Description && numbered_.count({section, line})) changes |= LASChange::Numbered;
         altered.push_back({section, text, FieldOf(section, line), given, shown, changes});
     };
     const std::pair<char, const TLASSection*> sections[] = {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -37,6 +38,9 @@ inline constexpr unsigned NameCharacter = 4;
 inline constexpr unsigned LineBreak = 8;
 // A character Windows-1252 lacks, as '?'.
 inline constexpr unsigned CodePage = 16;
+// A line's description that another line of its section already has, with
+// " 2" (" 3", ...) after it.
+inline constexpr unsigned Numbered = 32;
 }  // namespace LASChange
 
 // One text the file holds otherwise than it was given.
@@ -59,12 +63,19 @@ public:
     // a line set again takes the later name.
     void SetWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                      const std::string& description, const std::string& field = {});
-    // False, adding nothing, when no well line has the mnemonic or description.
+    // False, changing nothing, when no well line has the mnemonic or
+    // description, or when that line was already set for a named field: two
+    // fields never share a line.
     bool ReplaceWellInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                          const std::string& description, const std::string& field = {});
     void SetCurveInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                       const std::string& description, const std::string& field = {});
     void SetParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
+                          const std::string& description, const std::string& field = {});
+    // A parameter line of its own, whatever the others hold: when another
+    // line of the section is written with the same description, this one's
+    // is numbered (" 2", " 3", ...) so that a reader can tell them apart.
+    void AddParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                           const std::string& description, const std::string& field = {});
     // A free-text line of "~Other" (see LASOtherLineText).
     void AddOtherInfo(const std::string& line, const std::string& field = {});
@@ -90,10 +101,15 @@ public:
 private:
     using TTextKey = std::tuple<char, std::size_t, TLASAlteration::EText>;
 
-    // Sets the line of `section` (letter `name`) that matches the mnemonic
-    // or description, else appends one when `add`; false when neither.
-    bool Put(char name, TLASSection& section, bool add, const std::string& mnemonic, const std::string& unit,
+    // Set: the line of `section` (letter `name`) that matches the mnemonic
+    // or description, else a new one. Replace: that line only, unless a named
+    // field set it; false when there is none. Apart: always a new line.
+    enum class EPut { Set, Replace, Apart };
+    bool Put(char name, TLASSection& section, EPut how, const std::string& mnemonic, const std::string& unit,
              const std::string& value, const std::string& description, const std::string& field);
+    // The description's bytes, numbered when a line of `section` is written
+    // with the same description.
+    static std::string DistinctDescription(const TLASSection& section, const std::string& bytes);
     // The text as Windows-1252, remembering what was given for the text at
     // `key` when the code page lacks a character of it.
     std::string As1252(const TTextKey& key, const std::string& utf8);
@@ -102,6 +118,7 @@ private:
     const std::string& FieldOf(char section, std::size_t line) const;
 
     std::map<TTextKey, std::string> given_;
+    std::set<std::pair<char, std::size_t>> numbered_;  // lines whose description was numbered
     std::map<std::pair<char, std::size_t>, std::string> fields_;
     TLASVersionSection version_;
     TLASWellSection well_;

@@ -12,6 +12,7 @@
 #include "core/Settings/OffsetSettings.h"
 #include "core/Settings/SettingsManager.h"
 #include "core/SurveyLogs/SurveyLogs.h"
+#include "core/common/TextEncoding.h"
 #include "platform/Regional.h"
 
 using namespace ReportColumnTitle;
@@ -125,12 +126,17 @@ bool IsDepthRangeDescription(const TLASFile& file, const std::string& descriptio
     return false;
 }
 
-// A text quoted for a message line, its control characters shown as
-// escapes ("\\r", "\\x1B") so that the line stays one line.
-std::string MessageQuoted(const std::string& text)
+// The most bytes of a text, and of a field's name, a message line quotes:
+// an edit takes thousands of characters, and the box must fit the screen.
+constexpr std::size_t QuotedBytes = 40;
+
+// A text quoted for a message line from its byte `from`, cut short, its
+// control characters shown as escapes ("\\r", "\\x1B") so that the line
+// stays one line.
+std::string MessageQuoted(const std::string& text, std::size_t from)
 {
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : ShortUtf8(text, QuotedBytes, from)) {
         if (c == '\r') quoted += "\\r";
         else if (c == '\n') quoted += "\\n";
         else if (c == '\t') quoted += "\\t";
@@ -138,6 +144,16 @@ std::string MessageQuoted(const std::string& text)
         else quoted += c;
     }
     return quoted + "\"";
+}
+
+// Where a message line starts quoting a changed text: a little before its
+// first change, so that a change far into a long text is seen.
+std::size_t QuotedFrom(const std::string& given, const std::string& written)
+{
+    constexpr std::size_t Before = 12;
+    const std::size_t same = static_cast<std::size_t>(
+        std::mismatch(given.begin(), given.end(), written.begin(), written.end()).first - given.begin());
+    return same + Before > QuotedBytes ? same - Before : 0;
 }
 
 // Where the comment of the station at `depth` (its text with the unit) is
@@ -160,6 +176,9 @@ constexpr std::pair<unsigned, const char*> ChangeReasons[] = {
     {LASChange::CodePage,
      "A character the file cannot hold (it holds Western European characters only) is "
      "written as '?'."},
+    {LASChange::Numbered,
+     "A header field named as a line before it is written under its name and a number, so that "
+     "each value keeps a line of its own."},
 };
 
 // An alteration as the operator is told of it: the field the text came
@@ -167,8 +186,8 @@ constexpr std::pair<unsigned, const char*> ChangeReasons[] = {
 TLASChangedText ChangedText(const TLASAlteration& alteration)
 {
     using ELASText = TLASAlteration::EText;
-    TLASChangedText changed{alteration.field.empty() ? "A text" : alteration.field, alteration.given,
-                            alteration.written, alteration.changes};
+    TLASChangedText changed{alteration.field.empty() ? "A text" : ShortUtf8(alteration.field, QuotedBytes),
+                            alteration.given, alteration.written, alteration.changes};
     switch (alteration.text) {
         case ELASText::Mnemonic: changed.field += " (short name)"; break;
         case ELASText::Unit: changed.field += " (unit)"; break;
@@ -282,7 +301,7 @@ void FillLASHeadings(TLASFile& file, const TReportSetup& setup)
             const std::string description = AsciiUpper(field.name);
             if (IsDepthRangeDescription(file, description) ||
                 !file.ReplaceWellInfo("", "", field.value, description, field.name))
-                file.SetParameterInfo("", "", field.value, description, field.name);
+                file.AddParameterInfo("", "", field.value, description, field.name);
         }
     }
 }
@@ -307,17 +326,20 @@ std::string LASWrittenMessage(const std::string& path, const std::vector<TLASCha
     std::string text = "The LAS file " + path + " was written.";
     if (changed.empty()) return text;
     text += " " + std::to_string(changed.size()) +
-            (changed.size() == 1 ? " text in it differs" : " texts in it differ") +
-            " from what was typed, so that programs reading LAS files read each one whole:\r";
-    constexpr std::size_t Shown = 12;
+            (changed.size() == 1 ? " text in it differs" : " texts in it differ") + " from what was typed:\r";
+    constexpr std::size_t Shown = 8;
     unsigned changes = 0;
     for (std::size_t n = 0; n < changed.size(); ++n) {
-        changes |= changed[n].changes;
-        if (n < Shown)
-            text += "\r" + changed[n].field + ": " + MessageQuoted(changed[n].given) + " \u2192 " +
-                    MessageQuoted(changed[n].written);
+        const TLASChangedText& c = changed[n];
+        changes |= c.changes;
+        if (n >= Shown) continue;
+        const std::size_t from = QuotedFrom(c.given, c.written);
+        text += "\r" + c.field + ": " + MessageQuoted(c.given, from) + " \u2192 " + MessageQuoted(c.written, from);
     }
-    if (changed.size() > Shown) text += "\r... and " + std::to_string(changed.size() - Shown) + " more.";
+    if (changed.size() > Shown) {
+        const std::size_t more = changed.size() - Shown;
+        text += "\r... and " + std::to_string(more) + (more == 1 ? " more text changed." : " more texts changed.");
+    }
     text += "\r";
     for (const auto& [change, why] : ChangeReasons)
         if (changes & change) text += "\r" + std::string(why);

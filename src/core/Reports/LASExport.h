@@ -42,9 +42,10 @@ bool FillLASData(TLASFile& file, const std::vector<std::string>& columns, const 
 // (QualityControl) from the heading edits.
 void FillLASParameters(TLASFile& file, const TReportSetup& setup);
 // Each header field (panels one to three, in order) under its upper-cased
-// name: into the well line of that description (its unit emptied), else
-// into a parameter line, new ones with mnemonic and unit "*". The depth
-// range and NULL lines are never taken by a field.
+// name: into the well line of that description (its unit emptied) when no
+// field took it before, else into a parameter line of its own (mnemonic and
+// unit "*"), its name numbered when a parameter line has it already. No two
+// fields share a line, and the depth range and NULL lines are never taken.
 void FillLASHeadings(TLASFile& file, const TReportSetup& setup);
 
 // A text the LAS file holds otherwise than the operator gave it.

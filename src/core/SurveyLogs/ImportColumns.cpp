@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/TextEncoding.h"
 #include "platform/Regional.h"
 
 namespace {
@@ -118,11 +119,4 @@ std::string TImportColumns::Refusal(const TPicks& picks) const
     return {};
 }
 
-std::string TImportColumns::Quoted(const std::string& text)
-{
-    if (text.size() <= QuotedLength) return "\"" + text + "\"";
-    std::size_t cut = QuotedLength;
-    // Back to the first byte of a character.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + text.substr(0, cut) + "...\"";
-}
+std::string TImportColumns::Quoted(const std::string& text) { return "\"" + ShortUtf8(text, QuotedLength) + "\""; }

@@ -1,5 +1,6 @@
 #include "core/common/TextEncoding.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -130,4 +131,16 @@ std::string PrintableBytes(std::string_view bytes, std::size_t maxBytes)
     }
     if (bytes.size() > maxBytes) out += "...";
     return out;
+}
+
+std::string ShortUtf8(std::string_view text, std::size_t most, std::size_t from)
+{
+    const auto characterStart = [&](std::size_t at) {
+        while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+        return at;
+    };
+    const std::size_t first = characterStart(std::min(from, text.size()));
+    if (text.size() - first <= most) return (first > 0 ? "..." : "") + std::string(text.substr(first));
+    const std::size_t end = characterStart(first + most);
+    return (first > 0 ? "..." : "") + std::string(text.substr(first, end - first)) + "...";
 }

@@ -26,3 +26,8 @@ std::string ToWindows1252(std::string_view utf8);
 // terminal as an escape, nor pass for other text. At most `maxBytes` of the
 // input are shown; "..." follows when there were more.
 std::string PrintableBytes(std::string_view bytes, std::size_t maxBytes);
+
+// At most `most` bytes of the UTF-8 text from byte `from`, neither end within
+// a character (each moved back to a character's first byte), with "..." for
+// each part left out: a typed text or a file's text as a message quotes it.
+std::string ShortUtf8(std::string_view text, std::size_t most, std::size_t from = 0);

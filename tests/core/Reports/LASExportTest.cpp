@@ -265,15 +265,32 @@ TEST_F(LASExport, WrittenMessageNamesEachChangedTextByItsFieldAndOnlyTheRulesApp
     const TCase cases[] = {
         {"texts written alike",
          {{"Well", "\u03B1-7"}, {"Field", "\u03B2-7"}, {"Location", "?-7"}},
-         " 2 texts in it differ from what was typed, so that programs reading LAS files read each one whole:\r"
+         " 2 texts in it differ from what was typed:\r"
          "\rWell: \"\u03B1-7\" \u2192 \"?-7\""
          "\rField: \"\u03B2-7\" \u2192 \"?-7\"\r"
          "\rA character the file cannot hold (it holds Western European characters only) is written as '?'."},
         {"nothing changed", {{"Location", "Block 7 ~5 km N; 08:30"}}, ""},
         {"one rule",
          {{"Location", "Block 7: North"}},
-         " 1 text in it differs from what was typed, so that programs reading LAS files read each one whole:\r"
+         " 1 text in it differs from what was typed:\r"
          "\rLocation: \"Block 7: North\" \u2192 \"Block 7\u00A6 North\"\r"
+         "\rA colon that is not a time's (as in 08:30) is written as '\u00A6': programs reading LAS files would end "
+         "the text at it."},
+        {"names written alike",
+         {{"\u03A9", "omega value"}, {"\u0416", "zhe value"}},
+         " 2 texts in it differ from what was typed:\r"
+         "\r\u03A9 (as named in the file): \"\u03A9\" \u2192 \"?\""
+         "\r\u0416 (as named in the file): \"\u0416\" \u2192 \"? 2\"\r"
+         "\rA character the file cannot hold (it holds Western European characters only) is written as '?'."
+         "\rA header field named as a line before it is written under its name and a number, so that each value "
+         "keeps a line of its own."},
+        {"a long text quoted from a little before its change, cut short",
+         {{"Location",
+           "Block 7 north of the river crossing, by the old road: 5 km east of the camp, pr\u00E8s du "
+           "puits"}},
+         " 1 text in it differs from what was typed:\r"
+         "\rLocation: \"...the old road: 5 km east of the camp, pr...\" \u2192 "
+         "\"...the old road\u00A6 5 km east of the camp, pr...\"\r"
          "\rA colon that is not a time's (as in 08:30) is written as '\u00A6': programs reading LAS files would end "
          "the text at it."},
     };
@@ -287,6 +304,75 @@ TEST_F(LASExport, WrittenMessageNamesEachChangedTextByItsFieldAndOnlyTheRulesApp
         ASSERT_EQ(CreateLASFile(path, setup, logs_, settings_, &changed), ELASExport::Written);
         EXPECT_EQ(LASWrittenMessage(path, changed), "The LAS file " + path + " was written." + c.told);
     }
+}
+
+// Header fields whose names the file would hold alike, or alike a line of
+// the export's own, each keep a line: every value the operator typed reads
+// back once, and a name written otherwise is told by the field it was typed
+// in.
+TEST_F(LASExport, EveryHeaderFieldKeepsALineOfItsOwn)
+{
+    struct TLine {
+        std::string description, value;  // as read back
+    };
+    struct TCase {
+        const char* name;
+        THeaderFields fields;
+        std::vector<TLine> lines;
+        TNames told;
+    };
+    const TCase cases[] = {
+        {"names alike but for case",
+         {{"Location", "Block 7, North ~5 km"}, {"location", "lower location"}},
+         {{"LOCATION", "Block 7, North ~5 km"}, {"LOCATION", "lower location"}},
+         {}},
+        {"names the file holds alike",
+         {{"\u03A9", "omega value"}, {"\u0416", "zhe value"}},
+         {{"?", "omega value"}, {"? 2", "zhe value"}},
+         {"\u03A9 (as named in the file): \"\u03A9\" -> \"?\"",
+          "\u0416 (as named in the file): \"\u0416\" -> \"? 2\""}},
+        {"the name of a setting's line",
+         {{"Report Title", "Final"}, {"Calculation Method", "By hand"}},
+         {{"REPORT TITLE", "Survey Report"},
+          {"REPORT TITLE 2", "Final"},
+          {"CALCULATION METHOD", "Minimum Curvature Method"},
+          {"CALCULATION METHOD 2", "By hand"}},
+         {"Report Title (as named in the file): \"REPORT TITLE\" -> \"REPORT TITLE 2\"",
+          "Calculation Method (as named in the file): \"CALCULATION METHOD\" -> \"CALCULATION METHOD 2\""}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TReportSetup setup = ReportSetup(EReportMode::Data, settings_);
+        setup.displayedTitles = {"Inclin", "Azimuth"};
+        setup.headerPanels = {c.fields, THeaderFields{}, THeaderFields{}};
+        const auto path = dir_.Path() / "apart.las";
+        std::vector<TLASChangedText> changed;
+        ASSERT_EQ(CreateLASFile(path, setup, logs_, settings_, &changed), ELASExport::Written);
+        const TLasRead las = ReadLas(ReadFileBytes(path));
+        for (const TLine& expected : c.lines) {
+            SCOPED_TRACE(expected.value);
+            std::vector<std::string> descriptions;
+            for (const char section : {'W', 'P'})
+                for (const TLasReadLine& line : las.sections.at(section))
+                    if (line.value == expected.value) descriptions.push_back(line.description);
+            EXPECT_EQ(descriptions, TNames{expected.description});
+        }
+        EXPECT_EQ(Told(changed), c.told);
+    }
+}
+
+// However many texts changed, the message lists a few and counts the rest.
+TEST(LASExportMessage, ListsAFewChangedTextsAndCountsTheRest)
+{
+    std::vector<TLASChangedText> changed;
+    for (int n = 1; n <= 10; ++n)
+        changed.push_back(
+            {"Field " + std::to_string(n), "a:" + std::to_string(n), "a\u00A6" + std::to_string(n), LASChange::Colon});
+    const std::string message = LASWrittenMessage("/data/w.las", changed);
+    EXPECT_NE(message.find("\rField 8: \"a:8\" \u2192 \"a\u00A68\"\r... and 2 more texts changed.\r\r"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("Field 9"), std::string::npos) << message;
 }
 
 TEST_F(LASExport, QualityControlModeHasItsParametersAndCorrectedDescriptions)
@@ -426,14 +512,20 @@ TEST(LASExportHeadings, HeaderFieldsFillWellOrParameterLines)
          {THeaderFields{{"Company", "ACME"}, {"date", "2024-05-06"}}, {}, {}},
          {{'W', "COMP", "", "ACME", "COMPANY"}, {'W', "DATE", "", "2024-05-06", "DATE"}},
          0},
-        {"a new parameter line; the same name in another panel replaces its value and empties its unit",
+        {"a new parameter line; the same name in another panel a line of its own, numbered",
          {THeaderFields{{"Rig Name", "R1"}}, {}, THeaderFields{{"Rig Name", "R2"}}},
-         {{'P', "*", "", "R2", "RIG NAME"}},
-         1},
-        {"a parameter of the mode by its description",
+         {{'P', "*", "*", "R1", "RIG NAME"}, {'P', "*", "*", "R2", "RIG NAME 2"}},
+         2},
+        {"never a parameter of the mode",
          {THeaderFields{{"Report Title", "Final"}}, {}, {}},
-         {{'P', "TITL", "", "Final", "REPORT TITLE"}},
-         0},
+         {{'P', "TITL", "", "Title", "REPORT TITLE"}, {'P', "*", "*", "Final", "REPORT TITLE 2"}},
+         1},
+        {"a well line taken once; the next field of its name a parameter line",
+         {THeaderFields{{"Location", "Block 7"}}, THeaderFields{{"location", "lower"}, {"LOCATION", "upper"}}, {}},
+         {{'W', "LOC", "", "Block 7", "LOCATION"},
+          {'P', "*", "*", "lower", "LOCATION"},
+          {'P', "*", "*", "upper", "LOCATION 2"}},
+         2},
         {"never the depth range or the NULL value",
          {THeaderFields{{"Start Depth", "X"}, {"Stop Depth", "Y"}}, THeaderFields{{"Depth Increment", "Z"}},
           THeaderFields{{"Null Value", "none"}}},

@@ -7,10 +7,13 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QScrollArea>
@@ -20,6 +23,7 @@
 
 #include "core/common/IniFile.h"
 #include "core/common/JsonHelper.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 #include "gui/QtPlatform/ReportPreview.h"
 #include "gui/Reports/ReportListBox.h"
 #include "gui/Reports/TableReport.h"
@@ -460,6 +464,53 @@ TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)
     EXPECT_EQ(dialogs_.Asked()[4].Kind, TScriptedDialogs::EKind::MessageBox);
     EXPECT_NE(dialogs_.Asked()[4].Text.find("/proc/out.las"), std::string::npos) << dialogs_.Asked()[4].Text;
     EXPECT_EQ(dialogs_.Asked()[4].Text.find("was written"), std::string::npos) << dialogs_.Asked()[4].Text;
+}
+
+// Nine header fields typed long, each with a colon the file cannot keep:
+// the message after Create LAS File fits an 800x600 screen, its text whole
+// and its button on the screen.
+TEST_F(TableReport, LasMessageOfManyLongChangedTextsFitsTheScreen)
+{
+    // The box takes its width from the screen's, which is 800 here.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().width(), 800);
+    const QSize screen(800, 600);
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
+    const TNames headings = Texts(dialog.HeadingsToPickListBox);
+    ASSERT_GE(headings.size(), 9u);
+    const TNames nine(headings.begin(), headings.begin() + 9);
+    IncludeEach(dialog, dialog.HeadingsToPickListBox, 1, nine);
+    for (int page = 0; page < 2; ++page)
+        QTest::mouseClick(Button(dialog.MainPage->widget(page), QStringLiteral("NextBtn")), Qt::LeftButton);
+    ASSERT_EQ(dialog.MainPage->currentIndex(), 2);
+    for (std::size_t n = 0; n < nine.size(); ++n) {
+        QLineEdit* edit = HeaderEdit(dialog, 0, QString::fromStdString(nine[n]));
+        ASSERT_NE(edit, nullptr) << nine[n];
+        QTest::keyClicks(edit, QStringLiteral("Block %1 north of the river crossing by the old road past the "
+                                              "quarry and the ridge: 5 km east of camp")
+                                   .arg(n + 1));
+    }
+    const std::string path = world_.dir / "long.las";
+    dialogs_.Choose(path);
+    dialogs_.Press(qvp::answer::Ok);
+    dialog.CreateLASBtnClick();
+    ASSERT_EQ(dialogs_.AskedCount(), 2u);
+    const std::string message = dialogs_.Asked()[1].Text;
+
+    auto box = qvp::TQtUserDialogs::BuildMessageBox(message, "Report Generator", qvp::mb::Ok | qvp::mb::IconInformation,
+                                                    nullptr);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), 60000));
+    const std::string shot = Screenshot(*box, "las-message-long-texts");
+    EXPECT_LE(box->height(), screen.height()) << shot;
+    EXPECT_LE(box->width(), screen.width()) << shot;
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << shot;
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_LE(ok->mapTo(box.get(), ok->rect().bottomRight()).y(), screen.height()) << shot;
 }
 
 TEST(ReportPreview, PagesAreWalkedZoomedAndSearched)
