@@ -742,9 +742,9 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     // contradicts the file.
     const TImportHeading::EUnit fileUnit = columns_.DepthUnit(depthColumn_);
     TSurveyLog::TImportUnit unit;
-    unit.FromHeading = fileUnit != TImportHeading::EUnit::None;
-    unit.Metric = unit.FromHeading ? fileUnit == TImportHeading::EUnit::Metres
-                                   : DepthUnitSelect->ItemIndex() != ImperialItem;
+    unit.FromFile = fileUnit != TImportHeading::EUnit::None;
+    unit.Metric =
+        unit.FromFile ? fileUnit == TImportHeading::EUnit::Metres : DepthUnitSelect->ItemIndex() != ImperialItem;
     unit.UnitsRow = columns_.HasUnitsRow();
     const bool dip = ZeroConventionSelect->ItemIndex() == DipItem;
     std::vector<std::string> lines;
