@@ -561,6 +561,63 @@ TEST_F(SurveyLogOptionsDialog, ALineWiderThanTheHeadingIsNamedAndATrailingEmptyF
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
+// The heading and the units row are read as the table shows them when the
+// stations are created: a cell the operator edited counts, not the file.
+TEST_F(SurveyLogOptionsDialog, AnEditedHeadingUnitOrUnitsRowIsReadAsEdited)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    ASSERT_TRUE(Display().IsMetric());
+    auto dialog = Open();
+    QTableWidget* grid = dialog->DataLoadGrid;
+    // Types into the cell of the file's line (from 1) through the table's editor.
+    const auto edit = [&](int line, int column, const char* text) {
+        dialog->ActiveColumnSelect->SetItemIndex(TSurveyLogOptions::PickEditing);
+        const QModelIndex index = grid->model()->index(line, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(grid->item(line, column)->text().toStdString(), text);
+    };
+    const auto create = [&] {
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+    };
+    Import(*dialog, "MD (ft),Inc,Azi\r\n1000,3,4\r\n");
+    edit(1, 0, "MD (m)");
+    create();
+    ExpectStations({{1000, 3, 4}});
+
+    Import(*dialog, "MD,Inc,Azi\r\nft,deg,deg\r\n2000,5,6\r\n");
+    edit(2, 0, "m");
+    create();
+    ExpectStations({{1000, 3, 4}, {2000, 5, 6}});
+
+    // A station typed over the units row is a station, in the Depth Unit.
+    Import(*dialog, "MD,Inc,Azi\r\nft,deg,deg\r\n3000,7,8\r\n");
+    edit(2, 0, "2500");
+    edit(2, 1, "6");
+    edit(2, 2, "7");
+    create();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    ExpectStations({{1000, 3, 4}, {2000, 5, 6}, {2500, 6, 7}, {3000, 7, 8}});
+
+    // A unit refused goes from the red line once it is mended in the table.
+    Import(*dialog, "MD (km),Inc,Azi\r\n4,9,10\r\n");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The depth column \"MD (km)\" is in \"km\", which cannot be read: only m and ft.");
+    edit(1, 0, "MD (ft)");
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+    create();
+    ExpectStations({{4 * FeetInMetres, 9, 10}, {1000, 3, 4}, {2000, 5, 6}, {2500, 6, 7}, {3000, 7, 8}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
 TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
 {
     auto dialog = Open();
