@@ -1,7 +1,7 @@
 // Fuzz target: the comma-separated station import of a survey log. The
 // first byte picks the depth, azimuth and inclination columns among the
 // first four fields (or asks for all at once), the second the depth unit,
-// whether a heading names it, and the inclination convention; the rest are the lines. Whatever the lines, the
+// whether the file gives it, and the inclination convention; the rest are the lines. Whatever the lines, the
 // check beforehand foretells the import exactly; each line is imported as
 // one station or refused with its number (only a first line of column
 // titles passes unsaid, and a units row under it), its refusal quoting the

@@ -105,8 +105,10 @@ std::string ValueReason(const std::string& name, const std::string& field, const
 
 // Why the depth field is not a depth the import takes; "" with the depth in
 // metres when it is. A unit written in the field is honoured (m or ft) or
-// refused; the range is the file's unit's.
-std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUnit, double& metres)
+// refused; the range is the file's unit's. `unitSource` names the line that
+// gave the file's unit ("the heading", "line 2").
+std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUnit, const std::string& unitSource,
+                        double& metres)
 {
     const TDepthText text = SplitDepthText(field);
     const EWrittenUnit written = WrittenUnit(text.unit);
@@ -114,9 +116,9 @@ std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUn
         return "depth " + TImportColumns::Quoted(field) + " is in " + TImportColumns::Quoted(text.unit) +
                ", which cannot be read: only m and ft.";
     const bool metric = written == EWrittenUnit::None ? fileUnit.Metric : written == EWrittenUnit::Metres;
-    if (fileUnit.FromHeading && metric != fileUnit.Metric)
-        return "depth " + TImportColumns::Quoted(field) + " is in " + (metric ? "metres" : "feet") +
-               ", but the heading gives the depths in " + (fileUnit.Metric ? "metres." : "feet.");
+    if (fileUnit.FromFile && metric != fileUnit.Metric)
+        return "depth " + TImportColumns::Quoted(field) + " is in " + (metric ? "metres" : "feet") + ", but " +
+               unitSource + " gives the depths in " + (fileUnit.Metric ? "metres." : "feet.");
     if (MayGroupThousands(text.number)) {
         std::string grouped = text.number, decimal = text.number;
         grouped.erase(grouped.find(','), 1);
@@ -158,6 +160,24 @@ std::string HeldAnglesText(const TSurveyLogStation& held, const TSurveyLogStatio
     const double shown = RadToDegRounded(held.GetInclination(), 3) - (dip ? Convert::QuarterTurnDegrees : 0);
     return ", with azimuth " + FloatGeneralText(RadToDegRounded(held.GetAzimuth(), 3)) + " and " +
            (dip ? "dip " : "inclination ") + FloatGeneralText(shown) + " degrees; an import does not replace it.";
+}
+
+// The line that gave the depths of a file their unit: the heading, unless
+// the units row under it did.
+std::string DepthUnitSource(const std::vector<std::string>& lines, int depthColumn, bool unitsRow)
+{
+    if (!unitsRow || lines.size() < 2) return "the heading";
+    return TImportColumns(SplitDelimited(lines[0], ','), SplitDelimited(lines[1], ',')).UnitSource(depthColumn);
+}
+
+// The fields of a line up to the last that holds something: empty fields
+// after it (a spreadsheet's trailing commas, the import table's cells right
+// of a shorter line) hold no value.
+std::size_t FilledFields(const std::vector<std::string>& fields)
+{
+    std::size_t count = fields.size();
+    while (count > 0 && Trimmed(fields[count - 1]).empty()) --count;
+    return count;
 }
 
 // Why a line lacks a picked column: empty, separated by something other
@@ -317,11 +337,23 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     std::vector<std::pair<int, TSurveyLogStation>> stations;
     // The line that took each depth.
     std::map<int, std::size_t> taken;
+    const std::string unitSource = unit.FromFile ? DepthUnitSource(lines, depthColumn, unit.UnitsRow) : "";
+    // The fields the column titles fill, once the first line is found to be
+    // them; none without titles.
+    std::size_t titled = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (unit.UnitsRow && n == 1) continue;
         const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
         if (!picked) {
             refuse(n, "a column is not picked.");
+            continue;
+        }
+        // A line wider than its titles has a ',' the file did not mean as a
+        // separator, most likely a decimal comma: every value after it would
+        // be read from the next column.
+        if (const std::size_t filled = FilledFields(fields); titled > 0 && filled > titled) {
+            refuse(n, "it has " + std::to_string(filled) + " fields but the heading names " + std::to_string(titled) +
+                          "; is there a ',' inside a number?");
             continue;
         }
         if (static_cast<std::size_t>(needed) >= fields.size()) {
@@ -332,12 +364,14 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
         const std::string& azimuthField = fields[static_cast<std::size_t>(azimuthColumn)];
         const std::string& inclinationField = fields[static_cast<std::size_t>(inclinationColumn)];
         if (n == 0 && IsColumnTitle(depthField, SplitDepthText(depthField).number) &&
-            IsColumnTitle(azimuthField, azimuthField) && IsColumnTitle(inclinationField, inclinationField))
+            IsColumnTitle(azimuthField, azimuthField) && IsColumnTitle(inclinationField, inclinationField)) {
+            titled = FilledFields(fields);
             continue;
+        }
         // Each value within what a borehole can be, in the file's own unit
         // and inclination convention.
         double metres = 0, azimuth = 0, inclination = 0;
-        std::string why = DepthReason(depthField, unit, metres);
+        std::string why = DepthReason(depthField, unit, unitSource, metres);
         if (why.empty()) why = ValueReason("azimuth", azimuthField, azimuthField, 0, 360, " degrees.", azimuth);
         if (why.empty()) why = InclinationReason(inclinationField, dipConvention, inclination);
         if (!why.empty()) {

@@ -49,16 +49,14 @@ public:
     // well inside the millimetre depth keys.
     static constexpr double ImportDepthLimit = 100000;
 
-    // The unit an import reads a plain depth in, and whether the file's
-    // heading names it. A depth written with its own unit ("300 ft",
-    // "91.44 m") is read in that unit, unless the heading names the other.
-    // The unit a file's depths are read in: metres or feet, and whether the
-    // file itself gave it (its heading or a units row), so a depth written in
-    // the other unit contradicts it. With `UnitsRow` the file's second line
+    // The unit a file's plain depths are read in: metres or feet, and
+    // whether the file itself gave it (its heading or a units row). A depth
+    // written with its own unit ("300 ft", "91.44 m") is read in that unit,
+    // unless the file gave the other. With `UnitsRow` the file's second line
     // is that row, read by the caller.
     struct TImportUnit {
         bool Metric = true;
-        bool FromHeading = false;
+        bool FromFile = false;
         bool UnitsRow = false;
     };
     // Comma-separated lines with the depth, azimuth and inclination in the
@@ -68,8 +66,10 @@ public:
     // outside its range: depth within +-ImportDepthLimit, azimuth 0 to 360
     // degrees, inclination from 0 to below 180 from the vertical (a dip from
     // -90 to below 90 from the horizontal); when its depth carries a unit
-    // other than m or ft, or one that contradicts the heading; when its
-    // depth has a ',' that may separate thousands ("1,500"); or when its
+    // other than m or ft, or one that contradicts the file's (named with the
+    // line that gave it); when its depth has a ',' that may separate
+    // thousands ("1,500"); when it has more fields than the column titles
+    // on the first line (empty fields at its end aside); or when its
     // depth is taken: by the tie-in, a station of the log or an earlier
     // line (the message says whether the log's angles are the line's). A
     // first line whose three values are all words is column titles, passed

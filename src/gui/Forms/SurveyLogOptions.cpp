@@ -284,6 +284,10 @@ void TSurveyLogOptions::BuildImportPage()
     DataLoadGrid->setCursor(Qt::IBeamCursor);
     connect(DataLoadGrid, &QTableWidget::cellClicked, this,
             [this](int row, int column) { DataLoadGridClickCell(row, column); });
+    // An edit of the file's first two lines may mend, or make, a refusal of their units.
+    connect(DataLoadGrid, &QTableWidget::cellChanged, this, [this](int row, int) {
+        if (row == 1 || row == 2) RecheckStationsRefusal();
+    });
 
     const int left = 410;
     const int width = 206;
@@ -693,7 +697,6 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     if (lines.front() == MetricHeader || lines.front() == ImperialHeader)
         ZeroConventionSelect->SetItemIndex(VerticalItem);
     lines_ = std::move(lines);
-    columns_ = std::move(columns);
     importPicks_ = told;
     depthColumn_ = picks[0];
     inclinationColumn_ = picks[1];
@@ -709,12 +712,28 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     return true;
 }
 
+std::vector<std::string> TSurveyLogOptions::TableFields(int row) const
+{
+    std::vector<std::string> fields;
+    for (int column = 0; column < DataLoadGrid->columnCount(); ++column) {
+        const QTableWidgetItem* item = DataLoadGrid->item(row, column);
+        fields.push_back(item ? item->text().toStdString() : std::string());
+    }
+    return fields;
+}
+
+TImportColumns TSurveyLogOptions::TableColumns() const
+{
+    // The file's lines start below the row of the picks.
+    return TImportColumns(TableFields(1), DataLoadGrid->rowCount() > 2 ? TableFields(2) : std::vector<std::string>());
+}
+
 std::string TSurveyLogOptions::StationsRefusal() const
 {
     if (depthColumn_ == inclinationColumn_ || depthColumn_ == azimuthColumn_ ||
         inclinationColumn_ == azimuthColumn_)
         return "Pick different columns for each data type";
-    return columns_.Refusal({depthColumn_, inclinationColumn_, azimuthColumn_});
+    return TableColumns().Refusal({depthColumn_, inclinationColumn_, azimuthColumn_});
 }
 
 void TSurveyLogOptions::ClearStationsRefusal()
@@ -739,23 +758,18 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     }
     // The depths are read in the unit the file gives them, else in the Depth
     // Unit chosen; a depth written in the other unit than the file's
-    // contradicts the file.
-    const TImportHeading::EUnit fileUnit = columns_.DepthUnit(depthColumn_);
+    // contradicts the file. The heading and the units row are those the
+    // table shows now: an edit of the operator's is read as typed.
+    const TImportColumns columns = TableColumns();
+    const TImportHeading::EUnit fileUnit = columns.DepthUnit(depthColumn_);
     TSurveyLog::TImportUnit unit;
-    unit.FromHeading = fileUnit != TImportHeading::EUnit::None;
-    unit.Metric = unit.FromHeading ? fileUnit == TImportHeading::EUnit::Metres
-                                   : DepthUnitSelect->ItemIndex() != ImperialItem;
-    unit.UnitsRow = columns_.HasUnitsRow();
+    unit.FromFile = fileUnit != TImportHeading::EUnit::None;
+    unit.Metric =
+        unit.FromFile ? fileUnit == TImportHeading::EUnit::Metres : DepthUnitSelect->ItemIndex() != ImperialItem;
+    unit.UnitsRow = columns.HasUnitsRow();
     const bool dip = ZeroConventionSelect->ItemIndex() == DipItem;
     std::vector<std::string> lines;
-    for (int row = 1; row < DataLoadGrid->rowCount(); ++row) {
-        std::vector<std::string> fields;
-        for (int column = 0; column < DataLoadGrid->columnCount(); ++column) {
-            const QTableWidgetItem* item = DataLoadGrid->item(row, column);
-            fields.push_back(item ? item->text().toStdString() : std::string());
-        }
-        lines.push_back(JoinDelimited(fields, ','));
-    }
+    for (int row = 1; row < DataLoadGrid->rowCount(); ++row) lines.push_back(JoinDelimited(TableFields(row), ','));
     // The operator learns which lines would not be taken, and why, before
     // anything is added, and may then keep the log as it is.
     std::vector<std::string> refused;

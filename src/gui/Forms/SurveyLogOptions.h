@@ -144,10 +144,14 @@ private:
     void ShowMessage(const std::string& text, std::int32_t icon) const;
     // A Yes/No question, No the default; the answer code (No when it cannot be asked).
     std::int32_t Ask(const std::string& question) const;
+    // The texts of a row of the import table, one for each of its columns.
+    std::vector<std::string> TableFields(int row) const;
+    // What the table's first two lines, as they stand, say about the columns.
+    TImportColumns TableColumns() const;
     // Why "Create Survey Stations" cannot create from the picks as they stand; "" when it can.
     std::string StationsRefusal() const;
     // Clears the red line's refusal of "Create Survey Stations": at once, or
-    // (Recheck) once it no longer holds for the picks and unit as they stand.
+    // (Recheck) once it no longer holds for the picks, unit and table as they stand.
     void ClearStationsRefusal();
     void RecheckStationsRefusal();
 
@@ -155,8 +159,6 @@ private:
     TSurveyLogs& logs_;
     std::string logName_;
     std::vector<std::string> lines_;
-    // What the file's first lines say about its columns and their units.
-    TImportColumns columns_;
     // The picks the last import made, as told with its message.
     std::string importPicks_;
     // The refusal of "Create Survey Stations" the red line shows; "" when it shows none.

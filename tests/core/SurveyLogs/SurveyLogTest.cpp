@@ -291,7 +291,7 @@ TEST(SurveyLog, ImportReadsTheUnitWrittenInADepthOrRefusesTheLine)
     qvp::TDecimalSeparatorOverride dot('.');
     struct TCase {
         const char* line;
-        // The unit plain depths are read in, and whether a heading names it.
+        // The unit plain depths are read in, and whether the file gives it.
         bool metric, heading;
         // "" when the line is taken, at `depth` metres.
         const char* refusal;
@@ -449,6 +449,66 @@ TEST(SurveyLog, AUnitsRowUnderTheTitlesPassesOverWhenTheCallerReadIt)
         if (!unitsRow) expected.insert(expected.begin(), "Line 2 skipped: depth \"ft\" is not a number.");
         EXPECT_EQ(refused, expected);
         EXPECT_NEAR(log.CopyStations().at(0).GetDepth(), 304.8, 1e-9);
+    }
+}
+
+// Under a heading, a line with more fields than the heading names has a
+// ',' the file did not mean as a separator, most likely a decimal comma:
+// refused with its line, not read shifted. Empty fields past the heading's
+// (a spreadsheet's trailing commas) hold nothing and pass. A depth in the
+// other unit than the file's names the line that gave the file's unit.
+TEST(SurveyLog, ImportUnderAHeadingRefusesALineWiderThanItAndNamesTheLineOfTheUnit)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        // Depth, inclination and azimuth, in this order.
+        std::vector<std::string> lines;
+        TSurveyLog::TImportUnit unit;
+        std::vector<std::string> refused;
+        // Depths of the stations taken, in metres.
+        std::vector<double> depths;
+    };
+    const TSurveyLog::TImportUnit metres{true}, feetByFile{false, true, true};
+    const std::string wide = "it has 4 fields but the heading names 3; is there a ',' inside a number?";
+    const TCase cases[] = {
+        {{"MD,INC,AZI", "1500,5,4,122", "1600,4,122"}, metres, {"Line 2 skipped: " + wide}, {1600}},
+        {{"MD,INC,AZI", "1500,4,122,", "1600,4,122, ,"}, metres, {}, {1500, 1600}},
+        {{"MD,INC,AZI", "\"1500,5\",4,122"}, metres, {}, {1500.5}},
+        // The heading as the import table joins it: as wide as the widest line.
+        {{"MD,INC,AZI,", "1500,5,4,122"}, metres, {"Line 2 skipped: " + wide}, {}},
+        {{"Name,MD,Inc,Azi,Note", "B,200,12.5,50,y,extra"},
+         metres,
+         {"Line 2 skipped: it has 6 fields but the heading names 5; is there a ',' inside a number?"},
+         {}},
+        // Without a heading the columns are the operator's picks alone.
+        {{"1500,5,4,122"}, metres, {}, {1500}},
+        // A heading that names fewer columns than the picks reach says
+        // nothing of the lines' width.
+        {{"MD,INC", "100,2,3,4"}, metres, {"Line 1 skipped: it has 2 fields, column 3 is missing."}, {100}},
+        {{"MD,Inc,Azi", "ft,deg,deg", "300 m,45,10", "400,45,10"},
+         feetByFile,
+         {"Line 3 skipped: depth \"300 m\" is in metres, but line 2 gives the depths in feet."},
+         {400 * 0.3048}},
+        {{"MD (ft),Inc,Azi", "ft,deg,deg", "300 m,45,10"},
+         feetByFile,
+         {"Line 3 skipped: depth \"300 m\" is in metres, but the heading gives the depths in feet."},
+         {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lines.at(c.lines.size() > 1 ? 1 : 0));
+        TSurveyLog log(0, "Wide");
+        std::vector<std::string> checked, refused;
+        const int willAdd = log.CheckImport(c.lines, 0, 2, 1, c.unit, false, checked);
+        int count = 0;
+        log.ImportStations(c.lines, count, 0, 2, 1, c.unit, false, &refused);
+        EXPECT_EQ(refused, checked);
+        EXPECT_EQ(count, willAdd);
+        EXPECT_EQ(refused, c.refused);
+        std::vector<double> depths;
+        for (const TSurveyLogStation& station : log.CopyStations()) depths.push_back(station.GetDepth());
+        EXPECT_EQ(depths.size(), c.depths.size());
+        for (std::size_t n = 0; n < std::min(depths.size(), c.depths.size()); ++n)
+            EXPECT_NEAR(depths[n], c.depths[n], 1e-9) << n;
     }
 }
 

@@ -120,6 +120,16 @@ protected:
             EXPECT_NEAR(stations[n].GetAzimuth(), expected[n][2] * Deg, 1e-12);
         }
     }
+    // Creates the stations, answering Yes to the question about the lines
+    // that cannot be taken; the question.
+    std::string CreateDespiteRefusals(TSurveyLogOptions& dialog)
+    {
+        s.dialogs.Press(qvp::answer::Yes);
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog.CreateStationsBtn->click();
+        const auto asked = s.dialogs.Asked();
+        return asked.size() < 2 ? std::string() : asked[asked.size() - 2].Text;
+    }
     std::string LastMessage() const
     {
         const auto asked = s.dialogs.Asked();
@@ -132,8 +142,8 @@ protected:
 struct TImportCase {
     const char* name;
     bool metric, dip;
-    // Depth (metres), inclination and azimuth (degrees) of the three stations.
-    std::array<std::array<double, 3>, 3> expected;
+    // Depth (metres), inclination and azimuth (degrees) of the two stations.
+    std::array<std::array<double, 3>, 2> expected;
 };
 
 class SurveyLogOptionsImport : public SurveyLogOptionsDialog, public testing::WithParamInterface<TImportCase> {};
@@ -168,21 +178,18 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
     EXPECT_EQ(dialog->DataLoadGrid->item(0, 0)->text(), "");
     dialog->DepthUnitSelect->SetItemIndex(c.metric ? 0 : 1);
     dialog->ZeroConventionSelect->SetItemIndex(c.dip ? 1 : 0);
-    // The title line passes unsaid; the short line is named first.
-    s.dialogs.Press(qvp::answer::Yes);
-    s.dialogs.Press(qvp::answer::Ok);
-    dialog->CreateStationsBtn->click();
-
-    const auto asked = s.dialogs.Asked();
-    ASSERT_GE(asked.size(), 2u);
-    EXPECT_EQ(asked[asked.size() - 2].Text, "1 line of the table cannot be taken:\rLine 2 skipped: the azimuth is "
-                                            "empty.\r\rCreate the 3 stations of the other lines?");
+    // The title line passes unsaid; the short line is named first, then the
+    // line wider than the titles.
+    EXPECT_EQ(CreateDespiteRefusals(*dialog),
+              "2 lines of the table cannot be taken:\rLine 2 skipped: the azimuth is empty.\rLine 4 skipped: it has 7 "
+              "fields but the heading names 5; is there a ',' inside a number?\r\rCreate the 2 stations of the other "
+              "lines?");
     EXPECT_EQ(LastMessage(),
-              "Finished adding stations to survey.\r\r3 stations added to the survey.\r\r1 line was not taken.");
-    EXPECT_EQ(dialog->StationCount(), 7);
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r2 lines were not taken.");
+    EXPECT_EQ(dialog->StationCount(), 6);
     const auto stations = Log().CopyStations();
-    ASSERT_EQ(stations.size(), 3u);
-    for (std::size_t n = 0; n < 3; ++n) {
+    ASSERT_EQ(stations.size(), 2u);
+    for (std::size_t n = 0; n < 2; ++n) {
         SCOPED_TRACE(n);
         EXPECT_NEAR(stations[n].GetDepth(), c.expected[n][0], 1e-9);
         EXPECT_NEAR(stations[n].GetInclination(), c.expected[n][1] * Deg, 1e-12);
@@ -195,14 +202,10 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
 // inclination from the vertical is the dip plus 90 degrees.
 INSTANTIATE_TEST_SUITE_P(
     SurveyLogOptions, SurveyLogOptionsImport,
-    testing::Values(
-        TImportCase{"MetricInclination", true, false, {{{150.5, 10, 45}, {200, 12.5, 50}, {250, 15, 55}}}},
-        TImportCase{"ImperialInclination",
-                    false,
-                    false,
-                    {{{45.8724, 10, 45}, {60.96, 12.5, 50}, {76.2, 15, 55}}}},
-        TImportCase{"MetricDip", true, true, {{{150.5, 100, 45}, {200, 102.5, 50}, {250, 105, 55}}}},
-        TImportCase{"ImperialDip", false, true, {{{45.8724, 100, 45}, {60.96, 102.5, 50}, {76.2, 105, 55}}}}),
+    testing::Values(TImportCase{"MetricInclination", true, false, {{{150.5, 10, 45}, {250, 15, 55}}}},
+                    TImportCase{"ImperialInclination", false, false, {{{45.8724, 10, 45}, {76.2, 15, 55}}}},
+                    TImportCase{"MetricDip", true, true, {{{150.5, 100, 45}, {250, 105, 55}}}},
+                    TImportCase{"ImperialDip", false, true, {{{45.8724, 100, 45}, {76.2, 105, 55}}}}),
     [](const testing::TestParamInfo<TImportCase>& info) { return info.param.name; });
 
 TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
@@ -540,6 +543,78 @@ TEST_F(SurveyLogOptionsDialog, ADepthThatCannotBeReadAsWrittenIsNamedWithItsLine
     EXPECT_EQ(LastMessage(),
               "Finished adding stations to survey.\r\r1 stations added to the survey.\r\r4 lines were not taken.");
     ExpectStations({{1000 * FeetInMetres, 2, 118}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// A line wider than the heading has a ',' inside a value: named with its
+// line before anything is added; a spreadsheet's empty trailing field is
+// no such line.
+TEST_F(SurveyLogOptionsDialog, ALineWiderThanTheHeadingIsNamedAndATrailingEmptyFieldIsNot)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    auto dialog = Open();
+    Import(*dialog, "MD,INC,AZI\r\n1500,5,4,122\r\n1600,4,122,\r\n");
+    EXPECT_EQ(CreateDespiteRefusals(*dialog),
+              "1 line of the table cannot be taken:\rLine 2 skipped: it has 4 fields but the heading names 3; is "
+              "there a ',' inside a number?\r\rCreate the 1 station of the other lines?");
+    ExpectStations({{1600, 4, 122}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// The heading and the units row are read as the table shows them when the
+// stations are created: a cell the operator edited counts, not the file.
+TEST_F(SurveyLogOptionsDialog, AnEditedHeadingUnitOrUnitsRowIsReadAsEdited)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    ASSERT_TRUE(Display().IsMetric());
+    auto dialog = Open();
+    QTableWidget* grid = dialog->DataLoadGrid;
+    // Types into the cell of the file's line (from 1) through the table's editor.
+    const auto edit = [&](int line, int column, const char* text) {
+        dialog->ActiveColumnSelect->SetItemIndex(TSurveyLogOptions::PickEditing);
+        const QModelIndex index = grid->model()->index(line, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(grid->item(line, column)->text().toStdString(), text);
+    };
+    const auto create = [&] {
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+    };
+    Import(*dialog, "MD (ft),Inc,Azi\r\n1000,3,4\r\n");
+    edit(1, 0, "MD (m)");
+    create();
+    ExpectStations({{1000, 3, 4}});
+
+    Import(*dialog, "MD,Inc,Azi\r\nft,deg,deg\r\n2000,5,6\r\n");
+    edit(2, 0, "m");
+    create();
+    ExpectStations({{1000, 3, 4}, {2000, 5, 6}});
+
+    // A station typed over the units row is a station, in the Depth Unit.
+    Import(*dialog, "MD,Inc,Azi\r\nft,deg,deg\r\n3000,7,8\r\n");
+    edit(2, 0, "2500");
+    edit(2, 1, "6");
+    edit(2, 2, "7");
+    create();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    ExpectStations({{1000, 3, 4}, {2000, 5, 6}, {2500, 6, 7}, {3000, 7, 8}});
+
+    // A unit refused goes from the red line once it is mended in the table.
+    Import(*dialog, "MD (km),Inc,Azi\r\n4,9,10\r\n");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The depth column \"MD (km)\" is in \"km\", which cannot be read: only m and ft.");
+    edit(1, 0, "MD (ft)");
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+    create();
+    ExpectStations({{4 * FeetInMetres, 9, 10}, {1000, 3, 4}, {2000, 5, 6}, {2500, 6, 7}, {3000, 7, 8}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
