@@ -53,7 +53,20 @@ function(qv_add_test)
     set(main qvguitestmain)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qvtestsupport GTest::gmock ${main})
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  if(QV_TESTS_BY_SUITE)
+    # One CTest test a GoogleTest suite (cmake/SuiteTests.cmake).
+    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake)
+    add_custom_command(TARGET ${T_NAME} POST_BUILD BYPRODUCTS ${suites_file}
+      COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${T_NAME}> -D NAME=${T_NAME} -D OUT=${suites_file}
+              -D DIR=${CMAKE_CURRENT_BINARY_DIR} "-D SOLO=${QV_SOLO_TESTS}" -P ${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake
+      VERBATIM)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_include.cmake)
+    file(WRITE ${include_file} "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\nelse()\n"
+      "  add_test(${T_NAME}_NOT_BUILT ${T_NAME}_NOT_BUILT)\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+  else()
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  endif()
   # gtest_discover_tests cannot pass a list property through to its tests, so
   # the labels are set by a script CTest reads after the discovered tests.
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
