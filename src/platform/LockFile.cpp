@@ -10,16 +10,12 @@
 
 namespace qvp {
 
-namespace {
-
 bool IsFileAtPath(int fd, const std::string& path)
 {
     struct stat held {}, named {};
     return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
-
-}  // namespace
 
 ELockFile LockFileAt(const std::string& path, int& fd, std::string& reason)
 {

@@ -15,4 +15,7 @@ enum class ELockFile {
 
 ELockFile LockFileAt(const std::string& path, int& fd, std::string& reason);
 
+// Whether the file open at `fd` is the one at `path` now (no link followed).
+bool IsFileAtPath(int fd, const std::string& path);
+
 }  // namespace qvp

@@ -41,6 +41,7 @@ struct THeldLocks {
     struct THeld {
         int fd = -1;
         int claims = 0;
+        int surveys = 0;  // of the claims, the survey's
     };
     std::mutex mutex;
     std::map<std::string, THeld> held;
@@ -52,15 +53,40 @@ THeldLocks& HeldLocks()
     return *locks;
 }
 
+// Takes the lock at `path` into `fd` and writes this process's id into it.
+TSurveyFileLock::EClaim LockAndSign(const std::string& path, int& fd, std::string& holder, std::string& reason)
+{
+    switch (LockFileAt(path, fd, reason)) {
+        case ELockFile::Busy:
+            holder = SurveyLockHolderName(fd);
+            ::close(fd);
+            return TSurveyFileLock::EClaim::HeldElsewhere;
+        case ELockFile::Failed: return TSurveyFileLock::EClaim::Failed;
+        case ELockFile::Locked: break;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        reason = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(path.c_str());
+        ::close(fd);
+        return TSurveyFileLock::EClaim::Failed;
+    }
+    return TSurveyFileLock::EClaim::Held;
+}
+
 }  // namespace
 
-TSurveyFileLock::TClaim::TClaim(TClaim&& other) noexcept : lockPath_(std::exchange(other.lockPath_, {})) {}
+TSurveyFileLock::TClaim::TClaim(TClaim&& other) noexcept
+        : lockPath_(std::exchange(other.lockPath_, {})), survey_(std::exchange(other.survey_, false))
+{
+}
 
 TSurveyFileLock::TClaim& TSurveyFileLock::TClaim::operator=(TClaim&& other) noexcept
 {
     if (this != &other) {
         Release();
         lockPath_ = std::exchange(other.lockPath_, {});
+        survey_ = std::exchange(other.survey_, false);
     }
     return *this;
 }
@@ -71,50 +97,59 @@ void TSurveyFileLock::TClaim::Release()
     THeldLocks& locks = HeldLocks();
     std::lock_guard<std::mutex> guard(locks.mutex);
     const auto held = locks.held.find(lockPath_);
-    if (held != locks.held.end() && --held->second.claims == 0) {
-        // Removed while still locked, so no one can take a lock on it meanwhile.
-        ::unlink(lockPath_.c_str());
-        ::close(held->second.fd);
-        locks.held.erase(held);
+    if (held != locks.held.end()) {
+        if (survey_) --held->second.surveys;
+        if (--held->second.claims == 0) {
+            // Removed while still locked, so no one can take a lock on it
+            // meanwhile; a file at the path that is not the one held (its own
+            // was removed) may be another program's lock, and stays.
+            if (IsFileAtPath(held->second.fd, lockPath_)) ::unlink(lockPath_.c_str());
+            ::close(held->second.fd);
+            locks.held.erase(held);
+        }
     }
     lockPath_.clear();
+    survey_ = false;
 }
 
 TSurveyFileLock::EClaim TSurveyFileLock::ClaimFile(const std::string& surveyFile, EShare share, TClaim& claim,
                                                    std::string& holder, std::string& reason)
+{
+    return Take(surveyFile, share, false, claim, holder, reason);
+}
+
+TSurveyFileLock::EClaim TSurveyFileLock::Take(const std::string& surveyFile, EShare share, bool survey, TClaim& claim,
+                                              std::string& holder, std::string& reason)
 {
     const std::string path = LockPathFor(surveyFile);
     TClaim taken;
     {
         THeldLocks& locks = HeldLocks();
         std::lock_guard<std::mutex> guard(locks.mutex);
-        if (const auto held = locks.held.find(path); held != locks.held.end()) {
+        if (const auto found = locks.held.find(path); found != locks.held.end()) {
+            THeldLocks::THeld& held = found->second;
             if (share == EShare::Alone) {
-                holder = SurveyLockHolderName(held->second.fd);
-                return EClaim::HeldHere;
+                holder = SurveyLockHolderName(held.fd);
+                return held.surveys > 0 ? EClaim::HeldHere : EClaim::SavingHere;
             }
-            ++held->second.claims;
+            // The lock file held was removed or replaced: its lock keeps no
+            // one out, so the one at the path is taken in its place.
+            if (!IsFileAtPath(held.fd, path)) {
+                int fd = -1;
+                if (const EClaim retaken = LockAndSign(path, fd, holder, reason); retaken != EClaim::Held)
+                    return retaken;
+                ::close(held.fd);
+                held.fd = fd;
+            }
+            ++held.claims;
+            if (survey) ++held.surveys;
         } else {
             int fd = -1;
-            switch (LockFileAt(path, fd, reason)) {
-            case ELockFile::Busy:
-                holder = SurveyLockHolderName(fd);
-                ::close(fd);
-                return EClaim::HeldElsewhere;
-            case ELockFile::Failed: return EClaim::Failed;
-            case ELockFile::Locked: break;
-            }
-            const std::string pid = std::to_string(::getpid()) + "\n";
-            if (::ftruncate(fd, 0) != 0 ||
-                ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-                reason = "cannot write " + path + ": " + std::strerror(errno);
-                ::unlink(path.c_str());
-                ::close(fd);
-                return EClaim::Failed;
-            }
-            locks.held[path] = {fd, 1};
+            if (const EClaim claimed = LockAndSign(path, fd, holder, reason); claimed != EClaim::Held) return claimed;
+            locks.held[path] = {fd, 1, survey ? 1 : 0};
         }
         taken.lockPath_ = path;
+        taken.survey_ = survey;
     }
     // Outside the mutex: what `claim` held is let go under it.
     claim = std::move(taken);
@@ -139,9 +174,9 @@ TSurveyFileLock::EClaim TSurveyFileLock::Claim(const std::string& surveyFile, st
                                                 std::string& reason)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!claim_.LockPath().empty() && claim_.LockPath() == LockPathFor(surveyFile)) return EClaim::Held;
+    // Also the file held: one more claim of it checks its lock, and the one held is let go.
     TClaim next;
-    const EClaim claimed = ClaimFile(surveyFile, EShare::WithThisProcess, next, holder, reason);
+    const EClaim claimed = Take(surveyFile, EShare::WithThisProcess, true, next, holder, reason);
     if (claimed == EClaim::Held) claim_ = std::move(next);
     return claimed;
 }

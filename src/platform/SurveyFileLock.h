@@ -12,7 +12,11 @@
 // lock file per survey file per process, shared by this process's claims of
 // it: it is let go, and removed, once the last claim ends. The system drops
 // the lock when the holder dies; the empty-but-for-the-id file left then is
-// taken again by the next claim, and removed by RemoveUnheld.
+// taken again by the next claim, and removed by RemoveUnheld. The lock file
+// sits in the operator's folder, where it can be removed (or the folder
+// removed and made again) while held: each claim of a file this process
+// holds checks that its lock is on the file at the path still, and takes the
+// lock there again when it is not, which fails while another program holds it.
 #include <mutex>
 #include <string>
 
@@ -23,7 +27,8 @@ public:
     enum class EClaim {
         Held,           // the claim holds the file's lock
         HeldElsewhere,  // another process does: `holder` names it
-        HeldHere,       // this process does (its survey or a save), and the claim asked for the file alone
+        HeldHere,       // this process's survey does, and the claim asked for the file alone
+        SavingHere,     // only a save of this process in progress does, and the claim asked for the file alone
         Failed,         // no lock could be taken (`reason`), such as in a folder that takes no file
     };
 
@@ -50,6 +55,7 @@ public:
     private:
         friend class TSurveyFileLock;
         std::string lockPath_;
+        bool survey_ = false;  // the survey's claim (TSurveyFileLock::Claim), not a save's
     };
 
     // Takes the lock of `surveyFile` into `claim` in one step (what `claim`
@@ -67,7 +73,8 @@ public:
     TSurveyFileLock& operator=(const TSurveyFileLock&) = delete;
 
     // Holds `surveyFile` (shared with this process's saves of it) in place of
-    // the one held before, which is let go; the one held stays when the claim fails.
+    // the one held before, which is let go; the one held stays when the claim
+    // fails. Claiming the file held again checks its lock as any claim does.
     EClaim Claim(const std::string& surveyFile, std::string& holder, std::string& reason);
     void Release();
     // The lock file of a survey file: beside it, after its full path (links
@@ -78,6 +85,9 @@ public:
     static void RemoveUnheld(const std::string& surveyFile);
 
 private:
+    static EClaim Take(const std::string& surveyFile, EShare share, bool survey, TClaim& claim, std::string& holder,
+                       std::string& reason);
+
     std::mutex mutex_;
     TClaim claim_;
 };

@@ -276,6 +276,7 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
     case qvp::TSurveyFileLock::EClaim::Held: break;
     case qvp::TSurveyFileLock::EClaim::HeldElsewhere:
     case qvp::TSurveyFileLock::EClaim::HeldHere:
+    case qvp::TSurveyFileLock::EClaim::SavingHere:
         log_.Error("Survey File Not Saved: " + path + " is being written by " + holder, LogSource, __LINE__);
         refusal = path + " is being written by " + holder + ".";
         return false;

@@ -214,6 +214,9 @@ void WriteFile(const std::filesystem::path& path, const std::function<void(const
     case qvp::TSurveyFileLock::EClaim::HeldHere:
         throw ESurveyFileLocked("This program is surveying into this file:\n\n" + path.string() +
                                 "\n\nIt was not saved.");
+    case qvp::TSurveyFileLock::EClaim::SavingHere:
+        throw ESurveyFileLocked("This program is saving this file now:\n\n" + path.string() +
+                                "\n\nIt was not saved; save it again once that save is done.");
     case qvp::TSurveyFileLock::EClaim::Failed:
         throw ESurveyFileLocked("This file cannot be locked for writing (" + reason + "):\n\n" + path.string() +
                                 "\n\nIt was not saved.");

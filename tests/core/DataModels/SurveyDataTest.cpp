@@ -25,6 +25,7 @@
 #include "platform/SurveyFileLock.h"
 #include "tests/core/DataModels/DocumentFixture.h"
 #include "tests/support/EnvironmentOverride.h"
+#include "tests/support/LockFileProbe.h"
 #include "tests/support/WaitUntil.h"
 
 using namespace doctest;
@@ -981,17 +982,6 @@ TEST_F(Document, WorkingSurveyFile)
     EXPECT_THROW(d.doc.SaveToFile(files / "plain/Well.qvd"), ESurveyFileError);
 }
 
-// Whether some open file holds the flock() of the lock file at `lockPath`, as
-// another program trying it finds.
-bool LockFileHeld(const std::string& lockPath)
-{
-    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
-}
-
 // A save holds the file's lock from before it writes until the file is in
 // place: also while the survey moves on to another file meanwhile, and
 // whatever the runtime folder is.
@@ -1064,6 +1054,109 @@ TEST_F(Document, AFileWhoseLockCannotBeTakenIsNotSaved)
         EXPECT_EQ(ReadFileBytes(path), "{}");
         EXPECT_EQ(ReadFileBytes(d.folder.Path() / "elsewhere"), "kept");
         EXPECT_TRUE(d.doc.HasUnsavedChanges());
+    }
+}
+
+// The survey's lock file taken away while the survey runs (its folder
+// removed, then made again by the next save): the next save takes the lock
+// again; when another program took it meanwhile, the survey's saves and
+// Data > Save Survey Data are refused with that program named, and its file
+// is left as it is.
+TEST_F(Document, ASurveyFileWhoseLockFileWasTakenAwayIsSavedOnlyWhileNoOneElseHoldsIt)
+{
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
+    for (const bool otherTakesIt : {false, true}) {
+        SCOPED_TRACE(otherTakesIt ? "another program takes the lock" : "nobody takes the lock");
+        TOpenDocument d;
+        AddStations(d, 1, 2);
+        const fs::path surveys = d.folder.Path() / "Surveys";
+        const std::string path = (surveys / "Well 7.qvd").string();
+        const std::string lockPath = qvp::TSurveyFileLock::LockPathFor(path);
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        ASSERT_TRUE(LockFileHeld(lockPath));
+        fs::remove_all(surveys);
+        AddStations(d, 3, 1);
+        if (!otherTakesIt) {
+            ASSERT_TRUE(d.doc.SaveToSurveyFile());
+            EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 3u);
+            EXPECT_TRUE(LockFileHeld(lockPath));
+            EXPECT_EQ(ReadFileBytes(lockPath), std::to_string(::getpid()) + "\n");
+            qvp::TSurveyFileLock::Process().Release();
+            continue;
+        }
+
+        // Another open file description's lock is another program's.
+        fs::create_directories(surveys);
+        WriteFileBytes(path, "theirs");
+        TLockFileHolder other(lockPath, ::getpid());
+        ASSERT_TRUE(other.Locked());
+        const std::string named = "(process " + std::to_string(::getpid()) + ")";
+        std::string refusal;
+        EXPECT_FALSE(d.doc.SaveToSurveyFile(refusal));
+        EXPECT_EQ(refusal.rfind(path + " is being written by ", 0), 0u) << refusal;
+        EXPECT_NE(refusal.find(named), std::string::npos) << refusal;
+        EXPECT_NE(d.log.Text().find("Survey File Not Saved: " + path + " is being written by "), std::string::npos)
+            << d.log.Text();
+        try {
+            d.doc.SaveToFile(path);
+            ADD_FAILURE() << "saved";
+        } catch (const ESurveyFileLocked& e) {
+            const std::string told = e.what();
+            EXPECT_EQ(told.rfind("This survey file is being written by another running program, ", 0), 0u) << told;
+            EXPECT_NE(told.find(named), std::string::npos) << told;
+        }
+        EXPECT_EQ(ReadFileBytes(path), "theirs");
+        EXPECT_TRUE(d.doc.HasUnsavedChanges());
+
+        // The other program done, the survey's next save is its own again.
+        other.LetGo();
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 3u);
+        EXPECT_TRUE(LockFileHeld(lockPath));
+        qvp::TSurveyFileLock::Process().Release();
+    }
+}
+
+// A file this program writes is not written over by another of its saves,
+// and the refusal says which of its writes holds the file: the running
+// survey, or a save in progress (the time/depth log written while the
+// operator saves over it).
+TEST_F(Document, ASaveRefusedForThisProgramsOwnWriteSaysWhichWriteHoldsIt)
+{
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
+    for (const bool surveying : {true, false}) {
+        SCOPED_TRACE(surveying ? "the survey holds the file" : "a save of it is in progress");
+        TOpenDocument d;
+        d.doc.AddTimeDepthEntry(T0, 60, 1100.0);
+        const std::string path = d.doc.TimeDepthLogPath();
+        fs::create_directories(fs::path(path).parent_path());
+        std::string told;
+        const auto operatorSaves = [&] {
+            try {
+                TSurveyFile::Write(path, TJson::object());
+                ADD_FAILURE() << "saved";
+            } catch (const ESurveyFileLocked& e) {
+                told = e.what();
+            }
+        };
+        if (surveying) {
+            std::string holder, reason;
+            ASSERT_EQ(qvp::TSurveyFileLock::Process().Claim(path, holder, reason), qvp::TSurveyFileLock::EClaim::Held)
+                << reason;
+            operatorSaves();
+            qvp::TSurveyFileLock::Process().Release();
+        } else {
+            d.doc.SetBeforeReplaceHook(operatorSaves);
+            ASSERT_TRUE(d.doc.ExportTimeDepthLog(path));
+        }
+        const std::string said =
+            surveying ? "This program is surveying into this file:" : "This program is saving this file now:";
+        EXPECT_EQ(told.rfind(said + "\n\n" + path + "\n\nIt was not saved", 0), 0u) << told;
+        EXPECT_NE(ReadFileBytes(path), "{}");
     }
 }
 

@@ -5,6 +5,7 @@
 // window shows. Each test ends the process it started, by its id, whatever
 // the outcome.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,10 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "tests/sim/SyntheticStation.h"
 #include "tests/sim/lib/SimTool.h"
+#include "tests/support/LockFileProbe.h"
 #include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -116,11 +116,20 @@ std::vector<std::string> FilesLeft(const fs::path& folder)
     return left;
 }
 
-// Whether the lock file beside the survey file `file` names `pid`, as a
-// program holds its survey file from the survey's start on.
+// Whether the lock file beside the survey file `file` names `pid` and is
+// locked, as a program holds its survey file from the survey's start on. A
+// holder writes its id once it holds the lock, so the lock is tried only
+// then: tried sooner, it could take the lock from under the program's claim.
 bool SurveyFileHeldBy(const fs::path& file, pid_t pid)
 {
-    return ReadFileBytes(file.string() + ".lock") == std::to_string(pid) + "\n";
+    const int fd = ::open((file.string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::string expected = std::to_string(pid) + "\n";
+    std::string text(expected.size() + 1, '\0');
+    const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
+    const bool held = got >= 0 && text.substr(0, static_cast<std::size_t>(got)) == expected && FlockHeldElsewhere(fd);
+    ::close(fd);
+    return held;
 }
 
 // A home whose settings keep surveys in "<home>/surveys", where "Well 7.qvd"
