@@ -23,6 +23,9 @@ class ILabelSink {
 public:
     virtual ~ILabelSink() = default;
     virtual void SetText(const std::string& text) = 0;
+    // A line with a fuller wording, for a control that can show it on
+    // demand; the others show the line alone.
+    virtual void SetLine(const std::string& text, const std::string& /*detail*/) { SetText(text); }
 };
 
 class IListSink {

@@ -18,6 +18,8 @@ void TProgressView::Progress(std::int32_t value, const std::string& text) { Post
 
 void TProgressView::Finish(const std::string& text) { Post(0, text, KindToMaximum); }
 
+void TProgressView::Finish(const std::string& text, const std::string& detail) { Post(0, text, KindToMaximum, detail); }
+
 void TProgressView::Marquee(const std::string& text) { Post(0, text, KindMarquee); }
 
 void TProgressView::Rest() { Post(0, std::string(), KindRest); }
@@ -41,7 +43,7 @@ bool TProgressView::BarAtRest()
     return barAtRest_;
 }
 
-bool TProgressView::Post(std::int32_t value, const std::string& text, std::int16_t kind)
+bool TProgressView::Post(std::int32_t value, const std::string& text, std::int16_t kind, const std::string& detail)
 {
     std::uint64_t sequence = 0;
     {
@@ -55,7 +57,7 @@ bool TProgressView::Post(std::int32_t value, const std::string& text, std::int16
         default: break;
         }
         sequence = ++LastSequence;
-        Queue.push_back(TUpdateDetails{value, text, kind, sequence});
+        Queue.push_back(TUpdateDetails{value, text, kind, sequence, detail});
     }
     if (!qvp::RunOnUiThread([this, sequence] { ApplyThrough(sequence); })) {
         TMXLock lock(Mutex);
@@ -121,7 +123,7 @@ void TProgressView::ApplyToView(const TUpdateView& view, const TUpdateDetails& d
         }
     }
     if (details.Kind == KindRest) return;
-    if (view.Label && !details.Text.empty()) view.Label->SetText(details.Text);
+    if (view.Label && !details.Text.empty()) view.Label->SetLine(details.Text, details.Detail);
     if (view.List) {
         qvp::IListSink& list = *view.List;
         const std::int32_t itemHeight = list.ItemHeight();

@@ -19,6 +19,7 @@ public:
         std::string Text;  // UTF-8
         std::int16_t Kind = 0;
         std::uint64_t Sequence = 0;  // order of posting
+        std::string Detail;          // the text's fuller wording, UTF-8; may be empty
     };
 
     // One named view; each control may be absent. The view shares the
@@ -46,6 +47,8 @@ public:
     void Start(const std::string& text);
     void Progress(std::int32_t value, const std::string& text);
     void Finish(const std::string& text);
+    // A short line whose fuller wording a label may show on demand (a tooltip).
+    void Finish(const std::string& text, const std::string& detail);
     void Marquee(const std::string& text);
     // Nothing running any more: the bar empties; the lines stay as they are.
     void Rest();
@@ -72,7 +75,7 @@ public:
 private:
     // Queues the line and waits until it has been applied. False when the
     // user-interface thread refused it (shutdown); the line is then dropped.
-    bool Post(std::int32_t value, const std::string& text, std::int16_t kind);
+    bool Post(std::int32_t value, const std::string& text, std::int16_t kind, const std::string& detail = {});
     void ApplyThrough(std::uint64_t sequence);
     void AddView(const std::string& name, TUpdateView view);
     static void ApplyToView(const TUpdateView& view, const TUpdateDetails& details);

@@ -251,6 +251,8 @@ void TMemoryGridPresenter::UpdateGrid()
 {
     TDataGrid* grid = Grid();
     if (!grid) return;
+    const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
+    KeepDepthsWhole(ColDepth, display.GetPrecision(), display.IsMetric());
     RowMap.clear();
     shown_.clear();
     log_.CopyEntries(shown_);
@@ -258,7 +260,6 @@ void TMemoryGridPresenter::UpdateGrid()
         ClearRows();
         return;
     }
-    const TDisplaySettingsEx& display = settings_.GetDisplaySettings();
     options_ = {display.GetPrecision(), display.IsMetric(), display.GetUnixDateFormat()};
     const TDataGrid::TBulkChange bulk(*grid);
     const int rows = static_cast<int>(shown_.size());

@@ -139,6 +139,7 @@ void TQualityControlGridPresenter::UpdateGrid()
     RowMap.clear();
     const TTextOptions options = CurrentOptions();
     filledWith_ = options;
+    KeepDepthsWhole(ColDepth, options.precision, options.metric);
     // Counted from the copy, so a station added meanwhile waits for the next refresh.
     if (logs_.GetActiveStationCount() == 0 || !logs_.CopyActiveSurveyLog(shown_) || shown_.GetStationCount() == 0) {
         shown_ = TSurveyLogCopy();

@@ -120,9 +120,6 @@ constexpr TRawDataColumn RawDataColumns[] = {
 };
 // Pixels between one column's widest text and the next column.
 constexpr int RawColumnMargin = 2;
-// The deepest station of a survey, in metres: its depth, in either unit,
-// reads whole however shallow the rows the columns were fitted to.
-constexpr double RawDeepestDepth = 10000.0;
 
 static_assert(std::size(RawDataColumns) == TRawDataGridPresenter::ColumnCount && InTableOrder(RawDataColumns));
 
@@ -239,7 +236,7 @@ void TRawDataGridPresenter::UpdateGrid()
     TDataGrid* grid = Grid();
     if (!grid) return;
     const TTextOptions options = CurrentTextOptions();
-    KeepDepthsWhole(options);
+    KeepDepthsWhole(ColDepth, options.precision, options.metric);
     // Stations arrive one by one during a survey: a refill for each would
     // keep the operator waiting on a long survey. A redraw the operator
     // asked for refills.
@@ -304,14 +301,6 @@ bool TRawDataGridPresenter::ShowAddedStations(const TTextOptions& options)
     }
     FitColumns();
     return true;
-}
-
-void TRawDataGridPresenter::KeepDepthsWhole(const TTextOptions& options)
-{
-    TRawStation deepest;
-    deepest.SetDepth(RawDeepestDepth);
-    const auto& depth = RawDataColumns[ColDepth];
-    Grid()->SetWidestNumber(depth.Column, depth.Text(deepest, options), columnMargin_);
 }
 
 void TRawDataGridPresenter::FitColumns()

@@ -102,9 +102,6 @@ private:
     bool ShowAddedStations(const TTextOptions& options);
     // The fit of the columns to their texts, once there are rows.
     void FitColumns();
-    // The depth column stays wide enough for the deepest station's depth as
-    // `options` write it, whatever depths the columns were fitted to.
-    void KeepDepthsWhole(const TTextOptions& options);
     // Asks for a file and writes it with `write`; a failure is told to the operator.
     template <class F>
     void ExportFile(const char* title, const char* filter, const char* extension, F write);

@@ -231,7 +231,7 @@ void TSurveyDataPresenter::SetCurrentDepth(std::function<double()> currentDepth)
     if (timeDepthGrid_) timeDepthGrid_->SetCurrentDepth(currentDepth_);
 }
 
-void TSurveyDataPresenter::SayOnStatusLine(const std::string& text)
+void TSurveyDataPresenter::SayOnStatusLine(const std::string& text, const std::string& detail)
 {
     TProgressView* statusLine = nullptr;
     {
@@ -239,7 +239,7 @@ void TSurveyDataPresenter::SayOnStatusLine(const std::string& text)
         statusLine = statusLine_;
     }
     // Outside the lock: the line waits for the user-interface thread.
-    if (statusLine) statusLine->Finish(text);
+    if (statusLine) statusLine->Finish(text, detail);
 }
 
 void TSurveyDataPresenter::AddToSurvey()
@@ -269,7 +269,7 @@ void TSurveyDataPresenter::AddAllToSurvey()
         log = document_.GetSurveyLogs()->GetActiveSurveyLogName();
     }
     RefreshViews();
-    SayOnStatusLine(AddAllText(outcome, log));
+    SayOnStatusLine(AddAllText(outcome, log), AddAllDetail(outcome, log));
 }
 
 std::string TSurveyDataPresenter::AddAllText(const TSurveyData::TAddAllOutcome& outcome, const std::string& log)
@@ -280,6 +280,17 @@ std::string TSurveyDataPresenter::AddAllText(const TSurveyData::TAddAllOutcome& 
     if (outcome.Upgraded > 0) text += ", " + std::to_string(outcome.Upgraded) + " unfinished replaced";
     if (outcome.Kept > 0) text += ", " + std::to_string(outcome.Kept) + " kept";
     return text + ": survey log \"" + log + "\".";
+}
+
+std::string TSurveyDataPresenter::AddAllDetail(const TSurveyData::TAddAllOutcome& outcome, const std::string& log)
+{
+    std::string text = std::to_string(outcome.Added) + (outcome.Added == 1 ? " raw station" : " raw stations") +
+                       " added to survey log \"" + log + "\"";
+    if (outcome.Upgraded > 0)
+        text += ", " + std::to_string(outcome.Upgraded) + " unfinished replaced by a finished reading";
+    if (outcome.Kept > 0)
+        text += ", " + std::to_string(outcome.Kept) + " kept as the log holds " + (outcome.Kept == 1 ? "it" : "them");
+    return text + ".";
 }
 
 void TSurveyDataPresenter::ClearAllSurveyData()

@@ -92,6 +92,8 @@ public:
     // unfinished readings the log held were replaced by finished ones, how
     // many the log holds were kept, and the log.
     static std::string AddAllText(const TSurveyData::TAddAllOutcome& outcome, const std::string& log);
+    // The same in full sentences, for the line's tooltip.
+    static std::string AddAllDetail(const TSurveyData::TAddAllOutcome& outcome, const std::string& log);
     // Asks first; anything but Yes keeps the survey.
     void ClearAllSurveyData();
     // Every raw station computed again with the current offsets.
@@ -109,7 +111,8 @@ private:
     void Refresh(bool forced);
     void RefreshOwnViews(bool forced);
     void UpdateAddActions();
-    void SayOnStatusLine(const std::string& text);
+    // `detail`: the line's fuller wording, or empty.
+    void SayOnStatusLine(const std::string& text, const std::string& detail = {});
     TQualityControlGridPresenter* FindQualityGrid(const std::string& window);
     void HookRawGrid(TDataGrid* grid);
     std::string StorePath() const;

@@ -226,6 +226,7 @@ void TSurveyLogGridPresenter::UpdateGrid()
 {
     TDataGrid* grid = Grid();
     if (!grid) return;
+    KeepDepthsWhole(ColDepth, display_.GetPrecision(), display_.IsMetric());
     RowMap.clear();
     // The rows are counted from the copy itself: a station the tool thread
     // adds meanwhile shows at the next refresh instead of overrunning the

@@ -1,5 +1,7 @@
 #include "gui/QtPlatform/QtLabelSink.h"
 
+#include "gui/QtPlatform/ElidedLineLabel.h"
+
 namespace qvp {
 
 TQtLabelSink::TQtLabelSink(QLabel* label) : label_(label)
@@ -8,9 +10,14 @@ TQtLabelSink::TQtLabelSink(QLabel* label) : label_(label)
     if (label_) label_->setTextFormat(Qt::PlainText);
 }
 
-void TQtLabelSink::SetText(const std::string& text)
+void TQtLabelSink::SetText(const std::string& text) { SetLine(text, std::string()); }
+
+void TQtLabelSink::SetLine(const std::string& text, const std::string& detail)
 {
-    if (label_) label_->setText(QString::fromStdString(text));
+    if (!label_) return;
+    if (auto* line = dynamic_cast<TElidedLineLabel*>(label_.data()))
+        line->SetLine(QString::fromStdString(text), QString::fromStdString(detail));
+    else label_->setText(QString::fromStdString(text));
 }
 
 }  // namespace qvp

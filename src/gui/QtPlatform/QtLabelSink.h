@@ -1,5 +1,6 @@
 #pragma once
-// A QLabel as a progress-line target, showing the lines as plain text.
+// A QLabel as a progress-line target, showing the lines as plain text; a
+// TElidedLineLabel also gets a line's fuller wording.
 #include <QLabel>
 #include <QPointer>
 
@@ -11,6 +12,7 @@ class TQtLabelSink : public ILabelSink {
 public:
     explicit TQtLabelSink(QLabel* label);
     void SetText(const std::string& text) override;
+    void SetLine(const std::string& text, const std::string& detail) override;
 
 private:
     QPointer<QLabel> label_;

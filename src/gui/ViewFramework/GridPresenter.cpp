@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/Logging/LogManager.h"
+#include "core/Stations/BaseStation.h"
 #include "core/ViewFramework/FileSelect.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "core/common/ChangeStamp.h"
@@ -219,6 +220,14 @@ std::string TGridPresenter::StripUnit(const std::string& text) { return text.sub
 std::string TGridPresenter::HeaderWithUnit(const std::string& title, const std::string& unit)
 {
     return title + " (" + unit + ")";
+}
+
+void TGridPresenter::KeepDepthsWhole(int column, int precision, bool metric)
+{
+    if (!grid_) return;
+    TBaseStation deepest;
+    deepest.SetDepth(DeepestDepth);
+    grid_->SetWidestNumber(column, deepest.GetDepthText(precision, metric, false), columnMargin_);
 }
 
 bool TGridPresenter::SetHeaderWithUnit(int column, const std::string& title, const std::string& unit)

@@ -115,6 +115,12 @@ protected:
     // Writes `title` with `unit` into the header of `column`; true when that
     // changed the header (the caller then fits the columns again).
     bool SetHeaderWithUnit(int column, const std::string& title, const std::string& unit);
+    // The deepest station of a survey, in metres.
+    static constexpr double DeepestDepth = 10000.0;
+    // The depth column stays wide enough for DeepestDepth written with
+    // `precision` decimals in the unit, whatever depths the columns were
+    // fitted to: a deep station that comes later must not read "9876.5…".
+    void KeepDepthsWhole(int column, int precision, bool metric);
 
     // The titles of a column table, for Headers.
     template <class Columns>

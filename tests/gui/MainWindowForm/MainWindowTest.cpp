@@ -53,6 +53,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QStyle>
 #include <QTime>
@@ -102,6 +103,7 @@
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
 #include "gui/Presenters/RawDataGridPresenter.h"
+#include "gui/Presenters/SurveyLogGridPresenter.h"
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
@@ -558,12 +560,20 @@ TEST_F(MainWindowOnSimulator, StationActionsTakeTheCurrentDepthAndSayWhatTheyDid
 
 namespace {
 
+// The survey log's name, and whether the line after Add All fits the
+// status caption whole at both screen sizes with it.
+struct TAddAllLogCase {
+    const char* name;
+    const char* log;
+    bool fits;
+};
+
 // The survey file of the fixture, then: raw station 4 at 400 m, an
 // unfinished reading, in the survey log and finished by station 5; station 1
 // (100 m) in the log and measured again by station 6. "Add All To Survey"
 // then adds station 3 (300 m; station 2 has no result), replaces the
-// unfinished reading and keeps station 1.
-class AddAllStatusLine : public MainWindowOnSimulator {
+// unfinished reading and keeps station 1. The log is named as the case says.
+class AddAllStatusLine : public MainWindowOnSimulator, public ::testing::WithParamInterface<TAddAllLogCase> {
 protected:
     AddAllStatusLine()
     {
@@ -579,18 +589,81 @@ protected:
         EXPECT_TRUE(doc.AddStationToSurveyLog(1));
         EXPECT_EQ(doc.AddRawStation(sdtest::Packet(5), 300, 400.0), 5);
         EXPECT_EQ(doc.AddRawStation(sdtest::Packet(6), 360, 100.0), 6);
+        const std::string log = GetParam().log;
+        if (log != "Well 7") {
+            EXPECT_TRUE(doc.GetSurveyLogs()->RenameSurveyLog("Well 7", log));
+        }
         EXPECT_TRUE(doc.SaveToFile(surveyFile.string()));
     }
 };
 
+// The columns of `area` of `image` that hold ink: a pixel that differs
+// from `background` by more than a quarter of the grey scale.
+std::vector<bool> InkColumns(const QImage& image, const QRect& area, int background)
+{
+    std::vector<bool> columns(static_cast<std::size_t>(std::max(area.width(), 0)), false);
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (std::abs(qGray(image.pixel(x, y)) - background) > 64)
+                columns[static_cast<std::size_t>(x - area.left())] = true;
+    return columns;
+}
+
+// The ink columns of `text` drawn dark on white in `font`, from its origin.
+std::vector<bool> TextInkColumns(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QImage drawn(metrics.horizontalAdvance(text), metrics.height(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(0, metrics.ascent()), text);
+    painter.end();
+    return InkColumns(drawn, drawn.rect(), 255);
+}
+
+// How many of the columns differ; columns past either end count as differing.
+int DifferingColumns(const std::vector<bool>& shown, const std::vector<bool>& expected)
+{
+    int differing = static_cast<int>(expected.size() > shown.size() ? expected.size() - shown.size() : 0);
+    for (std::size_t x = 0; x < std::min(shown.size(), expected.size()); ++x) differing += shown[x] != expected[x];
+    return differing;
+}
+
+// The runs of ink columns, as the columns of their first and last.
+std::vector<std::pair<int, int>> InkRuns(const std::vector<bool>& columns)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < static_cast<int>(columns.size()); ++x) {
+        if (!columns[static_cast<std::size_t>(x)]) continue;
+        if (runs.empty() || runs.back().second != x - 1) runs.emplace_back(x, x);
+        else runs.back().second = x;
+    }
+    return runs;
+}
+
+// As many runs of ink, each starting and ending within a column of the other's.
+bool InkRunsAlike(const std::vector<bool>& shown, const std::vector<bool>& expected)
+{
+    const auto a = InkRuns(shown), b = InkRuns(expected);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i].first - b[i].first) > 1 || std::abs(a[i].second - b[i].second) > 1) return false;
+    return true;
+}
+
 }  // namespace
 
-// The status line after "Add All To Survey" reads whole, its counts
-// included, at 800 x 600 and at 1024 x 768: the label is as wide as the
-// line's text in its font, and the text's ink, as drawn, is as wide as the
-// whole text and inside the label.
-TEST_F(AddAllStatusLine, ReadsWholeWithItsCountsAtBothScreenSizes)
+// The status line after "Add All To Survey" at 800 x 600 and at 1024 x 768:
+// its counts and the start and end of the log's name read, as drawn (ink
+// columns alike to the texts drawn alone in the label's font), and the ink
+// stays inside the label; a line that fits reads whole: the label is as
+// wide as its text in its font, the ink as wide as the text. The tooltip
+// says it in full sentences.
+TEST_P(AddAllStatusLine, ReadsItsCountsAndTheLogAtBothScreenSizes)
 {
+    const TAddAllLogCase& c = GetParam();
     dialogs.Press(qvp::answer::No);
     TMainWindow window(Options());
     ShowAt(window, QSize(800, 600));
@@ -598,19 +671,30 @@ TEST_F(AddAllStatusLine, ReadsWholeWithItsCountsAtBothScreenSizes)
     TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
     ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 6; }));
     QLabel& statusLine = *window.StatusCaption->ProgressCaption;
+    // The connection's last line first, or it could come after Add All's.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return statusLine.text() == "Finished auto-connect."; }))
+        << statusLine.text().toStdString();
     window.RawDataPage->RawDataAddAllToSurveyAction->trigger();
-    const QString expected = QStringLiteral("1 added, 1 unfinished replaced, 1 kept: survey log \"Well 7\".");
+    const QString log = QString::fromUtf8(c.log);
+    const QString counts = QStringLiteral("1 added, 1 unfinished replaced, 1 kept: survey log \"");
+    const QString expected = counts + log + QStringLiteral("\".");
     ASSERT_TRUE(Serve(dispatcher, [&] { return statusLine.text() == expected; })) << statusLine.text().toStdString();
+    EXPECT_EQ(statusLine.toolTip(), QStringLiteral("1 raw station added to survey log \"") + log +
+                                        QStringLiteral("\", 1 unfinished replaced by a finished reading, 1 kept as "
+                                                       "the log holds it."));
 
     for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
         SCOPED_TRACE(size.width());
         ResizeAndLayOut(window, size);
         ASSERT_EQ(window.size(), size);
         const QImage shot = window.grab().toImage();
-        SaveArtefact(window, "add-all-status-line-" + std::to_string(size.width()));
+        SaveArtefact(window, std::string("add-all-status-line-") + c.name + "-" + std::to_string(size.width()));
+        ASSERT_EQ(statusLine.text(), expected);
         const QFontMetrics metrics(statusLine.font());
         const QRect room = statusLine.contentsRect();
-        EXPECT_GE(room.width(), metrics.horizontalAdvance(expected) + 2 * statusLine.margin());
+        if (c.fits) {
+            EXPECT_GE(room.width(), metrics.horizontalAdvance(expected) + 2 * statusLine.margin());
+        }
         // The dark ink of the line in the label's place in the window.
         const QRect label(statusLine.mapTo(&window, QPoint(0, 0)), statusLine.size());
         ASSERT_TRUE(shot.rect().contains(label));
@@ -620,13 +704,45 @@ TEST_F(AddAllStatusLine, ReadsWholeWithItsCountsAtBothScreenSizes)
                 if (qGray(shot.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
         ASSERT_FALSE(ink.isEmpty()) << "no line drawn";
         const int whole = metrics.tightBoundingRect(expected).width();
-        EXPECT_GE(ink.width(), whole - 2) << "text " << whole << " px, drawn " << ink.width();
+        if (c.fits) {
+            EXPECT_GE(ink.width(), whole - 2) << "text " << whole << " px, drawn " << ink.width();
+        }
         EXPECT_LT(ink.right(), label.right() - 1) << "the line runs into the label's edge";
+        // The counts and the name's first four letters from where the
+        // label's text starts; the name's last four and the closing quote
+        // and stop ending where the ink ends.
+        const int background = qGray(shot.pixel(label.left(), label.top()));
+        const QString start = counts + log.left(4);
+        const QRect startArea(label.left() + room.left() + statusLine.margin(), label.top(),
+                              metrics.horizontalAdvance(start) - 1, label.height());
+        EXPECT_LE(DifferingColumns(InkColumns(shot, startArea, background), TextInkColumns(start, statusLine.font())),
+                  2)
+            << "the counts and the name's start";
+        const QString end = log.right(4) + QStringLiteral("\".");
+        const std::vector<bool> endInk = TextInkColumns(end, statusLine.font());
+        const auto lastInk = std::find(endInk.rbegin(), endInk.rend(), true);
+        ASSERT_NE(lastInk, endInk.rend());
+        const int endInkWidth = static_cast<int>(endInk.rend() - lastInk);
+        const std::vector<bool> lineInk = InkColumns(shot, label, background);
+        const int lineEnd =
+            label.left() + static_cast<int>(lineInk.rend() - std::find(lineInk.rbegin(), lineInk.rend(), true));
+        // The line's last glyphs sit at fractions of a pixel: alike when
+        // they give the same strokes, each edge within a pixel.
+        const QRect endArea(lineEnd - endInkWidth, label.top(), endInkWidth, label.height());
+        EXPECT_TRUE(InkRunsAlike(InkColumns(shot, endArea, background),
+                                 std::vector<bool>(endInk.begin(), endInk.begin() + endInkWidth)))
+            << "the name's end";
     }
 
     dialogs.Press(qvp::answer::No);  // the log's changes are not on disk: close without saving
     EXPECT_TRUE(window.close());
 }
+
+// A log name of the most letters a name has (32).
+INSTANTIATE_TEST_SUITE_P(LogNames, AddAllStatusLine,
+                         ::testing::Values(TAddAllLogCase{"short", "Well 7", true},
+                                           TAddAllLogCase{"long", "Kestrel North Sidetrack 3 Run 12", false}),
+                         [](const ::testing::TestParamInfo<TAddAllLogCase>& info) { return info.param.name; });
 
 // The file dialogs (save, PDF, LAS, CSV, logs) open in the survey data
 // folder the settings name, or the data folder while that does not exist;
@@ -1518,6 +1634,33 @@ TEST_F(DemoArrangement, StationTypeAndCompletedAreInViewOnA1024Screen)
 
 namespace {
 
+// The grid's cell at `column` and `row` shows `expected` whole in the window
+// as drawn now: the column as wide as the text's advance in the grid's font
+// with the style's text margin either side, and the text's ink as wide as
+// the whole text (an elided one is narrower) and clear of the cell's edges.
+void ExpectCellReadsWhole(QWidget& window, TDataGrid& grid, int column, int row, const QString& expected)
+{
+    const QFontMetrics metrics(grid.font());
+    const int textMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    EXPECT_GE(grid.columnWidth(column), metrics.horizontalAdvance(expected) + 2 * textMargin);
+    const QImage shot = window.grab().toImage();
+    const QRect shown = grid.visualRect(grid.model()->index(row - 1, column));
+    const QRect cell(grid.viewport()->mapTo(&window, shown.topLeft()), shown.size());
+    ASSERT_TRUE(shot.rect().contains(cell)) << "the cell is in view";
+    // Ink: what differs from the cell's background (its top left corner,
+    // inside the border), antialiased edges included.
+    const int background = qGray(shot.pixel(cell.left() + 1, cell.top() + 1));
+    QRect ink;
+    for (int y = cell.top(); y < cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (std::abs(qGray(shot.pixel(x, y)) - background) > 40) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "no text drawn";
+    const QRect tight = metrics.tightBoundingRect(expected);
+    EXPECT_GE(ink.width(), tight.width() - 1) << "text " << tight.width() << " px, drawn " << ink.width();
+    EXPECT_GT(ink.left(), cell.left());
+    EXPECT_LT(ink.right(), cell.right());
+}
+
 // A shallow station, then one at the deepest depth a survey reaches
 // (10,000 m), in one unit; the texts as the depth box takes them and as
 // the grid writes them with two decimals.
@@ -1569,34 +1712,12 @@ TEST_P(DemoDeepStation, TheDeepestDepthReadsWholeAfterShallowOnes)
     const int column = TRawDataGridPresenter::ColDepth;
     ASSERT_EQ(grid.Cell(column, 1), expected.toStdString()) << "the newest station on top";
     EXPECT_EQ(grid.Cell(column, 0), std::string("Depth ") + (c.metric ? "(m)" : "(ft)"));
-    // What a cell needs for the text: its advance in the grid's font and
-    // the style's text margin either side.
-    const QFontMetrics metrics(grid.font());
-    const int textMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    const QRect tight = metrics.tightBoundingRect(expected);
     for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
         SCOPED_TRACE(size.width());
         ResizeAndLayOut(*window, size);
         ASSERT_EQ(window->size(), size);
-        const QImage shot = window->grab().toImage();
         SaveArtefact(*window, std::string("raw-grid-deep-") + c.name + "-" + std::to_string(size.width()));
-        EXPECT_GE(grid.columnWidth(column), metrics.horizontalAdvance(expected) + 2 * textMargin);
-        // The depth's dark ink in its cell, as drawn: as wide as the whole
-        // text (an elided one is narrower) and clear of the cell's edges.
-        const QRect shown = grid.visualRect(grid.model()->index(0, column));
-        const QRect cell(grid.viewport()->mapTo(window.get(), shown.topLeft()), shown.size());
-        ASSERT_TRUE(shot.rect().contains(cell)) << "the cell is in view";
-        // Ink: what differs from the cell's background (its top left
-        // corner, inside the border), antialiased edges included.
-        const int background = qGray(shot.pixel(cell.left() + 1, cell.top() + 1));
-        QRect ink;
-        for (int y = cell.top(); y < cell.bottom(); ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
-                if (std::abs(qGray(shot.pixel(x, y)) - background) > 40) ink |= QRect(x, y, 1, 1);
-        ASSERT_FALSE(ink.isEmpty()) << "no depth drawn";
-        EXPECT_GE(ink.width(), tight.width() - 1) << "text " << tight.width() << " px, drawn " << ink.width();
-        EXPECT_GT(ink.left(), cell.left());
-        EXPECT_LT(ink.right(), cell.right());
+        ExpectCellReadsWhole(*window, grid, column, 1, expected);
     }
     CloseWindow(true);
 }
@@ -1605,6 +1726,132 @@ INSTANTIATE_TEST_SUITE_P(Units, DemoDeepStation,
                          ::testing::Values(TDeepDepthCase{"metres", true, "30", "10000", 10000.0},
                                            TDeepDepthCase{"feet", false, "30", "32808.40", 32808.40}),
                          [](const ::testing::TestParamInfo<TDeepDepthCase>& info) { return info.param.name; });
+
+namespace {
+
+// A grid of the main window whose depth column is fitted to a 30 m row of
+// the survey file in one unit with `decimals` decimals (after "Redraw
+// Grid"); how the operator adds a row at 9876.54 m to it (typing `typed`
+// where a depth is typed), and the texts of both depths as the grid writes
+// them.
+struct TLaterDeepRowCase {
+    const char* name;
+    TDataGrid* (*grid)(TMainWindow&);
+    QAction* (*redraw)(TMainWindow&);
+    int column;
+    void (*addDeepRow)(TMainWindow&, const char* typed);
+    bool metric;
+    int decimals;
+    const char* typed;
+    const char* shallow;
+    const char* deep;
+};
+
+// The survey file of the fixture with raw station 4 at 30 m, in the survey
+// log and as a time/depth entry, and raw station 5 at 9876.54 m, in neither.
+class LaterDeepRow : public MainWindowOnSimulator, public ::testing::WithParamInterface<TLaterDeepRowCase> {
+protected:
+    LaterDeepRow()
+    {
+        TSurveyData& doc = survey.doc;
+        EXPECT_EQ(doc.AddRawStation(sdtest::Packet(4), 240, 30.0), 4);
+        EXPECT_EQ(doc.AddRawStation(sdtest::Packet(5), 300, 9876.54), 5);
+        EXPECT_TRUE(doc.AddStationToSurveyLog(4));
+        EXPECT_TRUE(doc.AddTimeDepthEntry(1700000000, 0, 30.0));
+        EXPECT_TRUE(doc.SaveToFile(surveyFile.string()));
+    }
+};
+
+// The first row whose cell in `column` reads `text`; 0 when none does.
+int RowReading(TDataGrid& grid, int column, const std::string& text)
+{
+    for (int row = 1; row < grid.RowCount(); ++row)
+        if (grid.Cell(column, row) == text) return row;
+    return 0;
+}
+
+// Raw station 5 picked in the raw grid and added to the survey log.
+void AddDeepStationToTheLog(TMainWindow& window, const char*)
+{
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    raw.SetSelectedRow(RowReading(raw, TRawDataGridPresenter::ColStation, "5"));
+    window.RawDataPage->RawDataAddToSurveyAction->trigger();
+}
+
+TDataGrid* SurveyLogGridOf(TMainWindow& window) { return window.SurveyLogPage->SurveyLogStringGrid; }
+TDataGrid* TimeDepthGridOf(TMainWindow& window) { return window.TimeDepthPage->TimeDepthStringGrid; }
+QAction* SurveyLogRedrawOf(TMainWindow& window) { return window.SurveyLogPage->SurveyLogRedrawGridAction; }
+QAction* TimeDepthRedrawOf(TMainWindow& window) { return window.TimeDepthPage->TimeDepthRedrawGridAction; }
+
+// A time/depth entry at the depth the operator types.
+void AddDeepTimeDepthEntry(TMainWindow& window, const char* typed)
+{
+    QLineEdit& depth = *window.DepthTimersPanel->CurrentDepthEdit;
+    depth.setFocus();
+    depth.selectAll();
+    QTest::keyClicks(&depth, QString::fromLatin1(typed));
+    QTest::keyClick(&depth, Qt::Key_Return);
+    window.TimeDepthPage->TimeDepthAddStationAction->trigger();
+}
+
+}  // namespace
+
+// The survey log's and the time/depth log's grids show the file's 30 m row
+// with the columns fitted to it; the operator then adds a row at 9876.54 m:
+// its depth reads whole, in metres and in feet, with three decimals and
+// with five (wider than the column's title), at 800 x 600 and at 1024 x 768.
+TEST_P(LaterDeepRow, ReadsWholeAtBothScreenSizes)
+{
+    const TLaterDeepRowCase& c = GetParam();
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ShowAt(window, QSize(800, 600));
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 5; }));
+    TDataGrid& grid = *c.grid(window);
+    window.MainPageControl->setCurrentWidget(grid.parentWidget());
+    ASSERT_TRUE(Serve(dispatcher, [&] { return RowReading(grid, c.column, "30.00") > 0; }));
+    TDisplaySettingsEx& display = window.Presenter()->GetSettingsManager().GetDisplaySettings();
+    display.SetMetric(c.metric);
+    display.SetPrecision(c.decimals);
+    c.redraw(window)->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return RowReading(grid, c.column, c.shallow) > 0; }))
+        << grid.Cell(c.column, 1) << " | " << grid.Cell(c.column, 2);
+    c.addDeepRow(window, c.typed);
+    const std::string expected = c.deep;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return RowReading(grid, c.column, expected) > 0; }))
+        << grid.Cell(c.column, 1) << " | " << grid.Cell(c.column, 2) << " | " << grid.Cell(c.column, 3);
+    const int row = RowReading(grid, c.column, expected);
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        ResizeAndLayOut(window, size);
+        ASSERT_EQ(window.size(), size);
+        SaveArtefact(window, std::string("deep-row-") + c.name + "-" + std::to_string(size.width()));
+        ExpectCellReadsWhole(window, grid, c.column, row, QString::fromStdString(expected));
+    }
+    dialogs.Press(qvp::answer::No);  // the changes are not on disk: close without saving
+    EXPECT_TRUE(window.close());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, LaterDeepRow,
+    ::testing::Values(
+        TLaterDeepRowCase{"survey-log-metres-3", SurveyLogGridOf, SurveyLogRedrawOf, TSurveyLogGridPresenter::ColDepth,
+                          AddDeepStationToTheLog, true, 3, "", "30.000", "9876.540"},
+        TLaterDeepRowCase{"survey-log-metres-5", SurveyLogGridOf, SurveyLogRedrawOf, TSurveyLogGridPresenter::ColDepth,
+                          AddDeepStationToTheLog, true, 5, "", "30.00000", "9876.54000"},
+        TLaterDeepRowCase{"time-depth-metres-3", TimeDepthGridOf, TimeDepthRedrawOf, TMemoryGridPresenter::ColDepth,
+                          AddDeepTimeDepthEntry, true, 3, "9876.54", "30.000", "9876.540"},
+        TLaterDeepRowCase{"time-depth-metres-5", TimeDepthGridOf, TimeDepthRedrawOf, TMemoryGridPresenter::ColDepth,
+                          AddDeepTimeDepthEntry, true, 5, "9876.54", "30.00000", "9876.54000"},
+        TLaterDeepRowCase{"time-depth-feet-5", TimeDepthGridOf, TimeDepthRedrawOf, TMemoryGridPresenter::ColDepth,
+                          AddDeepTimeDepthEntry, false, 5, "32403.35", "98.42520", "32403.35000"}),
+    [](const ::testing::TestParamInfo<TLaterDeepRowCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 // A memory download whose entries match no stored station: once the
 // download's window has closed the time/depth grid shows every entry "NOT

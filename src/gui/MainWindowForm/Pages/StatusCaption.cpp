@@ -10,6 +10,7 @@
 
 #include "core/ViewFramework/ProgressView.h"
 #include "gui/MainWindowForm/Pages/PageWidgets.h"
+#include "gui/QtPlatform/ElidedLineLabel.h"
 #include "gui/QtPlatform/GridPanel.h"
 #include "gui/QtPlatform/QtLabelSink.h"
 
@@ -18,7 +19,8 @@ TStatusCaption::TStatusCaption(QWidget* window, QWidget* parent) : QObject(windo
     StatusCaptionPanel = Named(new QWidget(parent), "StatusCaptionPanel");
     auto* row = new QHBoxLayout(StatusCaptionPanel);
     row->setContentsMargins(2, 0, 0, 0);
-    ProgressCaption = Named(new QLabel(StatusCaptionPanel), "ProgressCaption");
+    // A long survey or log name gives way, not the counts or the name's ends.
+    ProgressCaption = Named(new qvp::TElidedLineLabel(StatusCaptionPanel), "ProgressCaption");
     ProgressCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(ProgressCaption, 1);
     StopActionPanel = Named(new QWidget(StatusCaptionPanel), "StopActionPanel");
