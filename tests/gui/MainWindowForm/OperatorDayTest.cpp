@@ -1825,15 +1825,9 @@ TEST_F(OperatorDecisions, ANewSurveyUnderAnotherNameAsksWhetherToClearTheSurveyD
 {
     std::unique_ptr<TMainWindow> window = OpenWindow();
     if (HasFatalFailure()) return;
-    StartWirelineSurvey(*window, "Newcomer Well");
+    SurveyTwoStations(*window, "Newcomer Well");
     if (HasFatalFailure()) return;
-    for (const int number : {1, 2}) {
-        TakeStation(*window, number);
-        if (HasFatalFailure()) return;
-    }
     TQVTool& tool = window->Presenter()->GetTool();
-    StopWirelineSurvey(*window);
-    if (HasFatalFailure()) return;
 
     hands.Then<QDialog>("Settings", [](QDialog& settings) {
         Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QStringLiteral("Newcomer Next"));
