@@ -1,5 +1,7 @@
 #include "core/Las/LASFile.h"
 
+#include <algorithm>
+
 #include "core/Las/LASFileError.h"
 #include "core/common/TextEncoding.h"
 #include "platform/ReplaceFile.h"
@@ -25,6 +27,24 @@ unsigned ChangesMade(const std::string& held, const std::string& written)
     return changes;
 }
 
+// A Windows-1252 byte as LAS readers compare names: a small letter as its
+// capital, every other byte as it is.
+char NameCase(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
+        return static_cast<char>(byte - 0x20);
+    if (byte == 0x9A || byte == 0x9C || byte == 0x9E) return static_cast<char>(byte - 0x10);  // š œ ž
+    if (byte == 0xFF) return '\x9F';                                                          // ÿ
+    return c;
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return NameCase(x) == NameCase(y); });
+}
+
 }  // namespace
 
 std::string TLASFile::As1252(const TTextKey& key, const std::string& utf8)
@@ -48,19 +68,33 @@ const std::string& TLASFile::FieldOf(char section, std::size_t line) const
     return found != fields_.end() ? found->second : none;
 }
 
-std::string TLASFile::DistinctDescription(const TLASSection& section, const std::string& bytes)
+bool TLASFile::NameTaken(const std::string& written) const
+{
+    const TLASSection* const sections[] = {&version_, &well_, &curve_, &parameter_};
+    for (const TLASSection* section : sections) {
+        for (const TLASHeader& line : section->GetLines()) {
+            if (line.IsComment()) continue;
+            const TLASHeader::TTexts texts = line.Written();
+            // "*" stands for no mnemonic: such a line is named by its description.
+            if ((line.GetMnemonic() != "*" && SameName(texts.mnemonic, written)) ||
+                SameName(texts.description, written))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::pair<std::string, unsigned> TLASFile::DistinctDescription(const std::string& bytes) const
 {
     // An empty description names nothing to tell apart.
-    if (bytes.empty()) return bytes;
+    if (bytes.empty()) return {bytes, 0};
     const auto taken = [&](const std::string& candidate) {
-        const std::string written = TLASHeader("", "", "", candidate).Written().description;
-        for (const TLASHeader& line : section.GetLines())
-            if (!line.IsComment() && line.Written().description == written) return true;
-        return false;
+        return NameTaken(TLASHeader("", "", "", candidate).Written().description);
     };
-    std::string distinct = bytes;
-    for (int number = 2; taken(distinct); ++number) distinct = bytes + " " + std::to_string(number);
-    return distinct;
+    if (!taken(bytes)) return {bytes, 0};
+    unsigned number = 2;
+    while (taken(bytes + " " + std::to_string(number))) ++number;
+    return {bytes + " " + std::to_string(number), number};
 }
 
 bool TLASFile::Put(char name, TLASSection& section, EPut how, const std::string& mnemonic, const std::string& unit,
@@ -82,11 +116,11 @@ bool TLASFile::Put(char name, TLASSection& section, EPut how, const std::string&
         As1252({name, line, ELASAlteredText::Mnemonic}, mnemonic);
         As1252({name, line, ELASAlteredText::Description}, description);
         if (how == EPut::Apart) {
-            const std::string distinct = DistinctDescription(section, descriptionBytes);
-            if (distinct != descriptionBytes) {
+            auto [distinct, number] = DistinctDescription(descriptionBytes);
+            if (number != 0) {
                 given_[{name, line, ELASAlteredText::Description}] = description;
-                numbered_.insert({name, line});
-                descriptionBytes = distinct;
+                numbered_[{name, line}] = number;
+                descriptionBytes = std::move(distinct);
             }
         }
         section.AddOrReplace(mnemonicBytes, unitBytes, valueBytes, descriptionBytes);
@@ -142,8 +176,10 @@ std::vector<TLASAlteration> TLASFile::Alterations() const
         if (given == shown) return;
         unsigned changes = ChangesMade(held, written);
         if (FromWindows1252(ToWindows1252(given)) != given) changes |= LASChange::CodePage;
-        if (text == ELASAlteredText::Description && numbered_.count({section, line})) changes |= LASChange::Numbered;
-        altered.push_back({section, text, FieldOf(section, line), given, shown, changes});
+        const auto numbered = numbered_.find({section, line});
+        const unsigned number = numbered != numbered_.end() ? numbered->second : 0;
+        if (text == ELASAlteredText::Description && number != 0) changes |= LASChange::Numbered;
+        altered.push_back({section, text, FieldOf(section, line), given, shown, changes, number});
     };
     const std::pair<char, const TLASSection*> sections[] = {
         {'V', &version_}, {'W', &well_}, {'C', &curve_}, {'P', &parameter_}};

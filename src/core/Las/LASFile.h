@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -38,8 +37,9 @@ inline constexpr unsigned NameCharacter = 4;
 inline constexpr unsigned LineBreak = 8;
 // A character Windows-1252 lacks, as '?'.
 inline constexpr unsigned CodePage = 16;
-// A line's description that another line of its section already has, with
-// " 2" (" 3", ...) after it.
+// A line's description that another line of the file, in any section,
+// already has as its mnemonic or description (letter case aside), with " 2"
+// (" 3", ...) after it.
 inline constexpr unsigned Numbered = 32;
 }  // namespace LASChange
 
@@ -53,6 +53,9 @@ struct TLASAlteration {
     std::string field;
     std::string given, written;  // UTF-8
     unsigned changes = 0;        // LASChange bits
+    // The number the line's description was written with (2 for " 2");
+    // 0 when it was not numbered.
+    unsigned number = 0;
 };
 
 class TLASFile {
@@ -73,8 +76,10 @@ public:
     void SetParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                           const std::string& description, const std::string& field = {});
     // A parameter line of its own, whatever the others hold: when another
-    // line of the section is written with the same description, this one's
-    // is numbered (" 2", " 3", ...) so that a reader can tell them apart.
+    // line of the file, in any section, is written with that name as its
+    // mnemonic or description, letter case aside (as readers compare names),
+    // this one's description is numbered (" 2", " 3", ...) so that a reader
+    // can tell them apart.
     void AddParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                           const std::string& description, const std::string& field = {});
     // A free-text line of "~Other" (see LASOtherLineText).
@@ -107,9 +112,13 @@ private:
     enum class EPut { Set, Replace, Apart };
     bool Put(char name, TLASSection& section, EPut how, const std::string& mnemonic, const std::string& unit,
              const std::string& value, const std::string& description, const std::string& field);
-    // The description's bytes, numbered when a line of `section` is written
-    // with the same description.
-    static std::string DistinctDescription(const TLASSection& section, const std::string& bytes);
+    // The description's bytes and 0; or, when a line of the file is named
+    // so, the bytes numbered with the first number that names no line, and
+    // that number.
+    std::pair<std::string, unsigned> DistinctDescription(const std::string& bytes) const;
+    // Whether a line of a header section has the written name (compared
+    // letter case aside) as its mnemonic or description.
+    bool NameTaken(const std::string& written) const;
     // The text as Windows-1252, remembering what was given for the text at
     // `key` when the code page lacks a character of it.
     std::string As1252(const TTextKey& key, const std::string& utf8);
@@ -118,7 +127,8 @@ private:
     const std::string& FieldOf(char section, std::size_t line) const;
 
     std::map<TTextKey, std::string> given_;
-    std::set<std::pair<char, std::size_t>> numbered_;  // lines whose description was numbered
+    // The lines whose description was numbered, with its number.
+    std::map<std::pair<char, std::size_t>, unsigned> numbered_;
     std::map<std::pair<char, std::size_t>, std::string> fields_;
     TLASVersionSection version_;
     TLASWellSection well_;

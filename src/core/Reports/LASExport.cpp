@@ -130,20 +130,42 @@ bool IsDepthRangeDescription(const TLASFile& file, const std::string& descriptio
 // an edit takes thousands of characters, and the box must fit the screen.
 constexpr std::size_t QuotedBytes = 40;
 
-// A text quoted for a message line from its byte `from`, cut short, its
-// control characters shown as escapes ("\\r", "\\x1B") so that the line
-// stays one line.
+// A text as a message line shows it: every control character, and each
+// character a message box breaks a line at, as an escape ("\\r", "\\t",
+// "\\x1B", "\\u0085", "\\u2028"), so that the line stays one line and
+// shows what was typed.
+std::string MessageText(std::string_view text)
+{
+    std::string shown;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        const auto byte = static_cast<unsigned char>(text[n]);
+        const auto next = [&](std::size_t k) {
+            return n + k < text.size() ? static_cast<unsigned char>(text[n + k]) : 0u;
+        };
+        if (byte == '\r') shown += "\\r";
+        else if (byte == '\n') shown += "\\n";
+        else if (byte == '\t') shown += "\\t";
+        else if (byte < 0x20 || byte == 0x7F) shown += fmt::format("\\x{:02X}", byte);
+        else if (byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) {
+            // U+0080 to U+009F, the second set of control characters.
+            shown += fmt::format("\\u{:04X}", next(1));
+            n += 1;
+        } else if (byte == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+            // The line and paragraph separators.
+            shown += fmt::format("\\u{:04X}", 0x2028 + next(2) - 0xA8);
+            n += 2;
+        } else {
+            shown += text[n];
+        }
+    }
+    return shown;
+}
+
+// A text quoted for a message line from its byte `from`, cut short and
+// shown as MessageText shows it.
 std::string MessageQuoted(const std::string& text, std::size_t from)
 {
-    std::string quoted = "\"";
-    for (const char c : ShortUtf8(text, QuotedBytes, from)) {
-        if (c == '\r') quoted += "\\r";
-        else if (c == '\n') quoted += "\\n";
-        else if (c == '\t') quoted += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) quoted += fmt::format("\\x{:02X}", c);
-        else quoted += c;
-    }
-    return quoted + "\"";
+    return "\"" + MessageText(ShortUtf8(text, QuotedBytes, from)) + "\"";
 }
 
 // Where a message line starts quoting a changed text: a little before its
@@ -188,6 +210,10 @@ TLASChangedText ChangedText(const TLASAlteration& alteration)
     using ELASText = TLASAlteration::EText;
     TLASChangedText changed{alteration.field.empty() ? "A text" : ShortUtf8(alteration.field, QuotedBytes),
                             alteration.given, alteration.written, alteration.changes};
+    // Two fields of one name are told apart by the number the later one's
+    // name is written with; its renaming itself is told under its own name.
+    if (alteration.number != 0 && alteration.text != ELASText::Description)
+        changed.field += " " + std::to_string(alteration.number);
     switch (alteration.text) {
         case ELASText::Mnemonic: changed.field += " (short name)"; break;
         case ELASText::Unit: changed.field += " (unit)"; break;
@@ -323,7 +349,7 @@ ELASExport CreateLASFile(const std::filesystem::path& path, const TReportSetup& 
 
 std::string LASWrittenMessage(const std::string& path, const std::vector<TLASChangedText>& changed)
 {
-    std::string text = "The LAS file " + path + " was written.";
+    std::string text = "The LAS file " + MessageText(path) + " was written.";
     if (changed.empty()) return text;
     text += " " + std::to_string(changed.size()) +
             (changed.size() == 1 ? " text in it differs" : " texts in it differ") + " from what was typed:\r";
@@ -334,7 +360,8 @@ std::string LASWrittenMessage(const std::string& path, const std::vector<TLASCha
         changes |= c.changes;
         if (n >= Shown) continue;
         const std::size_t from = QuotedFrom(c.given, c.written);
-        text += "\r" + c.field + ": " + MessageQuoted(c.given, from) + " \u2192 " + MessageQuoted(c.written, from);
+        text += "\r" + MessageText(c.field) + ": " + MessageQuoted(c.given, from) + " \u2192 " +
+                MessageQuoted(c.written, from);
     }
     if (changed.size() > Shown) {
         const std::size_t more = changed.size() - Shown;

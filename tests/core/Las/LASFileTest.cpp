@@ -216,6 +216,53 @@ TEST(LASFile, WellLinesAreReplacedInPlaceOrAppended)
     EXPECT_NE(text.find("\r\n *   .*              Blue:    COLOUR\r\n"), std::string::npos) << text;
 }
 
+// A line added apart takes a name no other line of the file has: any
+// section's mnemonic or description, compared as readers compare names,
+// letter case aside; the number it takes is told with its alterations.
+TEST(LASFile, ALineAddedApartIsNumberedWhenAnyLineOfTheFileHasItsName)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::string> descriptions;  // added apart in turn, UTF-8
+        std::vector<std::string> written;       // as the file holds them (Windows-1252)
+        std::vector<unsigned> numbers;          // told with each line's description
+    };
+    const TCase cases[] = {
+        {"a well line's description", {"LOCATION"}, {"LOCATION 2"}, {2}},
+        {"a well line's mnemonic", {"LOC"}, {"LOC 2"}, {2}},
+        {"a curve line's description", {"MEASURED DEPTH"}, {"MEASURED DEPTH 2"}, {2}},
+        {"a version line's mnemonic, in small letters", {"vers"}, {"vers 2"}, {2}},
+        {"each other, letter case aside",
+         {"RIG NAME", "Rig Name", "rig name"},
+         {"RIG NAME", "Rig Name 2", "rig name 3"},
+         {0, 2, 3}},
+        {"letters beyond ASCII", {"FOR\u00CAT", "for\u00EAt"}, {"FOR\xCAT", "for\xEAt 2"}, {0, 2}},
+        {"a number another line took", {"PAD", "PAD 2", "PAD"}, {"PAD", "PAD 2", "PAD 3"}, {0, 0, 3}},
+        {"no other line", {"RIG NAME", "PAD"}, {"RIG NAME", "PAD"}, {0, 0}},
+        // "*" stands for no mnemonic; it names no line.
+        {"the mnemonic of a line without one", {"RIG NAME", "*"}, {"RIG NAME", "*"}, {0, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLASFile file;
+        file.SetCurveInfo("MD", "M", "", "MEASURED DEPTH");
+        for (std::size_t n = 0; n < c.descriptions.size(); ++n)
+            file.AddParameterInfo("", "", "value " + std::to_string(n), c.descriptions[n],
+                                  "Field " + std::to_string(n));
+        const std::vector<lasread::TLasioRuleLine> lines = lasread::ReadLasLasioRule(file.Text()).Lines('P');
+        ASSERT_EQ(lines.size(), c.written.size());
+        std::vector<unsigned> told(c.descriptions.size(), 0);
+        for (const TLASAlteration& a : file.Alterations())
+            if (a.section == 'P' && a.text == TLASAlteration::EText::Description)
+                told.at(static_cast<std::size_t>(a.field.back() - '0')) = a.number;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            EXPECT_EQ(lines[n].value, "value " + std::to_string(n));
+            EXPECT_EQ(lines[n].description, c.written[n]) << n;
+        }
+        EXPECT_EQ(told, c.numbers);
+    }
+}
+
 TEST(LASAsciiLogSection, WidthFollowsTheLongestValueAndMnemonic)
 {
     TLASAsciiLogSection section;

@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,7 +178,8 @@ TEST_F(LASExport, DataModeFileReadsBackThroughAnIndependentReader)
     EXPECT_EQ(parameters[6].description, "RIG NAME");
     EXPECT_EQ(parameters[7].unit, "*");
     EXPECT_EQ(parameters[7].value, "X");
-    EXPECT_EQ(parameters[7].description, "START DEPTH");
+    // The well section's start depth has the field's name.
+    EXPECT_EQ(parameters[7].description, "START DEPTH 2");
 
     // The tie-in, the stations at 0, 100 and 250 ft, and the one without a depth.
     const std::vector<TSurveyLogStation> stations = FixtureRows(logs_);
@@ -324,8 +327,8 @@ TEST_F(LASExport, EveryHeaderFieldKeepsALineOfItsOwn)
     const TCase cases[] = {
         {"names alike but for case",
          {{"Location", "Block 7, North ~5 km"}, {"location", "lower location"}},
-         {{"LOCATION", "Block 7, North ~5 km"}, {"LOCATION", "lower location"}},
-         {}},
+         {{"LOCATION", "Block 7, North ~5 km"}, {"LOCATION 2", "lower location"}},
+         {"location (as named in the file): \"LOCATION\" -> \"LOCATION 2\""}},
         {"names the file holds alike",
          {{"\u03A9", "omega value"}, {"\u0416", "zhe value"}},
          {{"?", "omega value"}, {"? 2", "zhe value"}},
@@ -359,6 +362,152 @@ TEST_F(LASExport, EveryHeaderFieldKeepsALineOfItsOwn)
         }
         EXPECT_EQ(Told(changed), c.told);
     }
+}
+
+// A LAS name as readers compare names, letter case aside: the Windows-1252
+// bytes with each small letter as its capital.
+std::string NameCase(std::string bytes)
+{
+    for (char& c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) c = static_cast<char>(b - 0x20);
+    }
+    return bytes;
+}
+
+// Every header field whose name another line of the file has, in any section
+// and letter case aside, is written under a name no other line has: the later
+// one numbered, each told by the field it was typed in, and two fields of one
+// name told apart in the message by that number.
+TEST_F(LASExport, EveryNameThatCollidesInTheFileIsNumberedAndTold)
+{
+    const std::string numbered =
+        "\rA header field named as a line before it is written under its name and a number, "
+        "so that each value keeps a line of its own.";
+    const std::string codePage =
+        "\rA character the file cannot hold (it holds Western European characters only) is written as '?'.";
+    struct TCase {
+        const char* name;
+        std::array<THeaderFields, 3> panels;
+        std::vector<std::pair<std::string, std::string>> lines;  // value and name as read back
+        std::string told;                                        // after "The LAS file <path> was written."
+    };
+    const TCase cases[] = {
+        {"two fields named Well",
+         {THeaderFields{{"Well", "A-1"}}, THeaderFields{{"Well", "A-2"}}, {}},
+         {{"A-1", "WELL"}, {"A-2", "WELL 2"}},
+         " 1 text in it differs from what was typed:\r"
+         "\rWell (as named in the file): \"WELL\" \u2192 \"WELL 2\"\r" +
+             numbered},
+        {"Location, location, LOCATION",
+         {THeaderFields{{"Location", "L1"}, {"location", "L2"}}, {}, THeaderFields{{"LOCATION", "L3"}}},
+         {{"L1", "LOCATION"}, {"L2", "LOCATION 2"}, {"L3", "LOCATION 3"}},
+         " 2 texts in it differ from what was typed:\r"
+         "\rlocation (as named in the file): \"LOCATION\" \u2192 \"LOCATION 2\""
+         "\rLOCATION (as named in the file): \"LOCATION\" \u2192 \"LOCATION 3\"\r" +
+             numbered},
+        {"the name of a line of the export's own, in each section",
+         {THeaderFields{{"Start Depth", "S"}, {"Inclination", "I"}}, THeaderFields{{"Loc", "P"}},
+          THeaderFields{{"Expected Gt", "G"}}},
+         {{"S", "START DEPTH 2"}, {"I", "INCLINATION 2"}, {"P", "LOC 2"}, {"G", "EXPECTED GT 2"}},
+         " 4 texts in it differ from what was typed:\r"
+         "\rStart Depth (as named in the file): \"START DEPTH\" \u2192 \"START DEPTH 2\""
+         "\rInclination (as named in the file): \"INCLINATION\" \u2192 \"INCLINATION 2\""
+         "\rLoc (as named in the file): \"LOC\" \u2192 \"LOC 2\""
+         "\rExpected Gt (as named in the file): \"EXPECTED GT\" \u2192 \"EXPECTED GT 2\"\r" +
+             numbered},
+        {"letter case aside beyond ASCII",
+         {THeaderFields{{"For\u00EAt", "F1"}, {"FOR\u00CAT", "F2"}}, {}, {}},
+         {{"F1", "FOR\xEAT"}, {"F2", "FOR\xCAT 2"}},
+         " 1 text in it differs from what was typed:\r"
+         "\rFOR\u00CAT (as named in the file): \"FOR\u00CAT\" \u2192 \"FOR\u00CAT 2\"\r" +
+             numbered},
+        {"a number another field took",
+         {THeaderFields{{"Rig Name", "R1"}, {"Rig Name 2", "R2"}}, THeaderFields{{"Rig Name", "R3"}}, {}},
+         {{"R1", "RIG NAME"}, {"R2", "RIG NAME 2"}, {"R3", "RIG NAME 3"}},
+         " 1 text in it differs from what was typed:\r"
+         "\rRig Name (as named in the file): \"RIG NAME\" \u2192 \"RIG NAME 3\"\r" +
+             numbered},
+        {"two fields of one name, both values changed",
+         {THeaderFields{{"Well", "\u03B1-1"}}, THeaderFields{{"Well", "\u03B1-2"}}, {}},
+         {{"?-1", "WELL"}, {"?-2", "WELL 2"}},
+         " 3 texts in it differ from what was typed:\r"
+         "\rWell: \"\u03B1-1\" \u2192 \"?-1\""
+         "\rWell 2: \"\u03B1-2\" \u2192 \"?-2\""
+         "\rWell (as named in the file): \"WELL\" \u2192 \"WELL 2\"\r" +
+             codePage + numbered},
+        {"no name twice",
+         {THeaderFields{{"Rig Name", "R1"}, {"Well", "W1"}}, {}, {}},
+         {{"R1", "RIG NAME"}, {"W1", "WELL"}},
+         ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The quality-control mode's own lines each have a name of their own.
+        TReportSetup setup = ReportSetup(EReportMode::QualityControl, settings_);
+        setup.displayedTitles = {"Inclin", "Azimuth"};
+        setup.headerPanels = c.panels;
+        const std::string path = (dir_.Path() / "names.las").string();
+        std::vector<TLASChangedText> changed;
+        ASSERT_EQ(CreateLASFile(path, setup, logs_, settings_, &changed), ELASExport::Written);
+        EXPECT_EQ(LASWrittenMessage(path, changed), "The LAS file " + path + " was written." + c.told);
+        const std::string bytes = ReadFileBytes(path);
+        const TLasRead las = ReadLas(bytes);
+        // Each field's value on one line, under the name expected, read alike by lasio's rule.
+        const lasread::TLasioRuleLas outside = lasread::ReadLasLasioRule(bytes);
+        for (const auto& [value, name] : c.lines) {
+            SCOPED_TRACE(value);
+            TNames names, outsideNames;
+            for (const char section : {'W', 'P'}) {
+                for (const TLasReadLine& line : las.sections.at(section))
+                    if (line.value == value) names.push_back(line.description);
+                for (const lasread::TLasioRuleLine& line : outside.Lines(section))
+                    if (line.value == value) outsideNames.push_back(line.description);
+            }
+            EXPECT_EQ(names, TNames{name});
+            EXPECT_EQ(outsideNames, TNames{name});
+        }
+        // No other line of any header section has a field's name, as a
+        // mnemonic or a description ("*" stands for no mnemonic).
+        std::map<std::string, int> named;
+        for (const char section : {'V', 'W', 'C', 'P'}) {
+            for (const TLasReadLine& line : las.sections.at(section)) {
+                std::set<std::string> own{NameCase(line.description)};
+                if (line.mnemonic != "*") own.insert(NameCase(line.mnemonic));
+                for (const std::string& name : own) ++named[name];
+            }
+        }
+        for (const auto& [value, name] : c.lines) EXPECT_EQ(named[NameCase(name)], 1) << name;
+    }
+}
+
+// The message keeps a line for each text: a field's name, the texts it
+// quotes and the file's name show their tabs, line breaks and other control
+// characters as escapes.
+TEST_F(LASExport, TheMessageEscapesEveryTextItQuotes)
+{
+    TReportSetup setup = ReportSetup(EReportMode::QualityControl, settings_);
+    setup.displayedTitles = {"Inclin", "Azimuth"};
+    setup.headerPanels = {THeaderFields{{"Rig\tName\nTwo", "a:b"}, {"Pad\u2028North\u0085", "c\u2029d"}}, {}, {}};
+    const std::string path = (dir_.Path() / "line\nbreak\t.las").string();
+    std::vector<TLASChangedText> changed;
+    ASSERT_EQ(CreateLASFile(path, setup, logs_, settings_, &changed), ELASExport::Written);
+    const std::string message = LASWrittenMessage(path, changed);
+    const std::string shownPath = (dir_.Path() / "line\\nbreak\\t.las").string();
+    EXPECT_EQ(
+        message,
+        "The LAS file " + shownPath +
+            " was written. 4 texts in it differ from what was typed:\r"
+            "\rRig\\tName\\nTwo: \"a:b\" \u2192 \"a\u00A6b\""
+            "\rRig\\tName\\nTwo (as named in the file): \"RIG\\tNAME\\nTWO\" \u2192 \"RIG NAME TWO\""
+            "\rPad\\u2028North\\u0085: \"c\\u2029d\" \u2192 \"c?d\""
+            "\rPad\\u2028North\\u0085 (as named in the file): \"PAD\\u2028NORTH\\u0085\" \u2192 \"PAD?NORTH?\"\r"
+            "\rA colon that is not a time's (as in 08:30) is written as '\u00A6': programs reading LAS files would "
+            "end the text at it."
+            "\rA line break or tab is written as a blank."
+            "\rA character the file cannot hold (it holds Western European characters only) is written as '?'.");
+    for (const char* breaking : {"\n", "\t", "\u2028", "\u2029", "\u0085"})
+        EXPECT_EQ(message.find(breaking), std::string::npos) << message;
 }
 
 // However many texts changed, the message lists a few and counts the rest.
@@ -520,23 +669,23 @@ TEST(LASExportHeadings, HeaderFieldsFillWellOrParameterLines)
          {THeaderFields{{"Report Title", "Final"}}, {}, {}},
          {{'P', "TITL", "", "Title", "REPORT TITLE"}, {'P', "*", "*", "Final", "REPORT TITLE 2"}},
          1},
-        {"a well line taken once; the next field of its name a parameter line",
+        {"a well line taken once; the next fields of its name parameter lines, numbered",
          {THeaderFields{{"Location", "Block 7"}}, THeaderFields{{"location", "lower"}, {"LOCATION", "upper"}}, {}},
          {{'W', "LOC", "", "Block 7", "LOCATION"},
-          {'P', "*", "*", "lower", "LOCATION"},
-          {'P', "*", "*", "upper", "LOCATION 2"}},
+          {'P', "*", "*", "lower", "LOCATION 2"},
+          {'P', "*", "*", "upper", "LOCATION 3"}},
          2},
-        {"never the depth range or the NULL value",
+        {"never the depth range or the NULL value; their names numbered",
          {THeaderFields{{"Start Depth", "X"}, {"Stop Depth", "Y"}}, THeaderFields{{"Depth Increment", "Z"}},
           THeaderFields{{"Null Value", "none"}}},
          {{'W', "STRT", "M", "0.0", "START DEPTH"},
           {'W', "STOP", "M", "0.9999", "STOP DEPTH"},
           {'W', "STEP", "M", "0.0", "DEPTH INCREMENT"},
           {'W', "NULL", "", "-999.25", "NULL VALUE"},
-          {'P', "*", "*", "X", "START DEPTH"},
-          {'P', "*", "*", "Y", "STOP DEPTH"},
-          {'P', "*", "*", "Z", "DEPTH INCREMENT"},
-          {'P', "*", "*", "none", "NULL VALUE"}},
+          {'P', "*", "*", "X", "START DEPTH 2"},
+          {'P', "*", "*", "Y", "STOP DEPTH 2"},
+          {'P', "*", "*", "Z", "DEPTH INCREMENT 2"},
+          {'P', "*", "*", "none", "NULL VALUE 2"}},
          4},
     };
     for (const Case& c : cases) {
