@@ -5,12 +5,13 @@
 #include <cctype>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -25,6 +27,7 @@
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "core/common/Convert.h"
 #include "core/common/DelimitedText.h"
+#include "core/common/TextEncoding.h"
 #include "gui/QtPlatform/Colours.h"
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/RadioGroup.h"
@@ -133,6 +136,28 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry)
     return edit;
 }
 
+// A field as a cell of the import table holds and shows it: whole up to
+// MaxCellBytes, else its start and "..." (never within a character). Laying
+// out a text takes time and memory for every character, shown or not.
+QString CellText(const std::string& field)
+{
+    return Q(field.size() > TSurveyLogOptions::MaxCellBytes ? ShortUtf8(field, TSurveyLogOptions::MaxCellBytes)
+                                                            : field);
+}
+
+// The characters of a UTF-8 text.
+std::size_t CharacterCount(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// "Line 3, column 2": a cell of the import table by the file's line.
+std::string CellName(int row, int column)
+{
+    return "Line " + std::to_string(row) + ", column " + std::to_string(column + 1);
+}
+
 // The file to import (an existing one) or to export to; "" when none was chosen.
 std::string AskCsvFile(const std::string& title, bool save)
 {
@@ -147,6 +172,40 @@ std::string AskCsvFile(const std::string& title, bool save)
 }
 
 }  // namespace
+
+// The import table's editor: a cell may refuse to be edited, and a typed
+// text is handed to the dialog, which keeps it whole and gives the text the
+// cell shows. Detached, it edits nothing and keeps nothing: an editor still
+// open while the dialog is destroyed commits its text after the dialog's
+// members are gone.
+class TImportCellDelegate : public QStyledItemDelegate {
+public:
+    TImportCellDelegate(QObject* parent, std::function<bool(int, int)> mayEdit,
+                        std::function<QString(int, int, const QString&)> typed)
+            : QStyledItemDelegate(parent), mayEdit_(std::move(mayEdit)), typed_(std::move(typed))
+    {
+    }
+    void Detach()
+    {
+        mayEdit_ = nullptr;
+        typed_ = nullptr;
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!mayEdit_ || !mayEdit_(index.row(), index.column())) return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit || !typed_) return;
+        model->setData(index, typed_(index.row(), index.column(), edit->text()), Qt::EditRole);
+    }
+
+private:
+    std::function<bool(int, int)> mayEdit_;
+    std::function<QString(int, int, const QString&)> typed_;
+};
 
 TSurveyLogOptions::TSurveyLogOptions(QWidget* owner, int stationCount, TDisplaySettingsEx& display,
                                      TSurveyLogs& logs, const std::string& surveyName)
@@ -194,6 +253,8 @@ TSurveyLogOptions::TSurveyLogOptions(QWidget* owner, int stationCount, TDisplayS
 
     PageControl->setCurrentIndex(0);
 }
+
+TSurveyLogOptions::~TSurveyLogOptions() { cellDelegate_->Detach(); }
 
 QLineEdit* TSurveyLogOptions::LengthRow(QWidget* parent, const char* name, const char* label, int top, int left,
                                         QLabel** caption)
@@ -284,6 +345,10 @@ void TSurveyLogOptions::BuildImportPage()
     DataLoadGrid->setCursor(Qt::IBeamCursor);
     connect(DataLoadGrid, &QTableWidget::cellClicked, this,
             [this](int row, int column) { DataLoadGridClickCell(row, column); });
+    cellDelegate_ = new TImportCellDelegate(
+        DataLoadGrid, [this](int row, int column) { return MayEditCell(row, column); },
+        [this](int row, int column, const QString& typed) { return KeepTypedText(row, column, typed); });
+    DataLoadGrid->setItemDelegate(cellDelegate_);
     // An edit of the file's first two lines may mend, or make, a refusal of their units.
     connect(DataLoadGrid, &QTableWidget::cellChanged, this, [this](int row, int) {
         if (row == 1 || row == 2) RecheckStationsRefusal();
@@ -697,29 +762,80 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     if (lines.front() == MetricHeader || lines.front() == ImperialHeader)
         ZeroConventionSelect->SetItemIndex(VerticalItem);
     lines_ = std::move(lines);
-    importPicks_ = told;
     depthColumn_ = picks[0];
     inclinationColumn_ = picks[1];
     azimuthColumn_ = picks[2];
+    // The cells hold a field's start; the stations are read from the fields.
+    typed_.clear();
     DataLoadGrid->clearContents();
     DataLoadGrid->setColumnCount(static_cast<int>(width));
     DataLoadGrid->setRowCount(static_cast<int>(rows.size()) + 1);
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        for (std::size_t column = 0; column < rows[row].size(); ++column)
+    std::size_t cut = 0;
+    std::string firstCut;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            const std::string& field = rows[row][column];
+            if (field.size() > MaxCellBytes && cut++ == 0)
+                firstCut = CellName(static_cast<int>(row) + 1, static_cast<int>(column)) + " holds " +
+                           std::to_string(CharacterCount(field)) + " characters";
             DataLoadGrid->setItem(static_cast<int>(row) + 1, static_cast<int>(column),
-                                  new QTableWidgetItem(Q(rows[row][column])));
+                                  new QTableWidgetItem(CellText(field)));
+        }
+    }
+    fields_ = std::move(rows);
+    if (cut == 1)
+        told += "\r\r" + firstCut +
+                ": the table shows its start, and it cannot be edited there. The stations are created from the "
+                "file's text.";
+    else if (cut > 1)
+        told += "\r\r" + std::to_string(cut) + " fields are longer than a cell shows (the first: " + firstCut +
+                "): the table shows their start, and they cannot be edited there. The stations are created from "
+                "the file's text.";
+    importPicks_ = told;
     PaintPicks();
     return true;
 }
 
 std::vector<std::string> TSurveyLogOptions::TableFields(int row) const
 {
+    const std::size_t line = static_cast<std::size_t>(std::max(row, 1) - 1);
+    const std::vector<std::string>* file = row >= 1 && line < fields_.size() ? &fields_[line] : nullptr;
     std::vector<std::string> fields;
     for (int column = 0; column < DataLoadGrid->columnCount(); ++column) {
-        const QTableWidgetItem* item = DataLoadGrid->item(row, column);
-        fields.push_back(item ? item->text().toStdString() : std::string());
+        const auto typed = typed_.find({row, column});
+        if (typed != typed_.end()) fields.push_back(typed->second);
+        else if (file && static_cast<std::size_t>(column) < file->size())
+            fields.push_back((*file)[static_cast<std::size_t>(column)]);
+        else fields.emplace_back();
     }
     return fields;
+}
+
+bool TSurveyLogOptions::CellIsCut(int row, int column) const
+{
+    const std::vector<std::string> fields = TableFields(row);
+    return column >= 0 && static_cast<std::size_t>(column) < fields.size() &&
+           fields[static_cast<std::size_t>(column)].size() > MaxCellBytes;
+}
+
+bool TSurveyLogOptions::MayEditCell(int row, int column)
+{
+    if (!CellIsCut(row, column)) return true;
+    // An edit would start from the start the cell shows and lose the rest.
+    const std::string refusal = CellName(row, column) + " is too long to be edited in the table (" +
+                                std::to_string(CharacterCount(TableFields(row)[static_cast<std::size_t>(column)])) +
+                                " characters); the stations are created from the file's text.";
+    ShowOnErrorLine(refusal);
+    stationsRefusal_ = refusal;
+    return false;
+}
+
+QString TSurveyLogOptions::KeepTypedText(int row, int column, const QString& typed)
+{
+    std::string text = typed.toStdString();
+    QString shown = CellText(text);
+    typed_[{row, column}] = std::move(text);
+    return shown;
 }
 
 TImportColumns TSurveyLogOptions::TableColumns() const

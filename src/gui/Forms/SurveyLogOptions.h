@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -28,6 +29,7 @@ class QTableWidget;
 class QTabWidget;
 class QWidget;
 class TDisplaySettingsEx;
+class TImportCellDelegate;
 class TRadioGroup;
 class TSurveyLogs;
 
@@ -41,10 +43,15 @@ public:
     // Larger files and wider lines are refused: the table would not fit in memory.
     static constexpr qint64 MaxImportBytes = 16 * 1024 * 1024;
     static constexpr std::size_t MaxImportColumns = 256;
+    // The most bytes of a field a cell of the import table holds and shows:
+    // a longer field shows its start and "...", cannot be edited in the
+    // table and is read from the file when the stations are created.
+    static constexpr std::size_t MaxCellBytes = 256;
     enum EColumnPick { PickDepth = 0, PickInclination = 1, PickAzimuth = 2, PickEditing = 3 };
 
     TSurveyLogOptions(QWidget* owner, int stationCount, TDisplaySettingsEx& display, TSurveyLogs& logs,
                       const std::string& surveyName);
+    ~TSurveyLogOptions() override;
 
     int ResultCode() const { return resultCode_; }
     // The name "Done" took; the name given until then.
@@ -144,8 +151,15 @@ private:
     void ShowMessage(const std::string& text, std::int32_t icon) const;
     // A Yes/No question, No the default; the answer code (No when it cannot be asked).
     std::int32_t Ask(const std::string& question) const;
-    // The texts of a row of the import table, one for each of its columns.
+    // The texts of a row of the import table, one for each of its columns:
+    // what the operator typed into a cell, else the file's field whole.
     std::vector<std::string> TableFields(int row) const;
+    // Whether the cell shows only the start of its text.
+    bool CellIsCut(int row, int column) const;
+    // Whether the cell may be edited; when not, the red line says why.
+    bool MayEditCell(int row, int column);
+    // Keeps what the operator typed into the cell; the text the cell shows.
+    QString KeepTypedText(int row, int column, const QString& typed);
     // What the table's first two lines, as they stand, say about the columns.
     TImportColumns TableColumns() const;
     // Why "Create Survey Stations" cannot create from the picks as they stand; "" when it can.
@@ -159,9 +173,17 @@ private:
     TSurveyLogs& logs_;
     std::string logName_;
     std::vector<std::string> lines_;
-    // The picks the last import made, as told with its message.
+    // The fields of each of the file's lines, whole: the table's rows from 1.
+    std::vector<std::vector<std::string>> fields_;
+    // What the operator typed into cells of the table, by row and column.
+    std::map<std::pair<int, int>, std::string> typed_;
+    // The import table's editor, a child of the table.
+    TImportCellDelegate* cellDelegate_ = nullptr;
+    // What the last import's message tells after its first sentence: the
+    // picks it made and the fields the table shows cut.
     std::string importPicks_;
-    // The refusal of "Create Survey Stations" the red line shows; "" when it shows none.
+    // The refusal the red line shows, of "Create Survey Stations" or of an
+    // edit of a cell shown cut; "" when it shows none.
     std::string stationsRefusal_;
     int stationCount_;
     int resultCode_ = 0;

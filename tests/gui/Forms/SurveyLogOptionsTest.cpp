@@ -412,6 +412,101 @@ TEST_F(SurveyLogOptionsDialog, AHostileHeadingIsAskedAboutInAShortQuestion)
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
+// A field longer than a cell holds (an 8 MB heading) shows its start in its
+// cell, whole characters only, and cannot be edited there: the operator is
+// told. The stations are read from the file's fields whole (this heading's
+// unit stands past the part shown), and a cell the operator edited, in the
+// same line, as typed.
+TEST_F(SurveyLogOptionsDialog, AFieldLongerThanACellShowsItsStartAndIsReadWholeFromTheFile)
+{
+    auto dialog = Open();
+    dialog->PageControl->setCurrentWidget(dialog->ImportPage);
+    QTableWidget* grid = dialog->DataLoadGrid;
+    const std::string heading = "MD" + std::string(8 * 1024 * 1024, ' ') + "(ft)";
+    std::string note;
+    for (int n = 0; n < 300; ++n) note += "\u00E9";
+    Import(*dialog, heading + ",INC,AZI,Note\r\n1000,2.5,118," + note + "\r\n");
+    EXPECT_NE(LastMessage().find("\rDepths are read in feet, as the heading says."), std::string::npos)
+        << LastMessage().substr(0, 600);
+    EXPECT_NE(LastMessage().find("\r\r2 fields are longer than a cell shows (the first: Line 1, column 1 holds " +
+                                 std::to_string(heading.size()) +
+                                 " characters): the table shows their start, and they cannot be edited there. The "
+                                 "stations are created from the file's text."),
+              std::string::npos)
+        << LastMessage().substr(0, 600);
+    // Each cell holds no more than its bound: the heading's first bytes, the
+    // note's first whole characters (two bytes each).
+    ASSERT_EQ(TSurveyLogOptions::MaxCellBytes % 2, 0u);
+    QString noteShown;
+    for (std::size_t n = 0; n < TSurveyLogOptions::MaxCellBytes / 2; ++n) noteShown += QChar(0xE9);
+    EXPECT_EQ(grid->item(1, 0)->text(), "MD" + QString(int(TSurveyLogOptions::MaxCellBytes) - 2, ' ') + "...");
+    EXPECT_EQ(grid->item(2, 3)->text(), noteShown + "...");
+    for (int row = 1; row < grid->rowCount(); ++row)
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (const QTableWidgetItem* item = grid->item(row, column)) {
+                EXPECT_LE(std::size_t(item->text().toUtf8().size()), TSurveyLogOptions::MaxCellBytes + 3);
+            }
+    SaveScreenshot(*dialog, "survey_log_options_long_field");
+
+    dialog->ActiveColumnSelect->SetItemIndex(TSurveyLogOptions::PickEditing);
+    const auto edit = [&](int row, int column) -> QLineEdit* {
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        return qobject_cast<QLineEdit*>(grid->indexWidget(index));
+    };
+    const auto type = [&](int row, int column, const char* text) {
+        QLineEdit* editor = edit(row, column);
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    // The cut heading is not edited, and the red line says why.
+    EXPECT_EQ(edit(1, 0), nullptr);
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "Line 1, column 1 is too long to be edited in the table (" + std::to_string(heading.size()) +
+                  " characters); the stations are created from the file's text.");
+    // A cell beside it edited: read as typed, the heading still whole from the file.
+    type(1, 1, "Inc (m)");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The inclination column \"Inc (m)\" is in \"m\", which cannot be read: only degrees.");
+    EXPECT_EQ(Log().GetStationCount(), 0);
+    type(1, 1, "Inc");
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
+    ExpectStations({{1000 * FeetInMetres, 2.5, 118}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// The dialog destroyed (the program closing) while a cell's editor holds a
+// typed text: the editor commits it as it goes, after the dialog's own
+// members, and nothing may take it then (the sanitizer presets see a write
+// into freed memory).
+TEST_F(SurveyLogOptionsDialog, DestroyedWhileACellIsBeingEditedItTakesNothingMore)
+{
+    auto dialog = Open();
+    dialog->PageControl->setCurrentWidget(dialog->ImportPage);
+    QApplication::setActiveWindow(dialog.get());
+    QTableWidget* grid = dialog->DataLoadGrid;
+    Import(*dialog, "MD,INC,AZI\r\n1000,2.5,118\r\n");
+    dialog->ActiveColumnSelect->SetItemIndex(TSurveyLogOptions::PickEditing);
+    const QModelIndex index = grid->model()->index(2, 1);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText("77");
+    QApplication::processEvents();
+    dialog.reset();
+    EXPECT_EQ(Log().GetStationCount(), 0);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
 // A refusal of any length reads whole on the red line: wrapped inside the
 // dialog, drawn smaller when two lines of the designed size do not hold it;
 // its red ink lies inside the line, clear of its ends.
