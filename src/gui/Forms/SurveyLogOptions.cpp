@@ -822,9 +822,11 @@ bool TSurveyLogOptions::MayEditCell(int row, int column)
 {
     if (!CellIsCut(row, column)) return true;
     // An edit would start from the start the cell shows and lose the rest.
+    const bool typed = typed_.count({row, column}) > 0;
     const std::string refusal = CellName(row, column) + " is too long to be edited in the table (" +
                                 std::to_string(CharacterCount(TableFields(row)[static_cast<std::size_t>(column)])) +
-                                " characters); the stations are created from the file's text.";
+                                " characters); the stations are created from " +
+                                (typed ? "the text typed." : "the file's text.");
     ShowOnErrorLine(refusal);
     stationsRefusal_ = refusal;
     return false;

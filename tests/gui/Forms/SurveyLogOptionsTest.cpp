@@ -467,6 +467,13 @@ TEST_F(SurveyLogOptionsDialog, AFieldLongerThanACellShowsItsStartAndIsReadWholeF
     EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
               "Line 1, column 1 is too long to be edited in the table (" + std::to_string(heading.size()) +
                   " characters); the stations are created from the file's text.");
+    // A text typed longer than a cell holds is kept, shown as a field of the file is.
+    type(1, 3, std::string(300, 'n').c_str());
+    EXPECT_EQ(grid->item(1, 3)->text(), QString(int(TSurveyLogOptions::MaxCellBytes), 'n') + "...");
+    EXPECT_EQ(edit(1, 3), nullptr);
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "Line 1, column 4 is too long to be edited in the table (300 characters); the stations are created "
+              "from the text typed.");
     // A cell beside it edited: read as typed, the heading still whole from the file.
     type(1, 1, "Inc (m)");
     dialog->CreateStationsBtn->click();
