@@ -44,8 +44,9 @@ void FillLASParameters(TLASFile& file, const TReportSetup& setup);
 // Each header field (panels one to three, in order) under its upper-cased
 // name: into the well line of that description (its unit emptied) when no
 // field took it before, else into a parameter line of its own (mnemonic and
-// unit "*"), its name numbered when a parameter line has it already. No two
-// fields share a line, and the depth range and NULL lines are never taken.
+// unit "*"), its name numbered when any line of the file has it already, as
+// a mnemonic or description, letter case aside. No two fields share a line,
+// and the depth range and NULL lines are never taken.
 void FillLASHeadings(TLASFile& file, const TReportSetup& setup);
 
 // A text the LAS file holds otherwise than the operator gave it.
@@ -53,7 +54,9 @@ struct TLASChangedText {
     // Where the operator gave it: the dialog's label ("Report Title"), the
     // header field's ("Location"), "Column <title>" or "Comment at <depth>";
     // " (as named in the file)", " (short name)" or " (unit)" follows when
-    // the text is that of the line rather than the one typed in the field.
+    // the text is that of the line rather than the one typed in the field;
+    // the number of a field whose name was numbered (" 2") follows its name
+    // on its other texts' lines.
     std::string field;
     std::string given, written;  // UTF-8
     unsigned changes = 0;        // LASChange bits (core/Las/LASFile.h)
