@@ -467,6 +467,7 @@ TEST_F(SurveyLogOptionsDialog, AFieldLongerThanACellShowsItsStartAndIsReadWholeF
     EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
               "Line 1, column 1 is too long to be edited in the table (" + std::to_string(heading.size()) +
                   " characters); the stations are created from the file's text.");
+    SaveScreenshot(*dialog, "survey_log_options_long_field_refused");
     // A text typed longer than a cell holds is kept, shown as a field of the file is.
     type(1, 3, std::string(300, 'n').c_str());
     EXPECT_EQ(grid->item(1, 3)->text(), QString(int(TSurveyLogOptions::MaxCellBytes), 'n') + "...");
