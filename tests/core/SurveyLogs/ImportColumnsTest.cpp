@@ -14,8 +14,8 @@ using EColumnsUnit = TImportColumns::EUnit;
 
 TImportColumns ColumnsOfLines(const std::string& first, const std::string& second = {})
 {
-    return TImportColumns(SplitDelimited(first, ','),
-                          second.empty() ? std::vector<std::string>() : SplitDelimited(second, ','));
+    return TImportColumns::OfLines(second.empty() ? std::vector<std::string>{first}
+                                                  : std::vector<std::string>{first, second});
 }
 
 TEST(ImportColumns, HostileHeadingsGivePicksWithinReachAndShortTexts)
@@ -100,7 +100,7 @@ TEST(ImportColumns, UnitsAreTheFilesOwnAndRefusalsQuoteThemShort)
     const TCase cases[] = {
         {"MD (ft),AZIM,INCLIN", "1000,118,2", false, EColumnsUnit::Feet, "the heading", ""},
         {"Depth (m), Azimuth, Inclination", "30.480, 45, 3", false, EColumnsUnit::Metres, "the heading", ""},
-        {"MD,AZIM,INCLIN", "1000,118,2", false, EColumnsUnit::None, "line 2", ""},
+        {"MD,AZIM,INCLIN", "1000,118,2", false, EColumnsUnit::None, "", ""},
         // A units row under the heading gives the columns' units.
         {"MD,Inc,Azi", "ft,deg,deg", true, EColumnsUnit::Feet, "line 2", ""},
         {"MD,Inc,Azi", " (m) ,[\u00B0],\u00B0", true, EColumnsUnit::Metres, "line 2", ""},
@@ -119,14 +119,14 @@ TEST(ImportColumns, UnitsAreTheFilesOwnAndRefusalsQuoteThemShort)
          "Line 2 gives the depth column the unit \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\", which cannot be "
          "read: only m and ft."},
         // Lines that are no units row: a number in them, or no unit.
-        {"MD,Inc,Azi", "ft,deg,5", false, EColumnsUnit::None, "line 2", ""},
-        {"MD,Inc,Azi", "x,y,z", false, EColumnsUnit::None, "line 2", ""},
-        {"1000,2,3", "ft,deg,deg", false, EColumnsUnit::None, "line 2", ""},
+        {"MD,Inc,Azi", "ft,deg,5", false, EColumnsUnit::None, "", ""},
+        {"MD,Inc,Azi", "x,y,z", false, EColumnsUnit::None, "", ""},
+        {"1000,2,3", "ft,deg,deg", false, EColumnsUnit::None, "", ""},
         // A heading's unit that cannot be read, however long.
         {"MD (" + longUnit + "),Inc,Azi", "", false, EColumnsUnit::None, "the heading",
          "The depth column \"MD (kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\" is in "
          "\"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\", which cannot be read: only m and ft."},
-        {"MD,Inc (rad),Azi", "", false, EColumnsUnit::None, "line 2",
+        {"MD,Inc (rad),Azi", "", false, EColumnsUnit::None, "",
          "The inclination column \"Inc (rad)\" is in \"rad\", which cannot be read: only degrees."},
     };
     for (const TCase& c : cases) {

@@ -49,7 +49,8 @@ TEST(ImportHeading, NamesTheColumnsSurveysAreWrittenWith)
         {"azi_m", EColumn::Azimuth, EUnit::Other, "m"},
         // Not one of the three.
         {"TVD", EColumn::None, EUnit::None, ""},
-        {"True Vertical Depth (m)", EColumn::None, EUnit::None, ""},
+        // ... its unit read all the same, should it be picked.
+        {"True Vertical Depth (m)", EColumn::None, EUnit::Metres, "m"},
         {"Grid Azimuth", EColumn::None, EUnit::None, ""},
         {"Station", EColumn::None, EUnit::None, ""},
         {"mdx", EColumn::None, EUnit::None, ""},

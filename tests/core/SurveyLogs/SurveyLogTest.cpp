@@ -439,7 +439,7 @@ TEST(SurveyLog, AUnitsRowUnderTheTitlesPassesOverWhenTheCallerReadIt)
         SCOPED_TRACE(unitsRow);
         TSurveyLog log(0, "Units");
         std::vector<std::string> checked, refused;
-        const TSurveyLog::TImportUnit feet{false, false, unitsRow};
+        const TSurveyLog::TImportUnit feet{false, false, unitsRow ? 1 : -1};
         EXPECT_EQ(log.CheckImport(lines, 0, 1, 2, feet, false, checked), 1);
         int count = 0;
         log.ImportStations(lines, count, 0, 1, 2, feet, false, &refused);
@@ -468,7 +468,7 @@ TEST(SurveyLog, ImportUnderAHeadingRefusesALineWiderThanItAndNamesTheLineOfTheUn
         // Depths of the stations taken, in metres.
         std::vector<double> depths;
     };
-    const TSurveyLog::TImportUnit metres{true}, feetByFile{false, true, true};
+    const TSurveyLog::TImportUnit metres{true}, feetByFile{false, true, 1};
     const std::string wide = "it has 4 fields but the heading names 3; is there a ',' inside a number?";
     const TCase cases[] = {
         {{"MD,INC,AZI", "1500,5,4,122", "1600,4,122"}, metres, {"Line 2 skipped: " + wide}, {1600}},

@@ -330,7 +330,8 @@ TEST_F(SurveyLogOptionsDialog, TheFilesDepthUnitReadsItsDepthsOnlyOrIsRefusedByN
     EXPECT_NE(LastMessage().find("\rDepths are read in feet, as line 2 says."), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey."
+                             "\r\rDepths are read in feet, as line 2 says.");
     ExpectStations(
         {{1000 * FeetInMetres, 2.25, 118.4}, {500, 3, 4}, {2000 * FeetInMetres, 5, 6}, {3000 * FeetInMetres, 7, 8}});
 
@@ -541,7 +542,8 @@ TEST_F(SurveyLogOptionsDialog, ADepthThatCannotBeReadAsWrittenIsNamedWithItsLine
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(LastMessage(),
-              "Finished adding stations to survey.\r\r1 stations added to the survey.\r\r4 lines were not taken.");
+              "Finished adding stations to survey.\r\r1 stations added to the survey.\r\r4 lines were not taken."
+              "\r\rDepths are read in feet, as the heading says.");
     ExpectStations({{1000 * FeetInMetres, 2, 118}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
