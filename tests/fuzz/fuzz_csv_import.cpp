@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // The line that may be titles: the first that is not blank, the units row aside.
     std::size_t titles = 0;
-    while (titles < lines.size() && (static_cast<int>(titles) == unitsLine ||
-                                     TImportColumns::IsBlankRow(SplitDelimited(lines[titles], ','))))
+    while (titles < lines.size() &&
+           (static_cast<int>(titles) == unitsLine || TImportColumns::IsBlankRow(SplitDelimited(lines[titles], ','))))
         ++titles;
     const std::string titlesName = "Line " + std::to_string(titles + 1) + " ";
     const std::string unitsName = "Line " + std::to_string(unitsLine + 1) + " ";

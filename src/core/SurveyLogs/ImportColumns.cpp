@@ -169,12 +169,11 @@ std::string TImportColumns::Refusal(const TPicks& picks) const
         const EUnit row = RowUnitOf(picks[kind]);
         if (!UnitFitsKind(row, kind))
             return "Line " + std::to_string(unitsLine_ + 1) + " gives the " + std::string(ColumnKindNames[kind]) +
-                   " column the unit " +
-                   Quoted(RowFieldOf(picks[kind])) + ", which cannot be read: " + UnitsAllowed(kind);
+                   " column the unit " + Quoted(RowFieldOf(picks[kind])) +
+                   ", which cannot be read: " + UnitsAllowed(kind);
         if (given != EUnit::None && row != EUnit::None && given != row)
             return column + " is in " + (given == EUnit::Metres ? "metres" : "feet") + ", but line " +
-                   std::to_string(unitsLine_ + 1) + " gives " +
-                   Quoted(RowFieldOf(picks[kind])) + ".";
+                   std::to_string(unitsLine_ + 1) + " gives " + Quoted(RowFieldOf(picks[kind])) + ".";
     }
     return {};
 }

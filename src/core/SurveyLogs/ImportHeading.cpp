@@ -55,10 +55,11 @@ EUnit UnitNamed(const std::string& unit)
 bool IsUnreadableUnit(const std::string& word)
 {
     static constexpr std::array<std::string_view, 34> Words{
-        "km",      "kms",      "kilometre", "kilometres", "kilometer", "kilometers", "cm",     "centimetre", "centimetres",
-        "mm",      "millimetre", "millimetres", "dm",     "inch",      "inches",     "yd",     "yds",        "yard",
-        "yards",   "mi",       "mile",      "miles",      "kft",       "rad",        "rads",   "radian",     "radians",
-        "grad",    "grads",    "gon",       "gons",       "mil",       "mils",       "mrad"};
+        "km",         "kms",         "kilometre", "kilometres", "kilometer",   "kilometers", "cm",
+        "centimetre", "centimetres", "mm",        "millimetre", "millimetres", "dm",         "inch",
+        "inches",     "yd",          "yds",       "yard",       "yards",       "mi",         "mile",
+        "miles",      "kft",         "rad",       "rads",       "radian",      "radians",    "grad",
+        "grads",      "gon",         "gons",      "mil",        "mils",        "mrad"};
     return std::find(Words.begin(), Words.end(), word) != Words.end();
 }
 
@@ -129,7 +130,8 @@ public:
         const EUnit unit = UnitNamed(word.lower);
         if (count_++ == 0) first_ = unit, firstText_ = std::string(word.text);
         agree_ = agree_ && unit != EUnit::Other && unit == first_;
-        if (all_.size() < LongestText) all_ += (all_.empty() ? "" : " ") + std::string(word.text.substr(0, LongestText));
+        if (all_.size() < LongestText)
+            all_ += (all_.empty() ? "" : " ") + std::string(word.text.substr(0, LongestText));
     }
     bool Any() const { return count_ > 0; }
     EUnit Unit() const { return agree_ ? first_ : EUnit::Other; }

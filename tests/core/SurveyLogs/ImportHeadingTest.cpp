@@ -66,6 +66,87 @@ TEST(ImportHeading, NamesTheColumnsSurveysAreWrittenWith)
     }
 }
 
+// A unit is read whatever the column's name, where a heading writes one:
+// in brackets, or as a whole word after the first, set off by a blank,
+// '_', '-', '.', '/' or ','. A word that only looks like a unit inside
+// another word, or one of another meaning, is none.
+TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
+{
+    struct TCase {
+        const char* field;
+        EColumn column;
+        EUnit unit;
+        const char* unitText;
+        bool dip;
+    };
+    const TCase cases[] = {
+        // Names the program does not know, with their unit.
+        {"MD RKB (ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth (ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth [m]", EColumn::None, EUnit::Metres, "m", false},
+        {"Bit Depth (ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Depth MD (ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth (ft RKB)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth (US ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"HOLE_DEPTH_FT", EColumn::None, EUnit::Feet, "FT", false},
+        {"TVD m", EColumn::None, EUnit::Metres, "m", false},
+        {"Depth in ft", EColumn::None, EUnit::Feet, "ft", false},
+        // A known name before its unit names the column.
+        {"MD ft RKB", EColumn::Depth, EUnit::Feet, "ft", false},
+        {"MD, ft", EColumn::Depth, EUnit::Feet, "ft", false},
+        {"MD/ft", EColumn::Depth, EUnit::Feet, "ft", false},
+        {"DEPTH_M", EColumn::Depth, EUnit::Metres, "M", false},
+        {"Measured Depth - ft", EColumn::Depth, EUnit::Feet, "ft", false},
+        {"DEPT.FT", EColumn::Depth, EUnit::Feet, "FT", false},
+        {"DEPT.F", EColumn::Depth, EUnit::Feet, "F", false},
+        {"DEPT .M", EColumn::Depth, EUnit::Metres, "M", false},
+        {"INC.DEG", EColumn::Inclination, EUnit::Degrees, "DEG", false},
+        {"AZI.DEG", EColumn::Azimuth, EUnit::Degrees, "DEG", false},
+        // Units that cannot be read, or two of them: Other, to be refused.
+        {"Hole Depth km", EColumn::None, EUnit::Other, "km", false},
+        {"Hole Depth (km)", EColumn::None, EUnit::Other, "km", false},
+        {"Depth (RKB)", EColumn::Depth, EUnit::Other, "RKB", false},
+        {"MD ft m", EColumn::Depth, EUnit::Other, "ft m", false},
+        {"Hole Depth (ft/m)", EColumn::None, EUnit::Other, "ft/m", false},
+        {"Hole Depth (ft, m)", EColumn::None, EUnit::Other, "ft, m", false},
+        {"DLS (deg/100ft)", EColumn::None, EUnit::Other, "deg/100ft", false},
+        // No unit: none written, a unit's letters inside a word, the first
+        // word, a word of another meaning, a unit of a rate.
+        {"DEPTH_MD", EColumn::None, EUnit::None, "", false},
+        {"MD RKB", EColumn::None, EUnit::None, "", false},
+        {"Comment", EColumn::None, EUnit::None, "", false},
+        {"Mft", EColumn::None, EUnit::None, "", false},
+        {"Footage", EColumn::None, EUnit::None, "", false},
+        {"ft", EColumn::None, EUnit::None, "", false},
+        {"M.D.", EColumn::None, EUnit::None, "", false},
+        {"DLS deg/100ft", EColumn::None, EUnit::None, "", false},
+        {"Depth m/s", EColumn::None, EUnit::None, "", false},
+        // Dips: a borehole's, not the earth field's.
+        {"DIP", EColumn::None, EUnit::None, "", true},
+        {"Dip (deg)", EColumn::None, EUnit::Degrees, "deg", true},
+        {"DIP.DEG", EColumn::None, EUnit::Degrees, "DEG", true},
+        {"Hole Dip", EColumn::None, EUnit::None, "", true},
+        {"Dip Angle", EColumn::None, EUnit::None, "", true},
+        {"Mag Dip", EColumn::None, EUnit::None, "", false},
+        {"Magnetic Dip (deg)", EColumn::None, EUnit::Degrees, "deg", false},
+        {"Dipmeter", EColumn::None, EUnit::None, "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        const TImportHeading heading(c.field);
+        EXPECT_EQ(heading.Column(), c.column);
+        EXPECT_EQ(heading.Unit(), c.unit);
+        EXPECT_EQ(heading.UnitText(), c.unitText);
+        EXPECT_EQ(heading.Dip(), c.dip);
+    }
+    // A field of megabytes of words is read to its unit.
+    std::string words;
+    for (int n = 0; n < 400'000; ++n) words += "Hole ";
+    const TImportHeading longField(words + "ft");
+    EXPECT_EQ(longField.Column(), EColumn::None);
+    EXPECT_EQ(longField.Unit(), EUnit::Feet);
+}
+
 TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
 {
     const auto named = [](std::initializer_list<const char*> fields) {
