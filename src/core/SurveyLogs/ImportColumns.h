@@ -58,7 +58,7 @@ public:
     // when none did.
     std::string UnitSource(int column) const;
     // Whether the column's heading names a dip ("DIP"): its angles are from
-    // the horizontal whatever convention the operator chose for others.
+    // the horizontal whatever convention the operator chose for other files.
     bool DipColumn(int column) const;
     // How the picked columns are read where the file says so, a line each
     // ("\rDepths are read in feet, as the heading says."); "" where it

@@ -214,6 +214,9 @@ std::vector<int> TImportHeading::NamedColumns(const std::vector<TImportHeading>&
         for (std::size_t column = 0; column < heading.size() && named[kind] < 0; ++column)
             if (heading[column].Column() == kinds[kind]) named[kind] = static_cast<int>(column);
     }
+    // A drillhole's survey gives its dip where others give the inclination.
+    for (std::size_t column = 0; column < heading.size() && named[1] < 0; ++column)
+        if (heading[column].Dip()) named[1] = static_cast<int>(column);
     return named;
 }
 

@@ -41,8 +41,8 @@ public:
     // of a depth or an angle.
     static EUnit UnitOf(const std::string& text);
 
-    // The first column of each kind in a heading line: depth, inclination,
-    // azimuth; -1 where none names it.
+    // The first column of each kind in a heading line: depth, inclination
+    // (else the first dip), azimuth; -1 where none names it.
     static std::vector<int> NamedColumns(const std::vector<TImportHeading>& heading);
 
 private:

@@ -204,14 +204,14 @@ TEST(ImportColumns, AUnitsRowIsFoundWhereverTheFirstLinesThatAreNotBlankPutIt)
     }
 }
 
-// A dip column is not named as the inclination's; picked, its heading says
-// it holds dips, which the reading says too.
+// A dip column stands for the inclination where none is named; picked, its
+// heading says it holds dips, which the reading says too.
 TEST(ImportColumns, ADipColumnPickedIsSaidToHoldDips)
 {
     const std::string dips =
         "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
     const TImportColumns alone = TImportColumns::OfLines({"MD (ft),DIP,AZI"});
-    EXPECT_EQ(alone.Unnamed(), "inclination");
+    EXPECT_EQ(alone.Unnamed(), "");
     EXPECT_EQ(alone.Picks(), (TImportColumns::TPicks{0, 1, 2}));
     EXPECT_TRUE(alone.DipColumn(1));
     EXPECT_EQ(alone.ReadingText(alone.Picks()), "\rDepths are read in feet, as the heading says." + dips);

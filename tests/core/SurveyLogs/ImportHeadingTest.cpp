@@ -159,6 +159,10 @@ TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
     EXPECT_EQ(named({"Station", "TVD", "MD", "Inc", "MD (ft)", "Az"}), (std::vector<int>{2, 3, 5}));
     EXPECT_EQ(named({"a", "Azi", "b"}), (std::vector<int>{-1, -1, 1}));
     EXPECT_EQ(named({}), (std::vector<int>{-1, -1, -1}));
+    // A dip stands for the inclination only where no column is named so.
+    EXPECT_EQ(named({"HOLEID", "DEPTH", "DIP", "AZIMUTH"}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(named({"Dip", "Inc", "MD", "Az"}), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(named({"MD", "Mag Dip", "Az"}), (std::vector<int>{0, -1, 2}));
 }
 
 }  // namespace

@@ -495,37 +495,46 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
 }
 
 // A column headed as a dip holds angles from the horizontal, -90 straight
-// down: read so whatever the Zero Convention that reads other files, picked
-// by position or by hand, and said each time.
+// down: read so whatever the Zero Convention that reads other files, named
+// by the heading or picked by position or by hand, and said each time.
 TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
 {
     const std::string dips =
         "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
-    const std::string picks = "\rDepth: column 1 \"MD\"\rInclination: column 2 \"DIP\"\rAzimuth: column 3 \"AZI\"";
+    const std::string stations = "\r\n100,-90,0\r\n200,-75,40\r\n300,-60,45\r\n";
     // The Zero Convention's items: "0 Vertical (Inclination)", "0 Horizontal (Dip)".
     constexpr int Vertical = 0, Dip = 1;
-    for (const int convention : {Vertical, Dip}) {
-        SCOPED_TRACE(convention);
-        EmptyLog();
-        auto dialog = Open();
-        dialog->ZeroConventionSelect->SetItemIndex(convention);
-        Import(*dialog, "MD,DIP,AZI\r\n100,-90,0\r\n200,-75,40\r\n300,-60,45\r\n", qvp::answer::Yes);
-        const auto asked = s.dialogs.Asked();
-        ASSERT_GE(asked.size(), 2u);
-        EXPECT_EQ(asked[asked.size() - 2].Text,
-                  "The heading of the file names no inclination column. The columns picked by position:" + picks +
-                      dips +
-                      "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
-                      "are created.");
-        EXPECT_EQ(LastMessage().substr(LastMessage().find("\r\rColumns picked")),
-                  "\r\rColumns picked:" + picks + dips);
-        s.dialogs.Press(qvp::answer::Ok);
-        dialog->CreateStationsBtn->click();
-        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r3 stations added to the survey.\r" + dips);
-        ExpectStations({{100, 0, 0}, {200, 15, 40}, {300, 30, 45}});
-        // The operator's choice for other files stays.
-        EXPECT_EQ(dialog->ZeroConventionSelect->ItemIndex(), convention);
-        EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+    for (const char* depth : {"MD", "Hole Depth"}) {
+        const bool asks = std::string(depth) != "MD";
+        const std::string picks = std::string("\rDepth: column 1 \"") + depth +
+                                  "\"\rInclination: column 2 \"DIP\"\rAzimuth: column 3 \"AZI\"";
+        for (const int convention : {Vertical, Dip}) {
+            SCOPED_TRACE(std::string(depth) + " " + std::to_string(convention));
+            EmptyLog();
+            auto dialog = Open();
+            dialog->ZeroConventionSelect->SetItemIndex(convention);
+            Import(*dialog, depth + (",DIP,AZI" + stations),
+                   asks ? std::optional<std::int32_t>(qvp::answer::Yes) : std::nullopt);
+            const auto asked = s.dialogs.Asked();
+            ASSERT_GE(asked.size(), 2u);
+            if (asks) {
+                EXPECT_EQ(asked[asked.size() - 2].Text,
+                          "The heading of the file names no depth column. The columns picked by position:" + picks +
+                              dips +
+                              "\r\rLoad the table with these picks? Other columns can still be picked before the "
+                              "stations are created.");
+            }
+            EXPECT_EQ(LastMessage().substr(LastMessage().find("\r\rColumns picked")),
+                      std::string("\r\rColumns picked") + (asks ? ":" : " by the heading:") + picks + dips);
+            s.dialogs.Press(qvp::answer::Ok);
+            dialog->CreateStationsBtn->click();
+            EXPECT_EQ(LastMessage(),
+                      "Finished adding stations to survey.\r\r3 stations added to the survey.\r" + dips);
+            ExpectStations({{100, 0, 0}, {200, 15, 40}, {300, 30, 45}});
+            // The operator's choice for other files stays.
+            EXPECT_EQ(dialog->ZeroConventionSelect->ItemIndex(), convention);
+            EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+        }
     }
     // Beside an inclination column, a dip column is not picked and the
     // inclinations read as inclinations; picked by hand, it reads as dips.
@@ -544,6 +553,18 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
         ExpectStations({{400, 35, 50}, {500, 36, 51}});
         EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
     }
+    // A dip that is the earth field's is no borehole's: picked by position,
+    // it reads as the Zero Convention says, and nothing says otherwise.
+    EmptyLog();
+    auto dialog = Open();
+    dialog->ZeroConventionSelect->SetItemIndex(Vertical);
+    Import(*dialog, "MD,Mag Dip,AZI\r\n600,65,52\r\n", qvp::answer::Yes);
+    EXPECT_EQ(LastMessage().find("dips"), std::string::npos) << LastMessage();
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
+    ExpectStations({{600, 65, 52}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
 // A file saved as UTF-8 by a spreadsheet starts with a byte order mark: the
