@@ -63,7 +63,36 @@ bool IsUnreadableUnit(const std::string& word)
     return std::find(Words.begin(), Words.end(), word) != Words.end();
 }
 
-bool IsUnitWord(const std::string& lower) { return UnitNamed(lower) != EUnit::Other || IsUnreadableUnit(lower); }
+// A depth's unit written against its datum or kind with nothing between
+// ("ftKB", "mRKB", "MDft"): the unit's part, else "". Read as the unit, so
+// that such a heading's depths are not taken in the program's unit.
+std::string GluedUnit(const std::string& lower)
+{
+    static constexpr std::array<std::string_view, 13> Datums{"md",  "tvd", "tvdss", "kb", "rkb", "bkb", "df",
+                                                             "dfe", "rt",  "rte",   "gl", "msl", "ss"};
+    for (const std::string_view unit : {"ft", "usft", "m"})
+        for (const std::string_view datum : Datums) {
+            if (lower.size() != unit.size() + datum.size()) continue;
+            const std::string_view text(lower);
+            if ((text.substr(0, unit.size()) == unit && text.substr(unit.size()) == datum) ||
+                (text.substr(0, datum.size()) == datum && text.substr(datum.size()) == unit))
+                return std::string(unit);
+        }
+    return {};
+}
+
+// The unit a heading's word gives: as UnitNamed, also glued to a datum, or
+// with a full stop ("ft.").
+EUnit WordUnit(std::string lower)
+{
+    if (lower.size() > 1 && lower.back() == '.') lower.pop_back();
+    const EUnit unit = UnitNamed(lower);
+    if (unit != EUnit::Other) return unit;
+    const std::string glued = GluedUnit(lower);
+    return glued.empty() ? EUnit::Other : UnitNamed(glued);
+}
+
+bool IsUnitWord(const std::string& lower) { return WordUnit(lower) != EUnit::Other || IsUnreadableUnit(lower); }
 
 // The words of a heading, one at a time (a field may be megabytes of
 // them): each as written, in lower case when it is short enough to be a
@@ -127,7 +156,7 @@ class TUnitWords {
 public:
     void Add(const THeadingWords::TWord& word)
     {
-        const EUnit unit = UnitNamed(word.lower);
+        const EUnit unit = WordUnit(word.lower);
         if (count_++ == 0) first_ = unit, firstText_ = std::string(word.text);
         agree_ = agree_ && unit != EUnit::Other && unit == first_;
         if (all_.size() < LongestText)
@@ -170,7 +199,7 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         const std::size_t close = text.find_first_of(")]", open + 1);
         unit = HeadingTrimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
         if (unit.empty()) unit = "()";
-        if (UnitNamed(HeadingLower(unit)) == EUnit::Other) {
+        if (WordUnit(HeadingLower(unit)) == EUnit::Other) {
             TUnitWords units;
             for (THeadingWords words(unit, " \t,"); words.Next(word);)
                 if (IsUnitWord(word.lower)) units.Add(word);
@@ -186,7 +215,9 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         bool first = true;
         TUnitWords units;
         for (THeadingWords words(text, NameSeparators); words.Next(word); first = false) {
-            const bool isUnit = !first && !wholeName && word.after != '/' && IsUnitWord(word.lower);
+            // A unit glued to its datum is no name even as the first word ("ftMD").
+            const bool isUnit = !wholeName && word.after != '/' &&
+                                ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty());
             if (isUnit || units.Any()) {
                 if (isUnit) units.Add(word);
             } else {
@@ -199,7 +230,7 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
     dip_ = name.Dip();
     if (unit.empty()) return;
     unitText_ = unit;
-    unit_ = UnitNamed(HeadingLower(unit));
+    unit_ = WordUnit(HeadingLower(unit));
     if (column_ == EColumn::None) return;
     // Named, the column's kind says which units it can be in.
     const bool depth = column_ == EColumn::Depth;

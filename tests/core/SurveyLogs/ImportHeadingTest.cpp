@@ -2,6 +2,8 @@
 // which unit, as this program and others write them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/SurveyLogs/ImportHeading.h"
 
 namespace {
@@ -145,6 +147,37 @@ TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
     const TImportHeading longField(words + "ft");
     EXPECT_EQ(longField.Column(), EColumn::None);
     EXPECT_EQ(longField.Unit(), EUnit::Feet);
+}
+
+// A depth's unit written against its datum or its kind, with nothing
+// between, is the unit (a heading in feet read in metres is 3.28 times
+// too deep); a unit with a full stop too.
+TEST(ImportHeading, AUnitGluedToItsDatumIsReadAsTheUnit)
+{
+    const std::tuple<const char*, EColumn, EUnit, const char*> cases[] = {
+        {"MD_ftKB", EColumn::Depth, EUnit::Feet, "ftKB"},
+        {"DEPTH_FTKB", EColumn::Depth, EUnit::Feet, "FTKB"},
+        {"Depth mMD", EColumn::Depth, EUnit::Metres, "mMD"},
+        {"ftMD", EColumn::None, EUnit::Feet, "ftMD"},
+        {"MDft", EColumn::None, EUnit::Feet, "MDft"},
+        {"mRKB", EColumn::None, EUnit::Metres, "mRKB"},
+        {"Hole Depth ftRKB", EColumn::None, EUnit::Feet, "ftRKB"},
+        {"MD (ftKB)", EColumn::Depth, EUnit::Feet, "ftKB"},
+        {"Depth (m TVDSS)", EColumn::Depth, EUnit::Metres, "m"},
+        {"Depth (ft.)", EColumn::Depth, EUnit::Feet, "ft."},
+        // Glued to no datum, or a unit no depth is read in: no unit, or Other.
+        {"Depth (kmMD)", EColumn::Depth, EUnit::Other, "kmMD"},
+        {"MSL", EColumn::None, EUnit::None, ""},
+        {"KB", EColumn::None, EUnit::None, ""},
+        {"Mft", EColumn::None, EUnit::None, ""},
+    };
+    for (const auto& [field, column, unit, unitText] : cases) {
+        SCOPED_TRACE(field);
+        const TImportHeading heading(field);
+        EXPECT_EQ(heading.Column(), column);
+        EXPECT_EQ(heading.Unit(), unit);
+        EXPECT_EQ(heading.UnitText(), unitText);
+    }
 }
 
 TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)

@@ -494,6 +494,41 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
+// A depth heading whose unit is glued to its datum or kind ("MD_ftKB",
+// "ftMD", "mRKB") reads the file in that unit, not in the program's, and the
+// messages say so. The stations of every file are 300 m and 600 m deep.
+TEST_F(SurveyLogOptionsDialog, ADepthUnitGluedToItsDatumReadsTheFile)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    // The heading's depth field, the Depth Unit (true: metric) and whether the
+    // heading names the depth column.
+    const std::tuple<const char*, bool, bool> cases[] = {
+        {"MD_ftKB", true, true}, {"ftMD", true, false},      {"MDft", true, false},
+        {"mRKB", false, false},  {"Depth mMD", false, true}, {"MD (ftKB)", true, true},
+    };
+    for (const auto& [field, metric, named] : cases) {
+        SCOPED_TRACE(field);
+        EmptyLog();
+        auto dialog = Open();
+        dialog->DepthUnitSelect->SetItemIndex(metric ? 0 : 1);
+        // The file is in the other unit than the program's.
+        const std::string rows =
+            metric ? "984.251968503937,10,40\r\n1968.503937007874,20,45\r\n" : "300,10,40\r\n600,20,45\r\n";
+        Import(*dialog, std::string(field) + ",INC,AZI\r\n" + rows,
+               named ? std::nullopt : std::optional<std::int32_t>(qvp::answer::Yes));
+        const std::string reading =
+            std::string("\rDepths are read in ") + (metric ? "feet" : "metres") + ", as the heading says.";
+        EXPECT_NE(LastMessage().find(reading), std::string::npos) << LastMessage();
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + reading);
+        ExpectStations({{300, 10, 40}, {600, 20, 45}});
+        EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), metric ? 0 : 1);
+        EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+    }
+}
+
 // A column headed as a dip holds angles from the horizontal, -90 straight
 // down: read so whatever the Zero Convention that reads other files, named
 // by the heading or picked by position or by hand, and said each time.
