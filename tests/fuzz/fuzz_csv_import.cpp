@@ -3,14 +3,14 @@
 // first four fields (or asks for all at once), the second the depth unit,
 // whether the file gives it, and the inclination convention; the rest are the lines. Whatever the lines, the
 // check beforehand foretells the import exactly; each line is imported as
-// one station or refused with its number (only a first line of column
-// titles passes unsaid, and a units row under it), its refusal quoting the
-// line's texts cut short; and every station the log
-// then holds lies within the import's ranges. What the first two lines say
-// about the columns is decided as the import window decides it: the picks
-// are distinct and within the heading (or the first three columns), every
-// text quoted from the file is cut short, and a depth unit is metres, feet
-// or none.
+// one station or refused with its number (only the first line that is not
+// blank, when it is column titles, passes unsaid, and the units row), its
+// refusal quoting the line's texts cut short; and every station the log
+// then holds lies within the import's ranges. What the first lines say
+// about the columns is decided as the import window decides it: the heading
+// and the units row are lines that are not blank, the picks are distinct
+// and within the heading (or the first three columns), every text quoted
+// from the file is cut short, and a depth unit is metres, feet or none.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -49,18 +49,27 @@ std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size)
 TImportColumns CheckedColumns(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn,
                               int inclinationColumn)
 {
-    const std::vector<std::string> first = SplitDelimited(lines[0], ',');
-    const TImportColumns columns(first, lines.size() > 1 ? SplitDelimited(lines[1], ',') : std::vector<std::string>());
+    const TImportColumns columns = TImportColumns::OfLines(lines);
+    const int heading = columns.HeadingLine(), units = columns.UnitsLine();
+    const int lineCount = static_cast<int>(lines.size());
+    if (heading >= lineCount || units >= lineCount || columns.HasHeading() != (heading >= 0) ||
+        columns.HasUnitsRow() != (units >= 0) || (units >= 0 && heading < 0))
+        std::abort();
+    for (const int line : {heading, units})
+        if (line >= 0 && TImportColumns::IsBlankRow(SplitDelimited(lines[static_cast<std::size_t>(line)], ',')))
+            std::abort();
+    const std::size_t headingFields =
+        heading >= 0 ? SplitDelimited(lines[static_cast<std::size_t>(heading)], ',').size() : 0;
     const TImportColumns::TPicks picks = columns.Picks();
-    const int bound = static_cast<int>(std::max<std::size_t>(first.size(), 3));
+    const int bound = static_cast<int>(std::max<std::size_t>(headingFields, 3));
     for (std::size_t kind = 0; kind < picks.size(); ++kind)
         if (picks[kind] < 0 || picks[kind] >= bound || picks[kind] == picks[(kind + 1) % picks.size()]) std::abort();
-    if (!columns.HasHeading() && (picks != TImportColumns::TPicks{0, 1, 2} || columns.HasUnitsRow())) std::abort();
+    if (!columns.HasHeading() && picks != TImportColumns::TPicks{0, 1, 2}) std::abort();
     // Three quoted fields and their captions; one or two quoted texts and a sentence.
     const TImportColumns::TPicks chosen{depthColumn, inclinationColumn, azimuthColumn};
     for (const TImportColumns::TPicks& some : {picks, chosen}) {
         if (columns.PicksText(some).size() > 3 * (QuotedMost + 30) ||
-            columns.Refusal(some).size() > 2 * QuotedMost + 100)
+            columns.Refusal(some).size() > 2 * QuotedMost + 100 || columns.ReadingText(some).size() > 200)
             std::abort();
         const TImportColumns::EUnit unit = columns.DepthUnit(some[0]);
         if (unit != TImportColumns::EUnit::None && unit != TImportColumns::EUnit::Metres &&
@@ -80,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int depthColumn = data[0] & 3, azimuthColumn = (data[0] >> 2) & 3, inclinationColumn = (data[0] >> 4) & 3;
     const bool metric = (data[1] & 1) != 0, dip = (data[1] & 2) != 0;
     const std::vector<std::string> lines = Lines(data + 2, size - 2);
-    const bool unitsRow = CheckedColumns(lines, depthColumn, azimuthColumn, inclinationColumn).HasUnitsRow();
-    const TSurveyLog::TImportUnit unit{metric, (data[1] & 4) != 0, unitsRow};
+    const int unitsLine = CheckedColumns(lines, depthColumn, azimuthColumn, inclinationColumn).UnitsLine();
+    const bool unitsRow = unitsLine >= 0;
+    const TSurveyLog::TImportUnit unit{metric, (data[1] & 4) != 0, unitsLine};
 
     TSurveyLog log(0, "Import");
     std::vector<std::string> checked;
@@ -97,11 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t unsaid = lines.size() - static_cast<std::size_t>(count) - refused.size();
     if (count < 0 || static_cast<std::size_t>(count) + refused.size() > lines.size() || unsaid > (unitsRow ? 2u : 1u))
         std::abort();
+    // The line that may be titles: the first that is not blank, the units row aside.
+    std::size_t titles = 0;
+    while (titles < lines.size() &&
+           (static_cast<int>(titles) == unitsLine || TImportColumns::IsBlankRow(SplitDelimited(lines[titles], ','))))
+        ++titles;
+    const std::string titlesName = "Line " + std::to_string(titles + 1) + " ";
+    const std::string unitsName = "Line " + std::to_string(unitsLine + 1) + " ";
     // A refusal names its line and quotes at most two texts of it, cut short.
     for (const std::string& why : refused)
         if (why.rfind("Line ", 0) != 0 || why.size() > 2 * QuotedMost + 200 ||
-            (unsaid == (unitsRow ? 2u : 1u) && why.rfind("Line 1 ", 0) == 0) ||
-            (unitsRow && why.rfind("Line 2 ", 0) == 0))
+            (unsaid == (unitsRow ? 2u : 1u) && why.rfind(titlesName, 0) == 0) ||
+            (unitsRow && why.rfind(unitsName, 0) == 0))
             std::abort();
     const double depthLimit = metric ? TSurveyLog::ImportDepthLimit : TSurveyLog::ImportDepthLimit * 0.3048;
     for (const TSurveyLogStation& station : log.CopyStations()) {

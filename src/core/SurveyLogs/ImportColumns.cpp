@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/DelimitedText.h"
 #include "core/common/TextEncoding.h"
 #include "platform/Regional.h"
 
@@ -19,6 +20,13 @@ bool IsNumberField(const std::string& field)
 }
 
 bool IsBlankField(const std::string& field) { return field.find_first_not_of(" \t") == std::string::npos; }
+
+// A line with a field that is no number.
+bool IsWordsRow(const std::vector<std::string>& fields)
+{
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const std::string& field) { return !IsBlankField(field) && !IsNumberField(field); });
+}
 
 // A line whose fields are all words or blank, with a unit among them.
 bool IsUnitsRow(const std::vector<std::string>& fields)
@@ -42,14 +50,29 @@ const char* UnitsAllowed(std::size_t kind) { return kind == 0 ? "only m and ft."
 
 }  // namespace
 
-TImportColumns::TImportColumns(const std::vector<std::string>& first, const std::vector<std::string>& second)
+TImportColumns::TImportColumns(const std::vector<std::vector<std::string>>& rows)
 {
-    const bool heading = std::any_of(first.begin(), first.end(), [](const std::string& field) {
-        return !IsBlankField(field) && !IsNumberField(field);
-    });
-    if (!heading) return;
-    for (const std::string& field : first) headings_.emplace_back(field);
-    if (IsUnitsRow(second)) units_ = second;
+    std::vector<std::size_t> filled;
+    for (std::size_t line = 0; line < rows.size() && filled.size() < 2; ++line)
+        if (!IsBlankRow(rows[line])) filled.push_back(line);
+    if (filled.empty() || !IsWordsRow(rows[filled[0]])) return;
+    const std::vector<std::string>& first = rows[filled[0]];
+    const std::vector<std::string>* second = filled.size() > 1 ? &rows[filled[1]] : nullptr;
+    const bool secondWords = second && IsWordsRow(*second);
+    std::size_t heading = filled[0];
+    if (IsUnitsRow(first) && secondWords && !IsUnitsRow(*second)) {
+        // "ft,deg,deg" above "MD,INC,AZI".
+        unitsLine_ = static_cast<int>(filled[0]);
+        heading = filled[1];
+    } else if (IsUnitsRow(first) && !secondWords) {
+        // "ft,deg,deg" alone above the stations: units, and names of nothing.
+        unitsLine_ = static_cast<int>(filled[0]);
+    } else if (second && IsUnitsRow(*second)) {
+        unitsLine_ = static_cast<int>(filled[1]);
+    }
+    headingLine_ = static_cast<int>(heading);
+    for (const std::string& field : rows[heading]) headings_.emplace_back(field);
+    if (unitsLine_ >= 0) units_ = rows[static_cast<std::size_t>(unitsLine_)];
     const std::vector<int> named = TImportHeading::NamedColumns(headings_);
     std::copy(named.begin(), named.end(), picks_.begin());
     // The first of the columns 0, 1, 2 no other kind took: three picks
@@ -59,6 +82,22 @@ TImportColumns::TImportColumns(const std::vector<std::string>& first, const std:
             if (std::find(picks_.begin(), picks_.end(), column) == picks_.end()) pick = column;
     for (std::size_t kind = 0; kind < named.size(); ++kind)
         if (named[kind] < 0) unnamed_ += std::string(unnamed_.empty() ? "" : ", ") + ColumnKindNames[kind];
+}
+
+TImportColumns TImportColumns::OfLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::size_t filled = 0;
+    for (std::size_t line = 0; line < lines.size() && filled < 2; ++line) {
+        rows.push_back(SplitDelimited(lines[line], ','));
+        if (!IsBlankRow(rows.back())) ++filled;
+    }
+    return TImportColumns(rows);
+}
+
+bool TImportColumns::IsBlankRow(const std::vector<std::string>& fields)
+{
+    return std::all_of(fields.begin(), fields.end(), IsBlankField);
 }
 
 const TImportHeading* TImportColumns::HeadingOf(int column) const
@@ -96,7 +135,26 @@ TImportColumns::EUnit TImportColumns::DepthUnit(int column) const
 std::string TImportColumns::UnitSource(int column) const
 {
     const TImportHeading* heading = HeadingOf(column);
-    return heading && heading->Unit() != EUnit::None ? "the heading" : "line 2";
+    // A units row alone above the stations is the "heading" too, and named by its line.
+    if (heading && heading->Unit() != EUnit::None && headingLine_ != unitsLine_) return "the heading";
+    return RowUnitOf(column) != EUnit::None ? "line " + std::to_string(unitsLine_ + 1) : std::string();
+}
+
+bool TImportColumns::DipColumn(int column) const
+{
+    const TImportHeading* heading = HeadingOf(column);
+    return heading && heading->Dip();
+}
+
+std::string TImportColumns::ReadingText(const TPicks& picks) const
+{
+    std::string text;
+    if (const EUnit depth = DepthUnit(picks[0]); depth != EUnit::None)
+        text += std::string("\rDepths are read in ") + (depth == EUnit::Metres ? "metres" : "feet") + ", as " +
+                UnitSource(picks[0]) + " says.";
+    if (DipColumn(picks[1]))
+        text += "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
+    return text;
 }
 
 std::string TImportColumns::Refusal(const TPicks& picks) const
@@ -110,11 +168,12 @@ std::string TImportColumns::Refusal(const TPicks& picks) const
             return column + " is in " + Quoted(heading->UnitText()) + ", which cannot be read: " + UnitsAllowed(kind);
         const EUnit row = RowUnitOf(picks[kind]);
         if (!UnitFitsKind(row, kind))
-            return "Line 2 gives the " + std::string(ColumnKindNames[kind]) + " column the unit " +
-                   Quoted(RowFieldOf(picks[kind])) + ", which cannot be read: " + UnitsAllowed(kind);
+            return "Line " + std::to_string(unitsLine_ + 1) + " gives the " + std::string(ColumnKindNames[kind]) +
+                   " column the unit " + Quoted(RowFieldOf(picks[kind])) +
+                   ", which cannot be read: " + UnitsAllowed(kind);
         if (given != EUnit::None && row != EUnit::None && given != row)
-            return column + " is in " + (given == EUnit::Metres ? "metres" : "feet") + ", but line 2 gives " +
-                   Quoted(RowFieldOf(picks[kind])) + ".";
+            return column + " is in " + (given == EUnit::Metres ? "metres" : "feet") + ", but line " +
+                   std::to_string(unitsLine_ + 1) + " gives " + Quoted(RowFieldOf(picks[kind])) + ".";
     }
     return {};
 }

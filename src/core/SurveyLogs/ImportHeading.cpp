@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string_view>
 
 namespace {
+
+using EColumn = TImportHeading::EColumn;
+using EUnit = TImportHeading::EUnit;
 
 bool IsHeadingBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -22,9 +26,8 @@ std::string HeadingLower(std::string text)
     return text;
 }
 
-TImportHeading::EColumn ColumnNamed(const std::string& name)
+EColumn ColumnNamed(const std::string& name)
 {
-    using EColumn = TImportHeading::EColumn;
     for (const char* depth : {"md", "dept", "depth", "measured depth"})
         if (name == depth) return EColumn::Depth;
     for (const char* inclination : {"inc", "incl", "inclin", "inclination"})
@@ -34,48 +37,202 @@ TImportHeading::EColumn ColumnNamed(const std::string& name)
     return EColumn::None;
 }
 
-TImportHeading::EUnit UnitNamed(const std::string& unit)
+EUnit UnitNamed(const std::string& unit)
 {
-    using EUnit = TImportHeading::EUnit;
     for (const char* metres : {"m", "metre", "metres", "meter", "meters"})
         if (unit == metres) return EUnit::Metres;
-    for (const char* feet : {"ft", "feet", "foot", "usft"})
+    // "f" is the feet of LAS curves ("DEPT.F").
+    for (const char* feet : {"ft", "feet", "foot", "usft", "f"})
         if (unit == feet) return EUnit::Feet;
     for (const char* degrees : {"deg", "degs", "degree", "degrees", "dega", "\u00B0"})
         if (unit == degrees) return EUnit::Degrees;
     return EUnit::Other;
 }
 
+// Units no column is read in, known so that a heading's word for one is
+// refused rather than passed over ("Hole Depth km" is no depth in metres).
+// "in" is left out: a heading says "Depth in ft".
+bool IsUnreadableUnit(const std::string& word)
+{
+    static constexpr std::array<std::string_view, 34> Words{
+        "km",         "kms",         "kilometre", "kilometres", "kilometer",   "kilometers", "cm",
+        "centimetre", "centimetres", "mm",        "millimetre", "millimetres", "dm",         "inch",
+        "inches",     "yd",          "yds",       "yard",       "yards",       "mi",         "mile",
+        "miles",      "kft",         "rad",       "rads",       "radian",      "radians",    "grad",
+        "grads",      "gon",         "gons",      "mil",        "mils",        "mrad"};
+    return std::find(Words.begin(), Words.end(), word) != Words.end();
+}
+
+// A depth's unit written against its datum or kind with nothing between
+// ("ftKB", "mRKB", "MDft"): the unit's part, else "". Read as the unit, so
+// that such a heading's depths are not taken in the program's unit.
+std::string GluedUnit(const std::string& lower)
+{
+    static constexpr std::array<std::string_view, 13> Datums{"md",  "tvd", "tvdss", "kb", "rkb", "bkb", "df",
+                                                             "dfe", "rt",  "rte",   "gl", "msl", "ss"};
+    for (const std::string_view unit : {"ft", "usft", "m"})
+        for (const std::string_view datum : Datums) {
+            if (lower.size() != unit.size() + datum.size()) continue;
+            const std::string_view text(lower);
+            if ((text.substr(0, unit.size()) == unit && text.substr(unit.size()) == datum) ||
+                (text.substr(0, datum.size()) == datum && text.substr(datum.size()) == unit))
+                return std::string(unit);
+        }
+    return {};
+}
+
+// The unit a heading's word gives: as UnitNamed, also glued to a datum, or
+// with a full stop ("ft.").
+EUnit WordUnit(std::string lower)
+{
+    if (lower.size() > 1 && lower.back() == '.') lower.pop_back();
+    const EUnit unit = UnitNamed(lower);
+    if (unit != EUnit::Other) return unit;
+    const std::string glued = GluedUnit(lower);
+    return glued.empty() ? EUnit::Other : UnitNamed(glued);
+}
+
+bool IsUnitWord(const std::string& lower) { return WordUnit(lower) != EUnit::Other || IsUnreadableUnit(lower); }
+
+// The words of a heading, one at a time (a field may be megabytes of
+// them): each as written, in lower case when it is short enough to be a
+// name's or a unit's, and the character after it ('\0' at the end).
+class THeadingWords {
+public:
+    THeadingWords(std::string_view text, std::string_view separators) : text_(text), separators_(separators) {}
+    struct TWord {
+        std::string_view text;
+        std::string lower;
+        char after = '\0';
+    };
+    bool Next(TWord& word)
+    {
+        while (at_ < text_.size()) {
+            const std::size_t end = std::min(text_.find_first_of(separators_, at_), text_.size());
+            const std::size_t start = at_;
+            at_ = end + 1;
+            if (end == start) continue;
+            word.text = text_.substr(start, end - start);
+            word.lower = word.text.size() <= LongestWord ? HeadingLower(std::string(word.text)) : std::string();
+            word.after = end < text_.size() ? text_[end] : '\0';
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // Longer than any name's word or unit's ("millimetres").
+    static constexpr std::size_t LongestWord = 16;
+    std::string_view text_, separators_;
+    std::size_t at_ = 0;
+};
+
+// The heading's name as ColumnNamed reads it: its words, lower case, one
+// blank apart; "" when it is too long to be a name.
+class TNameWords {
+public:
+    void Add(const THeadingWords::TWord& word)
+    {
+        const bool mag = word.lower == "mag" || word.lower == "magnetic";
+        magnetic_ = magnetic_ || mag;
+        beforeLast_ = std::move(last_);
+        last_ = word.lower;
+        if (word.lower.empty() || joined_.size() > LongestName) tooLong_ = true;
+        if (!tooLong_) joined_ += (joined_.empty() ? "" : " ") + word.lower;
+    }
+    std::string Joined() const { return tooLong_ ? std::string() : joined_; }
+    // A borehole's dip, not the earth field's.
+    bool Dip() const { return !magnetic_ && (last_ == "dip" || (last_ == "angle" && beforeLast_ == "dip")); }
+
+private:
+    static constexpr std::size_t LongestName = 32;
+    std::string joined_, last_, beforeLast_;
+    bool tooLong_ = false, magnetic_ = false;
+};
+
+// What unit words say together: their one unit when they agree, written as
+// the first; else Other, written as all of them (cut, a field may be long).
+class TUnitWords {
+public:
+    void Add(const THeadingWords::TWord& word)
+    {
+        const EUnit unit = WordUnit(word.lower);
+        if (count_++ == 0) first_ = unit, firstText_ = std::string(word.text);
+        agree_ = agree_ && unit != EUnit::Other && unit == first_;
+        if (all_.size() < LongestText)
+            all_ += (all_.empty() ? "" : " ") + std::string(word.text.substr(0, LongestText));
+    }
+    bool Any() const { return count_ > 0; }
+    EUnit Unit() const { return agree_ ? first_ : EUnit::Other; }
+    std::string Text() const { return agree_ ? firstText_ : all_; }
+
+private:
+    static constexpr std::size_t LongestText = 100;
+    std::size_t count_ = 0;
+    EUnit first_ = EUnit::None;
+    std::string firstText_, all_;
+    bool agree_ = true;
+};
+
+constexpr std::string_view NameSeparators = " \t_-./,";
+
+std::string NameOf(std::string_view text)
+{
+    TNameWords name;
+    THeadingWords::TWord word;
+    for (THeadingWords words(text, NameSeparators); words.Next(word);) name.Add(word);
+    return name.Joined();
+}
+
 }  // namespace
 
 TImportHeading::TImportHeading(const std::string& field) : field_(field)
 {
-    std::string text = HeadingTrimmed(field);
+    const std::string text = HeadingTrimmed(field);
     std::string unit;
+    TNameWords name;
+    THeadingWords::TWord word;
     const std::size_t open = text.find_first_of("([");
     if (open != std::string::npos) {
-        // "MD (ft)", "Inc [deg]": the unit is what the brackets hold.
+        // "MD (ft)", "Hole Depth [ft]": the unit is what the brackets hold,
+        // or its one unit among words of another meaning ("(ft RKB)").
         const std::size_t close = text.find_first_of(")]", open + 1);
         unit = HeadingTrimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
         if (unit.empty()) unit = "()";
-        text = HeadingTrimmed(text.substr(0, open));
-    }
-    std::string name = HeadingLower(text);
-    column_ = ColumnNamed(name);
-    if (column_ == EColumn::None && unit.empty()) {
-        // "md_m", "azi deg", "MD-ft": a known name, then its unit.
-        const std::size_t split = name.find_last_of(" _-");
-        if (split != std::string::npos) {
-            const EColumn named = ColumnNamed(HeadingTrimmed(name.substr(0, split)));
-            if (named != EColumn::None) {
-                column_ = named;
-                unit = HeadingTrimmed(text.substr(split + 1));
+        if (WordUnit(HeadingLower(unit)) == EUnit::Other) {
+            TUnitWords units;
+            for (THeadingWords words(unit, " \t,"); words.Next(word);)
+                if (IsUnitWord(word.lower)) units.Add(word);
+            if (units.Any() && units.Unit() != EUnit::Other) unit = units.Text();
+        }
+        for (THeadingWords words(std::string_view(text).substr(0, open), NameSeparators); words.Next(word);)
+            name.Add(word);
+    } else {
+        // "md_m", "DEPT.FT", "MD/ft", "MD ft RKB": the first unit word after
+        // the first word, unless the words all name a column ("measured
+        // depth"); the name is the words before it.
+        const bool wholeName = ColumnNamed(NameOf(text)) != EColumn::None;
+        bool first = true;
+        TUnitWords units;
+        for (THeadingWords words(text, NameSeparators); words.Next(word); first = false) {
+            // A unit glued to its datum is no name even as the first word ("ftMD").
+            const bool isUnit = !wholeName && word.after != '/' &&
+                                ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty());
+            if (isUnit || units.Any()) {
+                if (isUnit) units.Add(word);
+            } else {
+                name.Add(word);
             }
         }
+        if (units.Any()) unit = units.Text();
     }
-    if (column_ == EColumn::None || unit.empty()) return;
+    column_ = ColumnNamed(name.Joined());
+    dip_ = name.Dip();
+    if (unit.empty()) return;
     unitText_ = unit;
-    unit_ = UnitNamed(HeadingLower(unit));
+    unit_ = WordUnit(HeadingLower(unit));
+    if (column_ == EColumn::None) return;
+    // Named, the column's kind says which units it can be in.
     const bool depth = column_ == EColumn::Depth;
     if (depth == (unit_ == EUnit::Degrees)) unit_ = EUnit::Other;
 }
@@ -88,6 +245,9 @@ std::vector<int> TImportHeading::NamedColumns(const std::vector<TImportHeading>&
         for (std::size_t column = 0; column < heading.size() && named[kind] < 0; ++column)
             if (heading[column].Column() == kinds[kind]) named[kind] = static_cast<int>(column);
     }
+    // A drillhole's survey gives its dip where others give the inclination.
+    for (std::size_t column = 0; column < heading.size() && named[1] < 0; ++column)
+        if (heading[column].Dip()) named[1] = static_cast<int>(column);
     return named;
 }
 

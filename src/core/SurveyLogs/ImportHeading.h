@@ -3,7 +3,7 @@
 // columns it names and the unit it gives, as surveys are headed by this
 // program (its CSV export "Depth (m)", "Azimuth", "Inclination" and its LAS
 // curves MD, INCLIN, AZIM) and by others ("md_m", "Measured Depth [ft]",
-// "Incl", "AZI (deg)").
+// "Incl", "AZI (deg)", "DEPT.FT", "Hole Depth (ft)", "MD ft RKB").
 #include <string>
 #include <vector>
 
@@ -12,12 +12,19 @@ public:
     enum class EColumn { None, Depth, Inclination, Azimuth };
     enum class EUnit { None, Metres, Feet, Degrees, Other };
 
-    // Any case, blanks around; the name is one of md, dept, depth, measured
+    // Any case, blanks around. The name is one of md, dept, depth, measured
     // depth; inc, incl, inclin, inclination; az, azi, azim, azimuth, true
-    // azimuth; a unit may follow in brackets ("MD (ft)", "Inc [deg]") or
-    // after a blank, '_' or '-' ("md_m", "azi deg"). A unit that is not one
-    // the column can be in (a depth in "deg", an angle in "m", "km", "rad")
-    // is Other, kept as written.
+    // azimuth. A unit is read whatever the name, in one of two forms:
+    // - in brackets after the name ("MD (ft)", "Hole Depth [ft]"): what the
+    //   brackets hold is the unit, or one unit word among qualifiers
+    //   ("(ft RKB)");
+    // - a unit word as a whole word after the first, set off by a blank,
+    //   '_', '-', '.', '/' or ','  ("md_m", "DEPT.FT", "MD/ft", "MD, ft",
+    //   "MD ft RKB"); the name is the words before it. A word followed by
+    //   '/' is no unit ("deg/100ft"), nor is an unknown word ("MD RKB").
+    // A unit that is not one the column can be in (a depth in "deg", an
+    // angle in "m", "km", "rad"), or two different units, is Other, kept as
+    // written.
     explicit TImportHeading(const std::string& field);
 
     EColumn Column() const { return column_; }
@@ -25,14 +32,17 @@ public:
     // The unit as written ("ft", "°"); "" when none.
     const std::string& UnitText() const { return unitText_; }
     const std::string& Field() const { return field_; }
+    // Whether the field heads a dip, an angle from the horizontal ("DIP",
+    // "Hole Dip", "Dip (deg)"); a magnetic dip is none.
+    bool Dip() const { return dip_; }
 
     // A unit written alone, as a line of units under a heading gives it
     // ("ft", "(m)", "[deg]", "°"): None when blank, Other when it is no unit
     // of a depth or an angle.
     static EUnit UnitOf(const std::string& text);
 
-    // The first column of each kind in a heading line: depth, inclination,
-    // azimuth; -1 where none names it.
+    // The first column of each kind in a heading line: depth, inclination
+    // (else the first dip), azimuth; -1 where none names it.
     static std::vector<int> NamedColumns(const std::vector<TImportHeading>& heading);
 
 private:
@@ -40,4 +50,5 @@ private:
     EColumn column_ = EColumn::None;
     EUnit unit_ = EUnit::None;
     std::string unitText_;
+    bool dip_ = false;
 };

@@ -163,11 +163,20 @@ std::string HeldAnglesText(const TSurveyLogStation& held, const TSurveyLogStatio
 }
 
 // The line that gave the depths of a file their unit: the heading, unless
-// the units row under it did.
-std::string DepthUnitSource(const std::vector<std::string>& lines, int depthColumn, bool unitsRow)
+// the units row did.
+std::string DepthUnitSource(const std::vector<std::string>& lines, int depthColumn, int unitsLine)
 {
-    if (!unitsRow || lines.size() < 2) return "the heading";
-    return TImportColumns(SplitDelimited(lines[0], ','), SplitDelimited(lines[1], ',')).UnitSource(depthColumn);
+    if (unitsLine < 0) return "the heading";
+    return TImportColumns::OfLines(lines).UnitSource(depthColumn);
+}
+
+// The first line that is not blank, the units row aside: the one that may
+// be column titles; lines.size() when there is none.
+std::size_t TitlesLine(const std::vector<std::string>& lines, int unitsLine)
+{
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        if (static_cast<int>(n) != unitsLine && !TImportColumns::IsBlankRow(SplitDelimited(lines[n], ','))) return n;
+    return lines.size();
 }
 
 // The fields of a line up to the last that holds something: empty fields
@@ -337,12 +346,13 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     std::vector<std::pair<int, TSurveyLogStation>> stations;
     // The line that took each depth.
     std::map<int, std::size_t> taken;
-    const std::string unitSource = unit.FromFile ? DepthUnitSource(lines, depthColumn, unit.UnitsRow) : "";
-    // The fields the column titles fill, once the first line is found to be
+    const std::string unitSource = unit.FromFile ? DepthUnitSource(lines, depthColumn, unit.UnitsLine) : "";
+    const std::size_t titles = TitlesLine(lines, unit.UnitsLine);
+    // The fields the column titles fill, once the titles line is found to be
     // them; none without titles.
     std::size_t titled = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (unit.UnitsRow && n == 1) continue;
+        if (static_cast<int>(n) == unit.UnitsLine) continue;
         const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
         if (!picked) {
             refuse(n, "a column is not picked.");
@@ -363,7 +373,7 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
         const std::string& depthField = fields[static_cast<std::size_t>(depthColumn)];
         const std::string& azimuthField = fields[static_cast<std::size_t>(azimuthColumn)];
         const std::string& inclinationField = fields[static_cast<std::size_t>(inclinationColumn)];
-        if (n == 0 && IsColumnTitle(depthField, SplitDepthText(depthField).number) &&
+        if (n == titles && IsColumnTitle(depthField, SplitDepthText(depthField).number) &&
             IsColumnTitle(azimuthField, azimuthField) && IsColumnTitle(inclinationField, inclinationField)) {
             titled = FilledFields(fields);
             continue;

@@ -52,12 +52,12 @@ public:
     // The unit a file's plain depths are read in: metres or feet, and
     // whether the file itself gave it (its heading or a units row). A depth
     // written with its own unit ("300 ft", "91.44 m") is read in that unit,
-    // unless the file gave the other. With `UnitsRow` the file's second line
-    // is that row, read by the caller.
+    // unless the file gave the other. `UnitsLine` is the line (from 0) of
+    // the file's units row, read by the caller; -1 without one.
     struct TImportUnit {
         bool Metric = true;
         bool FromFile = false;
-        bool UnitsRow = false;
+        int UnitsLine = -1;
     };
     // Comma-separated lines with the depth, azimuth and inclination in the
     // given 0-based columns. Inserted stations are counted into `count`;
@@ -69,14 +69,13 @@ public:
     // other than m or ft, or one that contradicts the file's (named with the
     // line that gave it); when its depth has a ',' that may separate
     // thousands ("1,500"); when it has more fields than the column titles
-    // on the first line (empty fields at its end aside); or when its
+    // (empty fields at its end aside); or when its
     // depth is taken: by the tie-in, a station of the log or an earlier
     // line (the message says whether the log's angles are the line's). A
-    // first line whose three values are all words is column titles, passed
-    // over without a message; with `unit.UnitsRow`, the second line is the
-    // columns' units, read by the caller, and passed over too. The depths
-    // are read in `unit`: the unit this file's depths are in, whatever the
-    // program shows.
+    // first line that is not blank (the units row aside) whose three values
+    // are all words is column titles, passed over without a message; so is
+    // the units row at `unit.UnitsLine`. The depths are read in `unit`: the
+    // unit this file's depths are in, whatever the program shows.
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
                         int inclinationColumn, TImportUnit unit, bool dipConvention,
                         std::vector<std::string>* refused = nullptr);

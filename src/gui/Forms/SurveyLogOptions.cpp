@@ -733,31 +733,27 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     // azimuth), so picks made for an earlier file cannot swap this one's
     // angles. A heading names the columns; where it names not all three,
     // the operator confirms the picks before anything is loaded. A unit the
-    // heading or a units row gives is the unit this file is read in; the
-    // Depth Unit stays as the operator set it, for the program and for
+    // heading or a units row gives is the unit this file is read in, and a
+    // column headed as a dip holds dips; the Depth Unit and the Zero
+    // Convention stay as the operator set them, for the program and for
     // files that give none. A file this program exported is read back as
     // it was written: depth in the header's unit, then azimuth and
     // inclination from the vertical.
-    TImportColumns columns(rows.front(), rows.size() > 1 ? rows[1] : std::vector<std::string>());
+    const TImportColumns columns(rows);
     const TImportColumns::TPicks picks = columns.Picks();
     std::string told;
     if (columns.HasHeading()) {
         const std::string& unnamed = columns.Unnamed();
         if (!unnamed.empty() &&
             Ask("The heading of the file names no " + unnamed +
-                " column. The columns picked by position:" + columns.PicksText(picks) +
+                " column. The columns picked by position:" + columns.PicksText(picks) + columns.ReadingText(picks) +
                 "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
                 "are created.") != qvp::answer::Yes) {
             ShowMessage("Nothing was imported.", qvp::mb::IconInformation);
             return false;
         }
-        told =
-            "\r\rColumns picked" + std::string(unnamed.empty() ? " by the heading:" : ":") + columns.PicksText(picks);
-        const TImportHeading::EUnit depthUnit = columns.DepthUnit(picks[0]);
-        if (depthUnit != TImportHeading::EUnit::None)
-            told += std::string("\rDepths are read in ") +
-                    (depthUnit == TImportHeading::EUnit::Metres ? "metres" : "feet") + ", as " +
-                    columns.UnitSource(picks[0]) + " says.";
+        told = "\r\rColumns picked" + std::string(unnamed.empty() ? " by the heading:" : ":") +
+               columns.PicksText(picks) + columns.ReadingText(picks);
     }
     if (lines.front() == MetricHeader || lines.front() == ImperialHeader)
         ZeroConventionSelect->SetItemIndex(VerticalItem);
@@ -842,8 +838,14 @@ QString TSurveyLogOptions::KeepTypedText(int row, int column, const QString& typ
 
 TImportColumns TSurveyLogOptions::TableColumns() const
 {
-    // The file's lines start below the row of the picks.
-    return TImportColumns(TableFields(1), DataLoadGrid->rowCount() > 2 ? TableFields(2) : std::vector<std::string>());
+    // The file's lines start below the row of the picks; the heading and a
+    // units row are among its first lines that are not blank.
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 1, filled = 0; row < DataLoadGrid->rowCount() && filled < 2; ++row) {
+        rows.push_back(TableFields(row));
+        if (!TImportColumns::IsBlankRow(rows.back())) ++filled;
+    }
+    return TImportColumns(rows);
 }
 
 std::string TSurveyLogOptions::StationsRefusal() const
@@ -884,8 +886,9 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     unit.FromFile = fileUnit != TImportHeading::EUnit::None;
     unit.Metric =
         unit.FromFile ? fileUnit == TImportHeading::EUnit::Metres : DepthUnitSelect->ItemIndex() != ImperialItem;
-    unit.UnitsRow = columns.HasUnitsRow();
-    const bool dip = ZeroConventionSelect->ItemIndex() == DipItem;
+    unit.UnitsLine = columns.UnitsLine();
+    // A column headed as a dip holds dips, whatever the convention of files that do not say.
+    const bool dip = ZeroConventionSelect->ItemIndex() == DipItem || columns.DipColumn(inclinationColumn_);
     std::vector<std::string> lines;
     for (int row = 1; row < DataLoadGrid->rowCount(); ++row) lines.push_back(JoinDelimited(TableFields(row), ','));
     // The operator learns which lines would not be taken, and why, before
@@ -914,6 +917,10 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     if (!refused.empty())
         message += "\r\r" + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
                    " not taken.";
+    // The columns may have been picked by hand since the table was loaded.
+    if (const std::string reading = columns.ReadingText({depthColumn_, inclinationColumn_, azimuthColumn_});
+        !reading.empty())
+        message += "\r" + reading;
     ShowMessage(message, qvp::mb::IconInformation);
 }
 

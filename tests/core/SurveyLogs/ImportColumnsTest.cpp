@@ -14,8 +14,8 @@ using EColumnsUnit = TImportColumns::EUnit;
 
 TImportColumns ColumnsOfLines(const std::string& first, const std::string& second = {})
 {
-    return TImportColumns(SplitDelimited(first, ','),
-                          second.empty() ? std::vector<std::string>() : SplitDelimited(second, ','));
+    return TImportColumns::OfLines(second.empty() ? std::vector<std::string>{first}
+                                                  : std::vector<std::string>{first, second});
 }
 
 TEST(ImportColumns, HostileHeadingsGivePicksWithinReachAndShortTexts)
@@ -100,7 +100,7 @@ TEST(ImportColumns, UnitsAreTheFilesOwnAndRefusalsQuoteThemShort)
     const TCase cases[] = {
         {"MD (ft),AZIM,INCLIN", "1000,118,2", false, EColumnsUnit::Feet, "the heading", ""},
         {"Depth (m), Azimuth, Inclination", "30.480, 45, 3", false, EColumnsUnit::Metres, "the heading", ""},
-        {"MD,AZIM,INCLIN", "1000,118,2", false, EColumnsUnit::None, "line 2", ""},
+        {"MD,AZIM,INCLIN", "1000,118,2", false, EColumnsUnit::None, "", ""},
         // A units row under the heading gives the columns' units.
         {"MD,Inc,Azi", "ft,deg,deg", true, EColumnsUnit::Feet, "line 2", ""},
         {"MD,Inc,Azi", " (m) ,[\u00B0],\u00B0", true, EColumnsUnit::Metres, "line 2", ""},
@@ -119,14 +119,14 @@ TEST(ImportColumns, UnitsAreTheFilesOwnAndRefusalsQuoteThemShort)
          "Line 2 gives the depth column the unit \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\", which cannot be "
          "read: only m and ft."},
         // Lines that are no units row: a number in them, or no unit.
-        {"MD,Inc,Azi", "ft,deg,5", false, EColumnsUnit::None, "line 2", ""},
-        {"MD,Inc,Azi", "x,y,z", false, EColumnsUnit::None, "line 2", ""},
-        {"1000,2,3", "ft,deg,deg", false, EColumnsUnit::None, "line 2", ""},
+        {"MD,Inc,Azi", "ft,deg,5", false, EColumnsUnit::None, "", ""},
+        {"MD,Inc,Azi", "x,y,z", false, EColumnsUnit::None, "", ""},
+        {"1000,2,3", "ft,deg,deg", false, EColumnsUnit::None, "", ""},
         // A heading's unit that cannot be read, however long.
         {"MD (" + longUnit + "),Inc,Azi", "", false, EColumnsUnit::None, "the heading",
          "The depth column \"MD (kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\" is in "
          "\"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\", which cannot be read: only m and ft."},
-        {"MD,Inc (rad),Azi", "", false, EColumnsUnit::None, "line 2",
+        {"MD,Inc (rad),Azi", "", false, EColumnsUnit::None, "",
          "The inclination column \"Inc (rad)\" is in \"rad\", which cannot be read: only degrees."},
     };
     for (const TCase& c : cases) {
@@ -146,6 +146,83 @@ TEST(ImportColumns, UnitsAreTheFilesOwnAndRefusalsQuoteThemShort)
               "The depth column \"Inc (deg)\" is in \"deg\", which cannot be read: only m and ft.");
     EXPECT_EQ(columns.Refusal({3, 0, 2}),
               "The inclination column \"MD (ft)\" is in \"ft\", which cannot be read: only degrees.");
+}
+
+// The heading is the first line that is not blank; a units row is the next
+// such line under it, or the first with the heading right under it, or the
+// first alone above the stations. Their lines are named as the file counts
+// them.
+TEST(ImportColumns, AUnitsRowIsFoundWhereverTheFirstLinesThatAreNotBlankPutIt)
+{
+    struct TCase {
+        std::vector<std::string> lines;
+        int heading, units;
+        EColumnsUnit depthUnit;
+        const char* reading;
+        std::string refusal;
+    };
+    const std::string data = "1000,45,2";
+    const TCase cases[] = {
+        {{"MD,Inc,Azi", "ft,deg,deg", data}, 0, 1, EColumnsUnit::Feet,
+         "\rDepths are read in feet, as line 2 says.", ""},
+        {{"ft,deg,deg", "MD,Inc,Azi", data}, 1, 0, EColumnsUnit::Feet,
+         "\rDepths are read in feet, as line 1 says.", ""},
+        {{"ft,deg,deg", data}, 0, 0, EColumnsUnit::Feet, "\rDepths are read in feet, as line 1 says.", ""},
+        {{"(m),[deg],deg", data}, 0, 0, EColumnsUnit::Metres, "\rDepths are read in metres, as line 1 says.", ""},
+        {{"MD,Inc,Azi", "", "ft,deg,deg", data}, 0, 2, EColumnsUnit::Feet,
+         "\rDepths are read in feet, as line 3 says.", ""},
+        {{"", " ", "MD,Inc,Azi", ",,", "ft,deg,deg", data}, 2, 4, EColumnsUnit::Feet,
+         "\rDepths are read in feet, as line 5 says.", ""},
+        {{",,", "ft,deg,deg", "", "MD,Inc,Azi", data}, 3, 1, EColumnsUnit::Feet,
+         "\rDepths are read in feet, as line 2 says.", ""},
+        {{"", "MD (ft),Inc,Azi", data}, 1, -1, EColumnsUnit::Feet, "\rDepths are read in feet, as the heading says.",
+         ""},
+        {{"MD (m),Inc,Azi", "", "ft,deg,deg"}, 0, 2, EColumnsUnit::Metres,
+         "\rDepths are read in metres, as the heading says.",
+         "The depth column \"MD (m)\" is in metres, but line 3 gives \"ft\"."},
+        {{"", "MD,Inc,Azi", "mm,deg,deg"}, 1, 2, EColumnsUnit::None, "",
+         "Line 3 gives the depth column the unit \"mm\", which cannot be read: only m and ft."},
+        // A units row under the stations' first line is none; nor is the
+        // line after the heading's next.
+        {{"", data, "ft,deg,deg"}, -1, -1, EColumnsUnit::None, "", ""},
+        {{"MD,Inc,Azi", data, "ft,deg,deg"}, 0, -1, EColumnsUnit::None, "", ""},
+        {{"", "", ""}, -1, -1, EColumnsUnit::None, "", ""},
+        {{}, -1, -1, EColumnsUnit::None, "", ""},
+    };
+    for (const TCase& c : cases) {
+        std::string shown;
+        for (const std::string& line : c.lines) shown += line + " / ";
+        SCOPED_TRACE(shown);
+        const TImportColumns columns = TImportColumns::OfLines(c.lines);
+        EXPECT_EQ(columns.HeadingLine(), c.heading);
+        EXPECT_EQ(columns.HasHeading(), c.heading >= 0);
+        EXPECT_EQ(columns.UnitsLine(), c.units);
+        EXPECT_EQ(columns.HasUnitsRow(), c.units >= 0);
+        EXPECT_EQ(columns.DepthUnit(columns.Picks()[0]), c.depthUnit);
+        EXPECT_EQ(columns.ReadingText(columns.Picks()), c.reading);
+        EXPECT_EQ(columns.Refusal(columns.Picks()), c.refusal);
+    }
+}
+
+// A dip column stands for the inclination where none is named; picked, its
+// heading says it holds dips, which the reading says too.
+TEST(ImportColumns, ADipColumnPickedIsSaidToHoldDips)
+{
+    const std::string dips =
+        "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
+    const TImportColumns alone = TImportColumns::OfLines({"MD (ft),DIP,AZI"});
+    EXPECT_EQ(alone.Unnamed(), "");
+    EXPECT_EQ(alone.Picks(), (TImportColumns::TPicks{0, 1, 2}));
+    EXPECT_TRUE(alone.DipColumn(1));
+    EXPECT_EQ(alone.ReadingText(alone.Picks()), "\rDepths are read in feet, as the heading says." + dips);
+    const TImportColumns beside = TImportColumns::OfLines({"MD,INC,AZI,Hole Dip,Mag Dip"});
+    EXPECT_EQ(beside.Picks(), (TImportColumns::TPicks{0, 1, 2}));
+    EXPECT_EQ(beside.ReadingText(beside.Picks()), "");
+    EXPECT_FALSE(beside.DipColumn(1));
+    EXPECT_TRUE(beside.DipColumn(3));
+    EXPECT_FALSE(beside.DipColumn(4));
+    EXPECT_EQ(beside.ReadingText({0, 3, 2}), dips);
+    for (const int column : {-1, 5, 1000}) EXPECT_FALSE(beside.DipColumn(column)) << column;
 }
 
 TEST(ImportColumns, AQuotedTextIsCutBetweenCharacters)

@@ -2,6 +2,8 @@
 // which unit, as this program and others write them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/SurveyLogs/ImportHeading.h"
 
 namespace {
@@ -49,7 +51,8 @@ TEST(ImportHeading, NamesTheColumnsSurveysAreWrittenWith)
         {"azi_m", EColumn::Azimuth, EUnit::Other, "m"},
         // Not one of the three.
         {"TVD", EColumn::None, EUnit::None, ""},
-        {"True Vertical Depth (m)", EColumn::None, EUnit::None, ""},
+        // ... its unit read all the same, should it be picked.
+        {"True Vertical Depth (m)", EColumn::None, EUnit::Metres, "m"},
         {"Grid Azimuth", EColumn::None, EUnit::None, ""},
         {"Station", EColumn::None, EUnit::None, ""},
         {"mdx", EColumn::None, EUnit::None, ""},
@@ -65,6 +68,118 @@ TEST(ImportHeading, NamesTheColumnsSurveysAreWrittenWith)
     }
 }
 
+// A unit is read whatever the column's name, where a heading writes one:
+// in brackets, or as a whole word after the first, set off by a blank,
+// '_', '-', '.', '/' or ','. A word that only looks like a unit inside
+// another word, or one of another meaning, is none.
+TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
+{
+    struct TCase {
+        const char* field;
+        EColumn column;
+        EUnit unit;
+        const char* unitText;
+        bool dip;
+    };
+    const TCase cases[] = {
+        // Names the program does not know, with their unit.
+        {"MD RKB (ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth (ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth [m]", EColumn::None, EUnit::Metres, "m", false},
+        {"Bit Depth (ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Depth MD (ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth (ft RKB)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth (US ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"HOLE_DEPTH_FT", EColumn::None, EUnit::Feet, "FT", false},
+        {"TVD m", EColumn::None, EUnit::Metres, "m", false},
+        {"Depth in ft", EColumn::None, EUnit::Feet, "ft", false},
+        // A known name before its unit names the column.
+        {"MD ft RKB", EColumn::Depth, EUnit::Feet, "ft", false},
+        {"MD, ft", EColumn::Depth, EUnit::Feet, "ft", false},
+        {"MD/ft", EColumn::Depth, EUnit::Feet, "ft", false},
+        {"DEPTH_M", EColumn::Depth, EUnit::Metres, "M", false},
+        {"Measured Depth - ft", EColumn::Depth, EUnit::Feet, "ft", false},
+        {"DEPT.FT", EColumn::Depth, EUnit::Feet, "FT", false},
+        {"DEPT.F", EColumn::Depth, EUnit::Feet, "F", false},
+        {"DEPT .M", EColumn::Depth, EUnit::Metres, "M", false},
+        {"INC.DEG", EColumn::Inclination, EUnit::Degrees, "DEG", false},
+        {"AZI.DEG", EColumn::Azimuth, EUnit::Degrees, "DEG", false},
+        // Units that cannot be read, or two of them: Other, to be refused.
+        {"Hole Depth km", EColumn::None, EUnit::Other, "km", false},
+        {"Hole Depth (km)", EColumn::None, EUnit::Other, "km", false},
+        {"Depth (RKB)", EColumn::Depth, EUnit::Other, "RKB", false},
+        {"MD ft m", EColumn::Depth, EUnit::Other, "ft m", false},
+        {"Hole Depth (ft/m)", EColumn::None, EUnit::Other, "ft/m", false},
+        {"Hole Depth (ft, m)", EColumn::None, EUnit::Other, "ft, m", false},
+        {"DLS (deg/100ft)", EColumn::None, EUnit::Other, "deg/100ft", false},
+        // No unit: none written, a unit's letters inside a word, the first
+        // word, a word of another meaning, a unit of a rate.
+        {"DEPTH_MD", EColumn::None, EUnit::None, "", false},
+        {"MD RKB", EColumn::None, EUnit::None, "", false},
+        {"Comment", EColumn::None, EUnit::None, "", false},
+        {"Mft", EColumn::None, EUnit::None, "", false},
+        {"Footage", EColumn::None, EUnit::None, "", false},
+        {"ft", EColumn::None, EUnit::None, "", false},
+        {"M.D.", EColumn::None, EUnit::None, "", false},
+        {"DLS deg/100ft", EColumn::None, EUnit::None, "", false},
+        {"Depth m/s", EColumn::None, EUnit::None, "", false},
+        // Dips: a borehole's, not the earth field's.
+        {"DIP", EColumn::None, EUnit::None, "", true},
+        {"Dip (deg)", EColumn::None, EUnit::Degrees, "deg", true},
+        {"DIP.DEG", EColumn::None, EUnit::Degrees, "DEG", true},
+        {"Hole Dip", EColumn::None, EUnit::None, "", true},
+        {"Dip Angle", EColumn::None, EUnit::None, "", true},
+        {"Mag Dip", EColumn::None, EUnit::None, "", false},
+        {"Magnetic Dip (deg)", EColumn::None, EUnit::Degrees, "deg", false},
+        {"Dipmeter", EColumn::None, EUnit::None, "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        const TImportHeading heading(c.field);
+        EXPECT_EQ(heading.Column(), c.column);
+        EXPECT_EQ(heading.Unit(), c.unit);
+        EXPECT_EQ(heading.UnitText(), c.unitText);
+        EXPECT_EQ(heading.Dip(), c.dip);
+    }
+    // A field of megabytes of words is read to its unit.
+    std::string words;
+    for (int n = 0; n < 400'000; ++n) words += "Hole ";
+    const TImportHeading longField(words + "ft");
+    EXPECT_EQ(longField.Column(), EColumn::None);
+    EXPECT_EQ(longField.Unit(), EUnit::Feet);
+}
+
+// A depth's unit written against its datum or its kind, with nothing
+// between, is the unit (a heading in feet read in metres is 3.28 times
+// too deep); a unit with a full stop too.
+TEST(ImportHeading, AUnitGluedToItsDatumIsReadAsTheUnit)
+{
+    const std::tuple<const char*, EColumn, EUnit, const char*> cases[] = {
+        {"MD_ftKB", EColumn::Depth, EUnit::Feet, "ftKB"},
+        {"DEPTH_FTKB", EColumn::Depth, EUnit::Feet, "FTKB"},
+        {"Depth mMD", EColumn::Depth, EUnit::Metres, "mMD"},
+        {"ftMD", EColumn::None, EUnit::Feet, "ftMD"},
+        {"MDft", EColumn::None, EUnit::Feet, "MDft"},
+        {"mRKB", EColumn::None, EUnit::Metres, "mRKB"},
+        {"Hole Depth ftRKB", EColumn::None, EUnit::Feet, "ftRKB"},
+        {"MD (ftKB)", EColumn::Depth, EUnit::Feet, "ftKB"},
+        {"Depth (m TVDSS)", EColumn::Depth, EUnit::Metres, "m"},
+        {"Depth (ft.)", EColumn::Depth, EUnit::Feet, "ft."},
+        // Glued to no datum, or a unit no depth is read in: no unit, or Other.
+        {"Depth (kmMD)", EColumn::Depth, EUnit::Other, "kmMD"},
+        {"MSL", EColumn::None, EUnit::None, ""},
+        {"KB", EColumn::None, EUnit::None, ""},
+        {"Mft", EColumn::None, EUnit::None, ""},
+    };
+    for (const auto& [field, column, unit, unitText] : cases) {
+        SCOPED_TRACE(field);
+        const TImportHeading heading(field);
+        EXPECT_EQ(heading.Column(), column);
+        EXPECT_EQ(heading.Unit(), unit);
+        EXPECT_EQ(heading.UnitText(), unitText);
+    }
+}
+
 TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
 {
     const auto named = [](std::initializer_list<const char*> fields) {
@@ -77,6 +192,10 @@ TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
     EXPECT_EQ(named({"Station", "TVD", "MD", "Inc", "MD (ft)", "Az"}), (std::vector<int>{2, 3, 5}));
     EXPECT_EQ(named({"a", "Azi", "b"}), (std::vector<int>{-1, -1, 1}));
     EXPECT_EQ(named({}), (std::vector<int>{-1, -1, -1}));
+    // A dip stands for the inclination only where no column is named so.
+    EXPECT_EQ(named({"HOLEID", "DEPTH", "DIP", "AZIMUTH"}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(named({"Dip", "Inc", "MD", "Az"}), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(named({"MD", "Mag Dip", "Az"}), (std::vector<int>{0, -1, 2}));
 }
 
 }  // namespace

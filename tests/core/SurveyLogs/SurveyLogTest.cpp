@@ -439,7 +439,7 @@ TEST(SurveyLog, AUnitsRowUnderTheTitlesPassesOverWhenTheCallerReadIt)
         SCOPED_TRACE(unitsRow);
         TSurveyLog log(0, "Units");
         std::vector<std::string> checked, refused;
-        const TSurveyLog::TImportUnit feet{false, false, unitsRow};
+        const TSurveyLog::TImportUnit feet{false, false, unitsRow ? 1 : -1};
         EXPECT_EQ(log.CheckImport(lines, 0, 1, 2, feet, false, checked), 1);
         int count = 0;
         log.ImportStations(lines, count, 0, 1, 2, feet, false, &refused);
@@ -450,6 +450,48 @@ TEST(SurveyLog, AUnitsRowUnderTheTitlesPassesOverWhenTheCallerReadIt)
         EXPECT_EQ(refused, expected);
         EXPECT_NEAR(log.CopyStations().at(0).GetDepth(), 304.8, 1e-9);
     }
+}
+
+// The units row passes over unsaid wherever it is, and so do the column
+// titles when they are the first line that is not blank; a blank line is
+// said.
+TEST(SurveyLog, AUnitsRowAboveTheTitlesOrPastABlankLinePassesOver)
+{
+    struct TCase {
+        std::vector<std::string> lines;
+        int unitsLine;
+        std::vector<std::string> refused;
+    };
+    const TCase cases[] = {
+        {{"ft,deg,deg", "MD,Inc,Azi", "1000,45,2"}, 0, {}},
+        {{"ft,deg,deg", "1000,45,2"}, 0, {}},
+        {{"MD,Inc,Azi", "", "ft,deg,deg", "1000,45,2"}, 2, {"Line 2 skipped: it is empty."}},
+        {{"", "MD,Inc,Azi", "ft,deg,deg", "1000,45,2"}, 2, {"Line 1 skipped: it is empty."}},
+        {{",,", "ft,deg,deg", "MD,Inc,Azi", "1000,45,2"}, 1, {"Line 1 skipped: the depth is empty."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lines.at(0) + " / " + c.lines.at(1));
+        TSurveyLog log(0, "Units");
+        const TSurveyLog::TImportUnit feet{false, true, c.unitsLine};
+        std::vector<std::string> checked, refused;
+        EXPECT_EQ(log.CheckImport(c.lines, 0, 2, 1, feet, false, checked), 1);
+        int count = 0;
+        log.ImportStations(c.lines, count, 0, 2, 1, feet, false, &refused);
+        EXPECT_EQ(refused, checked);
+        EXPECT_EQ(refused, c.refused);
+        ASSERT_EQ(count, 1);
+        EXPECT_NEAR(log.CopyStations().at(0).GetDepth(), 304.8, 1e-9);
+    }
+    // A depth in metres under the units row names the row's line.
+    TSurveyLog log(0, "Units");
+    std::vector<std::string> refused;
+    int count = 0;
+    log.ImportStations({"", "MD,Inc,Azi", "ft,deg,deg", "300 m,45,2"}, count, 0, 2, 1, {false, true, 2}, false,
+                       &refused);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "Line 1 skipped: it is empty.",
+                           "Line 4 skipped: depth \"300 m\" is in metres, but line 3 gives the depths in feet.",
+                       }));
 }
 
 // Under a heading, a line with more fields than the heading names has a
@@ -468,7 +510,7 @@ TEST(SurveyLog, ImportUnderAHeadingRefusesALineWiderThanItAndNamesTheLineOfTheUn
         // Depths of the stations taken, in metres.
         std::vector<double> depths;
     };
-    const TSurveyLog::TImportUnit metres{true}, feetByFile{false, true, true};
+    const TSurveyLog::TImportUnit metres{true}, feetByFile{false, true, 1};
     const std::string wide = "it has 4 fields but the heading names 3; is there a ',' inside a number?";
     const TCase cases[] = {
         {{"MD,INC,AZI", "1500,5,4,122", "1600,4,122"}, metres, {"Line 2 skipped: " + wide}, {1600}},

@@ -28,6 +28,7 @@
 #include <QtTest/QTest>
 
 #include "core/Settings/DisplaySettingsEx.h"
+#include "core/Stations/DepthKey.h"
 #include "gui/Forms/SurveyLogOptions.h"
 #include "gui/QtPlatform/Colours.h"
 #include "gui/QtPlatform/RadioGroup.h"
@@ -129,6 +130,13 @@ protected:
         dialog.CreateStationsBtn->click();
         const auto asked = s.dialogs.Asked();
         return asked.size() < 2 ? std::string() : asked[asked.size() - 2].Text;
+    }
+    void EmptyLog()
+    {
+        Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
+            for (const TSurveyLogStation& station : log.CopyStations()) log.RemoveStation(DepthKey(station.GetDepth()));
+        });
+        ASSERT_EQ(Log().GetStationCount(), 0);
     }
     std::string LastMessage() const
     {
@@ -330,7 +338,8 @@ TEST_F(SurveyLogOptionsDialog, TheFilesDepthUnitReadsItsDepthsOnlyOrIsRefusedByN
     EXPECT_NE(LastMessage().find("\rDepths are read in feet, as line 2 says."), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey."
+                             "\r\rDepths are read in feet, as line 2 says.");
     ExpectStations(
         {{1000 * FeetInMetres, 2.25, 118.4}, {500, 3, 4}, {2000 * FeetInMetres, 5, 6}, {3000 * FeetInMetres, 7, 8}});
 
@@ -357,6 +366,240 @@ TEST_F(SurveyLogOptionsDialog, TheFilesDepthUnitReadsItsDepthsOnlyOrIsRefusedByN
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
     dialog->DoneBtn->click();
     EXPECT_TRUE(Display().IsMetric());
+}
+
+// However the depth column is named, the unit its heading gives reads the
+// file's depths, and the question, the message of the table and the one of
+// the stations say so; a units row is found above or below the heading and
+// past blank lines. The stations of every file are 300 m and 600 m deep.
+TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    const std::string inFeet = "984.251968503937,10,40\r\n1968.503937007874,20,45\r\n";
+    const std::string inMetres = "300,10,40\r\n600,20,45\r\n";
+    const std::string feet = "\rDepths are read in feet, as the heading says.";
+    struct TCase {
+        // The lines above the stations.
+        std::string top;
+        // The Depth Unit chosen: Metric or Imperial.
+        bool metric;
+        // Whether the heading leaves a column to be picked by position.
+        bool asked;
+        // The three picked columns' fields as quoted, from column 1.
+        std::array<const char*, 3> fields;
+        // How the depths are read, as the question and the messages say it;
+        // "" where the file says nothing.
+        std::string reading;
+        // A line of the table not taken; "" when every line is.
+        std::string refused;
+    };
+    const auto depth = [&](const char* field) { return std::array<const char*, 3>{field, "INC", "AZI"}; };
+    const TCase cases[] = {
+        {"MD RKB (ft),INC,AZI", true, true, depth("MD RKB (ft)"), feet, ""},
+        {"Hole Depth (ft),INC,AZI", true, true, depth("Hole Depth (ft)"), feet, ""},
+        {"Hole Depth [ft],INC,AZI", true, true, depth("Hole Depth [ft]"), feet, ""},
+        {"Bit Depth (ft),INC,AZI", true, true, depth("Bit Depth (ft)"), feet, ""},
+        {"Depth MD (ft),INC,AZI", true, true, depth("Depth MD (ft)"), feet, ""},
+        {"Hole Depth (ft RKB),INC,AZI", true, true, depth("Hole Depth (ft RKB)"), feet, ""},
+        {"HOLE_DEPTH_FT,INC,AZI", true, true, depth("HOLE_DEPTH_FT"), feet, ""},
+        // A known name with its unit after it names the column too.
+        {"MD ft RKB,INC,AZI", true, false, depth("MD ft RKB"), feet, ""},
+        {"\"MD, ft\",INC,AZI", true, false, depth("MD, ft"), feet, ""},
+        {"MD/ft,INC,AZI", true, false, depth("MD/ft"), feet, ""},
+        {"Measured Depth - ft,INC,AZI", true, false, depth("Measured Depth - ft"), feet, ""},
+        // LAS curve mnemonics with their units.
+        {"DEPT.FT,INC.DEG,AZI.DEG", true, false, {"DEPT.FT", "INC.DEG", "AZI.DEG"}, feet, ""},
+        {"DEPT.F,INC,AZI", true, false, depth("DEPT.F"), feet, ""},
+        // In a feet program, a heading in metres.
+        {"Hole Depth [m],INC,AZI", false, true, depth("Hole Depth [m]"),
+         "\rDepths are read in metres, as the heading says.", ""},
+        // No unit given: the Depth Unit reads the depths. "MD" is no unit.
+        {"Hole Depth,INC,AZI", false, true, depth("Hole Depth"), "", ""},
+        {"DEPTH_MD,INC,AZI", true, true, depth("DEPTH_MD"), "", ""},
+        // A units row above the heading, alone above the stations, or past
+        // a blank line (which the table holds as empty cells).
+        {"ft,deg,deg\r\nMD,INC,AZI", true, false, depth("MD"), "\rDepths are read in feet, as line 1 says.", ""},
+        {"ft,deg,deg", true, true, {"ft", "deg", "deg"}, "\rDepths are read in feet, as line 1 says.", ""},
+        {"MD,INC,AZI\r\n\r\nft,deg,deg", true, false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
+         "Line 2 skipped: the depth is empty."},
+        {"\r\nMD,INC,AZI\r\nft,deg,deg", true, false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
+         "Line 1 skipped: the depth is empty."},
+        {",,\r\nMD (ft),INC,AZI", true, false, depth("MD (ft)"), feet, "Line 1 skipped: the depth is empty."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.top);
+        EmptyLog();
+        auto dialog = Open();
+        dialog->DepthUnitSelect->SetItemIndex(c.metric ? 0 : 1);
+        const bool fileInFeet = c.reading.find("feet") != std::string::npos || (c.reading.empty() && !c.metric);
+        const std::size_t before = s.dialogs.AskedCount();
+        Import(*dialog, c.top + "\r\n" + (fileInFeet ? inFeet : inMetres),
+               c.asked ? std::optional<std::int32_t>(qvp::answer::Yes) : std::nullopt);
+        std::string picks;
+        for (std::size_t kind = 0; kind < 3; ++kind)
+            picks += std::string("\r") + std::array{"Depth", "Inclination", "Azimuth"}[kind] + ": column " +
+                     std::to_string(kind + 1) + " \"" + c.fields[kind] + "\"";
+        const auto asked = s.dialogs.Asked();
+        ASSERT_EQ(asked.size(), before + (c.asked ? 3 : 2));
+        if (c.asked) {
+            const std::string& question = asked[before + 1].Text;
+            EXPECT_EQ(question.substr(question.find(" column. ") + 9),
+                      "The columns picked by position:" + picks + c.reading +
+                          "\r\rLoad the table with these picks? Other columns can still be picked before the "
+                          "stations are created.");
+        }
+        const std::string loaded = LastMessage();
+        EXPECT_EQ(loaded.substr(loaded.find("\r\rColumns picked")),
+                  std::string("\r\rColumns picked") + (c.asked ? ":" : " by the heading:") + picks + c.reading);
+        if (!c.refused.empty()) s.dialogs.Press(qvp::answer::Yes);
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->CreateStationsBtn->click();
+        if (!c.refused.empty()) {
+            EXPECT_EQ(s.dialogs.Asked()[s.dialogs.AskedCount() - 2].Text,
+                      "1 line of the table cannot be taken:\r" + c.refused +
+                          "\r\rCreate the 2 stations of the other lines?");
+        }
+        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey." +
+                                     std::string(c.refused.empty() ? "" : "\r\r1 line was not taken.") +
+                                     (c.reading.empty() ? "" : "\r") + c.reading);
+        ExpectStations({{300, 10, 40}, {600, 20, 45}});
+        // The program's own unit stays as it was chosen.
+        EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), c.metric ? 0 : 1);
+        EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+    }
+
+    // A unit no depth is read in, or two, is refused by the column's name,
+    // whatever the name; nothing is created or asked.
+    EmptyLog();
+    auto dialog = Open();
+    // The heading's depth field, whether it names the column, and the refusal.
+    const std::tuple<const char*, bool, const char*> refused[] = {
+        {"Hole Depth (km)", false, "\"Hole Depth (km)\" is in \"km\""},
+        {"Hole Depth km", false, "\"Hole Depth km\" is in \"km\""},
+        {"Bit Depth [mm]", false, "\"Bit Depth [mm]\" is in \"mm\""},
+        {"MD ft m", true, "\"MD ft m\" is in \"ft m\""},
+        {"Hole Depth (ft/m)", false, "\"Hole Depth (ft/m)\" is in \"ft/m\""},
+    };
+    for (const auto& [field, named, why] : refused) {
+        SCOPED_TRACE(field);
+        Import(*dialog, std::string(field) + ",INC,AZI\r\n" + inMetres,
+               named ? std::nullopt : std::optional<std::int32_t>(qvp::answer::Yes));
+        const std::size_t asked = s.dialogs.AskedCount();
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+                  std::string("The depth column ") + why + ", which cannot be read: only m and ft.");
+        EXPECT_EQ(s.dialogs.AskedCount(), asked);
+    }
+    EXPECT_EQ(Log().GetStationCount(), 0);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// A depth heading whose unit is glued to its datum or kind ("MD_ftKB",
+// "ftMD", "mRKB") reads the file in that unit, not in the program's, and the
+// messages say so. The stations of every file are 300 m and 600 m deep.
+TEST_F(SurveyLogOptionsDialog, ADepthUnitGluedToItsDatumReadsTheFile)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    // The heading's depth field, the Depth Unit (true: metric) and whether the
+    // heading names the depth column.
+    const std::tuple<const char*, bool, bool> cases[] = {
+        {"MD_ftKB", true, true}, {"ftMD", true, false},      {"MDft", true, false},
+        {"mRKB", false, false},  {"Depth mMD", false, true}, {"MD (ftKB)", true, true},
+    };
+    for (const auto& [field, metric, named] : cases) {
+        SCOPED_TRACE(field);
+        EmptyLog();
+        auto dialog = Open();
+        dialog->DepthUnitSelect->SetItemIndex(metric ? 0 : 1);
+        // The file is in the other unit than the program's.
+        const std::string rows =
+            metric ? "984.251968503937,10,40\r\n1968.503937007874,20,45\r\n" : "300,10,40\r\n600,20,45\r\n";
+        Import(*dialog, std::string(field) + ",INC,AZI\r\n" + rows,
+               named ? std::nullopt : std::optional<std::int32_t>(qvp::answer::Yes));
+        const std::string reading =
+            std::string("\rDepths are read in ") + (metric ? "feet" : "metres") + ", as the heading says.";
+        EXPECT_NE(LastMessage().find(reading), std::string::npos) << LastMessage();
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + reading);
+        ExpectStations({{300, 10, 40}, {600, 20, 45}});
+        EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), metric ? 0 : 1);
+        EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+    }
+}
+
+// A column headed as a dip holds angles from the horizontal, -90 straight
+// down: read so whatever the Zero Convention that reads other files, named
+// by the heading or picked by position or by hand, and said each time.
+TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
+{
+    const std::string dips =
+        "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
+    const std::string stations = "\r\n100,-90,0\r\n200,-75,40\r\n300,-60,45\r\n";
+    // The Zero Convention's items: "0 Vertical (Inclination)", "0 Horizontal (Dip)".
+    constexpr int Vertical = 0, Dip = 1;
+    for (const char* depth : {"MD", "Hole Depth"}) {
+        const bool asks = std::string(depth) != "MD";
+        const std::string picks = std::string("\rDepth: column 1 \"") + depth +
+                                  "\"\rInclination: column 2 \"DIP\"\rAzimuth: column 3 \"AZI\"";
+        for (const int convention : {Vertical, Dip}) {
+            SCOPED_TRACE(std::string(depth) + " " + std::to_string(convention));
+            EmptyLog();
+            auto dialog = Open();
+            dialog->ZeroConventionSelect->SetItemIndex(convention);
+            Import(*dialog, depth + (",DIP,AZI" + stations),
+                   asks ? std::optional<std::int32_t>(qvp::answer::Yes) : std::nullopt);
+            const auto asked = s.dialogs.Asked();
+            ASSERT_GE(asked.size(), 2u);
+            if (asks) {
+                EXPECT_EQ(asked[asked.size() - 2].Text,
+                          "The heading of the file names no depth column. The columns picked by position:" + picks +
+                              dips +
+                              "\r\rLoad the table with these picks? Other columns can still be picked before the "
+                              "stations are created.");
+            }
+            EXPECT_EQ(LastMessage().substr(LastMessage().find("\r\rColumns picked")),
+                      std::string("\r\rColumns picked") + (asks ? ":" : " by the heading:") + picks + dips);
+            s.dialogs.Press(qvp::answer::Ok);
+            dialog->CreateStationsBtn->click();
+            EXPECT_EQ(LastMessage(),
+                      "Finished adding stations to survey.\r\r3 stations added to the survey.\r" + dips);
+            ExpectStations({{100, 0, 0}, {200, 15, 40}, {300, 30, 45}});
+            // The operator's choice for other files stays.
+            EXPECT_EQ(dialog->ZeroConventionSelect->ItemIndex(), convention);
+            EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+        }
+    }
+    // Beside an inclination column, a dip column is not picked and the
+    // inclinations read as inclinations; picked by hand, it reads as dips.
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand);
+        EmptyLog();
+        auto dialog = Open();
+        dialog->ZeroConventionSelect->SetItemIndex(Vertical);
+        Import(*dialog, "MD,INC,AZI,DIP\r\n400,35,50,-55\r\n500,36,51,-54\r\n");
+        EXPECT_EQ(LastMessage().find("dips"), std::string::npos) << LastMessage();
+        if (byHand) Pick(*dialog, TSurveyLogOptions::PickInclination, 3);
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey." +
+                                     (byHand ? "\r" + dips : std::string()));
+        ExpectStations({{400, 35, 50}, {500, 36, 51}});
+        EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+    }
+    // A dip that is the earth field's is no borehole's: picked by position,
+    // it reads as the Zero Convention says, and nothing says otherwise.
+    EmptyLog();
+    auto dialog = Open();
+    dialog->ZeroConventionSelect->SetItemIndex(Vertical);
+    Import(*dialog, "MD,Mag Dip,AZI\r\n600,65,52\r\n", qvp::answer::Yes);
+    EXPECT_EQ(LastMessage().find("dips"), std::string::npos) << LastMessage();
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
+    ExpectStations({{600, 65, 52}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
 // A file saved as UTF-8 by a spreadsheet starts with a byte order mark: the
@@ -644,7 +887,8 @@ TEST_F(SurveyLogOptionsDialog, ADepthThatCannotBeReadAsWrittenIsNamedWithItsLine
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(LastMessage(),
-              "Finished adding stations to survey.\r\r1 stations added to the survey.\r\r4 lines were not taken.");
+              "Finished adding stations to survey.\r\r1 stations added to the survey.\r\r4 lines were not taken."
+              "\r\rDepths are read in feet, as the heading says.");
     ExpectStations({{1000 * FeetInMetres, 2, 118}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
