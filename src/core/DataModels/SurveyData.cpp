@@ -179,7 +179,7 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
     TSurveyFile::Write(path, document, BeforeReplaceHook());
 }
 
-bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings)
+bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EChangedFile changed)
 {
     TMXLock saving(saveLock_);
     // Any change from here on is one the file may not have.
@@ -195,16 +195,38 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings)
     TSurveyFile::Write(
         path, RawStationsKey,
         [&stations, &written](const TSurveyFile::TElementSink& sink) {
-            stations.WriteJsonElements([&](const TJson& element) {
-                written.AddWrittenRawStation(element);
-                sink(element);
-            });
+        stations.WriteJsonElements([&](const TJson& element) {
+            written.AddWrittenRawStation(element);
+            sink(element);
+        });
         },
         // The survey's own file too: this program's survey shares its lock with its saves.
-        rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess);
+        rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess,
+        [&path, changed](qvp::TSeenFiles::ESeen seen) { return MayReplaceText(path, seen, changed); });
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
     return true;
+}
+
+std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed)
+{
+    const bool never = seen == qvp::TSeenFiles::ESeen::NeverSeen;
+    if (changed == EChangedFile::Refuse) {
+        // A file the survey never read: its start asked before it was replaced.
+        if (never) return {};
+        return path +
+               " was changed by another program since this program last saved it. The survey was not saved into "
+               "it, so that what the other program wrote is not lost.\n\nChoose Data > Save Survey Data to replace "
+               "it with this survey, or save the survey under another name.";
+    }
+    const std::string what = never ? path + " already exists, and this program did not load or save it."
+                                   : path +
+                                         " was changed by another program since this program last loaded or "
+                                         "saved it.";
+    if (TUserResponse().Ask(MessageCaption, what + "\n\nDo you want to replace it?",
+                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) == qvp::answer::Yes)
+        return {};
+    return "Not replaced: " + what;
 }
 
 std::unique_ptr<TSurveyData::TStationsForFile> TSurveyData::StationsForFile(const TJson& written) const
@@ -285,7 +307,7 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
         refusal = path + " cannot be locked for writing: " + reason + ".";
         return false;
     }
-    if (!SaveToFile(path)) return false;
+    if (!SaveToFile(path, EFileSettings::Live, EChangedFile::Refuse)) return false;
     // Saved at every change: the log names each file once, where it really is.
     TMXLock saving(saveLock_);
     if (loggedSurveyFile_ != path) {
@@ -361,6 +383,7 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
     TSurveyFileContents contents;
     std::string error;
     TSurveyFile::EParse read = TSurveyFile::EParse::NotJson;
+    const std::optional<qvp::TSeenFiles::TIdentity> opened = qvp::TSeenFiles::IdentityAt(path);
     try {
         read = TSurveyFileReader::ReadFile(path, contents, error, progress);
     } catch (const ESurveyFileError& e) {
@@ -370,6 +393,8 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
     if (read != TSurveyFile::EParse::Done)
         return Refuse(error);
     TakeContents(contents, progress);
+    // The file read, unless it changed while it was read: a save asks before it replaces another.
+    if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) qvp::TSeenFiles::Note(path, opened);
     return true;
 }
 
