@@ -1168,7 +1168,7 @@ TEST_F(Document, ASurveyFileWhoseLockFileWasTakenAwayIsSavedOnlyWhileNoOneElseHo
             ASSERT_TRUE(d.doc.SaveToSurveyFile());
             EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 3u);
             EXPECT_TRUE(LockFileHeld(lockPath));
-            EXPECT_EQ(ReadFileBytes(lockPath), std::to_string(::getpid()) + "\n");
+            EXPECT_EQ(ReadFileBytes(lockPath), std::to_string(::getpid()) + "\n" + qvp::TSurveyFileLock::LockMark);
             qvp::TSurveyFileLock::Process().Release();
             continue;
         }
@@ -1196,10 +1196,13 @@ TEST_F(Document, ASurveyFileWhoseLockFileWasTakenAwayIsSavedOnlyWhileNoOneElseHo
         EXPECT_EQ(ReadFileBytes(path), "theirs");
         EXPECT_TRUE(d.doc.HasUnsavedChanges());
 
-        // The other program done, the survey's next save is its own again.
+        // The other program done, the survey holds the file again, but its
+        // next save still leaves what that program wrote: the file changed
+        // since this program saved it (the operator's Data > Save Survey Data
+        // asks before it replaces it).
         other.LetGo();
-        ASSERT_TRUE(d.doc.SaveToSurveyFile());
-        EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 3u);
+        EXPECT_THROW(d.doc.SaveToSurveyFile(), ESurveyFileKept);
+        EXPECT_EQ(ReadFileBytes(path), "theirs");
         EXPECT_TRUE(LockFileHeld(lockPath));
         qvp::TSurveyFileLock::Process().Release();
     }

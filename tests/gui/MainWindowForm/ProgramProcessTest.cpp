@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
@@ -482,7 +483,11 @@ TEST(SurveyProgram, SavingOverASurveyFileWhoseLockWasRemovedAsksFirst)
 
     TerminateAndExpectCleanExits({{second, &secondProcess}, {first, &firstProcess}});
     if (HasFatalFailure()) return;
-    // The question unanswered is a No: the first's file stays as it was.
+    // The question unanswered is a No: the first's file stays as it was, and
+    // neither leaves a lock or a temporary file behind.
     EXPECT_EQ(ReadFileBytes(where.file), where.survey);
     EXPECT_EQ(FilesLeft(where.run), std::vector<std::string>{});
+    std::vector<std::string> beside = FilesLeft(where.file.parent_path());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"Well 7.qvd", "Well 8.qvd"}));
 }
