@@ -181,6 +181,22 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
 
 bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EChangedFile changed)
 {
+    // The operator is asked before any lock is taken (a question waits for
+    // as long as the operator takes), about the file there then; the write
+    // replaces only that file.
+    std::optional<qvp::TSeenFiles::TIdentity> agreed;
+    qvp::TSurveyFileLock::TClaim asking;
+    if (changed == EChangedFile::Ask) {
+        const qvp::TSeenFiles::ESeen seen = qvp::TSeenFiles::Compare(path);
+        if (seen == qvp::TSeenFiles::ESeen::Changed || seen == qvp::TSeenFiles::ESeen::NeverSeen) {
+            // Held while asked: a file no save could write is refused before
+            // any question, and no other save of it starts meanwhile.
+            TSurveyFile::Claim(path, TSurveyFile::EShare::WithThisProcess, asking);
+            if (const std::string refusal = MayReplaceText(path, seen, changed); !refusal.empty())
+                throw ESurveyFileKept(refusal);
+            agreed = qvp::TSeenFiles::IdentityAt(path);
+        }
+    }
     TMXLock saving(saveLock_);
     // Any change from here on is one the file may not have.
     const std::uint64_t stamp = NextChangeStamp();
@@ -202,7 +218,11 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         },
         // The survey's own file too: this program's survey shares its lock with its saves.
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess,
-        [&path, changed](qvp::TSeenFiles::ESeen seen) { return MayReplaceText(path, seen, changed); });
+        [&path, &agreed, changed](qvp::TSeenFiles::ESeen seen) {
+        if (changed == EChangedFile::Refuse) return MayReplaceText(path, seen, changed);
+        if (agreed && qvp::TSeenFiles::IdentityAt(path) == agreed) return std::string();
+        return "Not replaced: " + path + " was changed by another program while this program was saving it.";
+    });
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
     return true;

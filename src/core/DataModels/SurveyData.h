@@ -72,7 +72,8 @@ public:
     // survey starts, whose settings are already saved).
     // A file at `path` that is not as this program last loaded or wrote it
     // (another program wrote it since, or this program never read it) is
-    // replaced only when the operator agrees (Ask: else ESurveyFileKept);
+    // replaced only when the operator agrees (Ask: else ESurveyFileKept; a
+    // file changed again after the question is not replaced either);
     // with Refuse, one this program saw and another changed since is not
     // replaced (ESurveyFileKept, saying why and what the operator can do).
     enum class EFileSettings { Live, HeldSurvey };

@@ -206,23 +206,7 @@ void WriteFile(const std::filesystem::path& path, const std::function<void(const
 {
     TSurveyFile::CreateFolderOf(path);
     qvp::TSurveyFileLock::TClaim claim;
-    std::string holder, reason;
-    switch (qvp::TSurveyFileLock::ClaimFile(path.string(), share, claim, holder, reason)) {
-    case qvp::TSurveyFileLock::EClaim::Held: break;
-    case qvp::TSurveyFileLock::EClaim::HeldElsewhere:
-        throw ESurveyFileLocked("This survey file is being written by another running program, " + holder +
-                                ":\n\n" + path.string() + "\n\nIt was not saved.");
-    case qvp::TSurveyFileLock::EClaim::HeldHere:
-        // Also once the survey stopped: its data goes on being saved there.
-        throw ESurveyFileLocked("This program saves its survey into this file:\n\n" + path.string() +
-                                "\n\nIt was not saved.");
-    case qvp::TSurveyFileLock::EClaim::SavingHere:
-        throw ESurveyFileLocked("This program is saving this file now:\n\n" + path.string() +
-                                "\n\nIt was not saved; save it again once that save is done.");
-    case qvp::TSurveyFileLock::EClaim::Failed:
-        throw ESurveyFileLocked("This file cannot be locked for writing (" + reason + "):\n\n" + path.string() +
-                                "\n\nIt was not saved.");
-    }
+    TSurveyFile::Claim(path, share, claim);
     if (mayReplace) {
         // Under the lock: no writer that honours it changes the file before the rename.
         const qvp::TSeenFiles::ESeen seen = qvp::TSeenFiles::Compare(path.string());
@@ -241,6 +225,27 @@ void WriteFile(const std::filesystem::path& path, const std::function<void(const
 }
 
 }  // namespace
+
+void TSurveyFile::Claim(const std::filesystem::path& path, EShare share, qvp::TSurveyFileLock::TClaim& claim)
+{
+    std::string holder, reason;
+    switch (qvp::TSurveyFileLock::ClaimFile(path.string(), share, claim, holder, reason)) {
+        case qvp::TSurveyFileLock::EClaim::Held: break;
+        case qvp::TSurveyFileLock::EClaim::HeldElsewhere:
+            throw ESurveyFileLocked("This survey file is being written by another running program, " + holder +
+                                    ":\n\n" + path.string() + "\n\nIt was not saved.");
+        case qvp::TSurveyFileLock::EClaim::HeldHere:
+            // Also once the survey stopped: its data goes on being saved there.
+            throw ESurveyFileLocked("This program saves its survey into this file:\n\n" + path.string() +
+                                    "\n\nIt was not saved.");
+        case qvp::TSurveyFileLock::EClaim::SavingHere:
+            throw ESurveyFileLocked("This program is saving this file now:\n\n" + path.string() +
+                                    "\n\nIt was not saved; save it again once that save is done.");
+        case qvp::TSurveyFileLock::EClaim::Failed:
+            throw ESurveyFileLocked("This file cannot be locked for writing (" + reason + "):\n\n" + path.string() +
+                                    "\n\nIt was not saved.");
+    }
+}
 
 void TSurveyFile::Write(const std::filesystem::path& path, const TJson& document,
                         const std::function<void()>& beforeReplace, EShare share)

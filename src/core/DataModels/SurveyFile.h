@@ -98,6 +98,9 @@ public:
                       const std::function<void(const TElementSink&)>& elements, const TJson& rest,
                       const std::function<void()>& beforeReplace = {}, EShare share = EShare::Alone,
                       const TMayReplace& mayReplace = {});
+    // Takes the lock of `path` into `claim` as Write does (shared as `share`
+    // says); throws ESurveyFileLocked, saying what holds it, when it cannot.
+    static void Claim(const std::filesystem::path& path, EShare share, qvp::TSurveyFileLock::TClaim& claim);
     // Makes the missing folders of `path`; throws ESurveyFileError when it cannot.
     static void CreateFolderOf(const std::filesystem::path& path);
     // Removes the temporary files that saves of `path` cut short by a crash
