@@ -258,7 +258,9 @@ TSurveyFileLock::EClaim TSurveyFileLock::OtherWrite(const std::string& target, b
             reason = "this program is saving it now";
             return EClaim::SavingHere;
         }
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        // Read only: a file of another program's that this user may not
+        // write is still looked at, and nothing is written through it.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             const int error = errno;
             // No lock, or none a survey could hold (a link, a folder, a name
@@ -286,15 +288,20 @@ TSurveyFileLock::EClaim TSurveyFileLock::OtherWrite(const std::string& target, b
         }
         // Free: a holder that ended left it. Only one of this program's is
         // taken for the write (and removed after it); any other stays as it is.
-        if (!take || LockTextOf(fd) != ELockText::Marked || !IsFileAtPath(fd, path)) {
-            ::close(fd);
-            return EClaim::Held;
+        const bool ours = LockTextOf(fd) == ELockText::Marked && IsFileAtPath(fd, path);
+        ::close(fd);
+        if (!take || !ours) return EClaim::Held;
+        // Taken for writing as any claim takes it; one that took it meanwhile holds it.
+        int held = -1;
+        std::string holder;
+        switch (LockAndSign(path, held, holder, reason)) {
+            case EClaim::Held: break;
+            case EClaim::HeldElsewhere:
+                reason = "it is in use by " + holder + ", which holds " + path;
+                return EClaim::HeldElsewhere;
+            default: return EClaim::Failed;
         }
-        if (!Sign(fd, path, reason)) {
-            ::close(fd);
-            return EClaim::Failed;
-        }
-        locks.held[path] = {fd, 1, 0};
+        locks.held[path] = {held, 1, 0};
         taken.lockPath_ = path;
     }
     claim = std::move(taken);
