@@ -187,6 +187,8 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     std::optional<qvp::TSeenFiles::TIdentity> agreed;
     qvp::TSurveyFileLock::TClaim asking;
     if (changed == EChangedFile::Ask) {
+        // The file as it was when asked about (taken first: a change after it is not agreed to).
+        const std::optional<qvp::TSeenFiles::TIdentity> askedAbout = qvp::TSeenFiles::IdentityAt(path);
         const qvp::TSeenFiles::ESeen seen = qvp::TSeenFiles::Compare(path);
         if (seen == qvp::TSeenFiles::ESeen::Changed || seen == qvp::TSeenFiles::ESeen::NeverSeen) {
             // Held while asked: a file no save could write is refused before
@@ -194,7 +196,7 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
             TSurveyFile::Claim(path, TSurveyFile::EShare::WithThisProcess, asking);
             if (const std::string refusal = MayReplaceText(path, seen, changed); !refusal.empty())
                 throw ESurveyFileKept(refusal);
-            agreed = qvp::TSeenFiles::IdentityAt(path);
+            agreed = askedAbout;
         }
     }
     TMXLock saving(saveLock_);

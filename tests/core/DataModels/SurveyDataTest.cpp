@@ -1068,6 +1068,46 @@ TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAski
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
 
+// The operator agrees to replace a file another program wrote, and that
+// program writes it again while the question is open: the save replaces
+// neither, since the operator agreed to replace the file as it was asked about.
+TEST_F(Document, AFileWrittenAgainWhileTheOperatorIsAskedIsNotReplaced)
+{
+    struct TMeddlingDialogs : qvp::IUserDialogs {
+        std::function<void()> whileAsked;
+        int asked = 0;
+        std::int32_t MessageBox(const std::string&, const std::string&, std::int32_t) override
+        {
+            ++asked;
+            whileAsked();
+            return qvp::answer::Yes;
+        }
+        std::string OpenFile(const qvp::TFileDialogRequest&) override { return {}; }
+        std::string SaveFile(const qvp::TFileDialogRequest&) override { return {}; }
+    };
+    TFakeUiThread ui;
+    TMeddlingDialogs dialogs;
+    const qvp::TUiServicesScope services(&ui, &dialogs);
+    TOpenDocument d;
+    AddStations(d, 1, 2);
+    const std::string path = files / "Theirs.qvd";
+    WriteFileBytes(path, "{\"Raw Stations\": []}");
+    const std::string again = "{\"Raw Stations\": [], \"Survey Logs\": {}}";
+    dialogs.whileAsked = [&] {
+        WriteFileBytes(path + ".other", again);
+        fs::rename(path + ".other", path);
+    };
+    try {
+        d.doc.SaveToFile(path);
+        ADD_FAILURE() << "saved";
+    } catch (const ESurveyFileKept& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Not replaced: " + path + " was changed by another program while this program was saving it.");
+    }
+    EXPECT_EQ(dialogs.asked, 1);
+    EXPECT_EQ(ReadFileBytes(path), again);
+}
+
 // A save holds the file's lock from before it writes until the file is in
 // place: also while the survey moves on to another file meanwhile, and
 // whatever the runtime folder is.
