@@ -210,21 +210,23 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         settings == EFileSettings::HeldSurvey ? StationsForFile(rest["Settings"]) : nullptr;
     const TRawStations& stations = recomputed ? recomputed->stations : *rawStations_;
     TDocumentDigest written;
-    TSurveyFile::Write(
-        path, RawStationsKey,
-        [&stations, &written](const TSurveyFile::TElementSink& sink) {
-        stations.WriteJsonElements([&](const TJson& element) {
-            written.AddWrittenRawStation(element);
-            sink(element);
-        });
-        },
-        // The survey's own file too: this program's survey shares its lock with its saves.
-        rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess,
-        [&path, &agreed, changed](qvp::TSeenFiles::ESeen seen) {
+    // Under the file's lock: the survey's saves leave a file another program
+    // changed; the operator's replace only the file agreed to above.
+    const TSurveyFile::TMayReplace mayReplace = [&path, &agreed, changed](qvp::TSeenFiles::ESeen seen) {
         if (changed == EChangedFile::Refuse) return MayReplaceText(path, seen, changed);
         if (agreed && qvp::TSeenFiles::IdentityAt(path) == agreed) return std::string();
         return "Not replaced: " + path + " was changed by another program while this program was saving it.";
-    });
+    };
+    TSurveyFile::Write(
+        path, RawStationsKey,
+        [&stations, &written](const TSurveyFile::TElementSink& sink) {
+            stations.WriteJsonElements([&](const TJson& element) {
+                written.AddWrittenRawStation(element);
+                sink(element);
+            });
+        },
+        // The survey's own file too: this program's survey shares its lock with its saves.
+        rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
     return true;

@@ -515,7 +515,7 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
         saved = SurveyData->SaveToFile(
             response.FileName, heldSurvey ? TSurveyData::EFileSettings::HeldSurvey : TSurveyData::EFileSettings::Live);
     } catch (const ESurveyFileKept& e) {
-        // The operator chose to keep the file there.
+        // Kept: the operator said so, or the file changed again meanwhile (the log says which).
         SoftwareLog->Info(std::string("Survey Data Not Saved: ") + e.what(), Source, __LINE__);
         ProgressView->Finish("Survey data not saved.");
         return false;
