@@ -72,13 +72,15 @@ public:
                             std::string& reason);
 
     // The lock a write of `target` by any other writer (an export, a report,
-    // a log) takes: the survey-file lock where one of this program stands
-    // beside it (taken into `claim` for the write, so no survey starts on it
-    // meanwhile), none where no lock stands or the file there is not one of
-    // this program's (left untouched). Refused (HeldHere, SavingHere,
-    // HeldElsewhere, or Failed when the lock file cannot be opened) while a
-    // survey or a save holds it; `reason` then says why in words for the
-    // operator, as "it is ...".
+    // a log) takes: a free lock of this program's beside it, which a holder
+    // that ended left, is taken into `claim` for the write (so no survey
+    // starts on it meanwhile) and removed after it; none is taken where no
+    // lock file stands or the one there is not this program's (it is left
+    // untouched). Refused: HeldHere or SavingHere while this process's
+    // survey or save holds the file; HeldElsewhere while another process
+    // holds the lock file flock()ed, whoever made it; Failed when the lock
+    // file cannot be read. `reason` then says why, as the operator reads it
+    // after "Unable to write to <target>: ".
     static EClaim ClaimForWrite(const std::string& target, TClaim& claim, std::string& reason);
     // Why ClaimForWrite would refuse a write of `target` now ("" when it
     // would not), taking nothing.
