@@ -120,27 +120,23 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, std::string_view byt
 
 std::string UnableToWriteText(const std::string& path, EReplaceFile result)
 {
-    if (result == EReplaceFile::SurveyFile)
-        return "Unable to write to " + path + ": a survey is being written into it.";
+    if (result == EReplaceFile::SurveyFile) {
+        const std::string why = TSurveyFileLock::WriteRefusal(path);
+        return "Unable to write to " + path + ": " + (why.empty() ? "a survey or a save held it then" : why) + ".";
+    }
     return "Unable to write to " + path + ".";
 }
 
 EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
                          const std::function<void()>& beforeRename, EReplaceFlush flush)
 {
-    // Only a file with a survey-file lock beside it can be a running
-    // survey's. Where one stands, the claim is taken in one step and held
-    // for the write: a survey that starts meanwhile finds the file held.
-    // Where none stands, a survey that starts during the write puts its
-    // whole data over it at its next save.
+    // Which lock the write takes is the survey-file lock's to say; the claim
+    // is held for the write, so a survey that starts meanwhile finds the
+    // file held.
     TSurveyFileLock::TClaim claim;
-    struct stat lockFile {};
-    if (::lstat(TSurveyFileLock::LockPathFor(path.string()).c_str(), &lockFile) == 0) {
-        std::string holder, reason;
-        if (TSurveyFileLock::ClaimFile(path.string(), TSurveyFileLock::EShare::Alone, claim, holder, reason) !=
-            TSurveyFileLock::EClaim::Held)
-            return EReplaceFile::SurveyFile;
-    }
+    std::string reason;
+    if (TSurveyFileLock::ClaimForWrite(path.string(), claim, reason) != TSurveyFileLock::EClaim::Held)
+        return EReplaceFile::SurveyFile;
     return ReplaceClaimedFile(path, produce, beforeRename, flush);
 }
 

@@ -10,10 +10,10 @@
 // under an exclusive lock until it is renamed or removed. A process killed
 // meanwhile leaves it behind, unlocked: RemoveStaleTemporaries clears those.
 //
-// A survey's file is written by its survey alone: where a survey-file lock
-// stands beside the target (SurveyFileLock.h), ReplaceFile holds that lock
-// for the write, and is refused while a survey of any program holds it.
-// Files with no lock beside them are written without one, and get none.
+// A survey's file is written by its survey alone: ReplaceFile takes the lock
+// TSurveyFileLock::ClaimForWrite decides on for the write (SurveyFileLock.h),
+// and is refused while a survey or a save of any program holds it. Files
+// with no lock of a survey beside them are written without one, and get none.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,8 +28,8 @@ enum class EReplaceFile {
     SurveyFile,    // a running survey writes into the target (its lock is held): nothing was written
 };
 
-// "Unable to write to <path>." and, where it is what stopped the write, that
-// a survey is being written into it.
+// "Unable to write to <path>." and, where a survey-file lock is what stopped
+// the write, what holds it.
 std::string UnableToWriteText(const std::string& path, EReplaceFile result);
 
 enum class EReplaceFlush {

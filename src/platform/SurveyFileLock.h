@@ -1,6 +1,8 @@
 #pragma once
 // Which running program writes a survey file: an exclusive flock() on a lock
-// file beside it, "<survey file>.lock", holding the holder's process id.
+// file beside it, "<survey file>.lock", holding the holder's process id and
+// a line that marks it as a lock this program made (LockMark). A name too
+// long for ".lock" after it has a shorter lock name (LockPathFor).
 // Beside the file, so every program that can write the file sees the lock,
 // whatever its runtime folder (another login of the same user, su, ssh); a
 // file of its own, as saves replace the survey file by a rename and a lock
@@ -17,6 +19,10 @@
 // removed and made again) while held: each claim of a file this process
 // holds checks that its lock is on the file at the path still, and takes the
 // lock there again when it is not, which fails while another program holds it.
+//
+// A lock file is written, taken over or removed only when this program made
+// it (its mark, or an empty or id-only file a holder or an earlier version
+// left); any other file of that name is left as it is.
 #include <mutex>
 #include <string>
 
@@ -65,6 +71,24 @@ public:
     static EClaim ClaimFile(const std::string& surveyFile, EShare share, TClaim& claim, std::string& holder,
                             std::string& reason);
 
+    // The lock a write of `target` by any other writer (an export, a report,
+    // a log) takes: a free lock of this program's beside it, which a holder
+    // that ended left, is taken into `claim` for the write (so no survey
+    // starts on it meanwhile) and removed after it; none is taken where no
+    // lock file stands or the one there is not this program's (it is left
+    // untouched). Refused: HeldHere or SavingHere while this process's
+    // survey or save holds the file; HeldElsewhere while another process
+    // holds the lock file flock()ed, whoever made it; Failed when the lock
+    // file cannot be read. `reason` then says why, as the operator reads it
+    // after "Unable to write to <target>: ".
+    static EClaim ClaimForWrite(const std::string& target, TClaim& claim, std::string& reason);
+    // Why ClaimForWrite would refuse a write of `target` now ("" when it
+    // would not), taking nothing.
+    static std::string WriteRefusal(const std::string& target);
+
+    // The line after the holder's id that marks a lock file as this program's.
+    static constexpr const char* LockMark = "survey file lock of the Quovane survey program\n";
+
     // The process's one: the survey file it surveys into.
     static TSurveyFileLock& Process();
 
@@ -78,13 +102,16 @@ public:
     EClaim Claim(const std::string& surveyFile, std::string& holder, std::string& reason);
     void Release();
     // The lock file of a survey file: beside it, after its full path (links
-    // in the folders and a link at the file resolved).
+    // in the folders and a link at the file resolved): "<name>.lock", or,
+    // where that would pass the longest name a folder takes, the name cut
+    // short with a hash of the whole name after it.
     static std::string LockPathFor(const std::string& surveyFile);
     // Removes the lock file a holder that died left beside `surveyFile`; one
     // held, by any process, stays.
     static void RemoveUnheld(const std::string& surveyFile);
 
 private:
+    static EClaim OtherWrite(const std::string& target, bool take, TClaim& claim, std::string& reason);
     static EClaim Take(const std::string& surveyFile, EShare share, bool survey, TClaim& claim, std::string& holder,
                        std::string& reason);
 

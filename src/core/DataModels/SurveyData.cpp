@@ -179,8 +179,26 @@ void TSurveyData::Write(const std::string& path, const TJson& document) const
     TSurveyFile::Write(path, document, BeforeReplaceHook());
 }
 
-bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings)
+bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EChangedFile changed)
 {
+    // The operator is asked before any lock is taken (a question waits for
+    // as long as the operator takes), about the file there then; the write
+    // replaces only that file.
+    std::optional<qvp::TSeenFiles::TIdentity> agreed;
+    qvp::TSurveyFileLock::TClaim asking;
+    if (changed == EChangedFile::Ask) {
+        // The file as it was when asked about (taken first: a change after it is not agreed to).
+        const std::optional<qvp::TSeenFiles::TIdentity> askedAbout = qvp::TSeenFiles::IdentityAt(path);
+        const qvp::TSeenFiles::ESeen seen = qvp::TSeenFiles::Compare(path);
+        if (seen == qvp::TSeenFiles::ESeen::Changed || seen == qvp::TSeenFiles::ESeen::NeverSeen) {
+            // Held while asked: a file no save could write is refused before
+            // any question, and no other save of it starts meanwhile.
+            TSurveyFile::Claim(path, TSurveyFile::EShare::WithThisProcess, asking);
+            if (const std::string refusal = MayReplaceText(path, seen, changed); !refusal.empty())
+                throw ESurveyFileKept(refusal);
+            agreed = askedAbout;
+        }
+    }
     TMXLock saving(saveLock_);
     // Any change from here on is one the file may not have.
     const std::uint64_t stamp = NextChangeStamp();
@@ -192,6 +210,13 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings)
         settings == EFileSettings::HeldSurvey ? StationsForFile(rest["Settings"]) : nullptr;
     const TRawStations& stations = recomputed ? recomputed->stations : *rawStations_;
     TDocumentDigest written;
+    // Under the file's lock: the survey's saves leave a file another program
+    // changed; the operator's replace only the file agreed to above.
+    const TSurveyFile::TMayReplace mayReplace = [&path, &agreed, changed](qvp::TSeenFiles::ESeen seen) {
+        if (changed == EChangedFile::Refuse) return MayReplaceText(path, seen, changed);
+        if (agreed && qvp::TSeenFiles::IdentityAt(path) == agreed) return std::string();
+        return "Not replaced: " + path + " was changed by another program while this program was saving it.";
+    };
     TSurveyFile::Write(
         path, RawStationsKey,
         [&stations, &written](const TSurveyFile::TElementSink& sink) {
@@ -201,10 +226,31 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings)
             });
         },
         // The survey's own file too: this program's survey shares its lock with its saves.
-        rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess);
+        rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
     return true;
+}
+
+std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed)
+{
+    const bool never = seen == qvp::TSeenFiles::ESeen::NeverSeen;
+    if (changed == EChangedFile::Refuse) {
+        // A file the survey never read: its start asked before it was replaced.
+        if (never) return {};
+        return path +
+               " was changed by another program since this program last saved it. The survey was not saved into "
+               "it, so that what the other program wrote is not lost.\n\nChoose Data > Save Survey Data to replace "
+               "it with this survey, or save the survey under another name.";
+    }
+    const std::string what = never ? path + " already exists, and this program did not load or save it."
+                                   : path +
+                                         " was changed by another program since this program last loaded or "
+                                         "saved it.";
+    if (TUserResponse().Ask(MessageCaption, what + "\n\nDo you want to replace it?",
+                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) == qvp::answer::Yes)
+        return {};
+    return "Not replaced: " + what;
 }
 
 std::unique_ptr<TSurveyData::TStationsForFile> TSurveyData::StationsForFile(const TJson& written) const
@@ -285,7 +331,7 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
         refusal = path + " cannot be locked for writing: " + reason + ".";
         return false;
     }
-    if (!SaveToFile(path)) return false;
+    if (!SaveToFile(path, EFileSettings::Live, EChangedFile::Refuse)) return false;
     // Saved at every change: the log names each file once, where it really is.
     TMXLock saving(saveLock_);
     if (loggedSurveyFile_ != path) {
@@ -361,6 +407,7 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
     TSurveyFileContents contents;
     std::string error;
     TSurveyFile::EParse read = TSurveyFile::EParse::NotJson;
+    const std::optional<qvp::TSeenFiles::TIdentity> opened = qvp::TSeenFiles::IdentityAt(path);
     try {
         read = TSurveyFileReader::ReadFile(path, contents, error, progress);
     } catch (const ESurveyFileError& e) {
@@ -370,6 +417,8 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
     if (read != TSurveyFile::EParse::Done)
         return Refuse(error);
     TakeContents(contents, progress);
+    // The file read, unless it changed while it was read: a save asks before it replaces another.
+    if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) qvp::TSeenFiles::Note(path, opened);
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "core/Stations/DataChangeTracker.h"
 #include "core/common/JsonHelper.h"
 #include "core/common/MXLock.h"
+#include "platform/SeenFiles.h"
 
 class ILoadProgress;
 class TBackgroundSave;
@@ -69,8 +70,16 @@ public:
     // under: then it carries that survey's settings as they were, and its
     // raw stations computed with them (the save offered before the next
     // survey starts, whose settings are already saved).
+    // A file at `path` that is not as this program last loaded or wrote it
+    // (another program wrote it since, or this program never read it) is
+    // replaced only when the operator agrees (Ask: else ESurveyFileKept; a
+    // file changed again after the question is not replaced either);
+    // with Refuse, one this program saw and another changed since is not
+    // replaced (ESurveyFileKept, saying why and what the operator can do).
     enum class EFileSettings { Live, HeldSurvey };
-    bool SaveToFile(const std::string& path, EFileSettings settings = EFileSettings::Live);
+    enum class EChangedFile { Ask, Refuse };
+    bool SaveToFile(const std::string& path, EFileSettings settings = EFileSettings::Live,
+                    EChangedFile changed = EChangedFile::Ask);
     // The working survey file: the survey name with ".qvd" in the survey
     // data folder, taken for this process. False, writing nothing, while no
     // survey name is set or another running program writes it; `refusal`
@@ -211,6 +220,9 @@ private:
     // Null while the `written` "Settings" block computes the raw stations as
     // the live settings do.
     std::unique_ptr<TStationsForFile> StationsForFile(const TJson& written) const;
+    // What SaveToFile answers a file at `path` that is not as this program
+    // last saw it: "" to replace it.
+    static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed);
     // Every member of the document but the raw stations.
     void WriteJsonBesideRawStations(TJson& document, EFileSettings settings = EFileSettings::Live) const;
     std::function<void()> BeforeReplaceHook() const;

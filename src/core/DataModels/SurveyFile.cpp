@@ -201,38 +201,51 @@ std::string KeyText(const std::string& key)
 }
 
 void WriteFile(const std::filesystem::path& path, const std::function<void(const qvp::TByteSink&)>& produce,
-               const std::function<void()>& beforeReplace, TSurveyFile::EShare share)
+               const std::function<void()>& beforeReplace, TSurveyFile::EShare share,
+               const TSurveyFile::TMayReplace& mayReplace = {})
 {
     TSurveyFile::CreateFolderOf(path);
     qvp::TSurveyFileLock::TClaim claim;
-    std::string holder, reason;
-    switch (qvp::TSurveyFileLock::ClaimFile(path.string(), share, claim, holder, reason)) {
-    case qvp::TSurveyFileLock::EClaim::Held: break;
-    case qvp::TSurveyFileLock::EClaim::HeldElsewhere:
-        throw ESurveyFileLocked("This survey file is being written by another running program, " + holder +
-                                ":\n\n" + path.string() + "\n\nIt was not saved.");
-    case qvp::TSurveyFileLock::EClaim::HeldHere:
-        throw ESurveyFileLocked("This program is surveying into this file:\n\n" + path.string() +
-                                "\n\nIt was not saved.");
-    case qvp::TSurveyFileLock::EClaim::SavingHere:
-        throw ESurveyFileLocked("This program is saving this file now:\n\n" + path.string() +
-                                "\n\nIt was not saved; save it again once that save is done.");
-    case qvp::TSurveyFileLock::EClaim::Failed:
-        throw ESurveyFileLocked("This file cannot be locked for writing (" + reason + "):\n\n" + path.string() +
-                                "\n\nIt was not saved.");
+    TSurveyFile::Claim(path, share, claim);
+    if (mayReplace) {
+        // Under the lock: no writer that honours it changes the file before the rename.
+        const qvp::TSeenFiles::ESeen seen = qvp::TSeenFiles::Compare(path.string());
+        if (seen == qvp::TSeenFiles::ESeen::Changed || seen == qvp::TSeenFiles::ESeen::NeverSeen)
+            if (const std::string refusal = mayReplace(seen); !refusal.empty()) throw ESurveyFileKept(refusal);
     }
     // What an earlier save of this file left when it was cut short.
     TSurveyFile::RemoveStaleTemporaries(path);
     switch (qvp::ReplaceClaimedFile(path, produce, beforeReplace)) {
-    case qvp::EReplaceFile::Done: return;
-    case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + ".");
-    case qvp::EReplaceFile::WriteFailed:
-    case qvp::EReplaceFile::SurveyFile: break;
+        case qvp::EReplaceFile::Done: qvp::TSeenFiles::NoteNow(path.string()); return;
+        case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + ".");
+        case qvp::EReplaceFile::WriteFailed:
+        case qvp::EReplaceFile::SurveyFile: break;
     }
     throw ESurveyFileError("Cannot write " + path.string() + "; the file is as it was before.");
 }
 
 }  // namespace
+
+void TSurveyFile::Claim(const std::filesystem::path& path, EShare share, qvp::TSurveyFileLock::TClaim& claim)
+{
+    std::string holder, reason;
+    switch (qvp::TSurveyFileLock::ClaimFile(path.string(), share, claim, holder, reason)) {
+        case qvp::TSurveyFileLock::EClaim::Held: break;
+        case qvp::TSurveyFileLock::EClaim::HeldElsewhere:
+            throw ESurveyFileLocked("This survey file is being written by another running program, " + holder +
+                                    ":\n\n" + path.string() + "\n\nIt was not saved.");
+        case qvp::TSurveyFileLock::EClaim::HeldHere:
+            // Also once the survey stopped: its data goes on being saved there.
+            throw ESurveyFileLocked("This program saves its survey into this file:\n\n" + path.string() +
+                                    "\n\nIt was not saved.");
+        case qvp::TSurveyFileLock::EClaim::SavingHere:
+            throw ESurveyFileLocked("This program is saving this file now:\n\n" + path.string() +
+                                    "\n\nIt was not saved; save it again once that save is done.");
+        case qvp::TSurveyFileLock::EClaim::Failed:
+            throw ESurveyFileLocked("This file cannot be locked for writing (" + reason + "):\n\n" + path.string() +
+                                    "\n\nIt was not saved.");
+    }
+}
 
 void TSurveyFile::Write(const std::filesystem::path& path, const TJson& document,
                         const std::function<void()>& beforeReplace, EShare share)
@@ -243,30 +256,29 @@ void TSurveyFile::Write(const std::filesystem::path& path, const TJson& document
 
 void TSurveyFile::Write(const std::filesystem::path& path, const std::string& arrayKey,
                         const std::function<void(const TElementSink&)>& elements, const TJson& rest,
-                        const std::function<void()>& beforeReplace, EShare share)
+                        const std::function<void()>& beforeReplace, EShare share, const TMayReplace& mayReplace)
 {
     // The layout of Text: members one level in, array elements two, each
     // element's lines moved in to its depth.
     WriteFile(
         path,
         [&](const qvp::TByteSink& sink) {
-            sink("{\n  " + KeyText(arrayKey));
-            bool first = true;
-            elements([&](const TJson& element) {
-                sink(first ? "[\n    " : ",\n    ");
-                sink(TextAtDepth(element, 2));
-                first = false;
-            });
-            sink(first ? "[]" : "\n  ]");
-            for (const auto& [key, value] : rest.items()) {
-                if (key == arrayKey)
-                    continue;  // an object holds a key once; the array was written first
-                sink(",\n  " + KeyText(key));
-                sink(TextAtDepth(value, 1));
-            }
-            sink("\n}");
+        sink("{\n  " + KeyText(arrayKey));
+        bool first = true;
+        elements([&](const TJson& element) {
+            sink(first ? "[\n    " : ",\n    ");
+            sink(TextAtDepth(element, 2));
+            first = false;
+        });
+        sink(first ? "[]" : "\n  ]");
+        for (const auto& [key, value] : rest.items()) {
+            if (key == arrayKey) continue;  // an object holds a key once; the array was written first
+            sink(",\n  " + KeyText(key));
+            sink(TextAtDepth(value, 1));
+        }
+        sink("\n}");
         },
-        beforeReplace, share);
+        beforeReplace, share, mayReplace);
 }
 
 void TSurveyFile::CreateFolderOf(const std::filesystem::path& path)

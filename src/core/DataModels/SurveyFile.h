@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "core/common/JsonHelper.h"
+#include "platform/SeenFiles.h"
 #include "platform/SurveyFileLock.h"
 
 namespace qvp {
@@ -86,10 +87,20 @@ public:
     // members of the object `rest` (one named `arrayKey` there is left out):
     // the bytes of Text of that document, made without holding the array (or
     // the text) in memory.
+    // `mayReplace`, when given, is asked with the lock held whether a file
+    // at `path` that is not as this program last read or wrote it (another
+    // program wrote it since, or this program never read it) may be
+    // replaced: "" lets the write go on, any other text refuses it with
+    // ESurveyFileKept of that text. Every write remembers the file it left.
     using TElementSink = std::function<void(const TJson& element)>;
+    using TMayReplace = std::function<std::string(qvp::TSeenFiles::ESeen seen)>;
     static void Write(const std::filesystem::path& path, const std::string& arrayKey,
                       const std::function<void(const TElementSink&)>& elements, const TJson& rest,
-                      const std::function<void()>& beforeReplace = {}, EShare share = EShare::Alone);
+                      const std::function<void()>& beforeReplace = {}, EShare share = EShare::Alone,
+                      const TMayReplace& mayReplace = {});
+    // Takes the lock of `path` into `claim` as Write does (shared as `share`
+    // says); throws ESurveyFileLocked, saying what holds it, when it cannot.
+    static void Claim(const std::filesystem::path& path, EShare share, qvp::TSurveyFileLock::TClaim& claim);
     // Makes the missing folders of `path`; throws ESurveyFileError when it cannot.
     static void CreateFolderOf(const std::filesystem::path& path);
     // Removes the temporary files that saves of `path` cut short by a crash

@@ -17,3 +17,10 @@ class ESurveyFileLocked : public ESurveyFileError {
 public:
     using ESurveyFileError::ESurveyFileError;
 };
+
+// The file at the path is not the one this program last read or wrote there,
+// and the save was told not to replace it: nothing was written.
+class ESurveyFileKept : public ESurveyFileError {
+public:
+    using ESurveyFileError::ESurveyFileError;
+};

@@ -238,7 +238,8 @@ void TLASFile::Save(const std::filesystem::path& path) const
     case qvp::EReplaceFile::CannotCreate: throw ELASFileError("Cannot create the LAS file " + path.string() + ".");
     case qvp::EReplaceFile::WriteFailed: break;
     case qvp::EReplaceFile::SurveyFile:
-        throw ELASFileError("Cannot write the LAS file " + path.string() + ": a survey is being written into it.");
+        // What holds it, in the words every writer uses.
+        throw ELASFileError(qvp::UnableToWriteText(path.string(), qvp::EReplaceFile::SurveyFile));
     }
     throw ELASFileError("Cannot write the LAS file " + path.string() + "; an earlier file of that name is as it was.");
 }

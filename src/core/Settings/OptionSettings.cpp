@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "core/ViewFramework/UserResponse.h"
 #include "core/common/IniFile.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/ReplaceFile.h"
+#include "platform/SeenFiles.h"
 #include "platform/SurveyFileLock.h"
 #include "platform/UserFolders.h"
 
@@ -229,9 +231,16 @@ bool TOptionSettings::CanWriteSurveyFile(bool showDialogs)
 
 bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
 {
-    if (GetOverwriteAccepted()) return true;
     const std::string path = SurveyFilePath();
-    if (!HoldsData(path)) return true;
+    // What the survey may replace: the file there now, or none (a file
+    // another program puts there before the survey's first save is not).
+    const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
+    const auto agreed = [&] {
+        qvp::TSeenFiles::Note(path, there);
+        return true;
+    };
+    if (GetOverwriteAccepted()) return agreed();
+    if (!HoldsData(path)) return agreed();
     if (!showDialogs) return false;
     const std::int32_t answer =
         TUserResponse().Ask("File already exists!",
@@ -240,20 +249,26 @@ bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
                             qvp::mb::YesNo | qvp::mb::IconQuestion);
     TMXLock lock(mutex_);
     overwriteAccepted_ = answer == 6 && path == SurveyFilePath();
-    return overwriteAccepted_;
+    return overwriteAccepted_ && agreed();
 }
 
 bool TOptionSettings::ClaimSurveyFile(bool showDialogs)
 {
     const std::string path = SafeSurveyFilePath();
     if (path.empty()) return false;
-    std::string holder, reason;
-    if (qvp::TSurveyFileLock::Process().Claim(path, holder, reason) != qvp::TSurveyFileLock::EClaim::HeldElsewhere)
-        return true;
+    std::string holder, reason, why;
+    switch (qvp::TSurveyFileLock::Process().Claim(path, holder, reason)) {
+        case qvp::TSurveyFileLock::EClaim::Held: return true;
+        case qvp::TSurveyFileLock::EClaim::Failed:
+            // Every save of the survey would be refused the same way.
+            why =
+                "This survey file cannot be locked for writing (" + reason + "), so the survey could not be saved:\n\n";
+            break;
+        default: why = "This survey file is being written by another running program, " + holder + ":\n\n"; break;
+    }
     if (showDialogs) {
         TUserResponse().Ask(InUseCaption,
-                            "This survey file is being written by another running program, " + holder + ":\n\n" +
-                                path + "\r\n\r\nEnter a new survey name or select a different location.",
+                            why + path + "\r\n\r\nEnter a new survey name or select a different location.",
                             qvp::mb::Ok | qvp::mb::IconWarning);
     }
     return false;

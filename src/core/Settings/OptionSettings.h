@@ -89,9 +89,9 @@ public:
     // or before for this path) to overwrite it.
     bool ConfirmOverwrite(bool showDialogs);
     // Takes the survey file for this process (qvp::TSurveyFileLock): false
-    // when another running program writes it, with showDialogs naming it to
-    // the user. A lock that cannot be taken yet (its folder is made by the
-    // first save) does not stop the survey: each save takes it or fails, told.
+    // when another running program writes it, or its lock cannot be taken
+    // (every save of the survey would be refused), with showDialogs telling
+    // the user which and the way out.
     bool ClaimSurveyFile(bool showDialogs);
     bool IsValid(bool showDialogs);
     std::string SurveyNameError() const;

@@ -514,6 +514,11 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     try {
         saved = SurveyData->SaveToFile(
             response.FileName, heldSurvey ? TSurveyData::EFileSettings::HeldSurvey : TSurveyData::EFileSettings::Live);
+    } catch (const ESurveyFileKept& e) {
+        // Kept: the operator said so, or the file changed again meanwhile (the log says which).
+        SoftwareLog->Info(std::string("Survey Data Not Saved: ") + e.what(), Source, __LINE__);
+        ProgressView->Finish("Survey data not saved.");
+        return false;
     } catch (const ESurveyFileError& e) {
         // A place that takes no file: the survey stays as it is, and the user hears why.
         SoftwareLog->Error(std::string("Survey Data Not Saved: ") + e.what(), Source, __LINE__);

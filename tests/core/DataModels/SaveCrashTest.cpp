@@ -74,7 +74,7 @@ TEST_F(Document, KilledBetweenWriteAndRenameLeavesThePreviousFile)
             continue;
         if (entry.path() == path + ".lock") {
             // The dead save's lock, let go by the system.
-            EXPECT_EQ(ReadFileBytes(entry.path()), std::to_string(child) + "\n");
+            EXPECT_EQ(ReadFileBytes(entry.path()), std::to_string(child) + "\n" + qvp::TSurveyFileLock::LockMark);
             continue;
         }
         ++temporary;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -23,9 +24,12 @@
 #include "core/Settings/OffsetSettings.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"
+#include "platform/UiServices.h"
 #include "tests/core/DataModels/DocumentFixture.h"
 #include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FakeUiThread.h"
 #include "tests/support/LockFileProbe.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WaitUntil.h"
 
 using namespace doctest;
@@ -982,6 +986,128 @@ TEST_F(Document, WorkingSurveyFile)
     EXPECT_THROW(d.doc.SaveToFile(files / "plain/Well.qvd"), ESurveyFileError);
 }
 
+// A survey file another program wrote after this one saved or loaded it
+// (its lock file taken away meanwhile, so the lock kept nothing out) is not
+// replaced without a word: the survey's own saves leave it and say why and
+// what to do; Data > Save Survey Data asks, and its No keeps the file. A
+// file this program never loaded or saved is asked about too; a new name is
+// written at once.
+TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAsking)
+{
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    const qvp::TUiServicesScope services(&ui, &dialogs);
+    TOpenDocument d;
+    AddStations(d, 1, 2);
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    ASSERT_EQ(dialogs.AskedCount(), 0u);
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    const std::string others = "{\"Raw Stations\": []}";
+    // Another program's save, as a save writes: a new file renamed into place.
+    WriteFileBytes(path + ".other", others);
+    fs::rename(path + ".other", path);
+
+    AddStations(d, 3, 1);
+    try {
+        d.doc.SaveToSurveyFile();
+        ADD_FAILURE() << "saved";
+    } catch (const ESurveyFileKept& e) {
+        const std::string told = e.what();
+        EXPECT_EQ(told.rfind(path + " was changed by another program since this program last saved it.", 0), 0u)
+            << told;
+        EXPECT_NE(told.find("Data > Save Survey Data"), std::string::npos) << told;
+    }
+    EXPECT_EQ(dialogs.AskedCount(), 0u);
+    EXPECT_EQ(ReadFileBytes(path), others);
+
+    // The operator's save asks: No keeps the other program's file, Yes replaces it.
+    const std::string question =
+        path +
+        " was changed by another program since this program last loaded or saved it.\n\nDo you want to "
+        "replace it?";
+    dialogs.Press(qvp::answer::No);
+    EXPECT_THROW(d.doc.SaveToFile(path), ESurveyFileKept);
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Text, question);
+    EXPECT_EQ(ReadFileBytes(path), others);
+    dialogs.Press(qvp::answer::Yes);
+    EXPECT_TRUE(d.doc.SaveToFile(path));
+    EXPECT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 3u);
+    // And the survey saves into it again.
+    AddStations(d, 4, 1);
+    EXPECT_TRUE(d.doc.SaveToSurveyFile());
+    EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 4u);
+
+    // A file loaded, then written in place by another program.
+    const std::string loaded = files / "Loaded.qvd";
+    fs::copy_file(path, loaded);
+    TOpenDocument reader;
+    ASSERT_TRUE(reader.doc.LoadFromFile(loaded));
+    EXPECT_TRUE(reader.doc.SaveToFile(loaded));
+    std::ofstream(loaded, std::ios::app) << "\n";
+    dialogs.Press(qvp::answer::No);
+    EXPECT_THROW(reader.doc.SaveToFile(loaded), ESurveyFileKept);
+    ASSERT_EQ(dialogs.AskedCount(), 3u);
+    EXPECT_EQ(dialogs.Asked()[2].Text.rfind(loaded + " was changed by another program", 0), 0u);
+
+    // A file this program never read; a new name.
+    const std::string never = files / "Never.qvd";
+    WriteFileBytes(never, others);
+    dialogs.Press(qvp::answer::No);
+    EXPECT_THROW(reader.doc.SaveToFile(never), ESurveyFileKept);
+    ASSERT_EQ(dialogs.AskedCount(), 4u);
+    EXPECT_EQ(dialogs.Asked()[3].Text,
+              never + " already exists, and this program did not load or save it.\n\nDo you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(never), others);
+    EXPECT_TRUE(reader.doc.SaveToFile(files / "New.qvd"));
+    EXPECT_EQ(dialogs.AskedCount(), 4u);
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// The operator agrees to replace a file another program wrote, and that
+// program writes it again while the question is open: the save replaces
+// neither, since the operator agreed to replace the file as it was asked about.
+TEST_F(Document, AFileWrittenAgainWhileTheOperatorIsAskedIsNotReplaced)
+{
+    struct TMeddlingDialogs : qvp::IUserDialogs {
+        std::function<void()> whileAsked;
+        int asked = 0;
+        std::int32_t MessageBox(const std::string&, const std::string&, std::int32_t) override
+        {
+            ++asked;
+            whileAsked();
+            return qvp::answer::Yes;
+        }
+        std::string OpenFile(const qvp::TFileDialogRequest&) override { return {}; }
+        std::string SaveFile(const qvp::TFileDialogRequest&) override { return {}; }
+    };
+    TFakeUiThread ui;
+    TMeddlingDialogs dialogs;
+    const qvp::TUiServicesScope services(&ui, &dialogs);
+    TOpenDocument d;
+    AddStations(d, 1, 2);
+    const std::string path = files / "Theirs.qvd";
+    WriteFileBytes(path, "{\"Raw Stations\": []}");
+    const std::string again = "{\"Raw Stations\": [], \"Survey Logs\": {}}";
+    dialogs.whileAsked = [&] {
+        WriteFileBytes(path + ".other", again);
+        fs::rename(path + ".other", path);
+    };
+    try {
+        d.doc.SaveToFile(path);
+        ADD_FAILURE() << "saved";
+    } catch (const ESurveyFileKept& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Not replaced: " + path + " was changed by another program while this program was saving it.");
+    }
+    EXPECT_EQ(dialogs.asked, 1);
+    EXPECT_EQ(ReadFileBytes(path), again);
+}
+
 // A save holds the file's lock from before it writes until the file is in
 // place: also while the survey moves on to another file meanwhile, and
 // whatever the runtime folder is.
@@ -1082,7 +1208,7 @@ TEST_F(Document, ASurveyFileWhoseLockFileWasTakenAwayIsSavedOnlyWhileNoOneElseHo
             ASSERT_TRUE(d.doc.SaveToSurveyFile());
             EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 3u);
             EXPECT_TRUE(LockFileHeld(lockPath));
-            EXPECT_EQ(ReadFileBytes(lockPath), std::to_string(::getpid()) + "\n");
+            EXPECT_EQ(ReadFileBytes(lockPath), std::to_string(::getpid()) + "\n" + qvp::TSurveyFileLock::LockMark);
             qvp::TSurveyFileLock::Process().Release();
             continue;
         }
@@ -1110,10 +1236,13 @@ TEST_F(Document, ASurveyFileWhoseLockFileWasTakenAwayIsSavedOnlyWhileNoOneElseHo
         EXPECT_EQ(ReadFileBytes(path), "theirs");
         EXPECT_TRUE(d.doc.HasUnsavedChanges());
 
-        // The other program done, the survey's next save is its own again.
+        // The other program done, the survey holds the file again, but its
+        // next save still leaves what that program wrote: the file changed
+        // since this program saved it (the operator's Data > Save Survey Data
+        // asks before it replaces it).
         other.LetGo();
-        ASSERT_TRUE(d.doc.SaveToSurveyFile());
-        EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 3u);
+        EXPECT_THROW(d.doc.SaveToSurveyFile(), ESurveyFileKept);
+        EXPECT_EQ(ReadFileBytes(path), "theirs");
         EXPECT_TRUE(LockFileHeld(lockPath));
         qvp::TSurveyFileLock::Process().Release();
     }
@@ -1154,7 +1283,7 @@ TEST_F(Document, ASaveRefusedForThisProgramsOwnWriteSaysWhichWriteHoldsIt)
             ASSERT_TRUE(d.doc.ExportTimeDepthLog(path));
         }
         const std::string said =
-            surveying ? "This program is surveying into this file:" : "This program is saving this file now:";
+            surveying ? "This program saves its survey into this file:" : "This program is saving this file now:";
         EXPECT_EQ(told.rfind(said + "\n\n" + path + "\n\nIt was not saved", 0), 0u) << told;
         EXPECT_NE(ReadFileBytes(path), "{}");
     }

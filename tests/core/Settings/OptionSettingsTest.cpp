@@ -189,6 +189,44 @@ TEST(OptionSettings, UnwritableSurveyFileIsReportedToTheUser)
     EXPECT_TRUE(FilesUnder(dir.Path()).empty());
 }
 
+// The start check refuses a survey whose file's lock cannot be taken (every
+// save of it would be refused): the operator hears why and what to do, and
+// what stands where the lock goes is left as it was.
+TEST(OptionSettings, StartCheckRefusesASurveyFileWhoseLockCannotBeTaken)
+{
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder where the lock goes" : "another program's file where the lock goes");
+        TTempDir dir;
+        TFakeUiThread ui;
+        TScriptedDialogs dialogs;
+        qvp::TUiServicesScope services(&ui, &dialogs);
+        TOptionSettings options(dir.Path().string());
+        options.SetSurveyDataDirectory(dir.Path().string());
+        ASSERT_TRUE(options.SetSurveyName("Run"));
+        const std::string path = options.SurveyFilePath();
+        const std::string lockPath = qvp::TSurveyFileLock::LockPathFor(path);
+        if (folder) fs::create_directory(lockPath);
+        else WriteFileBytes(lockPath, "kept\n");
+        dialogs.Press(1);
+        EXPECT_FALSE(options.IsValid(true));
+        ASSERT_EQ(dialogs.AskedCount(), 1u);
+        const auto asked = dialogs.Asked()[0];
+        EXPECT_EQ(asked.Caption, TOptionSettings::InUseCaption);
+        EXPECT_EQ(asked.Text.rfind("This survey file cannot be locked for writing (", 0), 0u) << asked.Text;
+        EXPECT_NE(asked.Text.find(lockPath), std::string::npos) << asked.Text;
+        EXPECT_NE(asked.Text.find(path + "\r\n\r\nEnter a new survey name or select a different location."),
+                  std::string::npos)
+            << asked.Text;
+        if (!folder) {
+            EXPECT_EQ(ReadFileBytes(lockPath), "kept\n");
+        }
+        EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{"Run.qvd.lock"});
+    }
+}
+
 TEST(OptionSettings, IniEmptyFolderMeansDataFolderAndMissingKeyKeepsDocuments)
 {
     TOptionSettings options("/tmp/settings");

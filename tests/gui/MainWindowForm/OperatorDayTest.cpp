@@ -1751,7 +1751,8 @@ TEST_F(OperatorDecisions, AnExportOverTheRunningSurveysFileIsRefused)
     ASSERT_TRUE(Serve(dispatcher, [&] { return MessageBoxCount() > asked || ReadFileBytes(own) != saved; }));
     EXPECT_TRUE(ReadFileBytes(own) == saved) << ReadFileBytes(own).substr(0, 80);
     ASSERT_EQ(MessageBoxCount(), asked + 1);
-    EXPECT_EQ(LastMessageBox().Text, "Unable to write to " + own + ": a survey is being written into it.");
+    EXPECT_EQ(LastMessageBox().Text,
+              "Unable to write to " + own + ": it is the survey file this program saves its survey into.");
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 
     TakeStation(*window, 2);

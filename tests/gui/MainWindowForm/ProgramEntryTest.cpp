@@ -218,7 +218,7 @@ TEST_F(RuntimeFolder, ASurveyFileHeldByAnotherProcessIsRefusedWithItsHolderNamed
     }
     // Once the holder is gone the file is this process's, which says so.
     ASSERT_EQ(lock.Claim(survey, holder, reason), qvp::TSurveyFileLock::EClaim::Held) << reason;
-    EXPECT_EQ(ReadFileBytes(lockPath), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(ReadFileBytes(lockPath), std::to_string(::getpid()) + "\n" + qvp::TSurveyFileLock::LockMark);
     EXPECT_EQ(lock.Claim(survey, holder, reason), qvp::TSurveyFileLock::EClaim::Held) << reason;
     // Another survey file takes the lock's place; the first is let go and its file removed.
     const std::string next = (runtime.Path() / "surveys" / "Well 8.qvd").string();

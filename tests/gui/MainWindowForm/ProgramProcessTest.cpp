@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
@@ -118,14 +119,15 @@ std::vector<std::string> FilesLeft(const fs::path& folder)
 
 // Whether the lock file beside the survey file `file` names `pid` and is
 // locked, as a program holds its survey file from the survey's start on. A
-// holder writes its id once it holds the lock, so the lock is tried only
-// then: tried sooner, it could take the lock from under the program's claim.
+// holder writes its id (on the first line) once it holds the lock, so the
+// lock is tried only then: tried sooner, it could take the lock from under
+// the program's claim.
 bool SurveyFileHeldBy(const fs::path& file, pid_t pid)
 {
     const int fd = ::open((file.string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const std::string expected = std::to_string(pid) + "\n";
-    std::string text(expected.size() + 1, '\0');
+    std::string text(expected.size(), '\0');
     const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
     const bool held = got >= 0 && text.substr(0, static_cast<std::size_t>(got)) == expected && FlockHeldElsewhere(fd);
     ::close(fd);
@@ -426,4 +428,66 @@ TEST(SurveyProgram, SavingOverTheFileAnotherInstanceSurveysIntoIsRefused)
         EXPECT_EQ(FilesLeft(secondRun), std::vector<std::string>{});
         EXPECT_EQ(FilesLeft(where.file.parent_path()), std::vector<std::string>{"Well 7.qvd"});
     }
+}
+
+// One instance holds the survey file for its survey, and its lock file is
+// taken away (a tidy-up of the lock files crashes leave). A second instance,
+// with another survey loaded, chooses Data > Save Survey Data onto that file:
+// with no lock to stop it, the save asks before it replaces a file it never
+// loaded or saved, and nothing is written while the question waits.
+TEST(SurveyProgram, SavingOverASurveyFileWhoseLockWasRemovedAsksFirst)
+{
+    TSurveyHome where;
+    const fs::path& home = where.home.Path();
+    const fs::path other = home / "surveys" / "Well 8.qvd";
+    WriteFileBytes(other, where.survey);
+    qvsim::TSimTool firstTool, secondTool;
+    TSimLink firstServer{firstTool}, secondServer{secondTool};
+    std::vector<std::string> firstEnvironment = ProgramEnvironment(home);
+    firstEnvironment.push_back("QV_START_SURVEY=1");
+    const fs::path firstSaid = home / "first.txt", secondSaid = home / "second.txt";
+    const pid_t first = StartOperatorProgram({"--serial-port", firstServer.PortName(), where.file.string()},
+                                             firstEnvironment, firstSaid);
+    ASSERT_GT(first, 0);
+    TReapOrKill firstProcess(first);
+    ASSERT_TRUE(WaitUntil([&] { return SurveyFileHeldBy(where.file, first); })) << ReadFileBytes(firstSaid);
+    struct stat before {};
+    ASSERT_EQ(::stat(where.file.c_str(), &before), 0);
+    ASSERT_TRUE(fs::remove(where.file.string() + ".lock"));
+
+    std::vector<std::string> secondEnvironment = ProgramEnvironment(home);
+    secondEnvironment.push_back("QV_SAVE_SURVEY_DATA=" + where.file.string());
+    const pid_t second =
+        StartOperatorProgram({"--serial-port", secondServer.PortName(), other.string()}, secondEnvironment, secondSaid);
+    ASSERT_GT(second, 0);
+    TReapOrKill secondProcess(second);
+    const auto afterSave = [&] {
+        const std::string said = ReadFileBytes(secondSaid);
+        const std::size_t pressed = said.find("pressed: Save Survey Data\n");
+        return pressed == std::string::npos ? std::string() : said.substr(pressed);
+    };
+    const std::string question =
+        "shown: message box: " + where.file.string() + " already exists, and this program did not load or save it.";
+    // Either the question shows, or the file was written over.
+    ASSERT_TRUE(WaitUntil([&] {
+        struct stat now {};
+        return afterSave().find(question) != std::string::npos ||
+               (::stat(where.file.c_str(), &now) == 0 && now.st_ino != before.st_ino);
+    })) << ReadFileBytes(secondSaid);
+    const std::string shown = afterSave();
+    EXPECT_NE(shown.find(question), std::string::npos) << shown;
+    struct stat after {};
+    ASSERT_EQ(::stat(where.file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFileBytes(where.file), where.survey);
+
+    TerminateAndExpectCleanExits({{second, &secondProcess}, {first, &firstProcess}});
+    if (HasFatalFailure()) return;
+    // The question unanswered is a No: the first's file stays as it was, and
+    // neither leaves a lock or a temporary file behind.
+    EXPECT_EQ(ReadFileBytes(where.file), where.survey);
+    EXPECT_EQ(FilesLeft(where.run), std::vector<std::string>{});
+    std::vector<std::string> beside = FilesLeft(where.file.parent_path());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"Well 7.qvd", "Well 8.qvd"}));
 }

@@ -350,10 +350,10 @@ TEST_F(MemoryGridFiles, SavingOverTheRunningSurveysFileIsRefusedAndTold)
     save.trigger();
     ASSERT_EQ(dialogs.AskedCount(), 2u);
     const std::string told = dialogs.Asked()[1].Text;
-    EXPECT_EQ(told.rfind("This program is surveying into this file:", 0), 0u) << told;
+    EXPECT_EQ(told.rfind("This program saves its survey into this file:", 0), 0u) << told;
     EXPECT_NE(told.find(surveyFile), std::string::npos) << told;
     EXPECT_EQ(ReadFileBytes(surveyFile), "{\"Raw Stations\": []}");
-    EXPECT_NE(softwareLog.Text().find("Time/Depth Log Not Saved: This program is surveying into this file"),
+    EXPECT_NE(softwareLog.Text().find("Time/Depth Log Not Saved: This program saves its survey into this file"),
               std::string::npos)
         << softwareLog.Text();
 }
