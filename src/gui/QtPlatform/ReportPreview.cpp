@@ -181,8 +181,8 @@ bool TReportPreview::ExportAs(EExport kind)
     request.Title = what.title;
     request.Filter = what.filter;
     request.DefaultExtension = what.extension;
-    // The word-processing export replaces an existing file without asking.
-    request.Options = kind == EExport::Docx ? 0 : qvp::fd::OverwritePrompt;
+    // Every export asks before it replaces a file.
+    request.Options = qvp::fd::OverwritePrompt;
     const std::string path = dialogs->SaveFile(request);
     if (path.empty()) return false;
     try {

@@ -409,12 +409,17 @@ TEST_F(TableReport, AFailedExportIsShownWithTheFileAndLeavesItAlone)
     std::filesystem::create_directory(taken);
     std::ofstream(taken / "keep.txt") << "kept";
     for (auto kind : {TReportPreview::EExport::Pdf, TReportPreview::EExport::Xml, TReportPreview::EExport::Docx}) {
-        for (const std::string& path : {std::string("/proc/version"), taken.string()}) {
+        for (const auto& [path, reason] :
+             {std::pair<std::string, std::string>{"/proc/version", "No such file or directory"},
+              std::pair<std::string, std::string>{taken.string(), "Is a directory"}}) {
             SCOPED_TRACE(path);
             dialogs_.Choose(path);
             dialogs_.Press(qvp::answer::Ok);
             EXPECT_FALSE(preview.ExportAs(kind));
-            EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to write to " + path + ".");
+            EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to write to " + path + ": " + reason + ".");
+            // Every export asks before it replaces a file.
+            EXPECT_EQ(dialogs_.Asked().at(dialogs_.AskedCount() - 2).File.Options & qvp::fd::OverwritePrompt,
+                      qvp::fd::OverwritePrompt);
         }
     }
     ASSERT_TRUE(std::filesystem::is_directory(taken));

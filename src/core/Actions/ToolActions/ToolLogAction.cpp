@@ -31,22 +31,38 @@ bool TToolLogAction::CanExecute(TQVTool* tool, TProgressView* progressView)
 bool TToolLogAction::Execute()
 {
     if (!Communicator() || !ProgressView()) return false;
-    std::string fileName;
-    if (!SaveToolLog(*Communicator(), fileName)) {
+    std::string fileName, text;
+    if (!SaveToolLog(*Communicator(), fileName, text)) {
         ProgressView()->Finish("Failed to get tool log.");
         return false;
     }
-    TLogManager::Instance().ZipLogs({fileName}, ArchivePath(fileName, qvp::UnixNow()));
+    const std::string archive = TLogManager::UnusedArchivePath(ArchivePath(fileName, qvp::UnixNow()));
+    try {
+        TLogManager::Instance().ZipLogs({}, archive, {{std::filesystem::path(fileName).filename().string(), text}});
+    } catch (const std::exception& e) {
+        // The archive logged it; the operator reads why here.
+        ProgressView()->Finish(e.what());
+        ProgressView()->Finish("Failed to get tool log.");
+        return false;
+    }
+    ProgressView()->Finish(PackedText(fileName, archive));
     ProgressView()->Finish("Got tool log.");
     return true;
 }
 
-bool TToolLogAction::SaveToolLog(ICommunicator& communicator, std::string& fileName)
+bool TToolLogAction::SaveToolLog(ICommunicator& communicator, std::string& fileName, std::string& text)
 {
     TUserResponse response;
     if (!response.AskSaveFile("Tool Log", "Text File (*.txt)|*.txt", ".txt")) return false;
     fileName = response.FileName;
-    return ReadToolLog(communicator, fileName);
+    return ReadToolLogText(communicator, text);
+}
+
+std::string TToolLogAction::PackedText(const std::string& chosenFile, const std::string& archive)
+{
+    std::error_code ec;
+    const bool there = std::filesystem::symlink_status(chosenFile, ec).type() != std::filesystem::file_type::not_found;
+    return "Tool log packed into " + archive + (there && !ec ? "; " + chosenFile + " is left as it was." : ".");
 }
 
 std::string TToolLogAction::ArchivePath(const std::string& chosenFile, std::int64_t unixSeconds)
