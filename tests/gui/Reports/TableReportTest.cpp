@@ -428,6 +428,32 @@ TEST_F(TableReport, AFailedExportIsShownWithTheFileAndLeavesItAlone)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "kept");
 }
 
+// The page images are named by the export, not by the dialog ("x.jpeg"
+// writes "x.jpg"): one that is there is asked about, in the dialog's words,
+// and No writes nothing.
+TEST_F(TableReport, AJpegExportAsksBeforeReplacingAPageImageTheDialogDidNotName)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth"});
+    TReportPreview preview(TableReportDocument(dialog.CurrentSetup(), world_.logs, world_.settings, QImage()));
+    const std::filesystem::path named = world_.dir / "x.jpeg";
+    const std::filesystem::path page = world_.dir / "x.jpg";
+    WriteFileBytes(page, "another program's picture");
+
+    dialogs_.Choose(named.string());
+    dialogs_.Press(qvp::answer::No);
+    EXPECT_FALSE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+    EXPECT_EQ(dialogs_.Asked().back().Text, "x.jpg already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(page), "another program's picture");
+    EXPECT_FALSE(std::filesystem::exists(named));
+
+    dialogs_.Choose(named.string());
+    dialogs_.Press(qvp::answer::Yes);
+    EXPECT_TRUE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+    EXPECT_EQ(ReadFileBytes(page).substr(0, 3), "\xFF\xD8\xFF") << "a JPEG image now";
+    EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
+}
+
 TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)
 {
     TTableReport dialog(nullptr, world_.settings, world_.logs);
