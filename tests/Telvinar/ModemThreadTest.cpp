@@ -299,12 +299,12 @@ TEST_F(ModemThreadOverUsb, GetLogsNamedAsARunningSurveysFileLeavesTheFileAndSays
     EXPECT_EQ(got.back(), "F Modem Logs retrieved.");
     const std::string told = got[got.size() - 2];
     const std::string prefix = "F Modem log packed into ";
-    const std::string suffix = "; " + survey.string() + " is left as it was.";
+    const std::string suffix = "; Well T.qvd is left as it was.";
     ASSERT_EQ(told.rfind(prefix, 0), 0u) << told;
     ASSERT_GT(told.size(), prefix.size() + suffix.size()) << told;
     ASSERT_EQ(told.substr(told.size() - suffix.size()), suffix) << told;
-    const std::filesystem::path archive = told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
-    EXPECT_EQ(archive.parent_path(), survey.parent_path());
+    const std::filesystem::path archive =
+        survey.parent_path() / told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
     const std::string packed = ZipEntryText(archive.string(), "Well T.qvd");
     EXPECT_NE(packed.find(" 000900 Line is LIVE*\r\n"), std::string::npos) << packed;
     EXPECT_NE(packed.find(" 001000 End of Communication Log*\r\n"), std::string::npos) << packed;

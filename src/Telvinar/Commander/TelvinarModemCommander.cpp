@@ -153,16 +153,20 @@ bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress)
         if (progress) progress->Finish(e.what());
         return false;
     }
-    if (progress) progress->Finish(ModemLogPackedText(file, archive, whole));
+    if (progress)
+        progress->Finish(ModemLogPackedText(file, archive, whole, false),
+                         ModemLogPackedText(file, archive, whole, true));
     return whole;
 }
 
-std::string ModemLogPackedText(const std::string& chosenFile, const std::string& archive, bool whole)
+std::string ModemLogPackedText(const std::string& chosenFile, const std::string& archive, bool whole, bool wholePaths)
 {
     std::error_code ec;
-    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found;
-    return std::string(whole ? "Modem log" : "What arrived of the modem log") + " packed into " + archive +
-           (there && !ec ? "; " + chosenFile + " is left as it was." : ".");
+    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
+    const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
+    const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
+    return std::string(whole ? "Modem log" : "What arrived of the modem log") + " packed into " + packed +
+           (there ? "; " + chosen + " is left as it was." : ".");
 }
 
 }  // namespace Telvinar

@@ -22,8 +22,9 @@ bool SetToolPower12V(ICommunicator& comm, TProgressView& progress);
 // far as it came, and the fetch fails. The wait for the modem's answer is
 // counted down on `progress` when given, which is then told where the log went.
 bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress = nullptr);
-// That line: the archive, and that a file at the chosen name was left alone.
-std::string ModemLogPackedText(const std::string& chosenFile, const std::string& archive, bool whole);
+// That line: the archive, and that a file at the chosen name was left alone;
+// with the files' names, or with their whole paths (the line's fuller wording).
+std::string ModemLogPackedText(const std::string& chosenFile, const std::string& archive, bool whole, bool wholePaths);
 
 // The first archive name of the day not yet taken in `folder`:
 // "yy-mm-dd#ModemLogs.zip", then "yy-mm-dd#ModemLogs(2).zip", ...

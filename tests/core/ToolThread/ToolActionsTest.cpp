@@ -383,13 +383,13 @@ TEST_F(ToolActionsUsb, ToolLogNamedAsASurveysFileLeavesTheFileAndSaysWhereTheLog
         EXPECT_EQ(texts.back(), "Got tool log.");
         const std::string told = texts[texts.size() - 2];
         const std::string prefix = "Tool log packed into ";
-        const std::string suffix = "; " + survey.string() + " is left as it was.";
+        const std::string suffix = "; Well T.qvd is left as it was.";
         ASSERT_EQ(told.rfind(prefix, 0), 0u) << told;
         ASSERT_GT(told.size(), prefix.size() + suffix.size()) << told;
         ASSERT_EQ(told.substr(told.size() - suffix.size()), suffix) << told;
-        const fs::path archive = told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
-        EXPECT_EQ(archive.parent_path(), survey.parent_path());
-        EXPECT_EQ(archive.filename().string().rfind("AllLogs#", 0), 0u) << archive;
+        const std::string archiveName = told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
+        EXPECT_EQ(archiveName.rfind("AllLogs#", 0), 0u) << archiveName;
+        const fs::path archive = survey.parent_path() / archiveName;
         archives.push_back(archive.string());
 
         EXPECT_EQ(ReadFile(survey), held) << "the survey's file is not the log's to replace";

@@ -45,7 +45,7 @@ bool TToolLogAction::Execute()
         ProgressView()->Finish("Failed to get tool log.");
         return false;
     }
-    ProgressView()->Finish(PackedText(fileName, archive));
+    ProgressView()->Finish(PackedText(fileName, archive, false), PackedText(fileName, archive, true));
     ProgressView()->Finish("Got tool log.");
     return true;
 }
@@ -58,11 +58,14 @@ bool TToolLogAction::SaveToolLog(ICommunicator& communicator, std::string& fileN
     return ReadToolLogText(communicator, text);
 }
 
-std::string TToolLogAction::PackedText(const std::string& chosenFile, const std::string& archive)
+std::string TToolLogAction::PackedText(const std::string& chosenFile, const std::string& archive, bool wholePaths)
 {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const bool there = std::filesystem::symlink_status(chosenFile, ec).type() != std::filesystem::file_type::not_found;
-    return "Tool log packed into " + archive + (there && !ec ? "; " + chosenFile + " is left as it was." : ".");
+    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
+    const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
+    const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
+    return "Tool log packed into " + packed + (there ? "; " + chosen + " is left as it was." : ".");
 }
 
 std::string TToolLogAction::ArchivePath(const std::string& chosenFile, std::int64_t unixSeconds)

@@ -26,8 +26,10 @@ public:
 
     // True when a file was chosen (its name in `fileName`) and the log read (into `text`).
     static bool SaveToolLog(ICommunicator& communicator, std::string& fileName, std::string& text);
-    // The line that tells where the log went, and that a file at the chosen name was left alone.
-    static std::string PackedText(const std::string& chosenFile, const std::string& archive);
+    // The line that tells where the log went, and that a file at the chosen
+    // name was left alone: with the files' names, or with their whole paths
+    // (the line's fuller wording).
+    static std::string PackedText(const std::string& chosenFile, const std::string& archive, bool wholePaths);
     // "AllLogs#yy-mm-dd.zip" in the folder of `chosenFile`, by the local date at `unixSeconds`.
     static std::string ArchivePath(const std::string& chosenFile, std::int64_t unixSeconds);
 };
