@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -68,6 +70,7 @@ int MakeTemporary(const std::filesystem::path& path, std::string& name)
         }
         ::close(fd);
     }
+    errno = EAGAIN;
     return -1;
 }
 
@@ -127,6 +130,12 @@ std::string UnableToWriteText(const std::string& path, EReplaceFile result)
     return "Unable to write to " + path + ".";
 }
 
+std::string UnableToWriteText(const std::string& path, EReplaceFile result, int error)
+{
+    if (result == EReplaceFile::SurveyFile || error == 0) return UnableToWriteText(path, result);
+    return "Unable to write to " + path + ": " + std::strerror(error) + ".";
+}
+
 EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
                          const std::function<void()>& beforeRename, EReplaceFlush flush)
 {
@@ -143,6 +152,8 @@ EReplaceFile ReplaceFile(const std::filesystem::path& path, const std::function<
 EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::function<void(const TByteSink&)>& produce,
                                 const std::function<void()>& beforeRename, EReplaceFlush flush)
 {
+    // What a killed write of this target left behind goes first: nobody else clears it.
+    RemoveStaleTemporaries(path);
     const bool toDisk = flush == EReplaceFlush::ToDisk;
     std::string temp;
     const int fd = MakeTemporary(path, temp);
@@ -153,16 +164,22 @@ EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::fu
     const auto unlock = [lock] {
         if (lock >= 0) ::close(lock);
     };
+    // The first reason a step failed, for the caller's message.
+    int reason = 0;
+    const auto failed = [&reason](bool ok) {
+        if (!ok && reason == 0) reason = errno;
+        return ok;
+    };
 
     struct stat old{};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = failed(::fchmod(fd, mode) == 0);
     if (ok) {
         // Small pieces are gathered so the file is written in large blocks.
         constexpr std::size_t BlockSize = 1 << 16;
         std::string block;
         const auto flushBlock = [&] {
-            ok = ok && WriteAll(fd, block);
+            ok = ok && failed(WriteAll(fd, block));
             block.clear();
         };
         try {
@@ -172,7 +189,7 @@ EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::fu
                 if (block.size() + bytes.size() > BlockSize)
                     flushBlock();
                 if (bytes.size() >= BlockSize)
-                    ok = ok && WriteAll(fd, bytes);
+                    ok = ok && failed(WriteAll(fd, bytes));
                 else
                     block.append(bytes);
             });
@@ -184,16 +201,20 @@ EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::fu
         }
         flushBlock();
     }
-    ok = ok && (!toDisk || ::fsync(fd) == 0);
-    ok = (::close(fd) == 0) && ok;
+    ok = ok && failed(!toDisk || ::fsync(fd) == 0);
+    ok = failed(::close(fd) == 0) && ok;
     if (ok && beforeRename) {
         try {
             beforeRename();
+        } catch (const std::system_error& e) {
+            ok = false;
+            if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
+                reason = e.code().value();
         } catch (...) {
             ok = false;
         }
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+    if (ok && failed(std::rename(temp.c_str(), path.c_str()) == 0)) {
         unlock();
         if (toDisk)
             SyncFolder(path.parent_path());
@@ -201,6 +222,7 @@ EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::fu
     }
     ::unlink(temp.c_str());
     unlock();
+    errno = reason;
     return EReplaceFile::WriteFailed;
 }
 

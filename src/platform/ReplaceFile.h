@@ -8,7 +8,11 @@
 // The temporary file is "<name>.saving-XXXXXX" (six letters or digits; the
 // name cut short when the whole would pass 255 bytes), held
 // under an exclusive lock until it is renamed or removed. A process killed
-// meanwhile leaves it behind, unlocked: RemoveStaleTemporaries clears those.
+// meanwhile leaves it behind, unlocked: each write clears those of its
+// target first (RemoveStaleTemporaries).
+//
+// A write that fails leaves errno at the reason (a full disk, a folder that
+// takes no new file, a name too long), for UnableToWriteText.
 //
 // A survey's file is written by its survey alone: ReplaceFile takes the lock
 // TSurveyFileLock::ClaimForWrite decides on for the write (SurveyFileLock.h),
@@ -31,6 +35,9 @@ enum class EReplaceFile {
 // "Unable to write to <path>." and, where a survey-file lock is what stopped
 // the write, what holds it.
 std::string UnableToWriteText(const std::string& path, EReplaceFile result);
+// The same with the reason a failed write gave (the errno it left; 0 none):
+// "Unable to write to <path>: No space left on device."
+std::string UnableToWriteText(const std::string& path, EReplaceFile result, int error);
 
 enum class EReplaceFlush {
     ToDisk,  // the new bytes and the rename are on disk when ReplaceFile returns

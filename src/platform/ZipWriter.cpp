@@ -7,8 +7,17 @@
 
 namespace qvp {
 
+namespace {
+
+// What libzip writes for an archive without entries: only the end record.
+constexpr char EmptyZip[22] = {'P', 'K', 5, 6};
+
+}  // namespace
+
 struct TZipWriter::Impl {
     zip_t* archive = nullptr;
+    // The archive's bytes when it is made in memory (a reference of ours).
+    zip_source_t* memory = nullptr;
     std::string path;
     int entries = 0;
     // Bytes of the entries from memory; libzip reads them only at close.
@@ -94,11 +103,10 @@ bool TZipWriter::Close()
     }
     impl_->archive = nullptr;
     impl_->buffers.clear();
-    if (impl_->entries == 0) {
+    if (impl_->entries == 0 && !impl_->memory) {
         // libzip writes no file for an empty archive; write the bare end record.
-        static const char kEmptyZip[22] = {'P', 'K', 5, 6};
         std::ofstream out(impl_->path, std::ios::binary | std::ios::trunc);
-        out.write(kEmptyZip, sizeof kEmptyZip);
+        out.write(EmptyZip, sizeof EmptyZip);
         if (!out.good()) {
             error_ = "Cannot write " + impl_->path;
             return false;
@@ -107,11 +115,74 @@ bool TZipWriter::Close()
     return true;
 }
 
+bool TZipWriter::CreateInMemory()
+{
+    Discard();
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    zip_t* archive = memory ? zip_open_from_source(memory, ZIP_TRUNCATE, &ze) : nullptr;
+    if (!archive) {
+        error_ = std::string("Cannot make an archive in memory: ") + zip_error_strerror(&ze);
+        if (memory) zip_source_free(memory);
+        zip_error_fini(&ze);
+        return false;
+    }
+    zip_error_fini(&ze);
+    // The archive frees its reference when it is closed; the bytes are read after that.
+    zip_source_keep(memory);
+    impl_->archive = archive;
+    impl_->memory = memory;
+    impl_->path = "the archive in memory";
+    impl_->entries = 0;
+    return true;
+}
+
+bool TZipWriter::CloseInto(std::string& bytes)
+{
+    bytes.clear();
+    if (!impl_->memory) {
+        error_ = "Archive not open in memory";
+        return false;
+    }
+    const bool empty = impl_->entries == 0;
+    const bool closed = Close();
+    zip_source_t* memory = impl_->memory;
+    impl_->memory = nullptr;
+    if (!closed) {
+        zip_source_free(memory);
+        return false;
+    }
+    bool ok = true;
+    if (empty) {
+        bytes.assign(EmptyZip, sizeof EmptyZip);
+    } else if (zip_source_open(memory) == 0) {
+        char buffer[1 << 16];
+        zip_int64_t n = 0;
+        while ((n = zip_source_read(memory, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        ok = n == 0;
+        zip_source_close(memory);
+    } else {
+        ok = false;
+    }
+    zip_source_free(memory);
+    if (!ok) {
+        bytes.clear();
+        error_ = "Cannot read the archive made in memory";
+    }
+    return ok;
+}
+
 void TZipWriter::Discard()
 {
     if (impl_ && impl_->archive) {
         zip_discard(impl_->archive);
         impl_->archive = nullptr;
+    }
+    if (impl_ && impl_->memory) {
+        zip_source_free(impl_->memory);
+        impl_->memory = nullptr;
     }
     if (impl_) impl_->buffers.clear();
 }

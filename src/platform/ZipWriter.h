@@ -1,6 +1,8 @@
 #pragma once
 // A new zip archive written in one go: files are added by path and read when
 // the archive is closed. An archive with no entries is still written.
+// An archive made in memory (CreateInMemory, CloseInto) is written by the
+// caller, e.g. through ReplaceFile, which a file the operator named needs.
 #include <memory>
 #include <string>
 
@@ -15,6 +17,8 @@ public:
 
     // Creates (or replaces) the archive. False with Error() on failure.
     bool Create(const std::string& archivePath);
+    // Starts an archive held in memory; CloseInto gives its bytes.
+    bool CreateInMemory();
     // Adds a file, deflate-compressed, under entryName.
     bool AddFile(const std::string& filePath, const std::string& entryName);
     // Adds bytes held in memory, deflate-compressed, under entryName; the
@@ -22,6 +26,8 @@ public:
     bool AddBuffer(std::string bytes, const std::string& entryName);
     // Writes the archive. Nothing is on the disk for certain before this is true.
     bool Close();
+    // Ends an archive begun with CreateInMemory: its whole bytes go to `bytes`.
+    bool CloseInto(std::string& bytes);
     // Throws the archive away without writing it.
     void Discard();
 

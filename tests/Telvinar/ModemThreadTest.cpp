@@ -2,6 +2,7 @@
 // on the fake USB wireline interface and the manual clock: the queue, the
 // progress lines with their kinds and times, stray bytes between commands,
 // the tool check and serial devices coming and going.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "core/Connections/ConnectionState.h"
+#include "platform/SurveyFileLock.h"
 #include "tests/Telvinar/ModemThreadFixture.h"
 #include "tests/sim/lib/SimPackets.h"
 #include "tests/support/FakeD2XXDriver.h"
 #include "tests/support/SimModemsOverUsb.h"
+#include "tests/support/ZipContents.h"
 
 namespace {
 
@@ -264,6 +267,50 @@ TEST_F(ModemThreadOverUsb, GetLogsFromSilentModemsCountsTheWaitDownAndWritesNoFi
         else
             EXPECT_FALSE(std::filesystem::exists(file)) << "no empty file";
     }
+}
+
+// The file a running survey of the survey program writes into, picked as the
+// modem log's name: the file and its lock stay as they were, the log is
+// packed under that name, and the line before the outcome says where.
+TEST_F(ModemThreadOverUsb, GetLogsNamedAsARunningSurveysFileLeavesTheFileAndSaysWhereTheLogWent)
+{
+    StartConnected();
+    modems.SetLogText(qvsim::LogHeaderLine("1000") + qvsim::LogEntryLine(900, "Line is LIVE") +
+                      qvsim::LogEntryLine(1000, "End of Communication Log"));
+    const std::filesystem::path survey = data / "Well T.qvd";
+    const std::string held = "{\"Survey Name\": \"Well T\", \"Raw Stations\": [{\"Depth\": 100}]}\n";
+    WriteFileBytes(survey, held);
+    qvp::TSurveyFileLock::TClaim running;
+    std::string holder, reason;
+    ASSERT_EQ(qvp::TSurveyFileLock::ClaimFile(survey.string(), qvp::TSurveyFileLock::EShare::WithThisProcess, running,
+                                              holder, reason),
+              qvp::TSurveyFileLock::EClaim::Held)
+        << reason;
+    dialogs.Choose(survey.string());
+    const std::size_t from = lines->Texts().size();
+
+    lintrel->QueueModemLogs();
+    ASSERT_TRUE(WaitForLine("F Modem Logs retrieved."));
+    ASSERT_TRUE(WaitForIdle());
+
+    const auto all = lines->Texts();
+    const std::vector<std::string> got(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.back(), "F Modem Logs retrieved.");
+    const std::string told = got[got.size() - 2];
+    const std::string prefix = "F Modem log packed into ";
+    const std::string suffix = "; Well T.qvd is left as it was.";
+    ASSERT_EQ(told.rfind(prefix, 0), 0u) << told;
+    ASSERT_GT(told.size(), prefix.size() + suffix.size()) << told;
+    ASSERT_EQ(told.substr(told.size() - suffix.size()), suffix) << told;
+    const std::filesystem::path archive =
+        survey.parent_path() / told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
+    const std::string packed = ZipEntryText(archive.string(), "Well T.qvd");
+    EXPECT_NE(packed.find(" 000900 Line is LIVE*\r\n"), std::string::npos) << packed;
+    EXPECT_NE(packed.find(" 001000 End of Communication Log*\r\n"), std::string::npos) << packed;
+
+    EXPECT_EQ(ReadFileBytes(survey), held) << "the running survey's file is not the log's to replace";
+    EXPECT_TRUE(std::filesystem::exists(qvp::TSurveyFileLock::LockPathFor(survey.string())));
 }
 
 TEST_F(ModemThreadOverUsb, TheStopFlagIsClearedBeforeEachCommand)

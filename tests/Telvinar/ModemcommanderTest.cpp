@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -231,16 +232,23 @@ TEST_F(Commander, LogFetchIsArchivedAndASecondFetchGetsItsOwnArchive)
     EXPECT_EQ(ReadBytes(first), firstBytes);
 }
 
-TEST_F(Commander, LogCutShortKeepsTheTextFileAndWritesNoArchive)
+// What arrived of a log cut short goes into the archive as a whole log
+// would, under the chosen name; no file is written at that name, and the
+// fetch fails.
+TEST_F(Commander, LogCutShortIsPackedAsFarAsItCameAndTheFetchFails)
 {
     modems.SetLogText(qvsim::LogHeaderLine("1234") + qvsim::LogEntryLine(1200, "Line is LIVE") + "*001230 Tool po");
     const std::string text = dir / "modem.txt";
     dialogs.Choose(text);
     EXPECT_FALSE(Telvinar::SaveModemLogToZip(Comm()));
-    const std::string saved = ReadBytes(text);
-    EXPECT_NE(saved.find("001200 Line is LIVE*\r\n"), std::string::npos);
-    EXPECT_NE(saved.find("001230 Tool po\r\n"), std::string::npos);
-    for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_NE(e.path().extension(), ".zip");
+    EXPECT_FALSE(fs::exists(text));
+    std::vector<fs::path> archives;
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        if (e.path().extension() == ".zip") archives.push_back(e.path());
+    ASSERT_EQ(archives.size(), 1u);
+    const std::string packed = ZipEntry(archives[0].string(), "modem.txt");
+    EXPECT_NE(packed.find("001200 Line is LIVE*\r\n"), std::string::npos) << packed;
+    EXPECT_NE(packed.find("001230 Tool po\r\n"), std::string::npos) << packed;
 }
 
 TEST_F(Commander, NoFileChosenFetchesNothing)

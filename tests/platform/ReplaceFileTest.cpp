@@ -1,7 +1,11 @@
 // A file replaced from pieces, with one write to it failing: the old file
 // must stay as it was, whichever write fails and whether or not the writes
 // after it succeed (a disk that is full for a moment).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -136,4 +140,111 @@ TEST(ReplaceFile, ANameNearTheLimitIsSavedThroughAShortenedTemporary)
     TTempDir dir;
     EXPECT_EQ(Replace(dir.Path() / std::string(256, 'w'), -1), qvp::EReplaceFile::CannotCreate);
     EXPECT_EQ(FilesIn(dir.Path()), 0U);
+}
+
+// A temporary that a killed write of the target left behind is cleared by
+// the next write of that target; one that a running write holds, another
+// target's and names of another pattern stay.
+TEST(ReplaceFile, TheNextWriteClearsWhatAKilledWriteOfTheSameTargetLeft)
+{
+    TTempDir dir;
+    const auto path = dir.Path() / "report.docx";
+    WriteFileBytes(path, "the report before");
+    const auto stale = dir.Path() / "report.docx.saving-Ab12Cd";
+    WriteFileBytes(stale, std::string(1 << 20, 'x'));
+    const auto running = dir.Path() / "report.docx.saving-Zz98Yy";
+    WriteFileBytes(running, "a write still running");
+    const int holder = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const std::vector<std::string> others = {"other.docx.saving-Ab12Cd", "report.docx.saving-Ab12C",
+                                             "report.docx.saving-Ab12Cd.txt", "report.docx.saving-Ab-2Cd",
+                                             "report.docx.saved-Ab12Cd"};
+    for (const std::string& other : others) WriteFileBytes(dir.Path() / other, "not its own");
+
+    EXPECT_EQ(Replace(path, -1), qvp::EReplaceFile::Done);
+
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(ReadFileBytes(running), "a write still running");
+    for (const std::string& other : others) EXPECT_EQ(ReadFileBytes(dir.Path() / other), "not its own") << other;
+    EXPECT_EQ(FilesIn(dir.Path()), 2U + others.size());
+    ::close(holder);
+}
+
+// A write that fails leaves its reason in errno, and the operator's text
+// names it in the system's words.
+TEST(ReplaceFile, AFailedWriteSaysWhy)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.Path() / "a file", "not a folder");
+    const struct {
+        const char* what;
+        std::filesystem::path path;
+        int failing;  // the write that fails for want of room; -1 none
+        qvp::EReplaceFile result;
+        const char* reason;
+    } cases[] = {
+        {"a full disk", dir.Path() / "full.csv", 1, qvp::EReplaceFile::WriteFailed, "No space left on device"},
+        {"a name too long", dir.Path() / std::string(256, 'n'), -1, qvp::EReplaceFile::CannotCreate,
+         "File name too long"},
+        {"no such folder", dir.Path() / "no folder" / "x.csv", -1, qvp::EReplaceFile::CannotCreate,
+         "No such file or directory"},
+        {"a file for a folder", dir.Path() / "a file" / "x.csv", -1, qvp::EReplaceFile::CannotCreate,
+         "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errno = 0;
+        const qvp::EReplaceFile result = Replace(c.path, c.failing);
+        const int reason = errno;
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(qvp::UnableToWriteText(c.path.string(), result, reason),
+                  "Unable to write to " + c.path.string() + ": " + c.reason + ".");
+        std::error_code missing;
+        EXPECT_FALSE(std::filesystem::exists(c.path, missing));
+    }
+    EXPECT_EQ(FilesIn(dir.Path()), 1U);
+}
+
+// A folder that takes no new file: "Permission denied". Root may write
+// anywhere, so there a child process gives root up and tries the write.
+TEST(ReplaceFile, AFolderThatTakesNoFileSaysPermissionDenied)
+{
+    TTempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto folder = dir.Path() / "read only";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const auto path = folder / "out.csv";
+    const auto attempt = [&path] {
+        const qvp::EReplaceFile result = qvp::ReplaceFile(path, "bytes");
+        const int reason = errno;
+        return qvp::UnableToWriteText(path.string(), result, reason);
+    };
+    std::string told;
+    if (::geteuid() != 0) {
+        told = attempt();
+    } else {
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            const std::string text = attempt();
+            ::_exit(::write(pipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+        }
+        ::close(pipe[1]);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            told.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipe[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "2: root could not be given up";
+    }
+    EXPECT_EQ(told, "Unable to write to " + path.string() + ": Permission denied.");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

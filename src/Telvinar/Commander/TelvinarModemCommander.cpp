@@ -139,15 +139,34 @@ bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress)
     TUserResponse question;
     if (!question.AskSaveFile("Modem Log File", "Text (*.txt)|*.txt", "txt")) return false;
     const std::string file = question.FileName;
-    if (!TModemCommunicator::SaveModemLog(comm, file, progress)) return false;
+    std::vector<std::string> lines;
+    const bool whole = TModemCommunicator::ReadModemLog(comm, lines, progress);
+    if (lines.empty()) return false;
+    // The log goes into the archive under the chosen name, never into a file
+    // of that name: one already there (a survey's file) stays as it was.
     const std::string archive = ModemLogArchivePath(fs::path(file).parent_path().string(), qvp::UnixNow());
     try {
-        TLogManager::Instance().ZipLogs({file}, archive);
-    } catch (const std::runtime_error&) {
-        // Logged by the archive; the text file is still there.
+        TLogManager::Instance().ZipLogs(
+            {}, archive, {{fs::path(file).filename().string(), TModemCommunicator::ModemLogText(lines)}});
+    } catch (const std::runtime_error& e) {
+        // Logged by the archive; the operator reads why here.
+        if (progress) progress->Finish(e.what());
         return false;
     }
-    return true;
+    if (progress)
+        progress->Finish(ModemLogPackedText(file, archive, whole, false),
+                         ModemLogPackedText(file, archive, whole, true));
+    return whole;
+}
+
+std::string ModemLogPackedText(const std::string& chosenFile, const std::string& archive, bool whole, bool wholePaths)
+{
+    std::error_code ec;
+    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
+    const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
+    const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
+    return std::string(whole ? "Modem log" : "What arrived of the modem log") + " packed into " + packed +
+           (there ? "; " + chosen + " is left as it was." : ".");
 }
 
 }  // namespace Telvinar

@@ -1,14 +1,16 @@
 #include "core/Commands/TerminalCommands.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "core/Commands/QV2DException.h"
 #include "core/Commands/ToolDialogue.h"
 #include "core/Connections/Communicator.h"
 #include "core/Logging/LogManager.h"
 #include "platform/Clock.h"
+#include "platform/ReplaceFile.h"
 
 using namespace TerminalCommands;
 
@@ -219,8 +221,9 @@ bool IsSurveyOnTool(ICommunicator& communicator, const std::string& surveyName)
     return true;
 }
 
-bool ReadToolLog(ICommunicator& communicator, const std::string& filePath)
+bool ReadToolLogText(ICommunicator& communicator, std::string& text)
 {
+    text.clear();
     if (!communicator.bTxCommand(CtrlL, TerminalCommand)) return false;
     if (!SendTextAtState(communicator, 906, "R", true)) return false;
     communicator.bWaitForCharInUnits('\n', 1);
@@ -233,11 +236,21 @@ bool ReadToolLog(ICommunicator& communicator, const std::string& filePath)
         block.clear();
     }
     communicator.bWaitForCharInUnits(']', 1);
-    std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : log) file << line << "\r\n";
-    file.close();
-    if (!file) {
-        TerminalLog().Error("Tool Log Not Saved: " + filePath, __FILE__, __LINE__);
+    for (const std::string& line : log) text += line + "\r\n";
+    return true;
+}
+
+bool ReadToolLog(ICommunicator& communicator, const std::string& filePath)
+{
+    std::string text;
+    if (!ReadToolLogText(communicator, text)) return false;
+    const qvp::EReplaceFile written = qvp::ReplaceFile(filePath, text);
+    if (written != qvp::EReplaceFile::Done) {
+        const int reason = errno;
+        const std::string why = written == qvp::EReplaceFile::SurveyFile ? "a survey is being written into it"
+                                : reason != 0                            ? std::strerror(reason)
+                                                                         : "not written";
+        TerminalLog().Error("Tool Log Not Saved: " + filePath + ": " + why, __FILE__, __LINE__);
         return false;
     }
     return true;

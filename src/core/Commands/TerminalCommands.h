@@ -38,6 +38,9 @@ bool OpenSurveyQuery(ICommunicator& communicator, const std::string& surveyName,
                      const std::string& postWindow);
 bool QueryStoredStation(ICommunicator& communicator, const std::string& query, std::vector<std::string>& lines);
 bool IsSurveyOnTool(ICommunicator& communicator, const std::string& surveyName);
+// The tool log as text, each line ending CR LF; false when no complete log came.
+bool ReadToolLogText(ICommunicator& communicator, std::string& text);
+// The same written to a file, through the replacing write (a survey's file is refused).
 bool ReadToolLog(ICommunicator& communicator, const std::string& filePath);
 // Always false: after the handshake the loader is left with "!", since no
 // transfer protocol for the program is defined.

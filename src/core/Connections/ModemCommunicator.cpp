@@ -1,10 +1,10 @@
 #include "core/Connections/ModemCommunicator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "core/Connections/ActiveConnection.h"
@@ -15,6 +15,7 @@
 #include "core/ViewFramework/ProgressView.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 
@@ -83,16 +84,6 @@ std::string Stored(const std::vector<std::uint8_t>& buffer)
 {
     const char* text = reinterpret_cast<const char*>(buffer.data());
     return std::string(text, strnlen(text, buffer.size()));
-}
-
-bool SaveLines(const std::vector<std::string>& lines, const std::string& path)
-{
-    // Nothing arrived: no file, and a file chosen to be replaced stays as it was.
-    if (lines.empty()) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    for (const auto& line : lines) file << line << "\r\n";
-    file.close();
-    return !file.fail();
 }
 
 // The opening '*' of the log's first line, within one time-out unit; with a
@@ -387,10 +378,33 @@ std::string TModemCommunicator::FormatLogTime(const std::string& line, std::int6
     return text;
 }
 
+std::string TModemCommunicator::ModemLogText(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
 bool TModemCommunicator::SaveModemLog(ICommunicator& comm, const std::string& path, TProgressView* progress)
 {
-    TLogFile& log = comm.ConnectionState().SoftwareLog();
     std::vector<std::string> lines;
+    const bool whole = ReadModemLog(comm, lines, progress);
+    // Nothing arrived: no file, and a file chosen to be replaced stays as it was.
+    if (lines.empty()) return false;
+    const qvp::EReplaceFile written = qvp::ReplaceFile(path, ModemLogText(lines));
+    if (written != qvp::EReplaceFile::Done) {
+        const int reason = errno;
+        comm.ConnectionState().SoftwareLog().Error(
+            "Couldn't Save Modem Log: " + qvp::UnableToWriteText(path, written, reason), __FILE__, __LINE__);
+        return false;
+    }
+    return whole;
+}
+
+bool TModemCommunicator::ReadModemLog(ICommunicator& comm, std::vector<std::string>& lines, TProgressView* progress)
+{
+    TLogFile& log = comm.ConnectionState().SoftwareLog();
+    lines.clear();
     if (!bSendCommand(comm, LogLetter)) {
         log.Error("Couldn't Send Modem Command", __FILE__, __LINE__);
         return false;
@@ -410,7 +424,6 @@ bool TModemCommunicator::SaveModemLog(ICommunicator& comm, const std::string& pa
     std::vector<std::uint8_t> buffer(LogLineBufferSize + 1, 0);
     for (;;) {
         if (!comm.bWaitForCharInUnits(LineOpen, 1)) {
-            SaveLines(lines, path);
             log.Error("Log Ended Unexpectedly", __FILE__, __LINE__);
             return false;
         }
@@ -420,17 +433,12 @@ bool TModemCommunicator::SaveModemLog(ICommunicator& comm, const std::string& pa
         if (!closed) {
             // What arrived is kept, as for a log cut short between lines.
             if (!line.empty()) lines.push_back(LogListLine(line, offset));
-            SaveLines(lines, path);
             log.Error("No End Of Log Line", __FILE__, __LINE__);
             return false;
         }
         lines.push_back(LogListLine(line, offset));
         if (line.find(LogEnd) != std::string::npos) {
             log.Info("End Of Modem Log", __FILE__, __LINE__);
-            if (!SaveLines(lines, path)) {
-                log.Error("Couldn't Save Modem Log", __FILE__, __LINE__);
-                return false;
-            }
             return true;
         }
     }

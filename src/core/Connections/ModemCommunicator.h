@@ -66,7 +66,13 @@ public:
     // A log cut short keeps what arrived in the file and gives false; a modem
     // that does not answer leaves no file (an existing one as it was). With a
     // progress view the wait for the answer counts down a second at a time.
+    // It is written through the replacing write: a survey's file is refused.
     static bool SaveModemLog(ICommunicator& comm, const std::string& path, TProgressView* progress = nullptr);
+    // The same log into `lines` (without line ends), no file written: true
+    // when it came whole; a log cut short leaves what arrived in `lines`.
+    static bool ReadModemLog(ICommunicator& comm, std::vector<std::string>& lines, TProgressView* progress = nullptr);
+    // The lines as the log file holds them, each ending CR LF.
+    static std::string ModemLogText(const std::vector<std::string>& lines);
     // The header line, after its opening '*'; `offsetSeconds` turns the
     // modem's seconds counter into local wall-clock seconds (counted from
     // 1970 without a zone).

@@ -1,6 +1,7 @@
 #include "core/DataModels/RawStations.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -540,14 +541,10 @@ void TRawStations::AddStationFromJson(const TGyroDataModel& model, const TJson& 
 
 void TRawStations::WriteLines(const std::string& path, const std::string& text) const
 {
-    switch (qvp::ReplaceFile(path, text)) {
-    case qvp::EReplaceFile::Done: return;
-    case qvp::EReplaceFile::CannotCreate: throw std::runtime_error("Cannot create " + path);
-    case qvp::EReplaceFile::WriteFailed: break;
-    case qvp::EReplaceFile::SurveyFile:
-        throw std::runtime_error(qvp::UnableToWriteText(path, qvp::EReplaceFile::SurveyFile));
-    }
-    throw std::runtime_error("Cannot write " + path);
+    const qvp::EReplaceFile written = qvp::ReplaceFile(path, text);
+    if (written == qvp::EReplaceFile::Done) return;
+    const int reason = errno;
+    throw std::runtime_error(qvp::UnableToWriteText(path, written, reason));
 }
 
 void TRawStations::ExportQualityControlCsv(const std::string& path) const

@@ -1,6 +1,8 @@
 #include "core/Las/LASFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/Las/LASFileError.h"
 #include "core/common/TextEncoding.h"
@@ -233,13 +235,18 @@ std::string TLASFile::Text() const
 
 void TLASFile::Save(const std::filesystem::path& path) const
 {
-    switch (qvp::ReplaceFile(path, Text())) {
+    const qvp::EReplaceFile written = qvp::ReplaceFile(path, Text());
+    // Why it failed, as the system said it.
+    const std::string reason = errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+    switch (written) {
     case qvp::EReplaceFile::Done: return;
-    case qvp::EReplaceFile::CannotCreate: throw ELASFileError("Cannot create the LAS file " + path.string() + ".");
+    case qvp::EReplaceFile::CannotCreate:
+        throw ELASFileError("Cannot create the LAS file " + path.string() + reason + ".");
     case qvp::EReplaceFile::WriteFailed: break;
     case qvp::EReplaceFile::SurveyFile:
         // What holds it, in the words every writer uses.
         throw ELASFileError(qvp::UnableToWriteText(path.string(), qvp::EReplaceFile::SurveyFile));
     }
-    throw ELASFileError("Cannot write the LAS file " + path.string() + "; an earlier file of that name is as it was.");
+    throw ELASFileError("Cannot write the LAS file " + path.string() + reason +
+                        "; an earlier file of that name is as it was.");
 }

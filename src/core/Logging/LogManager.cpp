@@ -1,5 +1,6 @@
 #include "core/Logging/LogManager.h"
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -7,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/ReplaceFile.h"
 #include "platform/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +82,25 @@ void TLogManager::StartLogs(const std::string& baseFolder, bool software, bool c
 
 void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::string& archivePath)
 {
+    ZipLogs(files, archivePath, {});
+}
+
+std::string TLogManager::UnusedArchivePath(const std::string& path)
+{
+    const fs::path named(path);
+    fs::path free = named;
+    std::error_code ec;
+    for (int n = 2; fs::symlink_status(free, ec).type() != fs::file_type::not_found; ++n) {
+        if (ec) break;  // the folder cannot be read: the write says why
+        free =
+            named.parent_path() / (named.stem().string() + "(" + std::to_string(n) + ")" + named.extension().string());
+    }
+    return free.string();
+}
+
+void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::string& archivePath,
+                          const std::vector<TArchiveText>& texts)
+{
     std::error_code ec;
     std::vector<std::pair<fs::path, std::string>> sources;  // file, name in the archive
     std::set<fs::path> seen;
@@ -127,19 +148,34 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
 
     if (archive.has_parent_path()) fs::create_directories(archive.parent_path(), ec);
     qvp::TZipWriter zip;
-    if (!zip.Create(archive.string())) fail(zip.Error());
+    if (!zip.CreateInMemory()) fail(zip.Error());
     std::set<std::string> names;
-    for (const auto& [src, entry] : sources) {
+    const auto unique = [&names](const std::string& entry) {
         const fs::path named(entry);
         std::string name = entry;
         for (int n = 2; !names.insert(name).second; ++n)
             name = named.stem().string() + "(" + std::to_string(n) + ")" + named.extension().string();
-        if (!zip.AddFile(src.string(), name)) {
+        return name;
+    };
+    for (const TArchiveText& text : texts) {
+        if (!zip.AddBuffer(text.Bytes, unique(fs::path(text.Name).filename().string()))) {
             zip.Discard();
             fail(zip.Error());
         }
     }
-    if (!zip.Close()) fail(zip.Error());
+    for (const auto& [src, entry] : sources) {
+        if (!zip.AddFile(src.string(), unique(entry))) {
+            zip.Discard();
+            fail(zip.Error());
+        }
+    }
+    std::string bytes;
+    if (!zip.CloseInto(bytes)) fail(zip.Error());
+    const qvp::EReplaceFile written = qvp::ReplaceFile(archive, bytes);
+    if (written != qvp::EReplaceFile::Done) {
+        const int reason = errno;
+        fail(qvp::UnableToWriteText(archive.string(), written, reason));
+    }
 
     // Only now that every file is safely in the archive.
     for (const auto& [src, entry] : sources) fs::remove(src, ec);

@@ -32,6 +32,22 @@ public:
     // failure is logged and thrown as std::runtime_error.
     void ZipLogs(const std::vector<std::string>& files, const std::string& archivePath);
 
+    // A text packed under a name of its own, never a file on the disk: a log
+    // read from a device goes straight into the archive, and the name the
+    // operator gave it touches no file that may already have it.
+    struct TArchiveText {
+        std::string Name;
+        std::string Bytes;
+    };
+    // The same with texts packed before the listed files. The archive is
+    // written through ReplaceFile (its mode kept, a survey's file refused);
+    // the message of a failed write says why ("Unable to write to ...: ...").
+    void ZipLogs(const std::vector<std::string>& files, const std::string& archivePath,
+                 const std::vector<TArchiveText>& texts);
+    // `path`, or where a file is there already "<stem>(2)<ext>", "(3)"...: the
+    // first name no file has, so that no archive replaces an earlier one.
+    static std::string UnusedArchivePath(const std::string& path);
+
     std::string LogFilePath(const std::string& logFolder, const std::string& suffix) const;
     const std::string& BaseFolder() const { return BaseFolder_; }
     const std::string& ProgramFileName() const { return ProgramFileName_; }

@@ -11,7 +11,9 @@ TFileSelect::TFileSelect(const std::string& title, const std::string& filter) : 
 bool TFileSelect::Execute()
 {
     FileName.clear();
-    const qvp::TFileDialogRequest request{Title, Filter, std::string(), qvp::fd::CreatePrompt, std::string()};
+    // An export never replaces a file the operator did not agree to give up.
+    const qvp::TFileDialogRequest request{Title, Filter, std::string(),
+                                          qvp::fd::CreatePrompt | qvp::fd::OverwritePrompt, std::string()};
     std::string chosen;
     const TUserResponse::TAsking asking;
     try {

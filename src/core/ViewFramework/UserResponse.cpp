@@ -56,12 +56,12 @@ bool TUserResponse::AskOpenFile(const std::string& title, const std::string& fil
 }
 
 bool TUserResponse::AskSaveFile(const std::string& title, const std::string& filter,
-                                const std::string& defaultExtension)
+                                const std::string& defaultExtension, EExisting existing)
 {
     Caption = title;
     Filter = filter;
     DefaultExtension = defaultExtension;
-    return AskFile(true, qvp::fd::CreatePrompt);
+    return AskFile(true, qvp::fd::CreatePrompt | (existing == EExisting::Ask ? qvp::fd::OverwritePrompt : 0u));
 }
 
 bool TUserResponse::AskFile(bool save, std::uint32_t options)

@@ -20,7 +20,11 @@ public:
     // True when a file was chosen; its full name is then in FileName. A
     // FileName set before asking is the name the dialog offers.
     bool AskOpenFile(const std::string& title, const std::string& filter);
-    bool AskSaveFile(const std::string& title, const std::string& filter, const std::string& defaultExtension);
+    // What the save dialog does when the operator names a file that is there:
+    // takes it, or asks "<name> already exists. Do you want to replace it?".
+    enum class EExisting { Take, Ask };
+    bool AskSaveFile(const std::string& title, const std::string& filter, const std::string& defaultExtension,
+                     EExisting existing = EExisting::Take);
 
     std::string Text;
     std::string Caption;  // or the file dialog's title

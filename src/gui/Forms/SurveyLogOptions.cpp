@@ -941,5 +941,8 @@ void TSurveyLogOptions::ExportStationsBtnClick()
     // Written beside the file and renamed over it: a failure leaves the old
     // file whole and is said.
     const qvp::EReplaceFile written = qvp::ReplaceFile(path, ExportText());
-    if (written != qvp::EReplaceFile::Done) ShowMessage(qvp::UnableToWriteText(path, written), qvp::mb::IconError);
+    if (written != qvp::EReplaceFile::Done) {
+        const int reason = errno;
+        ShowMessage(qvp::UnableToWriteText(path, written, reason), qvp::mb::IconError);
+    }
 }

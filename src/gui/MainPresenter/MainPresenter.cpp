@@ -509,7 +509,7 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     // A held survey without a name is not offered the next survey's.
     response.FileName =
         proposed.empty() && !heldSurvey ? SettingsManager->GetOptionSettings().GetSurveyName() : proposed;
-    if (!response.AskSaveFile("", SaveFilter, ".qvd")) return false;
+    if (!response.AskSaveFile("", SaveFilter, ".qvd", TUserResponse::EExisting::Ask)) return false;
     bool saved = false;
     try {
         saved = SurveyData->SaveToFile(

@@ -112,7 +112,7 @@ void TMemoryGridPresenter::RemoveStation()
 void TMemoryGridPresenter::SaveLog()
 {
     TUserResponse ask;
-    if (!ask.AskSaveFile("Save Time/Depth Log", FileFilter, "tdlg")) return;
+    if (!ask.AskSaveFile("Save Time/Depth Log", FileFilter, "tdlg", TUserResponse::EExisting::Ask)) return;
     SaveFile(ask.FileName);
     Refresh(false);
 }

@@ -161,13 +161,14 @@ template <class F>
 void TRawDataGridPresenter::ExportFile(const char* title, const char* filter, const char* extension, F write)
 {
     TUserResponse ask;
-    if (!ask.AskSaveFile(title, filter, extension)) return;
+    if (!ask.AskSaveFile(title, filter, extension, TUserResponse::EExisting::Ask)) return;
     try {
         write(ask.FileName);
     } catch (const std::exception& e) {
+        // The text says which file and why ("Unable to write to …: …").
         TLogManager::Instance().SoftwareLog().Warn(std::string("Raw Data Export Failed: ") + e.what(), __FILE__,
                                                    __LINE__);
-        TUserResponse(title, "Unable to write to " + ask.FileName + ".", qvp::mb::Ok | qvp::mb::IconError);
+        TUserResponse(title, e.what(), qvp::mb::Ok | qvp::mb::IconError);
     }
 }
 

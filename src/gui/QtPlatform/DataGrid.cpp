@@ -1,6 +1,7 @@
 #include "gui/QtPlatform/DataGrid.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -934,7 +935,9 @@ std::string TDataGrid::PlainText() const
 void TDataGrid::WriteFile(const std::string& path, const std::string& bytes) const
 {
     const qvp::EReplaceFile written = qvp::ReplaceFile(path, bytes);
-    if (written != qvp::EReplaceFile::Done) throw EGridExportError(qvp::UnableToWriteText(path, written));
+    if (written == qvp::EReplaceFile::Done) return;
+    const int reason = errno;
+    throw EGridExportError(qvp::UnableToWriteText(path, written, reason));
 }
 
 void TDataGrid::SaveToCsv(const std::string& path, char delimiter) const { WriteFile(path, CsvText(delimiter)); }

@@ -411,13 +411,12 @@ void ExportReportDocx(const TReportDocument& document, const std::string& path, 
         if (logo) Relationship(xml, QStringLiteral("rIdLogo"), officeRel + "image", QStringLiteral("media/logo.png"));
     });
 
-    // The archive is made beside the target and renamed over it only when
-    // it is complete.
-    const std::filesystem::path target(path);
-    const std::filesystem::path temporary = target.parent_path() / ("." + target.filename().string() + ".part");
+    // The archive is made in memory and written as every report file is:
+    // beside the target, renamed over it when complete, the file's mode kept.
     qvp::TZipWriter zip;
-    bool ok = zip.Create(temporary.string()) && zip.AddBuffer(types, "[Content_Types].xml") &&
-              zip.AddBuffer(rootRels, "_rels/.rels") && zip.AddBuffer(DocumentPart(document, now), "word/document.xml") &&
+    bool ok = zip.CreateInMemory() && zip.AddBuffer(types, "[Content_Types].xml") &&
+              zip.AddBuffer(rootRels, "_rels/.rels") &&
+              zip.AddBuffer(DocumentPart(document, now), "word/document.xml") &&
               zip.AddBuffer(documentRels, "word/_rels/document.xml.rels") &&
               zip.AddBuffer(HeaderPart(document, now), "word/header1.xml") &&
               zip.AddBuffer(headerRels, "word/_rels/header1.xml.rels") &&
@@ -428,12 +427,11 @@ void ExportReportDocx(const TReportDocument& document, const std::string& path, 
         buffer.open(QIODevice::WriteOnly);
         ok = logo->image.save(&buffer, "PNG") && zip.AddBuffer(png.toStdString(), "word/media/logo.png");
     }
-    ok = ok && zip.Close();
-    std::error_code error;
-    if (ok) std::filesystem::rename(temporary, target, error);
-    if (!ok || error) {
+    std::string bytes;
+    ok = ok && zip.CloseInto(bytes);
+    if (!ok) {
         zip.Discard();
-        std::filesystem::remove(temporary, error);
         throw EReportExportError(path);
     }
+    WriteReportBytes(path, QByteArray::fromStdString(bytes));
 }

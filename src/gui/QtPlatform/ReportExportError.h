@@ -1,6 +1,8 @@
 #pragma once
 // A report file that could not be written; the message names the file in
-// the words the operator sees ("Unable to write to <file>.").
+// the words the operator sees ("Unable to write to <file>.", with the reason
+// when the system gave one: "Unable to write to <file>: <reason>.").
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,8 +13,9 @@
 
 class EReportExportError : public std::runtime_error {
 public:
-    explicit EReportExportError(const std::string& path, qvp::EReplaceFile result = qvp::EReplaceFile::WriteFailed)
-            : std::runtime_error(qvp::UnableToWriteText(path, result))
+    explicit EReportExportError(const std::string& path, qvp::EReplaceFile result = qvp::EReplaceFile::WriteFailed,
+                                int error = 0)
+            : std::runtime_error(qvp::UnableToWriteText(path, result, error))
     {
     }
 };
@@ -23,5 +26,7 @@ inline void WriteReportBytes(const std::string& path, const QByteArray& bytes)
 {
     const qvp::EReplaceFile written =
         qvp::ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (written != qvp::EReplaceFile::Done) throw EReportExportError(path, written);
+    if (written == qvp::EReplaceFile::Done) return;
+    const int reason = errno;
+    throw EReportExportError(path, written, reason);
 }

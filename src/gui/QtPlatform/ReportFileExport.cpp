@@ -92,13 +92,22 @@ QImage ReportPageImage(const TReportLayout& layout, std::size_t page)
     return image;
 }
 
-std::vector<std::string> ExportReportJpeg(const TReportLayout& layout, const std::string& path)
+std::vector<std::string> ReportJpegNames(std::size_t pages, const std::string& path)
 {
     const std::filesystem::path target(path);
     const std::string stem = (target.parent_path() / target.stem()).string();
+    std::vector<std::string> names;
+    for (std::size_t p = 0; p < pages; ++p)
+        names.push_back(p == 0 ? stem + ".jpg" : stem + "_" + std::to_string(p + 1) + ".jpg");
+    return names;
+}
+
+std::vector<std::string> ExportReportJpeg(const TReportLayout& layout, const std::string& path)
+{
+    const std::vector<std::string> names = ReportJpegNames(layout.pages.size(), path);
     std::vector<std::string> written;
     for (std::size_t p = 0; p < layout.pages.size(); ++p) {
-        const std::string name = p == 0 ? stem + ".jpg" : stem + "_" + std::to_string(p + 1) + ".jpg";
+        const std::string& name = names[p];
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

@@ -1,5 +1,7 @@
 #include "gui/QtPlatform/ReportPreview.h"
 
+#include <filesystem>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -181,10 +183,23 @@ bool TReportPreview::ExportAs(EExport kind)
     request.Title = what.title;
     request.Filter = what.filter;
     request.DefaultExtension = what.extension;
-    // The word-processing export replaces an existing file without asking.
-    request.Options = kind == EExport::Docx ? 0 : qvp::fd::OverwritePrompt;
+    // Every export asks before it replaces a file.
+    request.Options = qvp::fd::OverwritePrompt;
     const std::string path = dialogs->SaveFile(request);
     if (path.empty()) return false;
+    // The page images beside the name the dialog asked about are asked about
+    // here, in the dialog's words, before any is written.
+    if (kind == EExport::Jpeg)
+        for (const std::string& page : ReportJpegNames(layout_.pages.size(), path)) {
+            std::error_code error;
+            if (page == path ||
+                std::filesystem::symlink_status(page, error).type() == std::filesystem::file_type::not_found)
+                continue;
+            const std::string question =
+                std::filesystem::path(page).filename().string() + " already exists.\nDo you want to replace it?";
+            if (dialogs->MessageBox(question, what.title, qvp::mb::YesNo | qvp::mb::IconWarning) != qvp::answer::Yes)
+                return false;
+        }
     try {
         ExportTo(kind, path);
         return true;

@@ -223,7 +223,7 @@ TEST_F(Commands, AToolLogThatCannotBeWrittenIsRefusedAndLogged)
     const std::string path = (dir.Path() / "missing folder" / "ToolLog.txt").string();
     EXPECT_FALSE(ReadToolLog(link, path));
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(softwareLog->HasLine("Tool Log Not Saved: " + path));
+    EXPECT_TRUE(softwareLog->HasLine("Tool Log Not Saved: " + path + ": No such file or directory"));
 }
 
 TEST_F(Commands, CalibrationReadAndWrite)

@@ -352,6 +352,58 @@ TEST_F(ToolActionsUsb, ToolLogEndsInTheArchiveWithTheProgramsLogsAndNoLineIsLost
     EXPECT_EQ(twice, 0);
 }
 
+// A stopped survey's file picked as the tool log's name: the log goes into
+// the archive under that name, the file stays as it was (its mode too), and
+// the operator reads where the log went. A second log gets an archive of its
+// own and leaves the first one as it was.
+TEST_F(ToolActionsUsb, ToolLogNamedAsASurveysFileLeavesTheFileAndSaysWhereTheLogWent)
+{
+    TLogManager& logs = TLogManager::Instance();
+    logs.Start((h.folder.Path() / "data").string());
+    const fs::path survey = h.folder.Path() / "surveys" / "Well T.qvd";
+    fs::create_directories(survey.parent_path());
+    const std::string held = "{\"Survey Name\": \"Well T\", \"Raw Stations\": [{\"Depth\": 100}]}\n";
+    {
+        std::ofstream out(survey, std::ios::binary);
+        out << held;
+    }
+    ASSERT_EQ(::chmod(survey.c_str(), 0640), 0);
+    link->sim.SetToolLog({{"TOOL LOG", "BOOTS", "boot 1"}, {"TOOL LOG", "FAULTS", "fault 1"}});
+    const std::string logText = "TOOL LOG\r\nBOOTS\r\nboot 1\r\nTOOL LOG\r\nFAULTS\r\nfault 1\r\n";
+
+    std::vector<std::string> archives;
+    std::string firstArchiveBytes;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        h.progress.dialogs.Choose(survey.string());
+        RunQueued(&TQVToolActions::QueueToolLog);
+
+        const auto texts = h.ProgressTexts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts.back(), "Got tool log.");
+        const std::string told = texts[texts.size() - 2];
+        const std::string prefix = "Tool log packed into ";
+        const std::string suffix = "; Well T.qvd is left as it was.";
+        ASSERT_EQ(told.rfind(prefix, 0), 0u) << told;
+        ASSERT_GT(told.size(), prefix.size() + suffix.size()) << told;
+        ASSERT_EQ(told.substr(told.size() - suffix.size()), suffix) << told;
+        const std::string archiveName = told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
+        EXPECT_EQ(archiveName.rfind("AllLogs#", 0), 0u) << archiveName;
+        const fs::path archive = survey.parent_path() / archiveName;
+        archives.push_back(archive.string());
+
+        EXPECT_EQ(ReadFile(survey), held) << "the survey's file is not the log's to replace";
+        struct stat status {};
+        ASSERT_EQ(::stat(survey.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+        EXPECT_EQ(ZipEntryText(archive.string(), "Well T.qvd"), logText);
+        if (run == 0) firstArchiveBytes = ReadFile(archive);
+    }
+    logs.StopLogs();
+    EXPECT_NE(archives[0], archives[1]);
+    EXPECT_EQ(ReadFile(archives[0]), firstArchiveBytes) << "a later log replaces no earlier archive";
+}
+
 TEST_F(ToolActionsUsb, ToolLogWithoutAChosenFileReadsNothing)
 {
     h.progress.dialogs.Choose("");

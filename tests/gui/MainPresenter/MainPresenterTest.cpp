@@ -438,6 +438,8 @@ TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
     EXPECT_EQ(dialogs.Asked()[1].File.Filter, TMainPresenter::SaveFilter);
     EXPECT_EQ(dialogs.Asked()[1].File.DefaultExtension, ".qvd");
     EXPECT_EQ(dialogs.Asked()[1].File.InitialName, "Well 7");  // the survey's name offered
+    // A file that is there is replaced only once the operator said so.
+    EXPECT_EQ(dialogs.Asked()[1].File.Options & qvp::fd::OverwritePrompt, qvp::fd::OverwritePrompt);
 }
 
 // The saves a survey asks for after each station, failing on the disk (a

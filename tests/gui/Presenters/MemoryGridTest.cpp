@@ -260,6 +260,8 @@ TEST_F(MemoryGridFiles, ALoadedLogJoinsTheEntriesAndItsSettingsReplaceTheLiveOne
     save.trigger();
     ASSERT_EQ(dialogs.Asked()[0].Caption, "Save Time/Depth Log");
     EXPECT_EQ(dialogs.Asked()[0].File.DefaultExtension, "tdlg");
+    // It asks before it replaces a file that is there.
+    EXPECT_EQ(dialogs.Asked()[0].File.Options & qvp::fd::OverwritePrompt, qvp::fd::OverwritePrompt);
 
     // The log moves on, and so do the settings.
     survey.TimeDepth().RemoveEntry(T0 + 600);

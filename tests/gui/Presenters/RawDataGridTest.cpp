@@ -240,7 +240,10 @@ TEST_F(RawDataGrid, ExportsWriteTheChosenFilesAndAFailureIsTold)
     dialogs.Press(qvp::answer::Ok);
     exportPackets.trigger();
     ASSERT_EQ(dialogs.AskedCount(), 4u);
-    EXPECT_EQ(dialogs.Asked()[3].Text, "Unable to write to " + blocked + "/packets.txt.");
+    EXPECT_EQ(dialogs.Asked()[3].Text, "Unable to write to " + blocked + "/packets.txt: Not a directory.");
+    // Both ask before they replace a file that is there.
+    for (std::size_t i : {0u, 1u, 2u})
+        EXPECT_EQ(dialogs.Asked()[i].File.Options & qvp::fd::OverwritePrompt, qvp::fd::OverwritePrompt) << i;
 }
 
 TEST_F(RawDataGrid, NewStationsGoOnTopAndEveryRowStillShowsItsOwnStation)

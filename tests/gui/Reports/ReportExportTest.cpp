@@ -3,6 +3,8 @@
 // spreadsheet and libzip for the word-processing document.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -514,14 +516,18 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
         {"xml", [&](const std::string& p) { ExportReportXml(doc, p); }},
         {"docx", [&](const std::string& p) { ExportReportDocx(doc, p, ExportNow); }},
     };
+    // Each with the reason the system gave.
+    const std::vector<std::pair<std::string, std::string>> places{{"/proc/version", "No such file or directory"},
+                                                                  {existing, "Is a directory"},
+                                                                  {missing, "No such file or directory"}};
     for (const auto& [name, run] : exports)
-        for (const std::string& path : {std::string("/proc/version"), existing, missing}) {
+        for (const auto& [path, reason] : places) {
             SCOPED_TRACE(name + " to " + path);
             try {
                 run(path);
                 ADD_FAILURE() << "no error";
             } catch (const EReportExportError& e) {
-                EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ".");
+                EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ": " + reason + ".");
             }
         }
     EXPECT_EQ(ReadFileBytes(existing + "/keep.txt"), "kept");
@@ -531,8 +537,47 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
         ExportReportJpeg(layout, missing);
         ADD_FAILURE() << "no error";
     } catch (const EReportExportError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (world_.dir / "no folder/out.jpg") + ".");
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + (world_.dir / "no folder/out.jpg") + ": No such file or directory.");
     }
+}
+
+// A report file an export replaces keeps its mode (0640 stays 0640), and a
+// name of 255 bytes, the most a folder takes, is written by every export.
+TEST_F(ReportExport, ExportsKeepTheFilesModeAndTakeTheLongestName)
+{
+    const TReportDocument doc = Document();
+    const TReportLayout layout = LayoutReport(doc, ExportNow);
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> exports{
+        {"pdf", [&](const std::string& p) { ExportReportPdf(layout, QStringLiteral("R"), p); }},
+        {"xml", [&](const std::string& p) { ExportReportXml(doc, p); }},
+        {"docx", [&](const std::string& p) { ExportReportDocx(doc, p, ExportNow); }},
+    };
+    const auto filesIn = [this] {
+        return std::distance(std::filesystem::directory_iterator(world_.dir.Path()),
+                             std::filesystem::directory_iterator());
+    };
+    const std::ptrdiff_t before = filesIn();
+    for (const auto& [name, run] : exports) {
+        SCOPED_TRACE(name);
+        const std::string kept = world_.dir / ("kept." + name);
+        WriteFileBytes(kept, "earlier");
+        ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+        ASSERT_NO_THROW(run(kept));
+        EXPECT_NE(ReadFileBytes(kept), "earlier");
+        struct stat status {};
+        ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+        const std::string longest = world_.dir / (std::string(255 - 1 - name.size(), 'r') + "." + name);
+        ASSERT_EQ(std::filesystem::path(longest).filename().string().size(), 255u);
+        EXPECT_NO_THROW(run(longest));
+        EXPECT_GT(std::filesystem::file_size(longest), 0u);
+        if (name == "docx") EXPECT_TRUE(ZipEntries(longest).count("word/document.xml"));
+        std::filesystem::remove(longest);
+    }
+    // Nothing else is left beside them.
+    EXPECT_EQ(filesIn(), before + static_cast<std::ptrdiff_t>(exports.size()));
 }
 
 // Data mode prints the tie-in first; QualityControl mode starts with the

@@ -409,18 +409,49 @@ TEST_F(TableReport, AFailedExportIsShownWithTheFileAndLeavesItAlone)
     std::filesystem::create_directory(taken);
     std::ofstream(taken / "keep.txt") << "kept";
     for (auto kind : {TReportPreview::EExport::Pdf, TReportPreview::EExport::Xml, TReportPreview::EExport::Docx}) {
-        for (const std::string& path : {std::string("/proc/version"), taken.string()}) {
+        for (const auto& [path, reason] :
+             {std::pair<std::string, std::string>{"/proc/version", "No such file or directory"},
+              std::pair<std::string, std::string>{taken.string(), "Is a directory"}}) {
             SCOPED_TRACE(path);
             dialogs_.Choose(path);
             dialogs_.Press(qvp::answer::Ok);
             EXPECT_FALSE(preview.ExportAs(kind));
-            EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to write to " + path + ".");
+            EXPECT_EQ(dialogs_.Asked().back().Text, "Unable to write to " + path + ": " + reason + ".");
+            // Every export asks before it replaces a file.
+            EXPECT_EQ(dialogs_.Asked().at(dialogs_.AskedCount() - 2).File.Options & qvp::fd::OverwritePrompt,
+                      qvp::fd::OverwritePrompt);
         }
     }
     ASSERT_TRUE(std::filesystem::is_directory(taken));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(taken), std::filesystem::directory_iterator()), 1);
     std::ifstream kept(taken / "keep.txt");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "kept");
+}
+
+// The page images are named by the export, not by the dialog ("x.jpeg"
+// writes "x.jpg"): one that is there is asked about, in the dialog's words,
+// and No writes nothing.
+TEST_F(TableReport, AJpegExportAsksBeforeReplacingAPageImageTheDialogDidNotName)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth"});
+    TReportPreview preview(TableReportDocument(dialog.CurrentSetup(), world_.logs, world_.settings, QImage()));
+    const std::filesystem::path named = world_.dir / "x.jpeg";
+    const std::filesystem::path page = world_.dir / "x.jpg";
+    WriteFileBytes(page, "another program's picture");
+
+    dialogs_.Choose(named.string());
+    dialogs_.Press(qvp::answer::No);
+    EXPECT_FALSE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+    EXPECT_EQ(dialogs_.Asked().back().Text, "x.jpg already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(page), "another program's picture");
+    EXPECT_FALSE(std::filesystem::exists(named));
+
+    dialogs_.Choose(named.string());
+    dialogs_.Press(qvp::answer::Yes);
+    EXPECT_TRUE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+    EXPECT_EQ(ReadFileBytes(page).substr(0, 3), "\xFF\xD8\xFF") << "a JPEG image now";
+    EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
 }
 
 TEST_F(TableReport, CreateLasFileAsksForALasNameAndWritesTheLog)

@@ -1,6 +1,11 @@
 // The grid presenter over a small three-column model, offscreen: column
 // layout kept under [StringGridColumns], Reset Columns, exports, edit mode
 // with validation, and the refresh rules.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,9 +16,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -23,6 +31,7 @@
 #include "core/Stations/DataChangeTracker.h"
 #include "core/common/IniFile.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 #include "gui/ViewFramework/GridPresenter.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
@@ -319,8 +328,123 @@ TEST_F(GridPresenterExports, ExportToAnUnwritablePlaceReportsAndKeepsRunning)
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(dialogs.Asked().size(), 2u);
     EXPECT_EQ(dialogs.Asked()[1].Caption, "Export To Csv");
-    EXPECT_EQ(dialogs.Asked()[1].Text, "Unable to write to " + path + ".");
+    EXPECT_EQ(dialogs.Asked()[1].Text, "Unable to write to " + path + ": No such file or directory.");
     EXPECT_EQ(dialogs.Asked()[1].Flags, qvp::mb::Ok | qvp::mb::IconError);
+}
+
+// Each failed export says why, in the system's words: a folder that takes
+// no file, a name too long, a file that cannot grow (as on a full disk).
+TEST_F(GridPresenterExports, AFailedExportSaysWhy)
+{
+    const std::filesystem::path readOnly = dir.Path() / "read only";
+    std::filesystem::create_directory(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    const struct {
+        const char* what;
+        std::string path;
+        rlim_t fileBytes;  // the largest file the process may write; 0 no limit
+        const char* reason;
+    } cases[] = {
+        {"a folder that takes no file", (readOnly / "stations.csv").string(), 0, "Permission denied"},
+        {"a name too long", dir / (std::string(252, 's') + ".csv"), 0, "File name too long"},
+        {"a file that cannot grow", dir / "stations.csv", 16, "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reason == std::string("Permission denied") && ::geteuid() == 0) {
+            // Root may write into any folder; the platform test shows it with root given up.
+            continue;
+        }
+        dialogs.Choose(c.path);
+        dialogs.Press(qvp::answer::Ok);
+        const std::size_t asked = dialogs.AskedCount();
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.fileBytes != 0) {
+            rlimit small = saved;
+            small.rlim_cur = c.fileBytes;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        csv.trigger();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        ASSERT_EQ(dialogs.AskedCount(), asked + 2);
+        EXPECT_EQ(dialogs.Asked().back().Text, "Unable to write to " + c.path + ": " + c.reason + ".");
+        std::error_code missing;
+        EXPECT_FALSE(std::filesystem::exists(c.path, missing));
+    }
+}
+
+namespace {
+
+// The export actions bound, with Qt's own save dialog and its questions.
+class GridPresenterQtDialogs : public GridPresenter {
+protected:
+    GridPresenterQtDialogs() : presenter(Make()) { presenter->BindExportItems(&csv, &text, &clipboard); }
+
+    // Plays the operator while `action` runs: names `file` in the save
+    // dialog, answers each question with `answer`, and cancels the dialog
+    // when it comes back. The questions' texts.
+    std::vector<std::string> ExportNaming(QAction& action, const std::string& file, QMessageBox::StandardButton answer)
+    {
+        std::vector<std::string> questions;
+        bool named = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                questions.push_back(box->text().toStdString());
+                box->button(answer)->click();
+            } else if (auto* save = qobject_cast<QFileDialog*>(modal)) {
+                if (named) {
+                    save->reject();
+                    return;
+                }
+                named = true;
+                save->selectFile(QString::fromStdString(file));
+                // As the Save button does, from the dialog's own loop: its question then runs there.
+                QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
+            }
+        });
+        poll.start(5);
+        action.trigger();
+        return questions;
+    }
+
+    qvp::TQtUiDispatcher dispatcher;
+    qvp::TQtUserDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+    QAction csv, text, clipboard;
+    std::unique_ptr<TStationGridPresenter> presenter;
+};
+
+}  // namespace
+
+// An export named as a file that is there asks before it replaces it: No
+// leaves the file; Yes replaces it, keeps its mode and clears a temporary a
+// killed export to that name left behind.
+TEST_F(GridPresenterQtDialogs, AnExportAsksBeforeReplacingAFileAndKeepsItsMode)
+{
+    for (QAction* action : {&csv, &text}) {
+        SCOPED_TRACE(action == &csv ? "csv" : "text");
+        const std::filesystem::path path = dir.Path() / "other program's.txt";
+        WriteFileBytes(path, "another program's data\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        const std::filesystem::path leftover = dir.Path() / "other program's.txt.saving-Ab12Cd";
+        WriteFileBytes(leftover, std::string(1 << 20, 'x'));
+        const std::string question = "other program's.txt already exists.\nDo you want to replace it?";
+
+        EXPECT_EQ(ExportNaming(*action, path.string(), QMessageBox::No), std::vector<std::string>{question});
+        EXPECT_EQ(ReadFileBytes(path), "another program's data\n");
+
+        EXPECT_EQ(ExportNaming(*action, path.string(), QMessageBox::Yes), std::vector<std::string>{question});
+        EXPECT_NE(ReadFileBytes(path).find("Depth (m)"), std::string::npos);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+        EXPECT_FALSE(std::filesystem::exists(leftover));
+    }
 }
 
 TEST_F(GridPresenterExports, CopyToClipboardCopiesTheWholeGridCommaSeparated)

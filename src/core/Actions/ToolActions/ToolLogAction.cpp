@@ -31,22 +31,41 @@ bool TToolLogAction::CanExecute(TQVTool* tool, TProgressView* progressView)
 bool TToolLogAction::Execute()
 {
     if (!Communicator() || !ProgressView()) return false;
-    std::string fileName;
-    if (!SaveToolLog(*Communicator(), fileName)) {
+    std::string fileName, text;
+    if (!SaveToolLog(*Communicator(), fileName, text)) {
         ProgressView()->Finish("Failed to get tool log.");
         return false;
     }
-    TLogManager::Instance().ZipLogs({fileName}, ArchivePath(fileName, qvp::UnixNow()));
+    const std::string archive = TLogManager::UnusedArchivePath(ArchivePath(fileName, qvp::UnixNow()));
+    try {
+        TLogManager::Instance().ZipLogs({}, archive, {{std::filesystem::path(fileName).filename().string(), text}});
+    } catch (const std::exception& e) {
+        // The archive logged it; the operator reads why here.
+        ProgressView()->Finish(e.what());
+        ProgressView()->Finish("Failed to get tool log.");
+        return false;
+    }
+    ProgressView()->Finish(PackedText(fileName, archive, false), PackedText(fileName, archive, true));
     ProgressView()->Finish("Got tool log.");
     return true;
 }
 
-bool TToolLogAction::SaveToolLog(ICommunicator& communicator, std::string& fileName)
+bool TToolLogAction::SaveToolLog(ICommunicator& communicator, std::string& fileName, std::string& text)
 {
     TUserResponse response;
     if (!response.AskSaveFile("Tool Log", "Text File (*.txt)|*.txt", ".txt")) return false;
     fileName = response.FileName;
-    return ReadToolLog(communicator, fileName);
+    return ReadToolLogText(communicator, text);
+}
+
+std::string TToolLogAction::PackedText(const std::string& chosenFile, const std::string& archive, bool wholePaths)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
+    const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
+    const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
+    return "Tool log packed into " + packed + (there ? "; " + chosen + " is left as it was." : ".");
 }
 
 std::string TToolLogAction::ArchivePath(const std::string& chosenFile, std::int64_t unixSeconds)

@@ -1,7 +1,9 @@
 #pragma once
-// Saves the tool's own log into a text file the operator chooses, then packs
-// that file with the program's logs into "AllLogs#yy-mm-dd.zip" beside it;
-// the chosen file ends up only inside the archive.
+// Reads the tool's own log and packs it, under the name of a text file the
+// operator chooses, with the program's logs into "AllLogs#yy-mm-dd.zip" beside
+// that name ("(2)" and on when that archive is there already). The log lives
+// only inside the archive: no file is written or removed at the chosen name,
+// so a file already there (a survey's file picked by mistake) stays as it was.
 #include <cstdint>
 #include <string>
 
@@ -22,8 +24,12 @@ public:
     bool CanExecute(TQVTool* tool, TProgressView* progressView) override;
     ICommAction* Clone() const override;
 
-    // True when a file was chosen (its name in `fileName`) and the log read into it.
-    static bool SaveToolLog(ICommunicator& communicator, std::string& fileName);
+    // True when a file was chosen (its name in `fileName`) and the log read (into `text`).
+    static bool SaveToolLog(ICommunicator& communicator, std::string& fileName, std::string& text);
+    // The line that tells where the log went, and that a file at the chosen
+    // name was left alone: with the files' names, or with their whole paths
+    // (the line's fuller wording).
+    static std::string PackedText(const std::string& chosenFile, const std::string& archive, bool wholePaths);
     // "AllLogs#yy-mm-dd.zip" in the folder of `chosenFile`, by the local date at `unixSeconds`.
     static std::string ArchivePath(const std::string& chosenFile, std::int64_t unixSeconds);
 };

@@ -400,17 +400,21 @@ void TAutoConnectThread::SaveFlagsSetLog(ICommunicator& communicator, TQVTool& t
         return;
     }
     const std::filesystem::path documents(TOptionSettings::DocumentsDirectory());
-    const std::string logFile = (documents / (serial + " Log - Flags Set.txt")).string();
-    const std::string archive = (documents / ("AllLogs#" + ArchiveTimeText(qvp::UnixNow()) + ".zip")).string();
+    // The log goes into the archive under this name; no file of that name in
+    // the documents folder is written or removed.
+    const std::string logName = serial + " Log - Flags Set.txt";
+    const std::string archive =
+        TLogManager::UnusedArchivePath((documents / ("AllLogs#" + ArchiveTimeText(qvp::UnixNow()) + ".zip")).string());
     std::error_code ec;
     std::filesystem::create_directories(documents, ec);
-    if (!ReadToolLog(communicator, logFile)) {
+    std::string text;
+    if (!ReadToolLogText(communicator, text)) {
         SoftwareLog.Warn("Could Not Get Log From Tool", LogSource, __LINE__);
         Window.AddWarning("Could not get log from tool: no complete log received.");
         return;
     }
     try {
-        TLogManager::Instance().ZipLogs({logFile}, archive);
+        TLogManager::Instance().ZipLogs({}, archive, {{logName, text}});
     } catch (const std::exception& e) {
         SoftwareLog.Warn(std::string("Could Not Archive Tool Log: ") + e.what(), LogSource, __LINE__);
         Window.AddWarning(std::string("Could not archive the tool log: ") + e.what());

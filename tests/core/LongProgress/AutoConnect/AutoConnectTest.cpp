@@ -309,6 +309,10 @@ TEST_P(AutoConnectFatalFlags, DirectIdleLinkOffersTheToolLogAndArchivesIt)
     logs.Start((rig.folder.Path() / "logbase").string());
     rig.SetDigestFlags(0xFFFFFFFEu);  // a fatal flag
     rig.sim.SetToolLog({{"TOOL LOG", "BOOTS", "boot 1"}, {"TOOL LOG", "FAULTS", "fault 1"}});
+    // A file of the log's name kept from an earlier day is neither replaced nor removed.
+    const fs::path earlier = rig.folder.Path() / "docs" / (rig.cal.serial + " Log - Flags Set.txt");
+    fs::create_directories(earlier.parent_path());
+    std::ofstream(earlier) << "an earlier day's log";
     // A serial link opens with its kind unknown: the tool answers the modem
     // escape itself, and the user says it is connected directly.
     if (serial) rig.recorder.dialogs.Press(qvp::answer::No);
@@ -344,6 +348,7 @@ TEST_P(AutoConnectFatalFlags, DirectIdleLinkOffersTheToolLogAndArchivesIt)
     EXPECT_EQ(CountOf(lines, "SReceived log from tool."), 1u);
     EXPECT_EQ(CountOf(lines, "S" + archive.string()), 1u);
     EXPECT_TRUE(rig.tool.IsInfoValid()) << "fatal flags never stop the set-up";
+    EXPECT_EQ(ReadFileBytes(earlier), "an earlier day's log");
 }
 
 TEST(AutoConnect, FatalFlagsOnAModemLinkOnlyAdviseADirectConnection)
@@ -382,8 +387,10 @@ TEST(AutoConnect, ToolLogThatCannotBeSavedIsAWarningAndTheSetUpGoesOn)
         std::string warning;
     };
     const std::vector<TCase> cases{
-        {"serial that cannot name a file", "QV/7731", false, "WTool log not saved: the serial number cannot name a file."},
-        {"log file that cannot be written", "", true, "WCould not get log from tool: no complete log received."},
+        {"serial that cannot name a file", "QV/7731", false,
+         "WTool log not saved: the serial number cannot name a file."},
+        // The log is read whole; the archive is what cannot be written, and the warning says why.
+        {"archive that cannot be written", "", true, "WCould not archive the tool log: Unable to write to "},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,8 +408,13 @@ TEST(AutoConnect, ToolLogThatCannotBeSavedIsAWarningAndTheSetUpGoesOn)
         rig.RunAction();
 
         const auto lines = rig.WorkerLines();
-        const auto warning = std::find(lines.begin(), lines.end(), c.warning);
-        ASSERT_NE(warning, lines.end());
+        const auto warning = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return c.docsUnderAFile
+                       ? line.rfind(c.warning, 0) == 0 && line.size() > c.warning.size() &&
+                             line.substr(line.size() - std::string(": Not a directory.").size()) == ": Not a directory."
+                       : line == c.warning;
+        });
+        ASSERT_NE(warning, lines.end()) << ::testing::PrintToString(lines);
         EXPECT_EQ(*(warning + 1), "NUpdating tool system info.") << "the set-up goes on";
         EXPECT_EQ(CountOf(lines, "SReceived log from tool."), 0u);
         EXPECT_TRUE(rig.window.Messages().empty());

@@ -6,7 +6,8 @@
 //   manager once the main window shows);
 // - with QV_START_SURVEY set, presses "Start Wireline Survey" once it can;
 // - with QV_SAVE_SURVEY_DATA set to a path, chooses Data > Save Survey Data
-//   once the survey data holds stations and saves to that path;
+//   once the survey data holds stations and saves to that path, answering Yes
+//   when asked whether to replace the file there;
 // - answers Yes when asked whether to open another instance, and No when
 //   asked whether the tool is behind the wireline modems.
 // Each window is named on the standard output as it shows.
@@ -74,6 +75,9 @@ protected:
             // The simulated tool is on a serial link, not behind modems.
             if (box->text().startsWith("Unable to determine whether the tool is connected directly"))
                 Press(box, QMessageBox::No);
+            if (!saveAs_.empty() &&
+                box->text().endsWith(QStringLiteral(" already exists.\nDo you want to replace it?")))
+                Press(box, QMessageBox::Yes);
         }
         return QObject::eventFilter(watched, event);
     }
