@@ -677,6 +677,101 @@ TEST_F(Document, TheSurveysHeldAreThoseWhoseStationsAreHeld)
     }
 }
 
+// Survey "Well A" saved with two stations, then a file of another survey
+// refused by a reprocess or an import after its settings were read: the
+// survey data, the settings and the surveys held are Well A's as they were,
+// so the save offered before the next survey writes Well A's file as it was.
+TEST_F(Document, AnImportThatFailsLeavesTheSurveyAsItWas)
+{
+    TOpenDocument x("Well X");
+    x.holder.Activate(ItemOf(calB));
+    AddStations(x, 1, 3);
+    ASSERT_TRUE(x.doc.AddTimeDepthEntry(T0, 30, 500.0));
+    TJson wellX = TJson::object();
+    x.doc.WriteJson(wellX);
+
+    struct TCase {
+        const char* name;
+        bool replace;
+        // The file, from Well X's whole document and Well A's saved file.
+        std::function<TJson(const TJson& wellX, const TJson& wellA)> file;
+        // Whether Well A's settings have a latitude.
+        bool latitudeSet;
+        const char* message;
+    };
+    const TCase cases[] =
+        {
+            {"reprocess of a file without raw stations", true,
+             [](const TJson& file, const TJson&) {
+        TJson changed = file;
+        changed.erase("Raw Stations");
+        return changed;
+             },
+             true, "Could not reprocess all raw stations."},
+            {"reprocess of a file without a calibration", true,
+             [](const TJson& file, const TJson&) {
+        TJson changed = file;
+        changed["Calibration"]["Data"] = "NULL";
+        return changed;
+             },
+             true, "Could not load calibration."},
+                {"reprocess of a file without a latitude, none set", true,
+                 [](const TJson& file, const TJson&) {
+        TJson changed = file;
+        changed["Settings"]["Latitude"] = "9999";
+        return changed;
+                 },
+                 false, "Error reading imported settings. You may need to set a latitude value."},
+        {"import of Well A's stations under another name", false,
+         [](const TJson&, const TJson& saved) {
+        TJson changed = saved;
+        changed["Settings"]["Name"] = "Well X";
+        changed["Settings"]["Latitude"] = "0.9";
+        return changed;
+         },
+         true, "2 raw stations of the import file are already in this survey and were not imported again."},
+        };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOpenDocument a("Well A", c.latitudeSet);
+        a.holder.Activate(ItemOf(calA));
+        AddStations(a, 1, 2);
+        ASSERT_TRUE(a.doc.AddTimeDepthEntry(T0 + 600, 20, 20.0));
+        const std::string wellA = files / "Well A.qvd";
+        ASSERT_TRUE(a.doc.SaveToFile(wellA));
+        const TJson savedA = TJson::parse(ReadFileBytes(wellA));
+        TJson before = TJson::object();
+        a.doc.WriteJson(before);
+
+        const std::string path = files / "Well X.qvd";
+        WriteFileBytes(path, c.file(wellX, savedA).dump());
+        TScriptedUser told({qvp::answer::Ok});
+        EXPECT_FALSE(a.doc.ImportFromFile(path, c.replace));
+        ASSERT_EQ(told.Shown().size(), 1u);
+        EXPECT_EQ(told.Shown()[0].Text.rfind(c.message, 0), 0u) << told.Shown()[0].Text;
+
+        TJson after = TJson::object();
+        a.doc.WriteJson(after);
+        std::vector<std::string> differences;
+        CollectDifferences(before, after, "", differences);
+        EXPECT_EQ(differences, std::vector<std::string>{}) << "the survey data and its settings";
+        EXPECT_EQ(a.settings.GetOptionSettings().GetSurveyName(), "Well A");
+        EXPECT_EQ(a.doc.UnsavedParts(), std::vector<std::string>{});
+        EXPECT_TRUE(a.holder.IsActiveForSerial("QV2041")) << "the calibration in use before";
+
+        // The next survey named, and the save offered before it starts: Well A's file as it was.
+        ASSERT_TRUE(a.settings.GetOptionSettings().SetSurveyName("Well B"));
+        std::vector<std::string> held;
+        EXPECT_TRUE(a.doc.HoldsAnotherSurvey("Well B", held));
+        EXPECT_EQ(held, std::vector<std::string>{"Well A"});
+        ASSERT_TRUE(a.doc.SaveToFile(wellA, TSurveyData::EFileSettings::HeldSurvey));
+        const TJson savedAgain = TJson::parse(ReadFileBytes(wellA));
+        EXPECT_EQ(savedAgain.at("Settings"), savedA.at("Settings"));
+        EXPECT_EQ(savedAgain.at("Raw Stations").size(), 2u);
+        EXPECT_EQ(savedAgain.at("Memory Stations"), savedA.at("Memory Stations"));
+    }
+}
+
 // What the close and reprocess questions name: the parts holding what no
 // survey file has. A change that leaves them as written counts for nothing.
 TEST_F(Document, WhatIsNotOnDisk)
