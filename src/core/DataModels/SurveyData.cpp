@@ -184,6 +184,7 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings)
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
+    settings_.GetOptionSettings().NoteHeldSurveyFile(path);
     return true;
 }
 
@@ -349,6 +350,7 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
     if (read != TSurveyFile::EParse::Done)
         return Refuse(error);
     TakeContents(contents, progress);
+    settings_.GetOptionSettings().NoteHeldSurveyFile(path);
     return true;
 }
 
@@ -609,6 +611,8 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     if (replace) {
         fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
         SetOnDisk(fileDigest, replaceStamp);
+        settings_.GetOptionSettings().ForgetHeldSurveyFiles();
+        settings_.GetOptionSettings().NoteHeldSurveyFile(path);
     }
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
@@ -735,6 +739,7 @@ bool TSurveyData::ClearAll()
     surveyLogs_->Clear();
     timeDepthLog_->Clear();
     held_.Clear();
+    settings_.GetOptionSettings().ForgetHeldSurveyFiles();
     return true;
 }
 

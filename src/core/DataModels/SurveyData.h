@@ -70,6 +70,8 @@ public:
     // under: then it carries that survey's settings as they were, and its
     // raw stations computed with them (the save offered before the next
     // survey starts, whose settings are already saved). THeldSurveys decides.
+    // The file written, like a file loaded, is one the document holds all of
+    // (TOptionSettings::NoteHeldSurveyFile): no other survey's file.
     using EFileSettings = THeldSurveys::EFileSettings;
     bool SaveToFile(const std::string& path, EFileSettings settings = EFileSettings::Live);
     // The working survey file: the survey name with ".qvd" in the survey
@@ -148,6 +150,7 @@ public:
     bool UseFullDataDump() const;
     void ShowStationOnCompass(std::int32_t rawStationNumber);
     void UpdateSurveyLogDistances();
+    // Holds no file's data afterwards (TOptionSettings::ForgetHeldSurveyFiles).
     bool ClearAll();
     bool HasData() const;
     // The raw stations computed again with the settings the operator just
