@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DataModels/HeldSurveys.h"
 #include "core/DataModels/LoadProgress.h"
 #include "core/DataModels/SurveyFile.h"
 #include "core/DataModels/SurveyFileError.h"
@@ -675,6 +676,59 @@ TEST_F(Document, TheSurveysHeldAreThoseWhoseStationsAreHeld)
         EXPECT_EQ(held, c.held);
         EXPECT_TRUE(quiet.Shown().empty());
     }
+}
+
+// Whose survey a file is, step by step: the settings of the last survey
+// held while the live ones name it, the next survey's only once it is named.
+TEST(HeldSurveys, AFileCarriesTheLastSurveysOwnSettingsOnlyInTheSaveBeforeTheNext)
+{
+    const auto block = [](const char* name, const char* latitude) {
+        TJson settings = TJson::object();
+        settings["Name"] = name;
+        settings["Latitude"] = latitude;
+        return settings;
+    };
+    using EFile = THeldSurveys::EFileSettings;
+    THeldSurveys held;
+    EXPECT_FALSE(held.IsAnother(""));
+    EXPECT_TRUE(held.IsAnother("Well A"));
+    EXPECT_EQ(held.FileFor(block("Well A", "0.9"), EFile::HeldSurvey).settings, block("Well A", "0.9"));
+
+    held.TookStations(block("Well A", "0.9"), true);
+    // Set while the settings still name Well A: its own.
+    held.SettingsSet(block("Well A", "0.91"));
+    EXPECT_FALSE(held.IsAnother("Well A"));
+    held.SettingsSet(block("Well B", "0.5"));
+    EXPECT_TRUE(held.IsAnother("Well B"));
+    struct TCase {
+        const char* name;
+        EFile kind;
+        TJson live;
+        TJson carried;
+        bool recompute;
+    } const cases[] = {
+        {"the save before the next survey", EFile::HeldSurvey, block("Well B", "0.5"), block("Well A", "0.91"), true},
+        {"the same, computed alike", EFile::HeldSurvey, block("Well B", "0.91"), block("Well A", "0.91"), false},
+        {"any other save", EFile::Live, block("Well B", "0.5"), block("Well B", "0.5"), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const THeldSurveys::TFile file = held.FileFor(c.live, c.kind);
+        EXPECT_EQ(file.settings, c.carried);
+        EXPECT_EQ(file.recomputeStations, c.recompute);
+    }
+    // Written while the settings name Well A again, they become its own.
+    EXPECT_EQ(held.FileFor(block("Well A", "0.8"), EFile::Live).settings, block("Well A", "0.8"));
+    EXPECT_EQ(held.FileFor(block("Well B", "0.5"), EFile::HeldSurvey).settings, block("Well A", "0.8"));
+
+    held.TookStations(block("Well B", "0.5"), false);
+    held.TookStations(block("Well A", "0.8"), false);
+    EXPECT_EQ(held.Names(), (std::vector<std::string>{"Well B", "Well A"}));
+    held.TookStations(block("Well C", "0.5"), true);
+    EXPECT_EQ(held.Names(), std::vector<std::string>{"Well C"});
+    held.Clear();
+    EXPECT_TRUE(held.Names().empty());
+    EXPECT_EQ(held.FileFor(block("Well D", "0.5"), EFile::HeldSurvey).settings, block("Well D", "0.5"));
 }
 
 // Survey "Well A" saved with two stations, then a file of another survey
