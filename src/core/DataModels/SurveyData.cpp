@@ -67,15 +67,6 @@ bool IsFinished(const std::string& packetText)
     return packet.IsFinal() && !packet.HasFatalError() && !packet.IsMotionAbort();
 }
 
-// The members of a "Settings" block the raw stations are computed with.
-bool SameStationInputs(const TJson& one, const TJson& other)
-{
-    for (const char* key :
-         {"Orientation", "Latitude", "Starting Azimuth", "ToolFaceOffset", "InclinationOffset", "AzimuthOffset"})
-        if (JsonReadString(key, &one) != JsonReadString(key, &other)) return false;
-    return true;
-}
-
 // The settings a survey's file carries, as its raw stations are computed
 // with them; the expert choices and the display are the program's.
 class TWrittenStationSettings : public IStationSettings {
@@ -140,32 +131,15 @@ TSurveyData::~TSurveyData()
 void TSurveyData::WriteJson(TJson& document) const
 {
     rawStations_->WriteJson(document);
-    WriteJsonBesideRawStations(document);
+    WriteJsonBesideRawStations(document, LiveSettingsBlock());
 }
 
-void TSurveyData::WriteJsonBesideRawStations(TJson& document, EFileSettings settings) const
+void TSurveyData::WriteJsonBesideRawStations(TJson& document, TJson settings) const
 {
     surveyLogs_->WriteJson(document);
     timeDepthLog_->WriteJson(document);
-    WriteSettingsJson(document, settings);
+    document["Settings"] = std::move(settings);
     calibration_.WriteJson(document);
-}
-
-void TSurveyData::WriteSettingsJson(TJson& document, EFileSettings settings) const
-{
-    settings_.WriteJson(document);
-    TJson& live = document["Settings"];
-    TMXLock lock(documentLock_);
-    if (heldSurveys_.empty()) return;
-    if (JsonReadString("Name", &live) == heldSurveys_.back()) {
-        heldSettings_ = live;
-    } else if (settings == EFileSettings::HeldSurvey && heldSettings_.is_object()) {
-        // Settings saved for the next survey before it starts do not make
-        // this survey's file that survey's: it keeps the settings its
-        // stations were taken under, its name among them. Any other save
-        // writes what the operator set, a renamed survey's new name too.
-        live = heldSettings_;
-    }
 }
 
 std::function<void()> TSurveyData::BeforeReplaceHook() const
@@ -204,10 +178,16 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     const std::uint64_t stamp = NextChangeStamp();
     // The raw stations, nearly all of a long survey, go to the file one by
     // one as they are written; the rest of the document is small.
+    TJson live = LiveSettingsBlock();
+    THeldSurveys::TFile file;
+    {
+        TMXLock lock(documentLock_);
+        file = held_.FileFor(std::move(live), settings);
+    }
     TJson rest = TJson::object();
-    WriteJsonBesideRawStations(rest, settings);
+    WriteJsonBesideRawStations(rest, std::move(file.settings));
     const std::unique_ptr<TStationsForFile> recomputed =
-        settings == EFileSettings::HeldSurvey ? StationsForFile(rest["Settings"]) : nullptr;
+        file.recomputeStations ? StationsForFile(rest["Settings"]) : nullptr;
     const TRawStations& stations = recomputed ? recomputed->stations : *rawStations_;
     TDocumentDigest written;
     // Under the file's lock: the survey's saves leave a file another program
@@ -229,6 +209,7 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
+    settings_.GetOptionSettings().NoteHeldSurveyFile(path);
     return true;
 }
 
@@ -255,7 +236,6 @@ std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles
 
 std::unique_ptr<TSurveyData::TStationsForFile> TSurveyData::StationsForFile(const TJson& written) const
 {
-    if (SameStationInputs(written, LiveSettingsBlock())) return nullptr;
     // The settings were changed for the next survey since these stations were
     // computed: the file's stations agree with the settings it carries.
     auto recomputed = std::make_unique<TStationsForFile>(written, settings_, calibration_, log_);
@@ -419,6 +399,7 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
     TakeContents(contents, progress);
     // The file read, unless it changed while it was read: a save asks before it replaces another.
     if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) qvp::TSeenFiles::Note(path, opened);
+    settings_.GetOptionSettings().NoteHeldSurveyFile(path);
     return true;
 }
 
@@ -439,7 +420,7 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
         // The file's settings came with it, its survey name among them.
         TJson settings = LiveSettingsBlock();
         TMXLock lock(documentLock_);
-        NoteHeldSurvey(std::move(settings), alone);
+        held_.TookStations(std::move(settings), alone);
     }
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
@@ -605,14 +586,16 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     }
 
     WaitForSaves();
-    if (!settings_.ReadJson(document) || !settings_.GetSurveySettings().IsLatitudeSet())
-        return ImportFailed("Error reading imported settings. You may need to set a latitude value.",
-                            "Failed To Load Settings");
+    // Whatever refuses the file is found before anything is taken: a file
+    // refused leaves the settings, the document and the surveys held as they
+    // were, and the save offered before the next survey writes that survey.
+    constexpr const char* SettingsRefused = "Error reading imported settings. You may need to set a latitude value.";
+    if (!settings_.ReadJsonRefusal(document, true).empty())
+        return ImportFailed(SettingsRefused, "Failed To Load Settings");
 
-    bool calibrationTaken = false;
-    bool reprocessed = false;
+    enum class ERefused { Nothing, Settings, Calibration, NoRawStations, AllHeld };
+    ERefused refused = ERefused::Nothing;
     std::size_t skipped = 0;
-    bool allSkipped = false;
     // Replacing is reading the file into an emptied document: what it holds
     // is on disk, and the stations computed again count against the file's
     // (the stamp comes first, so their computing is not taken as saved).
@@ -627,9 +610,19 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     }
     {
         const TQVCalibration::TTemporaryScope swap(calibration_, document);
-        calibrationTaken = swap.Taken();
-        if (calibrationTaken) {
-            // Dropped only now: a file refused above leaves the document as it was.
+        TJson storage;
+        // Replacing, nothing held is left to skip.
+        const TJson& rawStations = replace || !swap.Taken() ? document : RawStationsToAdd(document, storage, skipped);
+        const TJson* left = JsonFindMember(RawStationsKey, &rawStations);
+        refused = [&] {
+            if (!swap.Taken()) return ERefused::Calibration;
+            if (skipped > 0 && left && left->empty()) return ERefused::AllHeld;
+            // The one reason ReprocessFromJson fails.
+            if (!left) return ERefused::NoRawStations;
+            // Taken last: the settings are read only into a survey that takes the file.
+            return settings_.ReadJson(document) ? ERefused::Nothing : ERefused::Settings;
+        }();
+        if (refused == ERefused::Nothing) {
             if (replace) {
                 log_.Info("Survey Data Replaced By " + path, LogSource, __LINE__);
                 // Not ClearAll: the document lock comes before the processing lock held here.
@@ -642,39 +635,37 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
                 if (!timeDepthLog_->ReadJson(document))
                     log_.Warn("Could Not Load Memory Stations", LogSource, __LINE__);
             }
-            TJson storage;
-            const TJson& rawStations = RawStationsToAdd(document, storage, skipped);
-            const TJson* left = JsonFindMember(RawStationsKey, &rawStations);
-            allSkipped = skipped > 0 && left && left->empty();
-            if (!allSkipped)
-                reprocessed = rawStations_->ReprocessFromJson(rawStations);
+            rawStations_->ReprocessFromJson(rawStations);
         }
     }
-    if (replace && calibrationTaken)
-        UpdateSurveyLogDistances();
-    if (!calibrationTaken)
-        return ImportFailed("Could not load calibration.", "Could Not Load Calibration");
-    if (skipped > 0) {
-        // Stations already in the survey are not listed twice, and they keep
-        // the values they have: say so, since an import is asked for to see
-        // them computed again.
-        const std::string message = std::to_string(skipped) +
+    // Stations already in the survey are not listed twice, and they keep
+    // the values they have: say so, since an import is asked for to see
+    // them computed again.
+    const std::string alreadyHeld = std::to_string(skipped) +
                                     " raw stations of the import file are already in this survey and were not "
                                     "imported again. Clear the survey data to reprocess them.";
-        if (allSkipped)
-            return ImportFailed(message, "Raw Stations Already In Survey");
-        TUserResponse(MessageCaption, message, qvp::mb::Ok);
+    switch (refused) {
+        case ERefused::Nothing: break;
+        case ERefused::Settings: return ImportFailed(SettingsRefused, "Failed To Load Settings");
+        case ERefused::Calibration: return ImportFailed("Could not load calibration.", "Could Not Load Calibration");
+        case ERefused::NoRawStations:
+            return ImportFailed("Could not reprocess all raw stations.", "Could Not Reprocess Stations");
+        case ERefused::AllHeld: return ImportFailed(alreadyHeld, "Raw Stations Already In Survey");
+    }
+    if (replace) UpdateSurveyLogDistances();
+    if (skipped > 0) {
+        TUserResponse(MessageCaption, alreadyHeld, qvp::mb::Ok);
         log_.Warn("Raw Stations Already In Survey: " + std::to_string(skipped), LogSource, __LINE__);
     }
-    if (!reprocessed)
-        return ImportFailed("Could not reprocess all raw stations.", "Could Not Reprocess Stations");
     if (replace) {
         fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
         SetOnDisk(fileDigest, replaceStamp);
+        settings_.GetOptionSettings().ForgetHeldSurveyFiles();
+        settings_.GetOptionSettings().NoteHeldSurveyFile(path);
     }
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey(std::move(settings), alone);
+    held_.TookStations(std::move(settings), alone);
     return true;
 }
 
@@ -697,7 +688,7 @@ std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_
 {
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey(std::move(settings), !HoldsStations());
+    held_.TookStations(std::move(settings), !HoldsStations());
     rawStations_->AddStation(model, measurementTime, depth);
     return rawStations_->GetNextStationNumber() - 1;
 }
@@ -762,7 +753,7 @@ bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duratio
 {
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    NoteHeldSurvey(std::move(settings), !HoldsStations());
+    held_.TookStations(std::move(settings), !HoldsStations());
     return timeDepthLog_->AddEntry(timestamp, duration, depth);
 }
 
@@ -796,8 +787,8 @@ bool TSurveyData::ClearAll()
     rawStations_->Clear();
     surveyLogs_->Clear();
     timeDepthLog_->Clear();
-    heldSurveys_.clear();
-    heldSettings_ = TJson();
+    held_.Clear();
+    settings_.GetOptionSettings().ForgetHeldSurveyFiles();
     return true;
 }
 
@@ -810,9 +801,8 @@ bool TSurveyData::HasData() const
 bool TSurveyData::HoldsAnotherSurvey(const std::string& surveyName, std::vector<std::string>& held) const
 {
     TMXLock lock(documentLock_);
-    held = heldSurveys_;
-    if (!HoldsStations()) return false;
-    return heldSurveys_.empty() ? !surveyName.empty() : heldSurveys_.back() != surveyName;
+    held = held_.Names();
+    return HoldsStations() && held_.IsAnother(surveyName);
 }
 
 void TSurveyData::ReapplySettings()
@@ -820,8 +810,7 @@ void TSurveyData::ReapplySettings()
     rawStations_->ReprocessAll();
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    if (!heldSurveys_.empty() && JsonReadString("Name", &settings) == heldSurveys_.back())
-        heldSettings_ = std::move(settings);
+    held_.SettingsSet(std::move(settings));
 }
 
 TJson TSurveyData::LiveSettingsBlock() const
@@ -835,16 +824,6 @@ bool TSurveyData::HoldsStations() const
 {
     TMXLock lock(documentLock_);
     return rawStations_->GetCount() > 0 || timeDepthLog_->GetCount() > 0;
-}
-
-void TSurveyData::NoteHeldSurvey(TJson settings, bool alone)
-{
-    // Stations deleted to the last one, or replaced, are no survey's now.
-    if (alone) heldSurveys_.clear();
-    const std::string name = JsonReadString("Name", &settings);
-    std::erase(heldSurveys_, name);
-    heldSurveys_.push_back(name);
-    heldSettings_ = std::move(settings);
 }
 
 void TSurveyData::SetBeforeReplaceHook(std::function<void()> hook)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/DataModels/DocumentDigest.h"
+#include "core/DataModels/HeldSurveys.h"
 #include "core/DataModels/MemoryStation.h"
 #include "core/Logging/LogManager.h"
 #include "core/PacketModels/GyroDataModel.h"
@@ -69,14 +70,16 @@ public:
     // name another survey than the one the document last took stations
     // under: then it carries that survey's settings as they were, and its
     // raw stations computed with them (the save offered before the next
-    // survey starts, whose settings are already saved).
+    // survey starts, whose settings are already saved). THeldSurveys decides.
+    // The file written, like a file loaded, is one the document holds all of
+    // (TOptionSettings::NoteHeldSurveyFile): no other survey's file.
     // A file at `path` that is not as this program last loaded or wrote it
     // (another program wrote it since, or this program never read it) is
     // replaced only when the operator agrees (Ask: else ESurveyFileKept; a
     // file changed again after the question is not replaced either);
     // with Refuse, one this program saw and another changed since is not
     // replaced (ESurveyFileKept, saying why and what the operator can do).
-    enum class EFileSettings { Live, HeldSurvey };
+    using EFileSettings = THeldSurveys::EFileSettings;
     enum class EChangedFile { Ask, Refuse };
     bool SaveToFile(const std::string& path, EFileSettings settings = EFileSettings::Live,
                     EChangedFile changed = EChangedFile::Ask);
@@ -123,7 +126,8 @@ public:
     // been read and its settings taken, and the file's survey logs and
     // time/depth log come with its stations: the file, computed again, is
     // the survey. Read into an empty set, the stations keep their stored
-    // numbers, as a load keeps them.
+    // numbers, as a load keeps them. A file refused, for whatever reason,
+    // leaves the document, the settings and the surveys held as they were.
     bool ImportFromFile(const std::string& path, bool replace = false);
     // The time/depth log file: "Memory Stations", the survey settings and "Name".
     bool ExportTimeDepthLog(const std::string& path);
@@ -155,6 +159,7 @@ public:
     bool UseFullDataDump() const;
     void ShowStationOnCompass(std::int32_t rawStationNumber);
     void UpdateSurveyLogDistances();
+    // Holds no file's data afterwards (TOptionSettings::ForgetHeldSurveyFiles).
     bool ClearAll();
     bool HasData() const;
     // The raw stations computed again with the settings the operator just
@@ -192,12 +197,6 @@ private:
     // Whether the document holds raw stations or time/depth entries, what
     // the held surveys are named for.
     bool HoldsStations() const;
-    // The stations taken now are those of the survey `settings` (the live
-    // block, taken before the document lock) names (document lock held);
-    // `alone`: the document held none before, or dropped those it held.
-    void NoteHeldSurvey(TJson settings, bool alone);
-    // The "Settings" member of a survey file of the document.
-    void WriteSettingsJson(TJson& document, EFileSettings settings) const;
     // Takes what a file read holds; its stations are moved out of it.
     void TakeContents(TSurveyFileContents& contents, ILoadProgress* progress);
     void TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress);
@@ -217,14 +216,13 @@ private:
     bool ImportFailed(const std::string& message, const std::string& logText);
     void Write(const std::string& path, const TJson& document) const;
     struct TStationsForFile;
-    // Null while the `written` "Settings" block computes the raw stations as
-    // the live settings do.
+    // The raw stations computed again with the `written` "Settings" block.
     std::unique_ptr<TStationsForFile> StationsForFile(const TJson& written) const;
     // What SaveToFile answers a file at `path` that is not as this program
     // last saw it: "" to replace it.
     static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed);
-    // Every member of the document but the raw stations.
-    void WriteJsonBesideRawStations(TJson& document, EFileSettings settings = EFileSettings::Live) const;
+    // Every member of the document but the raw stations, `settings` as its "Settings".
+    void WriteJsonBesideRawStations(TJson& document, TJson settings) const;
     std::function<void()> BeforeReplaceHook() const;
     std::string SaveRequested();
     void ReportSaveFailure(const std::string& why);
@@ -243,12 +241,8 @@ private:
     std::unique_ptr<TTimeDepthLog> timeDepthLog_;
     std::unique_ptr<TSurveyLogs> surveyLogs_;
     std::string loadError_;
-    // The survey names in force when the document took stations, each once,
-    // the one it last took them under last.
-    std::vector<std::string> heldSurveys_;
-    // The settings of that last survey, as last taken or written while they
-    // named it: what its file carries once the settings name the next survey.
-    mutable TJson heldSettings_;
+    // Whose stations the document holds, and what its files carry (under documentLock_).
+    THeldSurveys held_;
     std::function<void()> beforeReplace_;
     // What the last survey file written or read whole holds; none before.
     std::optional<TDocumentDigest> onDisk_;

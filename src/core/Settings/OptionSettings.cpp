@@ -1,5 +1,8 @@
 #include "core/Settings/OptionSettings.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +23,14 @@ std::string WithTrailingSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
+}
+
+// The device and inode of the file a path names now; none when it names none.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileAt(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return std::make_pair(static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino));
 }
 
 // An empty survey file (what the start check of older versions left) holds nothing to lose.
@@ -175,6 +186,34 @@ bool TOptionSettings::GetOverwriteAccepted() const
 
 void TOptionSettings::SetOverwriteAccepted(bool accepted) { WriteLocked(mutex_, overwriteAccepted_, accepted); }
 
+void TOptionSettings::NoteHeldSurveyFile(const std::string& path)
+{
+    const auto file = FileAt(path);
+    TMXLock lock(mutex_);
+    if (file) heldFiles_[path] = *file;
+    else heldFiles_.erase(path);
+}
+
+void TOptionSettings::ForgetHeldSurveyFiles()
+{
+    TMXLock lock(mutex_);
+    heldFiles_.clear();
+}
+
+bool TOptionSettings::MayOverwrite(const std::string& folder, const std::string& name) const
+{
+    {
+        TMXLock lock(mutex_);
+        if (overwriteAccepted_ && folder == surveyDataDirectory_ && name == surveyName_) return true;
+        if (heldFiles_.empty()) return false;
+    }
+    if (folder.empty() || name.empty() || !SurveyNameSafetyError(name).empty()) return false;
+    const auto file = FileAt(WithTrailingSlash(folder) + name + SurveyFileExtension);
+    if (!file) return false;
+    TMXLock lock(mutex_);
+    return std::any_of(heldFiles_.begin(), heldFiles_.end(), [&](const auto& held) { return held.second == *file; });
+}
+
 void TOptionSettings::SetAccessRuleFile(const std::string& path)
 {
     WriteLocked(mutex_, accessRuleFile_, path);
@@ -296,7 +335,7 @@ std::string TOptionSettings::SurveyDataDirectoryError() const
     if (GetSurveyName().empty()) return std::string();
     const std::string path = SafeSurveyFilePath();
     if (path.empty() || !qvp::CanReplaceFile(path)) return "Can't save file. Please select a different location.";
-    if (!GetOverwriteAccepted() && HoldsData(path))
+    if (!MayOverwrite(GetSurveyDataDirectory(), GetSurveyName()) && HoldsData(path))
         return "Select a different location to avoid overwriting data.";
     return std::string();
 }

@@ -2,7 +2,10 @@
 // Where the program's files live: the settings folder, the survey data
 // folder and the current survey's name, from which the survey file's path
 // follows; and the checks made before a survey starts.
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "core/common/JsonHelper.h"
 #include "core/common/MXLock.h"
@@ -64,6 +67,18 @@ public:
     bool GetOverwriteAccepted() const;
     // A survey just started under this name: its file is written without the overwrite question.
     void SetOverwriteAccepted(bool accepted);
+    // A survey file the survey data now holds all of, read from it or
+    // written to it: writing it again loses nothing, so it is no other
+    // survey's file. Known by the file the path names now, so a file put in
+    // its place later is another's.
+    void NoteHeldSurveyFile(const std::string& path);
+    // The survey data was cleared or replaced: it holds no file's data.
+    void ForgetHeldSurveyFiles();
+    // Whether the survey file of `folder` and `name` is no other survey's to
+    // warn of: a survey was started under them or the operator agreed to
+    // overwrite it (both only while they are the stored ones), or the survey
+    // data holds all of that file.
+    bool MayOverwrite(const std::string& folder, const std::string& name) const;
 
     // The file holding the tool's access rule, as the INI file names it
     // (empty: none). The rule is the tool maker's and never part of the
@@ -86,7 +101,8 @@ public:
     // changed. On failure, with showDialogs, tells the user.
     bool CanWriteSurveyFile(bool showDialogs);
     // True when the survey file is missing or empty, or the user agreed (now
-    // or before for this path) to overwrite it.
+    // or before for this path) to overwrite it. Asked even for a file the
+    // survey data holds: the survey start may yet clear the survey data.
     bool ConfirmOverwrite(bool showDialogs);
     // Takes the survey file for this process (qvp::TSurveyFileLock): false
     // when another running program writes it, or its lock cannot be taken
@@ -121,4 +137,6 @@ private:
     std::string surveyName_;
     std::string accessRuleFile_;
     bool overwriteAccepted_ = false;
+    // The device and inode of each file NoteHeldSurveyFile named, by its path.
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> heldFiles_;
 };

@@ -116,34 +116,39 @@ void TSettingsManager::WriteJson(TJson& document)
     document["Settings"] = std::move(block);
 }
 
+std::string TSettingsManager::ReadJsonRefusal(const TJson& document, bool latitudeRequired) const
+{
+    const TJson* block = SettingsBlock(document);
+    if (block == nullptr) return "The survey file holds no survey settings.";
+    if (JsonReadString("Velmora", block) != "Tools" || JsonReadString("Zarn Dolvik", block) != "2D")
+        return "The survey file's settings were not written by this program.";
+    const std::string nameError = TOptionSettings::SurveyNameSafetyError(JsonReadString("Name", block));
+    if (!nameError.empty()) return "The survey file's name cannot be used. " + nameError;
+    // Reading keeps the latitude set now where the block gives none it can take.
+    if (latitudeRequired && !TSurveySettings::ReadsLatitude(block) && !survey_->IsLatitudeSet())
+        return "The survey file's settings give no latitude.";
+    return std::string();
+}
+
 bool TSettingsManager::ReadJson(const TJson& document)
 {
-    readJsonError_.clear();
-    const TJson* block = nullptr;
-    if (document.is_object()) {
-        auto found = document.find("Settings");
-        if (found == document.end()) found = document.find("Survey Parameters");
-        if (found != document.end()) block = &*found;
-    }
-    if (block == nullptr) {
-        readJsonError_ = "The survey file holds no survey settings.";
-        return false;
-    }
-    if (JsonReadString("Velmora", block) != "Tools" || JsonReadString("Zarn Dolvik", block) != "2D") {
-        readJsonError_ = "The survey file's settings were not written by this program.";
-        return false;
-    }
     // Checked before anything is taken, so a refused file leaves every setting as it was.
-    const std::string nameError = TOptionSettings::SurveyNameSafetyError(JsonReadString("Name", block));
-    if (!nameError.empty()) {
-        readJsonError_ = "The survey file's name cannot be used. " + nameError;
-        return false;
-    }
+    readJsonError_ = ReadJsonRefusal(document);
+    if (!readJsonError_.empty()) return false;
+    const TJson* block = SettingsBlock(document);
     display_->ReadJson(block);
     offsets_->ReadJson(block);
     survey_->ReadJson(block);
     options_->ReadJson(block);
     return true;
+}
+
+const TJson* TSettingsManager::SettingsBlock(const TJson& document)
+{
+    if (!document.is_object()) return nullptr;
+    auto found = document.find("Settings");
+    if (found == document.end()) found = document.find("Survey Parameters");
+    return found == document.end() ? nullptr : &*found;
 }
 
 const TSurveySettings& TSettingsManager::Effective(bool (TTestingSettings::*flag)() const) const

@@ -58,6 +58,10 @@ public:
     // nothing, when the block is missing, has another identity or carries
     // an unsafe survey name; ReadJsonError then says why.
     bool ReadJson(const TJson& document);
+    // Why ReadJson would refuse `document`, "" when it would take it; changes
+    // nothing. With `latitudeRequired`, also refused when no latitude would
+    // be set afterwards: the block gives none it can take and none is set now.
+    std::string ReadJsonRefusal(const TJson& document, bool latitudeRequired = false) const;
     std::string ReadJsonError() const { return readJsonError_; }
 
     std::uint16_t GetBin0Count() const;
@@ -115,6 +119,8 @@ public:
     bool ToolMotionDetection = false;
 
 private:
+    // The "Settings" block of a survey file (the older "Survey Parameters"); null when none.
+    static const TJson* SettingsBlock(const TJson& document);
     const TSurveySettings& Effective(bool (TTestingSettings::*flag)() const) const;
     std::int32_t EffectiveThreshold(int which) const;
 

@@ -23,6 +23,9 @@ constexpr double kMaxLatitude = 1.5707963267948966;
 
 bool IsNotSet(double value) { return SameValue(value, NotSetAngle); }
 
+// The earth-rate cosine and the solve only make sense on the globe.
+bool OnTheGlobe(double radians) { return std::isfinite(radians) && std::fabs(radians) <= kMaxLatitude; }
+
 }  // namespace
 
 int MeasurementTypeForSeconds(std::int32_t seconds)
@@ -107,6 +110,15 @@ bool TSurveySettings::ReadJson(const TJson* value)
     return IsLatitudeSet();
 }
 
+bool TSurveySettings::ReadsLatitude(const TJson* value)
+{
+    const std::string latitude = JsonReadString("Latitude", value);
+    double radians = 0;
+    return !JsonReadString("Orientation", value).empty() && !latitude.empty() &&
+           !JsonReadString("Starting Azimuth", value).empty() && qvp::TryParseDouble(latitude, radians) &&
+           !IsNotSet(radians) && OnTheGlobe(radians);
+}
+
 bool TSurveySettings::IsValid() const
 {
     TMXLock lock(surveyMutex_);
@@ -164,8 +176,7 @@ int TSurveySettings::GetMeasurementType() const
 
 bool TSurveySettings::SetLatitude(double radians)
 {
-    // The earth-rate cosine and the solve only make sense on the globe.
-    if (!std::isfinite(radians) || std::fabs(radians) > kMaxLatitude) return false;
+    if (!OnTheGlobe(radians)) return false;
     TMXLock lock(surveyMutex_);
     latitude_ = radians;
     return true;

@@ -39,6 +39,9 @@ public:
     // False, changing nothing, when a pair is missing; else whether a
     // latitude is set afterwards.
     bool ReadJson(const TJson* value);
+    // Whether ReadJson of `value` takes its latitude: the pairs are there
+    // and the latitude is one SetLatitude takes.
+    static bool ReadsLatitude(const TJson* value);
 
     bool IsValid() const;
     void SetHorizontal(bool horizontal);

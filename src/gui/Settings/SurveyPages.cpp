@@ -588,10 +588,7 @@ void TSurveyPages::CheckSurveyDirectory()
     if (!folder.empty() && !std::filesystem::exists(folder, error) && TOptionSettings::CanCreateFolder(folder)) {
         text = MissingFolderText;
     } else {
-        // The consent to overwrite belongs to the stored folder and name only.
-        const bool accepted = options_.GetOverwriteAccepted() && folder == options_.GetSurveyDataDirectory() &&
-                              name == options_.GetSurveyName();
-        text = TOptionSettings::SurveyLocationError(folder, name, accepted);
+        text = TOptionSettings::SurveyLocationError(folder, name, options_.MayOverwrite(folder, name));
     }
     SurveyDirectoryErrorLabel->setText(QString::fromStdString(text));
 }

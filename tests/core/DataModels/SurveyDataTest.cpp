@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DataModels/HeldSurveys.h"
 #include "core/DataModels/LoadProgress.h"
 #include "core/DataModels/SurveyFile.h"
 #include "core/DataModels/SurveyFileError.h"
@@ -678,6 +679,154 @@ TEST_F(Document, TheSurveysHeldAreThoseWhoseStationsAreHeld)
         EXPECT_TRUE(d.doc.HoldsAnotherSurvey("Well 10", held));
         EXPECT_EQ(held, c.held);
         EXPECT_TRUE(quiet.Shown().empty());
+    }
+}
+
+// Whose survey a file is, step by step: the settings of the last survey
+// held while the live ones name it, the next survey's only once it is named.
+TEST(HeldSurveys, AFileCarriesTheLastSurveysOwnSettingsOnlyInTheSaveBeforeTheNext)
+{
+    const auto block = [](const char* name, const char* latitude) {
+        TJson settings = TJson::object();
+        settings["Name"] = name;
+        settings["Latitude"] = latitude;
+        return settings;
+    };
+    using EFile = THeldSurveys::EFileSettings;
+    THeldSurveys held;
+    EXPECT_FALSE(held.IsAnother(""));
+    EXPECT_TRUE(held.IsAnother("Well A"));
+    EXPECT_EQ(held.FileFor(block("Well A", "0.9"), EFile::HeldSurvey).settings, block("Well A", "0.9"));
+
+    held.TookStations(block("Well A", "0.9"), true);
+    // Set while the settings still name Well A: its own.
+    held.SettingsSet(block("Well A", "0.91"));
+    EXPECT_FALSE(held.IsAnother("Well A"));
+    held.SettingsSet(block("Well B", "0.5"));
+    EXPECT_TRUE(held.IsAnother("Well B"));
+    struct TCase {
+        const char* name;
+        EFile kind;
+        TJson live;
+        TJson carried;
+        bool recompute;
+    } const cases[] = {
+        {"the save before the next survey", EFile::HeldSurvey, block("Well B", "0.5"), block("Well A", "0.91"), true},
+        {"the same, computed alike", EFile::HeldSurvey, block("Well B", "0.91"), block("Well A", "0.91"), false},
+        {"any other save", EFile::Live, block("Well B", "0.5"), block("Well B", "0.5"), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const THeldSurveys::TFile file = held.FileFor(c.live, c.kind);
+        EXPECT_EQ(file.settings, c.carried);
+        EXPECT_EQ(file.recomputeStations, c.recompute);
+    }
+    // Written while the settings name Well A again, they become its own.
+    EXPECT_EQ(held.FileFor(block("Well A", "0.8"), EFile::Live).settings, block("Well A", "0.8"));
+    EXPECT_EQ(held.FileFor(block("Well B", "0.5"), EFile::HeldSurvey).settings, block("Well A", "0.8"));
+
+    held.TookStations(block("Well B", "0.5"), false);
+    held.TookStations(block("Well A", "0.8"), false);
+    EXPECT_EQ(held.Names(), (std::vector<std::string>{"Well B", "Well A"}));
+    held.TookStations(block("Well C", "0.5"), true);
+    EXPECT_EQ(held.Names(), std::vector<std::string>{"Well C"});
+    held.Clear();
+    EXPECT_TRUE(held.Names().empty());
+    EXPECT_EQ(held.FileFor(block("Well D", "0.5"), EFile::HeldSurvey).settings, block("Well D", "0.5"));
+}
+
+// Survey "Well A" saved with two stations, then a file of another survey
+// refused by a reprocess or an import after its settings were read: the
+// survey data, the settings and the surveys held are Well A's as they were,
+// so the save offered before the next survey writes Well A's file as it was.
+TEST_F(Document, AnImportThatFailsLeavesTheSurveyAsItWas)
+{
+    TOpenDocument x("Well X");
+    x.holder.Activate(ItemOf(calB));
+    AddStations(x, 1, 3);
+    ASSERT_TRUE(x.doc.AddTimeDepthEntry(T0, 30, 500.0));
+    TJson wellX = TJson::object();
+    x.doc.WriteJson(wellX);
+
+    struct TCase {
+        const char* name;
+        bool replace;
+        // The file, from Well X's whole document and Well A's saved file.
+        std::function<TJson(const TJson& wellX, const TJson& wellA)> file;
+        // Whether Well A's settings have a latitude.
+        bool latitudeSet;
+        const char* message;
+    };
+    const TCase cases[] =
+        {
+            {"reprocess of a file without raw stations", true,
+             [](const TJson& file, const TJson&) {
+        TJson changed = file;
+        changed.erase("Raw Stations");
+        return changed;
+             },
+             true, "Could not reprocess all raw stations."},
+            {"reprocess of a file without a calibration", true,
+             [](const TJson& file, const TJson&) {
+        TJson changed = file;
+        changed["Calibration"]["Data"] = "NULL";
+        return changed;
+             },
+             true, "Could not load calibration."},
+                {"reprocess of a file without a latitude, none set", true,
+                 [](const TJson& file, const TJson&) {
+        TJson changed = file;
+        changed["Settings"]["Latitude"] = "9999";
+        return changed;
+                 },
+                 false, "Error reading imported settings. You may need to set a latitude value."},
+        {"import of Well A's stations under another name", false,
+         [](const TJson&, const TJson& saved) {
+        TJson changed = saved;
+        changed["Settings"]["Name"] = "Well X";
+        changed["Settings"]["Latitude"] = "0.9";
+        return changed;
+         },
+         true, "2 raw stations of the import file are already in this survey and were not imported again."},
+        };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOpenDocument a("Well A", c.latitudeSet);
+        a.holder.Activate(ItemOf(calA));
+        AddStations(a, 1, 2);
+        ASSERT_TRUE(a.doc.AddTimeDepthEntry(T0 + 600, 20, 20.0));
+        const std::string wellA = files / "Well A.qvd";
+        ASSERT_TRUE(a.doc.SaveToFile(wellA));
+        const TJson savedA = TJson::parse(ReadFileBytes(wellA));
+        TJson before = TJson::object();
+        a.doc.WriteJson(before);
+
+        const std::string path = files / "Well X.qvd";
+        WriteFileBytes(path, c.file(wellX, savedA).dump());
+        TScriptedUser told({qvp::answer::Ok});
+        EXPECT_FALSE(a.doc.ImportFromFile(path, c.replace));
+        ASSERT_EQ(told.Shown().size(), 1u);
+        EXPECT_EQ(told.Shown()[0].Text.rfind(c.message, 0), 0u) << told.Shown()[0].Text;
+
+        TJson after = TJson::object();
+        a.doc.WriteJson(after);
+        std::vector<std::string> differences;
+        CollectDifferences(before, after, "", differences);
+        EXPECT_EQ(differences, std::vector<std::string>{}) << "the survey data and its settings";
+        EXPECT_EQ(a.settings.GetOptionSettings().GetSurveyName(), "Well A");
+        EXPECT_EQ(a.doc.UnsavedParts(), std::vector<std::string>{});
+        EXPECT_TRUE(a.holder.IsActiveForSerial("QV2041")) << "the calibration in use before";
+
+        // The next survey named, and the save offered before it starts: Well A's file as it was.
+        ASSERT_TRUE(a.settings.GetOptionSettings().SetSurveyName("Well B"));
+        std::vector<std::string> held;
+        EXPECT_TRUE(a.doc.HoldsAnotherSurvey("Well B", held));
+        EXPECT_EQ(held, std::vector<std::string>{"Well A"});
+        ASSERT_TRUE(a.doc.SaveToFile(wellA, TSurveyData::EFileSettings::HeldSurvey));
+        const TJson savedAgain = TJson::parse(ReadFileBytes(wellA));
+        EXPECT_EQ(savedAgain.at("Settings"), savedA.at("Settings"));
+        EXPECT_EQ(savedAgain.at("Raw Stations").size(), 2u);
+        EXPECT_EQ(savedAgain.at("Memory Stations"), savedA.at("Memory Stations"));
     }
 }
 

@@ -1977,6 +1977,155 @@ TEST_F(OperatorDecisions, TheSaveBeforeANewSurveyWritesTheOldSurveyUnderItsOwnSe
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
 
+// A survey "Well A" saved with two stations, then Data > Reprocess of Well
+// X's file, which has settings and a time/depth entry but no raw stations:
+// refused, it leaves Well A's survey data and name as they were. The next
+// survey's question names Well A and asks nothing about unsaved changes; its
+// Yes clears the survey data and leaves Well A's file as it was, which loads
+// again with its two stations.
+TEST_F(OperatorDecisions, ARefusedReprocessLeavesTheSurveyAndItsFileAsTheyWere)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    SurveyTwoStations(*window, "Well A");
+    if (HasFatalFailure()) return;
+    const std::string wellA = Document("Well A.qvd");
+    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(wellA) && StoredStationNumbers(wellA).size() == 2; }));
+    const std::string storedA = ReadFileBytes(wellA);
+
+    TJson wellX = TJson::parse(storedA);
+    wellX.erase("Raw Stations");
+    wellX["Settings"]["Name"] = "Well X";
+    TTimeDepthLog entries;
+    entries.AddEntry(1700000000, 20, 480.0);
+    ASSERT_TRUE(entries.WriteJson(wellX));
+    const std::string fileX = Document("Well X.qvd");
+    WriteFileBytes(fileX, wellX.dump(2));
+
+    TDataGrid& raw = *window->RawDataPage->RawDataStringGrid;
+    const std::vector<std::string> shown = ShownStationNumbers(raw);
+    ASSERT_EQ(shown, (std::vector<std::string>{"2", "1"}));
+    const std::size_t boxes = MessageBoxCount();
+    dialogs.Choose(fileX);
+    dialogs.Press(qvp::answer::Ok);
+    ChooseFromMenuBar(dispatcher, *window, QStringLiteral("Data"), QStringLiteral("Reprocess Survey Data"));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    ASSERT_EQ(MessageBoxCount(), boxes + 1);
+    EXPECT_EQ(LastMessageBox().Text, "Could not reprocess all raw stations.");
+    EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Data failed to reprocess."));
+    EXPECT_EQ(ShownStationNumbers(raw), shown);
+    EXPECT_EQ(window->Presenter()->GetSurveyData().GetTimeDepthLog()->GetCount(), 0);
+
+    SaveSurveySettings(*window, "Well B", "52");
+    if (HasFatalFailure()) return;
+    dialogs.Press(qvp::answer::Yes);  // clear the survey data
+    Click(window->SurveyActionsPage->WirelineSurveyBtn);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return tool.IsWirelineSurvey() && window->SurveyActionsPage->WirelineMeasurementAction->isEnabled();
+    })) << software.Text();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    ASSERT_EQ(MessageBoxCount(), boxes + 2);
+    const TScriptedDialogs::TAsked asked = LastMessageBox();
+    EXPECT_EQ(asked.Caption, TMainPresenter::NewSurveyCaption);
+    EXPECT_NE(asked.Text.find("holds the stations of \"Well A\"."), std::string::npos) << asked.Text;
+    EXPECT_EQ(ReadFileBytes(wellA), storedA);
+    StopWirelineSurvey(*window);
+    if (HasFatalFailure()) return;
+
+    // Well A's file loaded again: its two stations, its name.
+    OpenSurveyFile(*window, wellA, 2);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ShownStationNumbers(raw), shown);
+    EXPECT_EQ(window->Presenter()->GetSettingsManager().GetOptionSettings().GetSurveyName(), "Well A");
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// Well A's file, saved as its survey ran, loaded in a new window: Survey
+// Settings warns of no overwriting, for the file its name writes is the one
+// the survey data holds all of. The warning is there for another survey's
+// file typed as the name, and for Well A's own once the survey data is
+// cleared, until the file is loaded again.
+TEST_F(OperatorDecisions, ASurveysOwnFileLoadedIsNoOtherSurveysToWarnOf)
+{
+    const std::string other = Document("Bench.qvd");
+    WriteBenchSurvey(home.Path() / "maker", other, 3);
+    if (HasFatalFailure()) return;
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    SurveyTwoStations(*window, "Well A");
+    if (HasFatalFailure()) return;
+    const std::string wellA = Document("Well A.qvd");
+    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(wellA) && StoredStationNumbers(wellA).size() == 2; }));
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+
+    window = OpenWindow();
+    if (HasFatalFailure()) return;
+    OpenSurveyFile(*window, wellA, 2);
+    if (HasFatalFailure()) return;
+    const std::string overwriting = "Select a different location to avoid overwriting data.";
+    // Survey Settings with `name` typed (none: as it opens): the folder's
+    // red line, and the red ink in the two lines' height under the folder's
+    // box, where that line shows; then Cancel.
+    struct TShown {
+        std::string line;
+        QRect lineRect;
+        QRect ink;
+    };
+    const auto surveySettings = [&](const char* name, const std::string& artefact) {
+        TShown shown;
+        hands.Then<QDialog>("Survey Settings", [&](QDialog& settings) {
+            if (name) Type(Named<QLineEdit>(settings, "SurveyNameEdit"), QString::fromLatin1(name));
+            QLabel& line = *Named<QLabel>(settings, "SurveyDirectoryErrorLabel");
+            shown.line = line.text().toStdString();
+            shown.lineRect = QRect(line.mapTo(&settings, QPoint(0, 0)), line.size());
+            QLineEdit& folder = *Named<QLineEdit>(settings, "SurveyDirectoryEdit");
+            const int below = folder.mapTo(&settings, QPoint(0, folder.height())).y();
+            const QRect band(0, below, settings.width(), 2 * line.fontMetrics().height());
+            EXPECT_TRUE(line.text().isEmpty() || band.contains(shown.lineRect));
+            shown.ink = RedInk(settings.grab().toImage(), band);
+            SaveArtefact(settings, artefact);
+            Click(Named<QPushButton>(settings, "CancelBtn"));
+        });
+        window->MainMenu->SurveySettingsAction->trigger();
+        EXPECT_TRUE(Serve(dispatcher, [&] { return hands.Done(); })) << hands.Waiting();
+        return shown;
+    };
+
+    TShown shown = surveySettings(nullptr, "survey-settings-own-file-loaded");
+    EXPECT_EQ(shown.line, "");
+    EXPECT_TRUE(shown.ink.isEmpty()) << "red ink at " << shown.ink.x() << "," << shown.ink.y();
+    shown = surveySettings("Bench", "survey-settings-another-surveys-file");
+    EXPECT_EQ(shown.line, overwriting);
+    EXPECT_FALSE(shown.ink.isEmpty());
+    EXPECT_TRUE(shown.lineRect.contains(shown.ink)) << "the red ink is the folder's line";
+
+    // Cleared, the survey data holds nothing of Well A's file: its name would write over it.
+    dialogs.Press(qvp::answer::Yes);  // "Clear All Survey Data"
+    window->MainMenu->ClearAllSurveyDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    shown = surveySettings(nullptr, "survey-settings-own-file-cleared");
+    EXPECT_EQ(shown.line, overwriting);
+    EXPECT_FALSE(shown.ink.isEmpty());
+    EXPECT_TRUE(shown.lineRect.contains(shown.ink));
+
+    // Loaded again: its own file once more.
+    OpenSurveyFile(*window, wellA, 2);
+    if (HasFatalFailure()) return;
+    shown = surveySettings(nullptr, "survey-settings-own-file-loaded-again");
+    EXPECT_EQ(shown.line, "");
+    EXPECT_TRUE(shown.ink.isEmpty());
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
 // A stopped survey "Well A" renamed "Well A rev" and its latitude corrected
 // to 53 degrees in Survey Settings, then saved from the Data menu: the file
 // carries the name and latitude the operator set and the stations as the
