@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "core/Las/LASFileError.h"
 #include "core/common/TextEncoding.h"
@@ -41,8 +42,20 @@ char NameCase(char c)
     return c;
 }
 
-bool SameName(const std::string& a, const std::string& b)
+// A name as readers take it: without the blanks around it. A control
+// character is written as a blank.
+std::string_view ReadName(std::string_view name)
 {
+    const auto blank = [](char c) { return c == ' ' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+    return name;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    a = ReadName(a);
+    b = ReadName(b);
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return NameCase(x) == NameCase(y); });
 }
@@ -89,14 +102,16 @@ bool TLASFile::NameTaken(const std::string& written) const
 std::pair<std::string, unsigned> TLASFile::DistinctDescription(const std::string& bytes) const
 {
     // An empty description names nothing to tell apart.
-    if (bytes.empty()) return {bytes, 0};
+    const std::string name(ReadName(bytes));
+    if (name.empty()) return {bytes, 0};
     const auto taken = [&](const std::string& candidate) {
         return NameTaken(TLASHeader("", "", "", candidate).Written().description);
     };
     if (!taken(bytes)) return {bytes, 0};
+    // The number follows the name as it is read, not a blank around it.
     unsigned number = 2;
-    while (taken(bytes + " " + std::to_string(number))) ++number;
-    return {bytes + " " + std::to_string(number), number};
+    while (taken(name + " " + std::to_string(number))) ++number;
+    return {name + " " + std::to_string(number), number};
 }
 
 bool TLASFile::Put(char name, TLASSection& section, EPut how, const std::string& mnemonic, const std::string& unit,

@@ -77,9 +77,9 @@ public:
                           const std::string& description, const std::string& field = {});
     // A parameter line of its own, whatever the others hold: when another
     // line of the file, in any section, is written with that name as its
-    // mnemonic or description, letter case aside (as readers compare names),
-    // this one's description is numbered (" 2", " 3", ...) so that a reader
-    // can tell them apart.
+    // mnemonic or description, letter case and the blanks around it aside
+    // (as readers compare names), this one's description is numbered (" 2",
+    // " 3", ...) so that a reader can tell them apart.
     void AddParameterInfo(const std::string& mnemonic, const std::string& unit, const std::string& value,
                           const std::string& description, const std::string& field = {});
     // A free-text line of "~Other" (see LASOtherLineText).
@@ -117,7 +117,8 @@ private:
     // that number.
     std::pair<std::string, unsigned> DistinctDescription(const std::string& bytes) const;
     // Whether a line of a header section has the written name (compared
-    // letter case aside) as its mnemonic or description.
+    // as readers read names: letter case and the blanks around it aside) as
+    // its mnemonic or description.
     bool NameTaken(const std::string& written) const;
     // The text as Windows-1252, remembering what was given for the text at
     // `key` when the code page lacks a character of it.

@@ -238,6 +238,12 @@ TEST(LASFile, ALineAddedApartIsNumberedWhenAnyLineOfTheFileHasItsName)
          {0, 2, 3}},
         {"letters beyond ASCII", {"FOR\u00CAT", "for\u00EAt"}, {"FOR\xCAT", "for\xEAt 2"}, {0, 2}},
         {"a number another line took", {"PAD", "PAD 2", "PAD"}, {"PAD", "PAD 2", "PAD 3"}, {0, 0, 3}},
+        // Readers drop the blanks around a name; a tab or line break is written as a blank.
+        {"a well line's description, a blank after it", {"LOCATION "}, {"LOCATION 2"}, {2}},
+        {"each other, blanks and tabs around them",
+         {"RIG NAME", " Rig Name ", "\tRIG NAME\r\n"},
+         {"RIG NAME", "Rig Name 2", "RIG NAME 3"},
+         {0, 2, 3}},
         {"no other line", {"RIG NAME", "PAD"}, {"RIG NAME", "PAD"}, {0, 0}},
         // "*" stands for no mnemonic; it names no line.
         {"the mnemonic of a line without one", {"RIG NAME", "*"}, {"RIG NAME", "*"}, {0, 0}},

@@ -436,6 +436,13 @@ TEST_F(LASExport, EveryNameThatCollidesInTheFileIsNumberedAndTold)
          "\rWell 2: \"\u03B1-2\" \u2192 \"?-2\""
          "\rWell (as named in the file): \"WELL\" \u2192 \"WELL 2\"\r" +
              codePage + numbered},
+        {"names alike but for the blanks around them",
+         {THeaderFields{{"Well ", "W1"}}, THeaderFields{{" well", "W2"}}, THeaderFields{{"Well", "W3"}}},
+         {{"W1", "WELL 2"}, {"W2", "WELL 3"}, {"W3", "WELL"}},
+         " 2 texts in it differ from what was typed:\r"
+         "\rWell  (as named in the file): \"WELL \" \u2192 \"WELL 2\""
+         "\r well (as named in the file): \" WELL\" \u2192 \"WELL 3\"\r" +
+             numbered},
         {"no name twice",
          {THeaderFields{{"Rig Name", "R1"}, {"Well", "W1"}}, {}, {}},
          {{"R1", "RIG NAME"}, {"W1", "WELL"}},
