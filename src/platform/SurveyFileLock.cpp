@@ -212,6 +212,12 @@ TSurveyFileLock& TSurveyFileLock::Process()
     return lock;
 }
 
+bool TSurveyFileLock::Holds(const std::string& surveyFile)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return !claim_.LockPath().empty() && claim_.LockPath() == LockPathFor(surveyFile);
+}
+
 std::string TSurveyFileLock::LockPathFor(const std::string& surveyFile)
 {
     std::error_code ec;

@@ -95,6 +95,8 @@ public:
     TSurveyFileLock() = default;
     TSurveyFileLock(const TSurveyFileLock&) = delete;
     TSurveyFileLock& operator=(const TSurveyFileLock&) = delete;
+    // Whether `surveyFile` is the file held (its lock file the one this holds).
+    bool Holds(const std::string& surveyFile);
 
     // Holds `surveyFile` (shared with this process's saves of it) in place of
     // the one held before, which is let go; the one held stays when the claim

@@ -46,7 +46,7 @@ std::string EntryTime(std::int64_t unixNow, std::int64_t counter, std::int64_t s
     return text;
 }
 
-class ModemUtility : public SimModemLink {
+class ModemUtilityCommands : public SimModemLink {
 protected:
     static constexpr std::int64_t WallStart = 1'800'000'000;  // a whole second
     void SetUp() override
@@ -58,7 +58,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ModemUtility, ReplyReaderDropsNoiseKeepsTheClosingStarAndCapsTheReply)
+TEST_F(ModemUtilityCommands, ReplyReaderDropsNoiseKeepsTheClosingStarAndCapsTheReply)
 {
     modems.SetNoise("\r\n>xx");
     modems.SetPingReplies("*PING*", "*" + std::string(999, 'p') + "*");
@@ -94,7 +94,7 @@ struct TPingCase {
     bool notLiveLine;
 };
 
-class PingTable : public ModemUtility, public ::testing::WithParamInterface<TPingCase> {};
+class PingTable : public ModemUtilityCommands, public ::testing::WithParamInterface<TPingCase> {};
 
 TEST_P(PingTable, ResultLiveFlagAndLinkType)
 {
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TPingCase{"DownholeSilent", false, "", false, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ModemUtility, AttenuationGoesOutAsEscapeLetterAndPlainCode)
+TEST_F(ModemUtilityCommands, AttenuationGoesOutAsEscapeLetterAndPlainCode)
 {
     ASSERT_TRUE(Comm().Modes().IsOnesComplement());
     ASSERT_TRUE(TModemCommunicator::SetAttenuation(Comm(), "M2", true));
@@ -156,7 +156,7 @@ struct TLogCase {
     std::string counter;  // as the header shows it
 };
 
-class LogClock : public ModemUtility, public ::testing::WithParamInterface<TLogCase> {};
+class LogClock : public ModemUtilityCommands, public ::testing::WithParamInterface<TLogCase> {};
 
 TEST_P(LogClock, EveryLineIsDatedFromTheHeaderClock)
 {
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Counters, LogClock,
                                            TLogCase{"SixDigits", "123456"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ModemUtility, LineWithoutNumberKeepsTheSecondBlank)
+TEST_F(ModemUtilityCommands, LineWithoutNumberKeepsTheSecondBlank)
 {
     EXPECT_EQ(TModemCommunicator::FormatLogTime("ab12cd rest*", 0), "");
     EXPECT_EQ(TModemCommunicator::FormatLogTime("000061 x*", 0), "70/01/01 00:01:01");
@@ -201,7 +201,7 @@ struct TCutCase {
     std::string lastSaved;  // the last line in the file ("" none beyond the two)
 };
 
-class LogCut : public ModemUtility, public ::testing::WithParamInterface<TCutCase> {};
+class LogCut : public ModemUtilityCommands, public ::testing::WithParamInterface<TCutCase> {};
 
 TEST_P(LogCut, WhatArrivedIsSavedAndTheFetchFails)
 {
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "000990 " + std::string(500 - 7, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ModemUtility, SimulatorRecordsAnEscapeWithoutTheGuard)
+TEST_F(ModemUtilityCommands, SimulatorRecordsAnEscapeWithoutTheGuard)
 {
     ASSERT_TRUE(TModemCommunicator::bSendCommand(Comm(), 'P'));
     Comm().DisableOnesComplement();

@@ -1,7 +1,6 @@
 #include "core/Logging/LogFile.h"
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -18,38 +17,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An exclusive flock on the folder's lock file, held for one write. A lock
-// file removed while held (by hand, or swept into an archive) is made again:
-// the lock counts only once its name still leads to the locked file. A
-// folder that takes no lock file is written without one. A holder that keeps
-// the lock past FolderWaitMs (a stopped or hung program) is not waited for:
-// the line is written without the lock, and later lines try the lock once
-// and do not wait again until it is taken, so neither the start, the exit
-// nor a thread writing a marker stays blocked.
+// An exclusive flock on the folder's lock file, held for one write. The lock
+// file stays open between writes (`file`); a lock file removed while held (by
+// hand, or swept into an archive) is made again: the lock counts only once
+// its name still leads to the locked file. A folder that takes no lock file
+// is written without one. A holder that keeps the lock past FolderWaitMs (a
+// stopped or hung program) is not waited for: the line is written without
+// the lock, and later lines try the lock once and do not wait again until it
+// is taken, so neither the start, the exit nor a thread writing a marker
+// stays blocked.
 class TLogFolderLock {
 public:
-    TLogFolderLock(const std::string& path, bool& holderHung, const std::function<void()>& onBusy)
+    TLogFolderLock(TLogFile::TOpenFile& file, const std::string& path, bool& holderHung,
+                   const std::function<void()>& onBusy)
     {
         for (int attempt = 0; attempt < 8; ++attempt) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-            if (fd < 0) return;
-            if (!Lock(fd, holderHung, onBusy)) {
-                ::close(fd);
+            if (!file.IsOpen() && !file.Open(path, O_RDONLY | O_CREAT, 0600)) return;
+            if (!Lock(file.fd, holderHung, onBusy)) return;
+            if (file.IsNamed(path)) {
+                held_ = &file;
                 return;
             }
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-                held.st_ino == named.st_ino) {
-                fd_ = fd;
-                return;
-            }
-            ::close(fd);
+            file.Close();  // and with it the lock on a file no longer named so
         }
     }
     ~TLogFolderLock()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (held_) ::flock(held_->fd, LOCK_UN);
     }
     TLogFolderLock(const TLogFolderLock&) = delete;
     TLogFolderLock& operator=(const TLogFolderLock&) = delete;
@@ -79,14 +73,57 @@ private:
         holderHung = true;
         return false;
     }
-    int fd_ = -1;
+    TLogFile::TOpenFile* held_ = nullptr;
 };
 
 }  // namespace
 
+bool TLogFile::TOpenFile::Open(const std::string& path, int flags, mode_t mode)
+{
+    Close();
+    int opened = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (opened < 0 && errno == ENOENT) {
+        // The folder went (the operator, a tidy-up): made again, as the first line made it.
+        std::error_code ec;
+        const fs::path folder = fs::path(path).parent_path();
+        if (!folder.empty()) fs::create_directories(folder, ec);
+        opened = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    }
+    if (opened < 0) return false;
+    struct stat st {};
+    if (::fstat(opened, &st) != 0) {
+        ::close(opened);
+        return false;
+    }
+    fd = opened;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
+bool TLogFile::TOpenFile::IsNamed(const std::string& path, std::uint64_t* size) const
+{
+    struct stat named {};
+    if (fd < 0 || ::stat(path.c_str(), &named) != 0 || named.st_dev != dev || named.st_ino != ino) return false;
+    if (size) *size = static_cast<std::uint64_t>(named.st_size);
+    return true;
+}
+
+void TLogFile::TOpenFile::Close()
+{
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
 TLogFile::TLogFile() = default;
 
-TLogFile::~TLogFile() { Stop(); }
+TLogFile::~TLogFile()
+{
+    Stop();
+    TMXLock lock(FileMutex);
+    logFile_.Close();
+    folderLockFile_.Close();
+}
 
 void TLogFile::Log(std::uint16_t level, std::string_view text, std::string_view source, std::int32_t line)
 {
@@ -127,6 +164,7 @@ void TLogFile::Open(const std::string& path)
     fs::path base = p.parent_path() / p.stem();
     BasePath = base.string();
     Extension = p.extension().string();
+    folderLockPath_ = (base.parent_path() / LockFileName).string();
     {
         // The start marker goes first, before any marker written directly.
         TMXLock lock(FileMutex);
@@ -259,6 +297,8 @@ bool TLogFile::SetAside(const std::string& asidePath)
     std::error_code ec;
     if (!fs::exists(FileName, ec)) return false;
     fs::rename(FileName, asidePath, ec);
+    // The next line starts the file of the current name again.
+    logFile_.Close();
     return !ec;
 }
 
@@ -289,12 +329,14 @@ void TLogFile::Execute()
             wake_.wait(QueueMutex, [this] { return stopRequested_.load() || !Queue.empty(); });
         }
     }
-    // What was logged before the stop still reaches the file (bounded).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainMilliseconds);
-    while (std::chrono::steady_clock::now() < deadline && writeOne()) {
-    }
+    // What was logged before the stop still reaches the file, and nothing
+    // logged after it is waited for: at most the queue's limit and the
+    // overflow's notice, however slowly the lines go out.
+    for (std::size_t left = QueuedCount(); left > 0 && writeOne(); --left) {}
     TMXLock fileLock(FileMutex);
     AppendToFile("-");
+    logFile_.Close();
+    folderLockFile_.Close();
 }
 
 bool TLogFile::IsFileFull(const std::string& name) const
@@ -362,34 +404,35 @@ bool TLogFile::DropOldestFile()
 bool TLogFile::AppendToFile(const std::string& bytes)
 {
     if (FileName.empty()) return false;
-    std::error_code ec;
-    const fs::path folder = fs::path(BasePath).parent_path();
-    if (!folder.empty() && !fs::exists(folder, ec)) fs::create_directories(folder, ec);
     // The choice of the file, a rotation and the line itself happen under the
     // folder's lock: another program writing the same log sees the files as
     // they are after this line, and rotates only what is still full then.
-    const TLogFolderLock folderLock((folder / LockFileName).string(), folderHolderHung_, [this] {
+    const TLogFolderLock folderLock(folderLockFile_, folderLockPath_, folderHolderHung_, [this] {
         if (writeStepHook_) writeStepHook_(EWriteStep::WaitingForFolder);
     });
-    if (!NextFreeFileName()) {
-        if (writeStepHook_) writeStepHook_(EWriteStep::Rotating);
-        if (!DropOldestFile()) return false;
+    // The file the last line went to takes this one while it is still there
+    // under its name and not full: one look at it. Only a file that is gone,
+    // moved (by another program's rotation, the archive, a set-aside) or full
+    // has the numbered files looked at again.
+    std::uint64_t size = 0;
+    if (!logFile_.IsNamed(FileName, &size) || size > SizeLimit) {
+        logFile_.Close();
+        if (!NextFreeFileName()) {
+            if (writeStepHook_) writeStepHook_(EWriteStep::Rotating);
+            if (!DropOldestFile()) return false;
+        }
+        if (!logFile_.Open(FileName, O_WRONLY | O_CREAT | O_APPEND, 0644)) return false;
     }
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    bool ok = true;
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::write(logFile_.fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;  // a full disk loses this line; the next one tries again
-            break;
+            return false;  // a full disk loses this line; the next one tries again
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    return ok;
+    return true;
 }

@@ -8,6 +8,8 @@
 // Every writer of a folder (this program's logs, another program's, another
 // instance's) takes the folder's lock file for each line, so they share the
 // files and rotate once.
+#include <sys/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -27,8 +29,6 @@ public:
     static constexpr unsigned MaxFiles = 10;
     // When more records than this remain queued after a write, all are dropped.
     static constexpr std::size_t QueueLimit = 1000;
-    // How long a stopping writer keeps writing what is still queued.
-    static constexpr int DrainMilliseconds = 1000;
     // In the log's folder; the log archive leaves it there.
     static constexpr const char* LockFileName = ".LogFiles.lock";
     // How long a line waits for another writer holding the folder's lock.
@@ -50,8 +50,8 @@ public:
 
     // Names the file and starts the writer. Called once.
     void Open(const std::string& path);
-    // Writes what is queued (for a short while at most), the "-" marker, and
-    // ends the writer. Safe to call more than once.
+    // Writes what is queued (what is logged meanwhile is not waited for), the
+    // "-" marker, and ends the writer. Safe to call more than once.
     void Stop();
     bool IsStarted() const { return thread_.joinable(); }
 
@@ -78,6 +78,19 @@ public:
     // opened (in tests and fuzz targets) has no writer to take them.
     void DiscardQueued();
 
+    // A file the writer keeps open between lines, and which file it is.
+    struct TOpenFile {
+        int fd = -1;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        bool IsOpen() const { return fd >= 0; }
+        // Opens `path` (close-on-exec), making its folder when it is gone.
+        bool Open(const std::string& path, int flags, mode_t mode);
+        // Whether `path` names this open file still; its size then.
+        bool IsNamed(const std::string& path, std::uint64_t* size = nullptr) const;
+        void Close();
+    };
+
 private:
     void Log(std::uint16_t level, std::string_view text, std::string_view source, std::int32_t line);
     void Push(TLogFileLine&& record);
@@ -100,6 +113,7 @@ private:
     std::string BasePath;
     std::string Extension;
     std::string FileName;
+    std::string folderLockPath_;
     std::deque<TLogFileLine> Queue;
     TMutex QueueMutex;
     TMutex SettingsMutex;
@@ -110,6 +124,9 @@ private:
     std::function<void(EWriteStep)> writeStepHook_;  // under FileMutex
     // Another writer kept the folder's lock past FolderWaitMs; under FileMutex.
     bool folderHolderHung_ = false;
+    // Under FileMutex: the file the last line went to, and the folder's lock file.
+    TOpenFile logFile_;
+    TOpenFile folderLockFile_;
 
     std::condition_variable_any wake_;
     std::atomic<bool> stopRequested_{false};

@@ -344,6 +344,9 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     const TSurveyLogStation& tieIn = settings_.TieIn();
     const int tieInKey = DepthKey(tieIn.GetDepth());
     std::vector<std::pair<int, TSurveyLogStation>> stations;
+    // A station is copied, not moved (it holds its locks): room for every line
+    // spares the copies of each growth.
+    stations.reserve(lines.size());
     // The line that took each depth.
     std::map<int, std::size_t> taken;
     const std::string unitSource = unit.FromFile ? DepthUnitSource(lines, depthColumn, unit.UnitsLine) : "";
@@ -388,26 +391,27 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
             refuse(n, why);
             continue;
         }
-        TSurveyLogStation station(metres, InclinationToRadians(inclination, dipConvention, false),
-                                  azimuth * RadiansPerDegree);
+        const auto station = [&] {
+            return TSurveyLogStation(metres, InclinationToRadians(inclination, dipConvention, false),
+                                     azimuth * RadiansPerDegree);
+        };
         // A depth is taken once: by the tie-in, a station of the log or an
-        // earlier line; the first keeps it.
+        // earlier line; the first keeps it. The log's own come first: a depth
+        // they hold is never one a line took.
         const int key = DepthKey(metres);
-        const std::string depthText = LengthText(metres, 3, true, true, 8);
-        if (const auto earlier = taken.find(key); earlier != taken.end()) {
-            refuse(n, "line " + std::to_string(earlier->second + 1) + " has the same depth, " + depthText + ".");
-            continue;
-        }
-        const auto held = stations_.find(key);
-        if (key == tieInKey || held != stations_.end()) {
+        if (const auto held = stations_.find(key); key == tieInKey || held != stations_.end()) {
             const bool isTieIn = key == tieInKey;
-            refuse(n, (isTieIn ? "the tie-in at depth " : "a station at depth ") + depthText +
-                          " is already in the log" +
-                          HeldAnglesText(isTieIn ? tieIn : held->second, station, dipConvention));
+            refuse(n, (isTieIn ? "the tie-in at depth " : "a station at depth ") +
+                          LengthText(metres, 3, true, true, 8) + " is already in the log" +
+                          HeldAnglesText(isTieIn ? tieIn : held->second, station(), dipConvention));
             continue;
         }
-        taken.emplace(key, n);
-        stations.emplace_back(key, std::move(station));
+        if (const auto [earlier, first] = taken.try_emplace(key, n); !first) {
+            refuse(n, "line " + std::to_string(earlier->second + 1) + " has the same depth, " +
+                          LengthText(metres, 3, true, true, 8) + ".");
+            continue;
+        }
+        stations.emplace_back(key, station());
     }
     return stations;
 }

@@ -34,6 +34,7 @@
 #include "gui/Presenters/SurveyDataPresenter.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/QueuedUiDispatcher.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 
 namespace fs = std::filesystem;
@@ -526,6 +527,31 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     }
     ProgressView->Finish(saved ? "Survey data saved." : "Survey data failed to save.");
     return saved;
+}
+
+void TMainPresenter::SaveToHeldSurveyFileUnasked()
+{
+    // A save under way may hold what the check would call unsaved.
+    SurveyData->WaitForSaves();
+    const std::vector<std::string> unsaved = SurveyData->UnsavedParts();
+    if (unsaved.empty()) return;
+    const std::string parts = UnsavedPartsText(unsaved);
+    const TOptionSettings& options = SettingsManager->GetOptionSettings();
+    const std::string path = options.GetSurveyName().empty() ? std::string() : options.SurveyFilePath();
+    std::string why;
+    if (path.empty() || !qvp::TSurveyFileLock::Process().Holds(path)) {
+        why = "no survey of this program runs into a file of its own";
+    } else {
+        try {
+            if (SurveyData->SaveToSurveyFile(why)) {
+                SoftwareLog->Info("Unsaved Changes Saved At Close: " + parts + " into " + path, Source, __LINE__);
+                return;
+            }
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+    }
+    SoftwareLog->Warn("Closed Without Saving: " + parts + "; " + why, Source, __LINE__);
 }
 
 bool TMainPresenter::MayStartSurvey()

@@ -102,6 +102,11 @@ public:
     void ReprocessSurveyData();
     // `proposed`: the name the save dialog offers, else the survey name.
     bool SaveSurveyData(const std::string& proposed = {});
+    // A close nobody is asked about (a signal): what the survey data holds
+    // unsaved goes into the running survey's own file, the one this program
+    // holds, through the survey's own save; nothing is asked, no other file
+    // is written, and the log names what could not be kept and why.
+    void SaveToHeldSurveyFileUnasked();
     // Before a survey starts under a new name while the survey data holds
     // stations of another survey: asks whether to start with it cleared or
     // to keep them, after offering to save changes no file has. False: the

@@ -483,6 +483,8 @@ void TMainWindow::CloseConfirmed()
     // 4. The controller ends the tool thread; meanwhile this thread serves
     // only the calls the two queue for it.
     MainPresenter->Finish();
+    // A signal's close: nobody to ask whether to keep what is not saved.
+    if (CloseAsked) MainPresenter->SaveToHeldSurveyFileUnasked();
     MainPresenter.reset();
     // 5. Nothing saves the survey file any more: another program may take it.
     qvp::TSurveyFileLock::Process().Release();

@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 
-TEST(SerialPortList, TheWatchersDevicesThenTheTerminalsNamedInTheSettings)
+TEST(ModemUtilityPortList, TheWatchersDevicesThenTheTerminalsNamedInTheSettings)
 {
     TTempDir dir;
     TPseudoTerminal first, second;
@@ -36,7 +36,7 @@ TEST(SerialPortList, TheWatchersDevicesThenTheTerminalsNamedInTheSettings)
     EXPECT_EQ(Telvinar::SerialPortList(watcher, dir / "missing.ini"), std::vector<std::string>{"/dev/ttyUSB0"});
 }
 
-TEST(SerialPortList, OnlyAListedTerminalIsAcceptedWithItsLinksResolved)
+TEST(ModemUtilityPortList, OnlyAListedTerminalIsAcceptedWithItsLinksResolved)
 {
     TTempDir dir;
     TPseudoTerminal listed, unlisted;

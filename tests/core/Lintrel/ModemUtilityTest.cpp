@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ModemUtility : public ::testing::Test {
+class ModemUtilityStart : public ::testing::Test {
 protected:
     qvp::TFakeD2XXDriver driver;
     qvp::TD2XXDriverOverride useDriver{driver};
@@ -55,7 +55,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ModemUtility, StartsBesideTheProgramWithThePortAsItsOwnArgument)
+TEST_F(ModemUtilityStart, StartsBesideTheProgramWithThePortAsItsOwnArgument)
 {
     InstallStandIn();
     TPseudoTerminal pty;
@@ -71,7 +71,7 @@ TEST_F(ModemUtility, StartsBesideTheProgramWithThePortAsItsOwnArgument)
     EXPECT_NE(software.Text().find("\"" + path + "\" " + pty.SlavePath()), std::string::npos);
 }
 
-TEST_F(ModemUtility, OnAUsbLinkTheUtilityGetsNoPort)
+TEST_F(ModemUtilityStart, OnAUsbLinkTheUtilityGetsNoPort)
 {
     InstallStandIn();
     driver.SetDevices({{0, "WL1", "KRV Wireline Interface R1"}});
@@ -82,7 +82,7 @@ TEST_F(ModemUtility, OnAUsbLinkTheUtilityGetsNoPort)
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{(folder / "Telvinar").string()}));
 }
 
-TEST_F(ModemUtility, AMissingUtilityIsLoggedAndTheLinkStaysOpen)
+TEST_F(ModemUtilityStart, AMissingUtilityIsLoggedAndTheLinkStaysOpen)
 {
     driver.SetDevices({{0, "WL1", "KRV Wireline Interface R1"}});
     TActiveConnection active{comm, software};
@@ -95,7 +95,7 @@ TEST_F(ModemUtility, AMissingUtilityIsLoggedAndTheLinkStaysOpen)
     EXPECT_NE(software.Text().find("Utility Not Found"), std::string::npos);
 }
 
-TEST_F(ModemUtility, AUtilityThatCannotStartLeavesTheProgramConnected)
+TEST_F(ModemUtilityStart, AUtilityThatCannotStartLeavesTheProgramConnected)
 {
     InstallStandIn(fs::perms::owner_read | fs::perms::owner_write);  // not executable
     driver.SetDevices({{0, "WL1", "KRV Wireline Interface R1"}});
@@ -113,7 +113,7 @@ TEST_F(ModemUtility, AUtilityThatCannotStartLeavesTheProgramConnected)
 // When the utility closes, the program opens the same port again: the line
 // behind it did not change, so the link keeps the type a ping had found
 // (only a link never pinged stays unknown). Another port knows nothing of it.
-TEST_F(ModemUtility, AfterTheUtilityTheReopenedLinkKeepsItsType)
+TEST_F(ModemUtilityStart, AfterTheUtilityTheReopenedLinkKeepsItsType)
 {
     InstallStandIn();
     TPseudoTerminal pty;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
@@ -397,6 +398,69 @@ TEST(LogFile, RecordsQueuedAtStopStillReachTheFile)
     log.Stop();
     const std::string text = ReadFileBytes(dir / "s.txt");
     EXPECT_NE(text.find("r199\r\n===== PROGRAM FINISHED =====\r\n-"), std::string::npos);
+}
+
+// A slow write (a full folder rotated at every line, a busy disk) makes the
+// stop no shorter: every record queued when it is asked reaches the file.
+TEST(LogFile, EveryRecordQueuedAtTheStopReachesTheFileHoweverLongTheWritesTake)
+{
+    TFullLogFolder full;
+    // Fewer than the files, so none of them is rotated away.
+    constexpr int Records = 8;
+    // Each line fills a file, so each next one rotates; each rotation takes
+    // a quarter of a second, the seven together longer than a second.
+    std::atomic<bool> slow{false};
+    full.log.SetWriteStepHook([&slow](TLogFile::EWriteStep step) {
+        if (step == TLogFile::EWriteStep::Rotating && slow) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    });
+    slow = true;
+    const std::string filler(TFullLogFolder::Limit, '.');
+    for (int k = 0; k < Records; ++k) full.log.Raw("record " + std::to_string(k) + " " + filler);
+    full.log.Stop();
+    std::string all;
+    for (unsigned n = 0; n < TLogFile::MaxFiles; ++n) all += ReadFileBytes(full.Name(n));
+    for (int k = 0; k < Records; ++k) EXPECT_NE(all.find("record " + std::to_string(k) + " "), std::string::npos) << k;
+    EXPECT_EQ(all.back(), '-');
+}
+
+// The writer keeps the file it writes open between lines: a file removed or
+// moved under it (by hand, by the archive), its folder or the folder's lock
+// file removed, the next line still goes to the log's own name.
+TEST(LogFile, TheNextLineGoesToTheLogsNameWhateverWasDoneToItsFileBetweenLines)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& moved)> change;
+        const char* inFile;       // what the log's name holds afterwards
+        const char* leftInMoved;  // what the moved file holds afterwards; null: none is moved
+    } const cases[] = {
+        {"the file removed", [](const fs::path& file, const fs::path&) { fs::remove(file); }, "after\r\n-", nullptr},
+        {"the file moved", [](const fs::path& file, const fs::path& moved) { fs::rename(file, moved); }, "after\r\n-",
+         "+\r\nbefore\r\n"},
+        {"the folder removed", [](const fs::path& file, const fs::path&) { fs::remove_all(file.parent_path()); },
+         "after\r\n-", nullptr},
+        {"the lock file removed",
+         [](const fs::path& file, const fs::path&) { fs::remove(file.parent_path() / TLogFile::LockFileName); },
+         "+\r\nbefore\r\nafter\r\n-", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        const fs::path file = dir.Path() / "logs" / "n.txt";
+        const fs::path moved = dir.Path() / "moved.txt";
+        TLogFile log;
+        log.Open(file.string());
+        log.Raw("before");
+        ASSERT_TRUE(WaitUntil([&] { return log.QueuedCount() == 0; }));
+        c.change(file, moved);
+        log.Raw("after");
+        log.Stop();
+        EXPECT_EQ(ReadFileBytes(file), c.inFile);
+        if (c.leftInMoved) {
+            EXPECT_EQ(ReadFileBytes(moved), c.leftInMoved);
+        }
+        EXPECT_TRUE(fs::exists(file.parent_path() / TLogFile::LockFileName));
+    }
 }
 
 TEST(LogFile, ResumeLoggingWritesItsMarkerOnlyWhenSuspended)

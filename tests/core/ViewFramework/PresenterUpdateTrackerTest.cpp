@@ -86,7 +86,7 @@ TEST(ChangeStamp, StrictlyIncreasingAndUniqueAcrossThreads)
     EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end());
 }
 
-TEST(DataChangeTracker, CopyKeepsTheChangeStamp)
+TEST(PresenterDataChangeTracker, CopyKeepsTheChangeStamp)
 {
     TDataChangeTracker model;
     model.MarkChanged();

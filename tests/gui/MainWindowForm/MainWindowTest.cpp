@@ -72,6 +72,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/DataModels/DocumentDigest.h"
 #include "core/DataModels/MemoryStation.h"
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/RawStations.h"
@@ -801,6 +802,34 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWaitsUntilAPresentersCallInALoopOfIts
     // Once the call has returned, the close goes through without a question.
     EXPECT_TRUE(Serve(dispatcher, [&] { return window.Presenter() == nullptr; }));
     EXPECT_FALSE(window.isVisible());
+}
+
+// A signal's close with changes no survey file has while no survey of this
+// program runs into a file: no file is written, the loaded one included,
+// nobody is asked, and the log names what was not kept and why.
+TEST_F(MainWindowOnSimulator, ASignalsCloseWithoutASurveyFileWritesNoFileAndLogsWhatWasNotKept)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
+    TSurveyData& data = window.Presenter()->GetSurveyData();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    const std::string before = ReadFileBytes(surveyFile);
+    window.RawDataPage->RawDataStringGrid->SetSelectedRow(1);
+    window.RawDataPage->RawDataDeleteStationAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::RawStationsPart};
+    })) << software.Text();
+
+    const std::size_t asked = dialogs.AskedCount();
+    window.CloseWithoutQuestion();
+    ASSERT_EQ(window.Presenter(), nullptr);
+    EXPECT_EQ(dialogs.AskedCount(), asked);
+    EXPECT_EQ(ReadFileBytes(surveyFile), before);
+    EXPECT_EQ(software.Count("Closed Without Saving: the raw stations; no survey of this program runs into a file "
+                             "of its own"),
+              1u)
+        << software.Text();
 }
 
 // A call that does not return while the signal's close waits for it: once
@@ -1538,6 +1567,49 @@ TEST_F(DemoArrangement, StartsASurveyAndTakesAStationIntoTheRawDataGrid)
     EXPECT_NEAR(std::remainder(last.GetAzimuth() - truth.azimuth, 2 * M_PI), 0.0, 1e-3);
     SaveArtefact(*window, "demo-station-in-raw-grid");
     CloseWindow(true);
+}
+
+// A signal (a shutdown, a logout) closes the window during a survey after
+// Add To Survey, which only a save writes: nobody is asked, and the survey's
+// own file, the one this program holds, has the station in its survey log
+// when read again.
+TEST_F(DemoArrangement, ASignalsCloseWritesTheSurveyLogIntoTheSurveysOwnFile)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
+    // The station is in its file, the survey log empty.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    ASSERT_TRUE(TJson::parse(ReadFileBytes(file)).at("Survey Logs").empty()) << ReadFileBytes(file);
+
+    window->RawDataPage->RawDataStringGrid->SetSelectedRow(1);
+    window->RawDataPage->RawDataAddToSurveyAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::SurveyLogsPart};
+    })) << software.Text();
+    const std::string log = data.GetSurveyLogs()->GetActiveSurveyLogName();
+    ASSERT_FALSE(log.empty());
+
+    const std::size_t rawStations = static_cast<std::size_t>(data.GetRawStations()->GetCount());
+    dialogs.Press(qvp::answer::No);  // whether to reset the surveying tool, asked as the tool thread ends
+    const std::size_t asked = dialogs.AskedCount();
+    window->CloseWithoutQuestion();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+    for (std::size_t n = asked; n < dialogs.AskedCount(); ++n)
+        EXPECT_EQ(dialogs.Asked()[n].Text.find("not saved"), std::string::npos) << dialogs.Asked()[n].Text;
+    window.reset();
+    demoLink->Stop();
+
+    const TJson saved = TJson::parse(ReadFileBytes(file));
+    ASSERT_TRUE(saved.at("Survey Logs").contains(log)) << saved.at("Survey Logs").dump();
+    EXPECT_EQ(saved.at("Survey Logs").at(log).at("Selected Stations").size(), 1u);
+    EXPECT_EQ(saved.at("Raw Stations").size(), rawStations);
+    EXPECT_EQ(software.Count("Unsaved Changes Saved At Close: the survey logs into " + file), 1u) << software.Text();
 }
 
 // Two measurements in the 800 x 600 window: the first measurement's rows,
