@@ -510,7 +510,9 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     // A held survey without a name is not offered the next survey's.
     response.FileName =
         proposed.empty() && !heldSurvey ? SettingsManager->GetOptionSettings().GetSurveyName() : proposed;
-    if (!response.AskSaveFile("", SaveFilter, ".qvd", TUserResponse::EExisting::Ask)) return false;
+    // No replace question here: the save itself asks about a file this
+    // program did not load or save, or that changed since, and says which.
+    if (!response.AskSaveFile("", SaveFilter, ".qvd")) return false;
     bool saved = false;
     try {
         saved = SurveyData->SaveToFile(
