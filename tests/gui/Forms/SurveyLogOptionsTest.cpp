@@ -512,8 +512,9 @@ TEST_F(SurveyLogOptionsDialog, ADepthUnitGluedToItsDatumReadsTheFile)
     // The heading's depth field, the Depth Unit (true: metric) and whether the
     // heading names the depth column.
     const std::tuple<const char*, bool, bool> cases[] = {
-        {"MD_ftKB", true, true}, {"ftMD", true, false},      {"MDft", true, false},
-        {"mRKB", false, false},  {"Depth mMD", false, true}, {"MD (ftKB)", true, true},
+        {"MD_ftKB", true, true},          {"ftMD", true, false},      {"MDft", true, false},
+        {"mRKB", false, false},           {"Depth mMD", false, true}, {"MD (ftKB)", true, true},
+        {"Depth in metres", false, true},
     };
     for (const auto& [field, metric, named] : cases) {
         SCOPED_TRACE(field);
