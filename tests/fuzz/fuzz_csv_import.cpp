@@ -6,7 +6,8 @@
 // one station or refused with its number (only the first line that is not
 // blank, when it is column titles, passes unsaid, and the units row), its
 // refusal quoting the line's texts cut short; and every station the log
-// then holds lies within the import's ranges. What the first lines say
+// then holds lies within the import's ranges, those above the horizontal
+// counted beforehand. What the first lines say
 // about the columns is decided as the import window decides it: the heading
 // and the units row are lines that are not blank, the picks are distinct
 // and within the heading (or the first three columns), every text quoted
@@ -22,6 +23,7 @@
 
 #include "core/SurveyLogs/ImportColumns.h"
 #include "core/SurveyLogs/SurveyLog.h"
+#include "core/common/Convert.h"
 #include "core/common/DelimitedText.h"
 
 namespace {
@@ -95,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TSurveyLog log(0, "Import");
     std::vector<std::string> checked;
-    const int willAdd = log.CheckImport(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dip, checked);
+    int upward = -1;
+    const int willAdd =
+        log.CheckImport(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dip, checked, &upward);
     if (log.GetStationCount() != 0)
         std::abort();
     int count = 0;
@@ -120,6 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (unsaid == (unitsRow ? 2u : 1u) && why.rfind(titlesName, 0) == 0) ||
             (unitsRow && why.rfind(unitsName, 0) == 0))
             std::abort();
+    // The check foretells how many stations point above the horizontal.
+    const double horizontal = InclinationToRadians(0, true, false);
+    const auto stations = log.CopyStations();
+    if (std::count_if(stations.begin(), stations.end(), [horizontal](const TSurveyLogStation& station) {
+            return station.GetInclination() > horizontal;
+        }) != upward)
+        std::abort();
     const double depthLimit = metric ? TSurveyLog::ImportDepthLimit : TSurveyLog::ImportDepthLimit * 0.3048;
     for (const TSurveyLogStation& station : log.CopyStations()) {
         const double depth = station.GetDepth(), inclination = station.GetInclination(), azimuth = station.GetAzimuth();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -214,16 +215,22 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         const bool wholeName = ColumnNamed(NameOf(text)) != EColumn::None;
         bool first = true;
         TUnitWords units;
+        // An "in" right before the unit is no part of the name ("Depth in metres").
+        std::optional<THeadingWords::TWord> in;
         for (THeadingWords words(text, NameSeparators); words.Next(word); first = false) {
             // A unit glued to its datum is no name even as the first word ("ftMD").
             const bool isUnit = !wholeName && word.after != '/' &&
                                 ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty());
             if (isUnit || units.Any()) {
                 if (isUnit) units.Add(word);
+                in.reset();
             } else {
-                name.Add(word);
+                if (in) name.Add(*in), in.reset();
+                if (!first && word.lower == "in") in = word;
+                else name.Add(word);
             }
         }
+        if (in) name.Add(*in);
         if (units.Any()) unit = units.Text();
     }
     column_ = ColumnNamed(name.Joined());

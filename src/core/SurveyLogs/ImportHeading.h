@@ -20,8 +20,12 @@ public:
     //   ("(ft RKB)");
     // - a unit word as a whole word after the first, set off by a blank,
     //   '_', '-', '.', '/' or ','  ("md_m", "DEPT.FT", "MD/ft", "MD, ft",
-    //   "MD ft RKB"); the name is the words before it. A word followed by
-    //   '/' is no unit ("deg/100ft"), nor is an unknown word ("MD RKB").
+    //   "MD ft RKB"); the name is the words before it, less an "in" right
+    //   before the unit ("Depth in metres"). A word followed by '/' is no
+    //   unit ("deg/100ft"), nor is an unknown word ("MD RKB");
+    // - m or ft glued to a datum or to MD, in either form and as any word
+    //   ("MD_ftKB", "ftMD", "mRKB", "(ftKB)"); a unit may end in a full stop
+    //   ("(ft.)").
     // A unit that is not one the column can be in (a depth in "deg", an
     // angle in "m", "km", "rad"), or two different units, is Other, kept as
     // written.

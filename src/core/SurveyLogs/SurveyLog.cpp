@@ -431,11 +431,18 @@ bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& coun
 
 int TSurveyLog::CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn,
                             int inclinationColumn, TImportUnit unit, bool dipConvention,
-                            std::vector<std::string>& refused) const
+                            std::vector<std::string>& refused, int* upward) const
 {
     TMXLock guard(logLock_);
-    return static_cast<int>(
-        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dipConvention, &refused).size());
+    const auto stations =
+        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dipConvention, &refused);
+    // Above the horizontal: steeper than a dip of 0 from below.
+    const double horizontal = InclinationToRadians(0, true, false);
+    if (upward)
+        *upward = static_cast<int>(std::count_if(stations.begin(), stations.end(), [horizontal](const auto& keyed) {
+            return keyed.second.GetInclination() > horizontal;
+        }));
+    return static_cast<int>(stations.size());
 }
 
 void TSurveyLog::ExportStations(std::ostream& out, bool metric) const

@@ -80,9 +80,11 @@ public:
                         int inclinationColumn, TImportUnit unit, bool dipConvention,
                         std::vector<std::string>* refused = nullptr);
     // What ImportStations would do now with the same lines, changing
-    // nothing: the number of stations it would add, and its refusals.
+    // nothing: the number of stations it would add, and its refusals; with
+    // `upward`, how many of those would point above the horizontal.
     int CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn,
-                    TImportUnit unit, bool dipConvention, std::vector<std::string>& refused) const;
+                    TImportUnit unit, bool dipConvention, std::vector<std::string>& refused,
+                    int* upward = nullptr) const;
     void ExportStations(std::ostream& out, bool metric) const;
 
     // Replaces a station of the same depth key; the station gets the log's name.

@@ -894,9 +894,9 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     // The operator learns which lines would not be taken, and why, before
     // anything is added, and may then keep the log as it is.
     std::vector<std::string> refused;
-    int willAdd = 0;
+    int willAdd = 0, upward = 0;
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
-        willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, refused);
+        willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, refused, &upward);
     });
     if (!refused.empty()) {
         const std::string reasons = RefusalsText(refused);
@@ -906,6 +906,15 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         if (Ask(reasons + "\r\rCreate the " + std::to_string(willAdd) + (willAdd == 1 ? " station" : " stations") +
                 " of the other lines?") != qvp::answer::Yes)
             return;
+    }
+    // A file whose dips are positive downward would otherwise go in as a
+    // hole drilled upward, without a word.
+    if (dip && upward > 0 &&
+        Ask(std::to_string(upward) + " of the " + std::to_string(willAdd) + (willAdd == 1 ? " station" : " stations") +
+            " would point upward: their dips are above the horizontal, and dips are read from the horizontal, "
+            "-90 straight down.\r\rCreate the stations as the dips say?") != qvp::answer::Yes) {
+        ShowMessage("No station was created.", qvp::mb::IconInformation);
+        return;
     }
     const int before = stationCount_;
     refused.clear();

@@ -92,8 +92,8 @@ TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
         {"Hole Depth (US ft)", EColumn::None, EUnit::Feet, "ft", false},
         {"HOLE_DEPTH_FT", EColumn::None, EUnit::Feet, "FT", false},
         {"TVD m", EColumn::None, EUnit::Metres, "m", false},
-        {"Depth in ft", EColumn::None, EUnit::Feet, "ft", false},
         // A known name before its unit names the column.
+        {"Depth in ft", EColumn::Depth, EUnit::Feet, "ft", false},
         {"MD ft RKB", EColumn::Depth, EUnit::Feet, "ft", false},
         {"MD, ft", EColumn::Depth, EUnit::Feet, "ft", false},
         {"MD/ft", EColumn::Depth, EUnit::Feet, "ft", false},
@@ -165,6 +165,10 @@ TEST(ImportHeading, AUnitGluedToItsDatumIsReadAsTheUnit)
         {"MD (ftKB)", EColumn::Depth, EUnit::Feet, "ftKB"},
         {"Depth (m TVDSS)", EColumn::Depth, EUnit::Metres, "m"},
         {"Depth (ft.)", EColumn::Depth, EUnit::Feet, "ft."},
+        // "in" before the unit is no part of the name.
+        {"Depth in metres", EColumn::Depth, EUnit::Metres, "metres"},
+        {"Hole Depth in ft", EColumn::None, EUnit::Feet, "ft"},
+        {"Depth in", EColumn::None, EUnit::None, ""},
         // Glued to no datum, or a unit no depth is read in: no unit, or Other.
         {"Depth (kmMD)", EColumn::Depth, EUnit::Other, "kmMD"},
         {"MSL", EColumn::None, EUnit::None, ""},

@@ -187,11 +187,20 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
     dialog->DepthUnitSelect->SetItemIndex(c.metric ? 0 : 1);
     dialog->ZeroConventionSelect->SetItemIndex(c.dip ? 1 : 0);
     // The title line passes unsaid; the short line is named first, then the
-    // line wider than the titles.
-    EXPECT_EQ(CreateDespiteRefusals(*dialog),
+    // line wider than the titles. Read as dips, the angles point upward,
+    // which is asked about next.
+    if (c.dip) s.dialogs.Press(qvp::answer::Yes);
+    const std::size_t before = s.dialogs.AskedCount();
+    const std::string last = CreateDespiteRefusals(*dialog);
+    EXPECT_EQ(s.dialogs.Asked().at(before).Text,
               "2 lines of the table cannot be taken:\rLine 2 skipped: the azimuth is empty.\rLine 4 skipped: it has 7 "
               "fields but the heading names 5; is there a ',' inside a number?\r\rCreate the 2 stations of the other "
               "lines?");
+    EXPECT_EQ(s.dialogs.AskedCount(), before + (c.dip ? 3 : 2));
+    if (c.dip)
+        EXPECT_EQ(last,
+                  "2 of the 2 stations would point upward: their dips are above the horizontal, and dips are "
+                  "read from the horizontal, -90 straight down.\r\rCreate the stations as the dips say?");
     EXPECT_EQ(LastMessage(),
               "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r2 lines were not taken.");
     EXPECT_EQ(dialog->StationCount(), 6);
@@ -503,8 +512,9 @@ TEST_F(SurveyLogOptionsDialog, ADepthUnitGluedToItsDatumReadsTheFile)
     // The heading's depth field, the Depth Unit (true: metric) and whether the
     // heading names the depth column.
     const std::tuple<const char*, bool, bool> cases[] = {
-        {"MD_ftKB", true, true}, {"ftMD", true, false},      {"MDft", true, false},
-        {"mRKB", false, false},  {"Depth mMD", false, true}, {"MD (ftKB)", true, true},
+        {"MD_ftKB", true, true},          {"ftMD", true, false},      {"MDft", true, false},
+        {"mRKB", false, false},           {"Depth mMD", false, true}, {"MD (ftKB)", true, true},
+        {"Depth in metres", false, true},
     };
     for (const auto& [field, metric, named] : cases) {
         SCOPED_TRACE(field);
@@ -599,6 +609,51 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
     ExpectStations({{600, 65, 52}});
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// Dips above the horizontal (a file that counts its dips positive downward)
+// would go in as a hole drilled upward: the operator is asked first, and
+// nothing is created unless they say so. A dip of 0 is no question.
+TEST_F(SurveyLogOptionsDialog, DipsAboveTheHorizontalAreAskedAboutFirst)
+{
+    const std::string question =
+        "2 of the 3 stations would point upward: their dips are above the horizontal, "
+        "and dips are read from the horizontal, -90 straight down.\r\rCreate the stations "
+        "as the dips say?";
+    // The Zero Convention's items: "0 Vertical (Inclination)", "0 Horizontal (Dip)".
+    for (const int convention : {0, 1}) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::to_string(convention) + (yes ? " yes" : " no"));
+            EmptyLog();
+            auto dialog = Open();
+            dialog->ZeroConventionSelect->SetItemIndex(convention);
+            Import(*dialog, "MD,DIP,AZI\r\n100,0,0\r\n200,80,40\r\n300,70,45\r\n");
+            s.dialogs.Press(yes ? qvp::answer::Yes : qvp::answer::No);
+            s.dialogs.Press(qvp::answer::Ok);
+            dialog->CreateStationsBtn->click();
+            const auto asked = s.dialogs.Asked();
+            ASSERT_GE(asked.size(), 2u);
+            EXPECT_EQ(asked[asked.size() - 2].Text, question);
+            if (yes) {
+                EXPECT_EQ(LastMessage().substr(0, 68),
+                          "Finished adding stations to survey.\r\r3 stations added to the survey.");
+                ExpectStations({{100, 90, 0}, {200, 170, 40}, {300, 160, 45}});
+            } else {
+                EXPECT_EQ(LastMessage(), "No station was created.");
+                EXPECT_EQ(Log().GetStationCount(), 0);
+            }
+            EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+        }
+    }
+    // Dips at and below the horizontal go in without the question.
+    EmptyLog();
+    auto dialog = Open();
+    Import(*dialog, "MD,DIP,AZI\r\n100,0,0\r\n200,-80,40\r\n");
+    s.dialogs.Press(qvp::answer::Ok);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(LastMessage().find("Finished adding stations"), 0u) << LastMessage();
+    ExpectStations({{100, 90, 0}, {200, 10, 40}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
