@@ -1142,6 +1142,41 @@ TEST_F(Document, TheStartCheckRunAgainDoesNotAgreeToAFileAnotherProgramWrote)
     EXPECT_EQ(dialogs.AskedCount(), 0u);
 }
 
+// A reprocess reads the whole file into the survey data, as a load does:
+// saving the result back into that file is not asked about as a file this
+// program never read. A file another program wrote after the reprocess is.
+TEST_F(Document, SavingAReprocessedFileBackIntoItDoesNotAsk)
+{
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    const qvp::TUiServicesScope services(&ui, &dialogs);
+    TOpenDocument writer;
+    MeasureFourWith(writer, calB);
+    const std::string path = files / "Well 7.qvd";
+    ASSERT_TRUE(writer.doc.SaveToFile(path));
+    // Copied in from elsewhere: a file this program never wrote.
+    const std::string bytes = ReadFileBytes(path);
+    fs::remove(path);
+    WriteFileBytes(path, bytes);
+
+    TOpenDocument reader("Reprocessor");
+    reader.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(reader.doc.ImportFromFile(path, true));
+    EXPECT_TRUE(reader.doc.SaveToFile(path));
+    EXPECT_EQ(dialogs.AskedCount(), 0u);
+    EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 4u);
+
+    ASSERT_TRUE(reader.doc.ImportFromFile(path, true));
+    WriteFileBytes(path + ".other", bytes);
+    fs::rename(path + ".other", path);
+    dialogs.Press(qvp::answer::No);
+    EXPECT_THROW(reader.doc.SaveToFile(path), ESurveyFileKept);
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Text.rfind(path + " was changed by another program", 0), 0u)
+        << dialogs.Asked()[0].Text;
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
 // A save holds the file's lock from before it writes until the file is in
 // place: also while the survey moves on to another file meanwhile, and
 // whatever the runtime folder is.
