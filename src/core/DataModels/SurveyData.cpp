@@ -568,6 +568,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
 {
     log_.Info("Importing File: " + path, LogSource, __LINE__);
     ClearLoadError();
+    const std::optional<qvp::TSeenFiles::TIdentity> opened = qvp::TSeenFiles::IdentityAt(path);
     std::string bytes;
     try {
         bytes = TSurveyFile::ReadBytes(path);
@@ -662,6 +663,9 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         SetOnDisk(fileDigest, replaceStamp);
         settings_.GetOptionSettings().ForgetHeldSurveyFiles();
         settings_.GetOptionSettings().NoteHeldSurveyFile(path);
+        // The whole file read, as a load reads it: saving it back is not
+        // replacing a file this program never saw.
+        if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) qvp::TSeenFiles::Note(path, opened);
     }
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);

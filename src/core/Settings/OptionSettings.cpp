@@ -278,7 +278,12 @@ bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
         qvp::TSeenFiles::Note(path, there);
         return true;
     };
-    if (GetOverwriteAccepted()) return agreed();
+    // Agreed to at an earlier check of this file (the survey's start, or the
+    // operator's Yes): what was agreed to then stands, and is kept up to date
+    // by the survey's own saves. The check runs again each time the settings
+    // open and at each start: it does not agree to a file another program
+    // wrote since.
+    if (GetOverwriteAccepted()) return true;
     if (!HoldsData(path)) return agreed();
     if (!showDialogs) return false;
     const std::int32_t answer =

@@ -1257,6 +1257,75 @@ TEST_F(Document, AFileWrittenAgainWhileTheOperatorIsAskedIsNotReplaced)
     EXPECT_EQ(ReadFileBytes(path), again);
 }
 
+// The survey's start check runs again while its file is the one agreed to:
+// each time the settings window opens, and at the next start after a Stop.
+// A file another program put there meanwhile is not agreed to by it: the
+// survey's next save leaves it, as it would have without the check.
+TEST_F(Document, TheStartCheckRunAgainDoesNotAgreeToAFileAnotherProgramWrote)
+{
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    const qvp::TUiServicesScope services(&ui, &dialogs);
+    TOpenDocument d;
+    TOptionSettings& options = d.settings.GetOptionSettings();
+    fs::create_directories(options.GetSurveyDataDirectory());
+    const std::string path = options.SurveyFilePath();
+    // The survey started on a new file, and saved into it.
+    ASSERT_TRUE(options.IsValid(true));
+    options.SetOverwriteAccepted(true);
+    AddStations(d, 1, 2);
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    const std::string others = "{\"Raw Stations\": []}";
+    for (const bool showDialogs : {false, true}) {
+        SCOPED_TRACE(showDialogs ? "the start pressed again" : "the settings window opened");
+        WriteFileBytes(path + ".other", others);
+        fs::rename(path + ".other", path);
+        EXPECT_TRUE(options.IsValid(showDialogs));
+        AddStations(d, showDialogs ? 4 : 3, 1);
+        EXPECT_THROW(d.doc.SaveToSurveyFile(), ESurveyFileKept);
+        EXPECT_EQ(ReadFileBytes(path), others);
+    }
+    EXPECT_EQ(dialogs.AskedCount(), 0u);
+}
+
+// A reprocess reads the whole file into the survey data, as a load does:
+// saving the result back into that file is not asked about as a file this
+// program never read. A file another program wrote after the reprocess is.
+TEST_F(Document, SavingAReprocessedFileBackIntoItDoesNotAsk)
+{
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    const qvp::TUiServicesScope services(&ui, &dialogs);
+    TOpenDocument writer;
+    MeasureFourWith(writer, calB);
+    const std::string path = files / "Well 7.qvd";
+    ASSERT_TRUE(writer.doc.SaveToFile(path));
+    // Copied in from elsewhere: a file this program never wrote.
+    const std::string bytes = ReadFileBytes(path);
+    fs::remove(path);
+    WriteFileBytes(path, bytes);
+
+    TOpenDocument reader("Reprocessor");
+    reader.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(reader.doc.ImportFromFile(path, true));
+    EXPECT_TRUE(reader.doc.SaveToFile(path));
+    EXPECT_EQ(dialogs.AskedCount(), 0u);
+    EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 4u);
+
+    ASSERT_TRUE(reader.doc.ImportFromFile(path, true));
+    WriteFileBytes(path + ".other", bytes);
+    fs::rename(path + ".other", path);
+    dialogs.Press(qvp::answer::No);
+    EXPECT_THROW(reader.doc.SaveToFile(path), ESurveyFileKept);
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Text.rfind(path + " was changed by another program", 0), 0u)
+        << dialogs.Asked()[0].Text;
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
 // A save holds the file's lock from before it writes until the file is in
 // place: also while the survey moves on to another file meanwhile, and
 // whatever the runtime folder is.
