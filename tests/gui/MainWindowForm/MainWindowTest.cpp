@@ -66,6 +66,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QThread>
 #include <QPushButton>
 #include <QTest>
@@ -779,6 +780,35 @@ TEST_F(MainWindowOnSimulator, CancelInTheCloseQuestionKeepsEverythingRunning)
     EXPECT_TRUE(window.DataTimer->isActive());
     EXPECT_TRUE(window.Presenter()->IsStarted());
     EXPECT_FALSE(window.Presenter()->IsFinished());
+}
+
+// The terminal window belongs to the window's owner and stays open after
+// the main window closed with OK, until the program ends: its buttons and a
+// typed key then reach nothing of the tool thread that ended with the close.
+TEST_F(MainWindowOnSimulator, TheTerminalWindowLeftOpenReachesNothingOnceTheWindowClosed)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    TTerminalWindow* terminal = TopLevel<TTerminalWindow>();
+    ASSERT_NE(terminal, nullptr);
+    window.Presenter()->ShowTerminal();
+    ASSERT_TRUE(terminal->isVisible());
+
+    dialogs.Press(qvp::answer::Ok);
+    ASSERT_TRUE(window.close());
+    ASSERT_EQ(window.Presenter(), nullptr);
+    ASSERT_TRUE(terminal->isVisible());
+    const QString shown = terminal->Terminal->toPlainText();
+    for (QPushButton* button : {terminal->EnableOnesComplementBtn, terminal->DisableOnesComplementBtn,
+                                terminal->ReadBinaryBtn, terminal->ReadAsciiBtn}) {
+        SCOPED_TRACE(button->text().toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTest::keyClick(terminal->Terminal, Qt::Key_A);
+    // Nothing was sent: no key is echoed.
+    EXPECT_EQ(terminal->Terminal->toPlainText(), shown);
 }
 
 TEST_F(MainWindowOnSimulator, ASignalsCloseWaitsUntilAPresentersCallInALoopOfItsOwnHasReturned)
