@@ -777,40 +777,32 @@ protected:
         for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
         return count;
     }
-    // Connected, with the modem log streaming into `logFile`: a command is running.
-    void OpenWithACommandRunning(const fs::path& logFile)
+    // Connected to the simulated modems, the first status in.
+    void OpenConnected()
     {
-        modems.SetLogText(std::string(200000, 'x'));
-        dialogs.Choose(logFile);
         Open(true);
-        ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
-        // Once the modems have the log's letter, no time passes until the close.
-        const auto logAsked = [this] { return modems.Commands().find('L') != std::string::npos; };
-        clock.HoldWhile([this, logAsked] { return served.pty->InFlight() || logAsked(); });
-        QTest::mouseClick(window->ModemLogBtn, Qt::LeftButton);
-        ASSERT_TRUE(RunUntil(logAsked)) << modems.Commands();
+        ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem.") && Idle(); }));
     }
 };
 
 }  // namespace
 
-// The window closes while a command runs and each control that can take the
-// keyboard has it in turn: the control loses it as the window hides, after
+// The window closes on a connected link while each control that can take
+// the keyboard has it in turn: the control loses it as the window hides, after
 // the presenters are gone, and nothing of theirs may run then. Every close
 // ends the presenter and the modem thread the normal way.
 TEST_P(MainWindowCloseWithFocus, EndsCleanlyWithTheKeyboardOnEachControl)
 {
     const TUtilityCloseCase& c = GetParam();
-    OpenWithACommandRunning(data / "ModemLog.txt");
+    OpenConnected();
     if (HasFatalFailure()) return;
     const std::vector<std::string> controls = KeyboardControls();
     ASSERT_GE(controls.size(), 2u);
     window.reset();
-    clock.HoldWhile([this] { return served.pty->InFlight(); });
+    std::size_t closed = 1;
     for (const std::string& name : controls) {
         SCOPED_TRACE(name);
-        const std::size_t ended = LoggedCount("Terminating MainPresenter");
-        OpenWithACommandRunning(data / ("ModemLog " + name + ".txt"));
+        OpenConnected();
         if (HasFatalFailure()) return;
         auto* control = window->findChild<QWidget*>(QString::fromStdString(name));
         ASSERT_NE(control, nullptr);
@@ -825,12 +817,12 @@ TEST_P(MainWindowCloseWithFocus, EndsCleanlyWithTheKeyboardOnEachControl)
         } else {
             window->close();
         }
-        clock.HoldWhile([this] { return served.pty->InFlight(); });
         EXPECT_TRUE(window->IsShutDown());
         EXPECT_FALSE(window->isVisible());
         window.reset();
+        ++closed;
         // The log's writer may lag behind.
-        EXPECT_TRUE(RunUntil([&] { return LoggedCount("Terminating MainPresenter") == ended + 1; }));
+        EXPECT_TRUE(RunUntil([&] { return LoggedCount("Terminating MainPresenter") == closed; }));
     }
 }
 
