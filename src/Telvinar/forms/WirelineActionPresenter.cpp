@@ -15,7 +15,7 @@ void TWirelineActionPresenter::Bind(EAction slot, QAction* action, void (TLintre
     Actions[slot] = action;
     if (!action) return;
     TLintrelActor* lintrel = &Lintrel;
-    QObject::connect(action, &QAction::triggered, action, [lintrel, queue] { (lintrel->*queue)(); });
+    QObject::connect(action, &QAction::triggered, &context_, [lintrel, queue] { (lintrel->*queue)(); });
 }
 
 void TWirelineActionPresenter::BindConnectActions(QAction* connect, QAction* stop)
@@ -24,7 +24,7 @@ void TWirelineActionPresenter::BindConnectActions(QAction* connect, QAction* sto
     Actions[StopAction] = stop;
     if (!stop) return;
     stop->setText("Stop");
-    QObject::connect(stop, &QAction::triggered, stop, [this] { Stop(); });
+    QObject::connect(stop, &QAction::triggered, &context_, [this] { Stop(); });
 }
 
 void TWirelineActionPresenter::BindModemActions(QAction* status, QAction* reset, QAction* logs)

@@ -4,6 +4,7 @@
 // so the window never waits for the link.
 #include <array>
 
+#include <QObject>
 #include <QPointer>
 
 class QAction;
@@ -41,6 +42,9 @@ private:
     void Bind(EAction slot, QAction* action, void (TLintrelActor::*queue)());
 
     std::array<QPointer<QAction>, ActionCount> Actions;
+    // The actions' connections end with this presenter: the window's
+    // actions outlive it.
+    QObject context_;
 };
 
 }  // namespace Telvinar

@@ -367,15 +367,15 @@ void TMainPresenter::StopTimers()
 
 void TMainPresenter::Finish()
 {
-    if (!IsStarted() || IsFinished()) {
-        WaitFor();
-        return;
+    if (IsStarted() && !IsFinished()) {
+        Terminate();
+        auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
+        if (queued && queued->IsUiThread()) queued->ServeUntil([this] { return IsFinished(); });
     }
-    Terminate();
-    auto* queued = dynamic_cast<qvp::TQueuedUiDispatcher*>(qvp::InstalledUiDispatcher());
-    if (queued && queued->IsUiThread())
-        queued->ServeUntil([this] { return IsFinished(); });
     WaitFor();
+    // The controller's end took the tool thread with it; the terminal window
+    // stays with the window's owner, and its buttons and keys reach nothing.
+    if (Terminal) Terminal->SetToolThread(nullptr);
 }
 
 bool TMainPresenter::IsDataFileName(const std::string& path)

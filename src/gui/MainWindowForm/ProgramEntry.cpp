@@ -40,10 +40,11 @@ int TProgramEntry::Run(TMainWindow::TOptions options)
     // Taken from the first moment: a signal while a question or the command
     // line's load shows ends the program as cleanly as one later on.
     qvp::TSignalPipe signalPipe;
-    QObject signalContext;
     TMainWindow* running = nullptr;
     bool endAtStart = false;
     std::unique_ptr<TDialogDismisser> dismisser;
+    // After what the handler reaches: it goes first.
+    QObject signalContext;
     CallOnSignals(signalPipe, &signalContext, [&running, &endAtStart, &dismisser] {
         // Nobody answers a question once a signal ends the program. The
         // running window dismisses its dialogs itself, for as long as its

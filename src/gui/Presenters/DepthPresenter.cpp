@@ -38,19 +38,19 @@ void TDepthPresenter::BindMainControls(QLineEdit* incrementEdit, QLineEdit* dept
     AutoUpButton = autoUpButton;
     AutoDownButton = autoDownButton;
     // textChanged, not textEdited: the on-screen keypad writes with setText.
-    QObject::connect(incrementEdit, &QLineEdit::textChanged, incrementEdit,
+    QObject::connect(incrementEdit, &QLineEdit::textChanged, &context_,
                      [this, incrementEdit] { OnTextChanged(incrementEdit, false); });
-    QObject::connect(incrementEdit, &QLineEdit::editingFinished, incrementEdit,
+    QObject::connect(incrementEdit, &QLineEdit::editingFinished, &context_,
                      [this, incrementEdit] { WriteText(incrementEdit, IncrementText()); });
-    QObject::connect(depthEdit, &QLineEdit::textChanged, depthEdit,
+    QObject::connect(depthEdit, &QLineEdit::textChanged, &context_,
                      [this, depthEdit] { OnTextChanged(depthEdit, true); });
-    QObject::connect(depthEdit, &QLineEdit::editingFinished, depthEdit,
+    QObject::connect(depthEdit, &QLineEdit::editingFinished, &context_,
                      [this, depthEdit] { WriteText(depthEdit, DepthText()); });
     if (upDown) {
         upDown->setRange(-UpDownLimit, UpDownLimit);
         upDown->setSingleStep(1);
         UpDownPosition = upDown->value();
-        QObject::connect(upDown, &QSpinBox::valueChanged, upDown, [this](int value) { OnUpDown(value); });
+        QObject::connect(upDown, &QSpinBox::valueChanged, &context_, [this](int value) { OnUpDown(value); });
     }
     RefreshViews();
 }

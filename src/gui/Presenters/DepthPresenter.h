@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
+
 #include "core/MainServices/IDepthPresenter.h"
 
 class QAbstractButton;
@@ -85,4 +87,7 @@ private:
     QAbstractButton* AutoDownButton = nullptr;
     std::vector<QLineEdit*> IncrementEdits;
     std::vector<QLineEdit*> DepthEdits;
+    // The edits' connections end with this presenter: an edit outlives it
+    // and still signals as the window closes (losing the keyboard).
+    QObject context_;
 };

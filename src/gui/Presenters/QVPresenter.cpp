@@ -15,15 +15,17 @@
 
 namespace {
 
-void Bind(QAction* action, TQVThreadPresenter& thread, void (TQVThreadPresenter::*queue)())
+// The connection ends with `context`.
+void Bind(QAction* action, QObject* context, TQVThreadPresenter& thread, void (TQVThreadPresenter::*queue)())
 {
-    QObject::connect(action, &QAction::triggered, action, [&thread, queue] { (thread.*queue)(); });
+    QObject::connect(action, &QAction::triggered, context, [&thread, queue] { (thread.*queue)(); });
 }
 
-void Bind(QAction* action, const char* caption, TQVThreadPresenter& thread, void (TQVThreadPresenter::*queue)())
+void Bind(QAction* action, const char* caption, QObject* context, TQVThreadPresenter& thread,
+          void (TQVThreadPresenter::*queue)())
 {
     action->setText(QString::fromUtf8(caption));
-    Bind(action, thread, queue);
+    Bind(action, context, thread, queue);
 }
 
 // The local time of day at `unixMs` on the program's clock, the calendar
@@ -122,21 +124,21 @@ void TQVPresenter::StopAction() { Thread.CancelCurrentAction(); }
 
 void TQVPresenter::BindToolActions(QAction* reset, QAction* clearMemory, QAction* clearFlags, QAction* toolLogs)
 {
-    Bind(reset, Thread, &TQVThreadPresenter::QueueToolReset);
-    Bind(clearMemory, Thread, &TQVThreadPresenter::QueueClearMemory);
-    Bind(clearFlags, Thread, &TQVThreadPresenter::QueueClearFlags);
-    Bind(toolLogs, Thread, &TQVThreadPresenter::QueueToolLog);
+    Bind(reset, &context_, Thread, &TQVThreadPresenter::QueueToolReset);
+    Bind(clearMemory, &context_, Thread, &TQVThreadPresenter::QueueClearMemory);
+    Bind(clearFlags, &context_, Thread, &TQVThreadPresenter::QueueClearFlags);
+    Bind(toolLogs, &context_, Thread, &TQVThreadPresenter::QueueToolLog);
 }
 
 void TQVPresenter::BindToolInfoActions(QAction* resync, QAction* systemInfo, QAction* details)
 {
-    Bind(resync, "&Resync With Tool", Thread, &TQVThreadPresenter::QueueToolResync);
-    Bind(systemInfo, "&System Info Update", Thread, &TQVThreadPresenter::QueueSystemInfo);
-    Bind(details, "Get Tool &Details", Thread, &TQVThreadPresenter::QueueToolDigest);
+    Bind(resync, "&Resync With Tool", &context_, Thread, &TQVThreadPresenter::QueueToolResync);
+    Bind(systemInfo, "&System Info Update", &context_, Thread, &TQVThreadPresenter::QueueSystemInfo);
+    Bind(details, "Get Tool &Details", &context_, Thread, &TQVThreadPresenter::QueueToolDigest);
 }
 
 void TQVPresenter::BindModemActions(QAction* modemStatus, QAction* modemReset)
 {
-    Bind(modemStatus, "&Modem Status", Thread, &TQVThreadPresenter::QueueModemStatus);
-    Bind(modemReset, "Reset &Modem", Thread, &TQVThreadPresenter::QueueModemReset);
+    Bind(modemStatus, "&Modem Status", &context_, Thread, &TQVThreadPresenter::QueueModemStatus);
+    Bind(modemReset, "Reset &Modem", &context_, Thread, &TQVThreadPresenter::QueueModemReset);
 }

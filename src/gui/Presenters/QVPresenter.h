@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QObject>
 #include <QTime>
 
 class QAction;
@@ -67,4 +68,6 @@ private:
     std::vector<TTimers> Groups;
     // The milliseconds into its second of the time the clock last showed; -1 before.
     int ShownMs = -1;
+    // The menu's connections end with this presenter, not with its actions.
+    QObject context_;
 };

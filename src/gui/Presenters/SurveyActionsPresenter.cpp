@@ -52,19 +52,19 @@ void TSurveyActionsPresenter::BindMemoryActions(QAction* survey, QAction* measur
                                                 QAction* viewTimeDepth)
 {
     Memory = {survey, measurement, download, viewTimeDepth};
-    QObject::connect(survey, &QAction::triggered, survey, [this] { MemorySurveyExecute(); });
-    QObject::connect(measurement, &QAction::triggered, measurement, [this] { MemoryMeasurementExecute(); });
-    QObject::connect(download, &QAction::triggered, download, [this] { DownloadExecute(); });
+    QObject::connect(survey, &QAction::triggered, &context_, [this] { MemorySurveyExecute(); });
+    QObject::connect(measurement, &QAction::triggered, &context_, [this] { MemoryMeasurementExecute(); });
+    QObject::connect(download, &QAction::triggered, &context_, [this] { DownloadExecute(); });
 }
 
 void TSurveyActionsPresenter::BindWirelineActions(QAction* survey, QAction* measurement, QAction* lastGyro,
                                                   QAction* accel)
 {
     Wireline = {survey, measurement, lastGyro, accel};
-    QObject::connect(survey, &QAction::triggered, survey, [this] { WirelineSurveyExecute(); });
-    QObject::connect(measurement, &QAction::triggered, measurement, [this] { WirelineMeasurementExecute(); });
-    QObject::connect(lastGyro, &QAction::triggered, lastGyro, [this] { Commands.QueueLastGyroData(); });
-    QObject::connect(accel, &QAction::triggered, accel, [this] { Commands.QueueAccelData(); });
+    QObject::connect(survey, &QAction::triggered, &context_, [this] { WirelineSurveyExecute(); });
+    QObject::connect(measurement, &QAction::triggered, &context_, [this] { WirelineMeasurementExecute(); });
+    QObject::connect(lastGyro, &QAction::triggered, &context_, [this] { Commands.QueueLastGyroData(); });
+    QObject::connect(accel, &QAction::triggered, &context_, [this] { Commands.QueueAccelData(); });
 }
 
 void TSurveyActionsPresenter::BindWirelineProgress(QWidget* measurementButton, TMarqueeBar* measurementBar,

@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+#include <QObject>
+
 class ISettingsPresenter;
 class ISurveyCommandQueue;
 class QAction;
@@ -84,4 +86,6 @@ private:
     TMemorySurveyActions Memory;
     TWirelineSurveyActions Wireline;
     std::array<TProgressAction, BarCount> Progress{};
+    // The actions' connections end with this presenter, not with the actions.
+    QObject context_;
 };

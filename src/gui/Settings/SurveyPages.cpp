@@ -139,8 +139,8 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
         b->setFont(UiFontPx(20));
         b->setFixedSize(44, 34);
     }
-    QObject::connect(DecreaseTimeBtn, &QPushButton::clicked, [this] { DecreaseTimeBtnClick(); });
-    QObject::connect(IncreaseTimeBtn, &QPushButton::clicked, [this] { IncreaseTimeBtnClick(); });
+    QObject::connect(DecreaseTimeBtn, &QPushButton::clicked, &context_, [this] { DecreaseTimeBtnClick(); });
+    QObject::connect(IncreaseTimeBtn, &QPushButton::clicked, &context_, [this] { IncreaseTimeBtnClick(); });
     MeasurementTimeErrorLabel = ErrorLabel("MeasurementTimeErrorLabel", SurveyTabSheet);
     survey_layout->addWidget(MeasurementTimeLabel);
     survey_layout->addWidget(Row(SurveyTabSheet, {DecreaseTimeBtn, MeasurementTimeEdit, IncreaseTimeBtn}, 1));
@@ -149,7 +149,8 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
     SurveyNameLabel = Label("SurveyNameLabel", QStringLiteral("Survey Name:"), nullptr);
     SurveyNameEdit = Edit("SurveyNameEdit", nullptr);
     DefaultSurveyNameButton = Button("DefaultSurveyNameButton", QStringLiteral("Set Default"), nullptr);
-    QObject::connect(DefaultSurveyNameButton, &QPushButton::clicked, [this] { DefaultSurveyNameButtonClick(); });
+    QObject::connect(DefaultSurveyNameButton, &QPushButton::clicked, &context_,
+                     [this] { DefaultSurveyNameButtonClick(); });
     SurveyNameErrorLabel = ErrorLabel("SurveyNameErrorLabel", SurveyTabSheet);
     survey_layout->addWidget(Row(SurveyTabSheet, {SurveyNameLabel, SurveyNameEdit, DefaultSurveyNameButton}, 1));
     survey_layout->addWidget(SurveyNameErrorLabel);
@@ -157,7 +158,8 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
     SurveyDirectoryLabel = Label("SurveyDirectoryLabel", QStringLiteral("Survey Data Directory:"), nullptr);
     SurveyDirectoryEdit = Edit("SurveyDirectoryEdit", nullptr, 32767);
     SelectSurveyDirectoryBtn = Button("SelectSurveyDirectoryBtn", QStringLiteral("Browse"), nullptr);
-    QObject::connect(SelectSurveyDirectoryBtn, &QPushButton::clicked, [this] { SelectSurveyDirectoryBtnClick(); });
+    QObject::connect(SelectSurveyDirectoryBtn, &QPushButton::clicked, &context_,
+                     [this] { SelectSurveyDirectoryBtnClick(); });
     SurveyDirectoryErrorLabel = ErrorLabel("SurveyDirectoryErrorLabel", SurveyTabSheet);
     survey_layout->addWidget(
         Row(SurveyTabSheet, {SurveyDirectoryLabel, SurveyDirectoryEdit, SelectSurveyDirectoryBtn}, 1));
@@ -204,13 +206,13 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
     OrientationSelect->OnClick = [this] { OrientationSelectClick(); };
     // The red texts say what is wrong with what is typed now, not with what
     // was stored when the dialog opened.
-    QObject::connect(SurveyNameEdit, &QLineEdit::textChanged, [this] {
+    QObject::connect(SurveyNameEdit, &QLineEdit::textChanged, &context_, [this] {
         CheckSurveyName();
         CheckSurveyDirectory();
     });
-    QObject::connect(SurveyDirectoryEdit, &QLineEdit::textChanged, [this] { CheckSurveyDirectory(); });
-    QObject::connect(LatitudeEdit, &QLineEdit::textChanged, [this] { CheckLatitude(); });
-    QObject::connect(StartingAzimuthEdit, &QLineEdit::textChanged, [this] { CheckStartingAzimuth(); });
+    QObject::connect(SurveyDirectoryEdit, &QLineEdit::textChanged, &context_, [this] { CheckSurveyDirectory(); });
+    QObject::connect(LatitudeEdit, &QLineEdit::textChanged, &context_, [this] { CheckLatitude(); });
+    QObject::connect(StartingAzimuthEdit, &QLineEdit::textChanged, &context_, [this] { CheckStartingAzimuth(); });
 
     // Movement thresholds page.
     MovementThresholdsTabSheet = Page(pages, "MovementThresholdsTabSheet", QStringLiteral("Movement Thresholds"));
@@ -249,7 +251,7 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
     }
     thresholds->addWidget(gridPanel);
     ResetThresholdsBtn = Button("ResetThresholdsBtn", QStringLiteral("Reset Threshold Defaults"), MovementThresholdsTabSheet);
-    QObject::connect(ResetThresholdsBtn, &QPushButton::clicked, [this] { ResetThresholdsBtnClick(); });
+    QObject::connect(ResetThresholdsBtn, &QPushButton::clicked, &context_, [this] { ResetThresholdsBtnClick(); });
     thresholds->addWidget(ResetThresholdsBtn, 0, Qt::AlignHCenter);
     thresholds->addStretch(1);
 
@@ -331,8 +333,8 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
     sliderGrid->addWidget(ForwardsTrackbarLabel, 1, 1, Qt::AlignHCenter);
     memory->addWidget(sliders);
     memory->addStretch(1);
-    QObject::connect(BackwardsTrackBar, &QSlider::valueChanged, [this] { UpdateQueryWindow(); });
-    QObject::connect(ForwardsTrackBar, &QSlider::valueChanged, [this] { UpdateQueryWindow(); });
+    QObject::connect(BackwardsTrackBar, &QSlider::valueChanged, &context_, [this] { UpdateQueryWindow(); });
+    QObject::connect(ForwardsTrackBar, &QSlider::valueChanged, &context_, [this] { UpdateQueryWindow(); });
     ShowMeasurementTime(0);
 }
 

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QObject>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -159,4 +160,7 @@ private:
     int measurementIndex_ = 0;
     QGridLayout* inputsGrid_ = nullptr;
     std::string shownDirectory_;
+    // The controls' connections end with these pages: the dialog's
+    // controls go after them.
+    QObject context_;
 };

@@ -2,6 +2,7 @@
 // pseudo-terminal on the manual clock: the status diagram's colours probed at
 // points placed by the window's designed layout, the refresh queue, the
 // attenuation dialog, and the closing order (stop, port closed, hand-back).
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -51,7 +52,9 @@
 #include "gui/QtPlatform/MarqueeBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "gui/QtPlatform/RadioGroup.h"
+#include "gui/QtPlatform/SignalNotifier.h"
 #include "platform/Clock.h"
+#include "platform/SignalPipe.h"
 #include "platform/UiServices.h"
 #include "tests/sim/lib/SimModems.h"
 #include "tests/sim/lib/SimTool.h"
@@ -743,3 +746,86 @@ TEST_F(MainWindow, ModemBootloaderButtonOpensTheFirmwareWindow)
     }));
     EXPECT_TRUE(seen);
 }
+
+namespace {
+
+// How the utility's window closes: by a signal (SIGTERM as a shutdown or
+// the survey program sends it, bound as the program binds it), or by the
+// operator's close box.
+struct TUtilityCloseCase {
+    const char* name;
+    bool bySignal;
+};
+
+class MainWindowCloseWithFocus : public MainWindow, public ::testing::WithParamInterface<TUtilityCloseCase> {
+protected:
+    // Every control of the window that takes the keyboard now, by name.
+    std::vector<std::string> KeyboardControls() const
+    {
+        std::vector<std::string> names;
+        for (QWidget* control : window->findChildren<QWidget*>())
+            if (control->window() == window.get() && control->focusPolicy() != Qt::NoFocus && !control->focusProxy() &&
+                control->isVisible() && control->isEnabled())
+                names.push_back(control->objectName().toStdString());
+        return names;
+    }
+    // How many lines of the software log, written so far, hold `text`.
+    std::size_t LoggedCount(const std::string& text)
+    {
+        const std::string log = ReadFileBytes(software.Log().GetFileName());
+        std::size_t count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+        return count;
+    }
+    // Connected to the simulated modems, the first status in.
+    void OpenConnected()
+    {
+        Open(true);
+        ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem.") && Idle(); }));
+    }
+};
+
+}  // namespace
+
+// The window closes on a connected link while each control that can take
+// the keyboard has it in turn: the control loses it as the window hides, after
+// the presenters are gone, and nothing of theirs may run then. Every close
+// ends the presenter and the modem thread the normal way.
+TEST_P(MainWindowCloseWithFocus, EndsCleanlyWithTheKeyboardOnEachControl)
+{
+    const TUtilityCloseCase& c = GetParam();
+    OpenConnected();
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> controls = KeyboardControls();
+    ASSERT_GE(controls.size(), 2u);
+    window.reset();
+    std::size_t closed = 1;
+    for (const std::string& name : controls) {
+        SCOPED_TRACE(name);
+        OpenConnected();
+        if (HasFatalFailure()) return;
+        auto* control = window->findChild<QWidget*>(QString::fromStdString(name));
+        ASSERT_NE(control, nullptr);
+        window->activateWindow();
+        control->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(RunUntil([&] { return control->hasFocus(); })) << "the window is not active";
+        if (c.bySignal) {
+            qvp::TSignalPipe signalPipe;
+            CallOnSignals(signalPipe, window.get(), [w = window.get()] { w->close(); });
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+            ASSERT_TRUE(RunUntil([&] { return window->IsShutDown(); }));
+        } else {
+            window->close();
+        }
+        EXPECT_TRUE(window->IsShutDown());
+        EXPECT_FALSE(window->isVisible());
+        window.reset();
+        ++closed;
+        // The log's writer may lag behind.
+        EXPECT_TRUE(RunUntil([&] { return LoggedCount("Terminating MainPresenter") == closed; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainWindowCloseWithFocus,
+                         ::testing::Values(TUtilityCloseCase{"BySignal", true}, TUtilityCloseCase{"ByOperator", false}),
+                         [](const ::testing::TestParamInfo<TUtilityCloseCase>& info) { return info.param.name; });

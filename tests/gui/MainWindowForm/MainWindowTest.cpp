@@ -40,6 +40,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QAnimationDriver>
 #include <QApplication>
@@ -65,6 +66,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QThread>
 #include <QPushButton>
 #include <QTest>
@@ -779,6 +781,35 @@ TEST_F(MainWindowOnSimulator, CancelInTheCloseQuestionKeepsEverythingRunning)
     EXPECT_TRUE(window.DataTimer->isActive());
     EXPECT_TRUE(window.Presenter()->IsStarted());
     EXPECT_FALSE(window.Presenter()->IsFinished());
+}
+
+// The terminal window belongs to the window's owner and stays open after
+// the main window closed with OK, until the program ends: its buttons and a
+// typed key then reach nothing of the tool thread that ended with the close.
+TEST_F(MainWindowOnSimulator, TheTerminalWindowLeftOpenReachesNothingOnceTheWindowClosed)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    window.show();
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    TTerminalWindow* terminal = TopLevel<TTerminalWindow>();
+    ASSERT_NE(terminal, nullptr);
+    window.Presenter()->ShowTerminal();
+    ASSERT_TRUE(terminal->isVisible());
+
+    dialogs.Press(qvp::answer::Ok);
+    ASSERT_TRUE(window.close());
+    ASSERT_EQ(window.Presenter(), nullptr);
+    ASSERT_TRUE(terminal->isVisible());
+    const QString shown = terminal->Terminal->toPlainText();
+    for (QPushButton* button : {terminal->EnableOnesComplementBtn, terminal->DisableOnesComplementBtn,
+                                terminal->ReadBinaryBtn, terminal->ReadAsciiBtn}) {
+        SCOPED_TRACE(button->text().toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTest::keyClick(terminal->Terminal, Qt::Key_A);
+    // Nothing was sent: no key is echoed.
+    EXPECT_EQ(terminal->Terminal->toPlainText(), shown);
 }
 
 TEST_F(MainWindowOnSimulator, ASignalsCloseWaitsUntilAPresentersCallInALoopOfItsOwnHasReturned)
@@ -1798,6 +1829,100 @@ INSTANTIATE_TEST_SUITE_P(Units, DemoDeepStation,
                          ::testing::Values(TDeepDepthCase{"metres", true, "30", "10000", 10000.0},
                                            TDeepDepthCase{"feet", false, "30", "32808.40", 32808.40}),
                          [](const ::testing::TestParamInfo<TDeepDepthCase>& info) { return info.param.name; });
+
+namespace {
+
+// An edit box of the main window with the keyboard in it, a text typed and
+// not yet confirmed with Return, as the window closes: by a signal (SIGTERM,
+// SIGINT), or by the operator, who answers its questions.
+struct TCloseWithFocusCase {
+    const char* name;
+    const char* box;  // the edit box's object name
+    const char* typed;
+    bool bySignal;
+};
+
+class DemoCloseWithFocus : public DemoArrangement, public ::testing::WithParamInterface<TCloseWithFocusCase> {
+protected:
+    // Every box of the main window the operator can type into.
+    std::vector<std::string> EditBoxes() const
+    {
+        std::vector<std::string> boxes;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            const bool spinBoxPart = qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr;
+            if (widget->window() == window.get() &&
+                ((qobject_cast<QLineEdit*>(widget) && !spinBoxPart) || qobject_cast<QAbstractSpinBox*>(widget)))
+                boxes.push_back(widget->objectName().toStdString());
+        }
+        std::sort(boxes.begin(), boxes.end());
+        return boxes;
+    }
+};
+
+// The up/down box takes no text: only its arrows count.
+const TCloseWithFocusCase CloseWithFocusCases[] = {
+    {"CurrentDepthBySignal", "CurrentDepthEdit", "45", true},
+    {"CurrentDepthByOperator", "CurrentDepthEdit", "45", false},
+    {"DepthIncrementBySignal", "DepthIncrementEdit", "5", true},
+    {"DepthIncrementByOperator", "DepthIncrementEdit", "5", false},
+    {"DepthUpDownBySignal", "DepthEditUpDown", "", true},
+    {"DepthUpDownByOperator", "DepthEditUpDown", "", false},
+};
+
+}  // namespace
+
+// A wireline survey runs and an edit box has the keyboard (the caret stays
+// in Current Depth after Start Survey or Return) when the window closes: the
+// box loses the keyboard only as the window hides, after the presenters are
+// gone, and nothing of theirs may run then. The program ends the normal way,
+// and its log's last line says so.
+TEST_P(DemoCloseWithFocus, EndsCleanlyWithTheKeyboardInAnEditBox)
+{
+    const TCloseWithFocusCase& c = GetParam();
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    // The table names every edit box the window has.
+    std::vector<std::string> named;
+    for (const TCloseWithFocusCase& each : CloseWithFocusCases) named.push_back(each.box);
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    EXPECT_EQ(EditBoxes(), named);
+
+    auto* box = window->findChild<QWidget*>(QString::fromLatin1(c.box));
+    ASSERT_NE(box, nullptr);
+    window->activateWindow();
+    box->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(Serve(dispatcher, [&] { return box->hasFocus(); })) << "the window is not active";
+    QTest::keyClicks(box, QString::fromLatin1(c.typed));
+    ASSERT_TRUE(box->hasFocus());
+
+    if (c.bySignal) {
+        // As the program's signal handler: the close asks nothing, and the
+        // question the survey's end asks (whether to reset the tool) gets
+        // the answer of a dismissed box.
+        dialogs.Press(qvp::answer::No);
+        window->CloseWithoutQuestion();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+        window.reset();
+        demoLink->Stop();
+    } else {
+        CloseWindow(true);
+        if (HasFatalFailure()) return;
+    }
+    software.log.Stop();
+    const std::string log = software.Text();
+    const std::size_t last = log.rfind(":Info:");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(log.substr(last, log.find('\n', last) - last).find("===== PROGRAM FINISHED ====="), 6u)
+        << log.substr(last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, DemoCloseWithFocus, ::testing::ValuesIn(CloseWithFocusCases),
+                         [](const ::testing::TestParamInfo<TCloseWithFocusCase>& info) { return info.param.name; });
 
 namespace {
 
