@@ -391,6 +391,11 @@ TEST_F(ToolActionsUsb, ToolLogNamedAsASurveysFileLeavesTheFileAndSaysWhereTheLog
         EXPECT_EQ(archiveName.rfind("AllLogs#", 0), 0u) << archiveName;
         const fs::path archive = survey.parent_path() / archiveName;
         archives.push_back(archive.string());
+        // A status caption keeps only the last line: that line still says where the log went.
+        const auto details = h.progress.label->Details();
+        ASSERT_EQ(details.size(), texts.size());
+        EXPECT_EQ(details.back(),
+                  "Tool log packed into " + archive.string() + "; " + survey.string() + " is left as it was.");
 
         EXPECT_EQ(ReadFile(survey), held) << "the survey's file is not the log's to replace";
         struct stat status {};

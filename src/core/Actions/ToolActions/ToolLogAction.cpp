@@ -46,7 +46,9 @@ bool TToolLogAction::Execute()
         return false;
     }
     ProgressView()->Finish(PackedText(fileName, archive, false), PackedText(fileName, archive, true));
-    ProgressView()->Finish("Got tool log.");
+    // A status caption shows only the last line: where the log went stays
+    // with it, as its fuller wording.
+    ProgressView()->Finish("Got tool log.", PackedText(fileName, archive, true));
     return true;
 }
 
