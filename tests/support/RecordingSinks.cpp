@@ -1,10 +1,19 @@
 #include "tests/support/RecordingSinks.h"
 
-void TRecordingLabel::SetText(const std::string& text)
+void TRecordingLabel::SetText(const std::string& text) { SetLine(text, std::string()); }
+
+void TRecordingLabel::SetLine(const std::string& text, const std::string& detail)
 {
     std::lock_guard lock(mutex_);
     history_.push_back(text);
+    details_.push_back(detail);
     threads_.push_back(std::this_thread::get_id());
+}
+
+std::vector<std::string> TRecordingLabel::Details() const
+{
+    std::lock_guard lock(mutex_);
+    return details_;
 }
 
 std::string TRecordingLabel::Text() const

@@ -12,13 +12,17 @@
 class TRecordingLabel : public qvp::ILabelSink {
 public:
     void SetText(const std::string& text) override;
+    void SetLine(const std::string& text, const std::string& detail) override;
     std::string Text() const;
     std::vector<std::string> History() const;
+    // The fuller wording given with each line of History(), empty where none.
+    std::vector<std::string> Details() const;
     std::vector<std::thread::id> Threads() const;
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> history_;
+    std::vector<std::string> details_;
     std::vector<std::thread::id> threads_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -9,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -17,6 +19,7 @@
 #include "gui/QtPlatform/ReportFileExport.h"
 #include "gui/QtPlatform/ReportRenderer.h"
 #include "gui/QtPlatform/ReportXmlExport.h"
+#include "gui/QtPlatform/StdText.h"
 #include "gui/QtPlatform/WindowPlacement.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
@@ -139,7 +142,38 @@ void TReportPreview::PrintOn(QPrinter* printer)
 void TReportPreview::Print()
 {
     QPrintDialog dialog(printer_, this);
-    if (dialog.exec() == QDialog::Accepted) PrintOn(printer_);
+    if (dialog.exec() == QDialog::Accepted) PrintTo(*printer_);
+}
+
+bool TReportPreview::PrintTo(QPrinter& printer)
+{
+    const QString target = printer.outputFileName();
+    if (target.isEmpty()) {
+        PrintOn(&printer);
+        return true;
+    }
+    // Printed to a file the dialog named: the pages are made in a folder of
+    // our own, then written over that file as every export is.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    QTemporaryDir folder;
+    QByteArray bytes;
+    if (folder.isValid()) {
+        printer.setOutputFileName(folder.filePath(QStringLiteral("pages.pdf")));
+        PrintOn(&printer);
+        printer.setOutputFileName(target);
+        printer.setOutputFormat(format);
+        QFile made(folder.filePath(QStringLiteral("pages.pdf")));
+        if (made.open(QIODevice::ReadOnly)) bytes = made.readAll();
+    }
+    try {
+        if (bytes.isEmpty()) throw EReportExportError(PathOf(target));
+        WriteReportBytes(PathOf(target), bytes);
+        return true;
+    } catch (const EReportExportError& e) {
+        if (qvp::IUserDialogs* dialogs = qvp::InstalledUserDialogs())
+            dialogs->MessageBox(e.what(), "Print", qvp::mb::Ok | qvp::mb::IconError);
+    }
+    return false;
 }
 
 void TReportPreview::PageSetup()

@@ -39,6 +39,10 @@ public:
     void GoToPage(int page);
     // Prints every page on the printer as it is set up.
     void PrintOn(QPrinter* printer);
+    // The same for the print dialog's choice: printing to a file replaces
+    // that file as an export does (the survey-file lock taken, its mode
+    // kept); a failure is shown with the file's name. True when printed.
+    bool PrintTo(QPrinter& printer);
 
 protected:
     // Smaller screens: the window as large as the screen's free area, on it.

@@ -391,6 +391,11 @@ TEST_F(ToolActionsUsb, ToolLogNamedAsASurveysFileLeavesTheFileAndSaysWhereTheLog
         EXPECT_EQ(archiveName.rfind("AllLogs#", 0), 0u) << archiveName;
         const fs::path archive = survey.parent_path() / archiveName;
         archives.push_back(archive.string());
+        // A status caption keeps only the last line: that line still says where the log went.
+        const auto details = h.progress.label->Details();
+        ASSERT_EQ(details.size(), texts.size());
+        EXPECT_EQ(details.back(),
+                  "Tool log packed into " + archive.string() + "; " + survey.string() + " is left as it was.");
 
         EXPECT_EQ(ReadFile(survey), held) << "the survey's file is not the log's to replace";
         struct stat status {};
@@ -402,6 +407,34 @@ TEST_F(ToolActionsUsb, ToolLogNamedAsASurveysFileLeavesTheFileAndSaysWhereTheLog
     logs.StopLogs();
     EXPECT_NE(archives[0], archives[1]);
     EXPECT_EQ(ReadFile(archives[0]), firstArchiveBytes) << "a later log replaces no earlier archive";
+}
+
+// An archive that cannot be written: the last line says the fetch failed
+// and keeps the reason as its fuller wording.
+TEST_F(ToolActionsUsb, ToolLogWhoseArchiveCannotBeWrittenSaysWhyOnTheLastLine)
+{
+    TLogManager& logs = TLogManager::Instance();
+    logs.Start((h.folder.Path() / "data").string());
+    // A file where the chosen name's folder should be: no archive can be made in it.
+    const fs::path notAFolder = h.folder.Path() / "plain";
+    {
+        std::ofstream out(notAFolder, std::ios::binary);
+        out << "a file";
+    }
+    link->sim.SetToolLog({{"TOOL LOG", "BOOTS", "boot 1"}, {"TOOL LOG", "FAULTS", "fault 1"}});
+    h.progress.dialogs.Choose((notAFolder / "tool.txt").string());
+
+    RunQueued(&TQVToolActions::QueueToolLog);
+    logs.StopLogs();
+
+    const auto texts = h.ProgressTexts();
+    const auto details = h.progress.label->Details();
+    ASSERT_GE(texts.size(), 2u) << ::testing::PrintToString(texts);
+    ASSERT_EQ(details.size(), texts.size());
+    EXPECT_EQ(texts.back(), "Failed to get tool log.");
+    const std::string why = texts[texts.size() - 2];
+    EXPECT_EQ(why.rfind("Unable to write to " + notAFolder.string() + "/AllLogs#", 0), 0u) << why;
+    EXPECT_EQ(details.back(), why);
 }
 
 TEST_F(ToolActionsUsb, ToolLogWithoutAChosenFileReadsNothing)

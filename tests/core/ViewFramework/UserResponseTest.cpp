@@ -180,7 +180,8 @@ TEST_F(UserResponseFixture, FileSelectSwallowsDialogErrors)
     EXPECT_FALSE(results[1]);
     EXPECT_FALSE(results[2]);
     EXPECT_EQ(select.FileName, "");
-    EXPECT_EQ(dialogs.Asked().at(0).File.Options, qvp::fd::CreatePrompt);
+    // An export asks before it replaces a file that is there.
+    EXPECT_EQ(dialogs.Asked().at(0).File.Options, qvp::fd::CreatePrompt | qvp::fd::OverwritePrompt);
     EXPECT_EQ(dialogs.Asked().at(0).File.Title, "Export To Csv");
 }
 

@@ -1072,7 +1072,7 @@ TEST_F(SurveyLogOptionsDialog, ExportWritesTheHeaderAndStationsEachEndedByACarri
     s.dialogs.Choose(nowhere);
     s.dialogs.Press(qvp::answer::Ok);
     dialog->ExportStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Unable to write to " + nowhere + ".");
+    EXPECT_EQ(LastMessage(), "Unable to write to " + nowhere + ": No such file or directory.");
     EXPECT_FALSE(std::filesystem::exists(nowhere));
     EXPECT_EQ(ReadFileBytes(path), imperial);
 }

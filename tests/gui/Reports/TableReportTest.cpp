@@ -29,6 +29,7 @@
 #include "gui/Reports/TableReport.h"
 #include "gui/Reports/TableReportDocument.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 #include "tests/gui/Painters/PainterFixture.h"
 #include "tests/gui/Reports/ReportTestSupport.h"
@@ -451,6 +452,48 @@ TEST_F(TableReport, AJpegExportAsksBeforeReplacingAPageImageTheDialogDidNotName)
     dialogs_.Press(qvp::answer::Yes);
     EXPECT_TRUE(preview.ExportAs(TReportPreview::EExport::Jpeg));
     EXPECT_EQ(ReadFileBytes(page).substr(0, 3), "\xFF\xD8\xFF") << "a JPEG image now";
+    EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
+}
+
+// Print to a file the print dialog named: a running survey's file is refused
+// and said, like every export; another file is replaced whole, keeping its mode.
+TEST_F(TableReport, PrintingToAFileWritesItAsAnExportDoes)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth"});
+    TReportPreview preview(TableReportDocument(dialog.CurrentSetup(), world_.logs, world_.settings, QImage()));
+    const std::filesystem::path survey = world_.dir / "Well T.qvd";
+    const std::string held = "{\"Survey Name\": \"Well T\"}\n";
+    WriteFileBytes(survey, held);
+    const std::filesystem::path other = world_.dir / "report.pdf";
+    WriteFileBytes(other, "an earlier report");
+    std::filesystem::permissions(other, std::filesystem::perms(0640));
+    QPrinter printer(QPrinter::ScreenResolution);
+    {
+        qvp::TSurveyFileLock::TClaim running;
+        std::string holder, reason;
+        ASSERT_EQ(qvp::TSurveyFileLock::ClaimFile(survey.string(), qvp::TSurveyFileLock::EShare::WithThisProcess,
+                                                  running, holder, reason),
+                  qvp::TSurveyFileLock::EClaim::Held)
+            << reason;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(survey.string()));
+        dialogs_.Press(qvp::answer::Ok);
+        const std::size_t asked = dialogs_.AskedCount();
+        EXPECT_FALSE(preview.PrintTo(printer));
+        // At most the start: a PDF put in its place is not shown whole.
+        EXPECT_EQ(ReadFileBytes(survey).substr(0, 64), held)
+            << "a running survey's file is not the printer's to replace";
+        ASSERT_EQ(dialogs_.AskedCount(), asked + 1);
+        EXPECT_EQ(dialogs_.Asked().back().Text,
+                  "Unable to write to " + survey.string() + ": a survey is being written into it.");
+    }
+
+    printer.setOutputFileName(QString::fromStdString(other.string()));
+    EXPECT_TRUE(preview.PrintTo(printer));
+    EXPECT_EQ(ReadFileBytes(other).substr(0, 5), "%PDF-");
+    EXPECT_EQ(std::filesystem::status(other).permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
+    EXPECT_EQ(printer.outputFileName(), QString::fromStdString(other.string())) << "the dialog's choice stays";
     EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
 }
 

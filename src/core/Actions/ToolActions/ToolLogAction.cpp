@@ -40,13 +40,16 @@ bool TToolLogAction::Execute()
     try {
         TLogManager::Instance().ZipLogs({}, archive, {{std::filesystem::path(fileName).filename().string(), text}});
     } catch (const std::exception& e) {
-        // The archive logged it; the operator reads why here.
+        // The archive logged it; the operator reads why here, also where a
+        // status caption shows only the last line.
         ProgressView()->Finish(e.what());
-        ProgressView()->Finish("Failed to get tool log.");
+        ProgressView()->Finish("Failed to get tool log.", e.what());
         return false;
     }
     ProgressView()->Finish(PackedText(fileName, archive, false), PackedText(fileName, archive, true));
-    ProgressView()->Finish("Got tool log.");
+    // A status caption shows only the last line: where the log went stays
+    // with it, as its fuller wording.
+    ProgressView()->Finish("Got tool log.", PackedText(fileName, archive, true));
     return true;
 }
 
