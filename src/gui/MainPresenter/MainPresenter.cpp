@@ -542,7 +542,7 @@ void TMainPresenter::SaveToHeldSurveyFileUnasked()
         // The file held may be only the next survey's, named in the settings
         // (an older file of that name among them): another survey's data
         // never goes into it unasked.
-        why = "the survey data is not the survey saved into " + path;
+        why = path + " is not the file this program's survey saved the survey data into";
     } else {
         try {
             if (SurveyData->SaveToSurveyFile(why)) {

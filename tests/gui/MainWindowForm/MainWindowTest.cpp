@@ -832,6 +832,35 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWithoutASurveyFileWritesNoFileAndLogs
         << software.Text();
 }
 
+// The loaded file held as the settings window holds the file the settings
+// name when it opens (their folder the loaded file's): a file no survey of
+// this run wrote is not written unasked either.
+TEST_F(MainWindowOnSimulator, ASignalsCloseWritesNoLoadedFileTheSettingsWindowHeld)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
+    TSurveyData& data = window.Presenter()->GetSurveyData();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    const std::string before = ReadFileBytes(surveyFile);
+    window.RawDataPage->RawDataStringGrid->SetSelectedRow(1);
+    window.RawDataPage->RawDataDeleteStationAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::RawStationsPart};
+    })) << software.Text();
+    TOptionSettings& options = window.Presenter()->GetSettingsManager().GetOptionSettings();
+    ASSERT_TRUE(options.SetSurveyName(surveyFile.stem().string()));
+    options.SetSurveyDataDirectory(surveyFile.parent_path().string());
+    ASSERT_EQ(fs::path(options.SurveyFilePath()), surveyFile);
+    (void)options.IsValid(false);
+
+    window.CloseWithoutQuestion();
+    ASSERT_EQ(window.Presenter(), nullptr);
+    const std::string left = ReadFileBytes(surveyFile);
+    EXPECT_TRUE(left == before) << left.substr(0, 200);
+    EXPECT_EQ(software.Count("Closed Without Saving: the raw stations; "), 1u) << software.Text();
+}
+
 // A call that does not return while the signal's close waits for it: once
 // the close has waited its limit on the clock it gives up with a line in the
 // log, tries no more, and the window stays whole; a later close goes through.
