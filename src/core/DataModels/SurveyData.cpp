@@ -321,6 +321,12 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
     return true;
 }
 
+std::string TSurveyData::LastSurveyFile()
+{
+    TMXLock saving(saveLock_);
+    return loggedSurveyFile_;
+}
+
 void TSurveyData::RequestSurveySave() { background_->Request(); }
 
 void TSurveyData::WaitForSaves() { background_->WaitForSaves(); }

@@ -89,6 +89,8 @@ public:
     // then says why.
     bool SaveToSurveyFile();
     bool SaveToSurveyFile(std::string& refusal);
+    // The file SaveToSurveyFile last wrote in this run; "" before it wrote one.
+    std::string LastSurveyFile();
     // The working survey file again, on the saving thread: returns at once.
     // Requests made while a save runs become one more save of the document
     // as it is then. A failure goes to the save-failure handler (else to the

@@ -539,10 +539,17 @@ void TMainPresenter::SaveToHeldSurveyFileUnasked()
     if (unsaved.empty()) return;
     const std::string parts = UnsavedPartsText(unsaved);
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
-    const std::string path = options.GetSurveyName().empty() ? std::string() : options.SurveyFilePath();
+    const std::string name = options.GetSurveyName();
+    const std::string path = name.empty() ? std::string() : options.SurveyFilePath();
     std::string why;
+    std::vector<std::string> held;
     if (path.empty() || !qvp::TSurveyFileLock::Process().Holds(path)) {
         why = "no survey of this program runs into a file of its own";
+    } else if (SurveyData->LastSurveyFile() != path || SurveyData->HoldsAnotherSurvey(name, held)) {
+        // The file held may be only the next survey's, named in the settings
+        // (an older file of that name among them): another survey's data
+        // never goes into it unasked.
+        why = path + " is not the file this program's survey saved the survey data into";
     } else {
         try {
             if (SurveyData->SaveToSurveyFile(why)) {

@@ -863,6 +863,35 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWithoutASurveyFileWritesNoFileAndLogs
         << software.Text();
 }
 
+// The loaded file held as the settings window holds the file the settings
+// name when it opens (their folder the loaded file's): a file no survey of
+// this run wrote is not written unasked either.
+TEST_F(MainWindowOnSimulator, ASignalsCloseWritesNoLoadedFileTheSettingsWindowHeld)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
+    TSurveyData& data = window.Presenter()->GetSurveyData();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    const std::string before = ReadFileBytes(surveyFile);
+    window.RawDataPage->RawDataStringGrid->SetSelectedRow(1);
+    window.RawDataPage->RawDataDeleteStationAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::RawStationsPart};
+    })) << software.Text();
+    TOptionSettings& options = window.Presenter()->GetSettingsManager().GetOptionSettings();
+    ASSERT_TRUE(options.SetSurveyName(surveyFile.stem().string()));
+    options.SetSurveyDataDirectory(surveyFile.parent_path().string());
+    ASSERT_EQ(fs::path(options.SurveyFilePath()), surveyFile);
+    (void)options.IsValid(false);
+
+    window.CloseWithoutQuestion();
+    ASSERT_EQ(window.Presenter(), nullptr);
+    const std::string left = ReadFileBytes(surveyFile);
+    EXPECT_TRUE(left == before) << left.substr(0, 200);
+    EXPECT_EQ(software.Count("Closed Without Saving: the raw stations; "), 1u) << software.Text();
+}
+
 // A call that does not return while the signal's close waits for it: once
 // the close has waited its limit on the clock it gives up with a line in the
 // log, tries no more, and the window stays whole; a later close goes through.
@@ -1641,6 +1670,56 @@ TEST_F(DemoArrangement, ASignalsCloseWritesTheSurveyLogIntoTheSurveysOwnFile)
     EXPECT_EQ(saved.at("Survey Logs").at(log).at("Selected Stations").size(), 1u);
     EXPECT_EQ(saved.at("Raw Stations").size(), rawStations);
     EXPECT_EQ(software.Count("Unsaved Changes Saved At Close: the survey logs into " + file), 1u) << software.Text();
+}
+
+// The survey stopped, Add To Survey, then the next survey's name entered and
+// the settings window opened again, which checks and holds the file that
+// name leads to, an older survey's: a signal's close writes the stopped
+// survey's data into no file, least of all that one, asks nothing, and the
+// log names what was not kept.
+TEST_F(DemoArrangement, ASignalsCloseAfterTheNextSurveysNameIsEnteredWritesNoFile)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return survey.isEnabled() && survey.text() == "Stop Wireline Survey"; }));
+    dialogs.Press(qvp::answer::Yes);  // "Are you sure you want to stop the currently running survey?"
+    survey.trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() || !failures.Failed.empty(); })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    window->RawDataPage->RawDataStringGrid->SetSelectedRow(1);
+    window->RawDataPage->RawDataAddToSurveyAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::SurveyLogsPart};
+    })) << software.Text();
+
+    const fs::path older = home.Path() / "surveys" / "Next Well.qvd";
+    const std::string olderBytes = "an older survey's file\n";
+    WriteFileBytes(older, olderBytes);
+    TOptionSettings& options = window->Presenter()->GetSettingsManager().GetOptionSettings();
+    ASSERT_TRUE(options.SetSurveyName("Next Well"));
+    ASSERT_EQ(fs::path(options.SurveyFilePath()), older);
+    // What the settings window does as it opens.
+    (void)options.IsValid(false);
+
+    const std::size_t asked = dialogs.AskedCount();
+    window->CloseWithoutQuestion();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+    EXPECT_EQ(dialogs.AskedCount(), asked);
+    window.reset();
+    demoLink->Stop();
+
+    const std::string left = ReadFileBytes(older);
+    EXPECT_TRUE(left == olderBytes) << left.substr(0, 200);
+    EXPECT_EQ(software.Count("Closed Without Saving: the survey logs; "), 1u) << software.Text();
 }
 
 // Two measurements in the 800 x 600 window: the first measurement's rows,
