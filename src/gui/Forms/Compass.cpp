@@ -168,7 +168,8 @@ void TCompass::Build()
     CurrentDepthPanel = DepthBlock(
         DepthGridPanel, {"CurrentDepthPanel", "CurrentDepthLabel", "Current Depth:", "CurrentDepthEditGridPanel"},
         CurrentDepthEdit, CurrentDepthUnitPanel, CurrentDepthLabel, CurrentDepthEditGridPanel);
-    DepthIncrementEdit = Readout(DepthGridPanel, "DepthIncrementEdit", 7);
+    // Room for the longest increment shown: 9,999 m in feet at five decimals.
+    DepthIncrementEdit = Readout(DepthGridPanel, "DepthIncrementEdit", 11);
     DepthIncrementUnitPanel = UnitPanel(DepthGridPanel, "DepthIncrementUnitPanel");
     DepthIncrementPanel = DepthBlock(
         DepthGridPanel, {"DepthIncrementPanel", "DepthIncrementLabel", "Depth Increment:", "DepthIncrementGridPanel"},

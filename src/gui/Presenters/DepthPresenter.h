@@ -1,10 +1,11 @@
 #pragma once
 // The current depth and its increment, shared by the main window's edits and
 // the compass window's read-only copies. Each value keeps the unit it was
-// given in, so a change of the display's unit moves no depth: a value in the
-// other unit is shown converted, at the display precision. The tool
-// operations read the depth in metres from any thread and step it from the
-// tool thread.
+// given in, so a change of the display's unit or precision moves no depth: a
+// value typed in the unit shown reads as typed, any other (converted, or a
+// step's sum) at the display precision, and what is shown is never read
+// back as typed. The tool operations read the depth in metres from any
+// thread and step it from the tool thread.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ private:
     struct TLength {
         double Value;
         bool Metric;
+        bool Typed;  // as the operator gave it, not a step's sum
     };
     double InUnit(const TLength& length, bool metric) const;
     std::string Text(const TLength& length) const;

@@ -70,7 +70,7 @@ TEST_F(CompassWindowTest, DesignedAsTheDataWindow)
     EXPECT_TRUE(window.CurrentDepthEdit->isReadOnly());
     EXPECT_TRUE(window.DepthIncrementEdit->isReadOnly());
     EXPECT_EQ(window.CurrentDepthEdit->maxLength(), 13);
-    EXPECT_EQ(window.DepthIncrementEdit->maxLength(), 7);
+    EXPECT_EQ(window.DepthIncrementEdit->maxLength(), 11);
     EXPECT_EQ(window.CurrentDepthUnitPanel->text(), "m");
     EXPECT_EQ(window.DepthIncrementUnitPanel->text(), "m");
     EXPECT_EQ(window.LogoImage->width(), 0);

@@ -170,7 +170,7 @@ TEST_F(DepthPresenterTest, AChangeOfTheDisplayUnitMovesNoDepth)
 
     display.SetDisplayOptions(2, true, false, true);
     presenter.FollowDisplayUnit();
-    EXPECT_EQ(depthEdit->text().toStdString(), "181.524");
+    EXPECT_EQ(depthEdit->text().toStdString(), "181.52");
     EXPECT_EQ(incrementEdit->text().toStdString(), "1.52");
     Type(depthEdit, "200");
     presenter.StepDepth();

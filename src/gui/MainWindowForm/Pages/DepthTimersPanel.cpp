@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/GridPanel.h"
 #include "gui/QtPlatform/ResizeWatch.h"
+#include "platform/Regional.h"
 
 namespace {
 
@@ -24,6 +26,15 @@ constexpr int DepthTimersReadoutPixels = 19;
 // survey buttons' frame.
 constexpr int DepthTimersGroupMargin = 4;
 constexpr int DepthTimersReadoutMargin = 3;
+// The longest texts the depth presenter writes: 999,999 m in feet and an
+// increment of 9,999 m in feet, at five decimals.
+constexpr int CurrentDepthMaxLength = 13;
+constexpr int DepthIncrementMaxLength = 11;
+// The digits before the decimals each edit shows whole at a steady size: a
+// depth to 10,000 m in feet, an increment to its limit of 9,999; a longer
+// text makes the font smaller.
+constexpr int CurrentDepthWholeDigits = 5;
+constexpr int DepthIncrementWholeDigits = 4;
 
 QLabel* DepthUnitPanel(QWidget* parent, const char* name)
 {
@@ -63,7 +74,7 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
     CurrentDepthLabel = Named(new QLabel(QStringLiteral("Current Depth:"), depth), "CurrentDepthLabel");
     depthColumn->addWidget(CurrentDepthLabel);
     CurrentDepthEditGridPanel = GridPanel(depth, "CurrentDepthEditGridPanel", {60, 20, 20}, {100});
-    CurrentDepthEdit = DepthReadout(CurrentDepthEditGridPanel, "CurrentDepthEdit", 13);
+    CurrentDepthEdit = DepthReadout(CurrentDepthEditGridPanel, "CurrentDepthEdit", CurrentDepthMaxLength);
     CurrentDepthUnitPanel = DepthUnitPanel(CurrentDepthEditGridPanel, "CurrentDepthUnitPanel");
     // Only its arrows count: the depth presenter steps on them.
     DepthEditUpDown = Named(new QSpinBox(CurrentDepthEditGridPanel), "DepthEditUpDown");
@@ -76,7 +87,7 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
     depthColumn->addWidget(CurrentDepthEditGridPanel);
     depthColumn->addWidget(new QLabel(QStringLiteral("Depth Increment:"), depth));
     auto* incrementPanel = GridPanel(depth, "DepthIncrementGridPanel", {45, 15, 20, 20}, {100});
-    DepthIncrementEdit = DepthReadout(incrementPanel, "DepthIncrementEdit", 7);
+    DepthIncrementEdit = DepthReadout(incrementPanel, "DepthIncrementEdit", DepthIncrementMaxLength);
     DepthIncrementUnitPanel = DepthUnitPanel(incrementPanel, "DepthIncrementUnitPanel");
     IncrementUpBtn = PageWidgets::Button(incrementPanel, "IncrementUpBtn", "Increment Up");
     IncrementDownBtn = PageWidgets::Button(incrementPanel, "IncrementDownBtn", "Increment Down");
@@ -129,6 +140,11 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
         new TResizeWatch(readout, [this] {
             if (window_->width() >= window_->minimumWidth()) FitReadouts();
         });
+    // A text longer than the steady size allows (typed, or converted) still shows whole.
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+            if (window_->width() >= window_->minimumWidth()) FitDepthReadout(edit);
+        });
 }
 
 void TDepthTimersPanel::BindDepth(TDepthPresenter& depth)
@@ -149,10 +165,30 @@ void TDepthTimersPanel::SetDepthUnits(bool metric)
     DepthIncrementUnitPanel->setText(unit);
 }
 
+void TDepthTimersPanel::SetDepthPrecision(int decimals)
+{
+    if (decimals_ == decimals) return;
+    decimals_ = decimals;
+    if (window_->width() >= window_->minimumWidth())
+        for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) FitDepthReadout(edit);
+}
+
+void TDepthTimersPanel::FitDepthReadout(QLineEdit* edit)
+{
+    // The widest number of its length, as a data grid's column is sized.
+    const QFontMetrics metrics(PageWidgets::FacePixels(edit->height()));
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = digit;
+    QString number(edit == CurrentDepthEdit ? CurrentDepthWholeDigits : DepthIncrementWholeDigits, widest);
+    if (decimals_ > 0) number += QLatin1Char(qvp::DecimalSeparator()) + QString(decimals_, widest);
+    const QFont font = HeightFittingFont(*edit, QString::fromLatin1(PageWidgets::FontFace), {number, edit->text()});
+    if (font != edit->font()) edit->setFont(font);
+}
+
 void TDepthTimersPanel::FitReadouts()
 {
-    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
-        edit->setFont(PageWidgets::FacePixels(edit->height()));
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) FitDepthReadout(edit);
     MeasurementTimePanel->setFont(
         HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(PageWidgets::FontFace),
                           {QString::fromLatin1(DepthTimersClockText), MeasurementTimePanel->text()}));
