@@ -320,10 +320,8 @@ void TMainWindow::DataTimerTimer()
     TQVPresenter& status = MainPresenter->StatusPresenter();
     status.Refresh();
     MainStatusBar->ShowStatus(status);
-    const TDisplaySettingsEx& display = MainPresenter->GetSettingsManager().GetDisplaySettings();
-    const bool metric = display.IsMetric();
+    const bool metric = MainPresenter->GetSettingsManager().GetDisplaySettings().IsMetric();
     DepthTimersPanel->SetDepthUnits(metric);
-    DepthTimersPanel->SetDepthPrecision(display.GetPrecision());
     Compass->SetDepthUnits(metric);
     MainPresenter->DepthPresenter().FollowDisplayUnit();
     // Every 100 ms while a measurement runs; otherwise nothing shown moves

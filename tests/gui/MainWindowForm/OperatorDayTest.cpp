@@ -1174,16 +1174,20 @@ TEST_F(DepthBoxes, DisplayChangesMoveNeitherTheTypedDepthNorItsIncrement)
     TakeFirstStation(*window, first);
     if (HasFatalFailure()) return;
     EXPECT_EQ(first.GetDepth(), 180.0);
-    // The measurement's end stepped the depth 30 m down the hole: 210 m in feet.
+    // The measurement's end steps the depth 30 m down the hole: 210 m in feet.
+    QPushButton& measure = *window->SurveyActionsPage->WirelineMeasurementBtn;
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return measure.isEnabled() && measure.text() == QStringLiteral("Start Measurement") &&
+               panel.CurrentDepthEdit->text() != QStringLiteral("590.55");
+    })) << measure.text().toStdString();
     EXPECT_EQ(panel.CurrentDepthEdit->text().toStdString(), "688.98");
     EXPECT_EQ(panel.DepthIncrementEdit->text().toStdString(), "98.43");
 
     TQVTool& tool = window->Presenter()->GetTool();
     TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
-    Click(window->SurveyActionsPage->WirelineMeasurementBtn);
+    Click(&measure);
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return raw.GetCount() == 2 && !tool.IsWirelineMeasurementRunning() &&
-               window->SurveyActionsPage->WirelineMeasurementBtn->isEnabled();
+        return raw.GetCount() == 2 && !tool.IsWirelineMeasurementRunning() && measure.isEnabled();
     })) << window->StatusCaption->ProgressCaption->text().toStdString();
     TRawStation second;
     ASSERT_TRUE(raw.GetLastStation(second));

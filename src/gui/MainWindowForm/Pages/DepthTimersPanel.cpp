@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -16,7 +15,6 @@
 #include "gui/QtPlatform/Fonts.h"
 #include "gui/QtPlatform/GridPanel.h"
 #include "gui/QtPlatform/ResizeWatch.h"
-#include "platform/Regional.h"
 
 namespace {
 
@@ -30,11 +28,6 @@ constexpr int DepthTimersReadoutMargin = 3;
 // increment of 9,999 m in feet, at five decimals.
 constexpr int CurrentDepthMaxLength = 13;
 constexpr int DepthIncrementMaxLength = 11;
-// The digits before the decimals each edit shows whole at a steady size: a
-// depth to 10,000 m in feet, an increment to its limit of 9,999; a longer
-// text makes the font smaller.
-constexpr int CurrentDepthWholeDigits = 5;
-constexpr int DepthIncrementWholeDigits = 4;
 
 QLabel* DepthUnitPanel(QWidget* parent, const char* name)
 {
@@ -140,7 +133,7 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
         new TResizeWatch(readout, [this] {
             if (window_->width() >= window_->minimumWidth()) FitReadouts();
         });
-    // A text longer than the steady size allows (typed, or converted) still shows whole.
+    // A text too long for the font shows whole in a smaller one.
     for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] {
             if (window_->width() >= window_->minimumWidth()) FitDepthReadout(edit);
@@ -165,24 +158,9 @@ void TDepthTimersPanel::SetDepthUnits(bool metric)
     DepthIncrementUnitPanel->setText(unit);
 }
 
-void TDepthTimersPanel::SetDepthPrecision(int decimals)
-{
-    if (decimals_ == decimals) return;
-    decimals_ = decimals;
-    if (window_->width() >= window_->minimumWidth())
-        for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) FitDepthReadout(edit);
-}
-
 void TDepthTimersPanel::FitDepthReadout(QLineEdit* edit)
 {
-    // The widest number of its length, as a data grid's column is sized.
-    const QFontMetrics metrics(PageWidgets::FacePixels(edit->height()));
-    QChar widest = u'0';
-    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
-        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = digit;
-    QString number(edit == CurrentDepthEdit ? CurrentDepthWholeDigits : DepthIncrementWholeDigits, widest);
-    if (decimals_ > 0) number += QLatin1Char(qvp::DecimalSeparator()) + QString(decimals_, widest);
-    const QFont font = HeightFittingFont(*edit, QString::fromLatin1(PageWidgets::FontFace), {number, edit->text()});
+    const QFont font = HeightFittingFont(*edit, QString::fromLatin1(PageWidgets::FontFace), {edit->text()});
     if (font != edit->font()) edit->setFont(font);
 }
 

@@ -25,12 +25,9 @@ public:
     void BindTimers(TQVPresenter& status);
     // "m" or "ft" beside both depths.
     void SetDepthUnits(bool metric);
-    // The decimals the depths are shown with: their edits' fonts leave room for them.
-    void SetDepthPrecision(int decimals);
-    // The depths fill their edits' height, smaller only where a depth to
-    // 10,000 m in feet at the decimals shown, or the text shown, would not
-    // be whole; the measurement time fills its panel, whole in the wider
-    // stand-in face.
+    // The depths fill their edits' height, smaller only where the text
+    // shown would not be whole; the measurement time fills its panel, whole
+    // in the wider stand-in face.
     void FitReadouts();
     // Only the up-down's arrows show, as large as the unit panel beside it.
     void CurrentDepthEditGridPanelResize();
@@ -55,5 +52,4 @@ private:
     void FitDepthReadout(QLineEdit* edit);
 
     QWidget* window_;
-    int decimals_ = 2;
 };
