@@ -185,6 +185,22 @@ TEST_F(DepthPresenterTest, AChangeOfTheDisplayUnitMovesNoDepth)
     EXPECT_EQ(started.DepthText(), "30");
 }
 
+// A text the presenter writes is never taken back as typed, even where the
+// edit's character limit cuts it: the depth stays where it was typed.
+TEST_F(DepthPresenterTest, AShownTextCutByTheEditIsNotTakenAsTyped)
+{
+    depthEdit->setMaxLength(7);
+    Type(depthEdit, "180");
+    display.SetDisplayOptions(5, true, false, false);
+    presenter.FollowDisplayUnit();
+    EXPECT_EQ(depthEdit->text().toStdString(), "590.551");  // "590.55118" cut by the limit
+    EXPECT_EQ(presenter.GetCurrentDepth(), 180.0);
+    display.SetDisplayOptions(2, true, false, true);
+    presenter.FollowDisplayUnit();
+    EXPECT_EQ(depthEdit->text().toStdString(), "180");
+    EXPECT_EQ(presenter.GetCurrentDepth(), 180.0);
+}
+
 // Typed key by key, the decimal separator is kept until the decimals follow.
 TEST_F(DepthPresenterTest, UnderACommaLocaleTypedAndKeypadValuesAreBothTaken)
 {
