@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QObject>
 #include <QSpinBox>
 
 #include "core/Settings/DisplaySettingsEx.h"
@@ -49,6 +50,8 @@ TDepthPresenter::TDepthPresenter(TDisplaySettingsEx& displaySettings)
 {
 }
 
+TDepthPresenter::~TDepthPresenter() = default;
+
 void TDepthPresenter::BindMainControls(QLineEdit* incrementEdit, QLineEdit* depthEdit, QSpinBox* upDown,
                                        QAbstractButton* autoUpButton, QAbstractButton* autoDownButton)
 {
@@ -57,20 +60,24 @@ void TDepthPresenter::BindMainControls(QLineEdit* incrementEdit, QLineEdit* dept
     UpDown = upDown;
     AutoUpButton = autoUpButton;
     AutoDownButton = autoDownButton;
+    // The window's edits lose their focus, and so finish editing, after
+    // the presenter is gone when the program closes.
+    if (!Receiver) Receiver = std::make_unique<QObject>();
+    QObject* const receiver = Receiver.get();
     // textChanged, not textEdited: the on-screen keypad writes with setText.
-    QObject::connect(incrementEdit, &QLineEdit::textChanged, incrementEdit,
+    QObject::connect(incrementEdit, &QLineEdit::textChanged, receiver,
                      [this, incrementEdit] { OnTextChanged(incrementEdit, false); });
-    QObject::connect(incrementEdit, &QLineEdit::editingFinished, incrementEdit,
+    QObject::connect(incrementEdit, &QLineEdit::editingFinished, receiver,
                      [this, incrementEdit] { WriteText(incrementEdit, IncrementText()); });
-    QObject::connect(depthEdit, &QLineEdit::textChanged, depthEdit,
+    QObject::connect(depthEdit, &QLineEdit::textChanged, receiver,
                      [this, depthEdit] { OnTextChanged(depthEdit, true); });
-    QObject::connect(depthEdit, &QLineEdit::editingFinished, depthEdit,
+    QObject::connect(depthEdit, &QLineEdit::editingFinished, receiver,
                      [this, depthEdit] { WriteText(depthEdit, DepthText()); });
     if (upDown) {
         upDown->setRange(-UpDownLimit, UpDownLimit);
         upDown->setSingleStep(1);
         UpDownPosition = upDown->value();
-        QObject::connect(upDown, &QSpinBox::valueChanged, upDown, [this](int value) { OnUpDown(value); });
+        QObject::connect(upDown, &QSpinBox::valueChanged, receiver, [this](int value) { OnUpDown(value); });
     }
     RefreshViews();
 }

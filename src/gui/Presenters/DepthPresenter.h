@@ -6,6 +6,7 @@
 // step's sum) at the display precision, and what is shown is never read
 // back as typed. The tool operations read the depth in metres from any
 // thread and step it from the tool thread.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QObject;
 class QSpinBox;
 class TDisplaySettingsEx;
 
@@ -27,6 +29,8 @@ public:
     static constexpr int UpDownLimit = 9999999;
 
     explicit TDepthPresenter(TDisplaySettingsEx& displaySettings);
+    // The bound controls call in no more: they may outlive it.
+    ~TDepthPresenter() override;
 
     // The up/down control's arrows step; its own value means nothing else.
     // The auto-up button, when checked, makes StepDepth step up.
@@ -87,4 +91,6 @@ private:
     QAbstractButton* AutoDownButton = nullptr;
     std::vector<QLineEdit*> IncrementEdits;
     std::vector<QLineEdit*> DepthEdits;
+    // Receives the bound controls' signals for as long as the presenter lives.
+    std::unique_ptr<QObject> Receiver;
 };

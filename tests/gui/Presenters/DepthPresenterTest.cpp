@@ -1,6 +1,7 @@
 // The depth and increment edits of the main window, typed into with QtTest,
 // with the compass window's read-only copies and the on-screen keypad.
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -199,6 +200,27 @@ TEST_F(DepthPresenterTest, AShownTextCutByTheEditIsNotTakenAsTyped)
     presenter.FollowDisplayUnit();
     EXPECT_EQ(depthEdit->text().toStdString(), "180");
     EXPECT_EQ(presenter.GetCurrentDepth(), 180.0);
+}
+
+// The program takes the presenter down before its window: the box that had
+// the focus loses it afterwards, and nothing calls into the presenter gone.
+TEST_F(DepthPresenterTest, AnEditLeftAfterThePresenterIsGoneKeepsItsText)
+{
+    auto* depth = new QLineEdit(&window);
+    auto* increment = new QLineEdit(&window);
+    window.layout()->addWidget(depth);
+    window.layout()->addWidget(increment);
+    depth->show();
+    increment->show();
+    auto closing = std::make_unique<TDepthPresenter>(display);
+    closing->BindMainControls(increment, depth, nullptr, nullptr, nullptr);
+    Type(depth, "12.", false);
+    ASSERT_TRUE(depth->hasFocus());
+    ASSERT_EQ(depth->text(), "12.");  // as typed while the box has the focus
+    closing.reset();
+    other->setFocus();
+    ASSERT_FALSE(depth->hasFocus());
+    EXPECT_EQ(depth->text(), "12.");
 }
 
 // Typed key by key, the decimal separator is kept until the decimals follow.
