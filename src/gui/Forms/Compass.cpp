@@ -99,6 +99,11 @@ TCompass::TCompass(QWidget* owner, const std::string& folder) : QWidget(owner, Q
     resize(ClientWidth, ClientHeight);
     for (QWidget* readout : std::initializer_list<QWidget*>{CurrentDepthEdit, DepthIncrementEdit, MeasurementTimePanel})
         readout->installEventFilter(this);
+    // A depth too long for the font shows whole in a smaller one.
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+            if (fontSize_ >= SmallestFontSize) FitReadout(edit);
+        });
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::path(folder) / TSaveFormState::FileName;
     if (std::filesystem::exists(file, ec)) {
@@ -168,7 +173,8 @@ void TCompass::Build()
     CurrentDepthPanel = DepthBlock(
         DepthGridPanel, {"CurrentDepthPanel", "CurrentDepthLabel", "Current Depth:", "CurrentDepthEditGridPanel"},
         CurrentDepthEdit, CurrentDepthUnitPanel, CurrentDepthLabel, CurrentDepthEditGridPanel);
-    DepthIncrementEdit = Readout(DepthGridPanel, "DepthIncrementEdit", 7);
+    // Room for the longest increment shown: 9,999 m in feet at five decimals.
+    DepthIncrementEdit = Readout(DepthGridPanel, "DepthIncrementEdit", 11);
     DepthIncrementUnitPanel = UnitPanel(DepthGridPanel, "DepthIncrementUnitPanel");
     DepthIncrementPanel = DepthBlock(
         DepthGridPanel, {"DepthIncrementPanel", "DepthIncrementLabel", "Depth Increment:", "DepthIncrementGridPanel"},
@@ -212,11 +218,17 @@ bool TCompass::eventFilter(QObject* watched, QEvent* event)
 
 void TCompass::FitReadouts()
 {
-    // The read-outs take a font as high as the control. The edits scroll a
-    // long text as every edit does; the clock must show whole.
-    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) edit->setFont(FacePixels(edit->height()));
+    // The read-outs take a font as high as the control, smaller only where
+    // their text would not show whole: a scrolled depth loses its leading digits.
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) FitReadout(edit);
     MeasurementTimePanel->setFont(
         HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(FontFace), {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
+}
+
+void TCompass::FitReadout(QLineEdit* edit)
+{
+    const QFont font = HeightFittingFont(*edit, QString::fromLatin1(FontFace), {edit->text()});
+    if (font != edit->font()) edit->setFont(font);
 }
 
 void TCompass::SetDepthUnits(bool metric)

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QObject>
 #include <QSpinBox>
 
 #include "core/Settings/DisplaySettingsEx.h"
@@ -13,21 +14,43 @@
 
 namespace {
 
+// The edit a presenter writes into now, on the user-interface thread: the
+// change its write raises is the program's, not a value typed.
+QLineEdit* Writing = nullptr;
+
 void WriteText(QLineEdit* edit, const std::string& text)
 {
     // Writing the same text again would raise no change, but would move the caret.
     const QString value = QString::fromStdString(text);
-    if (edit && edit->text() != value) edit->setText(value);
+    if (!edit || edit->text() == value) return;
+    QLineEdit* const outer = Writing;
+    Writing = edit;
+    edit->setText(value);
+    Writing = outer;
+}
+
+// Fixed text at `digits` decimals without its trailing zeros: a whole value
+// reads as the operator types it.
+std::string RoundedText(double value, int digits)
+{
+    std::string text = FloatFixedText(value, digits, 15);
+    const std::size_t separator = text.find(qvp::DecimalSeparator());
+    if (separator == std::string::npos || text.find_first_of("Ee") != std::string::npos) return text;
+    while (text.back() == '0') text.pop_back();
+    if (text.size() == separator + 1) text.pop_back();
+    return text;
 }
 
 }  // namespace
 
 TDepthPresenter::TDepthPresenter(TDisplaySettingsEx& displaySettings)
-        : Display(displaySettings), CurrentDepth{StartValue, displaySettings.IsMetric()},
-          CurrentIncrement{StartValue, displaySettings.IsMetric()}, ShownMetric(displaySettings.IsMetric()),
+        : Display(displaySettings), CurrentDepth{StartValue, displaySettings.IsMetric(), true},
+          CurrentIncrement{StartValue, displaySettings.IsMetric(), true}, ShownMetric(displaySettings.IsMetric()),
           ShownPrecision(displaySettings.GetPrecision())
 {
 }
+
+TDepthPresenter::~TDepthPresenter() = default;
 
 void TDepthPresenter::BindMainControls(QLineEdit* incrementEdit, QLineEdit* depthEdit, QSpinBox* upDown,
                                        QAbstractButton* autoUpButton, QAbstractButton* autoDownButton)
@@ -91,12 +114,13 @@ double TDepthPresenter::InUnit(const TLength& length, bool metric) const
     return FromMetres(ToMetres(length.Value, length.Metric), metric);
 }
 
-// A value in the display's unit as given; in the other one converted, to
-// the display's precision.
+// A value typed in the display's unit reads as typed; any other, converted
+// or a step's sum, at the display's precision.
 std::string TDepthPresenter::Text(const TLength& length) const
 {
-    if (length.Metric == Display.IsMetric()) return FloatGeneralText(length.Value);
-    return Display.LengthText(ToMetres(length.Value, length.Metric), false, TDisplaySettings::CurrentPrecision, 15);
+    const bool metric = Display.IsMetric();
+    if (length.Typed && length.Metric == metric) return FloatGeneralText(length.Value);
+    return RoundedText(InUnit(length, metric), Display.GetPrecision());
 }
 
 std::string TDepthPresenter::DepthText()
@@ -141,11 +165,10 @@ void TDepthPresenter::Step(int direction)
 {
     {
         std::lock_guard lock(Mutex);
-        // Of two units the sum is kept in the one not shown: the edit then
-        // shows it rounded, not with the digits of a conversion.
-        const bool metric = CurrentDepth.Metric == CurrentIncrement.Metric ? CurrentDepth.Metric : !Display.IsMetric();
-        const double depth = InUnit(CurrentDepth, metric) + direction * InUnit(CurrentIncrement, metric);
-        CurrentDepth = {std::clamp(depth, MinDepth, MaxDepth), metric};
+        // The sum stays in the depth's own unit, whatever the display shows.
+        const bool metric = CurrentDepth.Metric;
+        const double depth = CurrentDepth.Value + direction * InUnit(CurrentIncrement, metric);
+        CurrentDepth = {std::clamp(depth, MinDepth, MaxDepth), metric, false};
     }
     RefreshViews();
 }
@@ -169,7 +192,7 @@ bool TDepthPresenter::SetFromEdit(QLineEdit* edit, TLength& value, double low, d
         if (!text.empty() && text != Text(value)) {
             double parsed = 0.0;
             if (!qvp::TryParseDouble(text, parsed)) return false;
-            value = {std::clamp(parsed, low, high), Display.IsMetric()};
+            value = {std::clamp(parsed, low, high), Display.IsMetric(), true};
         }
     }
     RefreshViews();
@@ -178,7 +201,8 @@ bool TDepthPresenter::SetFromEdit(QLineEdit* edit, TLength& value, double low, d
 
 void TDepthPresenter::OnTextChanged(QLineEdit* edit, bool depth)
 {
-    if (edit->text().isEmpty()) return;
+    // A value shown, converted or rounded, is never read back as if typed.
+    if (edit->text().isEmpty() || edit == Writing) return;
     std::lock_guard lock(Mutex);
     const TLength& value = depth ? CurrentDepth : CurrentIncrement;
     // The refresh leaves the edit being typed in to the lines below.

@@ -1,10 +1,12 @@
 #pragma once
 // The current depth and its increment, shared by the main window's edits and
 // the compass window's read-only copies. Each value keeps the unit it was
-// given in, so a change of the display's unit moves no depth: a value in the
-// other unit is shown converted, at the display precision. The tool
-// operations read the depth in metres from any thread and step it from the
-// tool thread.
+// given in, so a change of the display's unit or precision moves no depth: a
+// value typed in the unit shown reads as typed, any other (converted, or a
+// step's sum) at the display precision, and what is shown is never read
+// back as typed. The tool operations read the depth in metres from any
+// thread and step it from the tool thread.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QObject;
 class QSpinBox;
 class TDisplaySettingsEx;
 
@@ -28,6 +31,8 @@ public:
     static constexpr int UpDownLimit = 9999999;
 
     explicit TDepthPresenter(TDisplaySettingsEx& displaySettings);
+    // The bound controls call in no more: they may outlive it.
+    ~TDepthPresenter() override;
 
     // The up/down control's arrows step; its own value means nothing else.
     // The auto-up button, when checked, makes StepDepth step up.
@@ -61,6 +66,7 @@ private:
     struct TLength {
         double Value;
         bool Metric;
+        bool Typed;  // as the operator gave it, not a step's sum
     };
     double InUnit(const TLength& length, bool metric) const;
     std::string Text(const TLength& length) const;

@@ -8,8 +8,11 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSize>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -138,6 +141,41 @@ QFont HeightFittingFont(const QLabel& label, const QString& face, std::initializ
         const QFontMetrics metrics(font);
         for (const QString& text : texts)
             if (metrics.horizontalAdvance(text) > room) return false;
+        return true;
+    };
+    while (pixels > 1 && !fits()) font = sized(--pixels);
+    return font;
+}
+
+QFont HeightFittingFont(const QLineEdit& edit, const QString& face, std::initializer_list<QString> texts)
+{
+    // The text's room as the edit lays it out: its style's contents, less
+    // the text margins and the two pixels it keeps either side.
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    const QMargins margins = edit.textMargins();
+    constexpr int EditTextMargin = 2;
+    const int room = contents.width() - margins.left() - margins.right() - 2 * EditTextMargin;
+    int pixels = edit.height();
+    auto sized = [&face](int px) {
+        QFont font(SubstituteFontFamily(face));
+        font.setPixelSize(std::max(1, px));
+        return font;
+    };
+    QFont font = sized(pixels);
+    // A text shows unscrolled while its width, a pixel for the cursor and
+    // the glyphs' overhangs fit the room.
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        const int overhang = std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) + 1 + overhang > room) return false;
         return true;
     };
     while (pixels > 1 && !fits()) font = sized(--pixels);

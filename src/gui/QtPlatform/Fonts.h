@@ -39,3 +39,8 @@ QFont WrappedCaptionFont(const QString& face, const QSize& room, int largestPixe
 // the texts would not fit inside the label's frame and margin: the stand-in
 // faces are wider than the ones the windows were designed with.
 QFont HeightFittingFont(const QLabel& label, const QString& face, std::initializer_list<QString> texts);
+class QLineEdit;
+// The same for an edit: a stand-in of `face` as high as the edit, smaller
+// only where one of the texts would not show whole between its frame's
+// sides (where the edit would scroll it).
+QFont HeightFittingFont(const QLineEdit& edit, const QString& face, std::initializer_list<QString> texts);

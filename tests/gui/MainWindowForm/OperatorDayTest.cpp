@@ -24,6 +24,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -38,7 +39,10 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -51,6 +55,7 @@
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/MainServices/IDepthPresenter.h"
+#include "core/Settings/DisplaySettingsDialog.h"
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
@@ -67,10 +72,14 @@
 #include "gui/MainPresenter/MainPresenter.h"
 #include "gui/MainWindowForm/MainWindow.h"
 #include "gui/MainWindowForm/MainWindowPages.h"
+#include "gui/Presenters/DepthPresenter.h"
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/RadioGroup.h"
 #include "gui/QtPlatform/ReportPreview.h"
 #include "gui/Reports/TableReport.h"
+#include "gui/Settings/DisplayPages.h"
+#include "gui/Settings/QtDisplaySettingsDialog.h"
+#include "gui/Settings/SettingsDisplay.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
 #include "tests/gui/MainWindowForm/MainWindowWorld.h"
@@ -1047,6 +1056,177 @@ TEST_F(OperatorDay, ChangingTheDepthUnitKeepsTheCurrentDepthAndIncrement)
     EXPECT_EQ(panel.DepthIncrementEdit->text().toStdString(), "10");
     EXPECT_EQ(window->Presenter()->GetDepthPresenter().GetCurrentDepth(), up ? 190.0 : 170.0);
     StopWirelineSurvey(*window);
+}
+
+namespace {
+
+// The main window's Current Depth and Depth Increment boxes while the
+// operator changes the display's unit and precision.
+class DepthBoxes : public OperatorDay {
+protected:
+    // The dialog as the program installs it at its start.
+    DepthBoxes() { InstallDisplaySettingsDialog(&displayDialog); }
+    ~DepthBoxes() override { InstallDisplaySettingsDialog(nullptr); }
+
+    // Display Settings from the Compass page's button: the unit and the
+    // precision picked, saved; done once both boxes show the values anew.
+    void PickDisplay(TMainWindow& window, bool metric, int precision)
+    {
+        TDisplaySettingsEx& display = window.Presenter()->GetSettingsManager().GetDisplaySettings();
+        TDepthPresenter& depth = window.Presenter()->DepthPresenter();
+        TDepthTimersPanel& panel = *window.DepthTimersPanel;
+        ClickTab(window.MainPageControl, QString::fromLatin1(TCompassPage::Title));
+        hands.Then<TSettingsDisplay>("Display Settings", [metric, precision](TSettingsDisplay& dialog) {
+            // On its round indicator: a radio button wider than its caption takes no click at its centre.
+            QRadioButton* radio = dialog.Pages->UnitConventionSelect->Button(metric ? 0 : 1);
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            const QRect indicator = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+            QTest::mouseClick(radio, Qt::LeftButton, {}, indicator.center());
+            ASSERT_TRUE(radio->isChecked());
+            Type(dialog.findChild<QLineEdit*>(QStringLiteral("DisplayedPrecisionEdit")), QString::number(precision));
+            Click(dialog.SaveBtn);
+        });
+        Click(window.CompassPage->ShowDisplaySettingsBtn);
+        const QString unit = metric ? QStringLiteral("m") : QStringLiteral("ft");
+        const auto shownAnew = [&] {
+            return hands.Done() && display.IsMetric() == metric && display.GetPrecision() == precision &&
+                   panel.CurrentDepthUnitPanel->text() == unit &&
+                   panel.CurrentDepthEdit->text().toStdString() == depth.DepthText() &&
+                   panel.DepthIncrementEdit->text().toStdString() == depth.IncrementText();
+        };
+        ASSERT_TRUE(Serve(dispatcher, shownAnew))
+            << hands.Waiting() << " shown: " << panel.CurrentDepthEdit->text().toStdString() << ", "
+            << panel.DepthIncrementEdit->text().toStdString();
+    }
+
+    TQtDisplaySettingsDialog displayDialog;
+};
+
+// `edit` shows `expected` whole in `window` as drawn now: its ink inside
+// the frame is as wide as the text, clear of both sides and centred, as the
+// edit aligns a text it does not have to scroll. A text cut at a side, or
+// scrolled, reaches that side.
+void ExpectEditReadsWhole(QWidget& window, QLineEdit& edit, const QString& expected)
+{
+    SCOPED_TRACE(edit.objectName().toStdString());
+    ASSERT_EQ(edit.text(), expected);
+    ASSERT_FALSE(edit.hasFocus()) << "a caret would be ink";
+    const QImage shot = window.grab().toImage();
+    // Inside the frame and the pixel of shade the style draws along it.
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) + 1;
+    const QRect inner = QRect(edit.mapTo(&window, QPoint(0, 0)), edit.size()).adjusted(frame, frame, -frame, -frame);
+    ASSERT_TRUE(shot.rect().contains(inner));
+    const int background = qGray(edit.palette().color(QPalette::Base).rgb());
+    QRect ink;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            if (std::abs(qGray(shot.pixel(x, y)) - background) > 40) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "no text drawn";
+    const int leftGap = ink.left() - inner.left();
+    const int rightGap = inner.right() - ink.right();
+    EXPECT_GE(leftGap, 1);
+    EXPECT_GE(rightGap, 1);
+    EXPECT_LE(std::abs(leftGap - rightGap), 3) << "left " << leftGap << ", right " << rightGap;
+    // Whole: a glyph cut off would take its width, several pixels, with it.
+    const QRect tight = QFontMetrics(edit.font()).tightBoundingRect(expected);
+    EXPECT_GE(ink.width(), tight.width() - 3) << "text " << tight.width() << " px, drawn " << ink.width();
+    // Never smaller than the digits of the window's own texts.
+    const int digits = QFontMetrics(window.font()).tightBoundingRect(QStringLiteral("0123456789")).height();
+    EXPECT_GE(ink.height(), digits) << "digits " << ink.height() << " px high, the window's " << digits;
+}
+
+}  // namespace
+
+// A metric survey at Current Depth 180 m stepping 30 m; Display Settings ›
+// Imperial at five decimals, Metric at two, Imperial at two. Each box
+// shows the metres typed, converted and rounded to the precision or as
+// typed, and no text shown is taken back as typed: the next stations are
+// stored at 180 m and 210 m exactly.
+TEST_F(DepthBoxes, DisplayChangesMoveNeitherTheTypedDepthNorItsIncrement)
+{
+    std::unique_ptr<TMainWindow> window = StartAt180Metres("South 4");
+    if (!window) return;
+    ASSERT_EQ(window->Presenter()->GetSettingsManager().GetDisplaySettings().GetPrecision(), 2);
+    TDepthTimersPanel& panel = *window->DepthTimersPanel;
+    Type(panel.DepthIncrementEdit, QStringLiteral("30"));
+    Click(panel.IncrementUpBtn);
+    const struct {
+        bool metric;
+        int precision;
+        const char* depth;
+        const char* increment;
+    } changes[] = {
+        {false, 5, "590.55118", "98.4252"},  // 98.42520 ft: the trailing zero is not shown
+        {true, 2, "180", "30"},
+        {false, 2, "590.55", "98.43"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(std::string(c.metric ? "metric " : "imperial ") + std::to_string(c.precision));
+        PickDisplay(*window, c.metric, c.precision);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(panel.CurrentDepthEdit->text().toStdString(), c.depth);
+        EXPECT_EQ(panel.DepthIncrementEdit->text().toStdString(), c.increment);
+        EXPECT_EQ(window->CompassWindow()->DepthIncrementEdit->text().toStdString(), c.increment);
+    }
+
+    TRawStation first;
+    TakeFirstStation(*window, first);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(first.GetDepth(), 180.0);
+    // The measurement's end steps the depth 30 m down the hole: 210 m in feet.
+    QPushButton& measure = *window->SurveyActionsPage->WirelineMeasurementBtn;
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return measure.isEnabled() && measure.text() == QStringLiteral("Start Measurement") &&
+               panel.CurrentDepthEdit->text() != QStringLiteral("590.55");
+    })) << measure.text().toStdString();
+    EXPECT_EQ(panel.CurrentDepthEdit->text().toStdString(), "688.98");
+    EXPECT_EQ(panel.DepthIncrementEdit->text().toStdString(), "98.43");
+
+    TQVTool& tool = window->Presenter()->GetTool();
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    Click(&measure);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return raw.GetCount() == 2 && !tool.IsWirelineMeasurementRunning() && measure.isEnabled();
+    })) << window->StatusCaption->ProgressCaption->text().toStdString();
+    TRawStation second;
+    ASSERT_TRUE(raw.GetLastStation(second));
+    EXPECT_EQ(second.GetDepth(), 210.0) << std::setprecision(17) << second.GetDepth();
+    EXPECT_EQ(second.GetCourseLength(), 30.0) << std::setprecision(17) << second.GetCourseLength();
+    EXPECT_EQ(window->Presenter()->GetDepthPresenter().GetCurrentDepth(), 240.0);
+    StopWirelineSurvey(*window);
+}
+
+// The longest depth to 10,000 m and the largest increment in feet (9,999 m
+// typed in each box: every decimal of 32805.1181102 ft is non-zero) read
+// whole in both boxes at every precision Display Settings offers, at
+// 800 x 600 and at 1024 x 768; the compass window's copy takes the
+// increment's whole text.
+TEST_F(DepthBoxes, TheLongestDepthAndIncrementReadWholeAtEveryPrecision)
+{
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    TDepthTimersPanel& panel = *window->DepthTimersPanel;
+    Type(panel.CurrentDepthEdit, QStringLiteral("9999"));
+    Type(panel.DepthIncrementEdit, QStringLiteral("9999"));
+    const double feet = 9999 / 0.3048;
+    for (int precision = 0; precision <= 5; ++precision) {
+        SCOPED_TRACE(precision);
+        PickDisplay(*window, false, precision);
+        if (HasFatalFailure()) return;
+        const QString expected = QString::number(feet, 'f', precision);
+        EXPECT_EQ(window->CompassWindow()->DepthIncrementEdit->text(), expected);
+        for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            ASSERT_TRUE(Serve(dispatcher, [&] { return window->size() == size; }));
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+            SaveArtefact(*window, "depth-boxes-" + std::to_string(precision) + "-" + std::to_string(size.width()));
+            ExpectEditReadsWhole(*window, *panel.CurrentDepthEdit, expected);
+            ExpectEditReadsWhole(*window, *panel.DepthIncrementEdit, expected);
+        }
+    }
 }
 
 namespace {

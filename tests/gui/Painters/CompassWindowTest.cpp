@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST_F(CompassWindowTest, DesignedAsTheDataWindow)
     EXPECT_TRUE(window.CurrentDepthEdit->isReadOnly());
     EXPECT_TRUE(window.DepthIncrementEdit->isReadOnly());
     EXPECT_EQ(window.CurrentDepthEdit->maxLength(), 13);
-    EXPECT_EQ(window.DepthIncrementEdit->maxLength(), 7);
+    EXPECT_EQ(window.DepthIncrementEdit->maxLength(), 11);
     EXPECT_EQ(window.CurrentDepthUnitPanel->text(), "m");
     EXPECT_EQ(window.DepthIncrementUnitPanel->text(), "m");
     EXPECT_EQ(window.LogoImage->width(), 0);
@@ -126,6 +127,44 @@ TEST_F(CompassWindowTest, ReadoutsTakeAFontAsHighAsTheControl)
         EXPECT_LE(clock->font().pixelSize(), clock->height());
         EXPECT_LE(metrics.horizontalAdvance(clock->text()), clock->width() - 2 * clock->frameWidth());
         EXPECT_GE(clock->font().pixelSize(), clock->height() / 2);
+    }
+}
+
+// The depth presenter writes the longest depths it shows (10,000 m and an
+// increment of 9,999 m, in feet at five decimals) into the window once it
+// is open; both read whole at its designed and at a large size: the ink
+// inside each edit's frame is clear of both sides and as wide as the text.
+// A scrolled text loses its leading digits at the left side.
+TEST_F(CompassWindowTest, TheLongestDepthsReadWhole)
+{
+    TCompass window(nullptr, dir.Path().string());
+    ShowAt(window, 480, 458);
+    window.CurrentDepthEdit->setText(QStringLiteral("32808.39895"));
+    window.DepthIncrementEdit->setText(QStringLiteral("32805.11811"));
+    for (const QSize size : {QSize(480, 458), QSize(1000, 1031)}) {
+        ShowAt(window, size.width(), size.height());
+        const QImage shot = window.grab().toImage();
+        SaveArtefact(shot, "compass-window-long-depths-" + std::to_string(size.width()));
+        for (const QLineEdit* edit : {window.CurrentDepthEdit, window.DepthIncrementEdit}) {
+            SCOPED_TRACE(edit->objectName().toStdString() + " at " + std::to_string(size.width()));
+            const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) + 1;
+            const QRect inner =
+                QRect(edit->mapTo(&window, QPoint(0, 0)), edit->size()).adjusted(frame, frame, -frame, -frame);
+            ASSERT_TRUE(shot.rect().contains(inner));
+            const int background = qGray(edit->palette().color(QPalette::Base).rgb());
+            QRect ink;
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                for (int x = inner.left(); x <= inner.right(); ++x)
+                    if (std::abs(qGray(shot.pixel(x, y)) - background) > 40) ink |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(ink.isEmpty()) << "no text drawn";
+            EXPECT_GE(ink.left() - inner.left(), 1);
+            EXPECT_GE(inner.right() - ink.right(), 1);
+            const QRect tight = QFontMetrics(edit->font()).tightBoundingRect(edit->text());
+            EXPECT_GE(ink.width(), tight.width() - 3) << "text " << tight.width() << " px, drawn " << ink.width();
+            // Still a read-out: its digits at least as high as the window's own.
+            const int digits = QFontMetrics(window.font()).tightBoundingRect(QStringLiteral("0123456789")).height();
+            EXPECT_GE(ink.height(), digits);
+        }
     }
 }
 

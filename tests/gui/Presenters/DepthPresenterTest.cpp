@@ -1,6 +1,7 @@
 // The depth and increment edits of the main window, typed into with QtTest,
 // with the compass window's read-only copies and the on-screen keypad.
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -170,7 +171,7 @@ TEST_F(DepthPresenterTest, AChangeOfTheDisplayUnitMovesNoDepth)
 
     display.SetDisplayOptions(2, true, false, true);
     presenter.FollowDisplayUnit();
-    EXPECT_EQ(depthEdit->text().toStdString(), "181.524");
+    EXPECT_EQ(depthEdit->text().toStdString(), "181.52");
     EXPECT_EQ(incrementEdit->text().toStdString(), "1.52");
     Type(depthEdit, "200");
     presenter.StepDepth();
@@ -183,6 +184,43 @@ TEST_F(DepthPresenterTest, AChangeOfTheDisplayUnitMovesNoDepth)
     TDepthPresenter started{feet};
     EXPECT_NEAR(started.GetCurrentDepth(), 30 * 0.3048, 1e-12);
     EXPECT_EQ(started.DepthText(), "30");
+}
+
+// A text the presenter writes is never taken back as typed, even where the
+// edit's character limit cuts it: the depth stays where it was typed.
+TEST_F(DepthPresenterTest, AShownTextCutByTheEditIsNotTakenAsTyped)
+{
+    depthEdit->setMaxLength(7);
+    Type(depthEdit, "180");
+    display.SetDisplayOptions(5, true, false, false);
+    presenter.FollowDisplayUnit();
+    EXPECT_EQ(depthEdit->text().toStdString(), "590.551");  // "590.55118" cut by the limit
+    EXPECT_EQ(presenter.GetCurrentDepth(), 180.0);
+    display.SetDisplayOptions(2, true, false, true);
+    presenter.FollowDisplayUnit();
+    EXPECT_EQ(depthEdit->text().toStdString(), "180");
+    EXPECT_EQ(presenter.GetCurrentDepth(), 180.0);
+}
+
+// The program takes the presenter down before its window: the box that had
+// the focus loses it afterwards, and nothing calls into the presenter gone.
+TEST_F(DepthPresenterTest, AnEditLeftAfterThePresenterIsGoneKeepsItsText)
+{
+    auto* depth = new QLineEdit(&window);
+    auto* increment = new QLineEdit(&window);
+    window.layout()->addWidget(depth);
+    window.layout()->addWidget(increment);
+    depth->show();
+    increment->show();
+    auto closing = std::make_unique<TDepthPresenter>(display);
+    closing->BindMainControls(increment, depth, nullptr, nullptr, nullptr);
+    Type(depth, "12.", false);
+    ASSERT_TRUE(depth->hasFocus());
+    ASSERT_EQ(depth->text(), "12.");  // as typed while the box has the focus
+    closing.reset();
+    other->setFocus();
+    ASSERT_FALSE(depth->hasFocus());
+    EXPECT_EQ(depth->text(), "12.");
 }
 
 // Typed key by key, the decimal separator is kept until the decimals follow.

@@ -24,6 +24,10 @@ constexpr int DepthTimersReadoutPixels = 19;
 // survey buttons' frame.
 constexpr int DepthTimersGroupMargin = 4;
 constexpr int DepthTimersReadoutMargin = 3;
+// The longest texts the depth presenter writes: 999,999 m in feet and an
+// increment of 9,999 m in feet, at five decimals.
+constexpr int CurrentDepthMaxLength = 13;
+constexpr int DepthIncrementMaxLength = 11;
 
 QLabel* DepthUnitPanel(QWidget* parent, const char* name)
 {
@@ -63,7 +67,7 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
     CurrentDepthLabel = Named(new QLabel(QStringLiteral("Current Depth:"), depth), "CurrentDepthLabel");
     depthColumn->addWidget(CurrentDepthLabel);
     CurrentDepthEditGridPanel = GridPanel(depth, "CurrentDepthEditGridPanel", {60, 20, 20}, {100});
-    CurrentDepthEdit = DepthReadout(CurrentDepthEditGridPanel, "CurrentDepthEdit", 13);
+    CurrentDepthEdit = DepthReadout(CurrentDepthEditGridPanel, "CurrentDepthEdit", CurrentDepthMaxLength);
     CurrentDepthUnitPanel = DepthUnitPanel(CurrentDepthEditGridPanel, "CurrentDepthUnitPanel");
     // Only its arrows count: the depth presenter steps on them.
     DepthEditUpDown = Named(new QSpinBox(CurrentDepthEditGridPanel), "DepthEditUpDown");
@@ -76,7 +80,7 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
     depthColumn->addWidget(CurrentDepthEditGridPanel);
     depthColumn->addWidget(new QLabel(QStringLiteral("Depth Increment:"), depth));
     auto* incrementPanel = GridPanel(depth, "DepthIncrementGridPanel", {45, 15, 20, 20}, {100});
-    DepthIncrementEdit = DepthReadout(incrementPanel, "DepthIncrementEdit", 7);
+    DepthIncrementEdit = DepthReadout(incrementPanel, "DepthIncrementEdit", DepthIncrementMaxLength);
     DepthIncrementUnitPanel = DepthUnitPanel(incrementPanel, "DepthIncrementUnitPanel");
     IncrementUpBtn = PageWidgets::Button(incrementPanel, "IncrementUpBtn", "Increment Up");
     IncrementDownBtn = PageWidgets::Button(incrementPanel, "IncrementDownBtn", "Increment Down");
@@ -129,6 +133,11 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
         new TResizeWatch(readout, [this] {
             if (window_->width() >= window_->minimumWidth()) FitReadouts();
         });
+    // A text too long for the font shows whole in a smaller one.
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+            if (window_->width() >= window_->minimumWidth()) FitDepthReadout(edit);
+        });
 }
 
 void TDepthTimersPanel::BindDepth(TDepthPresenter& depth)
@@ -149,10 +158,15 @@ void TDepthTimersPanel::SetDepthUnits(bool metric)
     DepthIncrementUnitPanel->setText(unit);
 }
 
+void TDepthTimersPanel::FitDepthReadout(QLineEdit* edit)
+{
+    const QFont font = HeightFittingFont(*edit, QString::fromLatin1(PageWidgets::FontFace), {edit->text()});
+    if (font != edit->font()) edit->setFont(font);
+}
+
 void TDepthTimersPanel::FitReadouts()
 {
-    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
-        edit->setFont(PageWidgets::FacePixels(edit->height()));
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) FitDepthReadout(edit);
     MeasurementTimePanel->setFont(
         HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(PageWidgets::FontFace),
                           {QString::fromLatin1(DepthTimersClockText), MeasurementTimePanel->text()}));

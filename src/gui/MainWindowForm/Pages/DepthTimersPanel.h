@@ -25,8 +25,9 @@ public:
     void BindTimers(TQVPresenter& status);
     // "m" or "ft" beside both depths.
     void SetDepthUnits(bool metric);
-    // The depths fill their edits' height; the measurement time fills its
-    // panel, whole in the wider stand-in face.
+    // The depths fill their edits' height, smaller only where the text
+    // shown would not be whole; the measurement time fills its panel, whole
+    // in the wider stand-in face.
     void FitReadouts();
     // Only the up-down's arrows show, as large as the unit panel beside it.
     void CurrentDepthEditGridPanelResize();
@@ -48,5 +49,7 @@ public:
     QProgressBar* MeasurementProgressBar;
 
 private:
+    void FitDepthReadout(QLineEdit* edit);
+
     QWidget* window_;
 };
