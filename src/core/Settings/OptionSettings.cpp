@@ -25,12 +25,17 @@ std::string WithTrailingSlash(std::string folder)
     return folder;
 }
 
-// The device and inode of the file a path names now; none when it names none.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> FileAt(const std::string& path)
+// The file a path names now, as it is now; none when it names none. The size
+// and the time of the last write tell a file written into in place (a copy
+// over it) from the file as it was.
+std::optional<TOptionSettings::THeldFile> FileAt(const std::string& path)
 {
     struct stat status {};
     if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return std::make_pair(static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino));
+    return TOptionSettings::THeldFile{
+        static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+        static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
 // An empty survey file (what the start check of older versions left) holds nothing to lose.

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 
 #include "core/common/JsonHelper.h"
 #include "core/common/MXLock.h"
@@ -70,7 +69,7 @@ public:
     // A survey file the survey data now holds all of, read from it or
     // written to it: writing it again loses nothing, so it is no other
     // survey's file. Known by the file the path names now, so a file put in
-    // its place later is another's.
+    // its place or written into it later is another's.
     void NoteHeldSurveyFile(const std::string& path);
     // The survey data was cleared or replaced: it holds no file's data.
     void ForgetHeldSurveyFiles();
@@ -79,6 +78,15 @@ public:
     // overwrite it (both only while they are the stored ones), or the survey
     // data holds all of that file.
     bool MayOverwrite(const std::string& folder, const std::string& name) const;
+    // A file as NoteHeldSurveyFile found it.
+    struct THeldFile {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t writtenSeconds = 0;
+        std::int64_t writtenNanoseconds = 0;
+        bool operator==(const THeldFile&) const = default;
+    };
 
     // The file holding the tool's access rule, as the INI file names it
     // (empty: none). The rule is the tool maker's and never part of the
@@ -137,6 +145,6 @@ private:
     std::string surveyName_;
     std::string accessRuleFile_;
     bool overwriteAccepted_ = false;
-    // The device and inode of each file NoteHeldSurveyFile named, by its path.
-    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> heldFiles_;
+    // Each file NoteHeldSurveyFile named, by its path, as it found it.
+    std::map<std::string, THeldFile> heldFiles_;
 };

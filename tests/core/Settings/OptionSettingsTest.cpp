@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "core/Settings/OptionSettings.h"
 #include "platform/SurveyFileLock.h"
@@ -153,6 +155,64 @@ TEST(OptionSettings, StartCheckLeavesNoFileBehind)
     EXPECT_TRUE(options.ConfirmOverwrite(false));
     qvp::TSurveyFileLock::Process().Release();
     EXPECT_EQ(FilesUnder(dir.Path()), std::vector<std::string>{"Run.qvd"});
+}
+
+// A survey file the survey data read or wrote whole is no other survey's to
+// warn of only while it is that file as it was: another survey's put in its
+// place, by a rename or written into it, is warned of again; a save of the
+// survey data's own, noted again, is not.
+TEST(OptionSettings, MayOverwriteTheHeldFileOnlyAsItWasNoted)
+{
+    const std::string held = "{\"Settings\":{\"Name\":\"Run\"}}";
+    const std::string other = "{\"Settings\":{\"Name\":\"Bay\"}}";
+    ASSERT_EQ(held.size(), other.size());
+    struct TCase {
+        const char* name;
+        std::function<void(TOptionSettings&, const fs::path&)> then;
+        bool mayOverwrite;
+    };
+    const TCase cases[] = {
+        {"left as it was", [](TOptionSettings&, const fs::path&) {}, true},
+        {"another survey's file renamed into its place",
+         [&](TOptionSettings&, const fs::path& file) {
+             WriteFileBytes(file.string() + ".new", other);
+             fs::rename(file.string() + ".new", file);
+         },
+         false},
+        {"another survey's longer file written into it",
+         [&](TOptionSettings&, const fs::path& file) { WriteFileBytes(file, other + "\n"); }, false},
+        {"another survey's file of its size written into it, a minute later",
+         [&](TOptionSettings&, const fs::path& file) {
+             const auto written = fs::last_write_time(file);
+             WriteFileBytes(file, other);
+             fs::last_write_time(file, written + std::chrono::minutes(1));
+         },
+         false},
+        {"saved again by the survey data, by a rename, and noted",
+         [&](TOptionSettings& options, const fs::path& file) {
+             WriteFileBytes(file.string() + ".new", held + "\n");
+             fs::rename(file.string() + ".new", file);
+             options.NoteHeldSurveyFile(file.string());
+         },
+         true},
+        {"the survey data cleared", [](TOptionSettings& options, const fs::path&) { options.ForgetHeldSurveyFiles(); },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        TOptionSettings options(dir.Path().string());
+        const fs::path file = dir / "Run.qvd";
+        WriteFileBytes(file, held);
+        WriteFileBytes(dir / "Bay.qvd", other);
+        EXPECT_FALSE(options.MayOverwrite(dir.Path().string(), "Run"));
+        options.NoteHeldSurveyFile(file.string());
+        EXPECT_TRUE(options.MayOverwrite(dir.Path().string(), "Run"));
+        EXPECT_FALSE(options.MayOverwrite(dir.Path().string(), "Bay"));
+        c.then(options, file);
+        EXPECT_EQ(options.MayOverwrite(dir.Path().string(), "Run"), c.mayOverwrite);
+        EXPECT_FALSE(options.MayOverwrite(dir.Path().string(), "Bay"));
+    }
 }
 
 // What is at the survey's path and is no file a save could replace; a pipe
