@@ -783,7 +783,9 @@ TEST_F(SurveyLogOptionsDialog, AFieldLongerThanACellShowsItsStartAndIsReadWholeF
     EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
+    // The "(ft)" lies past what the cell shows: read from the file, and said.
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.\r\rDepths are "
+                             "read in feet, as the heading says.");
     ExpectStations({{1000 * FeetInMetres, 2.5, 118}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }

@@ -438,8 +438,9 @@ TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
     EXPECT_EQ(dialogs.Asked()[1].File.Filter, TMainPresenter::SaveFilter);
     EXPECT_EQ(dialogs.Asked()[1].File.DefaultExtension, ".qvd");
     EXPECT_EQ(dialogs.Asked()[1].File.InitialName, "Well 7");  // the survey's name offered
-    // A file that is there is replaced only once the operator said so.
-    EXPECT_EQ(dialogs.Asked()[1].File.Options & qvp::fd::OverwritePrompt, qvp::fd::OverwritePrompt);
+    // The dialog asks nothing about a file that is there: the save asks, once,
+    // and says whether another program changed it.
+    EXPECT_EQ(dialogs.Asked()[1].File.Options & qvp::fd::OverwritePrompt, 0u);
 }
 
 // The saves a survey asks for after each station, failing on the disk (a
