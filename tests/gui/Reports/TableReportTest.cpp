@@ -486,7 +486,7 @@ TEST_F(TableReport, PrintingToAFileWritesItAsAnExportDoes)
             << "a running survey's file is not the printer's to replace";
         ASSERT_EQ(dialogs_.AskedCount(), asked + 1);
         EXPECT_EQ(dialogs_.Asked().back().Text,
-                  "Unable to write to " + survey.string() + ": a survey is being written into it.");
+                  "Unable to write to " + survey.string() + ": this program is saving it now.");
     }
 
     printer.setOutputFileName(QString::fromStdString(other.string()));
