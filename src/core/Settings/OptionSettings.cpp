@@ -205,6 +205,14 @@ void TOptionSettings::ForgetHeldSurveyFiles()
     heldFiles_.clear();
 }
 
+bool TOptionSettings::HoldsSurveyFile(const std::string& path) const
+{
+    const auto file = FileAt(path);
+    if (!file) return false;
+    TMXLock lock(mutex_);
+    return std::any_of(heldFiles_.begin(), heldFiles_.end(), [&](const auto& held) { return held.second == *file; });
+}
+
 bool TOptionSettings::MayOverwrite(const std::string& folder, const std::string& name) const
 {
     {

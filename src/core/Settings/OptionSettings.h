@@ -73,6 +73,8 @@ public:
     void NoteHeldSurveyFile(const std::string& path);
     // The survey data was cleared or replaced: it holds no file's data.
     void ForgetHeldSurveyFiles();
+    // The survey data holds all of the file at `path` (NoteHeldSurveyFile).
+    bool HoldsSurveyFile(const std::string& path) const;
     // Whether the survey file of `folder` and `name` is no other survey's to
     // warn of: a survey was started under them or the operator agreed to
     // overwrite it (both only while they are the stored ones), or the survey

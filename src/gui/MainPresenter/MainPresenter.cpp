@@ -34,6 +34,7 @@
 #include "gui/Presenters/SurveyDataPresenter.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/QueuedUiDispatcher.h"
+#include "platform/SeenFiles.h"
 #include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 
@@ -510,9 +511,24 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     // A held survey without a name is not offered the next survey's.
     response.FileName =
         proposed.empty() && !heldSurvey ? SettingsManager->GetOptionSettings().GetSurveyName() : proposed;
-    // No replace question here: the save itself asks about a file this
-    // program did not load or save, or that changed since, and says which.
+    // No replace question in the dialog: the save itself asks about a file
+    // this program did not load or save, or that changed since, and says
+    // which. A file it did load or save, unchanged since, is asked about
+    // here unless the survey data still holds all of it.
     if (!response.AskSaveFile("", SaveFilter, ".qvd")) return false;
+    const std::string& path = response.FileName;
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (!error && size > 0 && qvp::TSeenFiles::Compare(path) == qvp::TSeenFiles::ESeen::AsSeen &&
+        !SettingsManager->GetOptionSettings().HoldsSurveyFile(path)) {
+        const std::string what = path + " already exists, and the survey data does not hold all of it.";
+        if (TUserResponse().Ask(TSurveyData::MessageCaption, what + "\n\nDo you want to replace it?",
+                                qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+            SoftwareLog->Info("Survey Data Not Saved: Not replaced: " + what, Source, __LINE__);
+            ProgressView->Finish("Survey data not saved.");
+            return false;
+        }
+    }
     bool saved = false;
     try {
         saved = SurveyData->SaveToFile(

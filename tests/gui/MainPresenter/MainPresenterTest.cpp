@@ -494,6 +494,47 @@ TEST_F(MainPresenter, FailingSurveySavesAreToldOncePerRunOfFailures)
 }
 
 // A save to a place that takes no file says why; the program goes on.
+// A file this program loaded or saved earlier is replaced without a question
+// only while the survey data holds all of it: once the data is cleared and
+// another file's stations are taken, choosing the earlier file asks first.
+TEST_F(MainPresenter, SavingOverAnEarlierFileTheDataNoLongerHoldsAsksFirst)
+{
+    sdtest::TOpenSurvey first, second;
+    first.AddRawStations();
+    second.doc.AddRawStation(sdtest::Packet(7), 60, 700.0);
+    const fs::path surveys = folder.Path() / "Files";
+    const fs::path earlier = surveys / "earlier.qvd", other = surveys / "other.qvd";
+    ASSERT_TRUE(first.doc.SaveToFile(earlier.string()));
+    ASSERT_TRUE(second.doc.SaveToFile(other.string()));
+    ASSERT_TRUE(controller->LoadFile(earlier.string()));
+    // Held whole: saved back with no question.
+    dialogs.Choose(earlier.string());
+    EXPECT_TRUE(controller->SaveSurveyData());
+    EXPECT_EQ(dialogs.AskedCount(), 1u);
+
+    ASSERT_TRUE(controller->GetSurveyData().ClearAll());
+    ASSERT_TRUE(controller->LoadFile(other.string()));
+    const std::string earlierBytes = ReadFileBytes(earlier);
+    const std::string question =
+        earlier.string() +
+        " already exists, and the survey data does not hold all of it.\n\nDo you want to replace it?";
+    dialogs.Choose(earlier.string());
+    dialogs.Press(qvp::answer::No);
+    EXPECT_FALSE(controller->SaveSurveyData());
+    ASSERT_EQ(dialogs.AskedCount(), 3u);
+    EXPECT_EQ(dialogs.Asked()[2].Text, question);
+    EXPECT_EQ(ReadFileBytes(earlier), earlierBytes);
+    EXPECT_EQ(caption->Text(), "Survey data not saved.");
+
+    dialogs.Choose(earlier.string());
+    dialogs.Press(qvp::answer::Yes);
+    EXPECT_TRUE(controller->SaveSurveyData());
+    ASSERT_EQ(dialogs.AskedCount(), 5u);
+    EXPECT_EQ(dialogs.Asked()[4].Text, question);
+    EXPECT_NE(ReadFileBytes(earlier), earlierBytes);
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
 TEST_F(MainPresenter, SaveWhereNoFileCanBeSaysWhy)
 {
     const fs::path blocker = folder.Path() / "NotAFolder";
