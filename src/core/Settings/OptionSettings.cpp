@@ -25,17 +25,11 @@ std::string WithTrailingSlash(std::string folder)
     return folder;
 }
 
-// The file a path names now, as it is now; none when it names none. The size
-// and the time of the last write tell a file written into in place (a copy
-// over it) from the file as it was.
+// The file a path names now, as it is now; none when it names none.
 std::optional<TOptionSettings::THeldFile> FileAt(const std::string& path)
 {
-    struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return TOptionSettings::THeldFile{
-        static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-        static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
-        static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+    if (path.empty()) return std::nullopt;
+    return qvp::TSeenFiles::IdentityAt(path);
 }
 
 // An empty survey file (what the start check of older versions left) holds nothing to lose.

@@ -8,6 +8,7 @@
 
 #include "core/common/JsonHelper.h"
 #include "core/common/MXLock.h"
+#include "platform/SeenFiles.h"
 
 class TIniFile;
 
@@ -80,15 +81,9 @@ public:
     // overwrite it (both only while they are the stored ones), or the survey
     // data holds all of that file.
     bool MayOverwrite(const std::string& folder, const std::string& name) const;
-    // A file as NoteHeldSurveyFile found it.
-    struct THeldFile {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t writtenSeconds = 0;
-        std::int64_t writtenNanoseconds = 0;
-        bool operator==(const THeldFile&) const = default;
-    };
+    // A file as NoteHeldSurveyFile found it (the size and the time of the last
+    // write tell a file written into in place from the file as it was).
+    using THeldFile = qvp::TSeenFiles::TIdentity;
 
     // The file holding the tool's access rule, as the INI file names it
     // (empty: none). The rule is the tool maker's and never part of the
