@@ -127,24 +127,33 @@ QFont WrappedCaptionFont(const QString& face, const QSize& room, int largestPixe
     return font;
 }
 
+namespace {
+
+// The face at `pixels` high, or smaller until `room` holds every text with
+// `extra` pixels beside it (the glyphs' overhangs are measured too).
+QFont LargestThatFits(const QString& face, int pixels, int room, int extra, std::initializer_list<QString> texts,
+                      bool overhangs)
+{
+    QFont font(SubstituteFontFamily(face));
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        const int overhang =
+            overhangs ? std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing()) : 0;
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) + extra + overhang > room) return false;
+        return true;
+    };
+    font.setPixelSize(std::max(1, pixels));
+    while (pixels > 1 && !fits()) font.setPixelSize(std::max(1, --pixels));
+    return font;
+}
+
+}  // namespace
+
 QFont HeightFittingFont(const QLabel& label, const QString& face, std::initializer_list<QString> texts)
 {
     const int room = label.contentsRect().width() - 2 * label.margin();
-    int pixels = label.height();
-    auto sized = [&face](int px) {
-        QFont font(SubstituteFontFamily(face));
-        font.setPixelSize(std::max(1, px));
-        return font;
-    };
-    QFont font = sized(pixels);
-    const auto fits = [&] {
-        const QFontMetrics metrics(font);
-        for (const QString& text : texts)
-            if (metrics.horizontalAdvance(text) > room) return false;
-        return true;
-    };
-    while (pixels > 1 && !fits()) font = sized(--pixels);
-    return font;
+    return LargestThatFits(face, label.height(), room, 0, texts, false);
 }
 
 QFont HeightFittingFont(const QLineEdit& edit, const QString& face, std::initializer_list<QString> texts)
@@ -162,22 +171,7 @@ QFont HeightFittingFont(const QLineEdit& edit, const QString& face, std::initial
     const QMargins margins = edit.textMargins();
     constexpr int EditTextMargin = 2;
     const int room = contents.width() - margins.left() - margins.right() - 2 * EditTextMargin;
-    int pixels = edit.height();
-    auto sized = [&face](int px) {
-        QFont font(SubstituteFontFamily(face));
-        font.setPixelSize(std::max(1, px));
-        return font;
-    };
-    QFont font = sized(pixels);
     // A text shows unscrolled while its width, a pixel for the cursor and
     // the glyphs' overhangs fit the room.
-    const auto fits = [&] {
-        const QFontMetrics metrics(font);
-        const int overhang = std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
-        for (const QString& text : texts)
-            if (metrics.horizontalAdvance(text) + 1 + overhang > room) return false;
-        return true;
-    };
-    while (pixels > 1 && !fits()) font = sized(--pixels);
-    return font;
+    return LargestThatFits(face, edit.height(), room, 1, texts, true);
 }

@@ -342,6 +342,20 @@ protected:
         ASSERT_TRUE(Serve(dispatcher, [&] { return raw.RowCount() - 1 == 3; }));
     }
 
+    // The loaded file's first station deleted: the raw stations are the one
+    // part unsaved. `before`: the file's bytes once the load settled.
+    void DeleteAStationUnsaved(TMainWindow& window, std::string& before)
+    {
+        TSurveyData& data = window.Presenter()->GetSurveyData();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+        before = ReadFileBytes(surveyFile);
+        window.RawDataPage->RawDataStringGrid->SetSelectedRow(1);
+        window.RawDataPage->RawDataDeleteStationAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::RawStationsPart};
+        })) << software.Text();
+    }
+
     static constexpr const char* GivenUpLine = "Close Given Up: a dialog or a call still held it after 10000 ms";
 
     // A signal's close held by a presenter's call in a loop of its own until
@@ -843,14 +857,8 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWithoutASurveyFileWritesNoFileAndLogs
     dialogs.Press(qvp::answer::No);
     TMainWindow window(Options());
     ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
-    TSurveyData& data = window.Presenter()->GetSurveyData();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
-    const std::string before = ReadFileBytes(surveyFile);
-    window.RawDataPage->RawDataStringGrid->SetSelectedRow(1);
-    window.RawDataPage->RawDataDeleteStationAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::RawStationsPart};
-    })) << software.Text();
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(DeleteAStationUnsaved(window, before));
 
     const std::size_t asked = dialogs.AskedCount();
     window.CloseWithoutQuestion();
@@ -871,14 +879,8 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWritesNoLoadedFileTheSettingsWindowHe
     dialogs.Press(qvp::answer::No);
     TMainWindow window(Options());
     ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
-    TSurveyData& data = window.Presenter()->GetSurveyData();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
-    const std::string before = ReadFileBytes(surveyFile);
-    window.RawDataPage->RawDataStringGrid->SetSelectedRow(1);
-    window.RawDataPage->RawDataDeleteStationAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::RawStationsPart};
-    })) << software.Text();
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(DeleteAStationUnsaved(window, before));
     TOptionSettings& options = window.Presenter()->GetSettingsManager().GetOptionSettings();
     ASSERT_TRUE(options.SetSurveyName(surveyFile.stem().string()));
     options.SetSurveyDataDirectory(surveyFile.parent_path().string());
