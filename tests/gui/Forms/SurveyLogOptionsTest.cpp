@@ -197,10 +197,11 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
               "fields but the heading names 5; is there a ',' inside a number?\r\rCreate the 2 stations of the other "
               "lines?");
     EXPECT_EQ(s.dialogs.AskedCount(), before + (c.dip ? 3 : 2));
-    if (c.dip)
+    if (c.dip) {
         EXPECT_EQ(last,
                   "2 of the 2 stations would point upward: their dips are above the horizontal, and dips are "
                   "read from the horizontal, -90 straight down.\r\rCreate the stations as the dips say?");
+    }
     EXPECT_EQ(LastMessage(),
               "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r2 lines were not taken.");
     EXPECT_EQ(dialog->StationCount(), 6);

@@ -573,7 +573,9 @@ TEST_F(ReportExport, ExportsKeepTheFilesModeAndTakeTheLongestName)
         ASSERT_EQ(std::filesystem::path(longest).filename().string().size(), 255u);
         EXPECT_NO_THROW(run(longest));
         EXPECT_GT(std::filesystem::file_size(longest), 0u);
-        if (name == "docx") EXPECT_TRUE(ZipEntries(longest).count("word/document.xml"));
+        if (name == "docx") {
+            EXPECT_TRUE(ZipEntries(longest).count("word/document.xml"));
+        }
         std::filesystem::remove(longest);
     }
     // Nothing else is left beside them.
