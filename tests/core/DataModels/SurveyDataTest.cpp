@@ -751,44 +751,29 @@ TEST_F(Document, AnImportThatFailsLeavesTheSurveyAsItWas)
     struct TCase {
         const char* name;
         bool replace;
-        // The file, from Well X's whole document and Well A's saved file.
-        std::function<TJson(const TJson& wellX, const TJson& wellA)> file;
+        // The file: Well A's saved file (else Well X's whole document), so changed.
+        bool fromWellA;
+        std::function<void(TJson& file)> change;
         // Whether Well A's settings have a latitude.
         bool latitudeSet;
         const char* message;
     };
-    const TCase cases[] =
-        {
-            {"reprocess of a file without raw stations", true,
-             [](const TJson& file, const TJson&) {
-        TJson changed = file;
-        changed.erase("Raw Stations");
-        return changed;
-             },
-             true, "Could not reprocess all raw stations."},
-            {"reprocess of a file without a calibration", true,
-             [](const TJson& file, const TJson&) {
-        TJson changed = file;
-        changed["Calibration"]["Data"] = "NULL";
-        return changed;
-             },
-             true, "Could not load calibration."},
-                {"reprocess of a file without a latitude, none set", true,
-                 [](const TJson& file, const TJson&) {
-        TJson changed = file;
-        changed["Settings"]["Latitude"] = "9999";
-        return changed;
-                 },
-                 false, "Error reading imported settings. You may need to set a latitude value."},
-        {"import of Well A's stations under another name", false,
-         [](const TJson&, const TJson& saved) {
-        TJson changed = saved;
-        changed["Settings"]["Name"] = "Well X";
-        changed["Settings"]["Latitude"] = "0.9";
-        return changed;
-         },
-         true, "2 raw stations of the import file are already in this survey and were not imported again."},
-        };
+    // Well A's own stations, under another survey's name and latitude.
+    const auto underAnotherName = [](TJson& file) {
+        file["Settings"]["Name"] = "Well X";
+        file["Settings"]["Latitude"] = "0.9";
+    };
+    const TCase cases[] = {
+        {"reprocess of a file without raw stations", true, false, [](TJson& file) { file.erase("Raw Stations"); }, true,
+         "Could not reprocess all raw stations."},
+        {"reprocess of a file without a calibration", true, false,
+         [](TJson& file) { file["Calibration"]["Data"] = "NULL"; }, true, "Could not load calibration."},
+        {"reprocess of a file without a latitude, none set", true, false,
+         [](TJson& file) { file["Settings"]["Latitude"] = "9999"; }, false,
+         "Error reading imported settings. You may need to set a latitude value."},
+        {"import of Well A's stations under another name", false, true, underAnotherName, true,
+         "2 raw stations of the import file are already in this survey and were not imported again."},
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TOpenDocument a("Well A", c.latitudeSet);
@@ -802,7 +787,9 @@ TEST_F(Document, AnImportThatFailsLeavesTheSurveyAsItWas)
         a.doc.WriteJson(before);
 
         const std::string path = files / "Well X.qvd";
-        WriteFileBytes(path, c.file(wellX, savedA).dump());
+        TJson file = c.fromWellA ? savedA : wellX;
+        c.change(file);
+        WriteFileBytes(path, file.dump());
         TScriptedUser told({qvp::answer::Ok});
         EXPECT_FALSE(a.doc.ImportFromFile(path, c.replace));
         ASSERT_EQ(told.Shown().size(), 1u);
