@@ -2,7 +2,7 @@
 // which unit, as this program and others write them.
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <span>
 
 #include "core/SurveyLogs/ImportHeading.h"
 
@@ -11,15 +11,33 @@ namespace {
 using EColumn = TImportHeading::EColumn;
 using EUnit = TImportHeading::EUnit;
 
+// A heading field and how it is read: the column it names, its unit and the
+// unit as written, and whether it heads a borehole's dips.
+struct THeadingCase {
+    const char* field;
+    EColumn column;
+    EUnit unit;
+    const char* unitText;
+    bool dip = false;
+};
+
+// Each case's field read as the case says, the field kept as it is.
+void ExpectEachReadAsSaid(std::span<const THeadingCase> cases)
+{
+    for (const THeadingCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        const TImportHeading heading(c.field);
+        EXPECT_EQ(heading.Column(), c.column);
+        EXPECT_EQ(heading.Unit(), c.unit);
+        EXPECT_EQ(heading.UnitText(), c.unitText);
+        EXPECT_EQ(heading.Dip(), c.dip);
+        EXPECT_EQ(heading.Field(), c.field);
+    }
+}
+
 TEST(ImportHeading, NamesTheColumnsSurveysAreWrittenWith)
 {
-    struct TCase {
-        const char* field;
-        EColumn column;
-        EUnit unit;
-        const char* unitText;
-    };
-    const TCase cases[] = {
+    const THeadingCase cases[] = {
         // This program's CSV export and LAS curves.
         {"Depth (m)", EColumn::Depth, EUnit::Metres, "m"},
         {"Depth (ft)", EColumn::Depth, EUnit::Feet, "ft"},
@@ -58,14 +76,7 @@ TEST(ImportHeading, NamesTheColumnsSurveysAreWrittenWith)
         {"mdx", EColumn::None, EUnit::None, ""},
         {"", EColumn::None, EUnit::None, ""},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.field);
-        const TImportHeading heading(c.field);
-        EXPECT_EQ(heading.Column(), c.column);
-        EXPECT_EQ(heading.Unit(), c.unit);
-        EXPECT_EQ(heading.UnitText(), c.unitText);
-        EXPECT_EQ(heading.Field(), c.field);
-    }
+    ExpectEachReadAsSaid(cases);
 }
 
 // A unit is read whatever the column's name, where a heading writes one:
@@ -74,14 +85,7 @@ TEST(ImportHeading, NamesTheColumnsSurveysAreWrittenWith)
 // another word, or one of another meaning, is none.
 TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
 {
-    struct TCase {
-        const char* field;
-        EColumn column;
-        EUnit unit;
-        const char* unitText;
-        bool dip;
-    };
-    const TCase cases[] = {
+    const THeadingCase cases[] = {
         // Names the program does not know, with their unit.
         {"MD RKB (ft)", EColumn::None, EUnit::Feet, "ft", false},
         {"Hole Depth (ft)", EColumn::None, EUnit::Feet, "ft", false},
@@ -133,14 +137,7 @@ TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
         {"Magnetic Dip (deg)", EColumn::None, EUnit::Degrees, "deg", false},
         {"Dipmeter", EColumn::None, EUnit::None, "", false},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.field);
-        const TImportHeading heading(c.field);
-        EXPECT_EQ(heading.Column(), c.column);
-        EXPECT_EQ(heading.Unit(), c.unit);
-        EXPECT_EQ(heading.UnitText(), c.unitText);
-        EXPECT_EQ(heading.Dip(), c.dip);
-    }
+    ExpectEachReadAsSaid(cases);
     // A field of megabytes of words is read to its unit.
     std::string words;
     for (int n = 0; n < 400'000; ++n) words += "Hole ";
@@ -154,7 +151,7 @@ TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
 // too deep); a unit with a full stop too.
 TEST(ImportHeading, AUnitGluedToItsDatumIsReadAsTheUnit)
 {
-    const std::tuple<const char*, EColumn, EUnit, const char*> cases[] = {
+    const THeadingCase cases[] = {
         {"MD_ftKB", EColumn::Depth, EUnit::Feet, "ftKB"},
         {"DEPTH_FTKB", EColumn::Depth, EUnit::Feet, "FTKB"},
         {"Depth mMD", EColumn::Depth, EUnit::Metres, "mMD"},
@@ -175,13 +172,7 @@ TEST(ImportHeading, AUnitGluedToItsDatumIsReadAsTheUnit)
         {"KB", EColumn::None, EUnit::None, ""},
         {"Mft", EColumn::None, EUnit::None, ""},
     };
-    for (const auto& [field, column, unit, unitText] : cases) {
-        SCOPED_TRACE(field);
-        const TImportHeading heading(field);
-        EXPECT_EQ(heading.Column(), column);
-        EXPECT_EQ(heading.Unit(), unit);
-        EXPECT_EQ(heading.UnitText(), unitText);
-    }
+    ExpectEachReadAsSaid(cases);
 }
 
 TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
