@@ -117,6 +117,23 @@ std::vector<std::string> FilesLeft(const fs::path& folder)
     return left;
 }
 
+// What a program started with its output into `said` wrote from the press
+// of `button` on; empty until it was pressed.
+std::string SaidSincePressed(const fs::path& said, const std::string& button)
+{
+    const std::string text = ReadFileBytes(said);
+    const std::size_t pressed = text.find("pressed: " + button + "\n");
+    return pressed == std::string::npos ? std::string() : text.substr(pressed);
+}
+
+// Whether another file stands at `file` than the one `before` describes (a
+// replacing save puts a new file in its place).
+bool Replaced(const fs::path& file, const struct stat& before)
+{
+    struct stat now {};
+    return ::stat(file.c_str(), &now) == 0 && now.st_ino != before.st_ino;
+}
+
 // Whether the lock file beside the survey file `file` names `pid` and is
 // locked, as a program holds its survey file from the survey's start on. A
 // holder writes its id (on the first line) once it holds the lock, so the
@@ -335,11 +352,8 @@ TEST(SurveyProgram, ASecondInstanceOnTheSameSurveyFileIsRefusedWithTheHolderName
     const std::string refusal = "shown: message box: This survey file is being written by another running program";
     const auto boxes = [&] {
         // What showed after the press (the start asked other questions before).
-        const std::string said = ReadFileBytes(secondSaid);
-        const std::size_t pressed = said.find("pressed: Start Wireline Survey\n");
         std::string shown;
-        if (pressed == std::string::npos) return shown;
-        std::istringstream lines(said.substr(pressed));
+        std::istringstream lines(SaidSincePressed(secondSaid, "Start Wireline Survey"));
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("shown: message box: ", 0) == 0) shown += line + "\n";
         return shown;
@@ -395,17 +409,12 @@ TEST(SurveyProgram, SavingOverTheFileAnotherInstanceSurveysIntoIsRefused)
                                                   secondEnvironment, secondSaid);
         ASSERT_GT(second, 0);
         TReapOrKill secondProcess(second);
-        const auto afterSave = [&] {
-            const std::string said = ReadFileBytes(secondSaid);
-            const std::size_t pressed = said.find("pressed: Save Survey Data\n");
-            return pressed == std::string::npos ? std::string() : said.substr(pressed);
-        };
+        const auto afterSave = [&] { return SaidSincePressed(secondSaid, "Save Survey Data"); };
         // Either the refusal shows, or the file was written over. The second's own
         // start-up may ask its connection question in between: that box is not it.
         ASSERT_TRUE(WaitUntil([&] {
-            struct stat now {};
             return afterSave().find("shown: message box: This survey file") != std::string::npos ||
-                   (::stat(where.file.c_str(), &now) == 0 && now.st_ino != before.st_ino);
+                   Replaced(where.file, before);
         })) << ReadFileBytes(secondSaid);
         const std::string shown = afterSave();
         EXPECT_NE(shown.find("shown: file dialog"), std::string::npos) << shown;
@@ -461,18 +470,12 @@ TEST(SurveyProgram, SavingOverASurveyFileWhoseLockWasRemovedAsksFirst)
         StartOperatorProgram({"--serial-port", secondServer.PortName(), other.string()}, secondEnvironment, secondSaid);
     ASSERT_GT(second, 0);
     TReapOrKill secondProcess(second);
-    const auto afterSave = [&] {
-        const std::string said = ReadFileBytes(secondSaid);
-        const std::size_t pressed = said.find("pressed: Save Survey Data\n");
-        return pressed == std::string::npos ? std::string() : said.substr(pressed);
-    };
+    const auto afterSave = [&] { return SaidSincePressed(secondSaid, "Save Survey Data"); };
     const std::string question =
         "shown: message box: " + where.file.string() + " already exists, and this program did not load or save it.";
     // Either the question shows, or the file was written over.
     ASSERT_TRUE(WaitUntil([&] {
-        struct stat now {};
-        return afterSave().find(question) != std::string::npos ||
-               (::stat(where.file.c_str(), &now) == 0 && now.st_ino != before.st_ino);
+        return afterSave().find(question) != std::string::npos || Replaced(where.file, before);
     })) << ReadFileBytes(secondSaid);
     const std::string shown = afterSave();
     EXPECT_NE(shown.find(question), std::string::npos) << shown;
