@@ -1572,6 +1572,24 @@ protected:
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     }
+    // Add To Survey of the newest raw station (the grid's first row), served
+    // until the survey logs are the one part unsaved.
+    void AddTheNewestStationToTheSurveyLog()
+    {
+        TSurveyData& data = window->Presenter()->GetSurveyData();
+        window->RawDataPage->RawDataStringGrid->SetSelectedRow(1);
+        window->RawDataPage->RawDataAddToSurveyAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::SurveyLogsPart};
+        })) << software.Text();
+    }
+    // Closes as the program's signal handler does, asking nothing, served
+    // until the presenter is gone.
+    void CloseAsOnASignal()
+    {
+        window->CloseWithoutQuestion();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+    }
     // Closes as the operator does; a surveying tool is not reset.
     void CloseWindow(bool surveying)
     {
@@ -1649,19 +1667,16 @@ TEST_F(DemoArrangement, ASignalsCloseWritesTheSurveyLogIntoTheSurveysOwnFile)
     ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
     ASSERT_TRUE(TJson::parse(ReadFileBytes(file)).at("Survey Logs").empty()) << ReadFileBytes(file);
 
-    window->RawDataPage->RawDataStringGrid->SetSelectedRow(1);
-    window->RawDataPage->RawDataAddToSurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::SurveyLogsPart};
-    })) << software.Text();
+    AddTheNewestStationToTheSurveyLog();
+    if (HasFatalFailure()) return;
     const std::string log = data.GetSurveyLogs()->GetActiveSurveyLogName();
     ASSERT_FALSE(log.empty());
 
     const std::size_t rawStations = static_cast<std::size_t>(data.GetRawStations()->GetCount());
     dialogs.Press(qvp::answer::No);  // whether to reset the surveying tool, asked as the tool thread ends
     const std::size_t asked = dialogs.AskedCount();
-    window->CloseWithoutQuestion();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+    CloseAsOnASignal();
+    if (HasFatalFailure()) return;
     for (std::size_t n = asked; n < dialogs.AskedCount(); ++n)
         EXPECT_EQ(dialogs.Asked()[n].Text.find("not saved"), std::string::npos) << dialogs.Asked()[n].Text;
     window.reset();
@@ -1697,11 +1712,8 @@ TEST_F(DemoArrangement, ASignalsCloseAfterTheNextSurveysNameIsEnteredWritesNoFil
     ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() || !failures.Failed.empty(); })) << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
 
-    window->RawDataPage->RawDataStringGrid->SetSelectedRow(1);
-    window->RawDataPage->RawDataAddToSurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return data.UnsavedParts() == std::vector<std::string>{TDocumentDigest::SurveyLogsPart};
-    })) << software.Text();
+    AddTheNewestStationToTheSurveyLog();
+    if (HasFatalFailure()) return;
 
     const fs::path older = home.Path() / "surveys" / "Next Well.qvd";
     const std::string olderBytes = "an older survey's file\n";
@@ -1713,8 +1725,8 @@ TEST_F(DemoArrangement, ASignalsCloseAfterTheNextSurveysNameIsEnteredWritesNoFil
     (void)options.IsValid(false);
 
     const std::size_t asked = dialogs.AskedCount();
-    window->CloseWithoutQuestion();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+    CloseAsOnASignal();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(dialogs.AskedCount(), asked);
     window.reset();
     demoLink->Stop();
@@ -1984,8 +1996,8 @@ TEST_P(DemoCloseWithFocus, EndsCleanlyWithTheKeyboardInAnEditBox)
         // question the survey's end asks (whether to reset the tool) gets
         // the answer of a dismissed box.
         dialogs.Press(qvp::answer::No);
-        window->CloseWithoutQuestion();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+        CloseAsOnASignal();
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
         window.reset();
