@@ -1609,6 +1609,14 @@ protected:
         StopWirelineSurvey(window);
     }
 
+    // The same, served until `file` holds both stations.
+    void SurveyTwoStationsInto(TMainWindow& window, const char* name, const std::string& file)
+    {
+        SurveyTwoStations(window, name);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(file) && StoredStationNumbers(file).size() == 2; }));
+    }
+
     // Settings > Survey Settings: the survey's name and latitude, saved.
     void SaveSurveySettings(TMainWindow& window, const char* name, const char* latitude)
     {
@@ -2081,10 +2089,9 @@ TEST_F(OperatorDecisions, TheSaveBeforeANewSurveyWritesTheOldSurveyUnderItsOwnSe
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
 
-    SurveyTwoStations(*window, "Well A");
-    if (HasFatalFailure()) return;
     const std::string wellA = Document("Well A.qvd");
-    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(wellA) && StoredStationNumbers(wellA).size() == 2; }));
+    SurveyTwoStationsInto(*window, "Well A", wellA);
+    if (HasFatalFailure()) return;
     const TJson secondAsRun = TJson::parse(ReadFileBytes(wellA)).at("Raw Stations").at(1);
     // A station deleted: the survey data now has a change no file has.
     DeleteRawStation(*window, 1);
@@ -2168,10 +2175,9 @@ TEST_F(OperatorDecisions, ARefusedReprocessLeavesTheSurveyAndItsFileAsTheyWere)
     std::unique_ptr<TMainWindow> window = OpenWindow();
     if (HasFatalFailure()) return;
     TQVTool& tool = window->Presenter()->GetTool();
-    SurveyTwoStations(*window, "Well A");
-    if (HasFatalFailure()) return;
     const std::string wellA = Document("Well A.qvd");
-    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(wellA) && StoredStationNumbers(wellA).size() == 2; }));
+    SurveyTwoStationsInto(*window, "Well A", wellA);
+    if (HasFatalFailure()) return;
     const std::string storedA = ReadFileBytes(wellA);
 
     TJson wellX = TJson::parse(storedA);
@@ -2236,10 +2242,9 @@ TEST_F(OperatorDecisions, ASurveysOwnFileLoadedIsNoOtherSurveysToWarnOf)
     if (HasFatalFailure()) return;
     std::unique_ptr<TMainWindow> window = OpenWindow();
     if (HasFatalFailure()) return;
-    SurveyTwoStations(*window, "Well A");
-    if (HasFatalFailure()) return;
     const std::string wellA = Document("Well A.qvd");
-    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(wellA) && StoredStationNumbers(wellA).size() == 2; }));
+    SurveyTwoStationsInto(*window, "Well A", wellA);
+    if (HasFatalFailure()) return;
     dialogs.Press(qvp::answer::Ok);
     EXPECT_TRUE(window->close());
     window.reset();
