@@ -175,7 +175,7 @@ private:
     bool agree_ = true;
 };
 
-constexpr std::string_view NameSeparators = " \t_-./,";
+constexpr std::string_view NameSeparators = " \t_-./,:";
 
 std::string NameOf(std::string_view text)
 {

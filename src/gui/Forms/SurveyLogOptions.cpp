@@ -349,9 +349,10 @@ void TSurveyLogOptions::BuildImportPage()
         DataLoadGrid, [this](int row, int column) { return MayEditCell(row, column); },
         [this](int row, int column, const QString& typed) { return KeepTypedText(row, column, typed); });
     DataLoadGrid->setItemDelegate(cellDelegate_);
-    // An edit of the file's first two lines may mend, or make, a refusal of their units.
+    // An edit of the file's lines may mend, or make, a refusal of their units
+    // (the heading and a units row may lie past blank lines).
     connect(DataLoadGrid, &QTableWidget::cellChanged, this, [this](int row, int) {
-        if (row == 1 || row == 2) RecheckStationsRefusal();
+        if (row > 0) RecheckStationsRefusal();
     });
 
     const int left = 410;
@@ -696,8 +697,6 @@ void TSurveyLogOptions::ImportStationsBtnClick()
     if (opened != qvp::TRegularFile::EOpen::Opened || file.Error() != 0)
         return ShowMessage("Unable to read " + path + ": " + file.Refusal(opened) + ".", qvp::mb::IconError);
     if (!LoadLines(bytes)) return;
-    // A refusal of the table this one replaced says nothing about it.
-    ClearStationsRefusal();
     ShowMessage(
         "Data imported to table. Select the data columns from the table by selecting a data type and then "
         "selecting a column from the table." +
@@ -763,6 +762,9 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     azimuthColumn_ = picks[2];
     // The cells hold a field's start; the stations are read from the fields.
     typed_.clear();
+    // A refusal of the table this one replaces says nothing about it (and
+    // is not checked again for each cell filled).
+    ClearStationsRefusal();
     DataLoadGrid->clearContents();
     DataLoadGrid->setColumnCount(static_cast<int>(width));
     DataLoadGrid->setRowCount(static_cast<int>(rows.size()) + 1);

@@ -175,6 +175,28 @@ TEST(ImportHeading, AUnitGluedToItsDatumIsReadAsTheUnit)
     ExpectEachReadAsSaid(cases);
 }
 
+// A unit set off by a colon is a unit as after any other separator
+// ("DEPTH:FT" in metres would be 3.28 times too deep).
+TEST(ImportHeading, AUnitAfterAColonIsReadAsTheUnit)
+{
+    const std::tuple<const char*, EColumn, EUnit, const char*> cases[] = {
+        {"DEPTH:FT", EColumn::Depth, EUnit::Feet, "FT"},
+        {"MD: m", EColumn::Depth, EUnit::Metres, "m"},
+        {"Hole Depth:ft", EColumn::None, EUnit::Feet, "ft"},
+        {"INC:DEG", EColumn::Inclination, EUnit::Degrees, "DEG"},
+        // A unit no depth is read in, and the unit of a rate, as elsewhere.
+        {"Depth:km", EColumn::Depth, EUnit::Other, "km"},
+        {"Depth:m/s", EColumn::None, EUnit::None, ""},
+    };
+    for (const auto& [field, column, unit, unitText] : cases) {
+        SCOPED_TRACE(field);
+        const TImportHeading heading(field);
+        EXPECT_EQ(heading.Column(), column);
+        EXPECT_EQ(heading.Unit(), unit);
+        EXPECT_EQ(heading.UnitText(), unitText);
+    }
+}
+
 TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
 {
     const auto named = [](std::initializer_list<const char*> fields) {

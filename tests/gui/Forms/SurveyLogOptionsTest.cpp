@@ -1023,6 +1023,43 @@ TEST_F(SurveyLogOptionsDialog, AnEditedHeadingUnitOrUnitsRowIsReadAsEdited)
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
+// The heading and the units row may lie past blank lines: a refused unit
+// mended there goes from the red line as it does on the first two lines.
+TEST_F(SurveyLogOptionsDialog, AUnitMendedPastABlankLineGoesFromTheRedLine)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    auto dialog = Open();
+    QTableWidget* grid = dialog->DataLoadGrid;
+    // The file, the table's row and column to mend, the refusal and the mended text.
+    const std::tuple<const char*, int, int, const char*, const char*> cases[] = {
+        {"MD,Inc,Azi\r\n\r\nkm,deg,deg\r\n4,9,10\r\n", 3, 0,
+         "Line 3 gives the depth column the unit \"km\", which cannot be read: only m and ft.", "ft"},
+        {"\r\n\r\nMD (km),Inc,Azi\r\n4,9,10\r\n", 3, 0,
+         "The depth column \"MD (km)\" is in \"km\", which cannot be read: only m and ft.", "MD (ft)"},
+    };
+    for (const auto& [file, row, column, refusal, mended] : cases) {
+        SCOPED_TRACE(file);
+        EmptyLog();
+        Import(*dialog, file);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), refusal);
+        dialog->ActiveColumnSelect->SetItemIndex(TSurveyLogOptions::PickEditing);
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(mended);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+        // The blank lines are named and passed over; the station is read in feet.
+        CreateDespiteRefusals(*dialog);
+        ExpectStations({{4 * FeetInMetres, 9, 10}});
+    }
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
 TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
 {
     auto dialog = Open();
