@@ -493,7 +493,6 @@ TEST_F(MainPresenter, FailingSurveySavesAreToldOncePerRunOfFailures)
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
 
-// A save to a place that takes no file says why; the program goes on.
 // A file this program loaded or saved earlier is replaced without a question
 // only while the survey data holds all of it: once the data is cleared and
 // another file's stations are taken, choosing the earlier file asks first.
@@ -535,6 +534,7 @@ TEST_F(MainPresenter, SavingOverAnEarlierFileTheDataNoLongerHoldsAsksFirst)
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
 
+// A save to a place that takes no file says why; the program goes on.
 TEST_F(MainPresenter, SaveWhereNoFileCanBeSaysWhy)
 {
     const fs::path blocker = folder.Path() / "NotAFolder";
