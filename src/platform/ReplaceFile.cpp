@@ -64,7 +64,17 @@ int MakeTemporary(const std::filesystem::path& path, std::string& name)
         std::string pattern = TemporaryPattern(path);
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0) return -1;
-        if (::flock(fd, LOCK_EX) == 0 && IsAt(fd, pattern)) {
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+        if (locked != 0) {
+            // A folder whose files take no lock: the file just made goes again, and the reason stays.
+            const int error = errno;
+            if (IsAt(fd, pattern)) ::unlink(pattern.c_str());
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (IsAt(fd, pattern)) {
             name = pattern;
             return fd;
         }

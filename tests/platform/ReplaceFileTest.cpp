@@ -41,6 +41,22 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count)
 
 namespace {
 
+// While set, every flock() fails as on a folder whose files take no lock.
+std::atomic<bool> locksFail{false};
+
+}  // namespace
+
+extern "C" int flock(int fd, int operation)
+{
+    if (locksFail) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_flock, fd, operation));
+}
+
+namespace {
+
 std::size_t FilesIn(const std::filesystem::path& folder)
 {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -203,6 +219,24 @@ TEST(ReplaceFile, AFailedWriteSaysWhy)
         std::error_code missing;
         EXPECT_FALSE(std::filesystem::exists(c.path, missing));
     }
+    EXPECT_EQ(FilesIn(dir.Path()), 1U);
+}
+
+// A folder whose files take no lock: the temporary is never written, and
+// none is left behind; the operator's text says why in the system's words.
+TEST(ReplaceFile, ATemporaryThatCannotBeLockedIsNotLeftBehind)
+{
+    TTempDir dir;
+    const auto path = dir.Path() / "out.csv";
+    WriteFileBytes(path, "as it was");
+    locksFail = true;
+    const qvp::EReplaceFile result = qvp::ReplaceFile(path, "bytes");
+    const int reason = errno;
+    locksFail = false;
+    EXPECT_EQ(result, qvp::EReplaceFile::CannotCreate);
+    EXPECT_EQ(qvp::UnableToWriteText(path.string(), result, reason),
+              "Unable to write to " + path.string() + ": No locks available.");
+    EXPECT_EQ(ReadFileBytes(path), "as it was");
     EXPECT_EQ(FilesIn(dir.Path()), 1U);
 }
 

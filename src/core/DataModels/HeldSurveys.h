@@ -50,12 +50,11 @@ public:
     // they name the last survey, they are that survey's own from now on.
     TFile FileFor(TJson live, EFileSettings settings);
 
+private:
     // The survey a "Settings" block names.
     static std::string NameOf(const TJson& settings);
     // Whether stations computed with the one block come out as with the other.
     static bool ComputeAlike(const TJson& one, const TJson& other);
-
-private:
     bool NamesLast(const TJson& settings) const;
 
     std::vector<std::string> names_;

@@ -213,8 +213,7 @@ void WriteFile(const std::filesystem::path& path, const std::function<void(const
         if (seen == qvp::TSeenFiles::ESeen::Changed || seen == qvp::TSeenFiles::ESeen::NeverSeen)
             if (const std::string refusal = mayReplace(seen); !refusal.empty()) throw ESurveyFileKept(refusal);
     }
-    // What an earlier save of this file left when it was cut short.
-    TSurveyFile::RemoveStaleTemporaries(path);
+    // The replacing write clears what an earlier save of this file left when it was cut short.
     switch (qvp::ReplaceClaimedFile(path, produce, beforeReplace)) {
         case qvp::EReplaceFile::Done: qvp::TSeenFiles::NoteNow(path.string()); return;
         case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + ".");

@@ -104,7 +104,7 @@ public:
     // Makes the missing folders of `path`; throws ESurveyFileError when it cannot.
     static void CreateFolderOf(const std::filesystem::path& path);
     // Removes the temporary files that saves of `path` cut short by a crash
-    // left beside it (Write does it before each save), and the lock file of
-    // a holder that died. The number of temporary files removed.
+    // left beside it (each save's replacing write clears them too), and the
+    // lock file of a holder that died. The number of temporary files removed.
     static int RemoveStaleTemporaries(const std::filesystem::path& path);
 };

@@ -1,7 +1,5 @@
 #include "core/Settings/OptionSettings.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -23,13 +21,6 @@ std::string WithTrailingSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
-}
-
-// The file a path names now, as it is now; none when it names none.
-std::optional<TOptionSettings::THeldFile> FileAt(const std::string& path)
-{
-    if (path.empty()) return std::nullopt;
-    return qvp::TSeenFiles::IdentityAt(path);
 }
 
 // An empty survey file (what the start check of older versions left) holds nothing to lose.
@@ -187,7 +178,7 @@ void TOptionSettings::SetOverwriteAccepted(bool accepted) { WriteLocked(mutex_, 
 
 void TOptionSettings::NoteHeldSurveyFile(const std::string& path)
 {
-    const auto file = FileAt(path);
+    const auto file = qvp::TSeenFiles::IdentityAt(path);
     TMXLock lock(mutex_);
     if (file) heldFiles_[path] = *file;
     else heldFiles_.erase(path);
@@ -201,7 +192,7 @@ void TOptionSettings::ForgetHeldSurveyFiles()
 
 bool TOptionSettings::HoldsSurveyFile(const std::string& path) const
 {
-    const auto file = FileAt(path);
+    const auto file = qvp::TSeenFiles::IdentityAt(path);
     if (!file) return false;
     TMXLock lock(mutex_);
     return std::any_of(heldFiles_.begin(), heldFiles_.end(), [&](const auto& held) { return held.second == *file; });
@@ -215,10 +206,7 @@ bool TOptionSettings::MayOverwrite(const std::string& folder, const std::string&
         if (heldFiles_.empty()) return false;
     }
     if (folder.empty() || name.empty() || !SurveyNameSafetyError(name).empty()) return false;
-    const auto file = FileAt(WithTrailingSlash(folder) + name + SurveyFileExtension);
-    if (!file) return false;
-    TMXLock lock(mutex_);
-    return std::any_of(heldFiles_.begin(), heldFiles_.end(), [&](const auto& held) { return held.second == *file; });
+    return HoldsSurveyFile(WithTrailingSlash(folder) + name + SurveyFileExtension);
 }
 
 void TOptionSettings::SetAccessRuleFile(const std::string& path)
