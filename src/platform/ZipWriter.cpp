@@ -1,7 +1,6 @@
 #include "platform/ZipWriter.h"
 
 #include <deque>
-#include <fstream>
 
 #include <zip.h>
 
@@ -18,7 +17,6 @@ struct TZipWriter::Impl {
     zip_t* archive = nullptr;
     // The archive's bytes when it is made in memory (a reference of ours).
     zip_source_t* memory = nullptr;
-    std::string path;
     int entries = 0;
     // Bytes of the entries from memory; libzip reads them only at close.
     std::deque<std::string> buffers;
@@ -27,23 +25,6 @@ struct TZipWriter::Impl {
 TZipWriter::TZipWriter() : impl_(std::make_unique<Impl>()) {}
 
 TZipWriter::~TZipWriter() { Discard(); }
-
-bool TZipWriter::Create(const std::string& archivePath)
-{
-    Discard();
-    int err = 0;
-    impl_->archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!impl_->archive) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
-        error_ = std::string("Cannot create ") + archivePath + ": " + zip_error_strerror(&ze);
-        zip_error_fini(&ze);
-        return false;
-    }
-    impl_->path = archivePath;
-    impl_->entries = 0;
-    return true;
-}
 
 bool TZipWriter::AddFile(const std::string& filePath, const std::string& entryName)
 {
@@ -95,7 +76,7 @@ bool TZipWriter::Close()
         return false;
     }
     if (zip_close(impl_->archive) != 0) {
-        error_ = std::string("Cannot write ") + impl_->path + ": " + zip_strerror(impl_->archive);
+        error_ = std::string("Cannot write the archive in memory: ") + zip_strerror(impl_->archive);
         zip_discard(impl_->archive);
         impl_->archive = nullptr;
         impl_->buffers.clear();
@@ -103,15 +84,6 @@ bool TZipWriter::Close()
     }
     impl_->archive = nullptr;
     impl_->buffers.clear();
-    if (impl_->entries == 0 && !impl_->memory) {
-        // libzip writes no file for an empty archive; write the bare end record.
-        std::ofstream out(impl_->path, std::ios::binary | std::ios::trunc);
-        out.write(EmptyZip, sizeof EmptyZip);
-        if (!out.good()) {
-            error_ = "Cannot write " + impl_->path;
-            return false;
-        }
-    }
     return true;
 }
 
@@ -133,7 +105,6 @@ bool TZipWriter::CreateInMemory()
     zip_source_keep(memory);
     impl_->archive = archive;
     impl_->memory = memory;
-    impl_->path = "the archive in memory";
     impl_->entries = 0;
     return true;
 }

@@ -98,6 +98,16 @@ std::string TLogManager::UnusedArchivePath(const std::string& path)
     return free.string();
 }
 
+std::string TLogManager::PackedText(const std::string& what, const std::string& chosenFile, const std::string& archive,
+                                    bool wholePaths)
+{
+    std::error_code ec;
+    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
+    const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
+    const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
+    return what + " packed into " + packed + (there ? "; " + chosen + " is left as it was." : ".");
+}
+
 void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::string& archivePath,
                           const std::vector<TArchiveText>& texts)
 {
