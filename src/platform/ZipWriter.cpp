@@ -1,6 +1,8 @@
 #include "platform/ZipWriter.h"
 
 #include <deque>
+#include <functional>
+#include <string_view>
 
 #include <zip.h>
 
@@ -112,6 +114,13 @@ bool TZipWriter::CreateInMemory()
 bool TZipWriter::CloseInto(std::string& bytes)
 {
     bytes.clear();
+    const bool ok = CloseTo([&bytes](std::string_view piece) { bytes.append(piece); });
+    if (!ok) bytes.clear();
+    return ok;
+}
+
+bool TZipWriter::CloseTo(const std::function<void(std::string_view)>& sink)
+{
     if (!impl_->memory) {
         error_ = "Archive not open in memory";
         return false;
@@ -126,22 +135,25 @@ bool TZipWriter::CloseInto(std::string& bytes)
     }
     bool ok = true;
     if (empty) {
-        bytes.assign(EmptyZip, sizeof EmptyZip);
+        sink(std::string_view(EmptyZip, sizeof EmptyZip));
     } else if (zip_source_open(memory) == 0) {
         char buffer[1 << 16];
         zip_int64_t n = 0;
-        while ((n = zip_source_read(memory, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, static_cast<std::size_t>(n));
+        try {
+            while ((n = zip_source_read(memory, buffer, sizeof buffer)) > 0)
+                sink(std::string_view(buffer, static_cast<std::size_t>(n)));
+        } catch (...) {
+            zip_source_close(memory);
+            zip_source_free(memory);
+            throw;
+        }
         ok = n == 0;
         zip_source_close(memory);
     } else {
         ok = false;
     }
     zip_source_free(memory);
-    if (!ok) {
-        bytes.clear();
-        error_ = "Cannot read the archive made in memory";
-    }
+    if (!ok) error_ = "Cannot read the archive made in memory";
     return ok;
 }
 

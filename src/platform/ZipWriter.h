@@ -3,8 +3,10 @@
 // read when the archive is closed; an archive with no entries still has its
 // bytes. The caller writes them, through ReplaceFile, which a file the
 // operator named needs.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qvp {
 
@@ -25,6 +27,10 @@ public:
     bool AddBuffer(std::string bytes, const std::string& entryName);
     // Ends the archive: its whole bytes go to `bytes`.
     bool CloseInto(std::string& bytes);
+    // The same, the bytes handed to `sink` piece by piece, so that they need
+    // not be held twice (e.g. a ReplaceFile producer's sink). An exception
+    // from `sink` ends the archive and goes on to the caller.
+    bool CloseTo(const std::function<void(std::string_view)>& sink);
     // Throws the archive away without writing it.
     void Discard();
 

@@ -179,9 +179,16 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
             fail(zip.Error());
         }
     }
-    std::string bytes;
-    if (!zip.CloseInto(bytes)) fail(zip.Error());
-    const qvp::EReplaceFile written = qvp::ReplaceFile(archive, bytes);
+    // The archive's bytes go straight from the writer's memory to the file:
+    // a folder of full logs is not held a second time.
+    qvp::EReplaceFile written = qvp::EReplaceFile::WriteFailed;
+    try {
+        written = qvp::ReplaceFile(archive, [&zip](const qvp::TByteSink& sink) {
+            if (!zip.CloseTo(sink)) throw std::runtime_error(zip.Error());
+        });
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
     if (written != qvp::EReplaceFile::Done) {
         const int reason = errno;
         fail(qvp::UnableToWriteText(archive.string(), written, reason));
