@@ -1,7 +1,8 @@
 #include "platform/ZipWriter.h"
 
 #include <deque>
-#include <fstream>
+#include <functional>
+#include <string_view>
 
 #include <zip.h>
 
@@ -18,7 +19,6 @@ struct TZipWriter::Impl {
     zip_t* archive = nullptr;
     // The archive's bytes when it is made in memory (a reference of ours).
     zip_source_t* memory = nullptr;
-    std::string path;
     int entries = 0;
     // Bytes of the entries from memory; libzip reads them only at close.
     std::deque<std::string> buffers;
@@ -27,23 +27,6 @@ struct TZipWriter::Impl {
 TZipWriter::TZipWriter() : impl_(std::make_unique<Impl>()) {}
 
 TZipWriter::~TZipWriter() { Discard(); }
-
-bool TZipWriter::Create(const std::string& archivePath)
-{
-    Discard();
-    int err = 0;
-    impl_->archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!impl_->archive) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
-        error_ = std::string("Cannot create ") + archivePath + ": " + zip_error_strerror(&ze);
-        zip_error_fini(&ze);
-        return false;
-    }
-    impl_->path = archivePath;
-    impl_->entries = 0;
-    return true;
-}
 
 bool TZipWriter::AddFile(const std::string& filePath, const std::string& entryName)
 {
@@ -95,7 +78,7 @@ bool TZipWriter::Close()
         return false;
     }
     if (zip_close(impl_->archive) != 0) {
-        error_ = std::string("Cannot write ") + impl_->path + ": " + zip_strerror(impl_->archive);
+        error_ = std::string("Cannot write the archive in memory: ") + zip_strerror(impl_->archive);
         zip_discard(impl_->archive);
         impl_->archive = nullptr;
         impl_->buffers.clear();
@@ -103,15 +86,6 @@ bool TZipWriter::Close()
     }
     impl_->archive = nullptr;
     impl_->buffers.clear();
-    if (impl_->entries == 0 && !impl_->memory) {
-        // libzip writes no file for an empty archive; write the bare end record.
-        std::ofstream out(impl_->path, std::ios::binary | std::ios::trunc);
-        out.write(EmptyZip, sizeof EmptyZip);
-        if (!out.good()) {
-            error_ = "Cannot write " + impl_->path;
-            return false;
-        }
-    }
     return true;
 }
 
@@ -133,7 +107,6 @@ bool TZipWriter::CreateInMemory()
     zip_source_keep(memory);
     impl_->archive = archive;
     impl_->memory = memory;
-    impl_->path = "the archive in memory";
     impl_->entries = 0;
     return true;
 }
@@ -141,6 +114,13 @@ bool TZipWriter::CreateInMemory()
 bool TZipWriter::CloseInto(std::string& bytes)
 {
     bytes.clear();
+    const bool ok = CloseTo([&bytes](std::string_view piece) { bytes.append(piece); });
+    if (!ok) bytes.clear();
+    return ok;
+}
+
+bool TZipWriter::CloseTo(const std::function<void(std::string_view)>& sink)
+{
     if (!impl_->memory) {
         error_ = "Archive not open in memory";
         return false;
@@ -155,22 +135,25 @@ bool TZipWriter::CloseInto(std::string& bytes)
     }
     bool ok = true;
     if (empty) {
-        bytes.assign(EmptyZip, sizeof EmptyZip);
+        sink(std::string_view(EmptyZip, sizeof EmptyZip));
     } else if (zip_source_open(memory) == 0) {
         char buffer[1 << 16];
         zip_int64_t n = 0;
-        while ((n = zip_source_read(memory, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, static_cast<std::size_t>(n));
+        try {
+            while ((n = zip_source_read(memory, buffer, sizeof buffer)) > 0)
+                sink(std::string_view(buffer, static_cast<std::size_t>(n)));
+        } catch (...) {
+            zip_source_close(memory);
+            zip_source_free(memory);
+            throw;
+        }
         ok = n == 0;
         zip_source_close(memory);
     } else {
         ok = false;
     }
     zip_source_free(memory);
-    if (!ok) {
-        bytes.clear();
-        error_ = "Cannot read the archive made in memory";
-    }
+    if (!ok) error_ = "Cannot read the archive made in memory";
     return ok;
 }
 

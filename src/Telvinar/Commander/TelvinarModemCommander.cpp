@@ -127,11 +127,7 @@ std::string ModemLogArchivePath(const std::string& folder, std::int64_t unixSeco
     char date[16];
     std::strftime(date, sizeof date, "%y-%m-%d", &local);
     // A second fetch the same day must not replace the first archive.
-    std::error_code ec;
-    fs::path path = fs::path(folder) / (std::string(date) + "#ModemLogs.zip");
-    for (int n = 2; fs::exists(path, ec); ++n)
-        path = fs::path(folder) / (std::string(date) + "#ModemLogs(" + std::to_string(n) + ").zip");
-    return path.string();
+    return TLogManager::UnusedArchivePath((fs::path(folder) / (std::string(date) + "#ModemLogs.zip")).string());
 }
 
 bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress)
@@ -161,12 +157,8 @@ bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress)
 
 std::string ModemLogPackedText(const std::string& chosenFile, const std::string& archive, bool whole, bool wholePaths)
 {
-    std::error_code ec;
-    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
-    const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
-    const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
-    return std::string(whole ? "Modem log" : "What arrived of the modem log") + " packed into " + packed +
-           (there ? "; " + chosen + " is left as it was." : ".");
+    return TLogManager::PackedText(whole ? "Modem log" : "What arrived of the modem log", chosenFile, archive,
+                                   wholePaths);
 }
 
 }  // namespace Telvinar

@@ -98,6 +98,16 @@ std::string TLogManager::UnusedArchivePath(const std::string& path)
     return free.string();
 }
 
+std::string TLogManager::PackedText(const std::string& what, const std::string& chosenFile, const std::string& archive,
+                                    bool wholePaths)
+{
+    std::error_code ec;
+    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
+    const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
+    const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
+    return what + " packed into " + packed + (there ? "; " + chosen + " is left as it was." : ".");
+}
+
 void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::string& archivePath,
                           const std::vector<TArchiveText>& texts)
 {
@@ -169,9 +179,16 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
             fail(zip.Error());
         }
     }
-    std::string bytes;
-    if (!zip.CloseInto(bytes)) fail(zip.Error());
-    const qvp::EReplaceFile written = qvp::ReplaceFile(archive, bytes);
+    // The archive's bytes go straight from the writer's memory to the file:
+    // a folder of full logs is not held a second time.
+    qvp::EReplaceFile written = qvp::EReplaceFile::WriteFailed;
+    try {
+        written = qvp::ReplaceFile(archive, [&zip](const qvp::TByteSink& sink) {
+            if (!zip.CloseTo(sink)) throw std::runtime_error(zip.Error());
+        });
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
     if (written != qvp::EReplaceFile::Done) {
         const int reason = errno;
         fail(qvp::UnableToWriteText(archive.string(), written, reason));

@@ -47,6 +47,11 @@ public:
     // `path`, or where a file is there already "<stem>(2)<ext>", "(3)"...: the
     // first name no file has, so that no archive replaces an earlier one.
     static std::string UnusedArchivePath(const std::string& path);
+    // "<what> packed into <archive>" and, when a file is at the name the
+    // operator chose for the log, "; <chosen> is left as it was.": with the
+    // files' names, or with their whole paths (the line's fuller wording).
+    static std::string PackedText(const std::string& what, const std::string& chosenFile, const std::string& archive,
+                                  bool wholePaths);
 
     std::string LogFilePath(const std::string& logFolder, const std::string& suffix) const;
     const std::string& BaseFolder() const { return BaseFolder_; }

@@ -1,6 +1,7 @@
 #include "gui/QtPlatform/ReportPreview.h"
 
 #include <filesystem>
+#include <vector>
 
 #include <QFile>
 #include <QLabel>
@@ -41,6 +42,20 @@ TExportKind KindOf(TReportPreview::EExport kind)
     case TReportPreview::EExport::Docx: return {"Export to Word Document", "Word Document (*.docx)|*.docx", "docx"};
     }
     return {"Export", "All Files (*.*)|*.*", ""};
+}
+
+// "x.jpg already exists. ..." or, for several, "x_2.jpg, x_3.jpg and x_4.jpg
+// already exist. ...", the first few named and the rest counted.
+std::string ReplacePagesQuestion(const std::vector<std::string>& names)
+{
+    if (names.size() == 1) return names.front() + " already exists.\nDo you want to replace it?";
+    constexpr std::size_t Named = 3;
+    std::string text;
+    const std::size_t shown = names.size() <= Named + 1 ? names.size() - 1 : Named;
+    for (std::size_t i = 0; i < shown; ++i) text += (i > 0 ? ", " : "") + names[i];
+    text += names.size() == shown + 1 ? " and " + names.back()
+                                      : " and " + std::to_string(names.size() - shown) + " more page images";
+    return text + " already exist.\nDo you want to replace them?";
 }
 
 }  // namespace
@@ -222,18 +237,19 @@ bool TReportPreview::ExportAs(EExport kind)
     const std::string path = dialogs->SaveFile(request);
     if (path.empty()) return false;
     // The page images beside the name the dialog asked about are asked about
-    // here, in the dialog's words, before any is written.
-    if (kind == EExport::Jpeg)
+    // here, in the dialog's words, before any is written: all in one question.
+    if (kind == EExport::Jpeg) {
+        std::vector<std::string> there;
         for (const std::string& page : ReportJpegNames(layout_.pages.size(), path)) {
             std::error_code error;
-            if (page == path ||
-                std::filesystem::symlink_status(page, error).type() == std::filesystem::file_type::not_found)
-                continue;
-            const std::string question =
-                std::filesystem::path(page).filename().string() + " already exists.\nDo you want to replace it?";
-            if (dialogs->MessageBox(question, what.title, qvp::mb::YesNo | qvp::mb::IconWarning) != qvp::answer::Yes)
-                return false;
+            if (page != path &&
+                std::filesystem::symlink_status(page, error).type() != std::filesystem::file_type::not_found)
+                there.push_back(std::filesystem::path(page).filename().string());
         }
+        if (!there.empty() && dialogs->MessageBox(ReplacePagesQuestion(there), what.title,
+                                                  qvp::mb::YesNo | qvp::mb::IconWarning) != qvp::answer::Yes)
+            return false;
+    }
     try {
         ExportTo(kind, path);
         return true;

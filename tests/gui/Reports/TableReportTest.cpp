@@ -455,6 +455,32 @@ TEST_F(TableReport, AJpegExportAsksBeforeReplacingAPageImageTheDialogDidNotName)
     EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
 }
 
+// A report of many pages exported again to the same name: the page images
+// the dialog did not name are asked about in one question, and No keeps them.
+TEST_F(TableReport, AJpegExportAsksOnceForAllThePageImagesThere)
+{
+    TReportWorld world(120);
+    TReportPreview preview(TableReportDocument(DataSetup(), world.logs, world.settings, QImage()));
+    ASSERT_GT(preview.PageCount(), 2);
+    const std::filesystem::path named = world.dir / "x.jpg";
+    for (const char* name : {"x.jpg", "x_2.jpg", "x_3.jpg"}) WriteFileBytes(world.dir / name, name);
+
+    dialogs_.Choose(named.string());
+    dialogs_.Press(qvp::answer::No);
+    EXPECT_FALSE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+    ASSERT_EQ(dialogs_.AskedCount(), 2u) << "the file dialog, then one question";
+    EXPECT_EQ(dialogs_.Asked().back().Text, "x_2.jpg and x_3.jpg already exist.\nDo you want to replace them?");
+    for (const char* name : {"x.jpg", "x_2.jpg", "x_3.jpg"}) EXPECT_EQ(ReadFileBytes(world.dir / name), name);
+
+    dialogs_.Choose(named.string());
+    dialogs_.Press(qvp::answer::Yes);
+    EXPECT_TRUE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+    EXPECT_EQ(dialogs_.AskedCount(), 4u);
+    for (const char* name : {"x.jpg", "x_2.jpg", "x_3.jpg"})
+        EXPECT_EQ(ReadFileBytes(world.dir / name).substr(0, 3), "\xFF\xD8\xFF") << name << ": a JPEG image now";
+    EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
+}
+
 // Print to a file the print dialog named: a running survey's file is refused
 // and said, like every export; another file is replaced whole, keeping its mode.
 TEST_F(TableReport, PrintingToAFileWritesItAsAnExportDoes)

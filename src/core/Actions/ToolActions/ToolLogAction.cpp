@@ -63,12 +63,7 @@ bool TToolLogAction::SaveToolLog(ICommunicator& communicator, std::string& fileN
 
 std::string TToolLogAction::PackedText(const std::string& chosenFile, const std::string& archive, bool wholePaths)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
-    const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
-    const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
-    return "Tool log packed into " + packed + (there ? "; " + chosen + " is left as it was." : ".");
+    return TLogManager::PackedText("Tool log", chosenFile, archive, wholePaths);
 }
 
 std::string TToolLogAction::ArchivePath(const std::string& chosenFile, std::int64_t unixSeconds)
