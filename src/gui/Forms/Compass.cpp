@@ -102,7 +102,7 @@ TCompass::TCompass(QWidget* owner, const std::string& folder) : QWidget(owner, Q
     // A depth too long for the font shows whole in a smaller one.
     for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] {
-            if (fontSize_ >= SmallestFontSize) FitReadout(edit);
+            if (fontSize_ >= SmallestFontSize) FitFontToText(*edit, QString::fromLatin1(FontFace));
         });
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::path(folder) / TSaveFormState::FileName;
@@ -220,15 +220,9 @@ void TCompass::FitReadouts()
 {
     // The read-outs take a font as high as the control, smaller only where
     // their text would not show whole: a scrolled depth loses its leading digits.
-    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) FitReadout(edit);
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) FitFontToText(*edit, QString::fromLatin1(FontFace));
     MeasurementTimePanel->setFont(
         HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(FontFace), {QString::fromLatin1(ClockText), MeasurementTimePanel->text()}));
-}
-
-void TCompass::FitReadout(QLineEdit* edit)
-{
-    const QFont font = HeightFittingFont(*edit, QString::fromLatin1(FontFace), {edit->text()});
-    if (font != edit->font()) edit->setFont(font);
 }
 
 void TCompass::SetDepthUnits(bool metric)

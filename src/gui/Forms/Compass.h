@@ -73,7 +73,6 @@ private:
     void Build();
     // Fonts as high as the read-outs, within their width where the text must show whole.
     void FitReadouts();
-    void FitReadout(QLineEdit* edit);
 
     std::unique_ptr<TSaveFormState> formState_;
     int fontSize_ = 0;

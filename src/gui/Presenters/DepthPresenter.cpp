@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QObject>
 #include <QSpinBox>
 
 #include "core/Settings/DisplaySettingsEx.h"

@@ -6,7 +6,6 @@
 // step's sum) at the display precision, and what is shown is never read
 // back as typed. The tool operations read the depth in metres from any
 // thread and step it from the tool thread.
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 
 class QAbstractButton;
 class QLineEdit;
-class QObject;
 class QSpinBox;
 class TDisplaySettingsEx;
 

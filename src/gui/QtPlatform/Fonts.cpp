@@ -175,3 +175,9 @@ QFont HeightFittingFont(const QLineEdit& edit, const QString& face, std::initial
     // the glyphs' overhangs fit the room.
     return LargestThatFits(face, edit.height(), room, 1, texts, true);
 }
+
+void FitFontToText(QLineEdit& edit, const QString& face)
+{
+    const QFont font = HeightFittingFont(edit, face, {edit.text()});
+    if (font != edit.font()) edit.setFont(font);
+}

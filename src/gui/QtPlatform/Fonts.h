@@ -44,3 +44,6 @@ class QLineEdit;
 // only where one of the texts would not show whole between its frame's
 // sides (where the edit would scroll it).
 QFont HeightFittingFont(const QLineEdit& edit, const QString& face, std::initializer_list<QString> texts);
+// Gives `edit` that font for its own text, when it is not the one it has: a
+// depth read-out whole whatever it shows.
+void FitFontToText(QLineEdit& edit, const QString& face);

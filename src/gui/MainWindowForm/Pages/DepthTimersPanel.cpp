@@ -136,7 +136,8 @@ TDepthTimersPanel::TDepthTimersPanel(QWidget* window, QWidget* parent) : QObject
     // A text too long for the font shows whole in a smaller one.
     for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] {
-            if (window_->width() >= window_->minimumWidth()) FitDepthReadout(edit);
+            if (window_->width() >= window_->minimumWidth())
+                FitFontToText(*edit, QString::fromLatin1(PageWidgets::FontFace));
         });
 }
 
@@ -158,15 +159,10 @@ void TDepthTimersPanel::SetDepthUnits(bool metric)
     DepthIncrementUnitPanel->setText(unit);
 }
 
-void TDepthTimersPanel::FitDepthReadout(QLineEdit* edit)
-{
-    const QFont font = HeightFittingFont(*edit, QString::fromLatin1(PageWidgets::FontFace), {edit->text()});
-    if (font != edit->font()) edit->setFont(font);
-}
-
 void TDepthTimersPanel::FitReadouts()
 {
-    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit}) FitDepthReadout(edit);
+    for (QLineEdit* edit : {CurrentDepthEdit, DepthIncrementEdit})
+        FitFontToText(*edit, QString::fromLatin1(PageWidgets::FontFace));
     MeasurementTimePanel->setFont(
         HeightFittingFont(*MeasurementTimePanel, QString::fromLatin1(PageWidgets::FontFace),
                           {QString::fromLatin1(DepthTimersClockText), MeasurementTimePanel->text()}));

@@ -49,7 +49,5 @@ public:
     QProgressBar* MeasurementProgressBar;
 
 private:
-    void FitDepthReadout(QLineEdit* edit);
-
     QWidget* window_;
 };
