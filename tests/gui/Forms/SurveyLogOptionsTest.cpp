@@ -420,6 +420,9 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         // LAS curve mnemonics with their units.
         {"DEPT.FT,INC.DEG,AZI.DEG", true, false, {"DEPT.FT", "INC.DEG", "AZI.DEG"}, feet, ""},
         {"DEPT.F,INC,AZI", true, false, depth("DEPT.F"), feet, ""},
+        // A unit set off by a colon.
+        {"DEPTH:FT,INC:DEG,AZI:DEG", true, false, {"DEPTH:FT", "INC:DEG", "AZI:DEG"}, feet, ""},
+        {"Hole Depth: ft,INC,AZI", true, true, depth("Hole Depth: ft"), feet, ""},
         // In a feet program, a heading in metres.
         {"Hole Depth [m],INC,AZI", false, true, depth("Hole Depth [m]"),
          "\rDepths are read in metres, as the heading says.", ""},
