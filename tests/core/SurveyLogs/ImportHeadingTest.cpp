@@ -179,22 +179,20 @@ TEST(ImportHeading, AUnitGluedToItsDatumIsReadAsTheUnit)
 // ("DEPTH:FT" in metres would be 3.28 times too deep).
 TEST(ImportHeading, AUnitAfterAColonIsReadAsTheUnit)
 {
-    const std::tuple<const char*, EColumn, EUnit, const char*> cases[] = {
+    const THeadingCase cases[] = {
         {"DEPTH:FT", EColumn::Depth, EUnit::Feet, "FT"},
         {"MD: m", EColumn::Depth, EUnit::Metres, "m"},
         {"Hole Depth:ft", EColumn::None, EUnit::Feet, "ft"},
         {"INC:DEG", EColumn::Inclination, EUnit::Degrees, "DEG"},
+        {"Dip:deg", EColumn::None, EUnit::Degrees, "deg", true},
+        // Words after a colon that are no unit stay no unit.
+        {"MD:RKB", EColumn::None, EUnit::None, ""},
+        {"Time:Stamp", EColumn::None, EUnit::None, ""},
         // A unit no depth is read in, and the unit of a rate, as elsewhere.
         {"Depth:km", EColumn::Depth, EUnit::Other, "km"},
         {"Depth:m/s", EColumn::None, EUnit::None, ""},
     };
-    for (const auto& [field, column, unit, unitText] : cases) {
-        SCOPED_TRACE(field);
-        const TImportHeading heading(field);
-        EXPECT_EQ(heading.Column(), column);
-        EXPECT_EQ(heading.Unit(), unit);
-        EXPECT_EQ(heading.UnitText(), unitText);
-    }
+    ExpectEachReadAsSaid(cases);
 }
 
 TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
