@@ -1,5 +1,9 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -101,6 +105,55 @@ TEST(LogManager, ZipLogsFailureDeletesNothing)
     WriteFileBytes(dir.Path() / "blocker", "");
     EXPECT_THROW(m.ZipLogs({}, (dir.Path() / "blocker" / "y.zip").string()), std::runtime_error);
     EXPECT_TRUE(fs::exists(dir.Path() / "Logs" / "a.txt"));
+}
+
+// The archive goes from memory to its file piece by piece: a write that
+// fails part way (here the largest file the process may write is reached),
+// or an archive that cannot be made, is told with the reason, and leaves
+// neither a part of the archive nor a temporary behind, nor takes a log.
+TEST(LogManager, ZipLogsFailingPartWayLeavesNothingBehindAndSaysWhy)
+{
+    TTempDir dir;
+    TLogManager m;
+    m.StartLogs(dir.Path().string(), false, false, false);
+    // Bytes that do not compress: the archive is larger than the limit.
+    std::mt19937 random(7);
+    std::string noise(400'000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    const fs::path log = dir.Path() / "Logs" / "a.txt";
+    WriteFileBytes(log, noise);
+    const fs::path out = dir.Path() / "out";
+    fs::create_directories(out);
+    const std::string archive = (out / "x.zip").string();
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 150'000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string said;
+    try {
+        m.ZipLogs({}, archive);
+    } catch (const std::runtime_error& e) {
+        said = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(said, "Unable to write to " + archive + ": File too large.");
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_EQ(ReadFileBytes(log), noise);
+
+    // A listed file gone before the archive is closed: the archive cannot be made.
+    said.clear();
+    try {
+        m.ZipLogs({(dir.Path() / "missing.txt").string()}, archive);
+    } catch (const std::runtime_error& e) {
+        said = e.what();
+    }
+    EXPECT_EQ(said.rfind("Cannot write the archive in memory: ", 0), 0u) << said;
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_EQ(ReadFileBytes(log), noise);
 }
 
 TEST(LogManager, ZipLogsWithNothingToPackStillWritesAnArchive)
