@@ -1063,6 +1063,27 @@ TEST_F(SurveyLogOptionsDialog, AUnitMendedPastABlankLineGoesFromTheRedLine)
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
+// The red line speaks of the table it was said for: a file loaded after it,
+// even the same file again, starts without it.
+TEST_F(SurveyLogOptionsDialog, AFileLoadedAfterARefusalStartsWithoutItsRedLine)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    auto dialog = Open();
+    const int stations = Log().GetStationCount();
+    const std::string refused = "MD (km),Inc,Azi\r\n4,9,10\r\n";
+    for (const std::string& next : {refused, std::string("MD (ft),Inc,Azi\r\n4,9,10\r\n")}) {
+        SCOPED_TRACE(next);
+        Import(*dialog, refused);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+                  "The depth column \"MD (km)\" is in \"km\", which cannot be read: only m and ft.");
+        Import(*dialog, next);
+        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+    }
+    EXPECT_EQ(Log().GetStationCount(), stations);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
 TEST_F(SurveyLogOptionsDialog, AFileWithNoLineLeavesTheTableAndTwoEqualPicksCreateNothing)
 {
     auto dialog = Open();
