@@ -20,9 +20,10 @@ public:
     //   ("(ft RKB)");
     // - a unit word as a whole word after the first, set off by a blank,
     //   '_', '-', '.', '/', ',' or ':'  ("md_m", "DEPT.FT", "MD/ft",
-    //   "MD, ft", "DEPTH:FT", "MD ft RKB"); the name is the words before it, less an "in" right
-    //   before the unit ("Depth in metres"). A word followed by '/' is no
-    //   unit ("deg/100ft"), nor is an unknown word ("MD RKB");
+    //   "MD, ft", "DEPTH:FT", "MD ft RKB"); the name is the words before
+    //   it, less an "in" right before the unit ("Depth in metres"). A word
+    //   followed by '/' is no unit ("deg/100ft"), nor is an unknown word
+    //   ("MD RKB");
     // - m or ft glued to a datum or to MD, in either form and as any word
     //   ("MD_ftKB", "ftMD", "mRKB", "(ftKB)"); a unit may end in a full stop
     //   ("(ft.)").
