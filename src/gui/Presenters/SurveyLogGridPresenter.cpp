@@ -4,6 +4,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QBrush>
@@ -155,6 +156,15 @@ constexpr TSurveyLogColumn SurveyLogColumns[] = {
 };
 static_assert(std::size(SurveyLogColumns) == TSurveyLogGrid::ColumnCount && InTableOrder(SurveyLogColumns));
 
+// Under the dip conventions the angle columns, and a file exported from the
+// grid, say dip and the way it counts: a reader of the file cannot tell a
+// dip of 70 from an inclination of 70 otherwise.
+std::string SurveyLogAngleTitle(const char* title, const char* dipTitle, const TDisplaySettings& display)
+{
+    if (!display.IsDipConvention()) return title;
+    return std::string(dipTitle) + (display.IsPositiveDown() ? " (+ down)" : " (- down)");
+}
+
 bool IsNumberColumn(int column)
 {
     using C = TSurveyLogGridPresenter;
@@ -280,7 +290,18 @@ void TSurveyLogGridPresenter::FillRow(const TSurveyLogStation& station, const TT
 
 void TSurveyLogGridPresenter::UpdateHeaders()
 {
-    if (!SetUnitHeaders(SurveyLogColumns, display_.LengthUnitText(), std::string())) return;
+    bool changed = SetUnitHeaders(SurveyLogColumns, display_.LengthUnitText(), std::string());
+    TDataGrid* grid = Grid();
+    const std::pair<int, std::string> angles[] = {
+        {ColInclination, SurveyLogAngleTitle(SurveyLogColumns[ColInclination].Title, "Dip", display_)},
+        {ColOffsetInclination,
+         SurveyLogAngleTitle(SurveyLogColumns[ColOffsetInclination].Title, "Offset Dip", display_)}};
+    for (const auto& [column, title] : angles) {
+        if (!grid || grid->Cell(column, 0) == title) continue;
+        grid->SetCell(column, 0, title);
+        changed = true;
+    }
+    if (!changed) return;
     Grid()->AutoSizeColumns(ColumnMargin);
     fitted_ = false;
 }
