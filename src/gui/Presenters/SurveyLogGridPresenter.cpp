@@ -161,8 +161,8 @@ static_assert(std::size(SurveyLogColumns) == TSurveyLogGrid::ColumnCount && InTa
 // dip of 70 from an inclination of 70 otherwise.
 std::string SurveyLogAngleTitle(const char* title, const char* dipTitle, const TDisplaySettings& display)
 {
-    if (!display.IsDipConvention()) return title;
-    return std::string(dipTitle) + (display.IsPositiveDown() ? " (+ down)" : " (- down)");
+    const std::string sign = display.DipSignText();
+    return sign.empty() ? std::string(title) : dipTitle + sign;
 }
 
 bool IsNumberColumn(int column)
