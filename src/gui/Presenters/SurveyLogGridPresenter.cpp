@@ -4,7 +4,6 @@
 #include <numbers>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <QBrush>
@@ -156,15 +155,6 @@ constexpr TSurveyLogColumn SurveyLogColumns[] = {
 };
 static_assert(std::size(SurveyLogColumns) == TSurveyLogGrid::ColumnCount && InTableOrder(SurveyLogColumns));
 
-// Under the dip conventions the angle columns, and a file exported from the
-// grid, say dip and the way it counts: a reader of the file cannot tell a
-// dip of 70 from an inclination of 70 otherwise.
-std::string SurveyLogAngleTitle(const char* title, const char* dipTitle, const TDisplaySettings& display)
-{
-    const std::string sign = display.DipSignText();
-    return sign.empty() ? std::string(title) : dipTitle + sign;
-}
-
 bool IsNumberColumn(int column)
 {
     using C = TSurveyLogGridPresenter;
@@ -291,16 +281,10 @@ void TSurveyLogGridPresenter::FillRow(const TSurveyLogStation& station, const TT
 void TSurveyLogGridPresenter::UpdateHeaders()
 {
     bool changed = SetUnitHeaders(SurveyLogColumns, display_.LengthUnitText(), std::string());
-    TDataGrid* grid = Grid();
-    const std::pair<int, std::string> angles[] = {
-        {ColInclination, SurveyLogAngleTitle(SurveyLogColumns[ColInclination].Title, "Dip", display_)},
-        {ColOffsetInclination,
-         SurveyLogAngleTitle(SurveyLogColumns[ColOffsetInclination].Title, "Offset Dip", display_)}};
-    for (const auto& [column, title] : angles) {
-        if (!grid || grid->Cell(column, 0) == title) continue;
-        grid->SetCell(column, 0, title);
-        changed = true;
-    }
+    const std::string sign = display_.DipSignText();
+    changed = SetAngleHeader(ColInclination, SurveyLogColumns[ColInclination].Title, "Dip", sign) || changed;
+    changed = SetAngleHeader(ColOffsetInclination, SurveyLogColumns[ColOffsetInclination].Title, "Offset Dip", sign) ||
+              changed;
     if (!changed) return;
     Grid()->AutoSizeColumns(ColumnMargin);
     fitted_ = false;
