@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/Calibration/ActiveCalibration.h"
 #include "core/DataModels/SurveyFileContents.h"

@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QWindowStateChangeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,11 +1,9 @@
 // The survey logs manager: adding (with its options answered), deleting,
 // activating and renaming logs, the colour swatches of the list, the report
 // opened modally, and the window's look.
-#include <gtest/gtest.h>
-
 #include <regex>
-#include <set>
 #include <sstream>
+#include <set>
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -15,6 +13,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
+
+#include <gtest/gtest.h>
 
 #include "core/Logging/LogFileLine.h"
 #include "core/common/IniFile.h"
