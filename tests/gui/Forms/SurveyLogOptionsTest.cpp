@@ -133,6 +133,30 @@ protected:
         const auto asked = s.dialogs.Asked();
         return asked.size() < 2 ? std::string() : asked[asked.size() - 2].Text;
     }
+    // Creates the stations, answering Yes to the question about the lines
+    // that cannot be taken (`refusals`) and No to the one about stations
+    // that point upward; the questions asked, without the message after.
+    std::vector<std::string> CreateButNotUpward(TSurveyLogOptions& dialog, bool refusals)
+    {
+        if (refusals) s.dialogs.Press(qvp::answer::Yes);
+        s.dialogs.Press(qvp::answer::No);
+        s.dialogs.Press(qvp::answer::Ok);
+        const std::size_t before = s.dialogs.AskedCount();
+        dialog.CreateStationsBtn->click();
+        const auto asked = s.dialogs.Asked();
+        std::vector<std::string> questions;
+        for (std::size_t n = before; n + 1 < asked.size(); ++n) questions.push_back(asked[n].Text);
+        EXPECT_EQ(LastMessage(), "No station was created.");
+        return questions;
+    }
+    // The question about `count` stations that point upward.
+    static std::string UpwardQuestion(int count)
+    {
+        const std::string n = std::to_string(count);
+        return n + " of the " + n +
+               " stations would point upward: their dips are above the horizontal, and dips are read from the "
+               "horizontal, -90 straight down.\r\rCreate the stations as the dips say?";
+    }
     void EmptyLog()
     {
         Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
@@ -713,15 +737,7 @@ TEST_F(SurveyLogOptionsDialog, ADipCountsAsItsHeadingStatesElseAsTheProgramsDips
                                          (c.reading->empty() ? "" : "\r" + *c.reading));
             ExpectStations({{100, 10, 10}, {200, 20, 20}});
         } else {
-            s.dialogs.Press(qvp::answer::No);
-            s.dialogs.Press(qvp::answer::Ok);
-            dialog->CreateStationsBtn->click();
-            const auto asked = s.dialogs.Asked();
-            ASSERT_GE(asked.size(), 2u);
-            EXPECT_EQ(asked[asked.size() - 2].Text,
-                      "2 of the 2 stations would point upward: their dips are above the horizontal, and dips are "
-                      "read from the horizontal, -90 straight down.\r\rCreate the stations as the dips say?");
-            EXPECT_EQ(LastMessage(), "No station was created.");
+            EXPECT_EQ(CreateButNotUpward(*dialog, false), std::vector<std::string>{UpwardQuestion(2)});
             EXPECT_EQ(Log().GetStationCount(), 0);
         }
         EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
@@ -1313,19 +1329,11 @@ TEST_F(SurveyLogOptionsDialog, TheGridsCsvReadsBackAsTheSameStationsUnderEveryCo
             if (from.oilGas && !to.oilGas) {
                 // The dialog's Zero Convention reads the inclinations as dips:
                 // nothing is created without a Yes.
-                s.dialogs.Press(qvp::answer::Yes);
-                s.dialogs.Press(qvp::answer::No);
-                s.dialogs.Press(qvp::answer::Ok);
-                dialog->CreateStationsBtn->click();
-                const auto asked = s.dialogs.Asked();
-                ASSERT_GE(asked.size(), 3u);
                 // Its vertical tie-in row reads as a dip of 0.
-                EXPECT_EQ(asked[asked.size() - 3].Text,
-                          refusals("azimuth 0 and dip -90 degrees; an import does not replace it."));
-                EXPECT_EQ(asked[asked.size() - 2].Text,
-                          "3 of the 3 stations would point upward: their dips are above the horizontal, and dips "
-                          "are read from the horizontal, -90 straight down.\r\rCreate the stations as the dips say?");
-                EXPECT_EQ(LastMessage(), "No station was created.");
+                EXPECT_EQ(
+                    CreateButNotUpward(*dialog, true),
+                    (std::vector<std::string>{refusals("azimuth 0 and dip -90 degrees; an import does not replace it."),
+                                              UpwardQuestion(3)}));
                 EXPECT_EQ(Log(name).GetStationCount(), 0);
                 dialog->ZeroConventionSelect->SetItemIndex(0);
             }
