@@ -555,7 +555,10 @@ void TRawStations::ExportQualityControlCsv(const std::string& path) const
     text += "Gt," + settings_.ExpectedGtText() + ",g m/s2" + LineEnd;
     text += "Horizontal Earth Rotation," + survey.HorizontalEarthRateText(2) + ",Deg./Hr" + LineEnd;
     text += "Earth Rotation," + TSurveySettings::EarthRateText(2) + ",Deg./Hr" + LineEnd;
-    text += "Depth,Accel X,Accel Y,Accel Z,Gyro X,Gyro Y,Gyro Z,Gt,HER,Delta Gt,Delta HER,Inc,Azi";
+    // Under a dip convention the angle is headed as the dip it is, with its sign.
+    const std::string dipSign = display.DipSignText();
+    text += "Depth,Accel X,Accel Y,Accel Z,Gyro X,Gyro Y,Gyro Z,Gt,HER,Delta Gt,Delta HER,";
+    text += (dipSign.empty() ? "Inc" : "Dip" + dipSign) + ",Azi";
     text += LineEnd;
 
     const bool metric = display.IsMetric();

@@ -36,10 +36,24 @@ std::string AsciiUpper(std::string text)
     return text;
 }
 
-TLASCurve LASCurveOf(const std::string& title, bool metric, bool gridAzimuth, bool offsetInclination)
+// How the values of the inclination curve count under the display's zero
+// convention; "" for the inclination from the vertical, which a LAS reader
+// takes INCLIN for.
+std::string DipConventionText(const TDisplaySettings& display)
+{
+    if (!display.IsDipConvention()) return {};
+    return display.IsPositiveDown() ? "DIP FROM HORIZONTAL, POSITIVE DOWN" : "DIP FROM HORIZONTAL, NEGATIVE DOWN";
+}
+
+// The mnemonic stays INCLIN under a dip convention, so that readers keep
+// their column; its description says what the numbers are.
+TLASCurve LASCurveOf(const std::string& title, bool metric, bool gridAzimuth, bool offsetInclination,
+                     const std::string& dipConvention)
 {
     const std::string depth = DepthUnitText(metric);
     if (title == Azimuth) return {"AZIM", "DEG", gridAzimuth ? "GRID AZIMUTH" : "TRUE AZIMUTH"};
+    if ((title == Inclination || title == Inclin) && !dipConvention.empty())
+        return {"INCLIN", "DEG", offsetInclination ? "OFFSET " + dipConvention : dipConvention};
     if (title == Inclination || title == Inclin)
         return {"INCLIN", "DEG", offsetInclination ? "OFFSET INCLINATION" : "INCLINATION"};
     if (title == GyroTF) return {"GYROTF", "DEG", "GYRO TF"};
@@ -72,7 +86,7 @@ TLASCurve LASCurveOf(const std::string& title, const TSettingsManager& settings)
 {
     const TOffsetSettings& offsets = settings.GetOffsetSettings();
     return LASCurveOf(title, settings.GetDisplaySettings().IsMetric(), offsets.UseGridAzimuth(),
-                      offsets.UseOffsetInclination());
+                      offsets.UseOffsetInclination(), DipConventionText(settings.GetDisplaySettings()));
 }
 
 // A number text with '.' as its separator, without surrounding blanks;
@@ -332,12 +346,19 @@ void FillLASHeadings(TLASFile& file, const TReportSetup& setup)
     }
 }
 
+void FillLASConvention(TLASFile& file, const TSettingsManager& settings)
+{
+    const std::string convention = DipConventionText(settings.GetDisplaySettings());
+    if (!convention.empty()) file.SetParameterInfo("INCCONV", "", convention, "INCLINATION CONVENTION");
+}
+
 ELASExport CreateLASFile(const std::filesystem::path& path, const TReportSetup& setup, const TSurveyLogs& logs,
                          const TSettingsManager& settings, std::vector<TLASChangedText>* changed)
 {
     TLASFile file;
     if (!FillLASData(file, LASColumns(setup.displayedTitles), logs, settings)) return ELASExport::NoActiveLog;
     FillLASParameters(file, setup);
+    FillLASConvention(file, settings);
     FillLASHeadings(file, setup);
     file.Save(path);
     if (changed) {

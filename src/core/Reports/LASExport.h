@@ -2,7 +2,8 @@
 // The table report's LAS 2.0 export: the active survey log as one curve per
 // report column (measured depth first), a data row for the tie-in and one
 // per station in ascending depth, the depth range in the well section, the
-// report's headings as parameters and its header fields as well or
+// report's headings as parameters (and, under a dip zero convention, how
+// the INCLIN curve counts) and its header fields as well or
 // parameter lines.
 //
 // Every number in the file uses '.', whatever the regional settings, and
@@ -41,6 +42,10 @@ bool FillLASData(TLASFile& file, const std::vector<std::string>& columns, const 
 // CALC and VERT, then COMP, TITL, RECT and RREF (Data) or GT, HER and TER
 // (QualityControl) from the heading edits.
 void FillLASParameters(TLASFile& file, const TReportSetup& setup);
+// Under a dip zero convention, the parameter line INCCONV naming how the
+// INCLIN curve's values count ("DIP FROM HORIZONTAL, POSITIVE DOWN");
+// nothing under the inclination from the vertical.
+void FillLASConvention(TLASFile& file, const TSettingsManager& settings);
 // Each header field (panels one to three, in order) under its upper-cased
 // name: into the well line of that description (its unit emptied) when no
 // field took it before, else into a parameter line of its own (mnemonic and

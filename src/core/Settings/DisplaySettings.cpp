@@ -140,6 +140,12 @@ bool TDisplaySettings::IsDipConvention() const
 
 bool TDisplaySettings::IsPositiveDown() const { return GetZeroConvention() == Reverse; }
 
+std::string TDisplaySettings::DipSignText() const
+{
+    const std::int16_t convention = GetZeroConvention();
+    return convention == Reverse ? " (+ down)" : convention == Mining ? " (- down)" : "";
+}
+
 void TDisplaySettings::SetZeroConvention(bool oilGas, bool positiveDown)
 {
     TMXLock lock(displayMutex_);

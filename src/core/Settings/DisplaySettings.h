@@ -62,6 +62,9 @@ public:
     bool IsDipConvention() const;
     bool IsPositiveDown() const;
     void SetZeroConvention(bool oilGas, bool positiveDown);
+    // How a dip counts, after "Dip" in a column's heading: " (+ down)" or
+    // " (- down)"; "" under the inclination from the vertical.
+    std::string DipSignText() const;
 
     bool GetEqualScaleNSEW() const;
     bool GetEqualScaleTVDVS() const;

@@ -146,15 +146,33 @@ bool TImportColumns::DipColumn(int column) const
     return heading && heading->Dip();
 }
 
-std::string TImportColumns::ReadingText(const TPicks& picks) const
+bool TImportColumns::InclinationColumn(int column) const
 {
+    const TImportHeading* heading = HeadingOf(column);
+    return heading && heading->Column() == TImportHeading::EColumn::Inclination;
+}
+
+TImportHeading::EDipSign TImportColumns::DipSign(int column) const
+{
+    const TImportHeading* heading = HeadingOf(column);
+    return heading ? heading->DipSign() : TImportHeading::EDipSign::None;
+}
+
+std::string TImportColumns::ReadingText(const TPicks& picks, bool positiveDown) const
+{
+    using EDipSign = TImportHeading::EDipSign;
     std::string text;
     if (const EUnit depth = DepthUnit(picks[0]); depth != EUnit::None)
         text += std::string("\rDepths are read in ") + (depth == EUnit::Metres ? "metres" : "feet") + ", as " +
                 UnitSource(picks[0]) + " says.";
-    if (DipColumn(picks[1]))
-        text += "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
-    return text;
+    if (!DipColumn(picks[1])) return text;
+    const EDipSign sign = DipSign(picks[1]);
+    if (sign == EDipSign::None && positiveDown)
+        return text +
+               "\rInclinations are read as dips from the horizontal, as the heading says, 90 straight down, "
+               "as \"Positive Down?\" of the Display Settings says.";
+    return text + "\rInclinations are read as dips from the horizontal, " +
+           (sign == EDipSign::PositiveDown ? "90" : "-90") + " straight down, as the heading says.";
 }
 
 std::string TImportColumns::Refusal(const TPicks& picks) const

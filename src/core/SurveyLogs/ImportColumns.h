@@ -60,10 +60,17 @@ public:
     // Whether the column's heading names a dip ("DIP"): its angles are from
     // the horizontal whatever convention the operator chose for other files.
     bool DipColumn(int column) const;
+    // Whether the column's heading names an inclination ("Inc"), an angle
+    // from the vertical.
+    bool InclinationColumn(int column) const;
+    // The sign the column's dip heading states ("Dip (+ down)"); None where
+    // it states none.
+    TImportHeading::EDipSign DipSign(int column) const;
     // How the picked columns are read where the file says so, a line each
     // ("\rDepths are read in feet, as the heading says."); "" where it
-    // says nothing.
-    std::string ReadingText(const TPicks& picks) const;
+    // says nothing. Dips whose heading states no sign count positive
+    // downward with `positiveDown` (the program's own convention).
+    std::string ReadingText(const TPicks& picks, bool positiveDown = false) const;
     // Why the picked columns cannot be read in the units the file gives
     // them; "" when they can.
     std::string Refusal(const TPicks& picks) const;

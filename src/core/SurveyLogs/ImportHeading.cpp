@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -177,6 +178,24 @@ private:
 
 constexpr std::string_view NameSeparators = " \t_-./,:";
 
+// The sign stated by what a dip heading's brackets hold, in lower case
+// ("+ down", "-ve up", "positive down"); None for anything more or less.
+TImportHeading::EDipSign StatedDipSign(std::string_view text)
+{
+    using ESign = TImportHeading::EDipSign;
+    constexpr std::pair<std::string_view, bool> Signs[] = {{"positive", true}, {"negative", false}, {"+ve", true},
+                                                           {"-ve", false},     {"pos", true},       {"neg", false},
+                                                           {"+", true},        {"-", false}};
+    for (const auto& [sign, plus] : Signs) {
+        if (!text.starts_with(sign)) continue;
+        std::string_view way = text.substr(sign.size());
+        while (!way.empty() && IsHeadingBlank(way.front())) way.remove_prefix(1);
+        if (way == "down") return plus ? ESign::PositiveDown : ESign::PositiveUp;
+        if (way == "up") return plus ? ESign::PositiveUp : ESign::PositiveDown;
+    }
+    return ESign::None;
+}
+
 std::string NameOf(std::string_view text)
 {
     TNameWords name;
@@ -235,6 +254,10 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
     }
     column_ = ColumnNamed(name.Joined());
     dip_ = name.Dip();
+    if (dip_ && open != std::string::npos) {
+        dipSign_ = StatedDipSign(HeadingLower(unit));
+        if (dipSign_ != EDipSign::None) unit.clear();
+    }
     if (unit.empty()) return;
     unitText_ = unit;
     unit_ = WordUnit(HeadingLower(unit));

@@ -11,6 +11,8 @@ class TImportHeading {
 public:
     enum class EColumn { None, Depth, Inclination, Azimuth };
     enum class EUnit { None, Metres, Feet, Degrees, Other };
+    // The sign of a dip column's angles, as its heading states it.
+    enum class EDipSign { None, PositiveDown, PositiveUp };
 
     // Any case, blanks around. The name is one of md, dept, depth, measured
     // depth; inc, incl, inclin, inclination; az, azi, azim, azimuth, true
@@ -40,6 +42,11 @@ public:
     // Whether the field heads a dip, an angle from the horizontal ("DIP",
     // "Hole Dip", "Dip (deg)"); a magnetic dip is none.
     bool Dip() const { return dip_; }
+    // The sign a dip's heading states in its brackets, and only there: a
+    // sign (+, -, +ve, -ve, pos, neg, positive, negative) and the way it
+    // counts (down, up), nothing else: "Dip (+ down)", "DIP (-ve down)",
+    // "Dip (positive up)". Such brackets give no unit.
+    EDipSign DipSign() const { return dipSign_; }
 
     // A unit written alone, as a line of units under a heading gives it
     // ("ft", "(m)", "[deg]", "°"): None when blank, Other when it is no unit
@@ -56,4 +63,5 @@ private:
     EUnit unit_ = EUnit::None;
     std::string unitText_;
     bool dip_ = false;
+    EDipSign dipSign_ = EDipSign::None;
 };

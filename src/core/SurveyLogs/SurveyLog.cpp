@@ -137,12 +137,13 @@ std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUn
 // The inclination from the vertical, or the dip from the horizontal; a
 // station holds inclinations below 180 degrees only, so straight up is
 // refused rather than stored as straight down.
-std::string InclinationReason(const std::string& field, bool dip, double& value)
+std::string InclinationReason(const std::string& field, bool dip, bool positiveDown, double& value)
 {
     const std::string name = dip ? "dip" : "inclination";
     const double low = dip ? -90 : 0;
     std::string why = ValueReason(name, field, field, low, low + 180, " degrees.", value);
-    if (why.empty() && value == low + 180)
+    const double up = dip && positiveDown ? low : low + 180;
+    if (why.empty() && value == up)
         why = name + " " + TImportColumns::Quoted(field) + " points straight up, which a station cannot hold.";
     return why;
 }
@@ -150,14 +151,15 @@ std::string InclinationReason(const std::string& field, bool dip, double& value)
 // Whether the log's station at a line's depth has the line's angles, said
 // after "... is already in the log". The same to the last digit a file
 // this program exports writes (0.001 degree) is the same.
-std::string HeldAnglesText(const TSurveyLogStation& held, const TSurveyLogStation& line, bool dip)
+std::string HeldAnglesText(const TSurveyLogStation& held, const TSurveyLogStation& line, bool dip, bool positiveDown)
 {
     constexpr double SameDegrees = 0.0005 + 1e-9;
     const double azimuth = std::fabs(held.GetAzimuth() - line.GetAzimuth()) * Convert::DegreesPerRadian;
     const double inclination = std::fabs(held.GetInclination() - line.GetInclination()) * Convert::DegreesPerRadian;
     if (std::min(azimuth, 360 - azimuth) <= SameDegrees && inclination <= SameDegrees)
         return ", with the same azimuth and " + std::string(dip ? "dip." : "inclination.");
-    const double shown = RadToDegRounded(held.GetInclination(), 3) - (dip ? Convert::QuarterTurnDegrees : 0);
+    double shown = RadToDegRounded(held.GetInclination(), 3) - (dip ? Convert::QuarterTurnDegrees : 0);
+    if (dip && positiveDown) shown = -shown;
     return ", with azimuth " + FloatGeneralText(RadToDegRounded(held.GetAzimuth(), 3)) + " and " +
            (dip ? "dip " : "inclination ") + FloatGeneralText(shown) + " degrees; an import does not replace it.";
 }
@@ -386,13 +388,13 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
         double metres = 0, azimuth = 0, inclination = 0;
         std::string why = DepthReason(depthField, unit, unitSource, metres);
         if (why.empty()) why = ValueReason("azimuth", azimuthField, azimuthField, 0, 360, " degrees.", azimuth);
-        if (why.empty()) why = InclinationReason(inclinationField, dipConvention, inclination);
+        if (why.empty()) why = InclinationReason(inclinationField, dipConvention, unit.DipPositiveDown, inclination);
         if (!why.empty()) {
             refuse(n, why);
             continue;
         }
         const auto station = [&] {
-            return TSurveyLogStation(metres, InclinationToRadians(inclination, dipConvention, false),
+            return TSurveyLogStation(metres, InclinationToRadians(inclination, dipConvention, unit.DipPositiveDown),
                                      azimuth * RadiansPerDegree);
         };
         // A depth is taken once: by the tie-in, a station of the log or an
@@ -401,9 +403,10 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
         const int key = DepthKey(metres);
         if (const auto held = stations_.find(key); key == tieInKey || held != stations_.end()) {
             const bool isTieIn = key == tieInKey;
-            refuse(n, (isTieIn ? "the tie-in at depth " : "a station at depth ") +
-                          LengthText(metres, 3, true, true, 8) + " is already in the log" +
-                          HeldAnglesText(isTieIn ? tieIn : held->second, station(), dipConvention));
+            refuse(n,
+                   (isTieIn ? "the tie-in at depth " : "a station at depth ") + LengthText(metres, 3, true, true, 8) +
+                       " is already in the log" +
+                       HeldAnglesText(isTieIn ? tieIn : held->second, station(), dipConvention, unit.DipPositiveDown));
             continue;
         }
         if (const auto [earlier, first] = taken.try_emplace(key, n); !first) {

@@ -53,11 +53,14 @@ public:
     // whether the file itself gave it (its heading or a units row). A depth
     // written with its own unit ("300 ft", "91.44 m") is read in that unit,
     // unless the file gave the other. `UnitsLine` is the line (from 0) of
-    // the file's units row, read by the caller; -1 without one.
+    // the file's units row, read by the caller; -1 without one. Dips are
+    // read from the horizontal, -90 straight down, or 90 with
+    // `DipPositiveDown`.
     struct TImportUnit {
         bool Metric = true;
         bool FromFile = false;
         int UnitsLine = -1;
+        bool DipPositiveDown = false;
     };
     // Comma-separated lines with the depth, azimuth and inclination in the
     // given 0-based columns. Inserted stations are counted into `count`;
@@ -65,7 +68,8 @@ public:
     // A line is refused when a value is missing, is no number or lies
     // outside its range: depth within +-ImportDepthLimit, azimuth 0 to 360
     // degrees, inclination from 0 to below 180 from the vertical (a dip from
-    // -90 to below 90 from the horizontal); when its depth carries a unit
+    // -90 to below 90 from the horizontal, above -90 to 90 when positive
+    // downward); when its depth carries a unit
     // other than m or ft, or one that contradicts the file's (named with the
     // line that gave it); when its depth has a ',' that may separate
     // thousands ("1,500"); when it has more fields than the column titles

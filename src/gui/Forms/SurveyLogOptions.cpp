@@ -744,15 +744,15 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     if (columns.HasHeading()) {
         const std::string& unnamed = columns.Unnamed();
         if (!unnamed.empty() &&
-            Ask("The heading of the file names no " + unnamed +
-                " column. The columns picked by position:" + columns.PicksText(picks) + columns.ReadingText(picks) +
+            Ask("The heading of the file names no " + unnamed + " column. The columns picked by position:" +
+                columns.PicksText(picks) + columns.ReadingText(picks, display_.IsPositiveDown()) +
                 "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
                 "are created.") != qvp::answer::Yes) {
             ShowMessage("Nothing was imported.", qvp::mb::IconInformation);
             return false;
         }
         told = "\r\rColumns picked" + std::string(unnamed.empty() ? " by the heading:" : ":") +
-               columns.PicksText(picks) + columns.ReadingText(picks);
+               columns.PicksText(picks) + columns.ReadingText(picks, display_.IsPositiveDown());
     }
     if (lines.front() == MetricHeader || lines.front() == ImperialHeader)
         ZeroConventionSelect->SetItemIndex(VerticalItem);
@@ -889,8 +889,15 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     unit.Metric =
         unit.FromFile ? fileUnit == TImportHeading::EUnit::Metres : DepthUnitSelect->ItemIndex() != ImperialItem;
     unit.UnitsLine = columns.UnitsLine();
-    // A column headed as a dip holds dips, whatever the convention of files that do not say.
+    // A column headed as a dip holds dips, whatever the convention of files that do not say. Dips count
+    // as their heading says, else as the program's own: but a column headed as an inclination that the
+    // Zero Convention reads as dips counts -90 straight down, so that its stations, which then point
+    // upward, are asked about rather than stored as plausible dips.
     const bool dip = ZeroConventionSelect->ItemIndex() == DipItem || columns.DipColumn(inclinationColumn_);
+    const TImportHeading::EDipSign dipSign = columns.DipSign(inclinationColumn_);
+    unit.DipPositiveDown = dipSign == TImportHeading::EDipSign::PositiveDown ||
+                           (dipSign == TImportHeading::EDipSign::None && display_.IsPositiveDown() &&
+                            !columns.InclinationColumn(inclinationColumn_));
     std::vector<std::string> lines;
     for (int row = 1; row < DataLoadGrid->rowCount(); ++row) lines.push_back(JoinDelimited(TableFields(row), ','));
     // The operator learns which lines would not be taken, and why, before
@@ -913,8 +920,9 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     // hole drilled upward, without a word.
     if (dip && upward > 0 &&
         Ask(std::to_string(upward) + " of the " + std::to_string(willAdd) + (willAdd == 1 ? " station" : " stations") +
-            " would point upward: their dips are above the horizontal, and dips are read from the horizontal, "
-            "-90 straight down.\r\rCreate the stations as the dips say?") != qvp::answer::Yes) {
+            " would point upward: their dips are above the horizontal, and dips are read from the horizontal, " +
+            (unit.DipPositiveDown ? "90" : "-90") + " straight down.\r\rCreate the stations as the dips say?") !=
+            qvp::answer::Yes) {
         ShowMessage("No station was created.", qvp::mb::IconInformation);
         return;
     }
@@ -929,7 +937,8 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         message += "\r\r" + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
                    " not taken.";
     // The columns may have been picked by hand since the table was loaded.
-    if (const std::string reading = columns.ReadingText({depthColumn_, inclinationColumn_, azimuthColumn_});
+    if (const std::string reading =
+            columns.ReadingText({depthColumn_, inclinationColumn_, azimuthColumn_}, display_.IsPositiveDown());
         !reading.empty())
         message += "\r" + reading;
     ShowMessage(message, qvp::mb::IconInformation);

@@ -181,7 +181,14 @@ void TQualityControlGridPresenter::FillRow(const TSurveyLogStation& station, con
 
 void TQualityControlGridPresenter::UpdateHeaders()
 {
-    if (!SetUnitHeaders(QualityControlColumns, settings_.GetDisplaySettings().LengthUnitText(), std::string())) return;
+    const TDisplaySettings& display = settings_.GetDisplaySettings();
+    bool changed = SetUnitHeaders(QualityControlColumns, display.LengthUnitText(), std::string());
+    const std::string sign = display.DipSignText();
+    changed = SetAngleHeader(ColInclination, QualityControlColumns[ColInclination].Title, "Dip", sign) || changed;
+    changed =
+        SetAngleHeader(ColOffsetInclination, QualityControlColumns[ColOffsetInclination].Title, "Offset Dip", sign) ||
+        changed;
+    if (!changed) return;
     Grid()->AutoSizeColumns(ColumnMargin);
     fitted_ = false;
 }

@@ -325,7 +325,12 @@ void TRawDataGridPresenter::FillRow(const TRawStation& station, const TTextOptio
 
 void TRawDataGridPresenter::UpdateHeaders()
 {
-    if (!SetUnitHeaders(RawDataColumns, display_.LengthUnitText(), display_.TemperatureUnitText())) return;
+    bool changed = SetUnitHeaders(RawDataColumns, display_.LengthUnitText(), display_.TemperatureUnitText());
+    const std::string sign = display_.DipSignText();
+    changed = SetAngleHeader(ColInclination, RawDataColumns[ColInclination].Title, "Dip", sign) || changed;
+    changed =
+        SetAngleHeader(ColOffsetInclination, RawDataColumns[ColOffsetInclination].Title, "Offset Dip", sign) || changed;
+    if (!changed) return;
     Grid()->AutoSizeColumns(columnMargin_);
     fitted_ = false;
 }

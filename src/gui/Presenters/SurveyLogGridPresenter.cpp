@@ -280,7 +280,12 @@ void TSurveyLogGridPresenter::FillRow(const TSurveyLogStation& station, const TT
 
 void TSurveyLogGridPresenter::UpdateHeaders()
 {
-    if (!SetUnitHeaders(SurveyLogColumns, display_.LengthUnitText(), std::string())) return;
+    bool changed = SetUnitHeaders(SurveyLogColumns, display_.LengthUnitText(), std::string());
+    const std::string sign = display_.DipSignText();
+    changed = SetAngleHeader(ColInclination, SurveyLogColumns[ColInclination].Title, "Dip", sign) || changed;
+    changed = SetAngleHeader(ColOffsetInclination, SurveyLogColumns[ColOffsetInclination].Title, "Offset Dip", sign) ||
+              changed;
+    if (!changed) return;
     Grid()->AutoSizeColumns(ColumnMargin);
     fitted_ = false;
 }

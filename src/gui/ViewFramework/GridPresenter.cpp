@@ -238,6 +238,14 @@ bool TGridPresenter::SetHeaderWithUnit(int column, const std::string& title, con
     return true;
 }
 
+bool TGridPresenter::SetAngleHeader(int column, const char* title, const char* dipTitle, const std::string& dipSign)
+{
+    const std::string header = dipSign.empty() ? std::string(title) : dipTitle + dipSign;
+    if (!grid_ || grid_->Cell(column, 0) == header) return false;
+    grid_->SetCell(column, 0, header);
+    return true;
+}
+
 bool TGridPresenter::IsNumberText(const std::string& text)
 {
     // The decimal point is either separator, never any character: "A1" is a name, not a number.

@@ -115,6 +115,11 @@ protected:
     // Writes `title` with `unit` into the header of `column`; true when that
     // changed the header (the caller then fits the columns again).
     bool SetHeaderWithUnit(int column, const std::string& title, const std::string& unit);
+    // The header of an angle column: `title`, or under a dip convention
+    // (`dipSign` from TDisplaySettings::DipSignText) `dipTitle` and the sign,
+    // so that the grid and a file exported from it say what the numbers
+    // are. True when that changed the header.
+    bool SetAngleHeader(int column, const char* title, const char* dipTitle, const std::string& dipSign);
     // The deepest station of a survey, in metres.
     static constexpr double DeepestDepth = 10000.0;
     // The depth column stays wide enough for DeepestDepth written with

@@ -8,6 +8,7 @@
 #include "core/Calibration/ActiveCalibration.h"
 #include "core/DataModels/SurveyFileContents.h"
 #include "core/DataModels/SurveyFileReader.h"
+#include "core/common/Convert.h"
 #include "tests/core/DataModels/RawStationsFixture.h"
 
 using namespace dmtest;
@@ -485,6 +486,41 @@ TEST_F(RawStations, QualityControlCsvOfAnEmptySetHasTheHeadingsOnly)
               "Horizontal Earth Rotation,9.26,Deg./Hr\r\n"
               "Earth Rotation,15.04,Deg./Hr\r\n"
               "Depth,Accel X,Accel Y,Accel Z,Gyro X,Gyro Y,Gyro Z,Gt,HER,Delta Gt,Delta HER,Inc,Azi\r\n");
+}
+
+// Under a dip convention the file's angle column holds dips, as the grids
+// show them, and its heading says so with the dips' sign.
+TEST_F(RawStations, QualityControlCsvHeadsItsAngleAsTheZeroConventionCounts)
+{
+    struct TCase {
+        const char* name;
+        bool oilGas, positiveDown;
+        const char* heading;
+    };
+    const TCase cases[] = {{"oil and gas", true, false, "Inc"},
+                           {"mining", false, false, "Dip (- down)"},
+                           {"reverse", false, true, "Dip (+ down)"}};
+    set.AddStation(Packet(), 0, 10.0);
+    TRawStation station;
+    ASSERT_TRUE(set.GetStation(1, station));
+    const double inclination = station.GetInclination();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.Display.SetZeroConvention(c.oilGas, c.positiveDown);
+        const auto path = data.Path() / "qc.csv";
+        set.ExportQualityControlCsv(path.string());
+        const std::string bytes = ReadFileBytes(path);
+        const std::size_t heading = bytes.find("Depth,");
+        ASSERT_NE(heading, std::string::npos);
+        const std::string line = bytes.substr(heading, bytes.find('\r', heading) - heading);
+        EXPECT_EQ(line, std::string("Depth,Accel X,Accel Y,Accel Z,Gyro X,Gyro Y,Gyro Z,Gt,HER,Delta Gt,Delta HER,") +
+                            c.heading + ",Azi");
+        const std::size_t row = bytes.find("\r\n", heading) + 2;
+        const std::string values = bytes.substr(row, bytes.find('\r', row) - row);
+        const std::size_t last = values.rfind(',');
+        const std::size_t angle = values.rfind(',', last - 1) + 1;
+        EXPECT_EQ(values.substr(angle, last - angle), InclinationText(inclination, 2, !c.oilGas, c.positiveDown, 8));
+    }
 }
 
 TEST_F(RawStations, PacketsLogHoldsEachStationsPacket)

@@ -640,6 +640,64 @@ TEST_F(LASExport, TheProcessingChoicesNameTheAngleCurves)
     ExpectLine(las, 'C', "AZIM", "DEG", "", "GRID AZIMUTH");
 }
 
+// Under each zero convention the INCLIN curve holds the angles as the views
+// show them, and its description and a parameter line say how they count:
+// a reader that goes by what the file says gets each station's inclination
+// back. Under the inclination from the vertical the file is as it was.
+TEST_F(LASExport, TheInclinationCurveSaysHowItsAnglesCount)
+{
+    struct TCase {
+        const char* name;
+        bool oilGas, positiveDown, offset;
+        std::string description;  // of the INCLIN curve
+        std::string convention;   // the INCCONV parameter's value; "" for no such line
+    };
+    const std::string up = "DIP FROM HORIZONTAL, NEGATIVE DOWN", down = "DIP FROM HORIZONTAL, POSITIVE DOWN";
+    const TCase cases[] = {
+        {"oil and gas", true, false, false, "INCLINATION", ""},
+        {"oil and gas with the offset", true, false, true, "OFFSET INCLINATION", ""},
+        {"mining", false, false, false, up, up},
+        {"reverse", false, true, false, down, down},
+        {"reverse with the offset", false, true, true, "OFFSET " + down, down},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.GetDisplaySettings().SetDisplayOptions(2, c.oilGas, c.positiveDown, false);
+        settings_.GetOffsetSettings().SetUseOffsetInclination(c.offset);
+        const std::string bytes = Export(ReportSetup(EReportMode::Data, settings_));
+        const TLasRead las = ReadLas(bytes);
+        ExpectLine(las, 'C', "INCLIN", "DEG", "", c.description);
+        TNames parameters{"CALC", "VERT", "COMP", "TITL", "RECT", "RREF", "*", "*"};
+        if (!c.convention.empty()) {
+            parameters.insert(parameters.begin() + 6, "INCCONV");
+            ExpectLine(las, 'P', "INCCONV", "", c.convention, "INCLINATION CONVENTION");
+        }
+        EXPECT_EQ(las.Mnemonics('P'), parameters);
+        // A reader of lasio's rule reads the same texts.
+        const lasread::TLasioRuleLas outside = lasread::ReadLasLasioRule(bytes);
+        EXPECT_EQ(lasread::LasReadCutShort(bytes, las.rows.size()), "");
+        EXPECT_EQ(outside.Lines('C').at(1).description, c.description);
+        EXPECT_EQ(outside.Lines('P').size(), parameters.size());
+
+        // The inclination as the description says the values count.
+        const auto inclination = [&](double value) {
+            if (las.Line('C', "INCLIN").description.ends_with("POSITIVE DOWN")) return 90 - value;
+            if (las.Line('C', "INCLIN").description.ends_with("NEGATIVE DOWN")) return 90 + value;
+            return value;
+        };
+        const std::vector<TSurveyLogStation> stations = FixtureRows(logs_);
+        ASSERT_EQ(las.rows.size(), stations.size());
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            SCOPED_TRACE(i);
+            const double expected =
+                (c.offset ? stations[i].GetCorrectedInclination() : stations[i].GetInclination()) / Deg;
+            EXPECT_NEAR(inclination(las.rows[i][1]), expected, 1e-9);
+        }
+        // The 0.5 degrees of the tie-in, as the views show it.
+        EXPECT_EQ(las.rows[0][1], c.oilGas ? 0.5 : c.positiveDown ? 89.5 : -89.5);
+    }
+}
+
 TEST(LASExportColumns, MeasuredDepthComesFirstAndOnce)
 {
     EXPECT_EQ(LASColumns({}), (TNames{"Measured Depth"}));

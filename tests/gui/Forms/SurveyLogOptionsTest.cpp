@@ -30,7 +30,9 @@
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Stations/DepthKey.h"
 #include "gui/Forms/SurveyLogOptions.h"
+#include "gui/Presenters/SurveyLogGridPresenter.h"
 #include "gui/QtPlatform/Colours.h"
+#include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/RadioGroup.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
@@ -130,6 +132,30 @@ protected:
         dialog.CreateStationsBtn->click();
         const auto asked = s.dialogs.Asked();
         return asked.size() < 2 ? std::string() : asked[asked.size() - 2].Text;
+    }
+    // Creates the stations, answering Yes to the question about the lines
+    // that cannot be taken (`refusals`) and No to the one about stations
+    // that point upward; the questions asked, without the message after.
+    std::vector<std::string> CreateButNotUpward(TSurveyLogOptions& dialog, bool refusals)
+    {
+        if (refusals) s.dialogs.Press(qvp::answer::Yes);
+        s.dialogs.Press(qvp::answer::No);
+        s.dialogs.Press(qvp::answer::Ok);
+        const std::size_t before = s.dialogs.AskedCount();
+        dialog.CreateStationsBtn->click();
+        const auto asked = s.dialogs.Asked();
+        std::vector<std::string> questions;
+        for (std::size_t n = before; n + 1 < asked.size(); ++n) questions.push_back(asked[n].Text);
+        EXPECT_EQ(LastMessage(), "No station was created.");
+        return questions;
+    }
+    // The question about `count` stations that point upward.
+    static std::string UpwardQuestion(int count)
+    {
+        const std::string n = std::to_string(count);
+        return n + " of the " + n +
+               " stations would point upward: their dips are above the horizontal, and dips are read from the "
+               "horizontal, -90 straight down.\r\rCreate the stations as the dips say?";
     }
     void EmptyLog()
     {
@@ -659,6 +685,63 @@ TEST_F(SurveyLogOptionsDialog, DipsAboveTheHorizontalAreAskedAboutFirst)
     EXPECT_EQ(LastMessage().find("Finished adding stations"), 0u) << LastMessage();
     ExpectStations({{100, 90, 0}, {200, 10, 40}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+}
+
+// A dip column counts as its heading states (a sign and the way it counts,
+// in brackets), else as the program's own dips count ("Positive Down?"),
+// else from the horizontal, -90 straight down, where a file of the other
+// sign points upward and is asked about. A heading that names an
+// inclination, read as dips by the dialog's Zero Convention alone, is never
+// taken for dips of the program's sign: its stations are asked about.
+TEST_F(SurveyLogOptionsDialog, ADipCountsAsItsHeadingStatesElseAsTheProgramsDipsElseIsAskedAbout)
+{
+    const std::string heading = "\rInclinations are read as dips from the horizontal, ";
+    const std::string down = heading + "90 straight down, as the heading says.";
+    const std::string up = heading + "-90 straight down, as the heading says.";
+    const std::string program =
+        heading + "as the heading says, 90 straight down, as \"Positive Down?\" of the Display Settings says.";
+    struct TCase {
+        const char* name;
+        bool oilGas, positiveDown;
+        std::string file;
+        // The message's line on the angles; nullopt where the stations
+        // would point upward and the operator is asked.
+        std::optional<std::string> reading;
+    };
+    const std::string plus = "\r\n100,80,10\r\n200,70,20\r\n", minus = "\r\n100,-80,10\r\n200,-70,20\r\n";
+    const TCase cases[] = {
+        {"+ down", true, false, "MD,Dip (+ down),AZI" + plus, down},
+        {"glued +down", true, false, "MD,Dip (+down),AZI" + plus, down},
+        {"-ve down", true, false, "MD,DIP (-ve down),AZI" + minus, up},
+        {"positive up", true, false, "MD,Dip (Positive Up),AZI" + minus, up},
+        {"neg up", true, false, "MD,Hole Dip [neg up],AZI" + plus, down},
+        {"the heading over the program's sign", false, true, "MD,Dip (- down),AZI" + minus, up},
+        {"no sign, positive down program", false, true, "MD,DIP,AZI" + plus, program},
+        {"no sign, mining program", false, false, "MD,DIP,AZI" + minus, up},
+        {"no heading, positive down program", false, true, plus.substr(2), ""},
+        {"no sign, inclination program", true, false, "MD,DIP,AZI" + plus, std::nullopt},
+        {"a unit is no sign", true, false, "MD,Dip (+ down deg),AZI" + plus, std::nullopt},
+        {"inclinations read as dips", false, true, "MD,Inc,AZI\r\n100,10,10\r\n200,20,20\r\n", std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyLog();
+        Display().SetZeroConvention(c.oilGas, c.positiveDown);
+        auto dialog = Open();
+        Import(*dialog, c.file);
+        if (c.reading) {
+            EXPECT_TRUE(LastMessage().ends_with(*c.reading)) << LastMessage();
+            s.dialogs.Press(qvp::answer::Ok);
+            dialog->CreateStationsBtn->click();
+            EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey." +
+                                         (c.reading->empty() ? "" : "\r" + *c.reading));
+            ExpectStations({{100, 10, 10}, {200, 20, 20}});
+        } else {
+            EXPECT_EQ(CreateButNotUpward(*dialog, false), std::vector<std::string>{UpwardQuestion(2)});
+            EXPECT_EQ(Log().GetStationCount(), 0);
+        }
+        EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+    }
 }
 
 // A file saved as UTF-8 by a spreadsheet starts with a byte order mark: the
@@ -1192,6 +1275,87 @@ INSTANTIATE_TEST_SUITE_P(SurveyLogOptions, SurveyLogOptionsRoundTrip,
                                          TRoundTrip{"ReverseMetric", false, true, true},
                                          TRoundTrip{"ReverseImperial", false, true, false}),
                          [](const testing::TestParamInfo<TRoundTrip>& info) { return info.param.name; });
+
+// The survey-log grid's CSV heads its angle column as the grid shows it,
+// and the import reads it by that heading: back in this program or in one
+// of another convention, the file gives the same stations, and the message
+// says how its angles were read. Inclinations that the dip convention of
+// the receiving dialog would read as dips point upward and are asked about;
+// read as the heading says, they are the same stations too.
+TEST_F(SurveyLogOptionsDialog, TheGridsCsvReadsBackAsTheSameStationsUnderEveryConvention)
+{
+    struct TConvention {
+        const char* name;
+        bool oilGas, positiveDown;
+        const char* heading;  // of the grid's angle column
+        const char* reading;  // the message's line on the angles
+    };
+    const TConvention conventions[] = {
+        {"oil and gas", true, false, "Inclination", ""},
+        {"mining", false, false, "Dip (- down)",
+         "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says."},
+        {"reverse", false, true, "Dip (+ down)",
+         "\rInclinations are read as dips from the horizontal, 90 straight down, as the heading says."},
+    };
+    // Angles the grid's two decimals hold exactly; a hole of 0.3 degrees too.
+    const std::vector<std::array<double, 3>> stations = {{100, 0.3, 12.5}, {200, 20.25, 40}, {300, 89.5, 45.75}};
+    Logs().EditSurveyLog("Well 7", [&](TSurveyLog& log) {
+        for (const auto& [depth, inc, azi] : stations) log.AddStation(TSurveyLogStation(depth, inc * Deg, azi * Deg));
+    });
+    std::vector<std::string> files;
+    for (const TConvention& from : conventions) {
+        Display().SetZeroConvention(from.oilGas, from.positiveDown);
+        TDataGrid grid;
+        TSurveyLogGridPresenter presenter(&grid, Logs(), Display());
+        files.push_back(grid.CsvText(','));
+        const std::string heading = files.back().substr(0, files.back().find('\r'));
+        EXPECT_NE(heading.find(std::string(",") + from.heading + ","), std::string::npos) << heading;
+    }
+    const auto refusals = [](const std::string& angles) {
+        return "1 line of the table cannot be taken:\rLine 2 skipped: the tie-in at depth 0.000 m is already in the "
+               "log, with " +
+               angles + "\r\rCreate the 3 stations of the other lines?";
+    };
+    int back = 0;
+    for (std::size_t exported = 0; exported < files.size(); ++exported) {
+        const TConvention& from = conventions[exported];
+        for (const TConvention& to : conventions) {
+            SCOPED_TRACE(std::string(from.name) + " file read under " + to.name);
+            Display().SetZeroConvention(to.oilGas, to.positiveDown);
+            const std::string name = "Back " + std::to_string(++back);
+            ASSERT_TRUE(Logs().AddSurveyLog(name));
+            auto dialog = Open(name);
+            Import(*dialog, files[exported]);
+            if (from.oilGas && !to.oilGas) {
+                // The dialog's Zero Convention reads the inclinations as dips:
+                // nothing is created without a Yes.
+                // Its vertical tie-in row reads as a dip of 0.
+                EXPECT_EQ(
+                    CreateButNotUpward(*dialog, true),
+                    (std::vector<std::string>{refusals("azimuth 0 and dip -90 degrees; an import does not replace it."),
+                                              UpwardQuestion(3)}));
+                EXPECT_EQ(Log(name).GetStationCount(), 0);
+                dialog->ZeroConventionSelect->SetItemIndex(0);
+            }
+            // The grid's first row is the tie-in, which the new log has at that depth.
+            EXPECT_EQ(CreateDespiteRefusals(*dialog),
+                      refusals(from.oilGas ? "the same azimuth and inclination." : "the same azimuth and dip."));
+            EXPECT_EQ(LastMessage(), std::string("Finished adding stations to survey.\r\r3 stations added to the "
+                                                 "survey.\r\r1 line was not taken.\r\rDepths are read in metres, as "
+                                                 "the heading says.") +
+                                         from.reading);
+            const auto read = Log(name).CopyStations();
+            ASSERT_EQ(read.size(), stations.size());
+            for (std::size_t n = 0; n < stations.size(); ++n) {
+                SCOPED_TRACE(n);
+                EXPECT_NEAR(read[n].GetDepth(), stations[n][0], 1e-9);
+                EXPECT_NEAR(read[n].GetInclination() / Deg, stations[n][1], 1e-9);
+                EXPECT_NEAR(read[n].GetAzimuth() / Deg, stations[n][2], 1e-9);
+            }
+            EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+        }
+    }
+}
 
 TEST_F(SurveyLogOptionsDialog, DoneReadsLengthsInTheUnitTheyWereTypedInAndThenSwitchesTheProgram)
 {

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <set>
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +20,7 @@
 #include "core/common/IniFile.h"
 #include "gui/Forms/SurveyLogOptions.h"
 #include "gui/Forms/SurveyLogsView.h"
+#include "gui/Presenters/QualityControlGridPresenter.h"
 #include "gui/Presenters/SurveyDataPresenter.h"
 #include "gui/Presenters/SurveyLogGridPresenter.h"
 #include "gui/QtPlatform/Colours.h"
@@ -365,6 +368,51 @@ TEST_F(SurveyLogsManager, TheListShowsEachLogsColourAndDoneStoresTheGeometry)
     EXPECT_FALSE(view->isVisible());
     const TIniFile ini((std::filesystem::path(s.survey.settings.SettingsFolder()) / TSaveFormState::FileName).string());
     EXPECT_EQ(ini.ReadInteger("SurveyLogsView", "Width", 0), view->width());
+}
+
+// Both grids of the window head their angle columns as the zero convention
+// counts them, whole, and a file exported from either says the same.
+TEST_F(SurveyLogsManager, TheAngleColumnsOfBothGridsAreHeadedAsTheZeroConventionCounts)
+{
+    using Q = TQualityControlGridPresenter;
+    using L = TSurveyLogGridPresenter;
+    AddLog(Logs(), {"Alpha", TSurveyLogSettings::ActiveSurvey, 0x1E64B4, 10, {0, 0, 0, 0}, {{100, 0.3, 20}}});
+    struct TCase {
+        const char* name;
+        bool oilGas, positiveDown;
+        const char *inclination, *offset, *quality, *qualityOffset;
+    };
+    const TCase cases[] = {
+        {"reverse", false, true, "Dip (+ down)", "Offset Dip (+ down)", "Dip (+ down)", "Offset Dip (+ down)"},
+        {"mining", false, false, "Dip (- down)", "Offset Dip (- down)", "Dip (- down)", "Offset Dip (- down)"},
+        {"oil and gas", true, false, "Inclination", "Offset Inclin", "Inclination", "Offset Inclination"}};
+    view->show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.survey.settings.GetDisplaySettings().SetZeroConvention(c.oilGas, c.positiveDown);
+        presenter.RefreshViewsForced();
+        for (const int page : {0, 1}) {
+            view->SurveyLogPageControl->setCurrentIndex(page);
+            QApplication::processEvents();
+        }
+        TDataGrid& log = *view->SurveyLogStringGrid;
+        TDataGrid& quality = *view->QualityControlStringGrid;
+        EXPECT_EQ(log.Cell(L::ColInclination, 0), c.inclination);
+        EXPECT_EQ(log.Cell(L::ColOffsetInclination, 0), c.offset);
+        EXPECT_EQ(quality.Cell(Q::ColInclination, 0), c.quality);
+        EXPECT_EQ(quality.Cell(Q::ColOffsetInclination, 0), c.qualityOffset);
+        const std::string csv = quality.CsvText(',');
+        EXPECT_NE(csv.find(std::string(",") + c.quality + ","), std::string::npos) << csv.substr(0, 200);
+        const QFontMetrics metrics(quality.horizontalHeader()->font());
+        for (int column : {Q::ColInclination, Q::ColOffsetInclination})
+            EXPECT_GE(quality.columnWidth(column),
+                      metrics.horizontalAdvance(QString::fromStdString(quality.Cell(column, 0))))
+                << column;
+        if (c.oilGas) continue;
+        quality.scrollTo(quality.model()->index(0, Q::ColOffsetInclination));
+        QApplication::processEvents();
+        SaveScreenshot(*view, std::string("survey_logs_manager_quality_control_") + c.name);
+    }
 }
 
 TEST_F(SurveyLogsManager, EachHandlerWritesItsDebugLineWithItsSourceAndLine)

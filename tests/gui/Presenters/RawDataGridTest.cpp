@@ -1,11 +1,13 @@
 // The raw stations in their grid: order, texts and the grey rows of
 // stations without a result, depth edits as the operator types them, the
 // deletions and exports.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -110,6 +112,42 @@ TEST_F(RawDataGrid, NewestStationFirstAndStationsWithoutAResultGreyedWithNotAppl
         EXPECT_EQ(probe(column, 2), R::NoResultColour) << column;
         EXPECT_NE(probe(column, 1), R::NoResultColour) << column;
         EXPECT_NE(probe(column, 3), R::NoResultColour) << column;
+    }
+}
+
+// The angle columns are headed as the zero convention counts them, whole.
+TEST_F(RawDataGrid, TheAngleColumnsAreHeadedAsTheZeroConventionCounts)
+{
+    survey.AddRawStations();
+    Make();
+    TDataGrid* grid = view.grid;
+    struct TCase {
+        const char* name;
+        bool oilGas, positiveDown;
+        const char *inclination, *offset;
+    };
+    const TCase cases[] = {{"reverse", false, true, "Dip (+ down)", "Offset Dip (+ down)"},
+                           {"mining", false, false, "Dip (- down)", "Offset Dip (- down)"},
+                           {"oil and gas", true, false, "Inclination", "Offset Inclin"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        survey.settings.GetDisplaySettings().SetZeroConvention(c.oilGas, c.positiveDown);
+        presenter->Refresh(true);
+        EXPECT_EQ(grid->Cell(R::ColInclination, 0), c.inclination);
+        EXPECT_EQ(grid->Cell(R::ColOffsetInclination, 0), c.offset);
+        EXPECT_EQ(grid->Cell(R::ColInclination, 3), Station(1).GetInclinationText(2, !c.oilGas, c.positiveDown, false));
+        // Titles break at a blank onto a second line: the column is as wide
+        // as the title's wider line at its best break.
+        const QFontMetrics metrics(grid->horizontalHeader()->font());
+        for (int column : {R::ColInclination, R::ColOffsetInclination}) {
+            const QString title = QString::fromStdString(grid->Cell(column, 0));
+            int narrowest = metrics.horizontalAdvance(title);
+            for (qsizetype blank = title.indexOf(' '); blank >= 0; blank = title.indexOf(' ', blank + 1))
+                narrowest = std::min(narrowest, std::max(metrics.horizontalAdvance(title.left(blank)),
+                                                         metrics.horizontalAdvance(title.mid(blank + 1))));
+            EXPECT_GE(grid->columnWidth(column), narrowest) << column;
+        }
+        if (!c.oilGas) SaveArtefact(grid->grab().toImage(), std::string("raw_data_grid_") + c.name);
     }
 }
 

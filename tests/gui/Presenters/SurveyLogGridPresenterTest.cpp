@@ -148,6 +148,37 @@ TEST_F(SurveyLogGrid, ImperialHeadersCarryTheUnitExceptTheDogLeg)
     EXPECT_EQ(dogLeg.substr(dogLeg.size() - 7), "/100 ft") << dogLeg;
 }
 
+// The angle columns are headed as the zero convention shows them, dips with
+// the way they count, and follow a change of it; the header is whole.
+TEST_F(SurveyLogGrid, TheAngleColumnsAreHeadedAsTheZeroConventionCounts)
+{
+    struct Case {
+        const char* name;
+        bool oilGas, positiveDown;
+        const char *inclination, *offset, *shown;
+    };
+    const Case cases[] = {{"mining", false, false, "Dip (- down)", "Offset Dip (- down)", "-89.70"},
+                          {"reverse", false, true, "Dip (+ down)", "Offset Dip (+ down)", "89.70"},
+                          {"oil and gas", true, false, "Inclination", "Offset Inclin", "0.30"}};
+    Make(TSurveyLogSettings::ActiveSurvey, {{100, 0.3, 10}, {200, 15, 10}});
+    window.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.SetZeroConvention(c.oilGas, c.positiveDown);
+        presenter->Refresh(true);
+        EXPECT_EQ(grid->Cell(G::ColInclination, 0), c.inclination);
+        EXPECT_EQ(grid->Cell(G::ColOffsetInclination, 0), c.offset);
+        EXPECT_EQ(grid->Cell(G::ColInclination, 2), c.shown);
+        QApplication::processEvents();
+        const QFontMetrics metrics(grid->horizontalHeader()->font());
+        for (int column : {G::ColInclination, G::ColOffsetInclination})
+            EXPECT_GE(grid->columnWidth(column),
+                      metrics.horizontalAdvance(QString::fromStdString(grid->Cell(column, 0))))
+                << column;
+        if (!c.oilGas) SaveArtefact(grid->grab().toImage(), std::string("survey_log_grid_") + c.name);
+    }
+}
+
 TEST_F(SurveyLogGrid, TypedDepthIsReadInDisplayUnitsAndNonsenseChangesNothing)
 {
     Make(TSurveyLogSettings::ActiveSurvey, {{50, 10, 10}, {200, 15, 10}});
