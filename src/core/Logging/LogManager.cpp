@@ -1,10 +1,12 @@
 #include "core/Logging/LogManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -124,15 +126,41 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
     const fs::path archive = fs::absolute(archivePath, ec);
     seen.insert(key(archive));  // never pack the archive into itself
 
+    const std::vector<TLogFile*> running{packets_.get(), communication_.get(), software_.get()};
+    // Files set aside for an archive that was never written (it failed, or
+    // the program was killed before it was done) hold lines no archive took:
+    // they go first, oldest first, each under its log's name, so that the
+    // running logs' later lines follow theirs.
+    std::set<fs::path> folders;
+    if (!BaseFolder_.empty()) folders.insert(key(fs::path(BaseFolder_) / LogsFolderName));
+    for (TLogFile* log : running)
+        if (const std::string live = log->GetFileName(); !live.empty())
+            folders.insert(key(fs::path(live).parent_path()));
+    std::vector<std::tuple<std::string, unsigned, fs::path>> leftovers;  // log name, number, file
+    for (const fs::path& folder : folders) {
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string logName;
+            unsigned n = 0;
+            if (it->is_regular_file(ec) && TLogFile::IsAsideName(it->path().filename().string(), logName, n))
+                leftovers.emplace_back(logName, n, it->path());
+        }
+        ec.clear();
+    }
+    std::sort(leftovers.begin(), leftovers.end());
+    for (const auto& [logName, n, file] : leftovers) take(file, logName);
+
     // The running logs: each file is set aside between two lines and packed
     // under its own name, while its writer goes on in a fresh file, which the
     // sweep leaves alone.
-    for (TLogFile* log : {packets_.get(), communication_.get(), software_.get()}) {
+    for (TLogFile* log : running) {
         const std::string live = log->GetFileName();
         if (live.empty()) continue;
         seen.insert(key(live));
-        const fs::path aside = live + ".sweep";
-        if (log->SetAside(aside.string())) take(aside, fs::path(live).filename().string());
+        const std::string aside = log->SetAside();
+        std::string logName;
+        unsigned n = 0;
+        if (!aside.empty() && TLogFile::IsAsideName(fs::path(aside).filename().string(), logName, n))
+            take(aside, logName);
     }
 
     for (const auto& f : files) take(f, fs::path(f).filename().string());

@@ -29,7 +29,10 @@ public:
     // Packs the listed files, every file of the log folder whose extension
     // does not contain "zip" and "ZD4KSurvey.log" into a new archive, then
     // deletes them. Nothing is deleted unless the archive was written; a
-    // failure is logged and thrown as std::runtime_error.
+    // failure is logged and thrown as std::runtime_error. The running logs'
+    // files are set aside for it (TLogFile::SetAside); those an earlier
+    // archive set aside and did not write are packed first, under their
+    // logs' names.
     void ZipLogs(const std::vector<std::string>& files, const std::string& archivePath);
 
     // A text packed under a name of its own, never a file on the disk: a log
