@@ -107,7 +107,19 @@ std::string TLogManager::PackedText(const std::string& what, const std::string& 
     const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
     const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
     const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
-    return what + " packed into " + packed + (there ? "; " + chosen + " is left as it was." : ".");
+    return what + " packed as " + fs::path(chosenFile).filename().string() + " into " + packed +
+           (there ? "; " + chosen + " is left as it was." : ".");
+}
+
+std::string TLogManager::PackQuestion(const std::string& what, const std::string& chosenFile,
+                                      const std::string& archive)
+{
+    std::error_code ec;
+    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
+    return what + " is packed as " + fs::path(chosenFile).filename().string() +
+           ", with this program's log files, which leave the log folder, into a new archive:\r\n" + archive +
+           "\r\n\r\n" + (there ? chosenFile + " is left as it was." : "No file is made at " + chosenFile + ".") +
+           "\r\nDo you want to go on?";
 }
 
 void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::string& archivePath,
