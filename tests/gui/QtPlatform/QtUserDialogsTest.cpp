@@ -52,6 +52,13 @@ void RunWorkerWithUser(const std::function<void()>& work, const std::function<vo
     worker.join();
 }
 
+// The program's own dialogs, answering the worker threads' questions.
+struct TQtDialogsInstalled {
+    qvp::TQtUiDispatcher dispatcher;
+    TQtUserDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+};
+
 template <class T>
 T* ActiveModal()
 {
@@ -208,9 +215,7 @@ TEST(QtUserDialogs, WorkerQuestionIsAnsweredInARealMessageBox)
 TEST(QtUserDialogs, SaveDialogAddsTheExtensionAndAsksBeforeANewFile)
 {
     TTempDir dir;
-    qvp::TQtUiDispatcher dispatcher;
-    TQtUserDialogs dialogs;
-    qvp::TUiServicesScope services(&dispatcher, &dialogs);
+    const TQtDialogsInstalled installed;
 
     TUserResponse response;
     bool chosen = false;
@@ -238,9 +243,7 @@ TEST(QtUserDialogs, SaveNameDialogAsksTheCallersQuestionNotToCreateTheFile)
 {
     TTempDir dir;
     WriteFileBytes(dir / "plain", "a file");
-    qvp::TQtUiDispatcher dispatcher;
-    TQtUserDialogs dialogs;
-    qvp::TUiServicesScope services(&dispatcher, &dialogs);
+    const TQtDialogsInstalled installed;
 
     TUserResponse response;
     bool chosen = false;
