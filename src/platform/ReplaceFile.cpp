@@ -1,6 +1,7 @@
 #include "platform/ReplaceFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +21,14 @@ namespace qvp {
 namespace {
 
 constexpr std::string_view TemporaryMark = ".saving-";
-constexpr std::size_t TemporaryLetters = 6;
+// Six random letters or digits, then six that a write of this program
+// computes from them, the target's name and the user: a name a person gives
+// a file (a backup "report.csv.saving-backup") is not taken for one of its
+// temporaries, nor cleared as one.
+constexpr std::size_t RandomLetters = 6;
+constexpr std::size_t CheckLetters = 6;
+constexpr std::size_t TemporaryLetters = RandomLetters + CheckLetters;
+constexpr std::string_view Letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // A name in a folder holds at most this many bytes.
 constexpr std::size_t NameBytes = 255;
@@ -36,10 +45,34 @@ std::string TemporaryStem(const std::string& target)
     return target.substr(0, cut);
 }
 
-std::string TemporaryPattern(const std::filesystem::path& path)
+// The check letters of a temporary of `stem` with these random letters.
+std::string CheckOf(std::string_view stem, std::string_view random)
 {
-    const std::filesystem::path stem = TemporaryStem(path.filename().string()) + std::string(TemporaryMark);
-    return (path.parent_path() / stem).string() + std::string(TemporaryLetters, 'X');
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    const auto mix = [&hash](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        hash ^= 0xFF;
+        hash *= 1099511628211ull;
+    };
+    mix("Quovane replacing write");
+    mix(stem);
+    mix(random);
+    mix(std::to_string(::geteuid()));
+    std::string check;
+    for (std::size_t i = 0; i < CheckLetters; ++i) {
+        check += Letters[hash % Letters.size()];
+        hash /= Letters.size();
+    }
+    return check;
+}
+
+std::string TemporaryFileName(const std::string& target, std::string_view random)
+{
+    const std::string stem = TemporaryStem(target);
+    return stem + std::string(TemporaryMark) + std::string(random) + CheckOf(stem, random);
 }
 
 // `fd` is the file that is at `name` now.
@@ -59,23 +92,35 @@ int MakeTemporary(const std::filesystem::path& path, std::string& name)
         return -1;
     }
     // Only a save that is still running holds the lock: a killed one no
-    // longer does. A file cleared away before it was locked is made again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::string pattern = TemporaryPattern(path);
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) return -1;
+    // longer does. A file cleared away before it was locked is made again,
+    // and a name that is taken is tried with other letters.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char bytes[RandomLetters];
+        if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        std::string random;
+        for (const unsigned char b : bytes) random += Letters[b % Letters.size()];
+        const std::string candidate =
+            (path.parent_path() / TemporaryFileName(path.filename().string(), random)).string();
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST || errno == EINTR) continue;
+            return -1;
+        }
         int locked = 0;
         while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
         if (locked != 0) {
             // A folder whose files take no lock: the file just made goes again, and the reason stays.
             const int error = errno;
-            if (IsAt(fd, pattern)) ::unlink(pattern.c_str());
+            if (IsAt(fd, candidate)) ::unlink(candidate.c_str());
             ::close(fd);
             errno = error;
             return -1;
         }
-        if (IsAt(fd, pattern)) {
-            name = pattern;
+        if (IsAt(fd, candidate)) {
+            name = candidate;
             return fd;
         }
         ::close(fd);
@@ -84,7 +129,8 @@ int MakeTemporary(const std::filesystem::path& path, std::string& name)
     return -1;
 }
 
-// "<name of path, shortened>.saving-" and six letters or digits.
+// "<name of path, shortened>.saving-", six letters or digits, and the six
+// that a write of this user computes from them.
 bool IsTemporaryName(const std::string& candidate, const std::string& target)
 {
     const std::string stem = TemporaryStem(target);
@@ -92,11 +138,10 @@ bool IsTemporaryName(const std::string& candidate, const std::string& target)
     if (candidate.size() != prefix + TemporaryLetters || candidate.compare(0, stem.size(), stem) != 0 ||
         candidate.compare(stem.size(), TemporaryMark.size(), TemporaryMark) != 0)
         return false;
-    for (std::size_t i = prefix; i < candidate.size(); ++i) {
-        const char c = candidate[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    }
-    return true;
+    const std::string_view random = std::string_view(candidate).substr(prefix, RandomLetters);
+    for (const char c : random)
+        if (Letters.find(c) == std::string_view::npos) return false;
+    return candidate.compare(prefix + RandomLetters, CheckLetters, CheckOf(stem, random)) == 0;
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -234,6 +279,11 @@ EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::fu
     unlock();
     errno = reason;
     return EReplaceFile::WriteFailed;
+}
+
+std::string TemporaryNameFor(const std::filesystem::path& path, std::string_view random)
+{
+    return (path.parent_path() / TemporaryFileName(path.filename().string(), random)).string();
 }
 
 bool CanReplaceFile(const std::filesystem::path& path)

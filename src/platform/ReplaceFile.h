@@ -5,11 +5,13 @@
 // temporary file is then renamed over the target.
 // A file that is replaced keeps its permission bits; a new one is 0644.
 //
-// The temporary file is "<name>.saving-XXXXXX" (six letters or digits; the
-// name cut short when the whole would pass 255 bytes), held
-// under an exclusive lock until it is renamed or removed. A process killed
-// meanwhile leaves it behind, unlocked: each write clears those of its
-// target first (RemoveStaleTemporaries).
+// The temporary file is "<name>.saving-" and twelve letters or digits (the
+// name cut short when the whole would pass 255 bytes): six random, six that
+// the write computes from them, the name and the user, so that a file a
+// person named alike is never taken for one. It is held under an exclusive
+// lock until it is renamed or removed. A process killed meanwhile leaves it
+// behind, unlocked: each write clears those of its target first
+// (RemoveStaleTemporaries).
 //
 // A write that fails leaves errno at the reason (a full disk, a folder that
 // takes no new file, a name too long), for UnableToWriteText.
@@ -74,8 +76,11 @@ EReplaceFile ReplaceClaimedFile(const std::filesystem::path& path, const std::fu
 bool CanReplaceFile(const std::filesystem::path& path);
 
 // Removes the temporary files that ReplaceFile left beside `path` when it
-// was cut short (only regular files of its own name pattern that no save
-// holds locked). The number removed.
+// was cut short (only regular files of this user, named as its own, that no
+// save holds locked). The number removed.
 int RemoveStaleTemporaries(const std::filesystem::path& path);
+// The temporary's path a write of `path` makes with these six random letters
+// or digits (tests: what a killed write leaves).
+std::string TemporaryNameFor(const std::filesystem::path& path, std::string_view random);
 
 }  // namespace qvp

@@ -14,6 +14,7 @@ inline constexpr std::uint32_t PathMustExist = 0x2;
 inline constexpr std::uint32_t FileMustExist = 0x4;
 inline constexpr std::uint32_t CreatePrompt = 0x8;     // ask before a new file is named
 inline constexpr std::uint32_t OverwritePrompt = 0x10; // ask before an existing file is named
+inline constexpr std::uint32_t ReachPrompt = 0x20;     // save: a name no file can be made at is refused and asked again
 }  // namespace fd
 
 struct TFileDialogRequest {

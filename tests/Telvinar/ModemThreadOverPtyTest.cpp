@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Telvinar/Connection/UtilityDialogs.h"
+#include "platform/MessageBoxCodes.h"
 #include "tests/Telvinar/ModemThreadFixture.h"
 #include "tests/sim/lib/SimModems.h"
 #include "tests/sim/lib/SimTool.h"
@@ -118,6 +119,7 @@ TEST_F(ModemThreadOverPty, PullingOutThePortInUseEndsTheWaitingCommandAndClosesT
     ASSERT_TRUE(WaitForLine("F Connected to modem."));
     modems.SetLogText("");  // the log never comes
     dialogs.Choose(data / "modem.txt");
+    dialogs.Press(qvp::answer::Yes);
     ASSERT_TRUE(HoldWhenWaitingAfter("+++L", [&] { lintrel->QueueModemLogs(); }));
 
     watcher->Remove(served.PortName());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Connections/ConnectionState.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"
 #include "tests/Telvinar/ModemThreadFixture.h"
 #include "tests/sim/lib/SimPackets.h"
@@ -239,6 +240,7 @@ TEST_F(ModemThreadOverUsb, GetLogsFromSilentModemsCountsTheWaitDownAndWritesNoFi
         std::filesystem::remove(file);
         if (c.before) WriteFileBytes(file, c.before);
         dialogs.Choose(file.string());
+        dialogs.Press(qvp::answer::Yes);
         const std::size_t from = lines->Texts().size();
         lintrel->QueueModemLogs();
         ASSERT_TRUE(WaitUntil([&] { return lines->Texts().back() == "F Could not get modem logs."; }));
@@ -287,6 +289,7 @@ TEST_F(ModemThreadOverUsb, GetLogsNamedAsARunningSurveysFileLeavesTheFileAndSays
               qvp::TSurveyFileLock::EClaim::Held)
         << reason;
     dialogs.Choose(survey.string());
+    dialogs.Press(qvp::answer::Yes);
     const std::size_t from = lines->Texts().size();
 
     lintrel->QueueModemLogs();
@@ -298,13 +301,13 @@ TEST_F(ModemThreadOverUsb, GetLogsNamedAsARunningSurveysFileLeavesTheFileAndSays
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got.back(), "F Modem Logs retrieved.");
     const std::string told = got[got.size() - 2];
-    const std::string prefix = "F Modem log packed into ";
-    const std::string suffix = "; Well T.qvd is left as it was.";
+    const std::string prefix = "F Modem log packed as Well T.qvd into ";
+    const std::string suffix = "; " + survey.string() + " is left as it was.";
     ASSERT_EQ(told.rfind(prefix, 0), 0u) << told;
     ASSERT_GT(told.size(), prefix.size() + suffix.size()) << told;
     ASSERT_EQ(told.substr(told.size() - suffix.size()), suffix) << told;
-    const std::filesystem::path archive =
-        survey.parent_path() / told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
+    const std::filesystem::path archive = told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
+    EXPECT_EQ(archive.parent_path(), survey.parent_path()) << "the line says the archive's whole path";
     const std::string packed = ZipEntryText(archive.string(), "Well T.qvd");
     EXPECT_NE(packed.find(" 000900 Line is LIVE*\r\n"), std::string::npos) << packed;
     EXPECT_NE(packed.find(" 001000 End of Communication Log*\r\n"), std::string::npos) << packed;

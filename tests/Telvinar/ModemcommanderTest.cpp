@@ -16,7 +16,9 @@
 #include "core/Connections/ActiveConnection.h"
 #include "core/Connections/ConnectionState.h"
 #include "core/Connections/ModemCommunicator.h"
+#include "core/Logging/LogManager.h"
 #include "core/ViewFramework/ProgressView.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/Clock.h"
 #include "platform/ProgressSinks.h"
 #include "platform/UiServices.h"
@@ -212,6 +214,7 @@ TEST_F(Commander, LogFetchIsArchivedAndASecondFetchGetsItsOwnArchive)
                       qvsim::LogEntryLine(12345, "End of Communication Log"));
     const std::string text = dir / "modem.txt";
     dialogs.Choose(text);
+    dialogs.Press(qvp::answer::Yes);
     clock.SetUnixSeconds(wall);
     ASSERT_TRUE(Telvinar::SaveModemLogToZip(Comm()));
 
@@ -220,12 +223,19 @@ TEST_F(Commander, LogFetchIsArchivedAndASecondFetchGetsItsOwnArchive)
     EXPECT_FALSE(fs::exists(text));
     const std::string packed = ZipEntry(first, "modem.txt");
     EXPECT_NE(packed.find(std::string("\r\n* ") + when + " 012245 Line is LIVE*\r\n"), std::string::npos) << packed;
-    ASSERT_EQ(dialogs.Asked().size(), 1u);
+    ASSERT_EQ(dialogs.Asked().size(), 2u);
     EXPECT_EQ(dialogs.Asked()[0].Caption, "Modem Log File");
+    EXPECT_EQ(dialogs.Asked()[0].File.Options & qvp::fd::CreatePrompt, 0u) << "no offer to create a file never made";
+    // What is made, and where, asked before the modem is read.
+    EXPECT_EQ(dialogs.Asked()[1].Caption, "Modem Log File");
+    EXPECT_EQ(dialogs.Asked()[1].Text,
+              "The modem log is packed as modem.txt, with this program's log files, which leave the log folder, into a "
+              "new archive:\r\n" + first + "\r\n\r\nNo file is made at " + text + ".\r\nDo you want to go on?");
 
     const std::string firstBytes = ReadBytes(first);
     clock.Advance(3000);
     dialogs.Choose(text);
+    dialogs.Press(qvp::answer::Yes);
     clock.SetUnixSeconds(wall + 60);
     ASSERT_TRUE(Telvinar::SaveModemLogToZip(Comm()));
     EXPECT_TRUE(fs::exists(dir / (std::string(date) + "#ModemLogs(2).zip")));
@@ -240,6 +250,7 @@ TEST_F(Commander, LogCutShortIsPackedAsFarAsItCameAndTheFetchFails)
     modems.SetLogText(qvsim::LogHeaderLine("1234") + qvsim::LogEntryLine(1200, "Line is LIVE") + "*001230 Tool po");
     const std::string text = dir / "modem.txt";
     dialogs.Choose(text);
+    dialogs.Press(qvp::answer::Yes);
     EXPECT_FALSE(Telvinar::SaveModemLogToZip(Comm()));
     EXPECT_FALSE(fs::exists(text));
     std::vector<fs::path> archives;
@@ -249,6 +260,39 @@ TEST_F(Commander, LogCutShortIsPackedAsFarAsItCameAndTheFetchFails)
     const std::string packed = ZipEntry(archives[0].string(), "modem.txt");
     EXPECT_NE(packed.find("001200 Line is LIVE*\r\n"), std::string::npos) << packed;
     EXPECT_NE(packed.find("001230 Tool po\r\n"), std::string::npos) << packed;
+}
+
+// Modem Log File into a place no archive can be written, then into a folder
+// that takes it: the program's log lines from before the failure are in the
+// second archive, and none is left set aside.
+TEST_F(Commander, ModemLogAfterAFailedArchivePacksTheLinesFromBeforeTheFailure)
+{
+    TLogManager& logs = TLogManager::Instance();
+    logs.Start((dir.Path() / "data").string());
+    const std::string live = logs.SoftwareLog().GetFileName();
+    logs.SoftwareLog().Info("a line before the failure;", "test", 1);
+    // On the disk before the archive sets the file aside.
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(live).find("a line before the failure;") != std::string::npos; }));
+    WriteFileBytes(dir.Path() / "plain", "a file");
+    modems.SetLogText(qvsim::LogHeaderLine("1000") + qvsim::LogEntryLine(1000, "End of Communication Log"));
+    dialogs.Choose((dir.Path() / "plain" / "modem.txt").string());
+    dialogs.Press(qvp::answer::Yes);
+    EXPECT_FALSE(Telvinar::SaveModemLogToZip(Comm()));
+
+    clock.Advance(3000);
+    dialogs.Choose(dir / "modem.txt");
+    dialogs.Press(qvp::answer::Yes);
+    ASSERT_TRUE(Telvinar::SaveModemLogToZip(Comm()));
+    logs.StopLogs();
+
+    std::vector<fs::path> archives;
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        if (e.path().extension() == ".zip") archives.push_back(e.path());
+    ASSERT_EQ(archives.size(), 1u);
+    const std::string name = fs::path(live).filename().string();
+    EXPECT_NE(ZipEntry(archives[0].string(), name).find("a line before the failure;"), std::string::npos);
+    for (const auto& f : fs::directory_iterator(dir.Path() / "data" / "Logs"))
+        EXPECT_EQ(f.path().filename().string().find(".sweep"), std::string::npos) << f.path();
 }
 
 TEST_F(Commander, NoFileChosenFetchesNothing)

@@ -127,10 +127,10 @@ TEST(ReplaceFile, ANameNearTheLimitIsSavedThroughAShortenedTemporary)
         std::string name;
         std::size_t stemBytes;  // of the name at the start of its temporary's
     } const cases[] = {
-        {std::string(241, 'w'), 241},
-        {std::string(242, 'w'), 241},
-        {std::string(251, 'w') + ".qvd", 241},
-        {accented + "a", 240},
+        {std::string(235, 'w'), 235},
+        {std::string(236, 'w'), 235},
+        {std::string(251, 'w') + ".qvd", 235},
+        {accented + "a", 234},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.size());
@@ -144,9 +144,12 @@ TEST(ReplaceFile, ANameNearTheLimitIsSavedThroughAShortenedTemporary)
         ASSERT_EQ(Replace(path, -1), qvp::EReplaceFile::Done);
         EXPECT_EQ(FilesIn(dir.Path()), 1U);
 
-        const auto stale = dir.Path() / (c.name.substr(0, c.stemBytes) + ".saving-Ab12Cd");
+        const std::filesystem::path stale = qvp::TemporaryNameFor(path, "Ab12Cd");
+        EXPECT_EQ(stale.filename().string().rfind(c.name.substr(0, c.stemBytes) + ".saving-Ab12Cd", 0), 0u);
+        EXPECT_EQ(stale.filename().string().size(), c.stemBytes + std::string(".saving-").size() + 12);
         WriteFileBytes(stale, "cut short");
-        const auto other = dir.Path() / (c.name.substr(0, c.stemBytes - 1) + ".saving-Ab12Cd");
+        const auto other =
+            dir.Path() / (c.name.substr(0, c.stemBytes - 1) + stale.filename().string().substr(c.stemBytes));
         WriteFileBytes(other, "not its own");
         EXPECT_EQ(qvp::RemoveStaleTemporaries(path), 1);
         EXPECT_FALSE(std::filesystem::exists(stale));
@@ -166,16 +169,27 @@ TEST(ReplaceFile, TheNextWriteClearsWhatAKilledWriteOfTheSameTargetLeft)
     TTempDir dir;
     const auto path = dir.Path() / "report.docx";
     WriteFileBytes(path, "the report before");
-    const auto stale = dir.Path() / "report.docx.saving-Ab12Cd";
+    const std::filesystem::path stale = qvp::TemporaryNameFor(path, "Ab12Cd");
     WriteFileBytes(stale, std::string(1 << 20, 'x'));
-    const auto running = dir.Path() / "report.docx.saving-Zz98Yy";
+    const std::filesystem::path running = qvp::TemporaryNameFor(path, "Zz98Yy");
     WriteFileBytes(running, "a write still running");
     const int holder = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    const std::vector<std::string> others = {"other.docx.saving-Ab12Cd", "report.docx.saving-Ab12C",
-                                             "report.docx.saving-Ab12Cd.txt", "report.docx.saving-Ab-2Cd",
-                                             "report.docx.saved-Ab12Cd"};
+    const std::string letters = stale.filename().string().substr(std::string("report.docx.saving-").size());
+    ASSERT_EQ(letters.size(), 12u);
+    // Another target's, names of another pattern, and names a person gave
+    // alike: the shape of a temporary without the letters a write computes.
+    std::string wrongCheck = "report.docx.saving-" + letters;
+    wrongCheck.back() = wrongCheck.back() == 'a' ? 'b' : 'a';
+    const std::vector<std::string> others = {"other.docx.saving-" + letters,
+                                             "report.docx.saving-" + letters.substr(0, 11),
+                                             "report.docx.saving-" + letters + ".txt",
+                                             "report.docx.saved-" + letters,
+                                             wrongCheck,
+                                             "report.docx.saving-Ab12Cd",
+                                             "report.docx.saving-backup",
+                                             "report.docx.saving-Backup2025"};
     for (const std::string& other : others) WriteFileBytes(dir.Path() / other, "not its own");
 
     EXPECT_EQ(Replace(path, -1), qvp::EReplaceFile::Done);
@@ -185,6 +199,25 @@ TEST(ReplaceFile, TheNextWriteClearsWhatAKilledWriteOfTheSameTargetLeft)
     for (const std::string& other : others) EXPECT_EQ(ReadFileBytes(dir.Path() / other), "not its own") << other;
     EXPECT_EQ(FilesIn(dir.Path()), 2U + others.size());
     ::close(holder);
+}
+
+// Files a person named like a temporary (a backup "<name>.saving-backup",
+// six letters after the mark) are not the write's to clear: they stay, as
+// they were, through every write of the target.
+TEST(ReplaceFile, AWriteLeavesFilesAPersonNamedLikeItsTemporaries)
+{
+    TTempDir dir;
+    const auto path = dir.Path() / "report.csv";
+    WriteFileBytes(path, "the report before");
+    const std::vector<std::string> named = {"report.csv.saving-backup", "report.csv.saving-Ab12Cd",
+                                            "report.csv.saving-OLD001"};
+    for (const std::string& name : named) WriteFileBytes(dir.Path() / name, "the operator's own " + name);
+
+    for (int write = 0; write < 2; ++write) ASSERT_EQ(Replace(path, -1), qvp::EReplaceFile::Done);
+    EXPECT_EQ(qvp::RemoveStaleTemporaries(path), 0);
+
+    for (const std::string& name : named) EXPECT_EQ(ReadFileBytes(dir.Path() / name), "the operator's own " + name);
+    EXPECT_EQ(FilesIn(dir.Path()), 1U + named.size());
 }
 
 // A write that fails leaves its reason in errno, and the operator's text

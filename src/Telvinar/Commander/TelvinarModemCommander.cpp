@@ -133,7 +133,11 @@ std::string ModemLogArchivePath(const std::string& folder, std::int64_t unixSeco
 bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress)
 {
     TUserResponse question;
-    if (!question.AskSaveFile("Modem Log File", "Text (*.txt)|*.txt", "txt")) return false;
+    const auto packQuestion = [](const std::string& chosen) {
+        return TLogManager::PackQuestion("The modem log", chosen,
+                                         ModemLogArchivePath(fs::path(chosen).parent_path().string(), qvp::UnixNow()));
+    };
+    if (!question.AskSaveName("Modem Log File", "Text (*.txt)|*.txt", "txt", packQuestion)) return false;
     const std::string file = question.FileName;
     std::vector<std::string> lines;
     const bool whole = TModemCommunicator::ReadModemLog(comm, lines, progress);
@@ -150,7 +154,7 @@ bool SaveModemLogToZip(ICommunicator& comm, TProgressView* progress)
         return false;
     }
     if (progress)
-        progress->Finish(ModemLogPackedText(file, archive, whole, false),
+        progress->Finish(ModemLogPackedText(file, archive, whole, true),
                          ModemLogPackedText(file, archive, whole, true));
     return whole;
 }

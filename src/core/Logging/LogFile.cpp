@@ -1,6 +1,7 @@
 #include "core/Logging/LogFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -289,17 +290,53 @@ std::size_t TLogFile::PopLine()
     return 0;
 }
 
-bool TLogFile::SetAside(const std::string& asidePath)
+std::string TLogFile::AsideName(const std::string& live, unsigned n)
+{
+    return live + AsideMark + (n < 2 ? std::string() : "(" + std::to_string(n) + ")");
+}
+
+bool TLogFile::IsAsideName(const std::string& name, std::string& logName, unsigned& n)
+{
+    const std::size_t at = name.rfind(AsideMark);
+    if (at == std::string::npos || at == 0) return false;
+    const std::string rest = name.substr(at + std::char_traits<char>::length(AsideMark));
+    n = 1;
+    if (!rest.empty()) {
+        if (rest.size() < 3 || rest.size() > 6 || rest.front() != '(' || rest.back() != ')') return false;
+        const std::string digits = rest.substr(1, rest.size() - 2);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.front() == '0') return false;
+        n = static_cast<unsigned>(std::stoul(digits));
+        if (n < 2) return false;
+    }
+    logName = name.substr(0, at);
+    return true;
+}
+
+std::string TLogFile::SetAside()
 {
     // Every line goes out whole under this lock, so the rename falls between lines.
     TMXLock lock(FileMutex);
-    if (FileName.empty()) return false;
+    if (FileName.empty()) return {};
     std::error_code ec;
-    if (!fs::exists(FileName, ec)) return false;
-    fs::rename(FileName, asidePath, ec);
+    if (!fs::exists(FileName, ec)) return {};
+    // A file set aside earlier and still there holds lines no archive took
+    // (that archive failed, or the program was killed before it was done):
+    // this one takes the next free name, never that one's.
+    std::string taken;
+    for (unsigned n = 1; n <= MaxAsideFiles && taken.empty(); ++n) {
+        const std::string aside = AsideName(FileName, n);
+        if (::renameat2(AT_FDCWD, FileName.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            taken = aside;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // A file system that cannot rename without replacing: looked at first.
+            if (!fs::exists(aside, ec) && !ec && ::rename(FileName.c_str(), aside.c_str()) == 0) taken = aside;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
     // The next line starts the file of the current name again.
-    logFile_.Close();
-    return !ec;
+    if (!taken.empty()) logFile_.Close();
+    return taken;
 }
 
 void TLogFile::WriteRecord(const TLogFileLine& record)

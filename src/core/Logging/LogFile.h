@@ -64,10 +64,19 @@ public:
     void DisableLogging();
     void ResumeLogging();
     bool IsSuspended();
-    // Renames the current file to `asidePath` between two lines; the writer
-    // goes on in a fresh file of the current name. False when there was no
-    // file or it could not be renamed.
-    bool SetAside(const std::string& asidePath);
+    // Renames the current file between two lines to the first of
+    // AsideName(file, 1, 2, ...) that no file has; the writer goes on in a
+    // fresh file of the current name. The name it took, or empty when there
+    // was no file or it could not be renamed.
+    std::string SetAside();
+    // "<live>.sweep", "<live>.sweep(2)", ...: a file set aside for the log
+    // archive, which keeps it until an archive holding it is written.
+    static std::string AsideName(const std::string& live, unsigned n);
+    // Whether `name` (a file name) is such a file; the log's own file name
+    // and the number then.
+    static bool IsAsideName(const std::string& name, std::string& logName, unsigned& n);
+    static constexpr unsigned MaxAsideFiles = 999;
+    static constexpr const char* AsideMark = ".sweep";
     void SetSizeLimit(std::uint64_t limit);  // tests
     // Points of a write at which a test may hold the writer: another writer
     // holds the folder, or every file is full and the oldest is about to go.

@@ -1,10 +1,12 @@
 #include "core/Logging/LogManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -105,7 +107,19 @@ std::string TLogManager::PackedText(const std::string& what, const std::string& 
     const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
     const std::string chosen = wholePaths ? chosenFile : fs::path(chosenFile).filename().string();
     const std::string packed = wholePaths ? archive : fs::path(archive).filename().string();
-    return what + " packed into " + packed + (there ? "; " + chosen + " is left as it was." : ".");
+    return what + " packed as " + fs::path(chosenFile).filename().string() + " into " + packed +
+           (there ? "; " + chosen + " is left as it was." : ".");
+}
+
+std::string TLogManager::PackQuestion(const std::string& what, const std::string& chosenFile,
+                                      const std::string& archive)
+{
+    std::error_code ec;
+    const bool there = fs::symlink_status(chosenFile, ec).type() != fs::file_type::not_found && !ec;
+    return what + " is packed as " + fs::path(chosenFile).filename().string() +
+           ", with this program's log files, which leave the log folder, into a new archive:\r\n" + archive +
+           "\r\n\r\n" + (there ? chosenFile + " is left as it was." : "No file is made at " + chosenFile + ".") +
+           "\r\nDo you want to go on?";
 }
 
 void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::string& archivePath,
@@ -124,15 +138,41 @@ void TLogManager::ZipLogs(const std::vector<std::string>& files, const std::stri
     const fs::path archive = fs::absolute(archivePath, ec);
     seen.insert(key(archive));  // never pack the archive into itself
 
+    const std::vector<TLogFile*> running{packets_.get(), communication_.get(), software_.get()};
+    // Files set aside for an archive that was never written (it failed, or
+    // the program was killed before it was done) hold lines no archive took:
+    // they go first, oldest first, each under its log's name, so that the
+    // running logs' later lines follow theirs.
+    std::set<fs::path> folders;
+    if (!BaseFolder_.empty()) folders.insert(key(fs::path(BaseFolder_) / LogsFolderName));
+    for (TLogFile* log : running)
+        if (const std::string live = log->GetFileName(); !live.empty())
+            folders.insert(key(fs::path(live).parent_path()));
+    std::vector<std::tuple<std::string, unsigned, fs::path>> leftovers;  // log name, number, file
+    for (const fs::path& folder : folders) {
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string logName;
+            unsigned n = 0;
+            if (it->is_regular_file(ec) && TLogFile::IsAsideName(it->path().filename().string(), logName, n))
+                leftovers.emplace_back(logName, n, it->path());
+        }
+        ec.clear();
+    }
+    std::sort(leftovers.begin(), leftovers.end());
+    for (const auto& [logName, n, file] : leftovers) take(file, logName);
+
     // The running logs: each file is set aside between two lines and packed
     // under its own name, while its writer goes on in a fresh file, which the
     // sweep leaves alone.
-    for (TLogFile* log : {packets_.get(), communication_.get(), software_.get()}) {
+    for (TLogFile* log : running) {
         const std::string live = log->GetFileName();
         if (live.empty()) continue;
         seen.insert(key(live));
-        const fs::path aside = live + ".sweep";
-        if (log->SetAside(aside.string())) take(aside, fs::path(live).filename().string());
+        const std::string aside = log->SetAside();
+        std::string logName;
+        unsigned n = 0;
+        if (!aside.empty() && TLogFile::IsAsideName(fs::path(aside).filename().string(), logName, n))
+            take(aside, logName);
     }
 
     for (const auto& f : files) take(f, fs::path(f).filename().string());

@@ -29,7 +29,10 @@ public:
     // Packs the listed files, every file of the log folder whose extension
     // does not contain "zip" and "ZD4KSurvey.log" into a new archive, then
     // deletes them. Nothing is deleted unless the archive was written; a
-    // failure is logged and thrown as std::runtime_error.
+    // failure is logged and thrown as std::runtime_error. The running logs'
+    // files are set aside for it (TLogFile::SetAside); those an earlier
+    // archive set aside and did not write are packed first, under their
+    // logs' names.
     void ZipLogs(const std::vector<std::string>& files, const std::string& archivePath);
 
     // A text packed under a name of its own, never a file on the disk: a log
@@ -47,11 +50,15 @@ public:
     // `path`, or where a file is there already "<stem>(2)<ext>", "(3)"...: the
     // first name no file has, so that no archive replaces an earlier one.
     static std::string UnusedArchivePath(const std::string& path);
-    // "<what> packed into <archive>" and, when a file is at the name the
-    // operator chose for the log, "; <chosen> is left as it was.": with the
-    // files' names, or with their whole paths (the line's fuller wording).
+    // "<what> packed as <chosen's name> into <archive>" and, when a file is
+    // at the name the operator chose for the log, "; <chosen> is left as it
+    // was.": with the files' names, or with their whole paths.
     static std::string PackedText(const std::string& what, const std::string& chosenFile, const std::string& archive,
                                   bool wholePaths);
+    // The question before a log is packed under the chosen name: what is
+    // made, and where, and that no file is made at that name (or the file
+    // there is left as it was).
+    static std::string PackQuestion(const std::string& what, const std::string& chosenFile, const std::string& archive);
 
     std::string LogFilePath(const std::string& logFolder, const std::string& suffix) const;
     const std::string& BaseFolder() const { return BaseFolder_; }

@@ -64,6 +64,25 @@ bool TUserResponse::AskSaveFile(const std::string& title, const std::string& fil
     return AskFile(true, qvp::fd::CreatePrompt | (existing == EExisting::Ask ? qvp::fd::OverwritePrompt : 0u));
 }
 
+bool TUserResponse::AskSaveName(const std::string& title, const std::string& filter,
+                                const std::string& defaultExtension,
+                                const std::function<std::string(const std::string&)>& question)
+{
+    for (;;) {
+        Caption = title;
+        Filter = filter;
+        DefaultExtension = defaultExtension;
+        if (!AskFile(true, qvp::fd::ReachPrompt)) return false;
+        const std::string chosen = FileName;
+        if (Ask(title, question(chosen), qvp::mb::YesNo | qvp::mb::IconQuestion) == qvp::answer::Yes) {
+            FileName = chosen;
+            return true;
+        }
+        // Offered again, as the dialog's own questions do.
+        FileName = chosen;
+    }
+}
+
 bool TUserResponse::AskFile(bool save, std::uint32_t options)
 {
     // A name set before asking is offered in the dialog.

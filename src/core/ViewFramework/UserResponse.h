@@ -3,6 +3,7 @@
 // save-file dialog, shown on the user-interface thread while the asking
 // thread waits. The caller then reads Result or FileName.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TUserResponse {
@@ -25,6 +26,13 @@ public:
     enum class EExisting { Take, Ask };
     bool AskSaveFile(const std::string& title, const std::string& filter, const std::string& defaultExtension,
                      EExisting existing = EExisting::Take);
+    // A save dialog for a name at which no file is made (a log packed under
+    // it into an archive): the dialog does not offer to create it; then
+    // `question`, given the chosen name, says what is made and where, asked
+    // Yes/No. No offers the dialog again with that name. True when a name
+    // was chosen and Yes answered.
+    bool AskSaveName(const std::string& title, const std::string& filter, const std::string& defaultExtension,
+                     const std::function<std::string(const std::string& chosen)>& question);
 
     std::string Text;
     std::string Caption;  // or the file dialog's title

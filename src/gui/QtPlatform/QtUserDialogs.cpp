@@ -182,7 +182,7 @@ std::string TQtUserDialogs::SaveFile(const TFileDialogRequest& request)
     for (;;) {
         if (dialog->exec() != QDialog::Accepted) return {};
         const std::string name = ChosenName(*dialog, request);
-        if (name.empty() || !(request.Options & fd::CreatePrompt)) return name;
+        if (name.empty() || !(request.Options & (fd::CreatePrompt | fd::ReachPrompt))) return name;
         std::error_code error;
         (void)std::filesystem::status(name, error);
         if (!error) return name;
@@ -195,6 +195,7 @@ std::string TQtUserDialogs::SaveFile(const TFileDialogRequest& request)
             told->exec();
             continue;
         }
+        if (!(request.Options & fd::CreatePrompt)) return name;
         auto ask = BuildMessageBox(name + "\r\nThis file does not exist.\r\nDo you want to create it?",
                                    request.Title, mb::YesNo | mb::IconWarning, dialog.get());
         ask->exec();

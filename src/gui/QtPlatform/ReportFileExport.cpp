@@ -1,5 +1,6 @@
 #include "gui/QtPlatform/ReportFileExport.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include <QBuffer>
@@ -95,10 +96,19 @@ QImage ReportPageImage(const TReportLayout& layout, std::size_t page)
 std::vector<std::string> ReportJpegNames(std::size_t pages, const std::string& path)
 {
     const std::filesystem::path target(path);
-    const std::string stem = (target.parent_path() / target.stem()).string();
+    std::string extension = target.extension().string();
+    std::string lower = extension;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The name typed is kept as it stands: its own JPEG extension, in its own
+    // letters, or the whole name with ".jpg" after it.
+    std::string stem = (target.parent_path() / target.stem()).string();
+    if (lower != ".jpg" && lower != ".jpeg") {
+        stem = path;
+        extension = ".jpg";
+    }
     std::vector<std::string> names;
     for (std::size_t p = 0; p < pages; ++p)
-        names.push_back(p == 0 ? stem + ".jpg" : stem + "_" + std::to_string(p + 1) + ".jpg");
+        names.push_back(p == 0 ? stem + extension : stem + "_" + std::to_string(p + 1) + extension);
     return names;
 }
 

@@ -19,7 +19,9 @@ void ExportReportPdf(const TReportLayout& layout, const QString& title, const st
 
 // One page drawn at 96 dots per inch on white.
 QImage ReportPageImage(const TReportLayout& layout, std::size_t page);
-// "name.jpg", "name_2.jpg", ... at quality 95; the paths written.
+// "name.jpg", "name_2.jpg", ... ("name.jpeg", "name_2.jpeg" for a name given
+// so; a name of another extension keeps it and gets ".jpg" after it) at
+// quality 95; the paths written.
 std::vector<std::string> ExportReportJpeg(const TReportLayout& layout, const std::string& path);
 // The files that export writes for a layout of `pages` pages, in that order.
 std::vector<std::string> ReportJpegNames(std::size_t pages, const std::string& path);

@@ -46,16 +46,33 @@ TExportKind KindOf(TReportPreview::EExport kind)
 
 // "x.jpg already exists. ..." or, for several, "x_2.jpg, x_3.jpg and x_4.jpg
 // already exist. ...", the first few named and the rest counted.
-std::string ReplacePagesQuestion(const std::vector<std::string>& names)
+std::string PageNamesText(const std::vector<std::string>& names)
 {
-    if (names.size() == 1) return names.front() + " already exists.\nDo you want to replace it?";
+    if (names.size() == 1) return names.front();
     constexpr std::size_t Named = 3;
     std::string text;
     const std::size_t shown = names.size() <= Named + 1 ? names.size() - 1 : Named;
     for (std::size_t i = 0; i < shown; ++i) text += (i > 0 ? ", " : "") + names[i];
-    text += names.size() == shown + 1 ? " and " + names.back()
-                                      : " and " + std::to_string(names.size() - shown) + " more page images";
-    return text + " already exist.\nDo you want to replace them?";
+    return text + (names.size() == shown + 1 ? " and " + names.back()
+                                             : " and " + std::to_string(names.size() - shown) + " more page images");
+}
+
+std::string ReplacePagesQuestion(const std::vector<std::string>& names)
+{
+    if (names.size() == 1) return names.front() + " already exists.\nDo you want to replace it?";
+    return PageNamesText(names) + " already exist.\nDo you want to replace them?";
+}
+
+// "The report was written to /d/x.jpeg." or, for several pages, "The
+// report's 3 pages were written to /d: x.jpeg, x_2.jpeg and x_3.jpeg."
+std::string PagesWrittenText(const std::vector<std::string>& written)
+{
+    if (written.empty()) return "The report has no pages: no image was written.";
+    if (written.size() == 1) return "The report was written to " + written.front() + ".";
+    std::vector<std::string> names;
+    for (const std::string& page : written) names.push_back(std::filesystem::path(page).filename().string());
+    return "The report's " + std::to_string(written.size()) + " pages were written to " +
+           std::filesystem::path(written.front()).parent_path().string() + ": " + PageNamesText(names) + ".";
 }
 
 }  // namespace
@@ -251,7 +268,13 @@ bool TReportPreview::ExportAs(EExport kind)
             return false;
     }
     try {
-        ExportTo(kind, path);
+        if (kind == EExport::Jpeg) {
+            // The images' names are not always the one the dialog gave: where they went is said.
+            dialogs->MessageBox(PagesWrittenText(ExportReportJpeg(layout_, path)), what.title,
+                                qvp::mb::Ok | qvp::mb::IconInformation);
+        } else {
+            ExportTo(kind, path);
+        }
         return true;
     } catch (const EReportExportError& e) {
         dialogs->MessageBox(e.what(), "Export", qvp::mb::Ok | qvp::mb::IconError);

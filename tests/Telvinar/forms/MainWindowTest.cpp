@@ -54,6 +54,7 @@
 #include "gui/QtPlatform/RadioGroup.h"
 #include "gui/QtPlatform/SignalNotifier.h"
 #include "platform/Clock.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/SignalPipe.h"
 #include "platform/UiServices.h"
 #include "tests/sim/lib/SimModems.h"
@@ -412,6 +413,7 @@ TEST_F(MainWindow, ClosingWhileTheModemLogStreamsStopsItClosesThePortThenHandsBa
     TSurveyListener listener(SocketPath(), [&] { return std::to_string(OpenCount(served.PortName())); });
     modems.SetLogText(std::string(200000, 'x'));
     dialogs.Choose(data / "ModemLog.txt");
+    dialogs.Press(qvp::answer::Yes);
     Open(true);
     ASSERT_TRUE(RunUntil([&] { return ProgressHas("Connected to modem."); }));
     // The command must be reading the stream when the window closes: once the

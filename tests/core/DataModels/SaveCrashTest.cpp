@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/DataModels/SurveyFile.h"
+#include "platform/ReplaceFile.h"
 #include "tests/core/DataModels/DocumentFixture.h"
 
 extern char** environ;
@@ -98,11 +99,10 @@ TEST_F(Document, KilledBetweenWriteAndRenameLeavesThePreviousFile)
 // link or a folder.
 TEST_F(Document, TheNextSaveOrLoadClearsOnlyUnfinishedSavesOfTheFile)
 {
-    const std::vector<std::string> kept{"Other.qvd.saving-Ab12Cd",  "Well 7.qvd",
-                                        "Well 7.qvd.backup",        "Well 7.qvd.saving-Ab12C",
-                                        "Well 7.qvd.saving-Ab12Cd7", "Well 7.qvd.saving-Ab_2Cd",
-                                        "Well 7.qvd.saving-Busy01", "Well 7.qvd.saving-Folder",
-                                        "Well 7.qvd.saving-Link01"};
+    const std::vector<std::string> named{"Other.qvd.saving-Ab12Cd",   "Well 7.qvd.backup",
+                                         "Well 7.qvd.saving-Ab12C",   "Well 7.qvd.saving-Ab12Cd",
+                                         "Well 7.qvd.saving-Ab12Cd7", "Well 7.qvd.saving-Ab_2Cd",
+                                         "Well 7.qvd.saving-backup"};
     for (const std::string& operation : {std::string("save"), std::string("load")}) {
         SCOPED_TRACE(operation);
         TTempDir folder;
@@ -110,16 +110,17 @@ TEST_F(Document, TheNextSaveOrLoadClearsOnlyUnfinishedSavesOfTheFile)
         TOpenDocument d;
         AddStations(d, 1, 2);
         ASSERT_TRUE(d.doc.SaveToFile(path));
-        for (const char* name : {"Well 7.qvd.saving-Ab12Cd", "Well 7.qvd.saving-0Zz9yX"})
-            WriteFileBytes(folder.Path() / name, "{\"Raw Stations\": [");
-        for (const char* name : {"Other.qvd.saving-Ab12Cd", "Well 7.qvd.backup", "Well 7.qvd.saving-Ab12C",
-                                        "Well 7.qvd.saving-Ab12Cd7", "Well 7.qvd.saving-Ab_2Cd"})
-            WriteFileBytes(folder.Path() / name, "kept");
-        std::filesystem::create_directory(folder.Path() / "Well 7.qvd.saving-Folder");
-        std::filesystem::create_symlink(folder.Path() / "Well 7.qvd.backup", folder.Path() / "Well 7.qvd.saving-Link01");
+        for (const char* letters : {"Ab12Cd", "0Zz9yX"})
+            WriteFileBytes(qvp::TemporaryNameFor(path, letters), "{\"Raw Stations\": [");
+        for (const std::string& name : named) WriteFileBytes(folder.Path() / name, "kept");
+        const std::filesystem::path asFolder = qvp::TemporaryNameFor(path, "Folder");
+        const std::filesystem::path asLink = qvp::TemporaryNameFor(path, "Link01");
+        std::filesystem::create_directory(asFolder);
+        std::filesystem::create_symlink(folder.Path() / "Well 7.qvd.backup", asLink);
         // A save of another program instance, under way.
-        WriteFileBytes(folder.Path() / "Well 7.qvd.saving-Busy01", "{");
-        const int running = ::open((folder.Path() / "Well 7.qvd.saving-Busy01").c_str(), O_RDONLY | O_CLOEXEC);
+        const std::filesystem::path busy = qvp::TemporaryNameFor(path, "Busy01");
+        WriteFileBytes(busy, "{");
+        const int running = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(running, 0);
         ASSERT_EQ(::flock(running, LOCK_EX), 0);
 
@@ -131,8 +132,12 @@ TEST_F(Document, TheNextSaveOrLoadClearsOnlyUnfinishedSavesOfTheFile)
             EXPECT_EQ(reader.Raw().GetCount(), 2);
         }
         ::close(running);
+        std::vector<std::string> kept = named;
+        kept.push_back("Well 7.qvd");
+        for (const auto& p : {asFolder, asLink, busy}) kept.push_back(p.filename().string());
+        std::sort(kept.begin(), kept.end());
         EXPECT_EQ(FilesIn(folder.Path()), kept);
-        EXPECT_EQ(ReadFileBytes(folder.Path() / "Well 7.qvd.backup"), "kept");
+        for (const std::string& name : named) EXPECT_EQ(ReadFileBytes(folder.Path() / name), "kept") << name;
     }
 }
 

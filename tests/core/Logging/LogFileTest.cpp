@@ -707,3 +707,29 @@ TEST(LogFile, AWriterThatNeverLetsTheFolderGoDelaysTheLogByTheBoundOnly)
     EXPECT_EQ(ReadFileBytes(path),
               "+\r\n====== LOGGING DISABLED ======\r\n====== LOGGING  ENABLED ======\r\nline\r\n-");
 }
+
+TEST(LogFile, AsideNamesAreReadBackAndNearMissesAreNot)
+{
+    EXPECT_EQ(TLogFile::AsideName("/l/a.txt", 1), "/l/a.txt.sweep");
+    EXPECT_EQ(TLogFile::AsideName("/l/a.txt", 2), "/l/a.txt.sweep(2)");
+    struct TCase {
+        const char* name;
+        bool is;
+        const char* log;
+        unsigned n;
+    };
+    for (const TCase& c : {TCase{"a.txt.sweep", true, "a.txt", 1}, TCase{"a.txt.sweep(2)", true, "a.txt", 2},
+                           TCase{"a.txt.sweep(999)", true, "a.txt", 999}, TCase{".sweep", false, "", 0},
+                           TCase{"a.txt.sweep(1)", false, "", 0}, TCase{"a.txt.sweep(02)", false, "", 0},
+                           TCase{"a.txt.sweep()", false, "", 0}, TCase{"a.txt.sweep(x)", false, "", 0},
+                           TCase{"a.txt.sweeping", false, "", 0}, TCase{"a.txt.sweep(2", false, "", 0}}) {
+        SCOPED_TRACE(c.name);
+        std::string log;
+        unsigned n = 0;
+        EXPECT_EQ(TLogFile::IsAsideName(c.name, log, n), c.is);
+        if (c.is) {
+            EXPECT_EQ(log, c.log);
+            EXPECT_EQ(n, c.n);
+        }
+    }
+}

@@ -11,6 +11,7 @@
 
 #include "core/Logging/LogManager.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ZipContents.h"
 
 namespace fs = std::filesystem;
@@ -207,4 +208,83 @@ TEST(LogManager, ZipLogsSetsRunningLogsAsideWithoutLosingALine)
     }
     EXPECT_EQ(dropped, 0);
     EXPECT_FALSE(fs::exists(live + ".sweep"));
+}
+
+// An archive that is not written (once, or twice running) leaves the running
+// logs' lines set aside where the next archive takes them: the next one
+// written holds every line, the earliest under the log's own name, and
+// nothing stays set aside.
+TEST(LogManager, ZipLogsThatFailsLeavesEveryLineForTheNextArchive)
+{
+    for (const int failures : {1, 2}) {
+        SCOPED_TRACE(failures);
+        TTempDir dir;
+        TLogManager m;
+        m.StartLogs(dir.Path().string(), true, false, false);
+        const std::string live = m.SoftwareLog().GetFileName();
+        const std::string name = fs::path(live).filename().string();
+        WriteFileBytes(dir.Path() / "blocker", "");
+        for (int i = 0; i < failures; ++i) {
+            const std::string line = "before failure " + std::to_string(i) + ";";
+            m.SoftwareLog().Info(line, "test", 1);
+            // On the disk before the archive sets the file aside.
+            ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(live).find(line) != std::string::npos; }));
+            EXPECT_THROW(m.ZipLogs({}, (dir.Path() / "blocker" / "y.zip").string()), std::runtime_error);
+        }
+        m.SoftwareLog().Info("after the failures;", "test", 1);
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(live).find("after the failures;") != std::string::npos; }));
+        const std::string archive = (dir.Path() / "good.zip").string();
+        m.ZipLogs({}, archive);
+        m.StopLogs();
+
+        // The log's files in the order of their lines: its own name, then "(2)", "(3)".
+        std::string all = ZipEntryText(archive, name);
+        const std::set<std::string> entries = ZipEntries(archive);
+        for (int n = 2; n <= failures + 1; ++n) {
+            const std::string next =
+                fs::path(live).stem().string() + "(" + std::to_string(n) + ")" + fs::path(live).extension().string();
+            EXPECT_TRUE(entries.count(next)) << next;
+            all += ZipEntryText(archive, next);
+        }
+        std::size_t at = 0;
+        for (int i = 0; i < failures; ++i) {
+            const std::string line = "before failure " + std::to_string(i) + ";";
+            const std::size_t found = all.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line;
+            at = found;
+        }
+        EXPECT_NE(all.find("after the failures;", at), std::string::npos);
+        EXPECT_NE(ZipEntryText(archive, name).find("before failure 0;"), std::string::npos)
+            << "the earliest lines keep the log's own name";
+        for (const auto& f : fs::directory_iterator(dir.Path() / "Logs"))
+            EXPECT_EQ(f.path().filename().string().find(".sweep"), std::string::npos) << f.path();
+    }
+}
+
+// A program killed after it set its logs aside and before the archive was
+// written leaves the set-aside files: the next program's archive packs them
+// before its own set-aside file, which takes a name of its own.
+TEST(LogManager, ZipLogsPacksTheFilesAKilledArchiveSetAside)
+{
+    TTempDir dir;
+    TLogManager m;
+    m.StartLogs(dir.Path().string(), true, false, false);
+    const std::string live = m.SoftwareLog().GetFileName();
+    const std::string name = fs::path(live).filename().string();
+    WriteFileBytes(live + ".sweep", "killed run's lines\r\n");
+    WriteFileBytes(dir.Path() / "Logs" / "25-01-02#Packets.txt.sweep", "an older day's packets\r\n");
+    m.SoftwareLog().Info("this run;", "test", 1);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(live).find("this run;") != std::string::npos; }));
+
+    const std::string archive = (dir.Path() / "next.zip").string();
+    m.ZipLogs({}, archive);
+    m.StopLogs();
+
+    const std::string again = fs::path(live).stem().string() + "(2)" + fs::path(live).extension().string();
+    EXPECT_EQ(ZipEntries(archive), (std::set<std::string>{name, again, "25-01-02#Packets.txt"}));
+    EXPECT_EQ(ZipEntryText(archive, name), "killed run's lines\r\n");
+    EXPECT_NE(ZipEntryText(archive, again).find("this run;"), std::string::npos);
+    EXPECT_EQ(ZipEntryText(archive, "25-01-02#Packets.txt"), "an older day's packets\r\n");
+    EXPECT_FALSE(fs::exists(live + ".sweep"));
+    EXPECT_FALSE(fs::exists(live + ".sweep(2)"));
 }

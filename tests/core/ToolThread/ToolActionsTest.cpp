@@ -19,6 +19,8 @@
 #include "core/Actions/ToolActions/ToolSendMCProgramAction.h"
 #include "core/Commands/ToolAccessRule.h"
 #include "core/Logging/LogManager.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/UserDialogs.h"
 #include "tests/core/ToolThread/ToolThreadFixture.h"
 #include "tests/sim/lib/SimCrc.h"
 #include "tests/support/TempDir.h"
@@ -302,6 +304,7 @@ TEST_F(ToolActionsUsb, ToolLogEndsInTheArchiveWithTheProgramsLogsAndNoLineIsLost
     fs::create_directories(chosen.parent_path());
     link->sim.SetToolLog({{"TOOL LOG", "BOOTS", "boot 1", "boot 2"}, {"TOOL LOG", "FAULTS", "fault 1"}});
     h.progress.dialogs.Choose(chosen.string());
+    h.progress.dialogs.Press(qvp::answer::Yes);
 
     // Another thread writes numbered lines the whole time the archive is made.
     constexpr int Count = 10000;
@@ -320,17 +323,18 @@ TEST_F(ToolActionsUsb, ToolLogEndsInTheArchiveWithTheProgramsLogsAndNoLineIsLost
     writer.join();
     logs.StopLogs();
 
-    EXPECT_EQ(LastLine(), "Got tool log.");
     const auto dialogs = h.progress.dialogs.Asked();
-    ASSERT_EQ(dialogs.size(), 1u);
+    ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].Caption, "Tool Log");
     EXPECT_EQ(dialogs[0].File.Filter, "Text File (*.txt)|*.txt");
     EXPECT_EQ(dialogs[0].File.DefaultExtension, ".txt");
+    EXPECT_EQ(dialogs[1].Caption, "Tool Log");
 
     // Named by the date when it was made, which may be either side of midnight.
     std::string archive = TToolLogAction::ArchivePath(chosen.string(), before);
     if (!fs::exists(archive)) archive = TToolLogAction::ArchivePath(chosen.string(), qvp::UnixNow());
     ASSERT_TRUE(fs::exists(archive)) << archive;
+    EXPECT_EQ(LastLine(), "Got tool log. Tool log packed as tool.txt into " + archive + ".");
     EXPECT_FALSE(fs::exists(chosen)) << "the tool log lives on only in the archive";
     const std::set<std::string> entries = ZipEntries(archive);
     const std::string softwareName = fs::path(live).filename().string();
@@ -376,26 +380,28 @@ TEST_F(ToolActionsUsb, ToolLogNamedAsASurveysFileLeavesTheFileAndSaysWhereTheLog
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         h.progress.dialogs.Choose(survey.string());
+        h.progress.dialogs.Press(qvp::answer::Yes);
         RunQueued(&TQVToolActions::QueueToolLog);
 
+        // A status caption keeps only the last line: it says where the log went.
         const auto texts = h.ProgressTexts();
-        ASSERT_GE(texts.size(), 2u);
-        EXPECT_EQ(texts.back(), "Got tool log.");
-        const std::string told = texts[texts.size() - 2];
-        const std::string prefix = "Tool log packed into ";
-        const std::string suffix = "; Well T.qvd is left as it was.";
+        ASSERT_GE(texts.size(), 1u);
+        const std::string told = texts.back();
+        const std::string prefix = "Got tool log. Tool log packed as Well T.qvd into ";
+        const std::string suffix = "; " + survey.string() + " is left as it was.";
         ASSERT_EQ(told.rfind(prefix, 0), 0u) << told;
         ASSERT_GT(told.size(), prefix.size() + suffix.size()) << told;
         ASSERT_EQ(told.substr(told.size() - suffix.size()), suffix) << told;
-        const std::string archiveName = told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
-        EXPECT_EQ(archiveName.rfind("AllLogs#", 0), 0u) << archiveName;
-        const fs::path archive = survey.parent_path() / archiveName;
+        const fs::path archive = told.substr(prefix.size(), told.size() - prefix.size() - suffix.size());
+        EXPECT_EQ(archive.parent_path(), survey.parent_path());
+        EXPECT_EQ(archive.filename().string().rfind("AllLogs#", 0), 0u) << archive;
         archives.push_back(archive.string());
-        // A status caption keeps only the last line: that line still says where the log went.
         const auto details = h.progress.label->Details();
         ASSERT_EQ(details.size(), texts.size());
-        EXPECT_EQ(details.back(),
-                  "Tool log packed into " + archive.string() + "; " + survey.string() + " is left as it was.");
+        EXPECT_EQ(details.back(), told);
+        const std::string asked = h.progress.dialogs.Asked().back().Text;
+        EXPECT_NE(asked.find("\r\n" + archive.string() + "\r\n"), std::string::npos) << asked;
+        EXPECT_NE(asked.find(survey.string() + " is left as it was."), std::string::npos) << asked;
 
         EXPECT_EQ(ReadFile(survey), held) << "the survey's file is not the log's to replace";
         struct stat status {};
@@ -423,6 +429,7 @@ TEST_F(ToolActionsUsb, ToolLogWhoseArchiveCannotBeWrittenSaysWhyOnTheLastLine)
     }
     link->sim.SetToolLog({{"TOOL LOG", "BOOTS", "boot 1"}, {"TOOL LOG", "FAULTS", "fault 1"}});
     h.progress.dialogs.Choose((notAFolder / "tool.txt").string());
+    h.progress.dialogs.Press(qvp::answer::Yes);
 
     RunQueued(&TQVToolActions::QueueToolLog);
     logs.StopLogs();
@@ -435,6 +442,106 @@ TEST_F(ToolActionsUsb, ToolLogWhoseArchiveCannotBeWrittenSaysWhyOnTheLastLine)
     const std::string why = texts[texts.size() - 2];
     EXPECT_EQ(why.rfind("Unable to write to " + notAFolder.string() + "/AllLogs#", 0), 0u) << why;
     EXPECT_EQ(details.back(), why);
+}
+
+// Get Tool Logs into a place no archive can be written, then into a folder
+// that takes it: the second archive holds the software log's lines from
+// before the failure, and none is left set aside in the log folder.
+TEST_F(ToolActionsUsb, ToolLogAfterAFailedArchivePacksTheLinesFromBeforeTheFailure)
+{
+    TLogManager& logs = TLogManager::Instance();
+    const fs::path base = h.folder.Path() / "data";
+    logs.Start(base.string());
+    const std::string live = logs.SoftwareLog().GetFileName();
+    const fs::path notAFolder = h.folder.Path() / "plain";
+    {
+        std::ofstream out(notAFolder, std::ios::binary);
+        out << "a file";
+    }
+    link->sim.SetToolLog({{"TOOL LOG", "BOOTS", "boot 1"}, {"TOOL LOG", "FAULTS", "fault 1"}});
+    logs.SoftwareLog().Info("a line before the failure;", "test", 1);
+    // On the disk before the archive sets the file aside.
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(live).find("a line before the failure;") != std::string::npos; }));
+
+    h.progress.dialogs.Choose((notAFolder / "tool.txt").string());
+    h.progress.dialogs.Press(qvp::answer::Yes);
+    RunQueued(&TQVToolActions::QueueToolLog);
+    ASSERT_EQ(LastLine(), "Failed to get tool log.");
+
+    const fs::path chosen = h.folder.Path() / "saved" / "tool.txt";
+    fs::create_directories(chosen.parent_path());
+    h.progress.dialogs.Choose(chosen.string());
+    h.progress.dialogs.Press(qvp::answer::Yes);
+    const std::int64_t before = qvp::UnixNow();
+    RunQueued(&TQVToolActions::QueueToolLog);
+    logs.StopLogs();
+
+    EXPECT_EQ(LastLine().rfind("Got tool log. ", 0), 0u) << ::testing::PrintToString(h.ProgressTexts());
+    std::string archive = TToolLogAction::ArchivePath(chosen.string(), before);
+    if (!fs::exists(archive)) archive = TToolLogAction::ArchivePath(chosen.string(), qvp::UnixNow());
+    ASSERT_TRUE(fs::exists(archive)) << archive;
+    std::string packed;
+    for (const std::string& entry : ZipEntries(archive)) packed += ZipEntryText(archive, entry);
+    EXPECT_NE(packed.find("a line before the failure;"), std::string::npos);
+    EXPECT_NE(packed.find("Zip Logs Failed: Unable to write to "), std::string::npos)
+        << "the failure's own line, logged after it, too";
+    for (const auto& file : fs::directory_iterator(base / "Logs"))
+        EXPECT_EQ(file.path().filename().string().find(".sweep"), std::string::npos) << file.path();
+}
+
+// Before the tool is read the operator is told what is made and where: the
+// archive beside the chosen name, the log inside it under that name, no
+// file made at it (or the one there left alone). The file dialog does not
+// offer to create the name. No shows the dialog again with that name, and
+// nothing is read from the tool until a name is agreed to.
+TEST_F(ToolActionsUsb, ToolLogAsksWhatIsMadeAndWhereBeforeReadingTheTool)
+{
+    const fs::path folder = h.folder.Path() / "saved";
+    fs::create_directories(folder);
+    WriteFileBytes(folder / "there.txt", "the operator's notes");
+    const struct {
+        const char* name;
+        std::string last;
+    } cases[] = {
+        {"tool.txt", "No file is made at " + (folder / "tool.txt").string() + "."},
+        {"there.txt", (folder / "there.txt").string() + " is left as it was."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path chosen = folder / c.name;
+        const std::size_t before = link->HostBytes().size();
+        const std::size_t asked = h.progress.dialogs.AskedCount();
+        h.progress.dialogs.Choose(chosen.string());
+        h.progress.dialogs.Press(qvp::answer::No);
+        h.progress.dialogs.Choose("");
+        const std::int64_t now = qvp::UnixNow();
+        RunQueued(&TQVToolActions::QueueToolLog);
+
+        EXPECT_EQ(LastLine(), "Failed to get tool log.");
+        EXPECT_EQ(link->HostBytes().size(), before) << "the tool is not read";
+        const auto dialogs = h.progress.dialogs.Asked();
+        ASSERT_EQ(dialogs.size(), asked + 3);
+        const auto& dialog = dialogs[asked];
+        EXPECT_EQ(dialog.Kind, TScriptedDialogs::EKind::SaveFile);
+        EXPECT_EQ(dialog.File.Options & qvp::fd::CreatePrompt, 0u) << "no offer to create a file never made";
+        EXPECT_EQ(dialog.File.Options & qvp::fd::ReachPrompt, qvp::fd::ReachPrompt);
+        const auto& question = dialogs[asked + 1];
+        EXPECT_EQ(question.Kind, TScriptedDialogs::EKind::MessageBox);
+        EXPECT_EQ(question.Caption, "Tool Log");
+        EXPECT_EQ(question.Flags, qvp::mb::YesNo | qvp::mb::IconQuestion);
+        std::string expected;
+        for (const std::int64_t at : {now, qvp::UnixNow()}) {
+            expected = std::string("The tool log is packed as ") + c.name +
+                       ", with this program's log files, which leave the log folder, into a new archive:\r\n" +
+                       TToolLogAction::ArchivePath(chosen.string(), at) + "\r\n\r\n" + c.last +
+                       "\r\nDo you want to go on?";
+            if (question.Text == expected) break;
+        }
+        EXPECT_EQ(question.Text, expected);
+        EXPECT_EQ(dialogs[asked + 2].File.InitialName, chosen.string()) << "offered again";
+        EXPECT_FALSE(fs::exists(folder / "tool.txt"));
+        EXPECT_EQ(ReadFile(folder / "there.txt"), "the operator's notes");
+    }
 }
 
 TEST_F(ToolActionsUsb, ToolLogWithoutAChosenFileReadsNothing)

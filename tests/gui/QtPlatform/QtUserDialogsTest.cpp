@@ -1,6 +1,8 @@
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,6 +51,13 @@ void RunWorkerWithUser(const std::function<void()>& work, const std::function<vo
     loop.exec();
     worker.join();
 }
+
+// The program's own dialogs, answering the worker threads' questions.
+struct TQtDialogsInstalled {
+    qvp::TQtUiDispatcher dispatcher;
+    TQtUserDialogs dialogs;
+    qvp::TUiServicesScope services{&dispatcher, &dialogs};
+};
 
 template <class T>
 T* ActiveModal()
@@ -206,9 +215,7 @@ TEST(QtUserDialogs, WorkerQuestionIsAnsweredInARealMessageBox)
 TEST(QtUserDialogs, SaveDialogAddsTheExtensionAndAsksBeforeANewFile)
 {
     TTempDir dir;
-    qvp::TQtUiDispatcher dispatcher;
-    TQtUserDialogs dialogs;
-    qvp::TUiServicesScope services(&dispatcher, &dialogs);
+    const TQtDialogsInstalled installed;
 
     TUserResponse response;
     bool chosen = false;
@@ -227,6 +234,43 @@ TEST(QtUserDialogs, SaveDialogAddsTheExtensionAndAsksBeforeANewFile)
     EXPECT_TRUE(chosen);
     EXPECT_EQ(response.FileName, dir / "ToolLog.txt");
     EXPECT_EQ(createPrompts, 1);
+}
+
+// A name no file is made at: the dialog does not offer to create it, still
+// refuses a name no file could be made at, and the caller's question, which
+// says what is made, is the one asked.
+TEST(QtUserDialogs, SaveNameDialogAsksTheCallersQuestionNotToCreateTheFile)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "plain", "a file");
+    const TQtDialogsInstalled installed;
+
+    TUserResponse response;
+    bool chosen = false;
+    int dialogsShown = 0;
+    std::vector<std::string> boxes;
+    RunWorkerWithUser(
+        [&] {
+            chosen = response.AskSaveName("Tool Log", "Text File (*.txt)|*.txt", ".txt",
+                                          [](const std::string& name) { return "Packed as " + name + "?"; });
+        },
+        [&] {
+            if (auto* box = ActiveModal<QMessageBox>()) {
+                boxes.push_back(box->text().toStdString());
+                box->button(box->button(SB::Yes) ? SB::Yes : SB::Ok)->click();
+            } else if (auto* dialog = ActiveModal<QFileDialog>()) {
+                const std::string name =
+                    ++dialogsShown == 1 ? (dir.Path() / "plain" / "ToolLog").string() : dir / "ToolLog";
+                dialog->selectFile(QString::fromStdString(name));
+                static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+            }
+        });
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(response.FileName, dir / "ToolLog.txt");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("cannot be reached: Not a directory."), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1], "Packed as " + (dir / "ToolLog.txt") + "?");
+    EXPECT_FALSE(std::filesystem::exists(dir / "ToolLog.txt"));
 }
 
 TEST(QtUserDialogs, CancelledOpenDialogGivesNoFile)

@@ -429,30 +429,46 @@ TEST_F(TableReport, AFailedExportIsShownWithTheFileAndLeavesItAlone)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "kept");
 }
 
-// The page images are named by the export, not by the dialog ("x.jpeg"
-// writes "x.jpg"): one that is there is asked about, in the dialog's words,
-// and No writes nothing.
-TEST_F(TableReport, AJpegExportAsksBeforeReplacingAPageImageTheDialogDidNotName)
+// The page image is written at the name the dialog gave when it is a JPEG
+// name, in the operator's own letters; another name keeps what was typed and
+// gets ".jpg" after it, and a file there under that name is asked about, in
+// the dialog's words, No writing nothing. Where the image went is said.
+TEST_F(TableReport, AJpegExportWritesTheNameItWasGivenAndSaysWhere)
 {
     TTableReport dialog(nullptr, world_.settings, world_.logs);
     IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth"});
     TReportPreview preview(TableReportDocument(dialog.CurrentSetup(), world_.logs, world_.settings, QImage()));
-    const std::filesystem::path named = world_.dir / "x.jpeg";
-    const std::filesystem::path page = world_.dir / "x.jpg";
-    WriteFileBytes(page, "another program's picture");
-
-    dialogs_.Choose(named.string());
-    dialogs_.Press(qvp::answer::No);
-    EXPECT_FALSE(preview.ExportAs(TReportPreview::EExport::Jpeg));
-    EXPECT_EQ(dialogs_.Asked().back().Text, "x.jpg already exists.\nDo you want to replace it?");
-    EXPECT_EQ(ReadFileBytes(page), "another program's picture");
-    EXPECT_FALSE(std::filesystem::exists(named));
-
-    dialogs_.Choose(named.string());
-    dialogs_.Press(qvp::answer::Yes);
-    EXPECT_TRUE(preview.ExportAs(TReportPreview::EExport::Jpeg));
-    EXPECT_EQ(ReadFileBytes(page).substr(0, 3), "\xFF\xD8\xFF") << "a JPEG image now";
-    EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
+    ASSERT_EQ(preview.PageCount(), 1);
+    const std::filesystem::path other = world_.dir / "x.jpg";
+    WriteFileBytes(other, "another program's picture");
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"x.jpeg", "x.jpeg"}, {"x.JPG", "x.JPG"}, {"y.JPEG", "y.JPEG"}, {"x.png", "x.png.jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const std::filesystem::path named = world_.dir / c.chosen;
+        const std::filesystem::path page = world_.dir / c.written;
+        if (named != page) {
+            WriteFileBytes(page, "kept");
+            dialogs_.Choose(named.string());
+            dialogs_.Press(qvp::answer::No);
+            EXPECT_FALSE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+            EXPECT_EQ(dialogs_.Asked().back().Text,
+                      std::string(c.written) + " already exists.\nDo you want to replace it?");
+            EXPECT_EQ(ReadFileBytes(page), "kept");
+        }
+        dialogs_.Choose(named.string());
+        if (named != page) dialogs_.Press(qvp::answer::Yes);
+        dialogs_.Press(qvp::answer::Ok);
+        EXPECT_TRUE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+        EXPECT_EQ(ReadFileBytes(page).substr(0, 3), "\xFF\xD8\xFF") << "a JPEG image now";
+        EXPECT_EQ(dialogs_.Asked().back().Text, "The report was written to " + page.string() + ".");
+        EXPECT_EQ(dialogs_.Asked().back().Flags, qvp::mb::Ok | qvp::mb::IconInformation);
+        EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
+    }
+    EXPECT_EQ(ReadFileBytes(other), "another program's picture");
+    EXPECT_FALSE(std::filesystem::exists(world_.dir / "x.png")) << "no image under a name it does not carry";
 }
 
 // A report of many pages exported again to the same name: the page images
@@ -474,10 +490,15 @@ TEST_F(TableReport, AJpegExportAsksOnceForAllThePageImagesThere)
 
     dialogs_.Choose(named.string());
     dialogs_.Press(qvp::answer::Yes);
+    dialogs_.Press(qvp::answer::Ok);
     EXPECT_TRUE(preview.ExportAs(TReportPreview::EExport::Jpeg));
-    EXPECT_EQ(dialogs_.AskedCount(), 4u);
+    EXPECT_EQ(dialogs_.AskedCount(), 5u);
     for (const char* name : {"x.jpg", "x_2.jpg", "x_3.jpg"})
         EXPECT_EQ(ReadFileBytes(world.dir / name).substr(0, 3), "\xFF\xD8\xFF") << name << ": a JPEG image now";
+    const std::string written = dialogs_.Asked().back().Text;
+    const std::string said = "The report's " + std::to_string(preview.PageCount()) + " pages were written to " +
+                             world.dir.Path().string() + ": x.jpg, x_2.jpg, x_3.jpg and ";
+    EXPECT_EQ(written.rfind(said, 0), 0u) << written;
     EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
 }
 

@@ -35,6 +35,7 @@
 #include "gui/ViewFramework/GridPresenter.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
+#include "platform/ReplaceFile.h"
 #include "platform/UiServices.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
@@ -431,7 +432,7 @@ TEST_F(GridPresenterQtDialogs, AnExportAsksBeforeReplacingAFileAndKeepsItsMode)
         const std::filesystem::path path = dir.Path() / "other program's.txt";
         WriteFileBytes(path, "another program's data\n");
         ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-        const std::filesystem::path leftover = dir.Path() / "other program's.txt.saving-Ab12Cd";
+        const std::filesystem::path leftover = qvp::TemporaryNameFor(path, "Ab12Cd");
         WriteFileBytes(leftover, std::string(1 << 20, 'x'));
         const std::string question = "other program's.txt already exists.\nDo you want to replace it?";
 

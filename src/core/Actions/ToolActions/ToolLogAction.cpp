@@ -46,17 +46,20 @@ bool TToolLogAction::Execute()
         ProgressView()->Finish("Failed to get tool log.", e.what());
         return false;
     }
-    ProgressView()->Finish(PackedText(fileName, archive, false), PackedText(fileName, archive, true));
-    // A status caption shows only the last line: where the log went stays
-    // with it, as its fuller wording.
-    ProgressView()->Finish("Got tool log.", PackedText(fileName, archive, true));
+    // A status caption shows only the last line: it says where the log went.
+    const std::string done = "Got tool log. " + PackedText(fileName, archive, true);
+    ProgressView()->Finish(done, done);
     return true;
 }
 
 bool TToolLogAction::SaveToolLog(ICommunicator& communicator, std::string& fileName, std::string& text)
 {
     TUserResponse response;
-    if (!response.AskSaveFile("Tool Log", "Text File (*.txt)|*.txt", ".txt")) return false;
+    const auto question = [](const std::string& chosen) {
+        return TLogManager::PackQuestion("The tool log", chosen,
+                                         TLogManager::UnusedArchivePath(ArchivePath(chosen, qvp::UnixNow())));
+    };
+    if (!response.AskSaveName("Tool Log", "Text File (*.txt)|*.txt", ".txt", question)) return false;
     fileName = response.FileName;
     return ReadToolLogText(communicator, text);
 }

@@ -4,6 +4,7 @@
 // that name ("(2)" and on when that archive is there already). The log lives
 // only inside the archive: no file is written or removed at the chosen name,
 // so a file already there (a survey's file picked by mistake) stays as it was.
+// The operator is asked, before the tool is read, with what is made and where.
 #include <cstdint>
 #include <string>
 
@@ -24,11 +25,12 @@ public:
     bool CanExecute(TQVTool* tool, TProgressView* progressView) override;
     ICommAction* Clone() const override;
 
-    // True when a file was chosen (its name in `fileName`) and the log read (into `text`).
+    // True when a name was chosen (in `fileName`), the archive it goes into
+    // agreed to, and the log read (into `text`).
     static bool SaveToolLog(ICommunicator& communicator, std::string& fileName, std::string& text);
-    // The line that tells where the log went, and that a file at the chosen
-    // name was left alone: with the files' names, or with their whole paths
-    // (the line's fuller wording).
+    // What tells where the log went, under which name, and that a file at
+    // the chosen name was left alone: with the files' names, or with their
+    // whole paths.
     static std::string PackedText(const std::string& chosenFile, const std::string& archive, bool wholePaths);
     // "AllLogs#yy-mm-dd.zip" in the folder of `chosenFile`, by the local date at `unixSeconds`.
     static std::string ArchivePath(const std::string& chosenFile, std::int64_t unixSeconds);
