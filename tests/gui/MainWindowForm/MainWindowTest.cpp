@@ -2113,7 +2113,9 @@ TEST_F(DemoDepthDuringMeasurement, AMemoryEntryKeepsTheDepthItsCountdownBeganAtA
     };
     EXPECT_EQ(entryDepths(), std::vector<double>{1000.0});
     TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return grid.RowCount() == 2; }));
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return grid.RowCount() == 2 && !grid.Cell(TMemoryGridPresenter::ColDepth, 1).empty();
+    }));
     EXPECT_EQ(grid.Cell(TMemoryGridPresenter::ColDepth, 1), "1000.00");
     EXPECT_TRUE(Said("Station taken at 1000.00 m; next at 1200.00 m as given."))
         << ::testing::PrintToString(lines->History());
