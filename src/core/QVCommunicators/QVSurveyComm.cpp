@@ -158,10 +158,8 @@ void EndMeasurement(TQVTool& tool, TProgressView& progress, TLogFile& log, IDept
 {
     log.Verbose("Stopping Measurement", LogSource, __LINE__);
     progress.Finish("Measurement stopped.");
-    if (const std::optional<double> measured = tool.GetMeasurementDepth())
-        depth.StepDepthAfterMeasurement(*measured);
-    else
-        depth.StepDepth();
+    if (const std::optional<double> measured = tool.GetMeasurementDepth()) depth.StepDepthAfterMeasurement(*measured);
+    else depth.StepDepth();
     tool.StopMeasurement();
     log.Info("Measurement Stopped", LogSource, __LINE__);
 }

@@ -132,13 +132,17 @@ void TDepthPresenter::StepAfterMeasurementOnUiThread(double measuredMetres)
     }
     if (note.empty()) StepOnUiThread();
     else if (Tell)
-        Tell(note, "The depth given during the measurement is kept for the next station; the depth increment was "
-                   "not added.");
+        Tell(note,
+             "The depth given during the measurement is kept for the next station; the depth increment was "
+             "not added.");
 }
 
 void TDepthPresenter::SetMeasurementDepth(std::function<std::optional<double>()> held) { HeldDepth = std::move(held); }
 
-void TDepthPresenter::SetTeller(std::function<void(const std::string&, const std::string&)> tell) { Tell = std::move(tell); }
+void TDepthPresenter::SetTeller(std::function<void(const std::string&, const std::string&)> tell)
+{
+    Tell = std::move(tell);
+}
 
 void TDepthPresenter::TellWhenForTheNextStation()
 {
@@ -151,8 +155,9 @@ void TDepthPresenter::TellWhenForTheNextStation()
         if (now == *held) return;
         note = "Next station at " + LengthWithUnit(now) + "; this one stays at " + LengthWithUnit(*held) + ".";
     }
-    Tell(note, "A depth given while a measurement runs is for the next station: the running one keeps the depth "
-               "it began at.");
+    Tell(note,
+         "A depth given while a measurement runs is for the next station: the running one keeps the depth "
+         "it began at.");
 }
 
 std::string TDepthPresenter::LengthWithUnit(double metres) const

@@ -1557,6 +1557,17 @@ protected:
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     }
+    // "Start Memory Survey", until the tool surveys and a measurement can start.
+    void StartMemorySurvey()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        auto& page = *window->SurveyActionsPage;
+        page.MemorySurveyAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (tool.IsMemorySurvey() && page.MemoryMeasurementAction->isEnabled()) || !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    }
     // "Start Measurement" once it is offered, served until the tool has
     // stopped measuring and the raw grid has a row for every station.
     void MeasureAStation()
@@ -2084,11 +2095,8 @@ TEST_F(DemoDepthDuringMeasurement, AMemoryEntryKeepsTheDepthItsCountdownBeganAtA
     TSurveyData& document = window->Presenter()->GetSurveyData();
     ASSERT_TRUE(window->Presenter()->GetSettingsManager().GetSurveySettings().SetMeasurementType(1));  // "5 Seconds"
     auto& page = *window->SurveyActionsPage;
-    page.MemorySurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsMemorySurvey() && page.MemoryMeasurementAction->isEnabled()) || !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    StartMemorySurvey();
+    if (HasFatalFailure()) return;
     TypeDepth("1000");
     ASSERT_TRUE(Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));
     page.MemoryMeasurementAction->trigger();
@@ -2439,11 +2447,8 @@ TEST_F(DemoArrangement, AMemorySurveyFindsAReadingForEachEntryOnDownload)
     EXPECT_EQ(survey.GetSearchBack(), 10) << "the demo's settings file was read";
     auto& page = *window->SurveyActionsPage;
 
-    page.MemorySurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsMemorySurvey() && page.MemoryMeasurementAction->isEnabled()) || !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    StartMemorySurvey();
+    if (HasFatalFailure()) return;
     for (int entries = 1; entries <= 2; ++entries) {
         ASSERT_TRUE(
             Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));
