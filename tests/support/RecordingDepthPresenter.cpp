@@ -17,6 +17,16 @@ void TRecordingDepthPresenter::StepDepth()
     });
 }
 
+void TRecordingDepthPresenter::StepDepthAfterMeasurement(double measuredMetres)
+{
+    (void)qvp::RunOnUiThread([this, measuredMetres] {
+        std::lock_guard lock(mutex_);
+        if (depth_ != measuredMetres) return;
+        depth_ += increment_;
+        steps_.push_back(std::this_thread::get_id());
+    });
+}
+
 void TRecordingDepthPresenter::SetDepth(double depth)
 {
     std::lock_guard lock(mutex_);

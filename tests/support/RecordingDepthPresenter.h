@@ -17,6 +17,8 @@ public:
     // Through the installed dispatcher; a step that is refused (no
     // user-interface thread) is not made and not recorded.
     void StepDepth() override;
+    // A step as StepDepth, unless the depth is no longer the measured one.
+    void StepDepthAfterMeasurement(double measuredMetres) override;
 
     void SetDepth(double depth);
     // The threads the steps ran on, one per step made.

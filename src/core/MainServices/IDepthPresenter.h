@@ -12,4 +12,8 @@ public:
     // move is made on the user-interface thread while the caller waits (at
     // once when called there).
     virtual void StepDepth() = 0;
+    // The same after a measurement taken at `measuredMetres`, unless the
+    // depth was changed since that measurement began: the depth given then
+    // is the next station's, and stays. Any thread.
+    virtual void StepDepthAfterMeasurement(double measuredMetres) = 0;
 };

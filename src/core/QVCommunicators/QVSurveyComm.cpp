@@ -1,5 +1,7 @@
 #include "core/QVCommunicators/QVSurveyComm.h"
 
+#include <optional>
+
 #include "core/Commands/SurveyCommands.h"
 #include "core/Commands/ToolDialogue.h"
 #include "core/Connections/Communicator.h"
@@ -22,6 +24,14 @@ namespace {
 
 std::int32_t Elapsed(TQVTool& tool) { return static_cast<std::int32_t>(tool.GetMeasurementElapsed()); }
 
+// Every packet of a measurement takes the depth it began at, not what the
+// depth box holds when the packet comes.
+double StationDepth(TQVTool& tool, IDepthPresenter& depth)
+{
+    const std::optional<double> measured = tool.GetMeasurementDepth();
+    return measured ? *measured : depth.GetCurrentDepth();
+}
+
 }  // namespace
 
 EGyroPacketResult TakeGyroDataPacket(ICommunicator& communicator, TSurveyData& survey, IDepthPresenter& depth,
@@ -43,7 +53,7 @@ EGyroPacketResult TakeGyroDataPacket(ICommunicator& communicator, TSurveyData& s
         // The failed reading stays in the survey with its error flags; the
         // survey file is left as it was.
         if (const TGyroDataModel* model = packet.Model())
-            survey.AddRawStation(*model, Elapsed(tool), depth.GetCurrentDepth());
+            survey.AddRawStation(*model, Elapsed(tool), StationDepth(tool, depth));
         ResetToolAndSoftware(communicator, tool, progress);
         return EGyroPacketResult::StationAdded;
     } catch (const ERxPacketException& e) {
@@ -66,7 +76,7 @@ EGyroPacketResult TakeGyroDataPacket(ICommunicator& communicator, TSurveyData& s
         progress.Finish("Station " + std::to_string(held) + " is already in the survey: not added again.");
         return EGyroPacketResult::AlreadyInSurvey;
     }
-    survey.AddRawStation(*packet.Model(), Elapsed(tool), depth.GetCurrentDepth());
+    survey.AddRawStation(*packet.Model(), Elapsed(tool), StationDepth(tool, depth));
     log.Verbose("Station Added To Survey", LogSource, __LINE__);
     if (packet.IsMeasurementFinished(flipThreshold)) {
         log.Info("Measurement Finished", LogSource, __LINE__);
@@ -148,7 +158,8 @@ void EndMeasurement(TQVTool& tool, TProgressView& progress, TLogFile& log, IDept
 {
     log.Verbose("Stopping Measurement", LogSource, __LINE__);
     progress.Finish("Measurement stopped.");
-    depth.StepDepth();
+    if (const std::optional<double> measured = tool.GetMeasurementDepth()) depth.StepDepthAfterMeasurement(*measured);
+    else depth.StepDepth();
     tool.StopMeasurement();
     log.Info("Measurement Stopped", LogSource, __LINE__);
 }

@@ -40,6 +40,9 @@ void TQVState::Reset()
     MeasurementCommandTime = -1;
     MeasurementPlannedSeconds = -1;
     LastStationNumber = -1;
+    MeasurementDepth.reset();
+    EarlierMeasurementDepth.reset();
+    MeasurementDepthHeld = false;
 }
 
 void TQVState::SetAwaitingPacket(bool awaiting) { WriteLocked(StateMutex, AwaitingPacket, awaiting); }
@@ -54,6 +57,9 @@ void TQVState::StartSurvey(bool wireline)
     StopAfterPacket = false;
     MeasurementCommandTime = -1;
     LastStationNumber = -1;
+    MeasurementDepth.reset();
+    EarlierMeasurementDepth.reset();
+    MeasurementDepthHeld = false;
 }
 
 void TQVState::EndSurvey()
@@ -99,6 +105,31 @@ void TQVState::StopMeasurement()
     MeasurementCommandTime = -1;
     AwaitingPacket = false;
     StopAfterPacket = false;
+    MeasurementDepthHeld = false;
+}
+
+void TQVState::HoldMeasurementDepth(double metres)
+{
+    TMXLock lock(StateMutex);
+    EarlierMeasurementDepth = MeasurementDepth;
+    MeasurementDepth = metres;
+    MeasurementDepthHeld = true;
+}
+
+void TQVState::DropMeasurementDepth()
+{
+    TMXLock lock(StateMutex);
+    if (!MeasurementDepthHeld) return;
+    MeasurementDepth = EarlierMeasurementDepth;
+    MeasurementDepthHeld = false;
+}
+
+std::optional<double> TQVState::GetMeasurementDepth() { return ReadLocked(StateMutex, MeasurementDepth); }
+
+std::optional<double> TQVState::GetHeldMeasurementDepth()
+{
+    TMXLock lock(StateMutex);
+    return MeasurementDepthHeld ? MeasurementDepth : std::nullopt;
 }
 
 void TQVState::SetLastStationNumber(std::int32_t number) { WriteLocked(StateMutex, LastStationNumber, number); }

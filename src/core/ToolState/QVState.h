@@ -4,6 +4,7 @@
 // actions tell it and refuses no transition.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/ToolState/QVWaitingState.h"
@@ -48,6 +49,16 @@ public:
     void MarkMeasurementCommand(std::int32_t plannedSeconds);
     void StartMemoryMeasurement(std::int32_t durationSeconds);
     void StopMeasurement();
+    // The depth, in metres, a measurement is taken at: the one current as
+    // its start began. Its stations and its time/depth entry take it, and it
+    // stays after the measurement ends for a late packet of it. Held from
+    // the start until the measurement ends; a start that failed drops it
+    // and the last measurement's depth is back.
+    void HoldMeasurementDepth(double metres);
+    void DropMeasurementDepth();
+    std::optional<double> GetMeasurementDepth();
+    // Only while held: a depth given meanwhile is for the next station.
+    std::optional<double> GetHeldMeasurementDepth();
     void SetLastStationNumber(std::int32_t number);
     void SetSurveyState(std::int16_t state);
     void SetSurveyType(std::int16_t type);
@@ -110,4 +121,7 @@ private:
     std::int64_t MeasurementCommandTime = -1;
     std::int32_t MeasurementPlannedSeconds = -1;
     std::int32_t LastStationNumber = -1;
+    std::optional<double> MeasurementDepth;
+    std::optional<double> EarlierMeasurementDepth;
+    bool MeasurementDepthHeld = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "core/Actions/ConnectionActions/ConnectionFormAction.h"
@@ -245,6 +246,8 @@ void TQVToolThread::ShowStatusWindow()
 
 void TQVToolThread::StartMemoryMeasurement()
 {
+    // The entry is taken at the depth current now, whatever is typed during the countdown.
+    QueueTool()->HoldMeasurementDepth(MainPresenter.GetDepthPresenter().GetCurrentDepth());
     QueueTool()->StartMemoryMeasurement(SettingsManager.MemoryMeasurementTimeout());
     SoftwareLog.Info("Starting Memory Measurement", ThreadLogSource, __LINE__);
     QueueProgressView()->Finish("Starting memory measurement.");
@@ -256,7 +259,9 @@ void TQVToolThread::FinishMemoryMeasurement()
     TQVTool& tool = *QueueTool();
     const std::int64_t rest = SettingsManager.GetSurveySettings().GetRestTime();
     const std::int64_t start = tool.GetMeasurementStartTime();
-    const double depth = MainPresenter.GetDepthPresenter().GetCurrentDepth();
+    IDepthPresenter& depthPresenter = MainPresenter.GetDepthPresenter();
+    const std::optional<double> measured = tool.GetMeasurementDepth();
+    const double depth = measured ? *measured : depthPresenter.GetCurrentDepth();
     const std::int64_t elapsed = tool.GetMeasurementElapsed();
     // The tool takes its reading once it has rested.
     SurveyData.AddTimeDepthEntry(static_cast<std::int32_t>(start + rest), static_cast<std::int32_t>(elapsed), depth);
@@ -264,7 +269,7 @@ void TQVToolThread::FinishMemoryMeasurement()
     WriteTimeDepthLog();
     SoftwareLog.Info("Memory Measurement Timestamps Added To Survey", ThreadLogSource, __LINE__);
     QueueProgressView()->Finish("Memory Measurement added to survey.");
-    MainPresenter.GetDepthPresenter().StepDepth();
+    depthPresenter.StepDepthAfterMeasurement(depth);
     if (SettingsManager.GetTimerSettings().IsContinuous()) {
         SoftwareLog.Info("Continuous Mode Starting New Measurement", ThreadLogSource, __LINE__);
         StartMemoryMeasurement();

@@ -172,6 +172,11 @@ TMainPresenter::TMainPresenter(const TParts& parts)
     SurveyActions->SetStartCheck([this] { return MayStartSurvey(); });
     Status = std::make_unique<TQVPresenter>(*Tool, *ToolThread);
     Depth = std::make_unique<TDepthPresenter>(SettingsManager->GetDisplaySettings());
+    Depth->SetMeasurementDepth([this] { return Tool->GetHeldMeasurementDepth(); });
+    Depth->SetTeller([this](const std::string& line, const std::string& detail) {
+        SoftwareLog->Info(line + " " + detail, Source, __LINE__);
+        ProgressView->Finish(line, detail);
+    });
     SoftwareLog->Verbose("Created ZarnDolvikTool", Source, __LINE__);
     Start();
 }

@@ -66,8 +66,10 @@ void TDepthPresenter::BindMainControls(QLineEdit* incrementEdit, QLineEdit* dept
                      [this, incrementEdit] { WriteText(incrementEdit, IncrementText()); });
     QObject::connect(depthEdit, &QLineEdit::textChanged, &context_,
                      [this, depthEdit] { OnTextChanged(depthEdit, true); });
-    QObject::connect(depthEdit, &QLineEdit::editingFinished, &context_,
-                     [this, depthEdit] { WriteText(depthEdit, DepthText()); });
+    QObject::connect(depthEdit, &QLineEdit::editingFinished, &context_, [this, depthEdit] {
+        WriteText(depthEdit, DepthText());
+        TellWhenForTheNextStation();
+    });
     if (upDown) {
         upDown->setRange(-UpDownLimit, UpDownLimit);
         upDown->setSingleStep(1);
@@ -105,6 +107,62 @@ void TDepthPresenter::StepOnUiThread()
 {
     if (!AutoUpButton || AutoUpButton->isChecked()) StepUp();
     else StepDown();
+}
+
+void TDepthPresenter::StepDepthAfterMeasurement(double measuredMetres)
+{
+    qvp::IUiDispatcher* dispatcher = qvp::InstalledUiDispatcher();
+    if (!dispatcher) {
+        StepAfterMeasurementOnUiThread(measuredMetres);
+        return;
+    }
+    (void)dispatcher->Invoke([this, measuredMetres] { StepAfterMeasurementOnUiThread(measuredMetres); });
+}
+
+void TDepthPresenter::StepAfterMeasurementOnUiThread(double measuredMetres)
+{
+    std::string note;
+    {
+        std::lock_guard lock(Mutex);
+        // The measured depth is this value read before, so equal means untouched.
+        const double now = ToMetres(CurrentDepth.Value, CurrentDepth.Metric);
+        if (now != measuredMetres)
+            note = "Station taken at " + LengthWithUnit(measuredMetres) + "; next at " + LengthWithUnit(now) +
+                   " as given.";
+    }
+    if (note.empty()) StepOnUiThread();
+    else if (Tell)
+        Tell(note,
+             "The depth given during the measurement is kept for the next station; the depth increment was "
+             "not added.");
+}
+
+void TDepthPresenter::SetMeasurementDepth(std::function<std::optional<double>()> held) { HeldDepth = std::move(held); }
+
+void TDepthPresenter::SetTeller(std::function<void(const std::string&, const std::string&)> tell)
+{
+    Tell = std::move(tell);
+}
+
+void TDepthPresenter::TellWhenForTheNextStation()
+{
+    const std::optional<double> held = HeldDepth ? HeldDepth() : std::nullopt;
+    if (!held || !Tell) return;
+    std::string note;
+    {
+        std::lock_guard lock(Mutex);
+        const double now = ToMetres(CurrentDepth.Value, CurrentDepth.Metric);
+        if (now == *held) return;
+        note = "Next station at " + LengthWithUnit(now) + "; this one stays at " + LengthWithUnit(*held) + ".";
+    }
+    Tell(note,
+         "A depth given while a measurement runs is for the next station: the running one keeps the depth "
+         "it began at.");
+}
+
+std::string TDepthPresenter::LengthWithUnit(double metres) const
+{
+    return LengthText(metres, Display.GetPrecision(), Display.IsMetric(), true, 15);
 }
 
 double TDepthPresenter::InUnit(const TLength& length, bool metric) const
@@ -229,6 +287,7 @@ void TDepthPresenter::OnUpDown(int value)
     if (up) StepUp();
     else StepDown();
     WriteText(DepthEdit, DepthText());
+    TellWhenForTheNextStation();
 }
 
 void TDepthPresenter::RefreshViews()

@@ -6,7 +6,9 @@
 // step's sum) at the display precision, and what is shown is never read
 // back as typed. The tool operations read the depth in metres from any
 // thread and step it from the tool thread.
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ public:
     // Any thread; one call on the user-interface thread. While the program
     // closes the call is refused and the depth stays.
     void StepDepth() override;
+    // The same; a depth kept for the next station is told.
+    void StepDepthAfterMeasurement(double measuredMetres) override;
+    // The depth, in metres, a running measurement is taken at (none: no
+    // measurement), and where the operator is told, in a short line and its
+    // fuller wording, that a depth given meanwhile is the next station's.
+    void SetMeasurementDepth(std::function<std::optional<double>()> held);
+    void SetTeller(std::function<void(const std::string& line, const std::string& detail)> tell);
 
     std::string DepthText();
     std::string IncrementText();
@@ -70,6 +79,11 @@ private:
     std::string Text(const TLength& length) const;
     bool SetFromEdit(QLineEdit* edit, TLength& value, double low, double high);
     void StepOnUiThread();
+    void StepAfterMeasurementOnUiThread(double measuredMetres);
+    // Tells that the depth now given is for the next station, when a
+    // measurement holds another.
+    void TellWhenForTheNextStation();
+    std::string LengthWithUnit(double metres) const;
     void Step(int direction);
     void OnTextChanged(QLineEdit* edit, bool depth);
     void OnUpDown(int value);
@@ -89,6 +103,8 @@ private:
     int UpDownPosition = 0;
     QAbstractButton* AutoUpButton = nullptr;
     QAbstractButton* AutoDownButton = nullptr;
+    std::function<std::optional<double>()> HeldDepth;
+    std::function<void(const std::string&, const std::string&)> Tell;
     std::vector<QLineEdit*> IncrementEdits;
     std::vector<QLineEdit*> DepthEdits;
     // The edits' connections end with this presenter: an edit outlives it

@@ -461,12 +461,12 @@ TEST_F(IdleToolThread, WaitsForWorkWithoutLettingTimePass)
 
 TEST_F(MemoryMeasurement, EachEntryIsStampedAfterTheRestAndTheLogFileRewritten)
 {
+    h.depth.SetDepth(250.5);
     OnUi([this] { thread->StartMemoryMeasurement(); });
     const std::int64_t t1 = h.tool.GetMeasurementStartTime();
     EXPECT_EQ(t1, 1700000000);
     EXPECT_TRUE(h.tool.IsMemoryMeasurementRunning());
     clock.Advance(37000);
-    h.depth.SetDepth(250.5);
     OnUi([this] { thread->FinishMemoryMeasurement(); });
 
     TMemoryStation entry;
@@ -495,6 +495,32 @@ TEST_F(MemoryMeasurement, EachEntryIsStampedAfterTheRestAndTheLogFileRewritten)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Starting memory measurement."), 2);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Memory Measurement added to survey."), 2);
     EXPECT_EQ(h.CountEvents(IMainPresenter::EventRefreshViews), 4u);
+}
+
+// A depth given during the countdown is not the entry's, and the step after
+// the entry leaves it as given: it is the next entry's.
+TEST_F(MemoryMeasurement, ADepthGivenDuringTheCountdownIsTheNextEntrysAndIsNotStepped)
+{
+    h.depth.SetDepth(1000.0);
+    OnUi([this] { thread->StartMemoryMeasurement(); });
+    const std::int64_t t1 = h.tool.GetMeasurementStartTime();
+    clock.Advance(20000);
+    h.depth.SetDepth(1200.0);
+    OnUi([this] { thread->FinishMemoryMeasurement(); });
+    TMemoryStation entry;
+    ASSERT_TRUE(h.survey.GetTimeDepthLog()->GetEntry(static_cast<std::int32_t>(t1 + 12), entry));
+    EXPECT_DOUBLE_EQ(entry.GetDepth(), 1000.0);
+    EXPECT_TRUE(h.depth.Steps().empty());
+    EXPECT_DOUBLE_EQ(h.depth.GetCurrentDepth(), 1200.0);
+
+    clock.Advance(5000);
+    OnUi([this] { thread->StartMemoryMeasurement(); });
+    const std::int64_t t2 = h.tool.GetMeasurementStartTime();
+    clock.Advance(20000);
+    OnUi([this] { thread->FinishMemoryMeasurement(); });
+    ASSERT_TRUE(h.survey.GetTimeDepthLog()->GetEntry(static_cast<std::int32_t>(t2 + 12), entry));
+    EXPECT_DOUBLE_EQ(entry.GetDepth(), 1200.0);
+    EXPECT_DOUBLE_EQ(h.depth.GetCurrentDepth(), 1210.0);
 }
 
 TEST_F(MemoryMeasurement, WithoutASurveyNameNoFileIsWrittenAndTheEntryStays)

@@ -4,6 +4,7 @@
 // pseudo-terminal on a scaled clock. The tool measures a synthetic pose, so
 // the stations and the compass are checked against the generator's answer.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,10 @@ TEST_F(WirelineUsb, TheFlipPlaneChoosesTheStartCommand)
 
 TEST_F(WirelineUsb, AStartCommandThatCannotBeWrittenStartsNoMeasurement)
 {
+    // The last measurement's depth, which a late packet of it still takes.
+    h.tool.HoldMeasurementDepth(150.0);
+    h.tool.StopMeasurement();
+    h.depth.SetDepth(300.0);
     link->sim.SetCommandHook([this](const std::string& command) {
         // The system information was asked for: the next write is the start.
         if (command == "survey &") link->driver.FailCall(qvp::TD2XXCall::Write, qvp::TD2XXStatus::IoError, 1);
@@ -318,6 +323,9 @@ TEST_F(WirelineUsb, AStartCommandThatCannotBeWrittenStartsNoMeasurement)
     EXPECT_FALSE(h.tool.IsWaitingForStartMeasurement());
     EXPECT_EQ(CountCommand("survey n"), 0u);
     EXPECT_NE(log.find("Start Measurement Not Sent"), std::string::npos);
+    // No measurement holds a depth, and the last one's is back.
+    EXPECT_EQ(h.tool.GetHeldMeasurementDepth(), std::nullopt);
+    EXPECT_EQ(h.tool.GetMeasurementDepth(), std::optional<double>(150.0));
 }
 
 // The tool's voltages before the start. A count of 903 is 8.003 V, 902 is

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -123,6 +125,7 @@
 #include "tests/sim/SyntheticStation.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/sim/serve/SimServe.h"
+#include "tests/sim/synth/SimSynthGyro.h"
 #include "tests/support/FakeD2XXDriver.h"
 #include "tests/support/FakeDeviceWatcher.h"
 #include "tests/support/RecordingSinks.h"
@@ -1554,6 +1557,17 @@ protected:
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     }
+    // "Start Memory Survey", until the tool surveys and a measurement can start.
+    void StartMemorySurvey()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        auto& page = *window->SurveyActionsPage;
+        page.MemorySurveyAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (tool.IsMemorySurvey() && page.MemoryMeasurementAction->isEnabled()) || !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    }
     // "Start Measurement" once it is offered, served until the tool has
     // stopped measuring and the raw grid has a row for every station.
     void MeasureAStation()
@@ -1606,6 +1620,15 @@ protected:
         demoLink->Stop();
         EXPECT_TRUE(demo->Tool().FramingErrors().empty());
     }
+    // Types `text` into a depth box as the operator does.
+    static void TypeInto(QLineEdit& edit, const char* text)
+    {
+        edit.setFocus();
+        edit.selectAll();
+        QTest::keyClicks(&edit, QString::fromLatin1(text));
+        QTest::keyClick(&edit, Qt::Key_Return);
+    }
+    void TypeDepth(const char* depth) { TypeInto(*window->DepthTimersPanel->CurrentDepthEdit, depth); }
     // The pose the simulator measures.
     static qvsim::TSynthPose Pose() { return qvsim::TSimServe::SyntheticPose(); }
 
@@ -1868,18 +1891,7 @@ struct TDeepDepthCase {
     double deepShown;
 };
 
-class DemoDeepStation : public DemoArrangement, public ::testing::WithParamInterface<TDeepDepthCase> {
-protected:
-    // Types `depth` into the depth box as the operator does.
-    void TypeDepth(const char* depth)
-    {
-        QLineEdit& edit = *window->DepthTimersPanel->CurrentDepthEdit;
-        edit.setFocus();
-        edit.selectAll();
-        QTest::keyClicks(&edit, QString::fromLatin1(depth));
-        QTest::keyClick(&edit, Qt::Key_Return);
-    }
-};
+class DemoDeepStation : public DemoArrangement, public ::testing::WithParamInterface<TDeepDepthCase> {};
 
 }  // namespace
 
@@ -1922,6 +1934,216 @@ INSTANTIATE_TEST_SUITE_P(Units, DemoDeepStation,
                          ::testing::Values(TDeepDepthCase{"metres", true, "30", "10000", 10000.0},
                                            TDeepDepthCase{"feet", false, "30", "32808.40", 32808.40}),
                          [](const ::testing::TestParamInfo<TDeepDepthCase>& info) { return info.param.name; });
+
+namespace {
+
+// The simulator's gyro packets at the demo's pose, the first one held back
+// until the test lets it go: what the operator does before it happens
+// while the measurement runs and before any of its packets came.
+class TGatedGyro : public qvsim::ISimGyroSource {
+public:
+    TGatedGyro() : source_(qvsim::ExampleToolCalibration(), qvsim::TSimServe::SyntheticPose()) {}
+    qvsim::TSimGyro Flip(const qvsim::TSimMeasurement& measurement, int flip, bool final) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            waiting_ = !open_;
+            // A hang guard only: the test opens the gate.
+            changed_.wait_for(lock, std::chrono::seconds(90), [this] { return open_; });
+            waiting_ = false;
+        }
+        return source_.Flip(measurement, flip, final);
+    }
+    bool Waiting() const
+    {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    qvsim::TSimSynthGyro source_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    bool waiting_ = false;
+};
+
+class DemoDepthDuringMeasurement : public DemoArrangement {
+protected:
+    void TearDown() override
+    {
+        if (gate) gate->Open();
+        DemoArrangement::TearDown();
+    }
+    void OpenInMetresWithIncrement(const char* increment)
+    {
+        OpenWindow();
+        if (HasFatalFailure()) return;
+        window->Presenter()->GetProgressView().AddLabel("DepthTestLines", lines);
+        window->Presenter()->GetSettingsManager().GetDisplaySettings().SetMetric(true);
+        window->Presenter()->GetSettingsManager().GetDisplaySettings().SetPrecision(2);
+        TypeInto(*window->DepthTimersPanel->DepthIncrementEdit, increment);
+    }
+    // The status caption holds `line` whole at the smallest screen the program is made for.
+    void ExpectCaptionHoldsWholeAt800(const std::string& line)
+    {
+        ResizeAndLayOut(*window, QSize(800, 600));
+        const QLabel& caption = *window->StatusCaption->ProgressCaption;
+        EXPECT_LE(caption.fontMetrics().horizontalAdvance(QString::fromStdString(line)), caption.contentsRect().width())
+            << line;
+    }
+    bool Said(const std::string& line) const
+    {
+        const std::vector<std::string> history = lines->History();
+        return std::find(history.begin(), history.end(), line) != history.end();
+    }
+    std::vector<double> DepthsOfRawStationsFrom(std::int32_t first)
+    {
+        TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+        std::vector<double> depths;
+        for (std::int32_t number = first; number < raw.GetNextStationNumber(); ++number) {
+            TRawStation station;
+            if (raw.GetStation(number, station)) depths.push_back(station.GetDepth());
+        }
+        return depths;
+    }
+
+    std::shared_ptr<TGatedGyro> gate;
+    // Every line the progress view was given: one may follow another at once.
+    std::shared_ptr<TRecordingLabel> lines = std::make_shared<TRecordingLabel>();
+};
+
+}  // namespace
+
+// Wireline: "Start Measurement" at 180 m, then 500 typed into Current Depth
+// while the tool measures and before its packets come. Every row of that
+// station stays at 180 m, the operator reads that 500 m is the next
+// station's, the depth increment does not step past the typed depth, and
+// the next station is taken at 500 m.
+TEST_F(DemoDepthDuringMeasurement, AWirelineStationKeepsTheDepthItBeganAtAndTheTypedOneIsTheNext)
+{
+    OpenInMetresWithIncrement("30");
+    if (HasFatalFailure()) return;
+    gate = std::make_shared<TGatedGyro>();
+    demo->Tool().SetGyroSource(gate);
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    TypeDepth("180");
+    TQVTool& tool = window->Presenter()->GetTool();
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    const std::int32_t first = raw.GetNextStationNumber();
+    QAction& measure = *window->SurveyActionsPage->WirelineMeasurementAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return measure.isEnabled() && measure.text() == "Start Measurement"; }));
+    measure.trigger();
+    // The measurement runs, its start has said its last line, and the
+    // tool holds its first packet.
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (gate->Waiting() && tool.IsWirelineMeasurementRunning() && Said("Measurement has started.")) ||
+               !failures.Failed.empty();
+    })) << ::testing::PrintToString(lines->History()) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    TypeDepth("500");
+    const std::string forTheNext = "Next station at 500.00 m; this one stays at 180.00 m.";
+    EXPECT_TRUE(Said(forTheNext)) << ::testing::PrintToString(lines->History());
+    ExpectCaptionHoldsWholeAt800(forTheNext);
+    SaveArtefact(*window, "depth-typed-during-measurement-800");
+    ASSERT_EQ(raw.GetNextStationNumber(), first) << "no packet came before the depth was typed";
+    gate->Open();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return (raw.GetNextStationNumber() > first && !tool.IsWirelineMeasurementRunning() &&
+                window->RawDataPage->RawDataStringGrid->RowCount() - 1 == raw.GetCount()) ||
+               !failures.Failed.empty();
+    })) << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    const std::vector<double> measured = DepthsOfRawStationsFrom(first);
+    ASSERT_GE(measured.size(), 2u) << "a station of more than one packet";
+    EXPECT_EQ(measured, std::vector<double>(measured.size(), 180.0));
+    const std::string kept = "Station taken at 180.00 m; next at 500.00 m as given.";
+    EXPECT_TRUE(Said(kept)) << ::testing::PrintToString(lines->History());
+    ExpectCaptionHoldsWholeAt800(kept);
+    EXPECT_EQ(window->DepthTimersPanel->CurrentDepthEdit->text(), QStringLiteral("500"));
+
+    // The operator's next station: taken at 500 m, then the depth steps on.
+    const std::int32_t second = raw.GetNextStationNumber();
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    const std::vector<double> next = DepthsOfRawStationsFrom(second);
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next, std::vector<double>(next.size(), 500.0));
+    EXPECT_EQ(window->DepthTimersPanel->CurrentDepthEdit->text(), QStringLiteral("530"));
+    CloseWindow(true);
+}
+
+// Memory: "Start Memory Measurement" at 1000 m, then 1200 typed during the
+// countdown. The time/depth entry stays at 1000 m, in the document and in
+// its grid, the operator reads that 1200 m is the next station's, and the
+// next measurement's entry is at 1200 m, after which the depth steps on.
+TEST_F(DemoDepthDuringMeasurement, AMemoryEntryKeepsTheDepthItsCountdownBeganAtAndTheTypedOneIsTheNext)
+{
+    OpenInMetresWithIncrement("30");
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    TSurveyData& document = window->Presenter()->GetSurveyData();
+    ASSERT_TRUE(window->Presenter()->GetSettingsManager().GetSurveySettings().SetMeasurementType(1));  // "5 Seconds"
+    auto& page = *window->SurveyActionsPage;
+    StartMemorySurvey();
+    if (HasFatalFailure()) return;
+    TypeDepth("1000");
+    ASSERT_TRUE(Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));
+    page.MemoryMeasurementAction->trigger();
+    // The start and the typing run on this thread: the countdown, which
+    // ends on this thread too, cannot end between them.
+    ASSERT_TRUE(tool.IsMemoryMeasurementRunning());
+    TypeDepth("1200");
+    EXPECT_TRUE(Said("Next station at 1200.00 m; this one stays at 1000.00 m."))
+        << ::testing::PrintToString(lines->History());
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return document.GetTimeDepthLog()->GetCount() == 1 && !tool.IsMemoryMeasurementRunning();
+    })) << software.Text();
+    const auto entryDepths = [&] {
+        std::vector<std::int32_t> times;
+        std::vector<double> depths;
+        if (!document.GetTimeDepthLog()->GetTimestamps(times)) return depths;
+        for (const std::int32_t time : times) {
+            TMemoryStation entry;
+            if (document.GetTimeDepthLog()->GetEntry(time, entry)) depths.push_back(entry.GetDepth());
+        }
+        return depths;
+    };
+    EXPECT_EQ(entryDepths(), std::vector<double>{1000.0});
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return grid.RowCount() == 2 && !grid.Cell(TMemoryGridPresenter::ColDepth, 1).empty();
+    }));
+    EXPECT_EQ(grid.Cell(TMemoryGridPresenter::ColDepth, 1), "1000.00");
+    EXPECT_TRUE(Said("Station taken at 1000.00 m; next at 1200.00 m as given."))
+        << ::testing::PrintToString(lines->History());
+    EXPECT_EQ(window->DepthTimersPanel->CurrentDepthEdit->text(), QStringLiteral("1200"));
+
+    // The operator's next measurement: its entry at 1200 m, then the depth steps on.
+    ASSERT_TRUE(Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));
+    page.MemoryMeasurementAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return document.GetTimeDepthLog()->GetCount() == 2 && !tool.IsMemoryMeasurementRunning();
+    })) << software.Text();
+    EXPECT_EQ(entryDepths(), (std::vector<double>{1000.0, 1200.0}));
+    EXPECT_EQ(window->DepthTimersPanel->CurrentDepthEdit->text(), QStringLiteral("1230"));
+    // The entries are saved with the download; a signal's close keeps them.
+    dialogs.Press(qvp::answer::No);  // whether to reset the surveying tool, asked as the tool thread ends
+    CloseAsOnASignal();
+    if (HasFatalFailure()) return;
+    window.reset();
+    demoLink->Stop();
+}
 
 namespace {
 
@@ -2225,11 +2447,8 @@ TEST_F(DemoArrangement, AMemorySurveyFindsAReadingForEachEntryOnDownload)
     EXPECT_EQ(survey.GetSearchBack(), 10) << "the demo's settings file was read";
     auto& page = *window->SurveyActionsPage;
 
-    page.MemorySurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return (tool.IsMemorySurvey() && page.MemoryMeasurementAction->isEnabled()) || !failures.Failed.empty();
-    })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    StartMemorySurvey();
+    if (HasFatalFailure()) return;
     for (int entries = 1; entries <= 2; ++entries) {
         ASSERT_TRUE(
             Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));

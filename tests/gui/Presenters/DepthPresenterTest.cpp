@@ -2,8 +2,11 @@
 // with the compass window's read-only copies and the on-screen keypad.
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -260,5 +263,74 @@ TEST_F(DepthPresenterTest, AStepRefusedWhileClosingLeavesTheDepth)
     std::async(std::launch::async, [this] { presenter.StepDepth(); }).get();
     EXPECT_EQ(presenter.Depth(), 30.0);
 }
+
+// A measurement began at 180 m (or 180 ft). After it the depth steps on
+// unless the operator gave another meanwhile, typed or by the arrows: that
+// one stays, and the operator is told when giving it and at the step, in
+// the display's unit and precision.
+struct TDuringMeasurementCase {
+    const char* name;
+    bool metric;
+    const char* typed;  // "" for none; "^" for the up arrow
+    const char* shownAfter;
+    std::vector<std::string> told;
+};
+
+class DepthDuringMeasurement : public DepthPresenterTest,
+                               public ::testing::WithParamInterface<TDuringMeasurementCase> {};
+
+TEST_P(DepthDuringMeasurement, TheGivenDepthStaysForTheNextStationAndIsTold)
+{
+    const TDuringMeasurementCase& c = GetParam();
+    display.SetMetric(c.metric);
+    display.SetPrecision(2);
+    presenter.FollowDisplayUnit();
+    std::vector<std::pair<std::string, std::string>> told;
+    presenter.SetTeller([&](const std::string& line, const std::string& detail) { told.emplace_back(line, detail); });
+    std::optional<double> held;
+    presenter.SetMeasurementDepth([&] { return held; });
+    Type(depthEdit, "180");
+    EXPECT_TRUE(told.empty()) << "no measurement runs";
+    held = presenter.GetCurrentDepth();
+
+    if (std::string(c.typed) == "^") upDown->stepUp();
+    else if (*c.typed) Type(depthEdit, c.typed);
+    presenter.StepDepthAfterMeasurement(*held);
+    held.reset();
+
+    EXPECT_EQ(depthEdit->text().toStdString(), c.shownAfter);
+    EXPECT_EQ(compass.CurrentDepthEdit->text().toStdString(), c.shownAfter);
+    std::vector<std::string> lines;
+    for (const auto& [line, detail] : told) {
+        lines.push_back(line);
+        EXPECT_FALSE(detail.empty()) << line;
+    }
+    EXPECT_EQ(lines, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DepthDuringMeasurement,
+    ::testing::Values(
+        TDuringMeasurementCase{"none", true, "", "210", {}},
+        TDuringMeasurementCase{"sameRetyped", true, "180", "210", {}},
+        TDuringMeasurementCase{"typedMetres",
+                               true,
+                               "500",
+                               "500",
+                               {"Next station at 500.00 m; this one stays at 180.00 m.",
+                                "Station taken at 180.00 m; next at 500.00 m as given."}},
+        TDuringMeasurementCase{"typedFeet",
+                               false,
+                               "500.5",
+                               "500.5",
+                               {"Next station at 500.50 ft; this one stays at 180.00 ft.",
+                                "Station taken at 180.00 ft; next at 500.50 ft as given."}},
+        TDuringMeasurementCase{"upArrow",
+                               true,
+                               "^",
+                               "210",
+                               {"Next station at 210.00 m; this one stays at 180.00 m.",
+                                "Station taken at 180.00 m; next at 210.00 m as given."}}),
+    [](const ::testing::TestParamInfo<TDuringMeasurementCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/Connections/ConnectionState.h"
 #include "core/Logging/LogFile.h"
 #include "core/Logging/LogManager.h"
+#include "core/MainServices/IDepthPresenter.h"
 #include "core/MainServices/IMainPresenter.h"
 #include "core/Packets/StatusPacket.h"
 #include "core/QVCommunicators/ConnectionManager.h"
@@ -51,6 +52,17 @@ bool TStartWirelineMeasurementAction::Execute()
     TQVTool& tool = GetQVTool();
     TProgressView& progress = *ProgressView();
     SoftwareLog().Info("Starting Measurement", LogSource, __LINE__);
+    // The station is taken at the depth current now: its packets come over
+    // minutes, while the operator may already give the next depth.
+    tool.HoldMeasurementDepth(Main->GetDepthPresenter().GetCurrentDepth());
+    struct TDropUnlessStarted {
+        TQVTool& tool;
+        bool started = false;
+        ~TDropUnlessStarted()
+        {
+            if (!started) tool.DropMeasurementDepth();
+        }
+    } hold{tool};
     tool.SetWaitingFor(TQVWaitingState::StartMeasurement);
     TQVWaitingRestore restore(&tool);
     Main->PostEvent(IMainPresenter::EventRefreshViews);
@@ -64,6 +76,7 @@ bool TStartWirelineMeasurementAction::Execute()
         return false;
     }
     if (!SendStartMeasurement(*Communicator(), tool, progress, SoftwareLog())) return false;
+    hold.started = true;
     progress.Finish("Measurement has started.");
     return true;
 }
