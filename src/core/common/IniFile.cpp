@@ -114,6 +114,33 @@ std::string WithoutBrokenSectionLines(std::string data)
     return data;
 }
 
+// A comment above a "[]" line is that line's, and a save writes the nameless
+// head without the line: read back, the comment would be the head's first
+// key's, and the second save would differ from the first. It is that key's
+// from the start, above the key's own.
+void GiveHeadCommentToItsFirstKey(TIniDocument& ini)
+{
+    TIniDocument::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    const auto head = std::find_if(sections.begin(), sections.end(), [](const auto& s) { return *s.pItem == '\0'; });
+    if (head == sections.end() || !head->pComment) return;
+    TIniDocument::TNamesDepend keys;
+    ini.GetAllKeys("", keys);
+    keys.sort(TIniDocument::Entry::LoadOrder());
+    struct THeadKey {
+        std::string name, value, comment;
+    };
+    std::vector<THeadKey> kept;
+    for (const auto& key : keys)
+        kept.push_back({key.pItem, ini.GetValue("", key.pItem, ""), key.pComment ? key.pComment : ""});
+    if (kept.empty()) return;
+    kept.front().comment = head->pComment + (kept.front().comment.empty() ? "" : "\n" + kept.front().comment);
+    // Made again in their order: the section's comment goes with it, and the keys' order stays.
+    ini.Delete("", nullptr);
+    for (const THeadKey& key : kept)
+        ini.SetValue("", key.name.c_str(), key.value.c_str(), key.comment.empty() ? nullptr : key.comment.c_str());
+}
+
 // Settings and placement files are a few kilobytes; anything far larger is
 // not one of ours and is not read into memory.
 constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
@@ -145,6 +172,7 @@ bool Load(const std::string& path, TIniDocument& ini, std::string* why = nullptr
     // keys alone: without keys it would be a section no save keeps.
     const auto* head = ini.GetSection("");
     if (head && head->empty()) ini.Delete("", nullptr);
+    else if (head) GiveHeadCommentToItsFirstKey(ini);
     return true;
 }
 
