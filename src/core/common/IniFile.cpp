@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -226,8 +227,8 @@ void Store(const std::string& path, TIniDocument& ini, const std::function<void(
                             qvp::FileSizeText(MaxFileBytes) + ", more than the program reads back.");
     // Written key by key, dozens at a time: a flush to disk for each would
     // make saving the settings take seconds.
-    if (qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
-        throw EIniFileError("Unable to write to " + path);
+    const qvp::EReplaceFile written = qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later);
+    if (written != qvp::EReplaceFile::Done) throw EIniFileError(qvp::UnableToWriteText(path, written, errno));
 }
 
 // Applies `change` to the file as it is now; `change` returns false when it

@@ -163,6 +163,34 @@ TEST(IniFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind)
     EXPECT_EQ(ReadFileBytes(path), "[A]\nB=2\n");
 }
 
+// A save that fails says why, in the system's words; nothing is left behind.
+TEST(IniFile, AFailedSaveSaysWhy)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "a file", "not a folder");
+    const struct {
+        const char* what;
+        std::string path;
+        bool diskFull;
+        const char* reason;
+    } cases[] = {
+        {"a full disk", dir / "f.ini", true, "No space left on device"},
+        {"a file for a folder", dir / "a file/f.ini", false, "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIniFile ini(c.path);
+        if (c.diskFull) ini.SetBeforeReplaceHook([] { throw std::system_error(ENOSPC, std::generic_category()); });
+        try {
+            ini.WriteInteger("A", "B", 2);
+            ADD_FAILURE() << "saved";
+        } catch (const EIniFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + c.path + ": " + c.reason + ".");
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
 TEST(IniFile, ReplacedFileKeepsItsPermissions)
 {
     TTempDir dir;

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -532,6 +534,22 @@ TEST_F(MainPresenter, SavingOverAnEarlierFileTheDataNoLongerHoldsAsksFirst)
     EXPECT_EQ(dialogs.Asked()[4].Text, question);
     EXPECT_NE(ReadFileBytes(earlier), earlierBytes);
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// Data > Save Survey Data on a full disk says why; the file is as it was.
+TEST_F(MainPresenter, ASaveOnAFullDiskSaysWhy)
+{
+    controller->GetSurveyData().AddRawStation(sdtest::Packet(1), 60, 100.0);
+    const std::string path = (folder.Path() / "Well 7.qvd").string();
+    controller->GetSurveyData().SetBeforeReplaceHook([] { throw std::system_error(ENOSPC, std::generic_category()); });
+    dialogs.Choose(path);
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_FALSE(controller->SaveSurveyData());
+    EXPECT_EQ(caption->Text(), "Survey data failed to save.");
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked()[1].Text,
+              "Cannot write " + path + ": No space left on device; the file is as it was before.");
+    EXPECT_FALSE(fs::exists(path));
 }
 
 // A save to a place that takes no file says why; the program goes on.
