@@ -111,6 +111,14 @@ bool OnlyTheCaseIsWrong(const std::string& path)
 }
 
 // A file the load refused by its name alone, in a few words.
+// A load that left out stations the data held already says how many.
+std::string LoadedText(std::size_t skipped)
+{
+    if (skipped == 0) return "Data loaded.";
+    if (skipped == 1) return "Data loaded. 1 raw station already in the survey data was skipped.";
+    return "Data loaded. " + std::to_string(skipped) + " raw stations already in the survey data were skipped.";
+}
+
 std::string NameRefusalText(const std::string& path, const std::string& refusal)
 {
     const std::string name = fs::path(path).filename().string();
@@ -462,7 +470,7 @@ void TMainPresenter::LoadSurveyData()
             TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
             ProgressView->Finish(NameRefusalText(path, refused));
         } else if (LoadFile(path)) {
-            ProgressView->Finish("Data loaded.");
+            ProgressView->Finish(LoadedText(SurveyData->RawStationsSkippedByLoad()));
         } else {
             ProgressView->Finish(FailedToLoadText(path, LoadFailure));
         }
