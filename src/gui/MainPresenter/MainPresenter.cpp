@@ -115,8 +115,8 @@ bool OnlyTheCaseIsWrong(const std::string& path)
 std::string LoadedText(std::size_t skipped)
 {
     if (skipped == 0) return "Data loaded.";
-    if (skipped == 1) return "Data loaded. 1 raw station already in the survey data was skipped.";
-    return "Data loaded. " + std::to_string(skipped) + " raw stations already in the survey data were skipped.";
+    if (skipped == 1) return "Data loaded. 1 raw station already loaded was skipped.";
+    return "Data loaded. " + std::to_string(skipped) + " raw stations already loaded were skipped.";
 }
 
 std::string NameRefusalText(const std::string& path, const std::string& refusal)

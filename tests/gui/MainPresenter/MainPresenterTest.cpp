@@ -554,8 +554,8 @@ TEST_F(MainPresenter, ALoadSaysHowManyRawStationsItSkipped)
         const char* said;
     } loads[] = {
         {well, 3, "Data loaded."},
-        {well, 3, "Data loaded. 3 raw stations already in the survey data were skipped."},
-        {other, 4, "Data loaded. 1 raw station already in the survey data was skipped."},
+        {well, 3, "Data loaded. 3 raw stations already loaded were skipped."},
+        {other, 4, "Data loaded. 1 raw station already loaded was skipped."},
     };
     for (const auto& load : loads) {
         SCOPED_TRACE(load.said);
