@@ -1841,7 +1841,7 @@ TEST_F(OperatorDecisions, ASecondLoadOfAFileSaysItsStationsWereSkipped)
     ChooseFromMenuBar(dispatcher, *window, QStringLiteral("Data"), QStringLiteral("Load Survey Data"));
     QLabel& caption = *window->StatusCaption->ProgressCaption;
     const QString said = QStringLiteral("Data loaded. 20 raw stations already loaded were skipped.");
-    EXPECT_EQ(caption.text(), said);
+    EXPECT_EQ(caption.text().toStdString(), said.toStdString());
     EXPECT_EQ(ShownStationNumbers(*window->RawDataPage->RawDataStringGrid).size(), 20u);
     for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
         SCOPED_TRACE(size.width());
