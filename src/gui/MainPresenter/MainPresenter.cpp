@@ -110,7 +110,6 @@ bool OnlyTheCaseIsWrong(const std::string& path)
            TMainPresenter::IsDataFileName(fs::path(path).replace_extension(lower).string());
 }
 
-// A file the load refused by its name alone, in a few words.
 // A load that left out stations the data held already says how many.
 std::string LoadedText(std::size_t skipped)
 {
@@ -119,6 +118,7 @@ std::string LoadedText(std::size_t skipped)
     return "Data loaded. " + std::to_string(skipped) + " raw stations already loaded were skipped.";
 }
 
+// A file the load refused by its name alone, in a few words.
 std::string NameRefusalText(const std::string& path, const std::string& refusal)
 {
     const std::string name = fs::path(path).filename().string();
