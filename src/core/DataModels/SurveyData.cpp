@@ -445,6 +445,7 @@ void TSurveyData::ClearLoadError()
 {
     TMXLock lock(documentLock_);
     loadError_.clear();
+    loadSkipped_ = 0;
 }
 
 bool TSurveyData::LoadFromBytes(const std::string& bytes, ILoadProgress* progress)
@@ -495,6 +496,7 @@ bool TSurveyData::ReadRawStations(const TJson& document,
         return false;
     };
     const bool read = rawStations_->ReadJson(document, take, readApart);
+    loadSkipped_ = skipped;
     if (skipped > 0)
         log_.Info("Raw Stations Already Loaded: " + std::to_string(skipped) + " Skipped", LogSource, __LINE__);
     return read;
@@ -660,6 +662,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         case ERefused::AllHeld: return ImportFailed(alreadyHeld, "Raw Stations Already In Survey");
     }
     if (replace) UpdateSurveyLogDistances();
+    loadSkipped_ = skipped;
     if (skipped > 0) {
         TUserResponse(MessageCaption, alreadyHeld, qvp::mb::Ok);
         log_.Warn("Raw Stations Already In Survey: " + std::to_string(skipped), LogSource, __LINE__);

@@ -12,6 +12,8 @@
 // File-system failures of saving (a folder or file that cannot be created or
 // written) are thrown as ESurveyFileError; loading says them as it says any
 // other reason a file is refused.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -119,6 +121,9 @@ public:
     // The same for a file's bytes.
     bool LoadFromBytes(const std::string& bytes, ILoadProgress* progress = nullptr);
     std::string LoadError() const;
+    // The raw stations the last load or import left out because the document
+    // held them already; 0 before any.
+    std::size_t RawStationsSkippedByLoad() const { return loadSkipped_; }
     // Takes the settings (a latitude is required) and the calibration of a
     // raw survey file and adds its raw stations computed again with them;
     // the calibration in use before is in use again afterwards. Tells the
@@ -193,6 +198,7 @@ public:
 private:
     // `digest` is on disk; `stamp` was taken before it was read from the parts.
     void SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp);
+    // Before a load or an import: no error, nothing skipped.
     void ClearLoadError();
     // The live "Settings" block, as a survey file holds it.
     TJson LiveSettingsBlock() const;
@@ -243,6 +249,7 @@ private:
     std::unique_ptr<TTimeDepthLog> timeDepthLog_;
     std::unique_ptr<TSurveyLogs> surveyLogs_;
     std::string loadError_;
+    std::atomic<std::size_t> loadSkipped_{0};
     // Whose stations the document holds, and what its files carry (under documentLock_).
     THeldSurveys held_;
     std::function<void()> beforeReplace_;

@@ -214,13 +214,16 @@ void WriteFile(const std::filesystem::path& path, const std::function<void(const
             if (const std::string refusal = mayReplace(seen); !refusal.empty()) throw ESurveyFileKept(refusal);
     }
     // The replacing write clears what an earlier save of this file left when it was cut short.
-    switch (qvp::ReplaceClaimedFile(path, produce, beforeReplace)) {
+    const qvp::EReplaceFile written = qvp::ReplaceClaimedFile(path, produce, beforeReplace);
+    // Why it failed, as the system said it (a full disk, a folder that takes no file).
+    const std::string reason = errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+    switch (written) {
         case qvp::EReplaceFile::Done: qvp::TSeenFiles::NoteNow(path.string()); return;
-        case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + ".");
+        case qvp::EReplaceFile::CannotCreate: throw ESurveyFileError("Cannot create " + path.string() + reason + ".");
         case qvp::EReplaceFile::WriteFailed:
         case qvp::EReplaceFile::SurveyFile: break;
     }
-    throw ESurveyFileError("Cannot write " + path.string() + "; the file is as it was before.");
+    throw ESurveyFileError("Cannot write " + path.string() + reason + "; the file is as it was before.");
 }
 
 }  // namespace

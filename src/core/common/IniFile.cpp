@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,33 @@ std::string WithoutBrokenSectionLines(std::string data)
     return data;
 }
 
+// A comment above a "[]" line is that line's, and a save writes the nameless
+// head without the line: read back, the comment would be the head's first
+// key's, and the second save would differ from the first. It is that key's
+// from the start, above the key's own.
+void GiveHeadCommentToItsFirstKey(TIniDocument& ini)
+{
+    TIniDocument::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    const auto head = std::find_if(sections.begin(), sections.end(), [](const auto& s) { return *s.pItem == '\0'; });
+    if (head == sections.end() || !head->pComment) return;
+    TIniDocument::TNamesDepend keys;
+    ini.GetAllKeys("", keys);
+    keys.sort(TIniDocument::Entry::LoadOrder());
+    struct THeadKey {
+        std::string name, value, comment;
+    };
+    std::vector<THeadKey> kept;
+    for (const auto& key : keys)
+        kept.push_back({key.pItem, ini.GetValue("", key.pItem, ""), key.pComment ? key.pComment : ""});
+    if (kept.empty()) return;
+    kept.front().comment = head->pComment + (kept.front().comment.empty() ? "" : "\n" + kept.front().comment);
+    // Made again in their order: the section's comment goes with it, and the keys' order stays.
+    ini.Delete("", nullptr);
+    for (const THeadKey& key : kept)
+        ini.SetValue("", key.name.c_str(), key.value.c_str(), key.comment.empty() ? nullptr : key.comment.c_str());
+}
+
 // Settings and placement files are a few kilobytes; anything far larger is
 // not one of ours and is not read into memory.
 constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
@@ -145,6 +173,7 @@ bool Load(const std::string& path, TIniDocument& ini, std::string* why = nullptr
     // keys alone: without keys it would be a section no save keeps.
     const auto* head = ini.GetSection("");
     if (head && head->empty()) ini.Delete("", nullptr);
+    else if (head) GiveHeadCommentToItsFirstKey(ini);
     return true;
 }
 
@@ -198,8 +227,8 @@ void Store(const std::string& path, TIniDocument& ini, const std::function<void(
                             qvp::FileSizeText(MaxFileBytes) + ", more than the program reads back.");
     // Written key by key, dozens at a time: a flush to disk for each would
     // make saving the settings take seconds.
-    if (qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later) != qvp::EReplaceFile::Done)
-        throw EIniFileError("Unable to write to " + path);
+    const qvp::EReplaceFile written = qvp::ReplaceFile(path, data, beforeReplace, qvp::EReplaceFlush::Later);
+    if (written != qvp::EReplaceFile::Done) throw EIniFileError(qvp::UnableToWriteText(path, written, errno));
 }
 
 // Applies `change` to the file as it is now; `change` returns false when it

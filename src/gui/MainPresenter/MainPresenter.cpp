@@ -110,6 +110,14 @@ bool OnlyTheCaseIsWrong(const std::string& path)
            TMainPresenter::IsDataFileName(fs::path(path).replace_extension(lower).string());
 }
 
+// A load that left out stations the data held already says how many.
+std::string LoadedText(std::size_t skipped)
+{
+    if (skipped == 0) return "Data loaded.";
+    if (skipped == 1) return "Data loaded. 1 raw station already loaded was skipped.";
+    return "Data loaded. " + std::to_string(skipped) + " raw stations already loaded were skipped.";
+}
+
 // A file the load refused by its name alone, in a few words.
 std::string NameRefusalText(const std::string& path, const std::string& refusal)
 {
@@ -467,7 +475,7 @@ void TMainPresenter::LoadSurveyData()
             TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
             ProgressView->Finish(NameRefusalText(path, refused));
         } else if (LoadFile(path)) {
-            ProgressView->Finish("Data loaded.");
+            ProgressView->Finish(LoadedText(SurveyData->RawStationsSkippedByLoad()));
         } else {
             ProgressView->Finish(FailedToLoadText(path, LoadFailure));
         }

@@ -125,8 +125,8 @@ bool TMemoryGridPresenter::SaveFile(const std::string& path)
     settings_.GetOptionSettings().WriteJson(document);
     try {
         TSurveyFile::Write(path, document);
-    } catch (const ESurveyFileLocked& e) {
-        // A running survey's file, or no lock beside it: the operator hears which.
+    } catch (const ESurveyFileError& e) {
+        // A running survey's file, no lock beside it, a full disk: the operator hears which.
         softwareLog_.Warn(std::string("Time/Depth Log Not Saved: ") + e.what(), __FILE__, __LINE__);
         TUserResponse(MessageCaption, e.what(), qvp::mb::Ok | qvp::mb::IconError);
         return false;

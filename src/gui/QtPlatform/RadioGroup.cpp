@@ -1,6 +1,7 @@
 #include "gui/QtPlatform/RadioGroup.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QGridLayout>
 
@@ -19,6 +20,13 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int c
     }
     QObject::connect(&group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked && OnClick) OnClick();
+    });
+}
+
+void TRadioGroup::OnClickWhile(const QObject* context, std::function<void()> call)
+{
+    QObject::connect(&group_, &QButtonGroup::idToggled, context, [call = std::move(call)](int, bool checked) {
+        if (checked) call();
     });
 }
 

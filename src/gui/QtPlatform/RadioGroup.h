@@ -22,6 +22,10 @@ public:
 
     // Runs whenever another item becomes selected (by the user or by SetItemIndex).
     std::function<void()> OnClick;
+    // The same for a call on an object that may go before this group (pages
+    // a dialog holds, which its destructor removes before its controls): the
+    // call is made only while `context` lives.
+    void OnClickWhile(const QObject* context, std::function<void()> call);
 
 private:
     QButtonGroup group_;

@@ -78,7 +78,7 @@ TDisplayPages::TDisplayPages(QTabWidget* pages, TDisplaySettingsEx& settings) : 
     ZeroConventionSelect = AddRadioGroup(
         zeroPanel, "ZeroConventionSelect", QStringLiteral("Zero Select"),
         {QStringLiteral("Oil and Gas - Inclination - 0 Vertical"), QStringLiteral("Mining - Dip - 0 Horizontal")}, 1);
-    ZeroConventionSelect->OnClick = [this] { ZeroConventionSelectClick(); };
+    ZeroConventionSelect->OnClickWhile(&context_, [this] { ZeroConventionSelectClick(); });
     PositiveDownCheckBox = AddCheckBox(zeroPanel, "PositiveDownCheckBox", QStringLiteral("Positive Down?"));
     PositiveDownCheckBox->setVisible(false);
 

@@ -4,6 +4,7 @@
 // the display settings and storing into them.
 #include <QCheckBox>
 #include <QLabel>
+#include <QObject>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -40,4 +41,7 @@ public:
 
 private:
     TDisplaySettingsEx& settings_;
+    // The controls' connections end with these pages: the dialog's
+    // controls go after them.
+    QObject context_;
 };

@@ -32,8 +32,8 @@ TSettingsSurvey::TSettingsSurvey(QWidget* owner, TOptionSettings& options, TSurv
     Survey = std::make_unique<TSurveyPages>(MainPageControl, survey, options, SurveyGreenSpan,
                                             QStringLiteral("Memory Survey"));
     Survey->MemoryTabSheet->setObjectName(QStringLiteral("MemoryTabSheet"));
-    QObject::connect(Survey->MinRestTimeEdit(), &QLineEdit::textChanged, this,
-                     [this] { Survey->MinRestTimeErrorLabel->clear(); });
+    // The label's own slot: the connection ends with the label, not with the pages, which go first.
+    QObject::connect(Survey->MinRestTimeEdit(), &QLineEdit::textChanged, Survey->MinRestTimeErrorLabel, &QLabel::clear);
 
     SaveBtn = SettingsButton("SaveBtn", QStringLiteral("Save Settings"), this, [this] { SaveBtnClick(); });
     ResetAllBtn =

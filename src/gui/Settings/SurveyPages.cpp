@@ -203,7 +203,7 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
     inputsGrid_->addWidget(StartingAzimuthPanel, 0, 1);
     survey_layout->addWidget(SurveyInputsGridPanel);
     survey_layout->addStretch(1);
-    OrientationSelect->OnClick = [this] { OrientationSelectClick(); };
+    OrientationSelect->OnClickWhile(&context_, [this] { OrientationSelectClick(); });
     // The red texts say what is wrong with what is typed now, not with what
     // was stored when the dialog opened.
     QObject::connect(SurveyNameEdit, &QLineEdit::textChanged, &context_, [this] {
@@ -317,7 +317,7 @@ TSurveyPages::TSurveyPages(QTabWidget* pages, TSurveySettings& survey, TOptionSe
     back->addWidget(WindowPanel);
     memory->addWidget(WindowBackPanel);
     // The bar's margins are shares of the panel's width, so they follow it.
-    new TResizeWatch(WindowBackPanel, [this] { UpdateQueryWindow(); });
+    new TResizeWatch(WindowBackPanel, &context_, [this] { UpdateQueryWindow(); });
 
     BackwardsTrackBar = Slider("BackwardsTrackBar", nullptr);
     ForwardsTrackBar = Slider("ForwardsTrackBar", nullptr);

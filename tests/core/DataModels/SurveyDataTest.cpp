@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1101,6 +1103,70 @@ TEST_F(Document, ARefusedStationSaveIsToldAsAFailure)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "No survey name is set.");
     EXPECT_EQ(nameless.doc.TakeUntoldSaveFailure(), "No survey name is set.");
+}
+
+// A save that fails on the disk says why, in the system's words: Data > Save
+// Survey Data, the survey's own save after a station and the time/depth log;
+// the file is as it was.
+TEST_F(Document, AFailedSaveSaysWhy)
+{
+    struct TProcessClaim {
+        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
+    } releaseAtEnd;
+    TOpenDocument d;
+    AddStations(d, 1, 2);
+    const std::string surveyFile = (d.folder.Path() / "Surveys" / "Well 7.qvd").string();
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    const std::string before = ReadFileBytes(surveyFile);
+    AddStations(d, 3, 1);
+    std::string told;
+    TMutex toldLock;
+    d.doc.SetSaveFailureHandler([&](const std::string& why) {
+        TMXLock guard(toldLock);
+        told = why;
+    });
+    const std::string saved = (files / "Saved.qvd"), log = (files / "Well 7.tdlg");
+    // Asked for after a station, told on the saving thread.
+    const auto surveysOwnSave = [&] {
+        d.doc.RequestSurveySave();
+        d.doc.WaitForSaves();
+        TMXLock guard(toldLock);
+        if (!told.empty()) throw ESurveyFileError(told);
+    };
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<void()> save;
+    } cases[] = {
+        {"Data > Save Survey Data", saved, [&] { d.doc.SaveToFile(saved); }},
+        {"the time/depth log", log, [&] { d.doc.ExportTimeDepthLog(log); }},
+        {"the survey's own save", surveyFile, surveysOwnSave},
+    };
+    d.doc.SetBeforeReplaceHook([] { throw std::system_error(ENOSPC, std::generic_category()); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.save();
+            ADD_FAILURE() << "saved";
+        } catch (const ESurveyFileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write " + c.path + ": No space left on device; the file is as it was before.");
+        }
+    }
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_EQ(ReadFileBytes(surveyFile), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(files.Path()), fs::directory_iterator()), 0);
+
+    // A file that cannot be made says why too.
+    d.doc.SetBeforeReplaceHook({});
+    const std::string tooLong = files / (std::string(256, 'n') + ".qvd");
+    try {
+        d.doc.SaveToFile(tooLong);
+        ADD_FAILURE() << "saved";
+    } catch (const ESurveyFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create " + tooLong + ": File name too long.");
+    }
 }
 
 TEST_F(Document, WorkingSurveyFile)

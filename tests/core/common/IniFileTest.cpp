@@ -163,6 +163,34 @@ TEST(IniFile, FailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind)
     EXPECT_EQ(ReadFileBytes(path), "[A]\nB=2\n");
 }
 
+// A save that fails says why, in the system's words; nothing is left behind.
+TEST(IniFile, AFailedSaveSaysWhy)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "a file", "not a folder");
+    const struct {
+        const char* what;
+        std::string path;
+        bool diskFull;
+        const char* reason;
+    } cases[] = {
+        {"a full disk", dir / "f.ini", true, "No space left on device"},
+        {"a file for a folder", dir / "a file/f.ini", false, "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIniFile ini(c.path);
+        if (c.diskFull) ini.SetBeforeReplaceHook([] { throw std::system_error(ENOSPC, std::generic_category()); });
+        try {
+            ini.WriteInteger("A", "B", 2);
+            ADD_FAILURE() << "saved";
+        } catch (const EIniFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + c.path + ": " + c.reason + ".");
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
 TEST(IniFile, ReplacedFileKeepsItsPermissions)
 {
     TTempDir dir;
@@ -346,6 +374,41 @@ TEST(IniFile, ACommentThatASaveBringsToTheTopKeepsTheSavedBytes)
     EXPECT_EQ(ReadFileBytes(path), once);
     EXPECT_NE(once.find(";note\n[Testing]\n"), std::string::npos) << once;
     EXPECT_EQ(ini.ReadInteger("Testing", "RetryCount", 0), 3);
+}
+
+// A comment above "[]" stays in the file above the nameless head's keys, and
+// the first save's bytes are what every later save writes.
+TEST(IniFile, ACommentAboveANamelessSectionLineKeepsTheFirstSavesBytes)
+{
+    struct TCase {
+        const char* what;
+        std::string text;
+        std::vector<std::string> comments;
+    };
+    const std::vector<TCase> cases = {
+        {"under the file's comment, a CR before it", ";\n\r;\n[]\nZ=", {";\nZ=\n"}},
+        {"between sections", "[Display]\nPrecision=2\n;loose keys\n[]\nLoose=5\n", {";loose keys"}},
+        {"under the file's comment, above a key's own",
+         ";file\n\n;head\n\n;more\n[]\n;own\nLoose=5\nOther=6\n",
+         {";file\n", ";head\n", ";more\n", ";own\nLoose=5\nOther=6\n"}},
+        {"above a key's own", "[Display]\nPrecision=2\n;head\n[]\n;own\nLoose=5\n", {";head\n", ";own\nLoose=5\n"}},
+        {"first after a blank line", "\n#head\n[]\nLoose=5\n[Display]\nPrecision=2\n", {"#head\nLoose=5\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string path = dir / "ZD4KSettings.ini";
+        WriteFileBytes(path, c.text);
+        TIniFile ini(path);
+        const std::vector<std::string> keys = ini.ReadSection("");
+        ini.WriteInteger("Timers", "GyroTimer", 75);
+        const std::string once = ReadFileBytes(path);
+        ini.WriteInteger("Timers", "GyroTimer", 75);
+        EXPECT_EQ(ReadFileBytes(path), once);
+        for (const std::string& comment : c.comments) EXPECT_NE(once.find(comment), std::string::npos) << once;
+        EXPECT_EQ(ini.ReadSection(""), keys);
+        EXPECT_FALSE(keys.empty());
+    }
 }
 
 // A save that would begin with the bytes of a byte order mark (a key of the

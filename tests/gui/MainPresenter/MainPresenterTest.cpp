@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -532,6 +534,55 @@ TEST_F(MainPresenter, SavingOverAnEarlierFileTheDataNoLongerHoldsAsksFirst)
     EXPECT_EQ(dialogs.Asked()[4].Text, question);
     EXPECT_NE(ReadFileBytes(earlier), earlierBytes);
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// Data > Load Survey Data of a file whose raw stations the survey data holds
+// already, all or some: the status line says how many were left out.
+TEST_F(MainPresenter, ALoadSaysHowManyRawStationsItSkipped)
+{
+    sdtest::TOpenSurvey first, overlapping;
+    first.AddRawStations();
+    overlapping.doc.AddRawStation(sdtest::Packet(3, true), 180, 300.0);
+    overlapping.doc.AddRawStation(sdtest::Packet(7), 420, 700.0);
+    const fs::path files = folder.Path() / "Files";
+    const std::string well = (files / "well.qvd").string(), other = (files / "other.qvd").string();
+    ASSERT_TRUE(first.doc.SaveToFile(well));
+    ASSERT_TRUE(overlapping.doc.SaveToFile(other));
+    const struct {
+        std::string path;
+        int stations;
+        const char* said;
+    } loads[] = {
+        {well, 3, "Data loaded."},
+        {well, 3, "Data loaded. 3 raw stations already loaded were skipped."},
+        {other, 4, "Data loaded. 1 raw station already loaded was skipped."},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.said);
+        dialogs.Choose(load.path);
+        controller->LoadSurveyData();
+        CallsUpToMarker();
+        EXPECT_EQ(caption->Text(), load.said);
+        EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), load.stations);
+    }
+    EXPECT_NE(software.Text().find("Raw Stations Already Loaded: 3 Skipped"), std::string::npos);
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// Data > Save Survey Data on a full disk says why; the file is as it was.
+TEST_F(MainPresenter, ASaveOnAFullDiskSaysWhy)
+{
+    controller->GetSurveyData().AddRawStation(sdtest::Packet(1), 60, 100.0);
+    const std::string path = (folder.Path() / "Well 7.qvd").string();
+    controller->GetSurveyData().SetBeforeReplaceHook([] { throw std::system_error(ENOSPC, std::generic_category()); });
+    dialogs.Choose(path);
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_FALSE(controller->SaveSurveyData());
+    EXPECT_EQ(caption->Text(), "Survey data failed to save.");
+    ASSERT_EQ(dialogs.AskedCount(), 2u);
+    EXPECT_EQ(dialogs.Asked()[1].Text,
+              "Cannot write " + path + ": No space left on device; the file is as it was before.");
+    EXPECT_FALSE(fs::exists(path));
 }
 
 // A save to a place that takes no file says why; the program goes on.

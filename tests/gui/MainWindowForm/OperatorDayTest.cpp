@@ -1825,6 +1825,39 @@ TEST_F(OperatorDecisions, CloseAfterReprocessNamesOnlyThePartThatChanged)
     window.reset();
 }
 
+// The same survey file opened twice: the status line says the second load
+// skipped its raw stations, whole at 800 x 600 and at 1024 x 768; the data
+// holds each station once.
+TEST_F(OperatorDecisions, ASecondLoadOfAFileSaysItsStationsWereSkipped)
+{
+    const std::string file = Document("Bench.qvd");
+    WriteBenchSurvey(home.Path() / "maker", file, 20);
+    if (HasFatalFailure()) return;
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    OpenSurveyFile(*window, file, 20);
+    if (HasFatalFailure()) return;
+    dialogs.Choose(file);
+    ChooseFromMenuBar(dispatcher, *window, QStringLiteral("Data"), QStringLiteral("Load Survey Data"));
+    QLabel& caption = *window->StatusCaption->ProgressCaption;
+    const QString said = QStringLiteral("Data loaded. 20 raw stations already loaded were skipped.");
+    EXPECT_EQ(caption.text().toStdString(), said.toStdString());
+    EXPECT_EQ(ShownStationNumbers(*window->RawDataPage->RawDataStringGrid).size(), 20u);
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        ASSERT_TRUE(Serve(dispatcher, [&] { return window->size() == size; }));
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        SaveArtefact(*window, "second-load-" + std::to_string(size.width()));
+        EXPECT_LE(caption.fontMetrics().horizontalAdvance(said), caption.contentsRect().width());
+    }
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    window.reset();
+}
+
 // A time/depth log loaded during a survey, answered Yes to whatever it asks:
 // its entries join the log, but the survey's name stays, so the survey goes
 // on saving to its own file and another survey's file is left alone; once

@@ -1,5 +1,8 @@
 // The time/depth log in its grid: order, texts and colours, edits through
 // the grid's own editors, and ".tdlg" files saved and loaded again.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -331,7 +334,30 @@ TEST_F(MemoryGridFiles, TheFileIsUtf8AndAFolderThatCannotBeMadeIsTold)
     dialogs.Press(qvp::answer::Ok);
     EXPECT_FALSE(presenter->SaveFile(blocker + "/log.tdlg"));
     ASSERT_EQ(dialogs.AskedCount(), 2u);
-    EXPECT_EQ(dialogs.Asked()[1].Text, "Unable to write to " + blocker + "/log.tdlg.");
+    EXPECT_EQ(dialogs.Asked()[1].Text, "Cannot create the folder " + blocker + ": Not a directory.");
+}
+
+// A save that fails on the disk says why, in the system's words (a file
+// that may not grow, as on a full disk; room enough for the lock beside it),
+// and leaves the file as it was.
+TEST_F(MemoryGridFiles, ASaveThatFailsOnTheDiskSaysWhy)
+{
+    const std::string path = survey.folder / "log.tdlg";
+    std::ofstream(path) << "before";
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    dialogs.Press(qvp::answer::Ok);
+    const bool written = presenter->SaveFile(path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Text, "Cannot write " + path + ": File too large; the file is as it was before.");
+    EXPECT_EQ(ReadFileBytes(path), "before");
 }
 
 // Save Log with the name of the survey file this program surveys into: the

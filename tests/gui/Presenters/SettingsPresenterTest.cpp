@@ -387,10 +387,10 @@ TEST_F(SettingsPresenterTest, ASettingsFileThatCannotBeWrittenIsSaidLoggedAndRep
         ASSERT_EQ(messages.AskedCount(), asked + 1);
         const TScriptedDialogs::TAsked said = messages.Asked().back();
         EXPECT_EQ(said.Caption, "Settings");
-        EXPECT_EQ(said.Text, "Unable to write to " + ini);
+        EXPECT_EQ(said.Text, "Unable to write to " + ini + ": Not a directory.");
         EXPECT_EQ(said.Flags, qvp::mb::Ok | qvp::mb::IconWarning);
     }
-    EXPECT_NE(log.Text().find("Unable to write to " + ini), std::string::npos);
+    EXPECT_NE(log.Text().find("Unable to write to " + ini + ": Not a directory."), std::string::npos);
     EXPECT_EQ(ReadBytes(blocked.string()), "not a folder");
 }
 

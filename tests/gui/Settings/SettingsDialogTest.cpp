@@ -1,8 +1,13 @@
 // The combined settings dialog offscreen on a real settings manager in a
 // temporary folder: focus rule, store chain, Cancel, Reset All, the
 // rest-time arrows, the query-window sliders and the measurement colours.
+#include <functional>
+#include <memory>
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QtTest/QTest>
 
@@ -22,6 +27,7 @@
 #include "gui/Settings/DisplayPages.h"
 #include "gui/Settings/OffsetsPanel.h"
 #include "gui/Settings/Settings.h"
+#include "gui/Settings/SettingsDisplay.h"
 #include "gui/Settings/SettingsSurvey.h"
 #include "gui/Settings/SurveyPages.h"
 #include "gui/Settings/TimersPanel.h"
@@ -405,6 +411,119 @@ TEST_F(SettingsDialog, LockingDisablesTheSurveyInputsOnly)
     dialog.UnlockSurveyControls();
     EXPECT_TRUE(s.SurveyNameEdit->isEnabled());
     EXPECT_TRUE(dialog.ResetAllBtn->isEnabled());
+}
+
+// Fires a control's signal while its dialog goes; true when nothing but
+// what still lives answered it.
+using TFiredWhileGoing = std::function<bool()>;
+
+// The survey and display pages of the dialogs that carry them.
+TSurveyPages& SurveyPagesOf(QDialog& dialog)
+{
+    if (auto* survey = dynamic_cast<TSettingsSurvey*>(&dialog)) return *survey->Survey;
+    return *dynamic_cast<TSettings&>(dialog).Survey;
+}
+
+TDisplayPages& DisplayPagesOf(QDialog& dialog)
+{
+    if (auto* display = dynamic_cast<TSettingsDisplay*>(&dialog)) return *display->Pages;
+    return *dynamic_cast<TSettings&>(dialog).Display;
+}
+
+// Another item of `group`: the one that shows `shown` when it is hidden
+// now, else the one that hides it, so that an answer to it would show.
+TFiredWhileGoing RadioFlip(TRadioGroup* group, QWidget* shown)
+{
+    return [group, shown] {
+        const bool hidden = shown->isHidden();
+        group->SetItemIndex(hidden ? 1 : 0);
+        return shown->isHidden() == hidden;
+    };
+}
+
+TFiredWhileGoing OrientationFlip(QDialog& dialog)
+{
+    TSurveyPages& s = SurveyPagesOf(dialog);
+    return RadioFlip(s.OrientationSelect, s.StartingAzimuthPanel);
+}
+
+TFiredWhileGoing ZeroConventionFlip(QDialog& dialog)
+{
+    TDisplayPages& d = DisplayPagesOf(dialog);
+    return RadioFlip(d.ZeroConventionSelect, d.PositiveDownCheckBox);
+}
+
+// The query window's slider moved, then its bar resized: an answer would
+// write the new window into the bar's text.
+TFiredWhileGoing QueryBarResize(QDialog& dialog)
+{
+    TSurveyPages& s = SurveyPagesOf(dialog);
+    return [slider = s.BackwardsTrackBar, bar = s.WindowBackPanel, label = s.WindowBackLabel] {
+        const QString text = label->text();
+        slider->setValue(slider->value() == slider->minimum() ? slider->maximum() : slider->minimum());
+        QResizeEvent resized(bar->size() + QSize(10, 0), bar->size());
+        QCoreApplication::sendEvent(bar, &resized);
+        return label->text() == text;
+    };
+}
+
+// The rest time typed: its red text, which outlives the pages, is cleared.
+TFiredWhileGoing RestTimeTyped(QDialog& dialog)
+{
+    TSurveyPages& s = SurveyPagesOf(dialog);
+    return [edit = s.MinRestTimeEdit(), red = s.MinRestTimeErrorLabel] {
+        red->setText(QStringLiteral("red"));
+        edit->setText(edit->text() + QStringLiteral("1"));
+        return red->text().isEmpty();
+    };
+}
+
+// A dialog's pages go before its controls, which its window's destructor
+// removes: a control's signal that comes in between (fired here as the
+// dialog's layout goes, the first thing that destructor removes, every
+// control still there) reaches nothing of the pages.
+TEST_F(SettingsDialog, ASignalWhileTheDialogGoesReachesNothingOfItsPages)
+{
+    MakeReady();
+    enum class EDialog { Survey, Combined, Display };
+    const struct {
+        const char* what;
+        EDialog dialog;
+        TFiredWhileGoing (*arm)(QDialog&);
+    } cases[] = {
+        {"Survey Settings: the orientation", EDialog::Survey, &OrientationFlip},
+        {"Survey Settings: the query bar's size", EDialog::Survey, &QueryBarResize},
+        {"Survey Settings: the rest time", EDialog::Survey, &RestTimeTyped},
+        {"Settings: the orientation", EDialog::Combined, &OrientationFlip},
+        {"Settings: the query bar's size", EDialog::Combined, &QueryBarResize},
+        {"Settings: the zero convention", EDialog::Combined, &ZeroConventionFlip},
+        {"Display Settings: the zero convention", EDialog::Display, &ZeroConventionFlip},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QDialog> dialog;
+        switch (c.dialog) {
+            case EDialog::Survey:
+                dialog = std::make_unique<TSettingsSurvey>(nullptr, manager->GetOptionSettings(),
+                                                           manager->GetSurveySettings());
+                break;
+            case EDialog::Combined: dialog = std::make_unique<TSettings>(nullptr, *manager); break;
+            case EDialog::Display:
+                dialog = std::make_unique<TSettingsDisplay>(nullptr, manager->GetDisplaySettings());
+                break;
+        }
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 60000));
+        const TFiredWhileGoing fire = c.arm(*dialog);
+        bool fired = false, sound = false;
+        QObject::connect(dialog->layout(), &QObject::destroyed, [&] {
+            fired = true;
+            sound = fire();
+        });
+        dialog.reset();
+        EXPECT_TRUE(fired);
+        EXPECT_TRUE(sound);
+    }
 }
 
 }  // namespace
