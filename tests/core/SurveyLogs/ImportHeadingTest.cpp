@@ -111,15 +111,15 @@ TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
         // Units that cannot be read, or two of them: Other, to be refused.
         {"Hole Depth km", EColumn::None, EUnit::Other, "km", false},
         {"Hole Depth (km)", EColumn::None, EUnit::Other, "km", false},
-        {"Depth (RKB)", EColumn::Depth, EUnit::Other, "RKB", false},
         {"MD ft m", EColumn::Depth, EUnit::Other, "ft m", false},
         {"Hole Depth (ft/m)", EColumn::None, EUnit::Other, "ft/m", false},
         {"Hole Depth (ft, m)", EColumn::None, EUnit::Other, "ft, m", false},
         {"DLS (deg/100ft)", EColumn::None, EUnit::Other, "deg/100ft", false},
         // No unit: none written, a unit's letters inside a word, the first
-        // word, a word of another meaning, a unit of a rate.
+        // word, a word of another meaning or a qualifier, a unit of a rate.
         {"DEPTH_MD", EColumn::None, EUnit::None, "", false},
         {"MD RKB", EColumn::None, EUnit::None, "", false},
+        {"Depth (RKB)", EColumn::Depth, EUnit::None, "", false},
         {"Comment", EColumn::None, EUnit::None, "", false},
         {"Mft", EColumn::None, EUnit::None, "", false},
         {"Footage", EColumn::None, EUnit::None, "", false},
