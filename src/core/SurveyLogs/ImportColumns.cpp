@@ -338,7 +338,7 @@ std::string TImportColumns::Refusal(const TPicks& picks) const
     for (std::size_t kind = 0; kind < picks.size(); ++kind) {
         const TImportHeading* heading = HeadingOf(picks[kind]);
         const std::string column = std::string("The ") + ColumnKindNames[kind] + " column" +
-                                   (heading ? " " + Quoted(heading->Field()) : std::string());
+                                   (heading ? " " + Quoted(TImportHeading::Readable(heading->Field())) : std::string());
         const EUnit given = heading ? heading->Unit() : EUnit::None;
         if (!UnitFitsKind(given, kind))
             return column + " is in " + Quoted(heading->UnitText()) + ", which cannot be read: " + UnitsAllowed(kind);
