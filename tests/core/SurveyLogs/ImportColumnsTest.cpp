@@ -19,6 +19,14 @@ TImportColumns ColumnsOfLines(const std::string& first, const std::string& secon
                                                   : std::vector<std::string>{first, second});
 }
 
+// The lines as a trace shows them.
+std::string Shown(const std::vector<std::string>& lines)
+{
+    std::string shown;
+    for (const std::string& line : lines) shown += line + " / ";
+    return shown;
+}
+
 TEST(ImportColumns, HostileHeadingsGivePicksWithinReachAndShortTexts)
 {
     const std::string huge(8'000'000, 'X');
@@ -191,9 +199,7 @@ TEST(ImportColumns, AUnitsRowIsFoundWhereverTheFirstLinesThatAreNotBlankPutIt)
         {{}, -1, -1, EColumnsUnit::None, "", ""},
     };
     for (const TCase& c : cases) {
-        std::string shown;
-        for (const std::string& line : c.lines) shown += line + " / ";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(Shown(c.lines));
         const TImportColumns columns = TImportColumns::OfLines(c.lines);
         EXPECT_EQ(columns.HeadingLine(), c.heading);
         EXPECT_EQ(columns.HasHeading(), c.heading >= 0);
@@ -284,9 +290,7 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
         {{"Depth (TVD),Depth (MD),INC,AZI", data}, 0, -1, {}, {1, 2, 3}, ""},
     };
     for (const TCase& c : cases) {
-        std::string shown;
-        for (const std::string& line : c.lines) shown += line + " / ";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(Shown(c.lines));
         const TImportColumns columns = TImportColumns::OfLines(c.lines);
         EXPECT_EQ(columns.HeadingLine(), c.heading);
         EXPECT_EQ(columns.UnitsLine(), c.units);
