@@ -1,6 +1,7 @@
 #include "core/SurveyLogs/ImportColumns.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "core/common/DelimitedText.h"
@@ -120,10 +121,36 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
     return picks;
 }
 
+// Whether a line says a unit of length, or a system of them, as a word of
+// its own ("UNITS: FEET", "Units: metric").
+bool SaysALength(const std::vector<std::string>& fields)
+{
+    static const char* const Lengths[] = {"m",  "metre", "metres", "meter", "meters", "mtr",    "mtrs",
+                                          "ft", "feet",  "foot",   "usft",  "metric", "imperial"};
+    for (const std::string& field : fields) {
+        std::string word;
+        for (std::size_t at = 0; at <= field.size(); ++at) {
+            const char c = at < field.size() ? field[at] : ' ';
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                if (word.size() <= 9) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                continue;
+            }
+            for (const char* length : Lengths)
+                if (word == length) return true;
+            word.clear();
+        }
+    }
+    return false;
+}
+
+// The line as a message quotes it, without the empty fields at its end
+// (the table's cells right of a shorter line).
 std::string LineText(const std::vector<std::string>& fields)
 {
+    std::size_t count = fields.size();
+    while (count > 0 && fields[count - 1].empty()) --count;
     std::string text;
-    for (std::size_t n = 0; n < fields.size() && text.size() <= TImportColumns::QuotedLength; ++n)
+    for (std::size_t n = 0; n < count && text.size() <= TImportColumns::QuotedLength; ++n)
         text += (n == 0 ? "" : ",") + fields[n].substr(0, TImportColumns::QuotedLength + 1);
     return text;
 }
@@ -215,6 +242,10 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         if (number < headingLine_ || IsRuleRow(rows[line]) || (!names[line] && IsCommentRow(rows[line]))) {
             passed_.push_back(number);
             if (passedTexts_.size() < QuotedPassed) passedTexts_.push_back(LineText(rows[line]));
+            if (passedLength_ < 0 && SaysALength(rows[line])) {
+                passedLength_ = number;
+                passedLengthText_ = LineText(rows[line]);
+            }
         }
     }
 }
@@ -312,6 +343,9 @@ std::string TImportColumns::DepthDoubt(int column) const
         if (const EUnit unit = TImportHeading::UnitOf(units_[other]); static_cast<int>(other) != column && length(unit))
             return "the depth column names no unit, though line " + std::to_string(unitsLine_ + 1) + " gives " +
                    Quoted(units_[other]) + " for column " + std::to_string(other + 1);
+    if (passedLength_ >= 0)
+        return "the depth column names no unit, though line " + std::to_string(passedLength_ + 1) +
+               ", passed over, says " + Quoted(passedLengthText_);
     return {};
 }
 

@@ -80,7 +80,8 @@ public:
     std::string ReadingText(const TPicks& picks, bool metric) const;
     // Why the file may mean another unit than the Depth Unit for the depths
     // of the column, which it gives none: a dotted abbreviation in its
-    // heading ("M.D."), another column in a unit of length ("N/S (ft)");
+    // heading ("M.D."), another column in a unit of length ("N/S (ft)"), a
+    // line passed over that says one ("UNITS: FEET");
     // "" when nothing says so, or the file gives the column a unit.
     std::string DepthDoubt(int column) const;
     // The lines passed over, from 0, and a line that says which
@@ -109,4 +110,7 @@ private:
     static constexpr std::size_t QuotedPassed = 3;
     std::vector<int> passed_;
     std::vector<std::string> passedTexts_;
+    // The first line passed over that says a unit of length; -1 without one.
+    int passedLength_ = -1;
+    std::string passedLengthText_;
 };

@@ -45,7 +45,7 @@ EUnit UnitNamed(const std::string& unit)
     for (const char* metres : {"m", "metre", "metres", "meter", "meters", "mtr", "mtrs"})
         if (unit == metres) return EUnit::Metres;
     // "f" is the feet of LAS curves ("DEPT.F").
-    for (const char* feet : {"ft", "feet", "foot", "usft", "f"})
+    for (const char* feet : {"ft", "feet", "foot", "usft", "ftus", "f"})
         if (unit == feet) return EUnit::Feet;
     for (const char* degrees : {"deg", "degs", "degree", "degrees", "dega", "\u00B0"})
         if (unit == degrees) return EUnit::Degrees;

@@ -310,6 +310,12 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"TVD m,MD,INC,AZI"}, "the depth column names no unit, though \"TVD m\" is in metres"},
         {{"MD,INC,AZI,E", ",deg,deg,ft"}, "the depth column names no unit, though line 2 gives \"ft\" for column 4"},
         {{"Depth M.D.,INC,AZI"}, "\"M.D.\" in its heading is no unit this program reads"},
+        {{"WELL: A-7", "UNITS: FEET", "MD,INC,AZI", "300,10,40"},
+         "the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\""},
+        {{"Units: metric", "MD,INC,AZI", "300,10,40"},
+         "the depth column names no unit, though line 1, passed over, says \"Units: metric\""},
+        {{"Company: Mft Ltd", "Footage report", "Well 7-m2", "MD,INC,AZI", "300,10,40"}, ""},
+        {{"MD,INC,AZI", "300,10,40", "Units: ft"}, ""},
         // Near misses: nothing to doubt.
         {{"MD (m),INC,AZI,N/S (ft)"}, ""},
         {{"MD,INC,AZI", ",deg,deg"}, ""},
@@ -323,7 +329,7 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"MD,INC,AZI,Comment"}, ""},
     };
     for (const auto& [lines, doubt] : cases) {
-        SCOPED_TRACE(lines.front());
+        SCOPED_TRACE(Shown(lines));
         const TImportColumns columns = TImportColumns::OfLines(lines);
         EXPECT_EQ(columns.DepthDoubt(columns.Picks()[0]), doubt);
     }

@@ -233,6 +233,7 @@ TEST(ImportHeading, AUnitGluedToANameOrInBracesIsReadAndNoNearMissIs)
         {"DEPT.MTR", EColumn::Depth, EUnit::Metres, "MTR"},
         {"MD mtrs", EColumn::Depth, EUnit::Metres, "mtrs"},
         {"MD {ft}", EColumn::Depth, EUnit::Feet, "ft"},
+        {"Depth (ftUS)", EColumn::Depth, EUnit::Feet, "ftUS"},
         {"INC (\xB0)", EColumn::Inclination, EUnit::Degrees, "\u00B0"},
         // Near misses of the glued unit: no unit.
         {"AZIM", EColumn::Azimuth, EUnit::None, ""},

@@ -503,6 +503,9 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          "\rLines 1, 3 passed over: \"-----------\", \"-------,---,---\".", true},
         {"Survey Listing\r\nHole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet, "",
          "\rLine 1 passed over: \"Survey Listing\"."},
+        {"WELL: A-7\r\nUNITS: FEET\r\nMD,INC,AZI", true, depth("MD"),
+         byDepthUnit("the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\"."), "",
+         "\rLines 1\u20132 passed over: \"WELL: A-7\", \"UNITS: FEET\".", true},
         // Angle headings with their unit glued on, and qualifiers that are no unit.
         {"MD (ft),Dip\u00B0,AZI", false, {"MD (ft)", "Dip\u00B0", "AZI"}, feet + dips, "", "", false,
          "D1,-80,40\r\nD2,-70,45\r\n"},
