@@ -114,6 +114,8 @@ bool IsBracketQualifier(const std::string& lower) { return IsQualifier(lower) ||
 
 bool IsTvd(const std::string& lower)
 {
+    // Each word of a field of megabytes comes here: the plain ones leave first.
+    if (lower.find("tvd") == std::string::npos) return false;
     if (lower == "tvd" || lower == "tvdss") return true;
     // "TVDft", "mTVD"
     const std::string unit = GluedUnit(lower);
@@ -139,7 +141,9 @@ std::size_t GluedNameLength(const std::string& lower)
                     return name.size();
         return 0;
     };
-    if (ColumnNamed(lower) != EColumn::None || lower == "dip") return 0;
+    if (lower.size() < 3 || std::string_view("mdia").find(lower.front()) == std::string_view::npos ||
+        ColumnNamed(lower) != EColumn::None || lower == "dip")
+        return 0;
     if (const std::size_t depth = glued(DepthNames, Lengths)) return depth;
     return glued(AngleNames, Angles);
 }
@@ -302,8 +306,8 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
     }
     const auto seen = [this](const std::string& lower) {
         tvd_ = tvd_ || IsTvd(lower);
-        md_ = md_ || lower == "md" || lower == "measured" || (GluedUnit(lower).size() + 2 == lower.size() &&
-                                                              (lower.starts_with("md") || lower.ends_with("md")));
+        md_ = md_ || lower == "md" || lower == "measured" ||
+              ((lower.starts_with("md") || lower.ends_with("md")) && GluedUnit(lower).size() + 2 == lower.size());
     };
     // A name's word with its unit glued on gives the name's part to the
     // name and the unit's to `units`.
