@@ -57,7 +57,8 @@ bool IsRuleRow(const std::vector<std::string>& fields)
     for (const std::string& field : fields) {
         if (IsBlankField(field)) continue;
         if (field.find_first_not_of("-=_~*+| \t") != std::string::npos ||
-            std::count_if(field.begin(), field.end(), [](char c) { return c == '-' || c == '=' || c == '_' || c == '~'; }) < 2)
+            std::count_if(field.begin(), field.end(),
+                          [](char c) { return c == '-' || c == '=' || c == '_' || c == '~'; }) < 2)
             return false;
         rule = true;
     }
@@ -125,7 +126,7 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
 // its own ("UNITS: FEET", "Units: metric").
 bool SaysALength(const std::vector<std::string>& fields)
 {
-    static const char* const Lengths[] = {"m",  "metre", "metres", "meter", "meters", "mtr",    "mtrs",
+    static const char* const Lengths[] = {"m",  "metre", "metres", "meter", "meters", "mtr",     "mtrs",
                                           "ft", "feet",  "foot",   "usft",  "metric", "imperial"};
     for (const std::string& field : fields) {
         std::string word;
@@ -166,7 +167,7 @@ const char* UnitsAllowed(std::size_t kind) { return kind == 0 ? "only m and ft."
 }  // namespace
 
 TImportColumns::TImportColumns(const std::vector<std::vector<std::string>>& rows)
-    : TImportColumns(rows.size(), [&rows](std::size_t line) { return rows[line]; })
+        : TImportColumns(rows.size(), [&rows](std::size_t line) { return rows[line]; })
 {
 }
 
@@ -323,8 +324,9 @@ std::string TImportColumns::ReadingText(const TPicks& picks, bool metric) const
     const TImportHeading* heading = HeadingOf(picks[0]);
     if ((heading && heading->Unit() != EUnit::None) || RowUnitOf(picks[0]) != EUnit::None) return ReadingText(picks);
     const std::string doubt = DepthDoubt(picks[0]);
-    return std::string("\rDepths are read in ") + (metric ? "metres" : "feet") + ", as the Depth Unit says: " +
-           (doubt.empty() ? "the file names no unit for them." : doubt + ".") + ReadingText(picks);
+    return std::string("\rDepths are read in ") + (metric ? "metres" : "feet") +
+           ", as the Depth Unit says: " + (doubt.empty() ? "the file names no unit for them." : doubt + ".") +
+           ReadingText(picks);
 }
 
 std::string TImportColumns::DepthDoubt(int column) const

@@ -69,8 +69,8 @@ bool IsUnreadableUnit(const std::string& word)
 // A depth's unit written against its datum or kind with nothing between
 // ("ftKB", "mRKB", "MDft"): the unit's part, else "". Read as the unit, so
 // that such a heading's depths are not taken in the program's unit.
-constexpr std::array<std::string_view, 13> Datums{"md", "tvd", "tvdss", "kb", "rkb", "bkb", "df",
-                                                  "dfe", "rt", "rte", "gl", "msl", "ss"};
+constexpr std::array<std::string_view, 13> Datums{"md",  "tvd", "tvdss", "kb", "rkb", "bkb", "df",
+                                                  "dfe", "rt",  "rte",   "gl", "msl", "ss"};
 
 std::string GluedUnit(const std::string& lower)
 {
@@ -103,7 +103,8 @@ bool IsUnitWord(const std::string& lower) { return WordUnit(lower) != EUnit::Oth
 // ("Azimuth (True)", "Azi (TN)").
 bool IsQualifier(const std::string& lower)
 {
-    static constexpr std::array<std::string_view, 8> Norths{"true", "grid", "north", "tn", "gn", "mn", "mag", "magnetic"};
+    static constexpr std::array<std::string_view, 8> Norths{"true", "grid", "north", "tn",
+                                                            "gn",   "mn",   "mag",   "magnetic"};
     return std::find(Datums.begin(), Datums.end(), lower) != Datums.end() ||
            std::find(Norths.begin(), Norths.end(), lower) != Norths.end();
 }
@@ -120,7 +121,8 @@ bool IsTvd(const std::string& lower)
     // "TVDft", "mTVD"
     const std::string unit = GluedUnit(lower);
     if (unit.empty()) return false;
-    const std::string datum = lower.starts_with(unit) ? lower.substr(unit.size()) : lower.substr(0, lower.size() - unit.size());
+    const std::string datum =
+        lower.starts_with(unit) ? lower.substr(unit.size()) : lower.substr(0, lower.size() - unit.size());
     return datum == "tvd" || datum == "tvdss";
 }
 
@@ -129,8 +131,8 @@ bool IsTvd(const std::string& lower)
 std::size_t GluedNameLength(const std::string& lower)
 {
     static constexpr std::array<std::string_view, 3> DepthNames{"md", "dept", "depth"};
-    static constexpr std::array<std::string_view, 9> AngleNames{"inc",  "incl", "inclin",  "inclination", "az",
-                                                                "azi",  "azim", "azimuth", "dip"};
+    static constexpr std::array<std::string_view, 9> AngleNames{"inc", "incl", "inclin",  "inclination", "az",
+                                                                "azi", "azim", "azimuth", "dip"};
     static constexpr std::array<std::string_view, 11> Lengths{"ft",     "feet",  "foot",   "usft", "m",   "metre",
                                                               "metres", "meter", "meters", "mtr",  "mtrs"};
     static constexpr std::array<std::string_view, 5> Angles{"deg", "degs", "degree", "degrees", "\u00B0"};
@@ -390,7 +392,8 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         if (in) name.Add(*in);
         if (units.Any()) unit = units.Text();
         // What stands beside the unit makes it one that cannot be read: kept whole.
-        if (units.Any() && (beside || scaleAt == unitAt)) unit = text.substr(unitAt, beside ? std::string::npos : unitEnd - unitAt);
+        if (units.Any() && (beside || scaleAt == unitAt))
+            unit = text.substr(unitAt, beside ? std::string::npos : unitEnd - unitAt);
     }
     column_ = ColumnNamed(name.Joined());
     dip_ = name.Dip();
@@ -422,8 +425,9 @@ std::vector<int> TImportHeading::NamedColumns(const std::vector<TImportHeading>&
 TImportHeading::EUnit TImportHeading::UnitOf(const std::string& text)
 {
     std::string unit = HeadingTrimmed(ReadableText(text));
-    if (unit.size() >= 2 && ((unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']') ||
-                             (unit.front() == '{' && unit.back() == '}')))
+    if (unit.size() >= 2 &&
+        ((unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']') ||
+         (unit.front() == '{' && unit.back() == '}')))
         unit = HeadingTrimmed(unit.substr(1, unit.size() - 2));
     if (unit.empty()) return EUnit::None;
     unit = BracketUnit(unit);

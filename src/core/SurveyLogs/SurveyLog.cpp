@@ -166,7 +166,8 @@ std::string HeldAnglesText(const TSurveyLogStation& held, const TSurveyLogStatio
 // passed over above the stations (in ascending order).
 bool IsPassedLine(const std::vector<int>& passed, int unitsLine, std::size_t line)
 {
-    return static_cast<int>(line) == unitsLine || std::binary_search(passed.begin(), passed.end(), static_cast<int>(line));
+    return static_cast<int>(line) == unitsLine ||
+           std::binary_search(passed.begin(), passed.end(), static_cast<int>(line));
 }
 
 // The first line that is not blank, the lines passed over aside: the one
@@ -174,8 +175,7 @@ bool IsPassedLine(const std::vector<int>& passed, int unitsLine, std::size_t lin
 std::size_t TitlesLine(const std::vector<std::string>& lines, const std::vector<int>& passed, int unitsLine)
 {
     for (std::size_t n = 0; n < lines.size(); ++n)
-        if (!IsPassedLine(passed, unitsLine, n) && !TImportColumns::IsBlankRow(SplitDelimited(lines[n], ',')))
-            return n;
+        if (!IsPassedLine(passed, unitsLine, n) && !TImportColumns::IsBlankRow(SplitDelimited(lines[n], ','))) return n;
     return lines.size();
 }
 
@@ -351,8 +351,9 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     std::map<int, std::size_t> taken;
     const TImportColumns file = TImportColumns::OfLines(lines);
     // The line that gave the depths of the file their unit: the heading, unless the units row did.
-    const std::string unitSource =
-        !unit.FromFile ? "" : unit.UnitsLine < 0 ? "the heading" : file.UnitSource(depthColumn);
+    const std::string unitSource = !unit.FromFile       ? ""
+                                   : unit.UnitsLine < 0 ? "the heading"
+                                                        : file.UnitSource(depthColumn);
     const std::size_t titles = TitlesLine(lines, file.PassedLines(), unit.UnitsLine);
     // The fields the column titles fill, once the titles line is found to be
     // them; none without titles.

@@ -244,7 +244,6 @@ TEST(ImportColumns, AQuotedTextIsCutBetweenCharacters)
     EXPECT_EQ(TImportColumns::Quoted(accents), "\"" + accents.substr(0, 39) + "...\"");
 }
 
-
 // The heading is the last line naming a column above the first station,
 // else the first line of words that is no units row, rule or comment; the
 // lines above it, and the rules and comments under it, are passed over and
@@ -260,18 +259,34 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
     };
     const std::string data = "300,10,40";
     const TCase cases[] = {
-        {{"Survey Listing Well A-7", "MD (ft),INC,AZI", data}, 1, -1, {0}, {0, 1, 2},
+        {{"Survey Listing Well A-7", "MD (ft),INC,AZI", data},
+         1,
+         -1,
+         {0},
+         {0, 1, 2},
          "\rLine 1 passed over: \"Survey Listing Well A-7\"."},
-        {{"Company: Acme", "Well: A-7", "", "MD,INC,AZI", "---,---,---", "ft,deg,deg", data}, 3, 5, {0, 1, 4}, {0, 1, 2},
+        {{"Company: Acme", "Well: A-7", "", "MD,INC,AZI", "---,---,---", "ft,deg,deg", data},
+         3,
+         5,
+         {0, 1, 4},
+         {0, 1, 2},
          "\rLines 1\u20132, 5 passed over: \"Company: Acme\", \"Well: A-7\", \"---,---,---\"."},
         {{"ft,deg,deg", "---", "MD,INC,AZI", data}, 2, 0, {1}, {0, 1, 2}, "\rLine 2 passed over: \"---\"."},
         {{"# export", data}, -1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"# export\"."},
         {{"MD,INC,AZI", "# tie-in next", data}, 0, -1, {1}, {0, 1, 2}, "\rLine 2 passed over: \"# tie-in next\"."},
         {{"+---+---+", "MD,INC,AZI", data}, 1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"+---+---+\"."},
         {{"Job No,1234", "MD (ft),INC,AZI", data}, 1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"Job No,1234\"."},
-        {{"MD,INC,AZI", "Measured,Inclination,Azimuth", data}, 1, -1, {0}, {0, 1, 2},
+        {{"MD,INC,AZI", "Measured,Inclination,Azimuth", data},
+         1,
+         -1,
+         {0},
+         {0, 1, 2},
          "\rLine 1 passed over: \"MD,INC,AZI\"."},
-        {{"A", "B", "C", "D", "MD,INC,AZI", data}, 4, -1, {0, 1, 2, 3}, {0, 1, 2},
+        {{"A", "B", "C", "D", "MD,INC,AZI", data},
+         4,
+         -1,
+         {0, 1, 2, 3},
+         {0, 1, 2},
          "\rLines 1\u20134 passed over: \"A\", \"B\", \"C\" and 1 more."},
         // Near misses: none of these lines is passed over.
         {{"#,MD,INC,AZI", "1,300,10,40"}, 0, -1, {}, {1, 2, 3}, ""},
@@ -321,7 +336,9 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"MD,INC,AZI", ",deg,deg"}, ""},
         {{"MD,INC (deg),AZI"}, ""},
         {{"MD,INC,AZI,DLS (deg/100ft)"}, ""},
-        {{"MD,INC,AZI,Temp (\xB0" "F)"}, ""},
+        {{"MD,INC,AZI,Temp (\xB0"
+          "F)"},
+         ""},
         {{"MD,INC,AZI,Note (RKB)"}, ""},
         {{"MD (ft),INC,AZI,TVD (m)"}, ""},
         {{"MD,INC,AZI", "ft,deg,deg"}, ""},

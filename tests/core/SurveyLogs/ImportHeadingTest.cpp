@@ -215,7 +215,6 @@ TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
     EXPECT_EQ(named({"MD", "Mag Dip", "Az"}), (std::vector<int>{0, -1, 2}));
 }
 
-
 // A unit glued to the end of a name of its kind, in braces, spelt "mtr",
 // or a degree sign of a Windows-1252 file is read; a word beside a unit
 // that is no qualifier, a scale, another kind's unit glued on, a word that
@@ -256,8 +255,16 @@ TEST(ImportHeading, AUnitGluedToANameOrInBracesIsReadAndNoNearMissIs)
         {"MD {0.1 ft}", EColumn::Depth, EUnit::Other, "0.1 ft"},
         {"MD {x}", EColumn::Depth, EUnit::Other, "x"},
         {"INC (\xBA)", EColumn::Inclination, EUnit::Other, "\u00BA"},
-        {"INC (\xB0" "C)", EColumn::Inclination, EUnit::Other, "\u00B0" "C"},
-        {"Temp (\xB0" "F)", EColumn::None, EUnit::Other, "\u00B0" "F"},
+        {"INC (\xB0"
+         "C)",
+         EColumn::Inclination, EUnit::Other,
+         "\u00B0"
+         "C"},
+        {"Temp (\xB0"
+         "F)",
+         EColumn::None, EUnit::Other,
+         "\u00B0"
+         "F"},
         // A scale, an abbreviation or a word beside the unit.
         {"Depth (0.1 ft)", EColumn::Depth, EUnit::Other, "0.1 ft"},
         {"Depth 0.1 ft", EColumn::None, EUnit::Other, "0.1 ft"},
@@ -304,10 +311,10 @@ TEST(ImportHeading, AQualifierIsNoUnitAndNoNearMissOfOneIsPassedOver)
     ExpectEachReadAsSaid(cases);
     // Which depth: a true vertical depth is never a measured one.
     const std::tuple<const char*, bool, bool> depths[] = {
-        {"TVD (ft)", true, false},     {"Depth (TVD)", true, false}, {"Depth TVDSS", true, false},
-        {"mTVD", true, false},         {"Depth T.V.D.", true, false}, {"Depth MD (ft)", false, true},
-        {"MDft", false, true},         {"Measured Depth", false, true}, {"Depth M.D.", false, true},
-        {"MD TVD", true, false},       {"Depth", false, false},       {"TVDX", false, false},
+        {"TVD (ft)", true, false},    {"Depth (TVD)", true, false},    {"Depth TVDSS", true, false},
+        {"mTVD", true, false},        {"Depth T.V.D.", true, false},   {"Depth MD (ft)", false, true},
+        {"MDft", false, true},        {"Measured Depth", false, true}, {"Depth M.D.", false, true},
+        {"MD TVD", true, false},      {"Depth", false, false},         {"TVDX", false, false},
         {"Comment: MD", false, true},
     };
     for (const auto& [field, tvd, md] : depths) {
@@ -328,9 +335,9 @@ TEST(ImportHeading, AQualifierIsNoUnitAndNoNearMissOfOneIsPassedOver)
 TEST(ImportHeading, AUnitWrittenAloneIsReadAsInBrackets)
 {
     const std::pair<const char*, EUnit> cases[] = {
-        {"(ft RKB)", EUnit::Feet},  {"{m}", EUnit::Metres},      {"\xB0", EUnit::Degrees}, {"RKB", EUnit::None},
-        {"(True)", EUnit::None},    {"ft.", EUnit::Feet},        {"(0.1 ft)", EUnit::Other}, {"ft m", EUnit::Other},
-        {"mtrs", EUnit::Metres},    {"(ft xyz)", EUnit::Other}, {"", EUnit::None},
+        {"(ft RKB)", EUnit::Feet}, {"{m}", EUnit::Metres},     {"\xB0", EUnit::Degrees},   {"RKB", EUnit::None},
+        {"(True)", EUnit::None},   {"ft.", EUnit::Feet},       {"(0.1 ft)", EUnit::Other}, {"ft m", EUnit::Other},
+        {"mtrs", EUnit::Metres},   {"(ft xyz)", EUnit::Other}, {"", EUnit::None},
     };
     for (const auto& [text, unit] : cases) EXPECT_EQ(TImportHeading::UnitOf(text), unit) << text;
 }

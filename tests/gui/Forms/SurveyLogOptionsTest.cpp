@@ -252,7 +252,8 @@ TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
         EXPECT_EQ(dialog->DataLoadGrid->item(0, column)->text().toStdString(), headers[column]) << column;
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
     ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}});
 }
 
@@ -312,7 +313,8 @@ TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillCh
     Import(*dialog, "md,azi,inc\r\n30,45,1.5\r\n60,47.5,3.25\r\n");
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
     ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}});
 
     // A heading that lies is mended by picking the columns by hand.
@@ -470,9 +472,15 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          byDepthUnit("\"M.D.\" in its heading is no unit this program reads."), "", "", true},
         {"Hole Depth M.D.,INC,AZI", true, depth("Hole Depth M.D."),
          byDepthUnit("\"M.D.\" in its heading is no unit this program reads.")},
-        {"TVD (ft),MD,INC,AZI", true, {"MD", "INC", "AZI"},
-         byDepthUnit("the depth column names no unit, though \"TVD (ft)\" is in feet."), "", "", true,
-         "1,D1,10,40\r\n2,D2,20,45\r\n", {2, 3, 4}},
+        {"TVD (ft),MD,INC,AZI",
+         true,
+         {"MD", "INC", "AZI"},
+         byDepthUnit("the depth column names no unit, though \"TVD (ft)\" is in feet."),
+         "",
+         "",
+         true,
+         "1,D1,10,40\r\n2,D2,20,45\r\n",
+         {2, 3, 4}},
         {"MD,INC,AZI,N/S (ft),E/W (ft)", true, depth("MD"),
          byDepthUnit("the depth column names no unit, though \"N/S (ft)\" is in feet."), "", "", true,
          "D1,10,40,1,2\r\nD2,20,45,3,4\r\n"},
@@ -485,8 +493,8 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         {"\r\nMD,INC,AZI\r\nft,deg,deg", false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
          "Line 1 skipped: the depth is empty."},
         {",,\r\nMD (ft),INC,AZI", false, depth("MD (ft)"), feet, "Line 1 skipped: the depth is empty."},
-        {"MD,INC,AZI\r\n---,---,---\r\nft,deg,deg", true, depth("MD"), "\rDepths are read in feet, as line 3 says.",
-         "", "\rLine 2 passed over: \"---,---,---\".", true},
+        {"MD,INC,AZI\r\n---,---,---\r\nft,deg,deg", true, depth("MD"), "\rDepths are read in feet, as line 3 says.", "",
+         "\rLine 2 passed over: \"---,---,---\".", true},
         {"MD,INC,AZI\r\n(ft RKB),(deg),(deg)", false, depth("MD"), "\rDepths are read in feet, as line 2 says."},
         // Titles, comments and rules above the heading.
         {"Survey Listing Well A-7\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
@@ -507,26 +515,72 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          byDepthUnit("the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\"."), "",
          "\rLines 1\u20132 passed over: \"WELL: A-7\", \"UNITS: FEET\".", true},
         // Angle headings with their unit glued on, and qualifiers that are no unit.
-        {"MD (ft),Dip\u00B0,AZI", false, {"MD (ft)", "Dip\u00B0", "AZI"}, feet + dips, "", "", false,
+        {"MD (ft),Dip\u00B0,AZI",
+         false,
+         {"MD (ft)", "Dip\u00B0", "AZI"},
+         feet + dips,
+         "",
+         "",
+         false,
          "D1,-80,40\r\nD2,-70,45\r\n"},
-        {"MD (ft),DIP\u00B0,AZI", false, {"MD (ft)", "DIP\u00B0", "AZI"}, feet + dips, "", "", false,
+        {"MD (ft),DIP\u00B0,AZI",
+         false,
+         {"MD (ft)", "DIP\u00B0", "AZI"},
+         feet + dips,
+         "",
+         "",
+         false,
          "D1,-80,40\r\nD2,-70,45\r\n"},
-        {"MD (ft),Dipdeg,AZI", false, {"MD (ft)", "Dipdeg", "AZI"}, feet + dips, "", "", false,
+        {"MD (ft),Dipdeg,AZI",
+         false,
+         {"MD (ft)", "Dipdeg", "AZI"},
+         feet + dips,
+         "",
+         "",
+         false,
          "D1,-80,40\r\nD2,-70,45\r\n"},
-        {"MD (ft),Azi\u00B0,Inc\u00B0", false, {"MD (ft)", "Inc\u00B0", "Azi\u00B0"}, feet, "", "", false,
-         "D1,40,10\r\nD2,45,20\r\n", {1, 3, 2}},
-        {"MD (ft),Azimuth (True),INC", false, {"MD (ft)", "INC", "Azimuth (True)"}, feet, "", "", false,
-         "D1,40,10\r\nD2,45,20\r\n", {1, 3, 2}},
+        {"MD (ft),Azi\u00B0,Inc\u00B0",
+         false,
+         {"MD (ft)", "Inc\u00B0", "Azi\u00B0"},
+         feet,
+         "",
+         "",
+         false,
+         "D1,40,10\r\nD2,45,20\r\n",
+         {1, 3, 2}},
+        {"MD (ft),Azimuth (True),INC",
+         false,
+         {"MD (ft)", "INC", "Azimuth (True)"},
+         feet,
+         "",
+         "",
+         false,
+         "D1,40,10\r\nD2,45,20\r\n",
+         {1, 3, 2}},
         {"MD (ft),INC,Azimuth (Grid)", false, {"MD (ft)", "INC", "Azimuth (Grid)"}, feet},
         {"MD (ft),INC,Azi (TN)", false, {"MD (ft)", "INC", "Azi (TN)"}, feet},
         {"MD (ft),INC (D),AZI", false, {"MD (ft)", "INC (D)", "AZI"}, feet},
         // A spreadsheet's heading in Windows-1252: 0xB0 is the degree sign.
         {"MD (ft),INC (\xB0),AZI", false, {"MD (ft)", "INC (\u00B0)", "AZI"}, feet},
         // Two depth columns: the measured depths, never the vertical ones.
-        {"Depth TVD (ft),Depth MD (ft),Inc,Azi", true, {"Depth MD (ft)", "Inc", "Azi"}, feet, "", "", false,
-         "1,D1,10,40\r\n2,D2,20,45\r\n", {2, 3, 4}},
-        {"Depth (TVD),Depth (MD),INC,AZI", false, {"Depth (MD)", "INC", "AZI"}, noUnit, "", "", false,
-         "1,D1,10,40\r\n2,D2,20,45\r\n", {2, 3, 4}},
+        {"Depth TVD (ft),Depth MD (ft),Inc,Azi",
+         true,
+         {"Depth MD (ft)", "Inc", "Azi"},
+         feet,
+         "",
+         "",
+         false,
+         "1,D1,10,40\r\n2,D2,20,45\r\n",
+         {2, 3, 4}},
+        {"Depth (TVD),Depth (MD),INC,AZI",
+         false,
+         {"Depth (MD)", "INC", "AZI"},
+         noUnit,
+         "",
+         "",
+         false,
+         "1,D1,10,40\r\n2,D2,20,45\r\n",
+         {2, 3, 4}},
     };
     for (const bool metric : {true, false}) {
         for (const TCase& c : cases) {
@@ -561,9 +615,9 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
                               "stations are created.");
             }
             const std::string loaded = LastMessage();
-            EXPECT_EQ(loaded.substr(loaded.find("\r\rColumns picked")),
-                      std::string("\r\rColumns picked") + (byHeading ? " by the heading:" : ":") + picks + reading +
-                          c.passed);
+            EXPECT_EQ(loaded.substr(loaded.find("\r\rColumns picked")), std::string("\r\rColumns picked") +
+                                                                            (byHeading ? " by the heading:" : ":") +
+                                                                            picks + reading + c.passed);
             if (!c.refused.empty()) s.dialogs.Press(qvp::answer::Yes);
             s.dialogs.Press(qvp::answer::Ok);
             dialog->CreateStationsBtn->click();
@@ -658,7 +712,8 @@ TEST_F(SurveyLogOptionsDialog, ADepthUnitGluedToItsDatumReadsTheFile)
 TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
 {
     const std::string dips =
-        InDepthUnit(true) + "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
+        InDepthUnit(true) +
+        "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
     const std::string stations = "\r\n100,-90,0\r\n200,-75,40\r\n300,-60,45\r\n";
     // The Zero Convention's items: "0 Vertical (Inclination)", "0 Horizontal (Dip)".
     constexpr int Vertical = 0, Dip = 1;
@@ -720,7 +775,8 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
     EXPECT_EQ(LastMessage().find("dips"), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.\r" + InDepthUnit(true));
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r1 stations added to the survey.\r" + InDepthUnit(true));
     ExpectStations({{600, 65, 52}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
@@ -1121,7 +1177,8 @@ TEST_F(SurveyLogOptionsDialog, AnEditedHeadingUnitOrUnitsRowIsReadAsEdited)
     edit(2, 1, "6");
     edit(2, 2, "7");
     create();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
     ExpectStations({{1000, 3, 4}, {2000, 5, 6}, {2500, 6, 7}, {3000, 7, 8}});
 
     // A unit refused goes from the red line once it is mended in the table.
