@@ -435,6 +435,18 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         std::array<int, 3> columns = {1, 2, 3};
     };
     const auto depth = [&](const char* field) { return std::array<const char*, 3>{field, "INC", "AZI"}; };
+    // A case with stations' lines of its own, and the columns they put the values in.
+    const auto own = [](TCase c, const char* stations, std::array<int, 3> columns = {1, 2, 3}) {
+        c.stations = stations;
+        c.columns = columns;
+        return c;
+    };
+    const char* const dipLines = "D1,-80,40\r\nD2,-70,45\r\n";
+    const char* const swapped = "D1,40,10\r\nD2,45,20\r\n";
+    const char* const tvdFirst = "1,D1,10,40\r\n2,D2,20,45\r\n";
+    const char* const northings = "D1,10,40,1,2\r\nD2,20,45,3,4\r\n";
+    const std::string besideTvd = byDepthUnit("the depth column names no unit, though \"TVD (ft)\" is in feet.");
+    const std::string besideNorthing = byDepthUnit("the depth column names no unit, though \"N/S (ft)\" is in feet.");
     const TCase cases[] = {
         {"MD RKB (ft),INC,AZI", true, depth("MD RKB (ft)"), feet},
         {"Hole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet},
@@ -472,18 +484,8 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          byDepthUnit("\"M.D.\" in its heading is no unit this program reads."), "", "", true},
         {"Hole Depth M.D.,INC,AZI", true, depth("Hole Depth M.D."),
          byDepthUnit("\"M.D.\" in its heading is no unit this program reads.")},
-        {"TVD (ft),MD,INC,AZI",
-         true,
-         {"MD", "INC", "AZI"},
-         byDepthUnit("the depth column names no unit, though \"TVD (ft)\" is in feet."),
-         "",
-         "",
-         true,
-         "1,D1,10,40\r\n2,D2,20,45\r\n",
-         {2, 3, 4}},
-        {"MD,INC,AZI,N/S (ft),E/W (ft)", true, depth("MD"),
-         byDepthUnit("the depth column names no unit, though \"N/S (ft)\" is in feet."), "", "", true,
-         "D1,10,40,1,2\r\nD2,20,45,3,4\r\n"},
+        own({"TVD (ft),MD,INC,AZI", true, {"MD", "INC", "AZI"}, besideTvd, "", "", true}, tvdFirst, {2, 3, 4}),
+        own({"MD,INC,AZI,N/S (ft),E/W (ft)", true, depth("MD"), besideNorthing, "", "", true}, northings),
         // A units row above the heading, alone above the stations, or past
         // a blank line (which the table holds as empty cells) or a rule.
         {"ft,deg,deg\r\nMD,INC,AZI", false, depth("MD"), "\rDepths are read in feet, as line 1 says."},
@@ -515,72 +517,19 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          byDepthUnit("the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\"."), "",
          "\rLines 1\u20132 passed over: \"WELL: A-7\", \"UNITS: FEET\".", true},
         // Angle headings with their unit glued on, and qualifiers that are no unit.
-        {"MD (ft),Dip\u00B0,AZI",
-         false,
-         {"MD (ft)", "Dip\u00B0", "AZI"},
-         feet + dips,
-         "",
-         "",
-         false,
-         "D1,-80,40\r\nD2,-70,45\r\n"},
-        {"MD (ft),DIP\u00B0,AZI",
-         false,
-         {"MD (ft)", "DIP\u00B0", "AZI"},
-         feet + dips,
-         "",
-         "",
-         false,
-         "D1,-80,40\r\nD2,-70,45\r\n"},
-        {"MD (ft),Dipdeg,AZI",
-         false,
-         {"MD (ft)", "Dipdeg", "AZI"},
-         feet + dips,
-         "",
-         "",
-         false,
-         "D1,-80,40\r\nD2,-70,45\r\n"},
-        {"MD (ft),Azi\u00B0,Inc\u00B0",
-         false,
-         {"MD (ft)", "Inc\u00B0", "Azi\u00B0"},
-         feet,
-         "",
-         "",
-         false,
-         "D1,40,10\r\nD2,45,20\r\n",
-         {1, 3, 2}},
-        {"MD (ft),Azimuth (True),INC",
-         false,
-         {"MD (ft)", "INC", "Azimuth (True)"},
-         feet,
-         "",
-         "",
-         false,
-         "D1,40,10\r\nD2,45,20\r\n",
-         {1, 3, 2}},
+        own({"MD (ft),Dip\u00B0,AZI", false, {"MD (ft)", "Dip\u00B0", "AZI"}, feet + dips}, dipLines),
+        own({"MD (ft),DIP\u00B0,AZI", false, {"MD (ft)", "DIP\u00B0", "AZI"}, feet + dips}, dipLines),
+        own({"MD (ft),Dipdeg,AZI", false, {"MD (ft)", "Dipdeg", "AZI"}, feet + dips}, dipLines),
+        own({"MD (ft),Azi\u00B0,Inc\u00B0", false, {"MD (ft)", "Inc\u00B0", "Azi\u00B0"}, feet}, swapped, {1, 3, 2}),
+        own({"MD (ft),Azimuth (True),INC", false, {"MD (ft)", "INC", "Azimuth (True)"}, feet}, swapped, {1, 3, 2}),
         {"MD (ft),INC,Azimuth (Grid)", false, {"MD (ft)", "INC", "Azimuth (Grid)"}, feet},
         {"MD (ft),INC,Azi (TN)", false, {"MD (ft)", "INC", "Azi (TN)"}, feet},
         {"MD (ft),INC (D),AZI", false, {"MD (ft)", "INC (D)", "AZI"}, feet},
         // A spreadsheet's heading in Windows-1252: 0xB0 is the degree sign.
         {"MD (ft),INC (\xB0),AZI", false, {"MD (ft)", "INC (\u00B0)", "AZI"}, feet},
         // Two depth columns: the measured depths, never the vertical ones.
-        {"Depth TVD (ft),Depth MD (ft),Inc,Azi",
-         true,
-         {"Depth MD (ft)", "Inc", "Azi"},
-         feet,
-         "",
-         "",
-         false,
-         "1,D1,10,40\r\n2,D2,20,45\r\n",
-         {2, 3, 4}},
-        {"Depth (TVD),Depth (MD),INC,AZI",
-         false,
-         {"Depth (MD)", "INC", "AZI"},
-         noUnit,
-         "",
-         "",
-         false,
-         "1,D1,10,40\r\n2,D2,20,45\r\n",
-         {2, 3, 4}},
+        own({"Depth TVD (ft),Depth MD (ft),Inc,Azi", true, {"Depth MD (ft)", "Inc", "Azi"}, feet}, tvdFirst, {2, 3, 4}),
+        own({"Depth (TVD),Depth (MD),INC,AZI", false, {"Depth (MD)", "INC", "AZI"}, noUnit}, tvdFirst, {2, 3, 4}),
     };
     for (const bool metric : {true, false}) {
         for (const TCase& c : cases) {
