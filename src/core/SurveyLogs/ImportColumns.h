@@ -2,19 +2,24 @@
 // What the first lines of a survey listing say about its columns, decided
 // before anything is loaded: the depth, inclination and azimuth columns
 // picked, the kinds no heading names, the unit each picked column is read
-// in, and the texts a message quotes from the file, cut short (a field may
-// be megabytes long).
+// in, the lines above the stations that are none, and the texts a message
+// quotes from the file, cut short (a field may be megabytes long).
 //
-// The first line that is not blank, when it has a field that is no number,
-// is a heading (each field read by TImportHeading). A line of no number and
-// at least one unit ("ft,deg,deg", "(m),°,°") is a units row: it gives the
-// columns' units as a heading would. It is the next line that is not blank
-// after the heading, or the first such line with the heading right after
-// it, or the first such line alone above the stations, naming no column.
-// A unit the file gives converts that file's depths only; the program's
-// own unit is none of this class's business.
+// The lines are read down to the first station's: a line with numbers in
+// the picked columns, or with no word at all. Above it, the heading is the
+// last line that names a column (each field read by TImportHeading), else
+// the first line of words that is no units row, rule or comment. The lines
+// above the heading (titles, comments, rules) and the rules and comments
+// under it are passed over. A line of no number and at least one unit
+// ("ft,deg,deg", "(m),°,°") is a units row: it gives the columns' units as
+// a heading would. It is the line right above the heading or right under
+// it, past blank lines, rules and comments, or the first such line alone
+// above the stations, naming no column. A unit the file gives converts that
+// file's depths only; the program's own unit is none of this class's
+// business.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,12 +32,17 @@ public:
     using TPicks = std::array<int, 3>;
     // The most characters of a file's text a message quotes.
     static constexpr std::size_t QuotedLength = 40;
+    // The most lines read for the heading: a listing's titles are a few dozen.
+    static constexpr std::size_t MaxHeadingLines = 1000;
+    // The fields of the line numbered from 0.
+    using TRowOf = std::function<std::vector<std::string>(std::size_t line)>;
 
     // A listing without heading: depth, inclination, azimuth by position.
     TImportColumns() = default;
-    // The fields of the file's lines from its first; only the lines up to
-    // the second that is not blank are read.
+    // The fields of the file's lines from its first.
     explicit TImportColumns(const std::vector<std::vector<std::string>>& rows);
+    // The same of `count` lines, each read as needed.
+    TImportColumns(std::size_t count, const TRowOf& rowOf);
     // The same from lines of comma-separated fields.
     static TImportColumns OfLines(const std::vector<std::string>& lines);
     // A line of no fields, or of fields that hold only blanks.
@@ -71,6 +81,20 @@ public:
     // says nothing. Dips whose heading states no sign count positive
     // downward with `positiveDown` (the program's own convention).
     std::string ReadingText(const TPicks& picks, bool positiveDown = false) const;
+    // The same, and where the file gives the depths no unit, that they are
+    // read in the Depth Unit chosen (`metric`) and why ("\rDepths are read
+    // in metres, as the Depth Unit says: the file names no unit for them.").
+    std::string ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown) const;
+    // Why the file may mean another unit than the Depth Unit for the depths
+    // of the column, which it gives none: a dotted abbreviation in its
+    // heading ("M.D."), another column in a unit of length ("N/S (ft)"), a
+    // line passed over that says one ("UNITS: FEET");
+    // "" when nothing says so, or the file gives the column a unit.
+    std::string DepthDoubt(int column) const;
+    // The lines passed over, from 0, and a line that says which
+    // ("\rLines 1–2 passed over: "Company: Acme", "Well: A-7".").
+    const std::vector<int>& PassedLines() const { return passed_; }
+    std::string PassedText() const;
     // Why the picked columns cannot be read in the units the file gives
     // them; "" when they can.
     std::string Refusal(const TPicks& picks) const;
@@ -89,4 +113,11 @@ private:
     int headingLine_ = -1, unitsLine_ = -1;
     TPicks picks_{0, 1, 2};
     std::string unnamed_;
+    // The most passed lines a message quotes.
+    static constexpr std::size_t QuotedPassed = 3;
+    std::vector<int> passed_;
+    std::vector<std::string> passedTexts_;
+    // The first line passed over that says a unit of length; -1 without one.
+    int passedLength_ = -1;
+    std::string passedLengthText_;
 };

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/common/TextEncoding.h"
+
 namespace {
 
 using EColumn = TImportHeading::EColumn;
@@ -41,10 +43,10 @@ EColumn ColumnNamed(const std::string& name)
 
 EUnit UnitNamed(const std::string& unit)
 {
-    for (const char* metres : {"m", "metre", "metres", "meter", "meters"})
+    for (const char* metres : {"m", "metre", "metres", "meter", "meters", "mtr", "mtrs"})
         if (unit == metres) return EUnit::Metres;
     // "f" is the feet of LAS curves ("DEPT.F").
-    for (const char* feet : {"ft", "feet", "foot", "usft", "f"})
+    for (const char* feet : {"ft", "feet", "foot", "usft", "ftus", "f"})
         if (unit == feet) return EUnit::Feet;
     for (const char* degrees : {"deg", "degs", "degree", "degrees", "dega", "\u00B0"})
         if (unit == degrees) return EUnit::Degrees;
@@ -68,10 +70,11 @@ bool IsUnreadableUnit(const std::string& word)
 // A depth's unit written against its datum or kind with nothing between
 // ("ftKB", "mRKB", "MDft"): the unit's part, else "". Read as the unit, so
 // that such a heading's depths are not taken in the program's unit.
+constexpr std::array<std::string_view, 13> Datums{"md",  "tvd", "tvdss", "kb", "rkb", "bkb", "df",
+                                                  "dfe", "rt",  "rte",   "gl", "msl", "ss"};
+
 std::string GluedUnit(const std::string& lower)
 {
-    static constexpr std::array<std::string_view, 13> Datums{"md",  "tvd", "tvdss", "kb", "rkb", "bkb", "df",
-                                                             "dfe", "rt",  "rte",   "gl", "msl", "ss"};
     for (const std::string_view unit : {"ft", "usft", "m"})
         for (const std::string_view datum : Datums) {
             if (lower.size() != unit.size() + datum.size()) continue;
@@ -95,6 +98,88 @@ EUnit WordUnit(std::string lower)
 }
 
 bool IsUnitWord(const std::string& lower) { return WordUnit(lower) != EUnit::Other || IsUnreadableUnit(lower); }
+
+// Words that say which depth or which north a column holds, and are no
+// unit: a datum or a kind of depth ("MD (RKB)", "Depth (TVD)"), a north
+// ("Azimuth (True)", "Azi (TN)").
+bool IsQualifier(const std::string& lower)
+{
+    static constexpr std::array<std::string_view, 8> Norths{"true", "grid", "north", "tn",
+                                                            "gn",   "mn",   "mag",   "magnetic"};
+    return std::find(Datums.begin(), Datums.end(), lower) != Datums.end() ||
+           std::find(Norths.begin(), Norths.end(), lower) != Norths.end();
+}
+
+// In brackets also "D" ("INC (D)") and "US" ("(US ft)"): beside a name they
+// would be read as a letter of it.
+bool IsBracketQualifier(const std::string& lower) { return IsQualifier(lower) || lower == "d" || lower == "us"; }
+
+bool IsTvd(const std::string& lower)
+{
+    // Each word of a field of megabytes comes here: the plain ones leave first.
+    if (lower.find("tvd") == std::string::npos) return false;
+    if (lower == "tvd" || lower == "tvdss") return true;
+    // "TVDft", "mTVD"
+    const std::string unit = GluedUnit(lower);
+    if (unit.empty()) return false;
+    const std::string datum =
+        lower.starts_with(unit) ? lower.substr(unit.size()) : lower.substr(0, lower.size() - unit.size());
+    return datum == "tvd" || datum == "tvdss";
+}
+
+// A name's word with a unit of its kind glued to its end ("DEPTHFT",
+// "DepthM", "Dipdeg", "Azi°"): the length of the name's part, else 0.
+std::size_t GluedNameLength(const std::string& lower)
+{
+    static constexpr std::array<std::string_view, 3> DepthNames{"md", "dept", "depth"};
+    static constexpr std::array<std::string_view, 9> AngleNames{"inc", "incl", "inclin",  "inclination", "az",
+                                                                "azi", "azim", "azimuth", "dip"};
+    static constexpr std::array<std::string_view, 11> Lengths{"ft",     "feet",  "foot",   "usft", "m",   "metre",
+                                                              "metres", "meter", "meters", "mtr",  "mtrs"};
+    static constexpr std::array<std::string_view, 5> Angles{"deg", "degs", "degree", "degrees", "\u00B0"};
+    const auto glued = [&](const auto& names, const auto& units) -> std::size_t {
+        for (const std::string_view name : names)
+            for (const std::string_view unit : units)
+                if (lower.size() == name.size() + unit.size() && lower.starts_with(name) && lower.ends_with(unit))
+                    return name.size();
+        return 0;
+    };
+    if (lower.size() < 3 || std::string_view("mdia").find(lower.front()) == std::string_view::npos ||
+        ColumnNamed(lower) != EColumn::None || lower == "dip")
+        return 0;
+    if (const std::size_t depth = glued(DepthNames, Lengths)) return depth;
+    return glued(AngleNames, Angles);
+}
+
+// A word of digits, or digits with a unit glued on ("100ft"): a scale
+// before or in a unit.
+bool IsScaleWord(const std::string& lower)
+{
+    if (lower.empty() || !std::isdigit(static_cast<unsigned char>(lower.front()))) return false;
+    const std::size_t digits = lower.find_first_not_of("0123456789");
+    return digits == std::string::npos || IsUnitWord(lower.substr(digits));
+}
+
+std::string ReadableText(const std::string& field) { return TImportHeading::Readable(field); }
+
+// The first dotted abbreviation of a text ("M.D.", "T.V.D."), a word of
+// single letters each with a full stop: its start and length, else npos.
+std::pair<std::size_t, std::size_t> Abbreviation(std::string_view text)
+{
+    const auto isLetter = [&](std::size_t at) {
+        return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+    };
+    const auto isEdge = [&](std::size_t at) {
+        return at >= text.size() || std::string_view(" \t_-/,:()[]{}").find(text[at]) != std::string_view::npos;
+    };
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        if (start > 0 && !isEdge(start - 1)) continue;
+        std::size_t end = start;
+        while (isLetter(end) && end + 1 < text.size() && text[end + 1] == '.') end += 2;
+        if (end - start >= 4 && isEdge(end)) return {start, end - start};
+    }
+    return {std::string_view::npos, 0};
+}
 
 // The words of a heading, one at a time (a field may be megabytes of
 // them): each as written, in lower case when it is short enough to be a
@@ -176,6 +261,26 @@ private:
     bool agree_ = true;
 };
 
+// What brackets hold as a unit: all of it when it is one; its one unit
+// among qualifiers ("ft RKB"); "" when it holds qualifiers only ("True",
+// "RKB"); all of it, kept as written and so no unit that can be read, when
+// anything else is there ("0.1 ft", "furlongs").
+std::string BracketUnit(const std::string& inside)
+{
+    if (inside.empty()) return "()";
+    if (WordUnit(HeadingLower(inside)) != EUnit::Other) return inside;
+    TUnitWords units;
+    THeadingWords::TWord word;
+    bool other = false;
+    for (THeadingWords words(inside, " \t,"); words.Next(word);) {
+        if (IsUnitWord(word.lower)) units.Add(word);
+        else if (!IsBracketQualifier(word.lower)) other = true;
+    }
+    if (other) return inside;
+    if (!units.Any()) return {};
+    return units.Unit() != EUnit::Other ? units.Text() : inside;
+}
+
 constexpr std::string_view NameSeparators = " \t_-./,:";
 
 // The sign stated by what a dip heading's brackets hold, in lower case
@@ -208,49 +313,106 @@ std::string NameOf(std::string_view text)
 
 TImportHeading::TImportHeading(const std::string& field) : field_(field)
 {
-    const std::string text = HeadingTrimmed(field);
+    std::string text = HeadingTrimmed(ReadableText(field));
+    // "M.D." may be a unit's letter as well as a name's: it gives no unit,
+    // and it is kept to be said.
+    if (const auto [at, length] = Abbreviation(text); at != std::string::npos) {
+        unplaced_ = text.substr(at, length);
+        std::string letters;
+        for (const char c : unplaced_)
+            if (c != '.') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        tvd_ = letters == "tvd" || letters == "tvdss";
+        md_ = letters == "md";
+        text.replace(at, length, " ");
+    }
+    const auto seen = [this](const std::string& lower) {
+        tvd_ = tvd_ || IsTvd(lower);
+        md_ = md_ || lower == "md" || lower == "measured" ||
+              ((lower.starts_with("md") || lower.ends_with("md")) && GluedUnit(lower).size() + 2 == lower.size());
+    };
+    // A name's word with its unit glued on gives the name's part to the
+    // name and the unit's to `units`.
+    const auto nameWord = [&](TNameWords& name, TUnitWords& units, THeadingWords::TWord word) {
+        if (const std::size_t length = GluedNameLength(word.lower)) {
+            units.Add({word.text.substr(length), word.lower.substr(length), word.after});
+            word.text = word.text.substr(0, length);
+            word.lower.resize(length);
+        }
+        name.Add(word);
+    };
     std::string unit;
     TNameWords name;
     THeadingWords::TWord word;
-    const std::size_t open = text.find_first_of("([");
+    const std::size_t open = text.find_first_of("([{");
     if (open != std::string::npos) {
-        // "MD (ft)", "Hole Depth [ft]": the unit is what the brackets hold,
-        // or its one unit among words of another meaning ("(ft RKB)").
-        const std::size_t close = text.find_first_of(")]", open + 1);
-        unit = HeadingTrimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
-        if (unit.empty()) unit = "()";
-        if (WordUnit(HeadingLower(unit)) == EUnit::Other) {
-            TUnitWords units;
-            for (THeadingWords words(unit, " \t,"); words.Next(word);)
-                if (IsUnitWord(word.lower)) units.Add(word);
-            if (units.Any() && units.Unit() != EUnit::Other) unit = units.Text();
+        // "MD (ft)", "Hole Depth [ft]", "MD {ft}": the unit is what the
+        // brackets hold, or its one unit among qualifiers ("(ft RKB)").
+        const std::size_t close = text.find_first_of(")]}", open + 1);
+        const std::string inside =
+            HeadingTrimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+        unit = BracketUnit(inside);
+        for (THeadingWords words(inside, " \t,"); words.Next(word);) seen(word.lower);
+        TUnitWords glued;
+        for (THeadingWords words(std::string_view(text).substr(0, open), NameSeparators); words.Next(word);) {
+            seen(word.lower);
+            nameWord(name, glued, word);
         }
-        for (THeadingWords words(std::string_view(text).substr(0, open), NameSeparators); words.Next(word);)
-            name.Add(word);
+        if (unit.empty() && glued.Any()) unit = glued.Text();
     } else {
-        // "md_m", "DEPT.FT", "MD/ft", "MD ft RKB": the first unit word after
-        // the first word, unless the words all name a column ("measured
-        // depth"); the name is the words before it.
+        // "md_m", "DEPT.FT", "MD/ft", "MD ft RKB", "DEPTHFT": the first unit
+        // word after the first word, or glued to a name's, unless the words
+        // all name a column ("measured depth"); the name is the words before
+        // it. After the unit only qualifiers may follow ("RKB"), and before
+        // it no scale ("0.1 ft"): else the unit cannot be read, and is kept
+        // as written.
         const bool wholeName = ColumnNamed(NameOf(text)) != EColumn::None;
         bool first = true;
         TUnitWords units;
         // An "in" right before the unit is no part of the name ("Depth in metres").
         std::optional<THeadingWords::TWord> in;
-        for (THeadingWords words(text, NameSeparators); words.Next(word); first = false) {
+        const auto offset = [&](const THeadingWords::TWord& w) { return std::size_t(w.text.data() - text.data()); };
+        std::size_t unitAt = std::string::npos, unitEnd = 0, scaleAt = std::string::npos;
+        bool digitsBefore = false, beside = false;
+        char before = '\0';
+        for (THeadingWords words(text, NameSeparators); words.Next(word); first = false, before = word.after) {
+            seen(word.lower);
             // A unit glued to its datum is no name even as the first word ("ftMD").
             const bool isUnit = !wholeName && word.after != '/' &&
                                 ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty());
-            if (isUnit || units.Any()) {
-                if (isUnit) units.Add(word);
+            const bool scale = !wholeName && before != '/' && IsScaleWord(word.lower);
+            if (units.Any()) {
+                if (isUnit) units.Add(word), unitEnd = offset(word) + word.text.size();
+                else if (!IsQualifier(word.lower)) beside = true;
                 in.reset();
+            } else if (isUnit) {
+                units.Add(word);
+                unitAt = digitsBefore ? scaleAt : offset(word);
+                unitEnd = offset(word) + word.text.size();
+                in.reset();
+            } else if (scale && word.lower.find_first_not_of("0123456789") != std::string::npos) {
+                // "100ft": a unit with its scale glued on.
+                units.Add(word);
+                unitAt = digitsBefore ? scaleAt : offset(word);
+                unitEnd = offset(word) + word.text.size();
             } else {
                 if (in) name.Add(*in), in.reset();
                 if (!first && word.lower == "in") in = word;
-                else name.Add(word);
+                else if (!wholeName && word.after != '/' && GluedNameLength(word.lower) > 0) {
+                    nameWord(name, units, word);
+                    unitAt = offset(word) + GluedNameLength(word.lower);
+                    unitEnd = offset(word) + word.text.size();
+                } else name.Add(word);
+            }
+            if (!units.Any()) {
+                if (scale && !digitsBefore) scaleAt = offset(word);
+                digitsBefore = scale;
             }
         }
         if (in) name.Add(*in);
         if (units.Any()) unit = units.Text();
+        // What stands beside the unit makes it one that cannot be read: kept whole.
+        if (units.Any() && (beside || scaleAt == unitAt))
+            unit = text.substr(unitAt, beside ? std::string::npos : unitEnd - unitAt);
     }
     column_ = ColumnNamed(name.Joined());
     dip_ = name.Dip();
@@ -273,7 +435,9 @@ std::vector<int> TImportHeading::NamedColumns(const std::vector<TImportHeading>&
     const std::array<EColumn, 3> kinds{EColumn::Depth, EColumn::Inclination, EColumn::Azimuth};
     for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
         for (std::size_t column = 0; column < heading.size() && named[kind] < 0; ++column)
-            if (heading[column].Column() == kinds[kind]) named[kind] = static_cast<int>(column);
+            // A true vertical depth is no measured depth, whatever its name ("Depth (TVD)").
+            if (heading[column].Column() == kinds[kind] && !(kind == 0 && heading[column].Tvd()))
+                named[kind] = static_cast<int>(column);
     }
     // A drillhole's survey gives its dip where others give the inclination.
     for (std::size_t column = 0; column < heading.size() && named[1] < 0; ++column)
@@ -283,9 +447,18 @@ std::vector<int> TImportHeading::NamedColumns(const std::vector<TImportHeading>&
 
 TImportHeading::EUnit TImportHeading::UnitOf(const std::string& text)
 {
-    std::string unit = HeadingTrimmed(text);
+    std::string unit = HeadingTrimmed(ReadableText(text));
     if (unit.size() >= 2 &&
-        ((unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']')))
+        ((unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']') ||
+         (unit.front() == '{' && unit.back() == '}')))
         unit = HeadingTrimmed(unit.substr(1, unit.size() - 2));
-    return unit.empty() ? EUnit::None : UnitNamed(HeadingLower(unit));
+    if (unit.empty()) return EUnit::None;
+    unit = BracketUnit(unit);
+    return unit.empty() ? EUnit::None : WordUnit(HeadingLower(unit));
+}
+
+std::string TImportHeading::Readable(const std::string& field)
+{
+    // A Windows program's file, whose 0xB0 is the degree sign.
+    return IsUtf8(field) ? field : FromWindows1252(field);
 }

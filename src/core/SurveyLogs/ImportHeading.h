@@ -14,24 +14,29 @@ public:
     // The sign of a dip column's angles, as its heading states it.
     enum class EDipSign { None, PositiveDown, PositiveUp };
 
-    // Any case, blanks around. The name is one of md, dept, depth, measured
-    // depth; inc, incl, inclin, inclination; az, azi, azim, azimuth, true
-    // azimuth. A unit is read whatever the name, in one of two forms:
-    // - in brackets after the name ("MD (ft)", "Hole Depth [ft]"): what the
-    //   brackets hold is the unit, or one unit word among qualifiers
-    //   ("(ft RKB)");
+    // Any case, blanks around; a field that is no UTF-8 is read as
+    // Windows-1252 (its 0xB0 the degree sign). The name is one of md, dept,
+    // depth, measured depth; inc, incl, inclin, inclination; az, azi, azim,
+    // azimuth, true azimuth. A unit is read whatever the name, in these forms:
+    // - in brackets after the name ("MD (ft)", "Hole Depth [ft]", "MD
+    //   {ft}"): what the brackets hold is the unit, or one unit word among
+    //   qualifiers ("(ft RKB)"); qualifiers alone are no unit ("Azimuth
+    //   (True)", "MD (RKB)", "INC (D)");
     // - a unit word as a whole word after the first, set off by a blank,
     //   '_', '-', '.', '/', ',' or ':'  ("md_m", "DEPT.FT", "MD/ft",
-    //   "MD, ft", "DEPTH:FT", "MD ft RKB"); the name is the words before
-    //   it, less an "in" right before the unit ("Depth in metres"). A word
-    //   followed by '/' is no unit ("deg/100ft"), nor is an unknown word
-    //   ("MD RKB");
+    //   "MD, ft", "DEPTH:FT", "MD ft RKB", "MD mtrs"); the name is the words
+    //   before it, less an "in" right before the unit ("Depth in metres").
+    //   A word followed by '/' is no unit ("deg/100ft"), nor is an unknown
+    //   word ("MD RKB");
     // - m or ft glued to a datum or to MD, in either form and as any word
     //   ("MD_ftKB", "ftMD", "mRKB", "(ftKB)"); a unit may end in a full stop
-    //   ("(ft.)").
+    //   ("(ft.)");
+    // - a unit of the name's kind glued to the end of a name's word
+    //   ("DEPTHFT", "DepthM", "Dipdeg", "Azi°").
     // A unit that is not one the column can be in (a depth in "deg", an
-    // angle in "m", "km", "rad"), or two different units, is Other, kept as
-    // written.
+    // angle in "m", "km", "rad"), two different units, a unit with a scale
+    // ("0.1 ft") or with a word beside it that is no qualifier ("M D",
+    // "(ft xyz)") is Other, kept as written.
     explicit TImportHeading(const std::string& field);
 
     EColumn Column() const { return column_; }
@@ -47,11 +52,21 @@ public:
     // counts (down, up), nothing else: "Dip (+ down)", "DIP (-ve down)",
     // "Dip (positive up)". Such brackets give no unit.
     EDipSign DipSign() const { return dipSign_; }
+    // Whether the field heads a true vertical depth ("TVD (ft)", "Depth
+    // (TVD)"), or says it holds measured depths ("Depth MD (ft)").
+    bool Tvd() const { return tvd_; }
+    bool Md() const { return md_ && !tvd_; }
+    // A dotted abbreviation beside the name ("M.D." of "Depth M.D."): no
+    // unit, though its letters may be one's; "" when there is none.
+    const std::string& Unplaced() const { return unplaced_; }
 
     // A unit written alone, as a line of units under a heading gives it
     // ("ft", "(m)", "[deg]", "°"): None when blank, Other when it is no unit
     // of a depth or an angle.
     static EUnit UnitOf(const std::string& text);
+    // The text as this class reads it: a field that is no UTF-8 as
+    // Windows-1252 ("INC (°)" of a spreadsheet's file).
+    static std::string Readable(const std::string& field);
 
     // The first column of each kind in a heading line: depth, inclination
     // (else the first dip), azimuth; -1 where none names it.
@@ -62,6 +77,7 @@ private:
     EColumn column_ = EColumn::None;
     EUnit unit_ = EUnit::None;
     std::string unitText_;
-    bool dip_ = false;
+    std::string unplaced_;
+    bool dip_ = false, tvd_ = false, md_ = false;
     EDipSign dipSign_ = EDipSign::None;
 };

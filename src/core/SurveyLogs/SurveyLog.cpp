@@ -164,20 +164,20 @@ std::string HeldAnglesText(const TSurveyLogStation& held, const TSurveyLogStatio
            (dip ? "dip " : "inclination ") + FloatGeneralText(shown) + " degrees; an import does not replace it.";
 }
 
-// The line that gave the depths of a file their unit: the heading, unless
-// the units row did.
-std::string DepthUnitSource(const std::vector<std::string>& lines, int depthColumn, int unitsLine)
+// The lines that are no station nor titles: the units row, and those
+// passed over above the stations (in ascending order).
+bool IsPassedLine(const std::vector<int>& passed, int unitsLine, std::size_t line)
 {
-    if (unitsLine < 0) return "the heading";
-    return TImportColumns::OfLines(lines).UnitSource(depthColumn);
+    return static_cast<int>(line) == unitsLine ||
+           std::binary_search(passed.begin(), passed.end(), static_cast<int>(line));
 }
 
-// The first line that is not blank, the units row aside: the one that may
-// be column titles; lines.size() when there is none.
-std::size_t TitlesLine(const std::vector<std::string>& lines, int unitsLine)
+// The first line that is not blank, the lines passed over aside: the one
+// that may be column titles; lines.size() when there is none.
+std::size_t TitlesLine(const std::vector<std::string>& lines, const std::vector<int>& passed, int unitsLine)
 {
     for (std::size_t n = 0; n < lines.size(); ++n)
-        if (static_cast<int>(n) != unitsLine && !TImportColumns::IsBlankRow(SplitDelimited(lines[n], ','))) return n;
+        if (!IsPassedLine(passed, unitsLine, n) && !TImportColumns::IsBlankRow(SplitDelimited(lines[n], ','))) return n;
     return lines.size();
 }
 
@@ -351,13 +351,17 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     stations.reserve(lines.size());
     // The line that took each depth.
     std::map<int, std::size_t> taken;
-    const std::string unitSource = unit.FromFile ? DepthUnitSource(lines, depthColumn, unit.UnitsLine) : "";
-    const std::size_t titles = TitlesLine(lines, unit.UnitsLine);
+    const TImportColumns file = TImportColumns::OfLines(lines);
+    // The line that gave the depths of the file their unit: the heading, unless the units row did.
+    const std::string unitSource = !unit.FromFile       ? ""
+                                   : unit.UnitsLine < 0 ? "the heading"
+                                                        : file.UnitSource(depthColumn);
+    const std::size_t titles = TitlesLine(lines, file.PassedLines(), unit.UnitsLine);
     // The fields the column titles fill, once the titles line is found to be
     // them; none without titles.
     std::size_t titled = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (static_cast<int>(n) == unit.UnitsLine) continue;
+        if (IsPassedLine(file.PassedLines(), unit.UnitsLine, n)) continue;
         const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
         if (!picked) {
             refuse(n, "a column is not picked.");

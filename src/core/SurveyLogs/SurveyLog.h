@@ -76,9 +76,11 @@ public:
     // (empty fields at its end aside); or when its
     // depth is taken: by the tie-in, a station of the log or an earlier
     // line (the message says whether the log's angles are the line's). A
-    // first line that is not blank (the units row aside) whose three values
-    // are all words is column titles, passed over without a message; so is
-    // the units row at `unit.UnitsLine`. The depths are read in `unit`: the
+    // first line that is not blank (the units row and the lines passed over
+    // aside) whose three values are all words is column titles, passed over
+    // without a message; so are the units row at `unit.UnitsLine` and the
+    // titles, comments and rules above the stations that TImportColumns
+    // passes over. The depths are read in `unit`: the
     // unit this file's depths are in, whatever the program shows.
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
                         int inclinationColumn, TImportUnit unit, bool dipConvention,

@@ -738,21 +738,30 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     // files that give none. A file this program exported is read back as
     // it was written: depth in the header's unit, then azimuth and
     // inclination from the vertical.
+    // Lines passed over above the stations, and depths the file may mean in
+    // another unit than the Depth Unit they would be read in, are asked
+    // about as picks by position are.
     const TImportColumns columns(rows);
     const TImportColumns::TPicks picks = columns.Picks();
     std::string told;
-    if (columns.HasHeading()) {
+    if (columns.HasHeading() || !columns.PassedLines().empty()) {
         const std::string& unnamed = columns.Unnamed();
-        if (!unnamed.empty() &&
-            Ask("The heading of the file names no " + unnamed + " column. The columns picked by position:" +
-                columns.PicksText(picks) + columns.ReadingText(picks, display_.IsPositiveDown()) +
+        const bool byHeading = columns.HasHeading() && unnamed.empty();
+        const std::string reading =
+            columns.PicksText(picks) +
+            columns.ReadingTextWithDepthUnit(picks, DepthUnitSelect->ItemIndex() != ImperialItem,
+                                             display_.IsPositiveDown()) +
+            columns.PassedText();
+        const std::string lead =
+            columns.HasHeading() && !unnamed.empty() ? "The heading of the file names no " + unnamed + " column. " : "";
+        if ((!byHeading || !columns.PassedLines().empty() || !columns.DepthDoubt(picks[0]).empty()) &&
+            Ask(lead + "The columns picked by " + (byHeading ? "the heading:" : "position:") + reading +
                 "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
                 "are created.") != qvp::answer::Yes) {
             ShowMessage("Nothing was imported.", qvp::mb::IconInformation);
             return false;
         }
-        told = "\r\rColumns picked" + std::string(unnamed.empty() ? " by the heading:" : ":") +
-               columns.PicksText(picks) + columns.ReadingText(picks, display_.IsPositiveDown());
+        told = "\r\rColumns picked" + std::string(byHeading ? " by the heading:" : ":") + reading;
     }
     if (lines.front() == MetricHeader || lines.front() == ImperialHeader)
         ZeroConventionSelect->SetItemIndex(VerticalItem);
@@ -841,13 +850,9 @@ QString TSurveyLogOptions::KeepTypedText(int row, int column, const QString& typ
 TImportColumns TSurveyLogOptions::TableColumns() const
 {
     // The file's lines start below the row of the picks; the heading and a
-    // units row are among its first lines that are not blank.
-    std::vector<std::vector<std::string>> rows;
-    for (int row = 1, filled = 0; row < DataLoadGrid->rowCount() && filled < 2; ++row) {
-        rows.push_back(TableFields(row));
-        if (!TImportColumns::IsBlankRow(rows.back())) ++filled;
-    }
-    return TImportColumns(rows);
+    // units row are above its first station.
+    return TImportColumns(static_cast<std::size_t>(std::max(DataLoadGrid->rowCount() - 1, 0)),
+                          [this](std::size_t line) { return TableFields(static_cast<int>(line) + 1); });
 }
 
 std::string TSurveyLogOptions::StationsRefusal() const
@@ -937,10 +942,8 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         message += "\r\r" + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
                    " not taken.";
     // The columns may have been picked by hand since the table was loaded.
-    if (const std::string reading =
-            columns.ReadingText({depthColumn_, inclinationColumn_, azimuthColumn_}, display_.IsPositiveDown());
-        !reading.empty())
-        message += "\r" + reading;
+    message += "\r" + columns.ReadingTextWithDepthUnit({depthColumn_, inclinationColumn_, azimuthColumn_}, unit.Metric,
+                                                       display_.IsPositiveDown());
     ShowMessage(message, qvp::mb::IconInformation);
 }
 

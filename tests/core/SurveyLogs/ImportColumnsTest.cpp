@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/SurveyLogs/ImportColumns.h"
@@ -16,6 +17,14 @@ TImportColumns ColumnsOfLines(const std::string& first, const std::string& secon
 {
     return TImportColumns::OfLines(second.empty() ? std::vector<std::string>{first}
                                                   : std::vector<std::string>{first, second});
+}
+
+// The lines as a trace shows them.
+std::string Shown(const std::vector<std::string>& lines)
+{
+    std::string shown;
+    for (const std::string& line : lines) shown += line + " / ";
+    return shown;
 }
 
 TEST(ImportColumns, HostileHeadingsGivePicksWithinReachAndShortTexts)
@@ -190,9 +199,7 @@ TEST(ImportColumns, AUnitsRowIsFoundWhereverTheFirstLinesThatAreNotBlankPutIt)
         {{}, -1, -1, EColumnsUnit::None, "", ""},
     };
     for (const TCase& c : cases) {
-        std::string shown;
-        for (const std::string& line : c.lines) shown += line + " / ";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(Shown(c.lines));
         const TImportColumns columns = TImportColumns::OfLines(c.lines);
         EXPECT_EQ(columns.HeadingLine(), c.heading);
         EXPECT_EQ(columns.HasHeading(), c.heading >= 0);
@@ -235,6 +242,124 @@ TEST(ImportColumns, AQuotedTextIsCutBetweenCharacters)
     std::string accents = "a";
     for (int n = 0; n < 30; ++n) accents += "\u00E9";
     EXPECT_EQ(TImportColumns::Quoted(accents), "\"" + accents.substr(0, 39) + "...\"");
+}
+
+// The heading is the last line naming a column above the first station,
+// else the first line of words that is no units row, rule or comment; the
+// lines above it, and the rules and comments under it, are passed over and
+// said. Lines that only look like titles or rules are not passed over.
+TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIsPassedOver)
+{
+    struct TCase {
+        std::vector<std::string> lines;
+        int heading, units;
+        std::vector<int> passed;
+        TImportColumns::TPicks picks;
+        const char* passedText;
+    };
+    const std::string data = "300,10,40";
+    const TCase cases[] = {
+        {{"Survey Listing Well A-7", "MD (ft),INC,AZI", data},
+         1,
+         -1,
+         {0},
+         {0, 1, 2},
+         "\rLine 1 passed over: \"Survey Listing Well A-7\"."},
+        {{"Company: Acme", "Well: A-7", "", "MD,INC,AZI", "---,---,---", "ft,deg,deg", data},
+         3,
+         5,
+         {0, 1, 4},
+         {0, 1, 2},
+         "\rLines 1\u20132, 5 passed over: \"Company: Acme\", \"Well: A-7\", \"---,---,---\"."},
+        {{"ft,deg,deg", "---", "MD,INC,AZI", data}, 2, 0, {1}, {0, 1, 2}, "\rLine 2 passed over: \"---\"."},
+        {{"# export", data}, -1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"# export\"."},
+        {{"MD,INC,AZI", "# tie-in next", data}, 0, -1, {1}, {0, 1, 2}, "\rLine 2 passed over: \"# tie-in next\"."},
+        {{"+---+---+", "MD,INC,AZI", data}, 1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"+---+---+\"."},
+        {{"Job No,1234", "MD (ft),INC,AZI", data}, 1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"Job No,1234\"."},
+        {{"MD,INC,AZI", "Measured,Inclination,Azimuth", data},
+         1,
+         -1,
+         {0},
+         {0, 1, 2},
+         "\rLine 1 passed over: \"MD,INC,AZI\"."},
+        {{"A", "B", "C", "D", "MD,INC,AZI", data},
+         4,
+         -1,
+         {0, 1, 2, 3},
+         {0, 1, 2},
+         "\rLines 1\u20134 passed over: \"A\", \"B\", \"C\" and 1 more."},
+        // Near misses: none of these lines is passed over.
+        {{"#,MD,INC,AZI", "1,300,10,40"}, 0, -1, {}, {1, 2, 3}, ""},
+        {{"MD,INC,AZI", "-,-,-", data}, 0, -1, {}, {0, 1, 2}, ""},
+        {{"MD,INC,AZI", data, "-----", "# end"}, 0, -1, {}, {0, 1, 2}, ""},
+        {{"Name,MD,Inc,Azi", "A,100", "B,150,10,45"}, 0, -1, {}, {1, 2, 3}, ""},
+        {{"a,b,c", "x,y,z", "1,2,3"}, 0, -1, {}, {0, 1, 2}, ""},
+        {{"300 m,10,40", "MD,INC,AZI"}, -1, -1, {}, {0, 1, 2}, ""},
+        {{"MD,INC,AZI", "x,y,z", data}, 0, -1, {}, {0, 1, 2}, ""},
+        {{"Inc,Azi", "1000,2.5,118"}, 0, -1, {}, {2, 0, 1}, ""},
+        {{"MD,INC,AZI", "ft,deg,deg", data, "m,deg,deg"}, 0, 1, {}, {0, 1, 2}, ""},
+        {{"", "", "MD,INC,AZI", data}, 2, -1, {}, {0, 1, 2}, ""},
+        // Two depth columns: the one that says MD, never a TVD while one does.
+        {{"Depth TVD (ft),Depth MD (ft),Inc,Azi", data}, 0, -1, {}, {1, 2, 3}, ""},
+        {{"TVD (ft),Inc,Azi", data}, 0, -1, {}, {0, 1, 2}, ""},
+        {{"Depth (TVD),Depth (MD),INC,AZI", data}, 0, -1, {}, {1, 2, 3}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Shown(c.lines));
+        const TImportColumns columns = TImportColumns::OfLines(c.lines);
+        EXPECT_EQ(columns.HeadingLine(), c.heading);
+        EXPECT_EQ(columns.UnitsLine(), c.units);
+        EXPECT_EQ(columns.PassedLines(), c.passed);
+        EXPECT_EQ(columns.Picks(), c.picks);
+        EXPECT_EQ(columns.PassedText(), c.passedText);
+    }
+}
+
+// The depths of a file that gives them no unit are said to be read in the
+// Depth Unit; where the file may mean another (an abbreviation beside the
+// name, another column or the units row in a unit of length), why.
+TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"MD,INC,AZI,N/S (ft)"}, "the depth column names no unit, though \"N/S (ft)\" is in feet"},
+        {{"TVD m,MD,INC,AZI"}, "the depth column names no unit, though \"TVD m\" is in metres"},
+        {{"MD,INC,AZI,E", ",deg,deg,ft"}, "the depth column names no unit, though line 2 gives \"ft\" for column 4"},
+        {{"Depth M.D.,INC,AZI"}, "\"M.D.\" in its heading is no unit this program reads"},
+        {{"WELL: A-7", "UNITS: FEET", "MD,INC,AZI", "300,10,40"},
+         "the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\""},
+        {{"Units: metric", "MD,INC,AZI", "300,10,40"},
+         "the depth column names no unit, though line 1, passed over, says \"Units: metric\""},
+        {{"Company: Mft Ltd", "Footage report", "Well 7-m2", "MD,INC,AZI", "300,10,40"}, ""},
+        {{"MD,INC,AZI", "300,10,40", "Units: ft"}, ""},
+        // Near misses: nothing to doubt.
+        {{"MD (m),INC,AZI,N/S (ft)"}, ""},
+        {{"MD,INC,AZI", ",deg,deg"}, ""},
+        {{"MD,INC (deg),AZI"}, ""},
+        {{"MD,INC,AZI,DLS (deg/100ft)"}, ""},
+        {{"MD,INC,AZI,Temp (\xB0"
+          "F)"},
+         ""},
+        {{"MD,INC,AZI,Note (RKB)"}, ""},
+        {{"MD (ft),INC,AZI,TVD (m)"}, ""},
+        {{"MD,INC,AZI", "ft,deg,deg"}, ""},
+        {{"MD,INC,AZI,N/S 0.1 ft"}, ""},
+        {{"MD,INC,AZI,Comment"}, ""},
+    };
+    for (const auto& [lines, doubt] : cases) {
+        SCOPED_TRACE(Shown(lines));
+        const TImportColumns columns = TImportColumns::OfLines(lines);
+        EXPECT_EQ(columns.DepthDoubt(columns.Picks()[0]), doubt);
+    }
+    const TImportColumns plain = TImportColumns::OfLines({"MD,DIP,AZI"});
+    EXPECT_EQ(plain.ReadingTextWithDepthUnit(plain.Picks(), true, false),
+              "\rDepths are read in metres, as the Depth Unit says: the file names no unit for them.\rInclinations are "
+              "read as dips from the horizontal, -90 straight down, as the heading says.");
+    const TImportColumns doubted = TImportColumns::OfLines({"MD,INC,AZI,N/S (ft)"});
+    EXPECT_EQ(doubted.ReadingTextWithDepthUnit(doubted.Picks(), false, false),
+              "\rDepths are read in feet, as the Depth Unit says: the depth column names no unit, though \"N/S (ft)\" "
+              "is in feet.");
+    const TImportColumns given = TImportColumns::OfLines({"MD (ft),INC,AZI"});
+    EXPECT_EQ(given.ReadingTextWithDepthUnit(given.Picks(), true, false), "\rDepths are read in feet, as the heading says.");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <tuple>
+#include <utility>
 
 #include "core/SurveyLogs/ImportHeading.h"
 
@@ -111,15 +113,15 @@ TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
         // Units that cannot be read, or two of them: Other, to be refused.
         {"Hole Depth km", EColumn::None, EUnit::Other, "km", false},
         {"Hole Depth (km)", EColumn::None, EUnit::Other, "km", false},
-        {"Depth (RKB)", EColumn::Depth, EUnit::Other, "RKB", false},
         {"MD ft m", EColumn::Depth, EUnit::Other, "ft m", false},
         {"Hole Depth (ft/m)", EColumn::None, EUnit::Other, "ft/m", false},
         {"Hole Depth (ft, m)", EColumn::None, EUnit::Other, "ft, m", false},
         {"DLS (deg/100ft)", EColumn::None, EUnit::Other, "deg/100ft", false},
         // No unit: none written, a unit's letters inside a word, the first
-        // word, a word of another meaning, a unit of a rate.
+        // word, a word of another meaning or a qualifier, a unit of a rate.
         {"DEPTH_MD", EColumn::None, EUnit::None, "", false},
         {"MD RKB", EColumn::None, EUnit::None, "", false},
+        {"Depth (RKB)", EColumn::Depth, EUnit::None, "", false},
         {"Comment", EColumn::None, EUnit::None, "", false},
         {"Mft", EColumn::None, EUnit::None, "", false},
         {"Footage", EColumn::None, EUnit::None, "", false},
@@ -211,6 +213,133 @@ TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
     EXPECT_EQ(named({"HOLEID", "DEPTH", "DIP", "AZIMUTH"}), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(named({"Dip", "Inc", "MD", "Az"}), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(named({"MD", "Mag Dip", "Az"}), (std::vector<int>{0, -1, 2}));
+}
+
+// A unit glued to the end of a name of its kind, in braces, spelt "mtr",
+// or a degree sign of a Windows-1252 file is read; a word beside a unit
+// that is no qualifier, a scale, another kind's unit glued on, a word that
+// only starts with a name, is none that can be read.
+TEST(ImportHeading, AUnitGluedToANameOrInBracesIsReadAndNoNearMissIs)
+{
+    const THeadingCase cases[] = {
+        {"DEPTHFT", EColumn::Depth, EUnit::Feet, "FT"},
+        {"DepthM", EColumn::Depth, EUnit::Metres, "M"},
+        {"Deptft", EColumn::Depth, EUnit::Feet, "ft"},
+        {"Dipdeg", EColumn::None, EUnit::Degrees, "deg", true},
+        {"Dip\u00B0", EColumn::None, EUnit::Degrees, "\u00B0", true},
+        {"Azi\u00B0", EColumn::Azimuth, EUnit::Degrees, "\u00B0"},
+        {"Incdegs", EColumn::Inclination, EUnit::Degrees, "degs"},
+        {"DEPT.MTR", EColumn::Depth, EUnit::Metres, "MTR"},
+        {"MD mtrs", EColumn::Depth, EUnit::Metres, "mtrs"},
+        {"MD {ft}", EColumn::Depth, EUnit::Feet, "ft"},
+        {"Depth (ftUS)", EColumn::Depth, EUnit::Feet, "ftUS"},
+        {"INC (\xB0)", EColumn::Inclination, EUnit::Degrees, "\u00B0"},
+        // Near misses of the glued unit: no unit.
+        {"AZIM", EColumn::Azimuth, EUnit::None, ""},
+        {"Depthmax", EColumn::None, EUnit::None, ""},
+        {"DEPTHS", EColumn::None, EUnit::None, ""},
+        {"Inclm", EColumn::None, EUnit::None, ""},
+        {"Azimuthal", EColumn::None, EUnit::None, ""},
+        {"DepthMD", EColumn::None, EUnit::None, ""},
+        {"Depth1ft", EColumn::None, EUnit::None, ""},
+        {"Mudft", EColumn::None, EUnit::None, ""},
+        {"Tempdeg", EColumn::None, EUnit::None, ""},
+        {"DepthFt/s", EColumn::None, EUnit::None, ""},
+        {"Dipmeter", EColumn::None, EUnit::None, ""},
+        // Near misses of "mtr", the braces and the degree sign.
+        {"MD mtrx", EColumn::None, EUnit::None, ""},
+        {"MD mt", EColumn::None, EUnit::None, ""},
+        {"Mtrs", EColumn::None, EUnit::None, ""},
+        {"MD mtrs/s", EColumn::None, EUnit::None, ""},
+        {"MD (mtr/s)", EColumn::Depth, EUnit::Other, "mtr/s"},
+        {"MD {0.1 ft}", EColumn::Depth, EUnit::Other, "0.1 ft"},
+        {"MD {x}", EColumn::Depth, EUnit::Other, "x"},
+        {"INC (\xBA)", EColumn::Inclination, EUnit::Other, "\u00BA"},
+        {"INC (\xB0"
+         "C)",
+         EColumn::Inclination, EUnit::Other,
+         "\u00B0"
+         "C"},
+        {"Temp (\xB0"
+         "F)",
+         EColumn::None, EUnit::Other,
+         "\u00B0"
+         "F"},
+        // A scale, an abbreviation or a word beside the unit.
+        {"Depth (0.1 ft)", EColumn::Depth, EUnit::Other, "0.1 ft"},
+        {"Depth 0.1 ft", EColumn::None, EUnit::Other, "0.1 ft"},
+        {"Depth 100ft", EColumn::Depth, EUnit::Other, "100ft"},
+        {"Depth M D", EColumn::Depth, EUnit::Other, "M D"},
+        {"MD ft xyz", EColumn::Depth, EUnit::Other, "ft xyz"},
+        {"Depth M.D.", EColumn::Depth, EUnit::None, ""},
+        {"Hole Depth M.D. (ft)", EColumn::None, EUnit::Feet, "ft"},
+    };
+    ExpectEachReadAsSaid(cases);
+    EXPECT_EQ(TImportHeading("Depth M.D.").Unplaced(), "M.D.");
+    EXPECT_EQ(TImportHeading("Depth T.V.D.").Unplaced(), "T.V.D.");
+    EXPECT_EQ(TImportHeading("Depth").Unplaced(), "");
+    EXPECT_EQ(TImportHeading("DEPT.M").Unplaced(), "");
+    EXPECT_EQ(TImportHeading("MD.").Unplaced(), "");
+}
+
+// Words that say which depth or which north are no unit in brackets; beside
+// them a unit is still read, and anything else is no unit that can be read.
+TEST(ImportHeading, AQualifierIsNoUnitAndNoNearMissOfOneIsPassedOver)
+{
+    const THeadingCase cases[] = {
+        {"Azimuth (True)", EColumn::Azimuth, EUnit::None, ""},
+        {"Azimuth (Grid)", EColumn::Azimuth, EUnit::None, ""},
+        {"Azimuth (True North)", EColumn::Azimuth, EUnit::None, ""},
+        {"Azi (TN)", EColumn::Azimuth, EUnit::None, ""},
+        {"Depth (MD)", EColumn::Depth, EUnit::None, ""},
+        {"MD (RKB)", EColumn::Depth, EUnit::None, ""},
+        {"INC (D)", EColumn::Inclination, EUnit::None, ""},
+        {"Azimuth (True, deg)", EColumn::Azimuth, EUnit::Degrees, "deg"},
+        {"Depth (m RKB)", EColumn::Depth, EUnit::Metres, "m"},
+        // Near misses: no qualifier, so no unit that can be read.
+        {"Azimuth (Truth)", EColumn::Azimuth, EUnit::Other, "Truth"},
+        {"INC (DD)", EColumn::Inclination, EUnit::Other, "DD"},
+        {"INC (0.1 D)", EColumn::Inclination, EUnit::Other, "0.1 D"},
+        {"MD (RKB m/s)", EColumn::Depth, EUnit::Other, "RKB m/s"},
+        {"MD (KB 2)", EColumn::Depth, EUnit::Other, "KB 2"},
+        {"Azimuth (True) deg/100ft", EColumn::Azimuth, EUnit::None, ""},
+        {"MD D", EColumn::None, EUnit::None, ""},
+        {"Depth (Drillers)", EColumn::Depth, EUnit::Other, "Drillers"},
+        {"Depth (ft, deg)", EColumn::Depth, EUnit::Other, "ft, deg"},
+        {"Depth (TRUE ft m)", EColumn::Depth, EUnit::Other, "TRUE ft m"},
+    };
+    ExpectEachReadAsSaid(cases);
+    // Which depth: a true vertical depth is never a measured one.
+    const std::tuple<const char*, bool, bool> depths[] = {
+        {"TVD (ft)", true, false},    {"Depth (TVD)", true, false},    {"Depth TVDSS", true, false},
+        {"mTVD", true, false},        {"Depth T.V.D.", true, false},   {"Depth MD (ft)", false, true},
+        {"MDft", false, true},        {"Measured Depth", false, true}, {"Depth M.D.", false, true},
+        {"MD TVD", true, false},      {"Depth", false, false},         {"TVDX", false, false},
+        {"Comment: MD", false, true},
+    };
+    for (const auto& [field, tvd, md] : depths) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(TImportHeading(field).Tvd(), tvd);
+        EXPECT_EQ(TImportHeading(field).Md(), md);
+    }
+    const auto named = [](std::initializer_list<const char*> fields) {
+        std::vector<TImportHeading> heading;
+        for (const char* field : fields) heading.emplace_back(field);
+        return TImportHeading::NamedColumns(heading);
+    };
+    EXPECT_EQ(named({"Depth (TVD)", "Depth (MD)", "Inc", "Az"}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(named({"Depth (TVD)", "Inc", "Az"}), (std::vector<int>{-1, 1, 2}));
+}
+
+// A units row's field reads as a heading's brackets do.
+TEST(ImportHeading, AUnitWrittenAloneIsReadAsInBrackets)
+{
+    const std::pair<const char*, EUnit> cases[] = {
+        {"(ft RKB)", EUnit::Feet}, {"{m}", EUnit::Metres},     {"\xB0", EUnit::Degrees},   {"RKB", EUnit::None},
+        {"(True)", EUnit::None},   {"ft.", EUnit::Feet},       {"(0.1 ft)", EUnit::Other}, {"ft m", EUnit::Other},
+        {"mtrs", EUnit::Metres},   {"(ft xyz)", EUnit::Other}, {"", EUnit::None},
+    };
+    for (const auto& [text, unit] : cases) EXPECT_EQ(TImportHeading::UnitOf(text), unit) << text;
 }
 
 }  // namespace

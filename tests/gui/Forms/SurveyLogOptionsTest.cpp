@@ -46,6 +46,13 @@ namespace {
 
 constexpr double FeetInMetres = 0.3048;
 
+// How the depths of a file that gives them no unit are said to be read.
+std::string InDepthUnit(bool metric)
+{
+    return std::string("\rDepths are read in ") + (metric ? "metres" : "feet") +
+           ", as the Depth Unit says: the file names no unit for them.";
+}
+
 // Header, a short line, a quoted field holding a comma and a line longer
 // than the first, ended by CR, LF, CR LF and CR; the last line has no end.
 const std::string Fixture = "Name,MD,Inc,Azi,Note\r"
@@ -198,7 +205,8 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
     EXPECT_EQ(LastMessage(),
               "Data imported to table. Select the data columns from the table by selecting a data "
               "type and then selecting a column from the table.\r\rColumns picked by the heading:"
-              "\rDepth: column 2 \"MD\"\rInclination: column 3 \"Inc\"\rAzimuth: column 4 \"Azi\"");
+              "\rDepth: column 2 \"MD\"\rInclination: column 3 \"Inc\"\rAzimuth: column 4 \"Azi\"" +
+                  InDepthUnit(true));
 
     Pick(*dialog, TSurveyLogOptions::PickDepth, 1);
     Pick(*dialog, TSurveyLogOptions::PickInclination, 2);
@@ -229,7 +237,8 @@ TEST_P(SurveyLogOptionsImport, PickedColumnsOfTheTableBecomeExactlyTheseStations
                   "read from the horizontal, -90 straight down.\r\rCreate the stations as the dips say?");
     }
     EXPECT_EQ(LastMessage(),
-              "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r2 lines were not taken.");
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r2 lines were not taken.\r" +
+                  InDepthUnit(c.metric));
     EXPECT_EQ(dialog->StationCount(), 6);
     const auto stations = Log().CopyStations();
     ASSERT_EQ(stations.size(), 2u);
@@ -269,7 +278,8 @@ TEST_F(SurveyLogOptionsDialog, APlainDepthInclinationAzimuthFileNeedsNoPicks)
         EXPECT_EQ(dialog->DataLoadGrid->item(0, column)->text().toStdString(), headers[column]) << column;
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
     ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}});
 }
 
@@ -329,7 +339,8 @@ TEST_F(SurveyLogOptionsDialog, AHeadingLineNamesThePicksAndTheOperatorCanStillCh
     Import(*dialog, "md,azi,inc\r\n30,45,1.5\r\n60,47.5,3.25\r\n");
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
     ExpectStations({{30, 1.5, 45}, {60, 3.25, 47.5}});
 
     // A heading that lies is mended by picking the columns by hand.
@@ -365,7 +376,7 @@ TEST_F(SurveyLogOptionsDialog, TheFilesDepthUnitReadsItsDepthsOnlyOrIsRefusedByN
     dialog->CreateStationsBtn->click();
     // ... and one that gives no unit in feet, as the operator chose.
     Import(*dialog, "Depth,Inc,Azi\r\n2000,5,6\r\n");
-    EXPECT_EQ(LastMessage().find("Depths are read in"), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find(InDepthUnit(false)), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     // A units row under the heading gives the unit, and is no station.
@@ -407,110 +418,203 @@ TEST_F(SurveyLogOptionsDialog, TheFilesDepthUnitReadsItsDepthsOnlyOrIsRefusedByN
 // However the depth column is named, the unit its heading gives reads the
 // file's depths, and the question, the message of the table and the one of
 // the stations say so; a units row is found above or below the heading and
-// past blank lines. The stations of every file are 300 m and 600 m deep.
+// past blank lines and rules; titles, comments and rules above the heading
+// are passed over and said. Where the file gives no unit, the depths are
+// read in the Depth Unit and the messages say so, and where the file may
+// mean another (an abbreviation beside the name, another column in a unit
+// of length) the question names the unit first. Each file is tried in a
+// metric and in a feet program; the stations of every file are 300 m and
+// 600 m deep, at inclinations 10 and 20 and azimuths 40 and 45.
 TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
 {
     qvp::TDecimalSeparatorOverride dot('.');
-    const std::string inFeet = "984.251968503937,10,40\r\n1968.503937007874,20,45\r\n";
-    const std::string inMetres = "300,10,40\r\n600,20,45\r\n";
     const std::string feet = "\rDepths are read in feet, as the heading says.";
+    const std::string metres = "\rDepths are read in metres, as the heading says.";
+    // The depths as the file writes them: D1 and D2 replaced by 300 and 600 m
+    // in the unit the depths are read in.
+    const std::string plain = "D1,10,40\r\nD2,20,45\r\n";
+    // "%s": the unit of the Depth Unit, as the messages say it.
+    const auto byDepthUnit = [](const std::string& why) {
+        return "\rDepths are read in %s, as the Depth Unit says: " + why;
+    };
+    const std::string noUnit = byDepthUnit("the file names no unit for them.");
+    const std::string dips =
+        "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
     struct TCase {
         // The lines above the stations.
         std::string top;
-        // The Depth Unit chosen: Metric or Imperial.
-        bool metric;
-        // Whether the heading leaves a column to be picked by position.
+        // Whether the operator is asked before the table is loaded.
         bool asked;
-        // The three picked columns' fields as quoted, from column 1.
+        // The three picked columns' fields as quoted: depth, inclination, azimuth.
         std::array<const char*, 3> fields;
-        // How the depths are read, as the question and the messages say it;
-        // "" where the file says nothing.
+        // How the depths are read, as the question and the messages say it.
         std::string reading;
         // A line of the table not taken; "" when every line is.
-        std::string refused;
+        std::string refused = "";
+        // The lines passed over, as the question and the table's message say them.
+        std::string passed = "";
+        // Asked though the heading names all three columns.
+        bool named = false;
+        // The stations' lines; "" for `plain`.
+        std::string stations = "";
+        // The columns picked, from 1: depth, inclination, azimuth.
+        std::array<int, 3> columns = {1, 2, 3};
     };
     const auto depth = [&](const char* field) { return std::array<const char*, 3>{field, "INC", "AZI"}; };
-    const TCase cases[] = {
-        {"MD RKB (ft),INC,AZI", true, true, depth("MD RKB (ft)"), feet, ""},
-        {"Hole Depth (ft),INC,AZI", true, true, depth("Hole Depth (ft)"), feet, ""},
-        {"Hole Depth [ft],INC,AZI", true, true, depth("Hole Depth [ft]"), feet, ""},
-        {"Bit Depth (ft),INC,AZI", true, true, depth("Bit Depth (ft)"), feet, ""},
-        {"Depth MD (ft),INC,AZI", true, true, depth("Depth MD (ft)"), feet, ""},
-        {"Hole Depth (ft RKB),INC,AZI", true, true, depth("Hole Depth (ft RKB)"), feet, ""},
-        {"HOLE_DEPTH_FT,INC,AZI", true, true, depth("HOLE_DEPTH_FT"), feet, ""},
-        // A known name with its unit after it names the column too.
-        {"MD ft RKB,INC,AZI", true, false, depth("MD ft RKB"), feet, ""},
-        {"\"MD, ft\",INC,AZI", true, false, depth("MD, ft"), feet, ""},
-        {"MD/ft,INC,AZI", true, false, depth("MD/ft"), feet, ""},
-        {"Measured Depth - ft,INC,AZI", true, false, depth("Measured Depth - ft"), feet, ""},
-        // LAS curve mnemonics with their units.
-        {"DEPT.FT,INC.DEG,AZI.DEG", true, false, {"DEPT.FT", "INC.DEG", "AZI.DEG"}, feet, ""},
-        {"DEPT.F,INC,AZI", true, false, depth("DEPT.F"), feet, ""},
-        // A unit set off by a colon.
-        {"DEPTH:FT,INC:DEG,AZI:DEG", true, false, {"DEPTH:FT", "INC:DEG", "AZI:DEG"}, feet, ""},
-        {"Hole Depth: ft,INC,AZI", true, true, depth("Hole Depth: ft"), feet, ""},
-        // In a feet program, a heading in metres.
-        {"Hole Depth [m],INC,AZI", false, true, depth("Hole Depth [m]"),
-         "\rDepths are read in metres, as the heading says.", ""},
-        // No unit given: the Depth Unit reads the depths. "MD" is no unit.
-        {"Hole Depth,INC,AZI", false, true, depth("Hole Depth"), "", ""},
-        {"DEPTH_MD,INC,AZI", true, true, depth("DEPTH_MD"), "", ""},
-        // A units row above the heading, alone above the stations, or past
-        // a blank line (which the table holds as empty cells).
-        {"ft,deg,deg\r\nMD,INC,AZI", true, false, depth("MD"), "\rDepths are read in feet, as line 1 says.", ""},
-        {"ft,deg,deg", true, true, {"ft", "deg", "deg"}, "\rDepths are read in feet, as line 1 says.", ""},
-        {"MD,INC,AZI\r\n\r\nft,deg,deg", true, false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
-         "Line 2 skipped: the depth is empty."},
-        {"\r\nMD,INC,AZI\r\nft,deg,deg", true, false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
-         "Line 1 skipped: the depth is empty."},
-        {",,\r\nMD (ft),INC,AZI", true, false, depth("MD (ft)"), feet, "Line 1 skipped: the depth is empty."},
+    // A case with stations' lines of its own, and the columns they put the values in.
+    const auto own = [](TCase c, const char* stations, std::array<int, 3> columns = {1, 2, 3}) {
+        c.stations = stations;
+        c.columns = columns;
+        return c;
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.top);
-        EmptyLog();
-        auto dialog = Open();
-        dialog->DepthUnitSelect->SetItemIndex(c.metric ? 0 : 1);
-        const bool fileInFeet = c.reading.find("feet") != std::string::npos || (c.reading.empty() && !c.metric);
-        const std::size_t before = s.dialogs.AskedCount();
-        Import(*dialog, c.top + "\r\n" + (fileInFeet ? inFeet : inMetres),
-               c.asked ? std::optional<std::int32_t>(qvp::answer::Yes) : std::nullopt);
-        std::string picks;
-        for (std::size_t kind = 0; kind < 3; ++kind)
-            picks += std::string("\r") + std::array{"Depth", "Inclination", "Azimuth"}[kind] + ": column " +
-                     std::to_string(kind + 1) + " \"" + c.fields[kind] + "\"";
-        const auto asked = s.dialogs.Asked();
-        ASSERT_EQ(asked.size(), before + (c.asked ? 3 : 2));
-        if (c.asked) {
-            const std::string& question = asked[before + 1].Text;
-            EXPECT_EQ(question.substr(question.find(" column. ") + 9),
-                      "The columns picked by position:" + picks + c.reading +
-                          "\r\rLoad the table with these picks? Other columns can still be picked before the "
-                          "stations are created.");
+    const char* const dipLines = "D1,-80,40\r\nD2,-70,45\r\n";
+    const char* const swapped = "D1,40,10\r\nD2,45,20\r\n";
+    const char* const tvdFirst = "1,D1,10,40\r\n2,D2,20,45\r\n";
+    const char* const northings = "D1,10,40,1,2\r\nD2,20,45,3,4\r\n";
+    const std::string besideTvd = byDepthUnit("the depth column names no unit, though \"TVD (ft)\" is in feet.");
+    const std::string besideNorthing = byDepthUnit("the depth column names no unit, though \"N/S (ft)\" is in feet.");
+    const TCase cases[] = {
+        {"MD RKB (ft),INC,AZI", true, depth("MD RKB (ft)"), feet},
+        {"Hole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet},
+        {"Hole Depth [ft],INC,AZI", true, depth("Hole Depth [ft]"), feet},
+        {"Bit Depth (ft),INC,AZI", true, depth("Bit Depth (ft)"), feet},
+        {"Depth MD (ft),INC,AZI", true, depth("Depth MD (ft)"), feet},
+        {"Hole Depth (ft RKB),INC,AZI", true, depth("Hole Depth (ft RKB)"), feet},
+        {"HOLE_DEPTH_FT,INC,AZI", true, depth("HOLE_DEPTH_FT"), feet},
+        // A known name with its unit after it names the column too.
+        {"MD ft RKB,INC,AZI", false, depth("MD ft RKB"), feet},
+        {"\"MD, ft\",INC,AZI", false, depth("MD, ft"), feet},
+        {"MD/ft,INC,AZI", false, depth("MD/ft"), feet},
+        {"Measured Depth - ft,INC,AZI", false, depth("Measured Depth - ft"), feet},
+        // LAS curve mnemonics with their units.
+        {"DEPT.FT,INC.DEG,AZI.DEG", false, {"DEPT.FT", "INC.DEG", "AZI.DEG"}, feet},
+        {"DEPT.F,INC,AZI", false, depth("DEPT.F"), feet},
+        // A unit set off by a colon.
+        {"DEPTH:FT,INC:DEG,AZI:DEG", false, {"DEPTH:FT", "INC:DEG", "AZI:DEG"}, feet},
+        {"Hole Depth: ft,INC,AZI", true, depth("Hole Depth: ft"), feet},
+        {"Hole Depth [m],INC,AZI", true, depth("Hole Depth [m]"), metres},
+        // A unit word glued to the name, in braces, or of the listings' own spelling.
+        {"DEPTHFT,INC,AZI", false, depth("DEPTHFT"), feet},
+        {"DepthM,INC,AZI", false, depth("DepthM"), metres},
+        {"DEPT.MTR,INC,AZI", false, depth("DEPT.MTR"), metres},
+        {"MD mtrs,INC,AZI", false, depth("MD mtrs"), metres},
+        {"MD {ft},INC,AZI", false, depth("MD {ft}"), feet},
+        // No unit given: the Depth Unit reads the depths. "MD", "RKB" are no unit.
+        {"Hole Depth,INC,AZI", true, depth("Hole Depth"), noUnit},
+        {"DEPTH_MD,INC,AZI", true, depth("DEPTH_MD"), noUnit},
+        {"MD,INC,AZI", false, depth("MD"), noUnit},
+        {"Depth (MD),INC,AZI", false, depth("Depth (MD)"), noUnit},
+        {"MD (RKB),INC,AZI", false, depth("MD (RKB)"), noUnit},
+        // ... but where the file may mean another unit, the question names the one used.
+        {"Depth M.D.,INC,AZI", true, depth("Depth M.D."),
+         byDepthUnit("\"M.D.\" in its heading is no unit this program reads."), "", "", true},
+        {"Hole Depth M.D.,INC,AZI", true, depth("Hole Depth M.D."),
+         byDepthUnit("\"M.D.\" in its heading is no unit this program reads.")},
+        own({"TVD (ft),MD,INC,AZI", true, {"MD", "INC", "AZI"}, besideTvd, "", "", true}, tvdFirst, {2, 3, 4}),
+        own({"MD,INC,AZI,N/S (ft),E/W (ft)", true, depth("MD"), besideNorthing, "", "", true}, northings),
+        // A units row above the heading, alone above the stations, or past
+        // a blank line (which the table holds as empty cells) or a rule.
+        {"ft,deg,deg\r\nMD,INC,AZI", false, depth("MD"), "\rDepths are read in feet, as line 1 says."},
+        {"ft,deg,deg", true, {"ft", "deg", "deg"}, "\rDepths are read in feet, as line 1 says."},
+        {"MD,INC,AZI\r\n\r\nft,deg,deg", false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
+         "Line 2 skipped: the depth is empty."},
+        {"\r\nMD,INC,AZI\r\nft,deg,deg", false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
+         "Line 1 skipped: the depth is empty."},
+        {",,\r\nMD (ft),INC,AZI", false, depth("MD (ft)"), feet, "Line 1 skipped: the depth is empty."},
+        {"MD,INC,AZI\r\n---,---,---\r\nft,deg,deg", true, depth("MD"), "\rDepths are read in feet, as line 3 says.", "",
+         "\rLine 2 passed over: \"---,---,---\".", true},
+        {"MD,INC,AZI\r\n(ft RKB),(deg),(deg)", false, depth("MD"), "\rDepths are read in feet, as line 2 says."},
+        // Titles, comments and rules above the heading.
+        {"Survey Listing Well A-7\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
+         "\rLine 1 passed over: \"Survey Listing Well A-7\".", true},
+        {"Survey Listing Well A-7\r\nMD (m),INC,AZI", true, depth("MD (m)"), metres, "",
+         "\rLine 1 passed over: \"Survey Listing Well A-7\".", true},
+        {"Company: Acme Drilling\r\nWell: A-7\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
+         "\rLines 1\u20132 passed over: \"Company: Acme Drilling\", \"Well: A-7\".", true},
+        {"Survey Listing Well A-7\r\n\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet,
+         "Line 2 skipped: the depth is empty.", "\rLine 1 passed over: \"Survey Listing Well A-7\".", true},
+        {"# Survey export\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
+         "\rLine 1 passed over: \"# Survey export\".", true},
+        {"-----------\r\nMD (ft),INC,AZI\r\n-------,---,---", true, depth("MD (ft)"), feet, "",
+         "\rLines 1, 3 passed over: \"-----------\", \"-------,---,---\".", true},
+        {"Survey Listing\r\nHole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet, "",
+         "\rLine 1 passed over: \"Survey Listing\"."},
+        {"WELL: A-7\r\nUNITS: FEET\r\nMD,INC,AZI", true, depth("MD"),
+         byDepthUnit("the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\"."), "",
+         "\rLines 1\u20132 passed over: \"WELL: A-7\", \"UNITS: FEET\".", true},
+        // Angle headings with their unit glued on, and qualifiers that are no unit.
+        own({"MD (ft),Dip\u00B0,AZI", false, {"MD (ft)", "Dip\u00B0", "AZI"}, feet + dips}, dipLines),
+        own({"MD (ft),DIP\u00B0,AZI", false, {"MD (ft)", "DIP\u00B0", "AZI"}, feet + dips}, dipLines),
+        own({"MD (ft),Dipdeg,AZI", false, {"MD (ft)", "Dipdeg", "AZI"}, feet + dips}, dipLines),
+        own({"MD (ft),Azi\u00B0,Inc\u00B0", false, {"MD (ft)", "Inc\u00B0", "Azi\u00B0"}, feet}, swapped, {1, 3, 2}),
+        own({"MD (ft),Azimuth (True),INC", false, {"MD (ft)", "INC", "Azimuth (True)"}, feet}, swapped, {1, 3, 2}),
+        {"MD (ft),INC,Azimuth (Grid)", false, {"MD (ft)", "INC", "Azimuth (Grid)"}, feet},
+        {"MD (ft),INC,Azi (TN)", false, {"MD (ft)", "INC", "Azi (TN)"}, feet},
+        {"MD (ft),INC (D),AZI", false, {"MD (ft)", "INC (D)", "AZI"}, feet},
+        // A spreadsheet's heading in Windows-1252: 0xB0 is the degree sign.
+        {"MD (ft),INC (\xB0),AZI", false, {"MD (ft)", "INC (\u00B0)", "AZI"}, feet},
+        // Two depth columns: the measured depths, never the vertical ones.
+        own({"Depth TVD (ft),Depth MD (ft),Inc,Azi", true, {"Depth MD (ft)", "Inc", "Azi"}, feet}, tvdFirst, {2, 3, 4}),
+        own({"Depth (TVD),Depth (MD),INC,AZI", false, {"Depth (MD)", "INC", "AZI"}, noUnit}, tvdFirst, {2, 3, 4}),
+    };
+    for (const bool metric : {true, false}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.top + (metric ? " (metric)" : " (feet)"));
+            EmptyLog();
+            auto dialog = Open();
+            dialog->DepthUnitSelect->SetItemIndex(metric ? 0 : 1);
+            std::string reading = c.reading;
+            if (const std::size_t at = reading.find("%s"); at != std::string::npos)
+                reading.replace(at, 2, metric ? "metres" : "feet");
+            const bool fileInFeet = reading.find("read in feet") != std::string::npos;
+            std::string stations = c.stations.empty() ? plain : c.stations;
+            stations.replace(stations.find("D1"), 2, fileInFeet ? "984.251968503937" : "300");
+            stations.replace(stations.find("D2"), 2, fileInFeet ? "1968.503937007874" : "600");
+            const std::size_t before = s.dialogs.AskedCount();
+            Import(*dialog, c.top + "\r\n" + stations,
+                   c.asked ? std::optional<std::int32_t>(qvp::answer::Yes) : std::nullopt);
+            std::string picks;
+            for (std::size_t kind = 0; kind < 3; ++kind)
+                picks += std::string("\r") + std::array{"Depth", "Inclination", "Azimuth"}[kind] + ": column " +
+                         std::to_string(c.columns[kind]) + " \"" + c.fields[kind] + "\"";
+            const bool byHeading = !c.asked || c.named;
+            const auto asked = s.dialogs.Asked();
+            ASSERT_EQ(asked.size(), before + (c.asked ? 3 : 2));
+            if (c.asked) {
+                const std::string& question = asked[before + 1].Text;
+                EXPECT_EQ(question.rfind("The heading of the file names no ", 0) == 0, !byHeading) << question;
+                EXPECT_EQ(question.substr(question.find("The columns picked")),
+                          std::string("The columns picked ") + (byHeading ? "by the heading:" : "by position:") +
+                              picks + reading + c.passed +
+                              "\r\rLoad the table with these picks? Other columns can still be picked before the "
+                              "stations are created.");
+            }
+            const std::string loaded = LastMessage();
+            EXPECT_EQ(loaded.substr(loaded.find("\r\rColumns picked")), std::string("\r\rColumns picked") +
+                                                                            (byHeading ? " by the heading:" : ":") +
+                                                                            picks + reading + c.passed);
+            if (!c.refused.empty()) s.dialogs.Press(qvp::answer::Yes);
+            s.dialogs.Press(qvp::answer::Ok);
+            dialog->CreateStationsBtn->click();
+            if (!c.refused.empty()) {
+                EXPECT_EQ(s.dialogs.Asked()[s.dialogs.AskedCount() - 2].Text,
+                          "1 line of the table cannot be taken:\r" + c.refused +
+                              "\r\rCreate the 2 stations of the other lines?");
+            }
+            EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey." +
+                                         std::string(c.refused.empty() ? "" : "\r\r1 line was not taken.") + "\r" +
+                                         reading);
+            ExpectStations({{300, 10, 40}, {600, 20, 45}});
+            // The program's own unit stays as it was chosen.
+            EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), metric ? 0 : 1);
+            EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
         }
-        const std::string loaded = LastMessage();
-        EXPECT_EQ(loaded.substr(loaded.find("\r\rColumns picked")),
-                  std::string("\r\rColumns picked") + (c.asked ? ":" : " by the heading:") + picks + c.reading);
-        if (!c.refused.empty()) s.dialogs.Press(qvp::answer::Yes);
-        s.dialogs.Press(qvp::answer::Ok);
-        dialog->CreateStationsBtn->click();
-        if (!c.refused.empty()) {
-            EXPECT_EQ(s.dialogs.Asked()[s.dialogs.AskedCount() - 2].Text,
-                      "1 line of the table cannot be taken:\r" + c.refused +
-                          "\r\rCreate the 2 stations of the other lines?");
-        }
-        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey." +
-                                     std::string(c.refused.empty() ? "" : "\r\r1 line was not taken.") +
-                                     (c.reading.empty() ? "" : "\r") + c.reading);
-        ExpectStations({{300, 10, 40}, {600, 20, 45}});
-        // The program's own unit stays as it was chosen.
-        EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), c.metric ? 0 : 1);
-        EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
     }
 
-    // A unit no depth is read in, or two, is refused by the column's name,
-    // whatever the name; nothing is created or asked.
+    // A unit no depth is read in, two, or one with a scale or a word beside
+    // it, is refused by the column's name, whatever the name and the
+    // program's unit; nothing is created or asked.
     EmptyLog();
-    auto dialog = Open();
     // The heading's depth field, whether it names the column, and the refusal.
     const std::tuple<const char*, bool, const char*> refused[] = {
         {"Hole Depth (km)", false, "\"Hole Depth (km)\" is in \"km\""},
@@ -518,16 +622,24 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         {"Bit Depth [mm]", false, "\"Bit Depth [mm]\" is in \"mm\""},
         {"MD ft m", true, "\"MD ft m\" is in \"ft m\""},
         {"Hole Depth (ft/m)", false, "\"Hole Depth (ft/m)\" is in \"ft/m\""},
+        {"Depth (0.1 ft)", true, "\"Depth (0.1 ft)\" is in \"0.1 ft\""},
+        {"Depth 0.1 ft", false, "\"Depth 0.1 ft\" is in \"0.1 ft\""},
+        {"Depth M D", true, "\"Depth M D\" is in \"M D\""},
+        {"MD (ft xyz)", true, "\"MD (ft xyz)\" is in \"ft xyz\""},
     };
-    for (const auto& [field, named, why] : refused) {
-        SCOPED_TRACE(field);
-        Import(*dialog, std::string(field) + ",INC,AZI\r\n" + inMetres,
-               named ? std::nullopt : std::optional<std::int32_t>(qvp::answer::Yes));
-        const std::size_t asked = s.dialogs.AskedCount();
-        dialog->CreateStationsBtn->click();
-        EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
-                  std::string("The depth column ") + why + ", which cannot be read: only m and ft.");
-        EXPECT_EQ(s.dialogs.AskedCount(), asked);
+    for (const bool metric : {true, false}) {
+        auto dialog = Open();
+        dialog->DepthUnitSelect->SetItemIndex(metric ? 0 : 1);
+        for (const auto& [field, named, why] : refused) {
+            SCOPED_TRACE(std::string(field) + (metric ? " (metric)" : " (feet)"));
+            Import(*dialog, std::string(field) + ",INC,AZI\r\n300,10,40\r\n600,20,45\r\n",
+                   named ? std::nullopt : std::optional<std::int32_t>(qvp::answer::Yes));
+            const std::size_t asked = s.dialogs.AskedCount();
+            dialog->CreateStationsBtn->click();
+            EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+                      std::string("The depth column ") + why + ", which cannot be read: only m and ft.");
+            EXPECT_EQ(s.dialogs.AskedCount(), asked);
+        }
     }
     EXPECT_EQ(Log().GetStationCount(), 0);
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
@@ -575,6 +687,7 @@ TEST_F(SurveyLogOptionsDialog, ADepthUnitGluedToItsDatumReadsTheFile)
 TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
 {
     const std::string dips =
+        InDepthUnit(true) +
         "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
     const std::string stations = "\r\n100,-90,0\r\n200,-75,40\r\n300,-60,45\r\n";
     // The Zero Convention's items: "0 Vertical (Inclination)", "0 Horizontal (Dip)".
@@ -623,8 +736,8 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
         if (byHand) Pick(*dialog, TSurveyLogOptions::PickInclination, 3);
         s.dialogs.Press(qvp::answer::Ok);
         dialog->CreateStationsBtn->click();
-        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey." +
-                                     (byHand ? "\r" + dips : std::string()));
+        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" +
+                                     (byHand ? dips : InDepthUnit(true)));
         ExpectStations({{400, 35, 50}, {500, 36, 51}});
         EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
     }
@@ -637,7 +750,8 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
     EXPECT_EQ(LastMessage().find("dips"), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.");
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r1 stations added to the survey.\r" + InDepthUnit(true));
     ExpectStations({{600, 65, 52}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
@@ -780,7 +894,7 @@ TEST_F(SurveyLogOptionsDialog, AHostileHeadingIsAskedAboutInAShortQuestion)
                                                     "picked by position:\rDepth: column 3\r"),
                   std::string::npos)
             << asked[asked.size() - 2].Text;
-        EXPECT_EQ(LastMessage().find("Depths are read in"), std::string::npos) << LastMessage();
+        EXPECT_NE(LastMessage().find(InDepthUnit(true)), std::string::npos) << LastMessage();
         EXPECT_EQ(dialog->DepthColPanel->text(), "3");
         EXPECT_EQ(dialog->DataLoadGrid->item(0, 2)->text(), "Depth");
     }
@@ -981,7 +1095,8 @@ TEST_F(SurveyLogOptionsDialog, LinesThatCannotBeTakenAreNamedBeforeAnythingIsAdd
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(s.dialogs.Asked().at(3).Text, question);
     EXPECT_EQ(LastMessage(),
-              "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r7 lines were not taken.");
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r\r7 lines were not taken.\r" +
+                  InDepthUnit(true));
     const auto stations = Log().CopyStations();
     ASSERT_EQ(stations.size(), 3u);
     EXPECT_NEAR(stations[0].GetDepth(), 80, 1e-9);
@@ -1094,7 +1209,8 @@ TEST_F(SurveyLogOptionsDialog, AnEditedHeadingUnitOrUnitsRowIsReadAsEdited)
     edit(2, 1, "6");
     edit(2, 2, "7");
     create();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.");
+    EXPECT_EQ(LastMessage(),
+              "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + InDepthUnit(true));
     ExpectStations({{1000, 3, 4}, {2000, 5, 6}, {2500, 6, 7}, {3000, 7, 8}});
 
     // A unit refused goes from the red line once it is mended in the table.

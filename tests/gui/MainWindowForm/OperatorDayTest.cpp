@@ -929,7 +929,8 @@ TEST_F(OperatorDay, ImportedListingsTakeTheirColumnsAndDepthUnitFromTheirHeading
     EXPECT_EQ(asked[1].Text,
               "The heading of the file names no inclination, azimuth column. The columns picked by "
               "position:\rDepth: column 2 \"MD\"\rInclination: column 1 \"Station\"\rAzimuth: column 3 "
-              "\"A\"\r\rLoad the table with these picks? Other columns can still be picked before the "
+              "\"A\"\rDepths are read in metres, as the Depth Unit says: the file names no unit for them."
+              "\r\rLoad the table with these picks? Other columns can still be picked before the "
               "stations are created.");
     EXPECT_EQ(asked[2].Text, "Nothing was imported.");
     EXPECT_NE(asked[4].Text.find("\r\rColumns picked by the heading:\rDepth: column 1 \"MD (ft)\"\rInclination: "
