@@ -249,18 +249,19 @@ bool TReportPreview::ExportAs(EExport kind)
     request.Title = what.title;
     request.Filter = what.filter;
     request.DefaultExtension = what.extension;
-    // Every export asks before it replaces a file.
-    request.Options = qvp::fd::OverwritePrompt;
+    // Every export asks before it replaces a file. The page images are asked
+    // about below under the names they are written at, which are not always
+    // the dialog's ("x.png" writes "x.png.jpg"): the dialog asks nothing.
+    request.Options = kind == EExport::Jpeg ? 0u : qvp::fd::OverwritePrompt;
     const std::string path = dialogs->SaveFile(request);
     if (path.empty()) return false;
-    // The page images beside the name the dialog asked about are asked about
-    // here, in the dialog's words, before any is written: all in one question.
+    // The page images there are asked about here, in the dialog's words,
+    // before any is written: all in one question.
     if (kind == EExport::Jpeg) {
         std::vector<std::string> there;
         for (const std::string& page : ReportJpegNames(layout_.pages.size(), path)) {
             std::error_code error;
-            if (page != path &&
-                std::filesystem::symlink_status(page, error).type() != std::filesystem::file_type::not_found)
+            if (std::filesystem::symlink_status(page, error).type() != std::filesystem::file_type::not_found)
                 there.push_back(std::filesystem::path(page).filename().string());
         }
         if (!there.empty() && dialogs->MessageBox(ReplacePagesQuestion(there), what.title,

@@ -334,7 +334,8 @@ TEST_F(ToolActionsUsb, ToolLogEndsInTheArchiveWithTheProgramsLogsAndNoLineIsLost
     std::string archive = TToolLogAction::ArchivePath(chosen.string(), before);
     if (!fs::exists(archive)) archive = TToolLogAction::ArchivePath(chosen.string(), qvp::UnixNow());
     ASSERT_TRUE(fs::exists(archive)) << archive;
-    EXPECT_EQ(LastLine(), "Got tool log. Tool log packed as tool.txt into " + archive + ".");
+    EXPECT_EQ(LastLine(), "Got tool log: packed into " + fs::path(archive).filename().string() + ".");
+    EXPECT_EQ(h.progress.label->Details().back(), "Got tool log. Tool log packed as tool.txt into " + archive + ".");
     EXPECT_FALSE(fs::exists(chosen)) << "the tool log lives on only in the archive";
     const std::set<std::string> entries = ZipEntries(archive);
     const std::string softwareName = fs::path(live).filename().string();
@@ -383,10 +384,13 @@ TEST_F(ToolActionsUsb, ToolLogNamedAsASurveysFileLeavesTheFileAndSaysWhereTheLog
         h.progress.dialogs.Press(qvp::answer::Yes);
         RunQueued(&TQVToolActions::QueueToolLog);
 
-        // A status caption keeps only the last line: it says where the log went.
+        // A status caption keeps only the last line: it says where the log
+        // went, by the archive's name; its tooltip with the paths.
         const auto texts = h.ProgressTexts();
         ASSERT_GE(texts.size(), 1u);
-        const std::string told = texts.back();
+        const auto details = h.progress.label->Details();
+        ASSERT_EQ(details.size(), texts.size());
+        const std::string told = details.back();
         const std::string prefix = "Got tool log. Tool log packed as Well T.qvd into ";
         const std::string suffix = "; " + survey.string() + " is left as it was.";
         ASSERT_EQ(told.rfind(prefix, 0), 0u) << told;
@@ -396,9 +400,7 @@ TEST_F(ToolActionsUsb, ToolLogNamedAsASurveysFileLeavesTheFileAndSaysWhereTheLog
         EXPECT_EQ(archive.parent_path(), survey.parent_path());
         EXPECT_EQ(archive.filename().string().rfind("AllLogs#", 0), 0u) << archive;
         archives.push_back(archive.string());
-        const auto details = h.progress.label->Details();
-        ASSERT_EQ(details.size(), texts.size());
-        EXPECT_EQ(details.back(), told);
+        EXPECT_EQ(texts.back(), "Got tool log: packed into " + archive.filename().string() + ".");
         const std::string asked = h.progress.dialogs.Asked().back().Text;
         EXPECT_NE(asked.find("\r\n" + archive.string() + "\r\n"), std::string::npos) << asked;
         EXPECT_NE(asked.find(survey.string() + " is left as it was."), std::string::npos) << asked;
@@ -476,7 +478,7 @@ TEST_F(ToolActionsUsb, ToolLogAfterAFailedArchivePacksTheLinesFromBeforeTheFailu
     RunQueued(&TQVToolActions::QueueToolLog);
     logs.StopLogs();
 
-    EXPECT_EQ(LastLine().rfind("Got tool log. ", 0), 0u) << ::testing::PrintToString(h.ProgressTexts());
+    EXPECT_EQ(LastLine().rfind("Got tool log: ", 0), 0u) << ::testing::PrintToString(h.ProgressTexts());
     std::string archive = TToolLogAction::ArchivePath(chosen.string(), before);
     if (!fs::exists(archive)) archive = TToolLogAction::ArchivePath(chosen.string(), qvp::UnixNow());
     ASSERT_TRUE(fs::exists(archive)) << archive;

@@ -1096,6 +1096,58 @@ TEST_F(MainWindowOnSimulator, ASaveNameNoFileCanBeMadeAtIsToldAndTheWindowGoesOn
     EXPECT_TRUE(window.close());
 }
 
+// Tool > Get Tool Logs into a folder of a long path: the status line that
+// says where the log went is read whole at 800 x 600 and at 1024 x 768 (the
+// text no wider than the label, its ink as wide as the text and inside the
+// label), the archive named in it; the tooltip gives the paths.
+TEST_F(MainWindowOnSimulator, GetToolLogsSaysWhereTheLogWentInALineReadWhole)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ShowAt(window, QSize(800, 600));
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
+    QLabel& statusLine = *window.StatusCaption->ProgressCaption;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return statusLine.text() == "Finished auto-connect."; }))
+        << statusLine.text().toStdString();
+    const fs::path folder = home.Path() / "Field data 2026" / "Well 7 north pad" / "logs";
+    fs::create_directories(folder);
+    dialogs.Choose((folder / "tool.txt").string());
+    dialogs.Press(qvp::answer::Yes);
+    window.MainMenu->ToolLogsAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return statusLine.text().startsWith("Got tool log"); }))
+        << statusLine.text().toStdString();
+    fs::path archive;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".zip") archive = entry.path();
+    ASSERT_FALSE(archive.empty());
+    const QString line = statusLine.text();
+    EXPECT_TRUE(line.contains(QString::fromStdString(archive.filename().string()))) << line.toStdString();
+    EXPECT_TRUE(statusLine.toolTip().contains(QString::fromStdString(archive.string())))
+        << statusLine.toolTip().toStdString();
+
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        ResizeAndLayOut(window, size);
+        ASSERT_EQ(window.size(), size);
+        const QImage shot = window.grab().toImage();
+        SaveArtefact(window, "tool-log-status-line-" + std::to_string(size.width()));
+        const QFontMetrics metrics(statusLine.font());
+        EXPECT_GE(statusLine.contentsRect().width(), metrics.horizontalAdvance(line) + 2 * statusLine.margin());
+        const QRect label(statusLine.mapTo(&window, QPoint(0, 0)), statusLine.size());
+        ASSERT_TRUE(shot.rect().contains(label));
+        QRect ink;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << "no line drawn";
+        const int whole = metrics.tightBoundingRect(line).width();
+        EXPECT_GE(ink.width(), whole - 2) << "text " << whole << " px, drawn " << ink.width();
+        EXPECT_LT(ink.right(), label.right() - 1) << "the line runs into the label's edge";
+    }
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window.close());
+}
+
 TEST_F(MainWindowOnSimulator, SilentClientsOnTheHandBackSocketNeverStallTheWindow)
 {
     dialogs.Press(qvp::answer::No);

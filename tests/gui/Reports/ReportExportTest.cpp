@@ -537,8 +537,9 @@ TEST_F(ReportExport, FailedExportsNameTheFileAndLeaveTheOldOneAlone)
         ExportReportJpeg(layout, missing);
         ADD_FAILURE() << "no error";
     } catch (const EReportExportError& e) {
+        // A name of another extension keeps it, with ".jpg" after it.
         EXPECT_EQ(std::string(e.what()),
-                  "Unable to write to " + (world_.dir / "no folder/out.jpg") + ": No such file or directory.");
+                  "Unable to write to " + (world_.dir / "no folder/out.pdf.jpg") + ": No such file or directory.");
     }
 }
 

@@ -471,8 +471,39 @@ TEST_F(TableReport, AJpegExportWritesTheNameItWasGivenAndSaysWhere)
     EXPECT_FALSE(std::filesystem::exists(world_.dir / "x.png")) << "no image under a name it does not carry";
 }
 
+// A name typed with another extension is not the file written ("x.png"
+// writes "x.png.jpg"): the file dialog does not ask about replacing it, and
+// the file there stays; the name written is asked about when a file is
+// there, the one the dialog gave too, and No writes nothing.
+TEST_F(TableReport, AJpegExportAsksAboutTheFilesItWritesAndNoOther)
+{
+    TTableReport dialog(nullptr, world_.settings, world_.logs);
+    IncludeEach(dialog, dialog.UnusedColumnsListBox, 4, {"Measured Depth"});
+    TReportPreview preview(TableReportDocument(dialog.CurrentSetup(), world_.logs, world_.settings, QImage()));
+    ASSERT_EQ(preview.PageCount(), 1);
+    const std::filesystem::path png = world_.dir / "x.png";
+    WriteFileBytes(png, "another program's picture");
+    dialogs_.Choose(png.string());
+    dialogs_.Press(qvp::answer::Ok);
+    EXPECT_TRUE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+    const auto asked = dialogs_.Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].File.Options & qvp::fd::OverwritePrompt, 0u) << "the dialog would ask about x.png";
+    EXPECT_EQ(ReadFileBytes(png), "another program's picture");
+    EXPECT_EQ(ReadFileBytes(world_.dir / "x.png.jpg").substr(0, 3), "\xFF\xD8\xFF");
+
+    const std::filesystem::path jpg = world_.dir / "y.jpg";
+    WriteFileBytes(jpg, "kept");
+    dialogs_.Choose(jpg.string());
+    dialogs_.Press(qvp::answer::No);
+    EXPECT_FALSE(preview.ExportAs(TReportPreview::EExport::Jpeg));
+    EXPECT_EQ(dialogs_.Asked().back().Text, "y.jpg already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(jpg), "kept");
+    EXPECT_EQ(dialogs_.UnusedAnswers(), 0u);
+}
+
 // A report of many pages exported again to the same name: the page images
-// the dialog did not name are asked about in one question, and No keeps them.
+// there are asked about in one question, and No keeps them.
 TEST_F(TableReport, AJpegExportAsksOnceForAllThePageImagesThere)
 {
     TReportWorld world(120);
@@ -485,7 +516,7 @@ TEST_F(TableReport, AJpegExportAsksOnceForAllThePageImagesThere)
     dialogs_.Press(qvp::answer::No);
     EXPECT_FALSE(preview.ExportAs(TReportPreview::EExport::Jpeg));
     ASSERT_EQ(dialogs_.AskedCount(), 2u) << "the file dialog, then one question";
-    EXPECT_EQ(dialogs_.Asked().back().Text, "x_2.jpg and x_3.jpg already exist.\nDo you want to replace them?");
+    EXPECT_EQ(dialogs_.Asked().back().Text, "x.jpg, x_2.jpg and x_3.jpg already exist.\nDo you want to replace them?");
     for (const char* name : {"x.jpg", "x_2.jpg", "x_3.jpg"}) EXPECT_EQ(ReadFileBytes(world.dir / name), name);
 
     dialogs_.Choose(named.string());

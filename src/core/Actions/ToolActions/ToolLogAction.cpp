@@ -46,9 +46,10 @@ bool TToolLogAction::Execute()
         ProgressView()->Finish("Failed to get tool log.", e.what());
         return false;
     }
-    // A status caption shows only the last line: it says where the log went.
-    const std::string done = "Got tool log. " + PackedText(fileName, archive, true);
-    ProgressView()->Finish(done, done);
+    // A status caption shows only the last line, in the window's width: the
+    // archive's name, short enough to be read whole; the paths in its tooltip.
+    ProgressView()->Finish("Got tool log: packed into " + std::filesystem::path(archive).filename().string() + ".",
+                           "Got tool log. " + PackedText(fileName, archive, true));
     return true;
 }
 
