@@ -211,6 +211,9 @@ TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
     EXPECT_EQ(named({"HOLEID", "DEPTH", "DIP", "AZIMUTH"}), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(named({"Dip", "Inc", "MD", "Az"}), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(named({"MD", "Mag Dip", "Az"}), (std::vector<int>{0, -1, 2}));
+    // An offset dip, as the grids export it beside the dip, is not the hole's.
+    EXPECT_EQ(named({"MD", "Offset Dip (+ down)", "Dip (+ down)", "Az"}), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(named({"MD", "Offset Dip (- down)", "Az"}), (std::vector<int>{0, -1, 2}));
 }
 
 }  // namespace
