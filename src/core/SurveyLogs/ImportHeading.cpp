@@ -222,19 +222,24 @@ public:
     {
         const bool mag = word.lower == "mag" || word.lower == "magnetic";
         magnetic_ = magnetic_ || mag;
+        offset_ = offset_ || word.lower == "offset";
         beforeLast_ = std::move(last_);
         last_ = word.lower;
         if (word.lower.empty() || joined_.size() > LongestName) tooLong_ = true;
         if (!tooLong_) joined_ += (joined_.empty() ? "" : " ") + word.lower;
     }
     std::string Joined() const { return tooLong_ ? std::string() : joined_; }
-    // A borehole's dip, not the earth field's.
-    bool Dip() const { return !magnetic_ && (last_ == "dip" || (last_ == "angle" && beforeLast_ == "dip")); }
+    // A borehole's dip, not the earth field's, nor one corrected by an
+    // offset, which the grids export beside the dip itself.
+    bool Dip() const
+    {
+        return !magnetic_ && !offset_ && (last_ == "dip" || (last_ == "angle" && beforeLast_ == "dip"));
+    }
 
 private:
     static constexpr std::size_t LongestName = 32;
     std::string joined_, last_, beforeLast_;
-    bool tooLong_ = false, magnetic_ = false;
+    bool tooLong_ = false, magnetic_ = false, offset_ = false;
 };
 
 // What unit words say together: their one unit when they agree, written as

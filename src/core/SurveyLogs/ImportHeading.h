@@ -45,7 +45,7 @@ public:
     const std::string& UnitText() const { return unitText_; }
     const std::string& Field() const { return field_; }
     // Whether the field heads a dip, an angle from the horizontal ("DIP",
-    // "Hole Dip", "Dip (deg)"); a magnetic dip is none.
+    // "Hole Dip", "Dip (deg)"); a magnetic dip is none, nor an offset dip.
     bool Dip() const { return dip_; }
     // The sign a dip's heading states in its brackets, and only there: a
     // sign (+, -, +ve, -ve, pos, neg, positive, negative) and the way it

@@ -213,6 +213,41 @@ TEST(ImportHeading, TheFirstColumnOfEachKindIsTheNamedOne)
     EXPECT_EQ(named({"HOLEID", "DEPTH", "DIP", "AZIMUTH"}), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(named({"Dip", "Inc", "MD", "Az"}), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(named({"MD", "Mag Dip", "Az"}), (std::vector<int>{0, -1, 2}));
+    // An offset dip, as the grids export it beside the dip, is not the hole's.
+    EXPECT_EQ(named({"MD", "Offset Dip (+ down)", "Dip (+ down)", "Az"}), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(named({"MD", "Offset Dip (- down)", "Az"}), (std::vector<int>{0, -1, 2}));
+}
+
+// The sign of a dip is read only where the brackets after a dip's name
+// state a sign and the way it counts, and nothing more.
+TEST(ImportHeading, ADipsSignIsReadOnlyWhereItsBracketsStateItWhole)
+{
+    using ESign = TImportHeading::EDipSign;
+    const std::pair<const char*, ESign> cases[] = {
+        {"Dip (+ down)", ESign::PositiveDown},
+        {"Dip [-ve up]", ESign::PositiveDown},
+        {"Dip(+ down) deg", ESign::PositiveDown},
+        {"Dip (+ down) (deg)", ESign::PositiveDown},
+        {"Dip Angle (+ up)", ESign::PositiveUp},
+        {"Dip (NEG DOWN)", ESign::PositiveUp},
+        {"Dip (down)", ESign::None},
+        {"Dip (+)", ESign::None},
+        {"Dip +ve", ESign::None},
+        {"Dip (+ dn)", ESign::None},
+        {"Dip (+ downward)", ESign::None},
+        {"Dip (pos. down)", ESign::None},
+        {"Dip (+/- down)", ESign::None},
+        {"Dip (+ ve down)", ESign::None},
+        {"Dip (+ down, deg)", ESign::None},
+        {"Dip (+ up down)", ESign::None},
+        {"Mag Dip (+ down)", ESign::None},
+        {"Inclination (+ down)", ESign::None},
+        {"Dip Azimuth (+ down)", ESign::None},
+    };
+    for (const auto& [field, sign] : cases) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(TImportHeading(field).DipSign(), sign);
+    }
 }
 
 // A unit glued to the end of a name of its kind, in braces, spelt "mtr",
