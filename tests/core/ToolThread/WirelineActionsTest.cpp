@@ -4,6 +4,9 @@
 // pseudo-terminal on a scaled clock. The tool measures a synthetic pose, so
 // the stations and the compass are checked against the generator's answer.
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -285,6 +288,28 @@ TEST_F(WirelineUsb, WithoutTheStatusTheMeasurementStartsAndTheLastStationStays)
     EXPECT_EQ(h.tool.GetLastStationNumber(), 9);
     EXPECT_TRUE(h.tool.IsWirelineMeasurementRunning());
     EXPECT_NE(log.find("Unexpected Response From Tool"), std::string::npos);
+}
+
+// A start waits in the queue behind another action while the operator
+// types the next depth: the station is the one pressed for, at the depth
+// shown when "Start Measurement" was pressed.
+TEST_F(WirelineUsb, AStartThatWaitsInTheQueueTakesTheDepthOfItsPress)
+{
+    h.depth.SetDepth(180.0);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    thread->Push(std::make_unique<TTestAction>([released] {
+        // A hang guard only: the test lets it go.
+        (void)released.wait_for(std::chrono::seconds(90));
+        return true;
+    }));
+    thread->QueueStartWirelineMeasurement();
+    h.depth.SetDepth(500.0);
+    release.set_value();
+    OnToolThread([] {});
+
+    ASSERT_TRUE(h.tool.IsWirelineMeasurementRunning()) << ::testing::PrintToString(h.ProgressTexts());
+    EXPECT_EQ(h.tool.GetHeldMeasurementDepth(), std::optional<double>(180.0));
 }
 
 TEST_F(WirelineUsb, TheFlipPlaneChoosesTheStartCommand)

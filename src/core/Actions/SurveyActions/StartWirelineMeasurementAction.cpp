@@ -24,7 +24,8 @@
 
 TStartWirelineMeasurementAction::TStartWirelineMeasurementAction(TConnectionManager& manager, TQVTool* tool,
                                                                  IMainPresenter& main, TProgressView* progressView)
-    : IQVToolCommAction(&manager.GetCommunicator(), progressView, tool), Main(&main), Manager(&manager)
+    : IQVToolCommAction(&manager.GetCommunicator(), progressView, tool), Main(&main), Manager(&manager),
+      Depth(main.GetDepthPresenter().GetCurrentDepth())
 {
 }
 
@@ -52,9 +53,9 @@ bool TStartWirelineMeasurementAction::Execute()
     TQVTool& tool = GetQVTool();
     TProgressView& progress = *ProgressView();
     SoftwareLog().Info("Starting Measurement", LogSource, __LINE__);
-    // The station is taken at the depth current now: its packets come over
+    // The station is taken at the depth of the press: its packets come over
     // minutes, while the operator may already give the next depth.
-    tool.HoldMeasurementDepth(Main->GetDepthPresenter().GetCurrentDepth());
+    tool.HoldMeasurementDepth(Depth);
     struct TDropUnlessStarted {
         TQVTool& tool;
         bool started = false;

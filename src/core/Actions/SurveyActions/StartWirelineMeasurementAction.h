@@ -40,5 +40,8 @@ public:
 private:
     IMainPresenter* Main;
     TConnectionManager* Manager;
+    // Metres, read at the press: a depth typed while the start waits behind
+    // another action is the next station's.
+    double Depth;
     int Tries = 3;
 };
