@@ -1126,10 +1126,15 @@ TEST_F(Document, AFailedSaveSaysWhy)
         told = why;
     });
     const std::string saved = (files / "Saved.qvd"), log = (files / "Well 7.tdlg");
-    // Asked for after a station, told on the saving thread.
+    // Asked for after a station, told on the saving thread once the save has
+    // ended: the wait for the saves does not wait for the telling.
     const auto surveysOwnSave = [&] {
         d.doc.RequestSurveySave();
         d.doc.WaitForSaves();
+        WaitUntil([&] {
+            TMXLock guard(toldLock);
+            return !told.empty();
+        });
         TMXLock guard(toldLock);
         if (!told.empty()) throw ESurveyFileError(told);
     };
