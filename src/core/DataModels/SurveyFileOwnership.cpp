@@ -71,12 +71,14 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
     const std::string& path = target.path;
     switch (write) {
     case EWrite::SurveySave:
-        if (verdict.holdsAllOfFile || Agreed(path, now)) break;
-        verdict.mustAsk = qvp::TSeenFiles::Compare(path) == qvp::TSeenFiles::ESeen::Changed
-                              ? ChangedElsewhereText(path)
-                              : path + " holds stations the survey data does not. The survey was not saved into "
-                                       "it, so that they are not lost.\n\nChoose Data > Save Survey Data to replace "
-                                       "it with this survey, or save the survey under another name.";
+        // A file another program changed since is left by the write itself,
+        // under the file's lock.
+        if (verdict.holdsAllOfFile || Agreed(path, now) ||
+            qvp::TSeenFiles::Compare(path) != qvp::TSeenFiles::ESeen::AsSeen)
+            break;
+        verdict.mustAsk = path + " holds stations the survey data does not. The survey was not saved into "
+                                 "it, so that they are not lost.\n\nChoose Data > Save Survey Data to replace "
+                                 "it with this survey, or save the survey under another name.";
         break;
     case EWrite::OperatorSave:
         // Every survey the file would carry is named before it is written.

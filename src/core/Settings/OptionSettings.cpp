@@ -267,8 +267,8 @@ bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
     // by the survey's own saves. The check runs again each time the settings
     // open and at each start: it does not agree to a file another program
     // wrote since.
+    if (GetOverwriteAccepted()) return true;
     if (!HoldsData(path)) return agreed();
-    if (GetOverwriteAccepted() && StillAgreed(path, there)) return true;
     if (!showDialogs) return false;
     const std::int32_t answer =
         TUserResponse().Ask("File already exists!",
@@ -281,13 +281,6 @@ bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
         if (!overwriteAccepted_) return false;
     }
     return agreed();
-}
-
-bool TOptionSettings::StillAgreed(const std::string& path, const std::optional<qvp::TSeenFiles::TIdentity>& there) const
-{
-    TMXLock lock(mutex_);
-    if (!fileOwnership_) return true;
-    return fileOwnership_->HoldsAllOf(path) || fileOwnership_->Agreed(path, there);
 }
 
 bool TOptionSettings::ClaimSurveyFile(bool showDialogs)

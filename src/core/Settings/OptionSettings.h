@@ -101,10 +101,7 @@ public:
     // True when the survey file is missing or empty, or the user agreed (now
     // or before for this path) to overwrite it. Asked even for a file the
     // survey data holds: the survey start may yet clear the survey data.
-    // An agreement given before stands only while the survey data holds all
-    // of the file, or the file is the one agreed to: after a clear, a
-    // reprocess or another program's write it is asked again. What is agreed
-    // to is told to the file ownership record.
+    // What is agreed to is told to the file ownership record.
     bool ConfirmOverwrite(bool showDialogs);
     // Takes the survey file for this process (qvp::TSurveyFileLock): false
     // when another running program writes it, or its lock cannot be taken
@@ -130,8 +127,6 @@ public:
 
 private:
     std::string JoinSurveyPath(const std::string& extension) const;
-    // An agreement to overwrite the file at `path` (`there` now) still covers it.
-    bool StillAgreed(const std::string& path, const std::optional<qvp::TSeenFiles::TIdentity>& there) const;
     // Empty when the name is unsafe or either part is missing.
     std::string SafeSurveyFilePath() const;
 

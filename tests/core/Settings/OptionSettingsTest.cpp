@@ -9,6 +9,7 @@
 
 #include "core/DataModels/SurveyFileOwnership.h"
 #include "core/Settings/OptionSettings.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 #include "tests/core/Settings/TestIni.h"
@@ -97,7 +98,7 @@ TEST(OptionSettings, ChangingNameOrFolderWithdrawsOverwriteConsent)
     EXPECT_TRUE(options.ConfirmOverwrite(true));
     ASSERT_EQ(dialogs.AskedCount(), 1u);
     EXPECT_EQ(dialogs.Asked()[0].Caption, "File already exists!");
-    EXPECT_EQ(dialogs.Asked()[0].Flags, 36);
+    EXPECT_EQ(dialogs.Asked()[0].Flags, qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2);
     EXPECT_TRUE(options.ConfirmOverwrite(false));  // asked once per path
     ASSERT_TRUE(options.SetSurveyName("Run"));
     EXPECT_TRUE(options.GetOverwriteAccepted());

@@ -2331,8 +2331,7 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
     ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << [&] {
         std::string texts;
         for (const auto& a : dialogs.Asked()) texts += a.Caption + ": " + a.Text + "\n";
-        auto* modal = QApplication::activeModalWidget();
-        return texts + (modal ? "modal: " + modal->windowTitle().toStdString() : std::string("no modal"));
+        return texts;
     }();
     const std::vector<TScriptedDialogs::TAsked> questions = dialogs.Asked();
     ASSERT_EQ(questions.size(), asked + 2);
