@@ -67,7 +67,7 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
     // itself, under the file's lock, saying what changed.
     const bool notAllHeld =
         !verdict.holdsAllOfFile && qvp::TSeenFiles::Compare(target.path) == qvp::TSeenFiles::ESeen::AsSeen;
-    const std::string notAllHeldText = target.path + " already exists, and the survey data does not hold all of it.";
+    const std::string notAllHeldText = NotAllHeldText(target.path);
     const std::string& path = target.path;
     switch (write) {
     case EWrite::SurveySave:
@@ -107,11 +107,18 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
             verdict.mustAsk = "the survey data does not hold all of " + path;
         else if (verdict.holdsOtherSurveys)
             // The name may be only the next survey's, set in the settings.
-            verdict.mustAsk = "the survey data holds the stations of " + SurveysText(target.surveys) +
-                              ", not of \"" + target.surveyWritten + "\" whose file " + path + " is";
+            verdict.mustAsk = "the stations the survey data last took are of " +
+                              SurveysText(target.surveys.empty() ? target.surveys
+                                                                 : std::vector<std::string>{target.surveys.back()}) +
+                              ", not of \"" + target.surveyWritten + "\", whose file " + path + " is";
         break;
     }
     return verdict;
+}
+
+std::string TSurveyFileOwnership::NotAllHeldText(const std::string& path)
+{
+    return path + " already exists, and the survey data does not hold all of it.";
 }
 
 std::string TSurveyFileOwnership::ChangedElsewhereText(const std::string& path)

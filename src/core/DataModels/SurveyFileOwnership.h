@@ -85,6 +85,8 @@ public:
 
     TVerdict Judge(EWrite write, const TTarget& target) const;
 
+    // "<path> already exists, and the survey data does not hold all of it."
+    static std::string NotAllHeldText(const std::string& path);
     // Why the survey's own save leaves a file another program changed since
     // this program last loaded or saved it.
     static std::string ChangedElsewhereText(const std::string& path);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -558,7 +559,30 @@ void TMainPresenter::SaveIntoSurveysOwnFileUnasked()
     SoftwareLog->Warn("Closed Without Saving: " + parts + "; " + why, Source, __LINE__);
 }
 
-bool TMainPresenter::MayStartSurvey()
+bool TMainPresenter::MayStartSurvey() { return MayKeepOrClearOtherSurveys() && MayReplaceSurveysFile(); }
+
+bool TMainPresenter::MayReplaceSurveysFile()
+{
+    // The survey's saves replace its file unasked only while the survey data
+    // holds all of it or the operator agreed: a survey started again after
+    // Clear All, a reprocess or a load of an older copy would otherwise lose
+    // what only the file holds, at its first station.
+    const TOptionSettings& options = SettingsManager->GetOptionSettings();
+    if (options.GetSurveyName().empty()) return true;
+    const std::string path = options.SurveyFilePath();
+    const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
+    if (SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path).mustAsk.empty()) return true;
+    const std::string what = TSurveyFileOwnership::NotAllHeldText(path);
+    if (TUserResponse().Ask(NewSurveyCaption, what + "\n\nDo you want to replace it?",
+                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+        SoftwareLog->Info("Survey Not Started: Not replaced: " + what, Source, __LINE__);
+        return false;
+    }
+    SurveyData->FileOwnership().AgreedToReplace(path, there);
+    return true;
+}
+
+bool TMainPresenter::MayKeepOrClearOtherSurveys()
 {
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
     const std::string name = options.GetSurveyName();

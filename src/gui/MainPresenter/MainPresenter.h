@@ -112,7 +112,10 @@ public:
     // Before a survey starts, or a memory download saves, under a name while
     // the survey data holds stations of another survey: asks whether to go
     // on with it cleared or to keep them, after offering to save changes no
-    // file has. False: the operator cancelled, nothing starts.
+    // file has; then, when the survey's file holds what the survey data does
+    // not (a clear, a reprocess, a load of an older copy since), whether to
+    // replace it, No the default. False: the operator cancelled or said No,
+    // nothing starts.
     bool MayStartSurvey();
     static constexpr const char* NewSurveyCaption = "New Survey";
     // "\"Well A\" and \"Well B\"" of the surveys whose stations the survey data holds.
@@ -170,6 +173,9 @@ private:
     // last took stations under, with that survey's own settings, whatever
     // the live settings name now (TSurveyData::EFileSettings::HeldSurvey).
     bool SaveSurveyDataAs(const std::string& proposed, bool heldSurvey);
+    // The two questions of MayStartSurvey.
+    bool MayKeepOrClearOtherSurveys();
+    bool MayReplaceSurveysFile();
     // A ".qvd" or ".zdpr" file read into the document while its window
     // shows the load's steps (here, without one).
     bool LoadSurveyFile(const std::string& path);

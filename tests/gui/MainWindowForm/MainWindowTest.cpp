@@ -1812,6 +1812,46 @@ TEST_P(DemoOlderCopy, ASignalsCloseLeavesTheSurveysFileTheSurveyDataNoLongerHold
     EXPECT_EQ(software.Count("; the survey data does not hold all of " + file), 1u) << software.Text();
 }
 
+// "Demo Well" measured and stopped, then Clear All: starting "Demo Well"
+// again asks before its first station would replace the file, which holds
+// what the survey data no longer does; No, the default, starts nothing and
+// leaves the file as it was.
+TEST_F(DemoArrangement, ASurveyStartedAgainAfterClearAllAsksBeforeReplacingItsFile)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    TQVTool& tool = window->Presenter()->GetTool();
+    const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return survey.isEnabled() && survey.text() == "Stop Wireline Survey"; }));
+    dialogs.Press(qvp::answer::Yes);  // "Are you sure you want to stop the currently running survey?"
+    survey.trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() && survey.isEnabled(); })) << software.Text();
+    const std::string own = ReadFileBytes(file);
+    dialogs.Press(qvp::answer::Yes);  // "Clear All Survey Data"
+    window->MainMenu->ClearAllSurveyDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.GetRawStations()->GetCount() == 0; })) << software.Text();
+
+    const std::size_t asked = dialogs.AskedCount();
+    dialogs.Press(qvp::answer::No);
+    survey.trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+    const TScriptedDialogs::TAsked question = dialogs.Asked().back();
+    EXPECT_EQ(question.Text, file + " already exists, and the survey data does not hold all of it.\n\nDo you want to "
+                                    "replace it?");
+    EXPECT_EQ(question.Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2);
+    EXPECT_FALSE(tool.IsInSurvey());
+    EXPECT_EQ(ReadFileBytes(file), own);
+    CloseWindow(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, DemoOlderCopy, ::testing::Values(EOlderCopy::Reprocessed, EOlderCopy::ClearedAndLoaded),
                          [](const ::testing::TestParamInfo<EOlderCopy>& info) {
                              return info.param == EOlderCopy::Reprocessed ? std::string("Reprocessed")
