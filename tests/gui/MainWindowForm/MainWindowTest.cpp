@@ -1573,6 +1573,41 @@ protected:
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     }
+    // "Stop Wireline Survey" once offered, answered Yes, served until the
+    // survey has stopped and its file holds every station.
+    void StopWirelineSurvey()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        TSurveyData& data = window->Presenter()->GetSurveyData();
+        QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
+        ASSERT_TRUE(Serve(dispatcher, [&] { return survey.isEnabled() && survey.text() == "Stop Wireline Survey"; }));
+        dialogs.Press(qvp::answer::Yes);  // "Are you sure you want to stop the currently running survey?"
+        survey.trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() || !failures.Failed.empty(); }))
+            << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty() && survey.isEnabled(); }))
+            << software.Text();
+    }
+    // The window opened, a survey started, one station measured, the survey stopped.
+    void SurveyAStationAndStop()
+    {
+        OpenWindow();
+        if (HasFatalFailure()) return;
+        StartWirelineSurvey();
+        if (HasFatalFailure()) return;
+        MeasureAStation();
+        if (HasFatalFailure()) return;
+        StopWirelineSurvey();
+    }
+    // Data > Clear All Survey Data, answered Yes.
+    void ClearAllSurveyData()
+    {
+        TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+        dialogs.Press(qvp::answer::Yes);
+        window->MainMenu->ClearAllSurveyDataAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return raw.GetCount() == 0; })) << software.Text();
+    }
     // Add To Survey of the newest raw station (the grid's first row), served
     // until the survey logs are the one part unsaved.
     void AddTheNewestStationToTheSurveyLog()
@@ -1697,21 +1732,8 @@ TEST_F(DemoArrangement, ASignalsCloseWritesTheSurveyLogIntoTheSurveysOwnFile)
 // log names what was not kept.
 TEST_F(DemoArrangement, ASignalsCloseAfterTheNextSurveysNameIsEnteredWritesNoFile)
 {
-    OpenWindow();
+    SurveyAStationAndStop();
     if (HasFatalFailure()) return;
-    StartWirelineSurvey();
-    if (HasFatalFailure()) return;
-    MeasureAStation();
-    if (HasFatalFailure()) return;
-    TQVTool& tool = window->Presenter()->GetTool();
-    TSurveyData& data = window->Presenter()->GetSurveyData();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
-    QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return survey.isEnabled() && survey.text() == "Stop Wireline Survey"; }));
-    dialogs.Press(qvp::answer::Yes);  // "Are you sure you want to stop the currently running survey?"
-    survey.trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() || !failures.Failed.empty(); })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
 
     AddTheNewestStationToTheSurveyLog();
     if (HasFatalFailure()) return;
@@ -1766,15 +1788,8 @@ TEST_P(DemoOlderCopy, ASignalsCloseLeavesTheSurveysFileTheSurveyDataNoLongerHold
     const std::size_t copied = TJson::parse(ReadFileBytes(copy)).at("Raw Stations").size();
     MeasureAStation();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
-    TQVTool& tool = window->Presenter()->GetTool();
-    QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return survey.isEnabled() && survey.text() == "Stop Wireline Survey"; }));
-    dialogs.Press(qvp::answer::Yes);  // "Are you sure you want to stop the currently running survey?"
-    survey.trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() || !failures.Failed.empty(); })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    StopWirelineSurvey();
+    if (HasFatalFailure()) return;
     const std::string own = ReadFileBytes(file);
     const std::size_t measured = TJson::parse(own).at("Raw Stations").size();
     ASSERT_GT(measured, copied);
@@ -1783,9 +1798,8 @@ TEST_P(DemoOlderCopy, ASignalsCloseLeavesTheSurveysFileTheSurveyDataNoLongerHold
         dialogs.Choose(copy);
         window->MainMenu->ReprocessSurveyDataAction->trigger();
     } else {
-        dialogs.Press(qvp::answer::Yes);  // "Clear All Survey Data"
-        window->MainMenu->ClearAllSurveyDataAction->trigger();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return raw.GetCount() == 0; })) << software.Text();
+        ClearAllSurveyData();
+        if (HasFatalFailure()) return;
         dialogs.Choose(copy);
         window->MainMenu->LoadSurveyDataAction->trigger();
     }
@@ -1818,25 +1832,14 @@ TEST_P(DemoOlderCopy, ASignalsCloseLeavesTheSurveysFileTheSurveyDataNoLongerHold
 // leaves the file as it was.
 TEST_F(DemoArrangement, ASurveyStartedAgainAfterClearAllAsksBeforeReplacingItsFile)
 {
-    OpenWindow();
+    SurveyAStationAndStop();
     if (HasFatalFailure()) return;
-    StartWirelineSurvey();
-    if (HasFatalFailure()) return;
-    MeasureAStation();
-    if (HasFatalFailure()) return;
-    TSurveyData& data = window->Presenter()->GetSurveyData();
     TQVTool& tool = window->Presenter()->GetTool();
     const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
-    QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return survey.isEnabled() && survey.text() == "Stop Wireline Survey"; }));
-    dialogs.Press(qvp::answer::Yes);  // "Are you sure you want to stop the currently running survey?"
-    survey.trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() && survey.isEnabled(); })) << software.Text();
     const std::string own = ReadFileBytes(file);
-    dialogs.Press(qvp::answer::Yes);  // "Clear All Survey Data"
-    window->MainMenu->ClearAllSurveyDataAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.GetRawStations()->GetCount() == 0; })) << software.Text();
+    ClearAllSurveyData();
+    if (HasFatalFailure()) return;
+    QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
 
     const std::size_t asked = dialogs.AskedCount();
     dialogs.Press(qvp::answer::No);
