@@ -117,10 +117,12 @@ TSurveyData::TSurveyData(TSettingsManager& settings, TQVCalibration& calibration
     surveyLogs_ = std::make_unique<TSurveyLogs>();
     background_ = std::make_unique<TBackgroundSave>([this] { return SaveRequested(); },
                                                     [this](const std::string& why) { ReportSaveFailure(why); });
+    settings_.GetOptionSettings().SetFileOwnership(&ownership_);
 }
 
 TSurveyData::~TSurveyData()
 {
+    settings_.GetOptionSettings().SetFileOwnership(nullptr);
     // A station's save asked for before still reaches the disk.
     background_.reset();
     surveyLogs_.reset();
@@ -209,7 +211,7 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
-    settings_.GetOptionSettings().NoteHeldSurveyFile(path);
+    ownership_.TookWholeFile(path);
     return true;
 }
 
@@ -219,10 +221,7 @@ std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles
     if (changed == EChangedFile::Refuse) {
         // A file the survey never read: its start asked before it was replaced.
         if (never) return {};
-        return path +
-               " was changed by another program since this program last saved it. The survey was not saved into "
-               "it, so that what the other program wrote is not lost.\n\nChoose Data > Save Survey Data to replace "
-               "it with this survey, or save the survey under another name.";
+        return TSurveyFileOwnership::ChangedElsewhereText(path);
     }
     const std::string what = never ? path + " already exists, and this program did not load or save it."
                                    : path +
@@ -311,7 +310,14 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
         refusal = path + " cannot be locked for writing: " + reason + ".";
         return false;
     }
+    if (const TSurveyFileOwnership::TVerdict verdict = JudgeWrite(EWrite::SurveySave, path);
+        !verdict.mustAsk.empty()) {
+        log_.Error("Survey File Not Saved: " + verdict.mustAsk, LogSource, __LINE__);
+        refusal = verdict.mustAsk;
+        return false;
+    }
     if (!SaveToFile(path, EFileSettings::Live, EChangedFile::Refuse)) return false;
+    ownership_.SurveySaved(path);
     // Saved at every change: the log names each file once, where it really is.
     TMXLock saving(saveLock_);
     if (loggedSurveyFile_ != path) {
@@ -321,10 +327,21 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
     return true;
 }
 
-std::string TSurveyData::LastSurveyFile()
+TSurveyFileOwnership::TVerdict TSurveyData::JudgeWrite(EWrite write, const std::string& path) const
 {
-    TMXLock saving(saveLock_);
-    return loggedSurveyFile_;
+    TSurveyFileOwnership::TTarget target;
+    target.path = path;
+    target.lockedForSurvey = !path.empty() && qvp::TSurveyFileLock::Process().Holds(path);
+    const std::string live = settings_.GetOptionSettings().GetSurveyName();
+    {
+        TMXLock lock(documentLock_);
+        target.surveys = held_.Names();
+        target.holdsStations = HoldsStations();
+    }
+    // The save before the next survey writes the last survey held under its own name.
+    target.surveyWritten =
+        write == EWrite::SaveBeforeNextSurvey && !target.surveys.empty() ? target.surveys.back() : live;
+    return ownership_.Judge(write, target);
 }
 
 void TSurveyData::RequestSurveySave() { background_->Request(); }
@@ -404,8 +421,10 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
         return Refuse(error);
     TakeContents(contents, progress);
     // The file read, unless it changed while it was read: a save asks before it replaces another.
-    if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) qvp::TSeenFiles::Note(path, opened);
-    settings_.GetOptionSettings().NoteHeldSurveyFile(path);
+    if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) {
+        qvp::TSeenFiles::Note(path, opened);
+        ownership_.TookWholeFile(path);
+    }
     return true;
 }
 
@@ -670,11 +689,13 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     if (replace) {
         fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
         SetOnDisk(fileDigest, replaceStamp);
-        settings_.GetOptionSettings().ForgetHeldSurveyFiles();
-        settings_.GetOptionSettings().NoteHeldSurveyFile(path);
+        ownership_.DroppedFiles();
         // The whole file read, as a load reads it: saving it back is not
         // replacing a file this program never saw.
-        if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) qvp::TSeenFiles::Note(path, opened);
+        if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) {
+            qvp::TSeenFiles::Note(path, opened);
+            ownership_.TookWholeFile(path);
+        }
     }
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
@@ -801,7 +822,7 @@ bool TSurveyData::ClearAll()
     surveyLogs_->Clear();
     timeDepthLog_->Clear();
     held_.Clear();
-    settings_.GetOptionSettings().ForgetHeldSurveyFiles();
+    ownership_.DroppedFiles();
     return true;
 }
 

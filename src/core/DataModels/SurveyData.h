@@ -25,6 +25,7 @@
 #include "core/DataModels/DocumentDigest.h"
 #include "core/DataModels/HeldSurveys.h"
 #include "core/DataModels/MemoryStation.h"
+#include "core/DataModels/SurveyFileOwnership.h"
 #include "core/Logging/LogManager.h"
 #include "core/PacketModels/GyroDataModel.h"
 #include "core/Stations/DataChangeTracker.h"
@@ -74,7 +75,7 @@ public:
     // raw stations computed with them (the save offered before the next
     // survey starts, whose settings are already saved). THeldSurveys decides.
     // The file written, like a file loaded, is one the document holds all of
-    // (TOptionSettings::NoteHeldSurveyFile): no other survey's file.
+    // (TSurveyFileOwnership): no other survey's file.
     // A file at `path` that is not as this program last loaded or wrote it
     // (another program wrote it since, or this program never read it) is
     // replaced only when the operator agrees (Ask: else ESurveyFileKept; a
@@ -87,12 +88,18 @@ public:
                     EChangedFile changed = EChangedFile::Ask);
     // The working survey file: the survey name with ".qvd" in the survey
     // data folder, taken for this process. False, writing nothing, while no
-    // survey name is set or another running program writes it; `refusal`
-    // then says why.
+    // survey name is set, another running program writes it, or the file
+    // holds what the document does not and the survey's start did not agree
+    // to replace it (TSurveyFileOwnership, SurveySave); `refusal` then says why.
     bool SaveToSurveyFile();
     bool SaveToSurveyFile(std::string& refusal);
-    // The file SaveToSurveyFile last wrote in this run; "" before it wrote one.
-    std::string LastSurveyFile();
+    // What a write of the document into `path` may do: whether the document
+    // holds all of the file there, whose stations it holds, and whether the
+    // write may go unasked. Every write of survey data asks it.
+    using EWrite = TSurveyFileOwnership::EWrite;
+    TSurveyFileOwnership::TVerdict JudgeWrite(EWrite write, const std::string& path) const;
+    // The record JudgeWrite answers from.
+    TSurveyFileOwnership& FileOwnership() { return ownership_; }
     // The working survey file again, on the saving thread: returns at once.
     // Requests made while a save runs become one more save of the document
     // as it is then. A failure goes to the save-failure handler (else to the
@@ -166,7 +173,7 @@ public:
     bool UseFullDataDump() const;
     void ShowStationOnCompass(std::int32_t rawStationNumber);
     void UpdateSurveyLogDistances();
-    // Holds no file's data afterwards (TOptionSettings::ForgetHeldSurveyFiles).
+    // Holds no file's data afterwards (TSurveyFileOwnership::DroppedFiles).
     bool ClearAll();
     bool HasData() const;
     // The raw stations computed again with the settings the operator just
@@ -252,6 +259,8 @@ private:
     std::atomic<std::size_t> loadSkipped_{0};
     // Whose stations the document holds, and what its files carry (under documentLock_).
     THeldSurveys held_;
+    // Which files the document holds all of; its own lock.
+    TSurveyFileOwnership ownership_;
     std::function<void()> beforeReplace_;
     // What the last survey file written or read whole holds; none before.
     std::optional<TDocumentDigest> onDisk_;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/DataModels/SurveyFileOwnership.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "core/common/IniFile.h"
 #include "platform/MessageBoxCodes.h"
@@ -176,26 +177,10 @@ bool TOptionSettings::GetOverwriteAccepted() const
 
 void TOptionSettings::SetOverwriteAccepted(bool accepted) { WriteLocked(mutex_, overwriteAccepted_, accepted); }
 
-void TOptionSettings::NoteHeldSurveyFile(const std::string& path)
-{
-    const auto file = qvp::TSeenFiles::IdentityAt(path);
-    TMXLock lock(mutex_);
-    if (file) heldFiles_[path] = *file;
-    else heldFiles_.erase(path);
-}
-
-void TOptionSettings::ForgetHeldSurveyFiles()
+void TOptionSettings::SetFileOwnership(TSurveyFileOwnership* ownership)
 {
     TMXLock lock(mutex_);
-    heldFiles_.clear();
-}
-
-bool TOptionSettings::HoldsSurveyFile(const std::string& path) const
-{
-    const auto file = qvp::TSeenFiles::IdentityAt(path);
-    if (!file) return false;
-    TMXLock lock(mutex_);
-    return std::any_of(heldFiles_.begin(), heldFiles_.end(), [&](const auto& held) { return held.second == *file; });
+    fileOwnership_ = ownership;
 }
 
 bool TOptionSettings::MayOverwrite(const std::string& folder, const std::string& name) const
@@ -203,10 +188,12 @@ bool TOptionSettings::MayOverwrite(const std::string& folder, const std::string&
     {
         TMXLock lock(mutex_);
         if (overwriteAccepted_ && folder == surveyDataDirectory_ && name == surveyName_) return true;
-        if (heldFiles_.empty()) return false;
+        if (!fileOwnership_) return false;
     }
     if (folder.empty() || name.empty() || !SurveyNameSafetyError(name).empty()) return false;
-    return HoldsSurveyFile(WithTrailingSlash(folder) + name + SurveyFileExtension);
+    const std::string path = WithTrailingSlash(folder) + name + SurveyFileExtension;
+    TMXLock lock(mutex_);
+    return fileOwnership_ && fileOwnership_->HoldsAllOf(path);
 }
 
 void TOptionSettings::SetAccessRuleFile(const std::string& path)
@@ -271,6 +258,8 @@ bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
     const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
     const auto agreed = [&] {
         qvp::TSeenFiles::Note(path, there);
+        TMXLock lock(mutex_);
+        if (fileOwnership_) fileOwnership_->AgreedToReplace(path, there);
         return true;
     };
     // Agreed to at an earlier check of this file (the survey's start, or the
@@ -285,10 +274,13 @@ bool TOptionSettings::ConfirmOverwrite(bool showDialogs)
         TUserResponse().Ask("File already exists!",
                             "A Survey file already exists at this location:\n" + path +
                                 "\n\nWould you like to overwrite this data?",
-                            qvp::mb::YesNo | qvp::mb::IconQuestion);
-    TMXLock lock(mutex_);
-    overwriteAccepted_ = answer == 6 && path == SurveyFilePath();
-    return overwriteAccepted_ && agreed();
+                            qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2);
+    {
+        TMXLock lock(mutex_);
+        overwriteAccepted_ = answer == qvp::answer::Yes && path == SurveyFilePath();
+        if (!overwriteAccepted_) return false;
+    }
+    return agreed();
 }
 
 bool TOptionSettings::ClaimSurveyFile(bool showDialogs)

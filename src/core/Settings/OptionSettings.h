@@ -4,6 +4,7 @@
 // follows; and the checks made before a survey starts.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/common/JsonHelper.h"
@@ -11,6 +12,7 @@
 #include "platform/SeenFiles.h"
 
 class TIniFile;
+class TSurveyFileOwnership;
 
 inline constexpr const char* SettingsIniFileName = "ZD4KSettings.ini";
 inline constexpr const char* SurveyFileExtension = ".qvd";
@@ -67,23 +69,14 @@ public:
     bool GetOverwriteAccepted() const;
     // A survey just started under this name: its file is written without the overwrite question.
     void SetOverwriteAccepted(bool accepted);
-    // A survey file the survey data now holds all of, read from it or
-    // written to it: writing it again loses nothing, so it is no other
-    // survey's file. Known by the file the path names now, so a file put in
-    // its place or written into it later is another's.
-    void NoteHeldSurveyFile(const std::string& path);
-    // The survey data was cleared or replaced: it holds no file's data.
-    void ForgetHeldSurveyFiles();
-    // The survey data holds all of the file at `path` (NoteHeldSurveyFile).
-    bool HoldsSurveyFile(const std::string& path) const;
+    // The record of which files the survey data holds all of, asked by the
+    // checks below; none: it holds none. Set by the survey data, which owns it.
+    void SetFileOwnership(TSurveyFileOwnership* ownership);
     // Whether the survey file of `folder` and `name` is no other survey's to
     // warn of: a survey was started under them or the operator agreed to
     // overwrite it (both only while they are the stored ones), or the survey
     // data holds all of that file.
     bool MayOverwrite(const std::string& folder, const std::string& name) const;
-    // A file as NoteHeldSurveyFile found it (the size and the time of the last
-    // write tell a file written into in place from the file as it was).
-    using THeldFile = qvp::TSeenFiles::TIdentity;
 
     // The file holding the tool's access rule, as the INI file names it
     // (empty: none). The rule is the tool maker's and never part of the
@@ -108,6 +101,7 @@ public:
     // True when the survey file is missing or empty, or the user agreed (now
     // or before for this path) to overwrite it. Asked even for a file the
     // survey data holds: the survey start may yet clear the survey data.
+    // What is agreed to is told to the file ownership record.
     bool ConfirmOverwrite(bool showDialogs);
     // Takes the survey file for this process (qvp::TSurveyFileLock): false
     // when another running program writes it, or its lock cannot be taken
@@ -142,6 +136,5 @@ private:
     std::string surveyName_;
     std::string accessRuleFile_;
     bool overwriteAccepted_ = false;
-    // Each file NoteHeldSurveyFile named, by its path, as it found it.
-    std::map<std::string, THeldFile> heldFiles_;
+    TSurveyFileOwnership* fileOwnership_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -43,17 +44,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Source = TMainPresenter::LogSource;
-
-// "a", "a and b", "a, b and c".
-std::string ListedInProse(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-        text += items[i];
-    }
-    return text;
-}
 
 // The survey logs manager, made on the owner, which frees it.
 class TSurveyLogsManager : public ISurveyLogsWindow {
@@ -524,23 +514,22 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     // A held survey without a name is not offered the next survey's.
     response.FileName =
         proposed.empty() && !heldSurvey ? SettingsManager->GetOptionSettings().GetSurveyName() : proposed;
-    // No replace question in the dialog: the save itself asks about a file
-    // this program did not load or save, or that changed since, and says
-    // which. A file it did load or save, unchanged since, is asked about
-    // here unless the survey data still holds all of it.
+    // No replace question in the dialog: the survey data's file ownership
+    // says what must be asked (every survey the file would carry, a file
+    // this program loaded or saved that the survey data no longer holds all
+    // of); the save itself asks about a file this program did not load or
+    // save, or that changed since, and says which.
     if (!response.AskSaveFile("", SaveFilter, ".qvd")) return false;
     const std::string& path = response.FileName;
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (!error && size > 0 && qvp::TSeenFiles::Compare(path) == qvp::TSeenFiles::ESeen::AsSeen &&
-        !SettingsManager->GetOptionSettings().HoldsSurveyFile(path)) {
-        const std::string what = path + " already exists, and the survey data does not hold all of it.";
-        if (TUserResponse().Ask(TSurveyData::MessageCaption, what + "\n\nDo you want to replace it?",
-                                qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
-            SoftwareLog->Info("Survey Data Not Saved: Not replaced: " + what, Source, __LINE__);
-            ProgressView->Finish("Survey data not saved.");
-            return false;
-        }
+    const TSurveyFileOwnership::TVerdict verdict = SurveyData->JudgeWrite(
+        heldSurvey ? TSurveyData::EWrite::SaveBeforeNextSurvey : TSurveyData::EWrite::OperatorSave, path);
+    if (!verdict.mustAsk.empty() &&
+        TUserResponse().Ask(TSurveyData::MessageCaption, verdict.mustAsk,
+                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+        SoftwareLog->Info("Survey Data Not Saved: Not replaced: " + verdict.mustAsk.substr(0, verdict.mustAsk.find('\n')),
+                          Source, __LINE__);
+        ProgressView->Finish("Survey data not saved.");
+        return false;
     }
     bool saved = false;
     try {
@@ -560,7 +549,7 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     return saved;
 }
 
-void TMainPresenter::SaveToHeldSurveyFileUnasked()
+void TMainPresenter::SaveIntoSurveysOwnFileUnasked()
 {
     // A save under way may hold what the check would call unsaved.
     SurveyData->WaitForSaves();
@@ -568,18 +557,9 @@ void TMainPresenter::SaveToHeldSurveyFileUnasked()
     if (unsaved.empty()) return;
     const std::string parts = UnsavedPartsText(unsaved);
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
-    const std::string name = options.GetSurveyName();
-    const std::string path = name.empty() ? std::string() : options.SurveyFilePath();
-    std::string why;
-    std::vector<std::string> held;
-    if (path.empty() || !qvp::TSurveyFileLock::Process().Holds(path)) {
-        why = "no survey of this program runs into a file of its own";
-    } else if (SurveyData->LastSurveyFile() != path || SurveyData->HoldsAnotherSurvey(name, held)) {
-        // The file held may be only the next survey's, named in the settings
-        // (an older file of that name among them): another survey's data
-        // never goes into it unasked.
-        why = path + " is not the file this program's survey saved the survey data into";
-    } else {
+    const std::string path = options.GetSurveyName().empty() ? std::string() : options.SurveyFilePath();
+    std::string why = SurveyData->JudgeWrite(TSurveyData::EWrite::CloseUnasked, path).mustAsk;
+    if (why.empty()) {
         try {
             if (SurveyData->SaveToSurveyFile(why)) {
                 SoftwareLog->Info("Unsaved Changes Saved At Close: " + parts + " into " + path, Source, __LINE__);
@@ -592,11 +572,37 @@ void TMainPresenter::SaveToHeldSurveyFileUnasked()
     SoftwareLog->Warn("Closed Without Saving: " + parts + "; " + why, Source, __LINE__);
 }
 
-bool TMainPresenter::MayStartSurvey()
+bool TMainPresenter::MayStartSurvey() { return MayKeepOrClearOtherSurveys() && MayReplaceSurveysFile(); }
+
+bool TMainPresenter::MayReplaceSurveysFile()
 {
-    const std::string name = SettingsManager->GetOptionSettings().GetSurveyName();
-    std::vector<std::string> held;
-    if (!SurveyData->HoldsAnotherSurvey(name, held)) return true;
+    // The survey's saves replace its file unasked only while the survey data
+    // holds all of it or the operator agreed: a survey started again after
+    // Clear All, a reprocess or a load of an older copy would otherwise lose
+    // what only the file holds, at its first station.
+    const TOptionSettings& options = SettingsManager->GetOptionSettings();
+    if (options.GetSurveyName().empty()) return true;
+    const std::string path = options.SurveyFilePath();
+    const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
+    if (SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path).mustAsk.empty()) return true;
+    const std::string what = TSurveyFileOwnership::NotAllHeldText(path);
+    if (TUserResponse().Ask(NewSurveyCaption, what + "\n\nDo you want to replace it?",
+                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+        SoftwareLog->Info("Survey Not Started: Not replaced: " + what, Source, __LINE__);
+        return false;
+    }
+    SurveyData->FileOwnership().AgreedToReplace(path, there);
+    return true;
+}
+
+bool TMainPresenter::MayKeepOrClearOtherSurveys()
+{
+    const TOptionSettings& options = SettingsManager->GetOptionSettings();
+    const std::string name = options.GetSurveyName();
+    const TSurveyFileOwnership::TVerdict verdict =
+        SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, name.empty() ? std::string() : options.SurveyFilePath());
+    if (!verdict.holdsOtherSurveys) return true;
+    const std::vector<std::string>& held = verdict.surveys;
     const std::string other = HeldSurveysText(held);
     if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(); !unsaved.empty()) {
         const std::int32_t answer =
@@ -626,20 +632,12 @@ bool TMainPresenter::MayStartSurvey()
 
 std::string TMainPresenter::HeldSurveysText(const std::vector<std::string>& surveys)
 {
-    // Every survey whose stations would be cleared or kept, not only the last.
-    std::vector<std::string> names;
-    bool unnamed = surveys.empty();
-    for (const std::string& survey : surveys) {
-        if (survey.empty()) unnamed = true;
-        else names.push_back("\"" + survey + "\"");
-    }
-    if (unnamed) names.push_back(names.empty() ? "another survey" : "another without a name");
-    return ListedInProse(names);
+    return TSurveyFileOwnership::SurveysText(surveys);
 }
 
 std::string TMainPresenter::UnsavedPartsText(const std::vector<std::string>& parts)
 {
     std::vector<std::string> named;
     for (const std::string& part : parts) named.push_back("the " + part);
-    return ListedInProse(named);
+    return TSurveyFileOwnership::ListedInProse(named);
 }

@@ -103,17 +103,22 @@ public:
     // `proposed`: the name the save dialog offers, else the survey name.
     bool SaveSurveyData(const std::string& proposed = {});
     // A close nobody is asked about (a signal): what the survey data holds
-    // unsaved goes into the running survey's own file, the one this program
-    // holds, through the survey's own save; nothing is asked, no other file
+    // unsaved goes into the survey's own file, the one this program's survey
+    // saved into and holds, through the survey's own save, only while the
+    // survey data holds all of that file and no other survey's stations
+    // (TSurveyFileOwnership, CloseUnasked); nothing is asked, no other file
     // is written, and the log names what could not be kept and why.
-    void SaveToHeldSurveyFileUnasked();
-    // Before a survey starts under a new name while the survey data holds
-    // stations of another survey: asks whether to start with it cleared or
-    // to keep them, after offering to save changes no file has. False: the
-    // operator cancelled, nothing starts.
+    void SaveIntoSurveysOwnFileUnasked();
+    // Before a survey starts, or a memory download saves, under a name while
+    // the survey data holds stations of another survey: asks whether to go
+    // on with it cleared or to keep them, after offering to save changes no
+    // file has; then, when the survey's file holds what the survey data does
+    // not (a clear, a reprocess, a load of an older copy since), whether to
+    // replace it, No the default. False: the operator cancelled or said No,
+    // nothing starts.
     bool MayStartSurvey();
     static constexpr const char* NewSurveyCaption = "New Survey";
-    // "\"Well A\" and \"Well B\"" of TSurveyData::HoldsAnotherSurvey's surveys.
+    // "\"Well A\" and \"Well B\"" of the surveys whose stations the survey data holds.
     static std::string HeldSurveysText(const std::vector<std::string>& surveys);
     // "the raw stations and the survey logs" of TSurveyData::UnsavedParts.
     static std::string UnsavedPartsText(const std::vector<std::string>& parts);
@@ -168,6 +173,9 @@ private:
     // last took stations under, with that survey's own settings, whatever
     // the live settings name now (TSurveyData::EFileSettings::HeldSurvey).
     bool SaveSurveyDataAs(const std::string& proposed, bool heldSurvey);
+    // The two questions of MayStartSurvey.
+    bool MayKeepOrClearOtherSurveys();
+    bool MayReplaceSurveysFile();
     // A ".qvd" or ".zdpr" file read into the document while its window
     // shows the load's steps (here, without one).
     bool LoadSurveyFile(const std::string& path);

@@ -484,7 +484,7 @@ void TMainWindow::CloseConfirmed()
     // only the calls the two queue for it.
     MainPresenter->Finish();
     // A signal's close: nobody to ask whether to keep what is not saved.
-    if (CloseAsked) MainPresenter->SaveToHeldSurveyFileUnasked();
+    if (CloseAsked) MainPresenter->SaveIntoSurveysOwnFileUnasked();
     MainPresenter.reset();
     // 5. Nothing saves the survey file any more: another program may take it.
     qvp::TSurveyFileLock::Process().Release();

@@ -190,7 +190,12 @@ void TSurveyActionsPresenter::MemoryMeasurementExecute()
 
 void TSurveyActionsPresenter::DownloadExecute()
 {
-    if (SettingsAllowSurvey()) Commands.QueueDownloadSurveyData();
+    // The download's stations go into the survey's file with what the
+    // survey data holds: another survey's stations are asked about first,
+    // as before a survey starts.
+    if (!SettingsAllowSurvey()) return;
+    if (mayStart_ && !mayStart_()) return;
+    Commands.QueueDownloadSurveyData();
 }
 
 void TSurveyActionsPresenter::WirelineSurveyExecute()

@@ -60,8 +60,8 @@ public:
     // The survey start, when the settings allow one, also once the settings
     // dialog this opened was saved.
     void StartSurvey(bool wireline);
-    // Asked once the settings allow a survey, before it is started: false
-    // starts nothing.
+    // Asked once the settings allow a survey, before it is started or the
+    // memory download is queued: false starts nothing.
     void SetStartCheck(std::function<bool()> mayStart) { mayStart_ = std::move(mayStart); }
 
     static int Tag(const QAction* action);

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/DataModels/SurveyFileOwnership.h"
 #include "core/Settings/OptionSettings.h"
+#include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 #include "tests/core/Settings/TestIni.h"
@@ -96,7 +98,7 @@ TEST(OptionSettings, ChangingNameOrFolderWithdrawsOverwriteConsent)
     EXPECT_TRUE(options.ConfirmOverwrite(true));
     ASSERT_EQ(dialogs.AskedCount(), 1u);
     EXPECT_EQ(dialogs.Asked()[0].Caption, "File already exists!");
-    EXPECT_EQ(dialogs.Asked()[0].Flags, 36);
+    EXPECT_EQ(dialogs.Asked()[0].Flags, qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2);
     EXPECT_TRUE(options.ConfirmOverwrite(false));  // asked once per path
     ASSERT_TRUE(options.SetSurveyName("Run"));
     EXPECT_TRUE(options.GetOverwriteAccepted());
@@ -168,48 +170,50 @@ TEST(OptionSettings, MayOverwriteTheHeldFileOnlyAsItWasNoted)
     ASSERT_EQ(held.size(), other.size());
     struct TCase {
         const char* name;
-        std::function<void(TOptionSettings&, const fs::path&)> then;
+        std::function<void(TSurveyFileOwnership&, const fs::path&)> then;
         bool mayOverwrite;
     };
     const TCase cases[] = {
-        {"left as it was", [](TOptionSettings&, const fs::path&) {}, true},
+        {"left as it was", [](TSurveyFileOwnership&, const fs::path&) {}, true},
         {"another survey's file renamed into its place",
-         [&](TOptionSettings&, const fs::path& file) {
+         [&](TSurveyFileOwnership&, const fs::path& file) {
              WriteFileBytes(file.string() + ".new", other);
              fs::rename(file.string() + ".new", file);
          },
          false},
         {"another survey's longer file written into it",
-         [&](TOptionSettings&, const fs::path& file) { WriteFileBytes(file, other + "\n"); }, false},
+         [&](TSurveyFileOwnership&, const fs::path& file) { WriteFileBytes(file, other + "\n"); }, false},
         {"another survey's file of its size written into it, a minute later",
-         [&](TOptionSettings&, const fs::path& file) {
+         [&](TSurveyFileOwnership&, const fs::path& file) {
              const auto written = fs::last_write_time(file);
              WriteFileBytes(file, other);
              fs::last_write_time(file, written + std::chrono::minutes(1));
          },
          false},
         {"saved again by the survey data, by a rename, and noted",
-         [&](TOptionSettings& options, const fs::path& file) {
+         [&](TSurveyFileOwnership& ownership, const fs::path& file) {
              WriteFileBytes(file.string() + ".new", held + "\n");
              fs::rename(file.string() + ".new", file);
-             options.NoteHeldSurveyFile(file.string());
+             ownership.TookWholeFile(file.string());
          },
          true},
-        {"the survey data cleared", [](TOptionSettings& options, const fs::path&) { options.ForgetHeldSurveyFiles(); },
+        {"the survey data cleared", [](TSurveyFileOwnership& ownership, const fs::path&) { ownership.DroppedFiles(); },
          false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TTempDir dir;
         TOptionSettings options(dir.Path().string());
+        TSurveyFileOwnership ownership;
+        options.SetFileOwnership(&ownership);
         const fs::path file = dir / "Run.qvd";
         WriteFileBytes(file, held);
         WriteFileBytes(dir / "Bay.qvd", other);
         EXPECT_FALSE(options.MayOverwrite(dir.Path().string(), "Run"));
-        options.NoteHeldSurveyFile(file.string());
+        ownership.TookWholeFile(file.string());
         EXPECT_TRUE(options.MayOverwrite(dir.Path().string(), "Run"));
         EXPECT_FALSE(options.MayOverwrite(dir.Path().string(), "Bay"));
-        c.then(options, file);
+        c.then(ownership, file);
         EXPECT_EQ(options.MayOverwrite(dir.Path().string(), "Run"), c.mayOverwrite);
         EXPECT_FALSE(options.MayOverwrite(dir.Path().string(), "Bay"));
     }

@@ -1562,7 +1562,8 @@ protected:
     // (answered "No": not through the wireline modems) with the settings an
     // operator enters before a first start: a survey name, the latitude and
     // a folder.
-    void OpenWindow()
+    // `files`: those on the program's command line.
+    void OpenWindow(const std::vector<std::string>& files = {})
     {
         const auto options = qvsim::TSimServe::Parse(DemoSimulatorArguments());
         ASSERT_TRUE(options) << "scripts/demo starts qvsim with arguments it knows";
@@ -1577,7 +1578,7 @@ protected:
         const TProgramEntry entry({TProgramEntry::SerialPortOption, demoLink->PortName()});
 
         TMainWindow::TOptions windowOptions = Options();
-        windowOptions.Files.clear();
+        windowOptions.Files = files;
         windowOptions.SerialPort = entry.SerialPort();
         dialogs.Press(qvp::answer::No);
         window = std::make_unique<TMainWindow>(windowOptions);
@@ -1637,6 +1638,41 @@ protected:
                    !failures.Failed.empty();
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    }
+    // "Stop Wireline Survey" once offered, answered Yes, served until the
+    // survey has stopped and its file holds every station.
+    void StopWirelineSurvey()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        TSurveyData& data = window->Presenter()->GetSurveyData();
+        QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
+        ASSERT_TRUE(Serve(dispatcher, [&] { return survey.isEnabled() && survey.text() == "Stop Wireline Survey"; }));
+        dialogs.Press(qvp::answer::Yes);  // "Are you sure you want to stop the currently running survey?"
+        survey.trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() || !failures.Failed.empty(); }))
+            << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty() && survey.isEnabled(); }))
+            << software.Text();
+    }
+    // The window opened, a survey started, one station measured, the survey stopped.
+    void SurveyAStationAndStop()
+    {
+        OpenWindow();
+        if (HasFatalFailure()) return;
+        StartWirelineSurvey();
+        if (HasFatalFailure()) return;
+        MeasureAStation();
+        if (HasFatalFailure()) return;
+        StopWirelineSurvey();
+    }
+    // Data > Clear All Survey Data, answered Yes.
+    void ClearAllSurveyData()
+    {
+        TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+        dialogs.Press(qvp::answer::Yes);
+        window->MainMenu->ClearAllSurveyDataAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return raw.GetCount() == 0; })) << software.Text();
     }
     // Add To Survey of the newest raw station (the grid's first row), served
     // until the survey logs are the one part unsaved.
@@ -1771,21 +1807,8 @@ TEST_F(DemoArrangement, ASignalsCloseWritesTheSurveyLogIntoTheSurveysOwnFile)
 // log names what was not kept.
 TEST_F(DemoArrangement, ASignalsCloseAfterTheNextSurveysNameIsEnteredWritesNoFile)
 {
-    OpenWindow();
+    SurveyAStationAndStop();
     if (HasFatalFailure()) return;
-    StartWirelineSurvey();
-    if (HasFatalFailure()) return;
-    MeasureAStation();
-    if (HasFatalFailure()) return;
-    TQVTool& tool = window->Presenter()->GetTool();
-    TSurveyData& data = window->Presenter()->GetSurveyData();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
-    QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
-    ASSERT_TRUE(Serve(dispatcher, [&] { return survey.isEnabled() && survey.text() == "Stop Wireline Survey"; }));
-    dialogs.Press(qvp::answer::Yes);  // "Are you sure you want to stop the currently running survey?"
-    survey.trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return !tool.IsInSurvey() || !failures.Failed.empty(); })) << software.Text();
-    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
 
     AddTheNewestStationToTheSurveyLog();
     if (HasFatalFailure()) return;
@@ -1810,6 +1833,108 @@ TEST_F(DemoArrangement, ASignalsCloseAfterTheNextSurveysNameIsEnteredWritesNoFil
     EXPECT_TRUE(left == olderBytes) << left.substr(0, 200);
     EXPECT_EQ(software.Count("Closed Without Saving: the survey logs; "), 1u) << software.Text();
 }
+
+// The ways the survey data comes to hold an older copy of the survey's own
+// file, the copy's survey name being the survey's.
+enum class EOlderCopy { Reprocessed, ClearedAndLoaded };
+
+class DemoOlderCopy : public DemoArrangement, public ::testing::WithParamInterface<EOlderCopy> {};
+
+// "Demo Well" measured twice into its file, a copy of the file taken after
+// the first, the survey stopped; then the survey data made the copy's again
+// (Data > Reprocess of the copy, or Clear All and Data > Load of the copy)
+// and a station added to the survey log. A signal's close asks nothing and
+// writes nothing into Demo Well's own file, which holds stations the survey
+// data does not; the log says what was not kept and why.
+TEST_P(DemoOlderCopy, ASignalsCloseLeavesTheSurveysFileTheSurveyDataNoLongerHoldsAllOf)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    TRawStations& raw = *data.GetRawStations();
+    const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    const std::string copy = (home.Path() / "copy of Demo Well.qvd").string();
+    fs::copy_file(file, copy);
+    const std::size_t copied = TJson::parse(ReadFileBytes(copy)).at("Raw Stations").size();
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    StopWirelineSurvey();
+    if (HasFatalFailure()) return;
+    const std::string own = ReadFileBytes(file);
+    const std::size_t measured = TJson::parse(own).at("Raw Stations").size();
+    ASSERT_GT(measured, copied);
+
+    if (GetParam() == EOlderCopy::Reprocessed) {
+        dialogs.Choose(copy);
+        window->MainMenu->ReprocessSurveyDataAction->trigger();
+    } else {
+        ClearAllSurveyData();
+        if (HasFatalFailure()) return;
+        dialogs.Choose(copy);
+        window->MainMenu->LoadSurveyDataAction->trigger();
+    }
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return static_cast<std::size_t>(raw.GetCount()) == copied && dialogs.UnusedAnswers() == 0 &&
+               window->RawDataPage->RawDataStringGrid->RowCount() - 1 == raw.GetCount();
+    })) << software.Text();
+    window->RawDataPage->RawDataStringGrid->SetSelectedRow(1);
+    window->RawDataPage->RawDataAddToSurveyAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !data.UnsavedParts().empty(); })) << software.Text();
+
+    const std::size_t asked = dialogs.AskedCount();
+    CloseAsOnASignal();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(dialogs.AskedCount(), asked);
+    window.reset();
+    demoLink->Stop();
+
+    const std::string left = ReadFileBytes(file);
+    EXPECT_TRUE(left == own) << left.substr(0, 200);
+    EXPECT_EQ(TJson::parse(left).at("Raw Stations").size(), measured);
+    EXPECT_EQ(software.Count("Unsaved Changes Saved At Close"), 0u) << software.Text();
+    EXPECT_EQ(software.Count("Closed Without Saving: "), 1u) << software.Text();
+    EXPECT_EQ(software.Count("; the survey data does not hold all of " + file), 1u) << software.Text();
+}
+
+// "Demo Well" measured and stopped, then Clear All: starting "Demo Well"
+// again asks before its first station would replace the file, which holds
+// what the survey data no longer does; No, the default, starts nothing and
+// leaves the file as it was.
+TEST_F(DemoArrangement, ASurveyStartedAgainAfterClearAllAsksBeforeReplacingItsFile)
+{
+    SurveyAStationAndStop();
+    if (HasFatalFailure()) return;
+    TQVTool& tool = window->Presenter()->GetTool();
+    const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
+    const std::string own = ReadFileBytes(file);
+    ClearAllSurveyData();
+    if (HasFatalFailure()) return;
+    QAction& survey = *window->SurveyActionsPage->WirelineSurveyAction;
+
+    const std::size_t asked = dialogs.AskedCount();
+    dialogs.Press(qvp::answer::No);
+    survey.trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+    const TScriptedDialogs::TAsked question = dialogs.Asked().back();
+    EXPECT_EQ(question.Text, file + " already exists, and the survey data does not hold all of it.\n\nDo you want to "
+                                    "replace it?");
+    EXPECT_EQ(question.Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2);
+    EXPECT_FALSE(tool.IsInSurvey());
+    EXPECT_EQ(ReadFileBytes(file), own);
+    CloseWindow(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DemoOlderCopy, ::testing::Values(EOlderCopy::Reprocessed, EOlderCopy::ClearedAndLoaded),
+                         [](const ::testing::TestParamInfo<EOlderCopy>& info) {
+                             return info.param == EOlderCopy::Reprocessed ? std::string("Reprocessed")
+                                                                          : std::string("ClearedAndLoaded");
+                         });
 
 // Two measurements in the 800 x 600 window: the first measurement's rows,
 // and the selection on its last one, move down as the second's arrive, but
@@ -2481,6 +2606,85 @@ TEST_F(DemoArrangement, ADownloadThatMatchesNothingShowsItInTheTimeDepthGrid)
     EXPECT_TRUE(failures.Failed.empty());
     window->MainPageControl->setCurrentWidget(grid.parentWidget());
     SaveArtefact(*window, "demo-download-matched-nothing");
+    CloseWindow(false);
+}
+
+// Another survey's file ("Well 7", three stations) loaded, then the survey
+// named "Demo Well" with the demo's latitude and folder; an older file of that name in
+// the survey folder. Download Data asks first whether to overwrite that file,
+// No the default, then, as a survey start does, whether to clear Well 7's
+// stations: Cancel downloads nothing and writes nothing; Yes clears them and
+// the file then holds the tool's stations only, under "Demo Well".
+TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThem)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    TRawStations& raw = *data.GetRawStations();
+    ASSERT_TRUE(window->Presenter()->LoadFile(surveyFile.string()));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return raw.GetCount() == 3; }));
+    // The next survey's settings, as the operator saves them.
+    TSettingsManager& settings = window->Presenter()->GetSettingsManager();
+    ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName(SurveyName));
+    ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(Pose().latitudeDeg * M_PI / 180));
+    settings.GetOptionSettings().SetSurveyDataDirectory((home.Path() / "surveys").string());
+    const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
+    ASSERT_EQ(fs::path(file).filename(), "Demo Well.qvd");
+    const std::string older = "an older survey's file\n";
+    WriteFileBytes(file, older);
+    std::vector<qvsim::TSimGyro> stored(2);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        stored[i].station = static_cast<std::uint16_t>(i + 1);
+        stored[i].timestamp = static_cast<std::uint32_t>(1700000000 + 600 * i);
+    }
+    demo->Tool().AddSurvey({SurveyName, stored});
+    QAction& download = *window->SurveyActionsPage->MemoryDownloadDataAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return download.isEnabled(); }));
+
+    const std::size_t asked = dialogs.AskedCount();
+    dialogs.Press(qvp::answer::Yes);     // overwrite the older file
+    dialogs.Press(qvp::answer::Cancel);  // the other survey's stations
+    download.trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << [&] {
+        std::string texts;
+        for (const auto& a : dialogs.Asked()) texts += a.Caption + ": " + a.Text + "\n";
+        return texts;
+    }();
+    const std::vector<TScriptedDialogs::TAsked> questions = dialogs.Asked();
+    ASSERT_EQ(questions.size(), asked + 2);
+    EXPECT_NE(questions[asked].Text.find("Would you like to overwrite this data?"), std::string::npos)
+        << questions[asked].Text;
+    EXPECT_EQ(questions[asked].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2);
+    EXPECT_EQ(questions[asked + 1].Caption, TMainPresenter::NewSurveyCaption);
+    EXPECT_NE(questions[asked + 1].Text.find("holds the stations of \"Well 7\"."), std::string::npos)
+        << questions[asked + 1].Text;
+    EXPECT_EQ(questions[asked + 1].Flags & qvp::mb::ButtonMask, qvp::mb::YesNoCancel);
+    EXPECT_EQ(raw.GetCount(), 3);
+    EXPECT_EQ(ReadFileBytes(file), older);
+
+    // The file agreed to above is not asked about again.
+    QTimer operatorAtTheWindow;
+    QObject::connect(&operatorAtTheWindow, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = shown ? shown->findChild<QListWidget*>("ProgressListBox") : nullptr;
+        if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "SFinished.") return;
+        operatorAtTheWindow.stop();
+        QTest::mouseClick(shown->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
+    });
+    operatorAtTheWindow.start(5);
+    dialogs.Press(qvp::answer::Yes);  // clear Well 7's stations
+    download.trigger();
+    const auto storedCount = [&] {
+        if (ReadFileBytes(file) == older) return std::size_t{0};
+        return TJson::parse(ReadFileBytes(file)).at("Raw Stations").size();
+    };
+    ASSERT_TRUE(Serve(dispatcher, [&] { return storedCount() == stored.size() || !failures.Failed.empty(); }))
+        << software.Text();
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    EXPECT_EQ(dialogs.AskedCount(), asked + 3);
+    const TJson saved = TJson::parse(ReadFileBytes(file));
+    EXPECT_EQ(saved.at("Settings").at("Name"), SurveyName);
+    EXPECT_EQ(raw.GetCount(), 2);
     CloseWindow(false);
 }
 

@@ -2376,3 +2376,60 @@ TEST_F(OperatorDecisions, ASaveFromTheMenuAfterARenameWritesTheSettingsTheOperat
     window.reset();
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
+
+// Data > Load Survey Data of Well A's file (two stations), then of another
+// survey's, ct1's (one station): Data > Save Survey Data proposes "ct1" and,
+// before writing both surveys' stations into ct1's file, asks, naming both,
+// No the default. No leaves ct1's file as it was; Yes writes all three.
+TEST_F(OperatorDecisions, ASaveOfTwoSurveysLoadedNamesBothBeforeWritingThem)
+{
+    const auto writeSurvey = [this](const std::string& path, const char* name, const std::vector<std::int32_t>& removed) {
+        WriteBenchSurvey(home.Path() / "maker", path, 3, removed);
+        TJson document = TJson::parse(ReadFileBytes(path));
+        document["Settings"]["Name"] = name;
+        WriteFileBytes(path, document.dump(2));
+    };
+    const std::string wellA = Document("Well A.qvd");
+    const std::string ct1 = Document("ct1.qvd");
+    writeSurvey(wellA, "Well A", {3});
+    if (HasFatalFailure()) return;
+    writeSurvey(ct1, "ct1", {1, 2});
+    if (HasFatalFailure()) return;
+    const std::string storedCt1 = ReadFileBytes(ct1);
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    OpenSurveyFile(*window, wellA, 2);
+    if (HasFatalFailure()) return;
+    OpenSurveyFile(*window, ct1, 3);
+    if (HasFatalFailure()) return;
+
+    for (const std::int32_t answer : {qvp::answer::No, qvp::answer::Yes}) {
+        SCOPED_TRACE(answer);
+        const std::size_t boxes = MessageBoxCount();
+        dialogs.Choose(ct1);
+        dialogs.Press(answer);
+        ChooseFromMenuBar(dispatcher, *window, QStringLiteral("Data"), QStringLiteral("Save Survey Data"));
+        ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+        const std::vector<TScriptedDialogs::TAsked> all = dialogs.Asked();
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ(all[all.size() - 2].File.InitialName, "ct1");
+        ASSERT_EQ(MessageBoxCount(), boxes + 1);
+        const TScriptedDialogs::TAsked asked = LastMessageBox();
+        EXPECT_NE(asked.Text.find("holds the stations of \"Well A\" and \"ct1\""), std::string::npos) << asked.Text;
+        EXPECT_NE(asked.Text.find(ct1), std::string::npos) << asked.Text;
+        EXPECT_EQ(asked.Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+        EXPECT_EQ(asked.Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2);
+        if (answer == qvp::answer::No) {
+            EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Survey data not saved."));
+            EXPECT_EQ(ReadFileBytes(ct1), storedCt1);
+        } else {
+            EXPECT_EQ(window->StatusCaption->ProgressCaption->text(), QStringLiteral("Survey data saved."));
+            EXPECT_EQ(StoredStationNumbers(ct1).size(), 3u);
+            EXPECT_EQ(TJson::parse(ReadFileBytes(ct1)).at("Settings").at("Name"), "ct1");
+        }
+    }
+    dialogs.Press(qvp::answer::Ok);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
