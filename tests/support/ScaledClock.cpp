@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include <poll.h>
 
@@ -92,37 +91,23 @@ void TGatedScaledClock::SleepMs(std::uint64_t ms)
 int TGatedScaledClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
 {
     if (ms == Forever) return ScaledClockPollOnce(fds, count, nullptr);
-    std::vector<pollfd> watched(count + 1);
     const std::uint64_t startUs = TickUs();
     for (;;) {
         std::shared_ptr<qvp::TWakeup> wakeup;
-        timespec wait{};
-        const timespec* limit = nullptr;
+        double realNs = -1.0;  // stood still: only a change of the gates moves the time on
         {
             std::lock_guard lock(mutex_);
             AdvanceLocked();
             wakeup = wakeup_;
             const std::uint64_t untilUs = startUs + ms * 1000;
             const std::optional<std::uint64_t> room = RoomUsLocked();
-            // Stood still: only a change of the gates moves the time on.
             if (room && *room > nowUs_) {
                 const std::uint64_t leftUs = untilUs > nowUs_ ? std::min(untilUs, *room) - nowUs_ : 0;
-                const double realNs = std::ceil(static_cast<double>(leftUs) * 1000.0 * scale_);
-                wait.tv_sec = static_cast<time_t>(realNs / 1e9);
-                wait.tv_nsec = static_cast<long>(realNs - static_cast<double>(wait.tv_sec) * 1e9);
-                limit = &wait;
+                realNs = std::ceil(static_cast<double>(leftUs) * 1000.0 * scale_);
             }
         }
-        std::copy(fds, fds + count, watched.begin());
-        watched[count] = pollfd{wakeup->Descriptor(), POLLIN, 0};
-        const int r = ScaledClockPollOnce(watched.data(), count + 1, limit);
-        if (r < 0) return r;
-        int ready = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            fds[i].revents = watched[i].revents;
-            if (fds[i].revents != 0) ++ready;
-        }
-        if (ready > 0) return ready;
+        const int ready = wakeup->PollWith(fds, count, realNs);
+        if (ready != 0) return ready;
         if (TickUs() - startUs >= ms * 1000) return 0;
     }
 }
