@@ -1,13 +1,11 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include <poll.h>
 
@@ -133,36 +131,16 @@ std::shared_ptr<TWakeup> TSteadyClock::Rescaled()
 int TSteadyClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
 {
     const std::uint64_t start = TickMs();
-    // The caller's descriptors and the scale's, on the stack for the usual few.
-    std::array<pollfd, 8> few{};
-    std::vector<pollfd> many;
-    pollfd* watched = few.data();
-    if (count + 1 > few.size()) {
-        many.resize(count + 1);
-        watched = many.data();
-    }
     for (;;) {
         const std::shared_ptr<TWakeup> rescaled = Rescaled();
-        timespec wait{};
-        const timespec* limit = nullptr;
+        double realNs = -1.0;
         if (ms != Forever) {
             const std::uint64_t elapsed = TickMs() - start;
             const std::uint64_t left = elapsed >= ms ? 0 : ms - elapsed;
-            const double realNs = std::ceil(static_cast<double>(left) * 1e6 * scale_.load());
-            wait.tv_sec = static_cast<time_t>(realNs / 1e9);
-            wait.tv_nsec = static_cast<long>(realNs - static_cast<double>(wait.tv_sec) * 1e9);
-            limit = &wait;
+            realNs = std::ceil(static_cast<double>(left) * 1e6 * scale_.load());
         }
-        std::copy(fds, fds + count, watched);
-        watched[count] = pollfd{rescaled->Descriptor(), POLLIN, 0};
-        const int r = PollOnce(watched, count + 1, limit);
-        if (r < 0) return r;
-        int ready = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            fds[i].revents = watched[i].revents;
-            if (fds[i].revents != 0) ++ready;
-        }
-        if (ready > 0) return ready;
+        const int ready = rescaled->PollWith(fds, count, realNs);
+        if (ready != 0) return ready;
         // Woken early (a new scale, or the real wait rounded short): measure again.
         if (ms != Forever && TickMs() - start >= ms) return 0;
     }

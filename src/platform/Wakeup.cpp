@@ -1,8 +1,11 @@
 #include "platform/Wakeup.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -50,6 +53,37 @@ bool TWakeup::WaitMs(int ms) const
     while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
     }
     return n > 0;
+}
+
+int TWakeup::PollWith(pollfd* fds, std::size_t count, double realNs) const
+{
+    timespec wait{};
+    const timespec* limit = nullptr;
+    if (realNs >= 0.0) {
+        wait.tv_sec = static_cast<time_t>(realNs / 1e9);
+        wait.tv_nsec = static_cast<long>(realNs - static_cast<double>(wait.tv_sec) * 1e9);
+        limit = &wait;
+    }
+    // The caller's descriptors and this flag's, on the stack for the usual few.
+    std::array<pollfd, 8> few{};
+    std::vector<pollfd> many;
+    pollfd* watched = few.data();
+    if (count + 1 > few.size()) {
+        many.resize(count + 1);
+        watched = many.data();
+    }
+    std::copy(fds, fds + count, watched);
+    watched[count] = pollfd{fd_, POLLIN, 0};
+    int r = 0;
+    while ((r = ::ppoll(watched, static_cast<nfds_t>(count + 1), limit, nullptr)) < 0 && errno == EINTR) {
+    }
+    if (r < 0) return r;
+    int ready = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        fds[i].revents = watched[i].revents;
+        if (fds[i].revents != 0) ++ready;
+    }
+    return ready;
 }
 
 }  // namespace qvp

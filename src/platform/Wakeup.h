@@ -4,6 +4,10 @@
 // same poll() as a port or a socket, so it sleeps until either has
 // something. Clear before looking at the state the flag stands for, then
 // wait: a Signal() between the look and the wait still wakes it.
+#include <cstddef>
+
+struct pollfd;
+
 namespace qvp {
 
 class TWakeup {
@@ -24,6 +28,11 @@ public:
     // The same for at most `ms` milliseconds of real time; true when raised.
     bool WaitMs(int ms) const;
     int Descriptor() const { return fd_; }
+    // Waits as poll() does on `fds` and on this flag for at most `realNs` of
+    // real time (negative: no limit). Returns how many of `fds` have events
+    // (their revents set; 0 when only the flag was raised or the time ran
+    // out), -1 on an error (errno).
+    int PollWith(pollfd* fds, std::size_t count, double realNs) const;
 
 private:
     int fd_ = -1;

@@ -21,6 +21,7 @@
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/ScaledClock.h"
 
 enum class ELink { Pty, Usb };
 inline void PrintTo(ELink link, std::ostream* out) { *out << (link == ELink::Pty ? "pty" : "usb"); }
@@ -32,26 +33,34 @@ inline std::string LinkName(const ::testing::TestParamInfo<ELink>& info)
 // The simulated tool as the fake USB driver lists it.
 inline qvp::TFakeD2XXDevice SimToolUsbDevice() { return {0, "TL0001", "KRV 4KZDGyro"}; }
 
-// The clock of a link's tests: the manual clock over USB (exact waits), the
-// steady clock scaled over a pseudo-terminal, whose bytes take real time.
+// The clock of a link's tests: the manual clock over USB (exact waits), a
+// scaled clock over a pseudo-terminal, whose bytes take real time (the
+// simulator's pseudo-terminal holds it while it has an answer to give).
 class TLinkClock {
 public:
     explicit TLinkClock(ELink link)
     {
         if (link == ELink::Usb) useManual_ = std::make_unique<qvp::TClockOverride>(manual_);
-        else qvp::SteadyClock().SetScale(0.1);
+        else scaled_ = std::make_unique<TScaledClock>(0.1);
     }
     ~TLinkClock()
     {
         useManual_.reset();
-        qvp::SteadyClock().SetScale(1.0);
+        scaled_.reset();
     }
     TLinkClock(const TLinkClock&) = delete;
     TLinkClock& operator=(const TLinkClock&) = delete;
 
+    // The scale over a pseudo-terminal (nothing over USB).
+    void SetScale(double scale)
+    {
+        if (scaled_) scaled_->SetScale(scale);
+    }
+
 private:
     qvp::TManualClock manual_;
     std::unique_ptr<qvp::TClockOverride> useManual_;
+    std::unique_ptr<TScaledClock> scaled_;
 };
 
 // `endpoint` served on a pseudo-terminal, or plugged into the fake USB

@@ -250,7 +250,7 @@ TEST_F(Commands, CalibrationReadAndWrite)
 // refused. Either way both sides read each other afterwards.
 TEST_F(Commands, AfterALostSwitchAcknowledgementTheToolsModesDecide)
 {
-    qvp::SteadyClock().SetScale(0.05);  // each lost acknowledgement costs a whole unit of waiting
+    fast.SetScale(0.05);  // each lost acknowledgement costs a whole unit of waiting
     struct TCase {
         const char* what;
         std::uint8_t control;
@@ -309,7 +309,7 @@ TEST_F(Commands, AfterALostSwitchAcknowledgementTheToolsModesDecide)
 
 TEST_F(Commands, WithoutAStatusAfterALostAcknowledgementTheFlagsStayAsTheyWere)
 {
-    qvp::SteadyClock().SetScale(0.05);
+    fast.SetScale(0.05);
     tool.MuteNextSwitchAcknowledgement(']');
     qvsim::TSimPacketFault silent;
     silent.silent = true;
@@ -580,7 +580,7 @@ TEST_F(Commands, CalibrationReadErrors)
 
     // A silent tool: 55 units pass without the echo; a silent line cannot
     // answer early, so the clock may run fast.
-    qvp::SteadyClock().SetScale(0.002);
+    fast.SetScale(0.002);
     tool.SetSilent(true);
     try {
         ReadCalibration(link, cal);

@@ -1,6 +1,8 @@
 // The modem command sequences end to end against the simulated modems, over
 // the fake USB device (manual clock) and over a pseudo-terminal (scaled clock).
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,29 @@ const std::vector<std::string> GoodStatusTexts = {"Status command sent.", "Waiti
 class ModemOverUsb : public TSimModemsOverUsb {
 protected:
     TProgressRecorder progress;
+};
+
+// The modems served by a thread a busy machine runs late: what the program
+// writes reaches them a quarter of a real second after the server read it.
+class TLateModems : public qvsim::ISimEndpoint {
+public:
+    explicit TLateModems(qvsim::TSimModems& modems) : modems_(modems) {}
+    void Feed(const std::uint8_t* bytes, std::size_t count) override
+    {
+        Late();
+        modems_.Feed(bytes, count);
+    }
+    void FeedAt(const std::uint8_t* bytes, std::size_t count, std::uint64_t writtenMs) override
+    {
+        Late();
+        modems_.FeedAt(bytes, count, writtenMs);
+    }
+    void Poll() override { modems_.Poll(); }
+    qvsim::TSimOutput& Output() override { return modems_.Output(); }
+
+private:
+    static void Late() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+    qvsim::TSimModems& modems_;
 };
 
 }  // namespace
@@ -178,6 +203,28 @@ TEST_F(ModemOverUsb, TheToolAnsweringTheEscapeMeansNoModem)
     // The '!' that leaves the tool's value prompt goes out framed as the tool expects.
     EXPECT_EQ(std::string(host.begin(), host.end()), "+++S\xDE!");
     EXPECT_TRUE(tool.FramingErrors().empty());
+}
+
+// The first answer's 3 s wait is 60 ms of real time at this scale, far less
+// than the simulator takes: a late answer is still an answer.
+TEST(ModemOverPty, AStatusTheSimulatorAnswersLateIsAnswered)
+{
+    TScaledClock fast(0.02);
+    qvsim::TSimTool tool;
+    qvsim::TSimModems modems(tool);
+    TLateModems late(modems);
+    TSimLink served(late);
+    TCapturedLog software;
+    TCapturedLog comm;
+    TActiveConnection active{comm, software};
+    ASSERT_TRUE(served.Connect(active));
+    TProgressRecorder progress;
+
+    EXPECT_TRUE(TModemCommunicator::bReadStatus(active.GetCommunicator(), progress.view));
+    EXPECT_EQ(progress.Texts(), GoodStatusTexts);
+    EXPECT_TRUE(active.ConnectionState().IsModem());
+    EXPECT_EQ(modems.Commands(), "S");
+    EXPECT_EQ(modems.GuardFaults(), 0);
 }
 
 TEST(ModemOverPty, StatusOnASerialLinkMakesTheTypeModem)

@@ -20,6 +20,7 @@
 #include "tests/support/FakeD2XXDriver.h"
 #include "tests/support/FakeUiThread.h"
 #include "tests/support/ProgressRecorder.h"
+#include "tests/support/ScaledClock.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SimLink.h"
 #include "tests/support/SimModemsOverUsb.h"
@@ -161,10 +162,7 @@ TEST_F(ModemCommands, AResetSleepsWakesAndReadsTheStatus)
 
 TEST(ModemCommandsOverPty, AnUnpoweredToolIsPoweredAndSetToTheLowLevel)
 {
-    struct TScale {
-        TScale() { qvp::SteadyClock().SetScale(0.2); }
-        ~TScale() { qvp::SteadyClock().SetScale(1.0); }
-    } fast;
+    TScaledClock fast{0.2};
     qvsim::TSimTool tool;
     qvsim::TSimModems modems(tool);
     // The pty's reading thread sees each byte a little after the program sent

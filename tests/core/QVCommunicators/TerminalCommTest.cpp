@@ -25,6 +25,7 @@
 #include "tests/sim/lib/SimD2XXDevice.h"
 #include "tests/sim/lib/SimTool.h"
 #include "tests/support/FakeD2XXDriver.h"
+#include "tests/support/ScaledClock.h"
 #include "tests/support/SimLink.h"
 #include "tests/support/StartMenuTexts.h"
 #include "tests/support/TempDir.h"
@@ -52,17 +53,18 @@ public:  // the fault table's arrangements reach in
     using SimToolOverLink::sim;
     TTempDir folder;
     TSettingsManager settings{folder.Path().string()};
+    std::unique_ptr<TScaledClock> fast;
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.2);
+        fast = std::make_unique<TScaledClock>(0.2);
         ASSERT_NO_FATAL_FAILURE(ConnectDirect());
         ASSERT_TRUE(settings.GetOptionSettings().SetSurveyName("North Pad 7"));
     }
     void TearDown() override
     {
         DisconnectChecked();
-        qvp::SteadyClock().SetScale(1.0);
+        fast.reset();
     }
 
     // The pty server reads on its own thread: what was sent, once it is all there.

@@ -24,6 +24,7 @@
 #include "tests/sim/SyntheticStation.h"
 #include "tests/sim/lib/SimCalibration.h"
 #include "tests/sim/lib/SimTool.h"
+#include "tests/support/ScaledClock.h"
 #include "tests/support/FakeUiThread.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SimLink.h"
@@ -68,10 +69,11 @@ protected:
     const TBytes toolRecord = cal.RecordBytes();
     const fs::path calibrationFile = data.Path() / "Calibrations" / "QV7731.calb";
     const fs::path cacheFile = data.Path() / "Cache" / "QV7731.cache";
+    std::unique_ptr<TScaledClock> fast;
 
     void SetUp() override
     {
-        qvp::SteadyClock().SetScale(0.2);
+        fast = std::make_unique<TScaledClock>(0.2);
         sim.SetCalibrationRecord(toolRecord);
         SetDigestSerial(cal.serial);
         ASSERT_NO_FATAL_FAILURE(ConnectDirect());
@@ -80,7 +82,7 @@ protected:
     {
         EXPECT_EQ(user.UnusedAnswers(), 0u);
         DisconnectChecked();
-        qvp::SteadyClock().SetScale(1.0);
+        fast.reset();
     }
 
     void SetDigestSerial(const std::string& serial)

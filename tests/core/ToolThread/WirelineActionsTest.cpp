@@ -116,7 +116,7 @@ protected:
         Open(GetParam(), true);
         // The modems take an escape only after their guard time of silence:
         // over a pseudo-terminal on a busy machine give that more real time.
-        if (GetParam() == ELink::Pty) qvp::SteadyClock().SetScale(0.25);
+        clock->SetScale(0.25);
     }
 };
 

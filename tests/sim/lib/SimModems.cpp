@@ -324,6 +324,14 @@ void TSimModems::PowerTool()
     bootAtMs_ = qvp::Clock().TickMs() + bootDelayMs_;
 }
 
+std::optional<std::uint64_t> TSimModems::NextEventMs()
+{
+    std::optional<std::uint64_t> next = tool_.NextEventMs();
+    std::lock_guard l(mutex_);
+    if (bootPending_) next = next ? std::min(*next, bootAtMs_) : bootAtMs_;
+    return next;
+}
+
 void TSimModems::Poll()
 {
     bool boot = false;

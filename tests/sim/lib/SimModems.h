@@ -45,6 +45,7 @@ public:
     void Feed(const std::uint8_t* bytes, std::size_t count) override;
     void FeedAt(const std::uint8_t* bytes, std::size_t count, std::uint64_t writtenMs) override;
     void Poll() override;
+    std::optional<std::uint64_t> NextEventMs() override;
     TSimOutput& Output() override { return tool_.Output(); }
 
     // Firmware of each modem; it decides how a listing ends (up to 1.005 with

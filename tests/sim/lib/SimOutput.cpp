@@ -36,6 +36,13 @@ bool TSimOutput::HangUpDue(std::uint64_t nowMs) const
     return !chunks_.empty() && chunks_.front().hangUp && chunks_.front().dueMs <= nowMs;
 }
 
+std::optional<std::uint64_t> TSimOutput::NextDueMs() const
+{
+    std::lock_guard lock(mutex_);
+    if (chunks_.empty()) return std::nullopt;
+    return chunks_.front().dueMs;
+}
+
 bool TSimOutput::HasDue(std::uint64_t nowMs) const
 {
     std::lock_guard lock(mutex_);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     bool HasDue(std::uint64_t nowMs) const;
     // True once a hang-up is due with nothing before it left to take.
     bool HangUpDue(std::uint64_t nowMs) const;
+    // When the first chunk not yet taken (a hang-up too) is due, if any.
+    std::optional<std::uint64_t> NextDueMs() const;
     bool Empty() const;
     void Clear();
     // Everything sent so far (delivered or not), for tests.
@@ -66,6 +69,8 @@ public:
     // Called regularly by the transport, so that time-driven output (measurement
     // packets) goes out without host input.
     virtual void Poll() {}
+    // The clock time at which Poll has work of its own next, if any.
+    virtual std::optional<std::uint64_t> NextEventMs() { return std::nullopt; }
     virtual TSimOutput& Output() = 0;
 };
 

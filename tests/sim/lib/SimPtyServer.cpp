@@ -14,9 +14,11 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "tests/sim/lib/SimTimeGate.h"
 
 namespace qvsim {
 
@@ -36,6 +38,9 @@ public:
                     const std::uint64_t begin = server->clientWrote_;
                     server->writes_.push_back({begin, begin + bytes, qvp::Clock().TickMs()});
                     server->clientWrote_ = begin + bytes;
+                    // On the writer's thread: the time stands from the write on,
+                    // however late the serving thread comes to read it.
+                    server->TellGate(true, server->limitMs_);
                 }
             });
             installed_ = true;
@@ -53,6 +58,38 @@ private:
     static inline std::vector<TSimPtyServer*> servers_;
     static inline bool installed_ = false;
 };
+
+namespace {
+
+std::mutex gateMutex;
+ISimTimeGate* timeGate = nullptr;
+
+}  // namespace
+
+ISimTimeGate* TSimPtyServer::SetTimeGate(ISimTimeGate* gate)
+{
+    std::lock_guard lock(gateMutex);
+    return std::exchange(timeGate, gate);
+}
+
+void TSimPtyServer::TellGate(bool hold, std::optional<std::uint64_t> limitMs)
+{
+    std::lock_guard lock(gateMutex);
+    if (timeGate) timeGate->Gate(this, hold, limitMs);
+}
+
+void TSimPtyServer::Ungate()
+{
+    std::lock_guard lock(gateMutex);
+    if (timeGate) timeGate->Ungate(this);
+}
+
+void TSimPtyServer::GateTime(std::optional<std::uint64_t> limitMs)
+{
+    std::lock_guard writes(writesMutex_);
+    limitMs_ = limitMs;
+    TellGate(InFlight(), limitMs);
+}
 
 TSimPtyServer::TSimPtyServer(ISimEndpoint& endpoint) : endpoint_(endpoint) {}
 
@@ -82,6 +119,7 @@ void TSimPtyServer::Stop()
 {
     TWrittenToPtys::Remove(*this);
     if (running_.exchange(false) && thread_.joinable()) thread_.join();
+    Ungate();
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
     master_ = slave_ = -1;
@@ -230,10 +268,23 @@ void TSimPtyServer::Run()
                 close(master_);
                 if (slave_ >= 0) close(slave_);
                 master_ = slave_ = -1;
+                Ungate();
                 return;
             }
         }
+        // The next moment this thread has work: output due, the endpoint's
+        // own next step, or a byte that has crossed the line.
+        std::optional<std::uint64_t> limitMs = endpoint_.Output().NextDueMs();
+        if (const std::optional<std::uint64_t> eventMs = endpoint_.NextEventMs())
+            limitMs = limitMs ? std::min(*limitMs, *eventMs) : *eventMs;
+        for (const auto* line : {&toEndpoint, &toClient}) {
+            if (line->empty()) continue;
+            const std::uint64_t arrivalMs = (line->front().arrivalUs + 999) / 1000;
+            limitMs = limitMs ? std::min(*limitMs, arrivalMs) : arrivalMs;
+        }
+        GateTime(limitMs);
     }
+    Ungate();
 }
 
 bool TSimPtyServer::ClientHasReadAll(std::chrono::steady_clock::time_point since, bool& sawUnread) const

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "tests/sim/lib/SimOutput.h"
 
 namespace qvsim {
+
+class ISimTimeGate;
 
 class TSimPtyServer {
 public:
@@ -50,6 +53,11 @@ public:
     // the line, and its own output reaches the client byte by byte (0: no
     // pacing). Before Start, or while nothing is on the way.
     void SetBaud(std::uint32_t baud) { baud_ = baud; }
+    // The test clock every server keeps from running ahead of it (nullptr:
+    // none), in place of the one returned: held from the client's write until
+    // it has been answered, and kept from passing the time of the server's
+    // next due output.
+    static ISimTimeGate* SetTimeGate(ISimTimeGate* gate);
 
 private:
     void Run();
@@ -84,6 +92,10 @@ private:
     mutable std::mutex writesMutex_;
     std::deque<TWrite> writes_;
     std::uint64_t WrittenMs(std::uint64_t offset, std::uint64_t fallbackMs);
+    std::optional<std::uint64_t> limitMs_;  // under writesMutex_
+    void TellGate(bool hold, std::optional<std::uint64_t> limitMs);
+    void GateTime(std::optional<std::uint64_t> limitMs);
+    void Ungate();
     friend class TWrittenToPtys;
 };
 

@@ -881,6 +881,13 @@ void TSimTool::Poll()
     }
 }
 
+std::optional<std::uint64_t> TSimTool::NextEventMs()
+{
+    std::lock_guard lock(mutex_);
+    if (silent_ || !powered_ || !measuring_) return std::nullopt;
+    return nextFlipMs_;
+}
+
 TSimStoredSurvey* TSimTool::FindSurvey(const std::string& name)
 {
     for (auto& survey : surveys_)

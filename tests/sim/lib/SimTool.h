@@ -87,6 +87,7 @@ public:
 
     void Feed(const std::uint8_t* bytes, std::size_t count) override;
     void Poll() override;
+    std::optional<std::uint64_t> NextEventMs() override;
     TSimOutput& Output() override { return *output_; }
 
     // ---- framing and mode ----

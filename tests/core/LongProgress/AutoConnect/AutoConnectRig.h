@@ -31,6 +31,7 @@
 #include "tests/support/HookedClock.h"
 #include "tests/support/ProgressRecorder.h"
 #include "tests/support/RecordingLongProgressSink.h"
+#include "tests/support/ScaledClock.h"
 #include "tests/support/ScriptedMainDialogs.h"
 #include "tests/support/SimLink.h"
 #include "tests/support/TempDir.h"
@@ -59,7 +60,7 @@ public:
     explicit TAutoConnectRig(ETopology topology) : Topology(topology)
     {
         if (IsUsb()) useManual = std::make_unique<qvp::TClockOverride>(manual);
-        else qvp::SteadyClock().SetScale(0.1);
+        else scaled = std::make_unique<TScaledClock>(0.1);
         sim.SetCalibrationRecord(cal.RecordBytes());
         SetDigestFlags(qvsim::TSimDigest{}.systemFlags);
         qvsim::ISimEndpoint& endpoint =
@@ -85,7 +86,7 @@ public:
         manager.reset();
         link->Stop();
         useManual.reset();
-        qvp::SteadyClock().SetScale(1.0);
+        scaled.reset();
     }
 
     bool IsUsb() const { return Topology != ETopology::PtyWireline && Topology != ETopology::PtyTool; }
@@ -124,6 +125,7 @@ public:
     ETopology Topology;
     THookedClock manual{100000};
     std::unique_ptr<qvp::TClockOverride> useManual;
+    std::unique_ptr<TScaledClock> scaled;
     qvp::TFakeD2XXDriver driver;
     qvp::TD2XXDriverOverride useDriver{driver};
     qvsim::TSimTool sim;
