@@ -25,7 +25,7 @@
 #include "core/DataModels/DocumentDigest.h"
 #include "core/DataModels/HeldSurveys.h"
 #include "core/DataModels/MemoryStation.h"
-#include "core/DataModels/SurveyFileOwnership.h"
+#include "core/Settings/SurveyFileOwnership.h"
 #include "core/Logging/LogManager.h"
 #include "core/PacketModels/GyroDataModel.h"
 #include "core/Stations/DataChangeTracker.h"

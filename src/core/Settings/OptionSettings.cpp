@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "core/DataModels/SurveyFileOwnership.h"
+#include "core/Settings/SurveyFileOwnership.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "core/common/IniFile.h"
 #include "platform/MessageBoxCodes.h"

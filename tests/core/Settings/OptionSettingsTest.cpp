@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/DataModels/SurveyFileOwnership.h"
+#include "core/Settings/SurveyFileOwnership.h"
 #include "core/Settings/OptionSettings.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"

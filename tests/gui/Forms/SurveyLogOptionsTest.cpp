@@ -834,7 +834,6 @@ TEST_F(SurveyLogOptionsDialog, ADipCountsAsItsHeadingStatesElseAsTheProgramsDips
         {"no sign, mining program", false, false, "MD,DIP,AZI" + minus, up},
         {"no heading, positive down program", false, true, plus.substr(2), ""},
         {"no sign, inclination program", true, false, "MD,DIP,AZI" + plus, std::nullopt},
-        {"a unit is no sign", true, false, "MD,Dip (+ down deg),AZI" + plus, std::nullopt},
         {"inclinations read as dips", false, true, "MD,Inc,AZI\r\n100,10,10\r\n200,20,20\r\n", std::nullopt},
     };
     for (const TCase& c : cases) {
@@ -847,8 +846,9 @@ TEST_F(SurveyLogOptionsDialog, ADipCountsAsItsHeadingStatesElseAsTheProgramsDips
             EXPECT_TRUE(LastMessage().ends_with(*c.reading)) << LastMessage();
             s.dialogs.Press(qvp::answer::Ok);
             dialog->CreateStationsBtn->click();
-            EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey." +
-                                         (c.reading->empty() ? "" : "\r" + *c.reading));
+            // None of these files gives its depths a unit: the message says which was used.
+            EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" +
+                                         InDepthUnit(true) + *c.reading);
             ExpectStations({{100, 10, 10}, {200, 20, 20}});
         } else {
             EXPECT_EQ(CreateButNotUpward(*dialog, false), std::vector<std::string>{UpwardQuestion(2)});
@@ -856,6 +856,17 @@ TEST_F(SurveyLogOptionsDialog, ADipCountsAsItsHeadingStatesElseAsTheProgramsDips
         }
         EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
     }
+    // A sign with a unit beside it in the brackets states neither plainly:
+    // the stations are refused, naming what the brackets hold.
+    EmptyLog();
+    Display().SetZeroConvention(true, false);
+    auto dialog = Open();
+    Import(*dialog, "MD,Dip (+ down deg),AZI" + plus);
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The inclination column \"Dip (+ down deg)\" is in \"+ down deg\", which cannot be read: only degrees.");
+    EXPECT_EQ(Log().GetStationCount(), 0);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
 // A file saved as UTF-8 by a spreadsheet starts with a byte order mark: the

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DataModels/SurveyFileOwnership.h"
+#include "core/Settings/SurveyFileOwnership.h"
 #include "platform/SeenFiles.h"
 #include "tests/support/TempDir.h"
 

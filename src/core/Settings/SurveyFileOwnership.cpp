@@ -1,4 +1,4 @@
-#include "core/DataModels/SurveyFileOwnership.h"
+#include "core/Settings/SurveyFileOwnership.h"
 
 #include <utility>
 
