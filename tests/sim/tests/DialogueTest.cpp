@@ -10,11 +10,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/Wakeup.h"
 #include "tests/sim/lib/SimModems.h"
 #include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
@@ -204,6 +207,36 @@ TEST(SimDialogue, AClientsCloseIsReportedOnceTheServerLetGoOfTheSlaveSide)
         EXPECT_FALSE(server.ClientClosed());
     }
     EXPECT_TRUE(WaitUntil([&] { return server.ClientClosed(); }));
+}
+
+// A poll given no time (or whose time is up) only looks, also while the
+// simulator holds the time or the time stands at its next due output: the
+// program's look at a port must not wait for the simulator.
+TEST(SimDialogue, AScaledClocksPollWithNoTimeLeftOnlyLooksWhileTheTimeStands)
+{
+    struct TCase {
+        const char* what;
+        bool hold;
+    };
+    const TCase cases[] = {{"held from a write", true}, {"at the next due output", false}};
+    for (const TCase& c : cases) {
+        TGatedScaledClock clock(0.1);
+        const int transport = 0;
+        if (c.hold) clock.Gate(&transport, true, std::nullopt);
+        else clock.Gate(&transport, false, clock.TickMs());
+        qvp::TWakeup never;
+        std::atomic<bool> done{false};
+        std::atomic<int> result{-1};
+        std::thread poller([&] {
+            pollfd watched{never.Descriptor(), POLLIN, 0};
+            result = clock.Poll(&watched, 1, 0);
+            done = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return done.load(); })) << c.what;
+        clock.Ungate(&transport);  // lets a poll that waits for the gates go
+        poller.join();
+        EXPECT_EQ(result, 0) << c.what;
+    }
 }
 
 TEST(SimDialogue, TheProgramServesAToolOnThePathItPrints)
