@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/SerialPort.h"
 #include "platform/Wakeup.h"
 #include "tests/sim/lib/SimModems.h"
 #include "tests/sim/lib/SimPtyServer.h"
@@ -237,6 +238,44 @@ TEST(SimDialogue, AScaledClocksPollWithNoTimeLeftOnlyLooksWhileTheTimeStands)
         poller.join();
         EXPECT_EQ(result, 0) << c.what;
     }
+}
+
+// A line that hangs up after its answer waits for the client to read that
+// answer; meanwhile the client's clock runs on: a client that sleeps before
+// it reads must wake, or neither would ever go on.
+TEST(SimDialogue, AScaledClockRunsOnWhileAHangUpWaitsForTheClientToRead)
+{
+    class THangsUpAfterAnAnswer : public ISimEndpoint {
+    public:
+        void Feed(const std::uint8_t*, std::size_t) override
+        {
+            output_.Send("bye");
+            output_.SendHangUp();
+        }
+        TSimOutput& Output() override { return output_; }
+
+    private:
+        TSimOutput output_;
+    } endpoint;
+    TScaledClock scaled(0.01);
+    TSimPtyServer server(endpoint);
+    server.Start();
+    qvp::TSerialPort port;
+    port.SetDeviceName(server.SlavePath());
+    port.Open();
+    const std::uint8_t hello = 'h';
+    port.WriteBytes(&hello, 1);
+    ASSERT_TRUE(WaitUntil([&] { return port.InputCount() == 3; }));
+    std::atomic<bool> slept{false};
+    std::thread sleeper([&] {
+        qvp::Clock().SleepMs(100);
+        slept = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return slept.load(); }));
+    std::uint8_t answer[3] = {};
+    EXPECT_EQ(port.Read(answer, sizeof answer), 3u);  // lets the hang-up, and a sleep that waits for it, go
+    sleeper.join();
+    EXPECT_EQ(std::string(answer, answer + 3), "bye");
 }
 
 TEST(SimDialogue, TheProgramServesAToolOnThePathItPrints)
