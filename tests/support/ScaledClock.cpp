@@ -101,9 +101,10 @@ int TGatedScaledClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
             wakeup = wakeup_;
             const std::uint64_t untilUs = startUs + ms * 1000;
             const std::optional<std::uint64_t> room = RoomUsLocked();
-            if (room && *room > nowUs_) {
-                const std::uint64_t leftUs = untilUs > nowUs_ ? std::min(untilUs, *room) - nowUs_ : 0;
-                realNs = std::ceil(static_cast<double>(leftUs) * 1000.0 * scale_);
+            if (untilUs <= nowUs_) {
+                realNs = 0.0;  // its time is up (or it was given none): a look, not a wait
+            } else if (room && *room > nowUs_) {
+                realNs = std::ceil(static_cast<double>(std::min(untilUs, *room) - nowUs_) * 1000.0 * scale_);
             }
         }
         const int ready = wakeup->PollWith(fds, count, realNs);

@@ -275,6 +275,9 @@ void TSimPtyServer::Run()
         // The next moment this thread has work: output due, the endpoint's
         // own next step, or a byte that has crossed the line.
         std::optional<std::uint64_t> limitMs = endpoint_.Output().NextDueMs();
+        // A hang-up that waits only for the client to read: the client may
+        // sleep before it reads, so the time runs on meanwhile.
+        if (hangUpSince) limitMs.reset();
         if (const std::optional<std::uint64_t> eventMs = endpoint_.NextEventMs())
             limitMs = limitMs ? std::min(*limitMs, *eventMs) : *eventMs;
         for (const auto* line : {&toEndpoint, &toClient}) {

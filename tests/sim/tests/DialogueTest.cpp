@@ -10,11 +10,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/SerialPort.h"
+#include "platform/Wakeup.h"
 #include "tests/sim/lib/SimModems.h"
 #include "tests/sim/lib/SimPtyServer.h"
 #include "tests/sim/lib/SimTool.h"
@@ -204,6 +208,74 @@ TEST(SimDialogue, AClientsCloseIsReportedOnceTheServerLetGoOfTheSlaveSide)
         EXPECT_FALSE(server.ClientClosed());
     }
     EXPECT_TRUE(WaitUntil([&] { return server.ClientClosed(); }));
+}
+
+// A poll given no time (or whose time is up) only looks, also while the
+// simulator holds the time or the time stands at its next due output: the
+// program's look at a port must not wait for the simulator.
+TEST(SimDialogue, AScaledClocksPollWithNoTimeLeftOnlyLooksWhileTheTimeStands)
+{
+    struct TCase {
+        const char* what;
+        bool hold;
+    };
+    const TCase cases[] = {{"held from a write", true}, {"at the next due output", false}};
+    for (const TCase& c : cases) {
+        TGatedScaledClock clock(0.1);
+        const int transport = 0;
+        if (c.hold) clock.Gate(&transport, true, std::nullopt);
+        else clock.Gate(&transport, false, clock.TickMs());
+        qvp::TWakeup never;
+        std::atomic<bool> done{false};
+        std::atomic<int> result{-1};
+        std::thread poller([&] {
+            pollfd watched{never.Descriptor(), POLLIN, 0};
+            result = clock.Poll(&watched, 1, 0);
+            done = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return done.load(); })) << c.what;
+        clock.Ungate(&transport);  // lets a poll that waits for the gates go
+        poller.join();
+        EXPECT_EQ(result, 0) << c.what;
+    }
+}
+
+// A line that hangs up after its answer waits for the client to read that
+// answer; meanwhile the client's clock runs on: a client that sleeps before
+// it reads must wake, or neither would ever go on.
+TEST(SimDialogue, AScaledClockRunsOnWhileAHangUpWaitsForTheClientToRead)
+{
+    class THangsUpAfterAnAnswer : public ISimEndpoint {
+    public:
+        void Feed(const std::uint8_t*, std::size_t) override
+        {
+            output_.Send("bye");
+            output_.SendHangUp();
+        }
+        TSimOutput& Output() override { return output_; }
+
+    private:
+        TSimOutput output_;
+    } endpoint;
+    TScaledClock scaled(0.01);
+    TSimPtyServer server(endpoint);
+    server.Start();
+    qvp::TSerialPort port;
+    port.SetDeviceName(server.SlavePath());
+    port.Open();
+    const std::uint8_t hello = 'h';
+    port.WriteBytes(&hello, 1);
+    ASSERT_TRUE(WaitUntil([&] { return port.InputCount() == 3; }));
+    std::atomic<bool> slept{false};
+    std::thread sleeper([&] {
+        qvp::Clock().SleepMs(100);
+        slept = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return slept.load(); }));
+    std::uint8_t answer[3] = {};
+    EXPECT_EQ(port.Read(answer, sizeof answer), 3u);  // lets the hang-up, and a sleep that waits for it, go
+    sleeper.join();
+    EXPECT_EQ(std::string(answer, answer + 3), "bye");
 }
 
 TEST(SimDialogue, TheProgramServesAToolOnThePathItPrints)
