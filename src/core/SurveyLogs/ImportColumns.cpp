@@ -123,7 +123,7 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
 }
 
 // Whether a line says a unit of length, or a system of them, as a word of
-// its own ("UNITS: FEET", "Units: metric").
+// its own ("UNITS: FEET", "Units: metric") or after a number ("deg/100ft").
 bool SaysALength(const std::vector<std::string>& fields)
 {
     static const char* const Lengths[] = {"m",  "metre", "metres", "meter", "meters", "mtr",     "mtrs",
@@ -136,8 +136,9 @@ bool SaysALength(const std::vector<std::string>& fields)
                 if (word.size() <= 9) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 continue;
             }
+            const std::size_t letters = word.find_first_not_of("0123456789");
             for (const char* length : Lengths)
-                if (word == length) return true;
+                if (letters != std::string::npos && word.compare(letters, std::string::npos, length) == 0) return true;
             word.clear();
         }
     }
@@ -341,6 +342,11 @@ std::string TImportColumns::DepthDoubt(int column) const
         if (static_cast<int>(other) != column && length(headings_[other].Unit()))
             return "the depth column names no unit, though " + Quoted(headings_[other].Field()) + " is in " +
                    name(headings_[other].Unit());
+    // A rate per length ("DLS (deg/100ft)") says the file's lengths as well.
+    for (std::size_t other = 0; other < headings_.size(); ++other)
+        if (static_cast<int>(other) != column && SaysALength({headings_[other].Field()}))
+            return "the depth column names no unit, though " +
+                   Quoted(TImportHeading::Readable(headings_[other].Field())) + " names a length";
     for (std::size_t other = 0; other < units_.size(); ++other)
         if (const EUnit unit = TImportHeading::UnitOf(units_[other]); static_cast<int>(other) != column && length(unit))
             return "the depth column names no unit, though line " + std::to_string(unitsLine_ + 1) + " gives " +

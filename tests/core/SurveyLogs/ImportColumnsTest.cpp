@@ -325,6 +325,10 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"TVD m,MD,INC,AZI"}, "the depth column names no unit, though \"TVD m\" is in metres"},
         {{"MD,INC,AZI,E", ",deg,deg,ft"}, "the depth column names no unit, though line 2 gives \"ft\" for column 4"},
         {{"Depth M.D.,INC,AZI"}, "\"M.D.\" in its heading is no unit this program reads"},
+        // A rate per length, or a length with a scale, still says the file's unit.
+        {{"MD,INC,AZI,DLS (deg/100ft)"}, "the depth column names no unit, though \"DLS (deg/100ft)\" names a length"},
+        {{"MD,INC,AZI,BR (deg/30m)"}, "the depth column names no unit, though \"BR (deg/30m)\" names a length"},
+        {{"MD,INC,AZI,N/S 0.1 ft"}, "the depth column names no unit, though \"N/S 0.1 ft\" names a length"},
         {{"WELL: A-7", "UNITS: FEET", "MD,INC,AZI", "300,10,40"},
          "the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\""},
         {{"Units: metric", "MD,INC,AZI", "300,10,40"},
@@ -335,14 +339,12 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"MD (m),INC,AZI,N/S (ft)"}, ""},
         {{"MD,INC,AZI", ",deg,deg"}, ""},
         {{"MD,INC (deg),AZI"}, ""},
-        {{"MD,INC,AZI,DLS (deg/100ft)"}, ""},
         {{"MD,INC,AZI,Temp (\xB0"
           "F)"},
          ""},
         {{"MD,INC,AZI,Note (RKB)"}, ""},
         {{"MD (ft),INC,AZI,TVD (m)"}, ""},
         {{"MD,INC,AZI", "ft,deg,deg"}, ""},
-        {{"MD,INC,AZI,N/S 0.1 ft"}, ""},
         {{"MD,INC,AZI,Comment"}, ""},
     };
     for (const auto& [lines, doubt] : cases) {
