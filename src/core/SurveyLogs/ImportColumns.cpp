@@ -103,6 +103,20 @@ bool IsStationRow(const std::vector<std::string>& fields, const TImportColumns::
     return true;
 }
 
+// A line numbering the columns from 1 or 0 ("1,2,3,4"), as some listings
+// put above their heading.
+bool IsColumnNumbers(const std::vector<std::string>& fields)
+{
+    std::size_t count = fields.size();
+    while (count > 0 && IsBlankField(fields[count - 1])) --count;
+    if (count < 3) return false;
+    const std::string first = FieldTrimmed(fields[0]);
+    if (first != "0" && first != "1") return false;
+    for (std::size_t n = 0; n < count; ++n)
+        if (FieldTrimmed(fields[n]) != std::to_string(n + (first == "1" ? 1 : 0))) return false;
+    return true;
+}
+
 // The picks a heading gives: the columns it names, the others the first
 // free ones, the depth first one that says it holds measured depths.
 TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
@@ -190,6 +204,13 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         names.push_back(false);
         if (IsBlankRow(fields) || IsRuleRow(fields)) continue;
         if (IsStationRow(fields, picks)) {
+            // The columns' numbers right above their heading ("1,2,3") are no station.
+            std::size_t next = IsColumnNumbers(fields) ? line + 1 : stations;
+            while (next < stations && (IsBlankRow(rowOf(next)) || IsRuleRow(rowOf(next)))) ++next;
+            if (next < stations && IsWordsRow(rowOf(next))) {
+                const std::vector<std::string> below = rowOf(next);
+                if (NamesAColumn(std::vector<TImportHeading>(below.begin(), below.end()))) continue;
+            }
             stations = line;
             break;
         }
