@@ -166,8 +166,11 @@ std::string LineText(const std::vector<std::string>& fields)
     std::size_t count = fields.size();
     while (count > 0 && fields[count - 1].empty()) --count;
     std::string text;
+    // A title in Windows-1252 ("Relevé") is quoted as the heading is read.
     for (std::size_t n = 0; n < count && text.size() <= TImportColumns::QuotedLength; ++n)
-        text += (n == 0 ? "" : ",") + fields[n].substr(0, TImportColumns::QuotedLength + 1);
+        text += (n == 0 ? "" : ",") + (IsUtf8(fields[n])
+                                           ? fields[n].substr(0, TImportColumns::QuotedLength + 1)
+                                           : FromWindows1252(fields[n].substr(0, TImportColumns::QuotedLength + 1)));
     return text;
 }
 

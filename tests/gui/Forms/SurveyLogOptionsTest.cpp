@@ -513,6 +513,9 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          "Line 2 skipped: the depth is empty.", "\rLine 1 passed over: \"Survey Listing Well A-7\".", true},
         {"# Survey export\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
          "\rLine 1 passed over: \"# Survey export\".", true},
+        // A title in Windows-1252 is quoted as the heading is read.
+        {"Relev\xE9 de forage\r\nMD (m),INC,AZI", true, depth("MD (m)"), metres, "",
+         "\rLine 1 passed over: \"Relev\u00E9 de forage\".", true},
         // A row numbering the columns above their heading.
         {"1,2,3\r\nMD (m),INC,AZI", true, depth("MD (m)"), metres, "", "\rLine 1 passed over: \"1,2,3\".", true},
         {"-----------\r\nMD (ft),INC,AZI\r\n-------,---,---", true, depth("MD (ft)"), feet, "",
