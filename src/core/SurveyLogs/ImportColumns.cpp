@@ -103,6 +103,20 @@ bool IsStationRow(const std::vector<std::string>& fields, const TImportColumns::
     return true;
 }
 
+// A line numbering the columns from 1 or 0 ("1,2,3,4"), as some listings
+// put above their heading.
+bool IsColumnNumbers(const std::vector<std::string>& fields)
+{
+    std::size_t count = fields.size();
+    while (count > 0 && IsBlankField(fields[count - 1])) --count;
+    if (count < 3) return false;
+    const std::string first = FieldTrimmed(fields[0]);
+    if (first != "0" && first != "1") return false;
+    for (std::size_t n = 0; n < count; ++n)
+        if (FieldTrimmed(fields[n]) != std::to_string(n + (first == "1" ? 1 : 0))) return false;
+    return true;
+}
+
 // The picks a heading gives: the columns it names, the others the first
 // free ones, the depth first one that says it holds measured depths.
 TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
@@ -123,7 +137,7 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
 }
 
 // Whether a line says a unit of length, or a system of them, as a word of
-// its own ("UNITS: FEET", "Units: metric").
+// its own ("UNITS: FEET", "Units: metric") or after a number ("deg/100ft").
 bool SaysALength(const std::vector<std::string>& fields)
 {
     static const char* const Lengths[] = {"m",  "metre", "metres", "meter", "meters", "mtr",     "mtrs",
@@ -136,8 +150,9 @@ bool SaysALength(const std::vector<std::string>& fields)
                 if (word.size() <= 9) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 continue;
             }
+            const std::size_t letters = word.find_first_not_of("0123456789");
             for (const char* length : Lengths)
-                if (word == length) return true;
+                if (letters != std::string::npos && word.compare(letters, std::string::npos, length) == 0) return true;
             word.clear();
         }
     }
@@ -151,8 +166,11 @@ std::string LineText(const std::vector<std::string>& fields)
     std::size_t count = fields.size();
     while (count > 0 && fields[count - 1].empty()) --count;
     std::string text;
+    // A title in Windows-1252 ("Relevé") is quoted as the heading is read.
     for (std::size_t n = 0; n < count && text.size() <= TImportColumns::QuotedLength; ++n)
-        text += (n == 0 ? "" : ",") + fields[n].substr(0, TImportColumns::QuotedLength + 1);
+        text += (n == 0 ? "" : ",") + (IsUtf8(fields[n])
+                                           ? fields[n].substr(0, TImportColumns::QuotedLength + 1)
+                                           : FromWindows1252(fields[n].substr(0, TImportColumns::QuotedLength + 1)));
     return text;
 }
 
@@ -189,6 +207,13 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         names.push_back(false);
         if (IsBlankRow(fields) || IsRuleRow(fields)) continue;
         if (IsStationRow(fields, picks)) {
+            // The columns' numbers right above their heading ("1,2,3") are no station.
+            std::size_t next = IsColumnNumbers(fields) ? line + 1 : stations;
+            while (next < stations && (IsBlankRow(rowOf(next)) || IsRuleRow(rowOf(next)))) ++next;
+            if (next < stations && IsWordsRow(rowOf(next))) {
+                const std::vector<std::string> below = rowOf(next);
+                if (NamesAColumn(std::vector<TImportHeading>(below.begin(), below.end()))) continue;
+            }
             stations = line;
             break;
         }
@@ -360,6 +385,11 @@ std::string TImportColumns::DepthDoubt(int column) const
         if (static_cast<int>(other) != column && length(headings_[other].Unit()))
             return "the depth column names no unit, though " + Quoted(headings_[other].Field()) + " is in " +
                    name(headings_[other].Unit());
+    // A rate per length ("DLS (deg/100ft)") says the file's lengths as well.
+    for (std::size_t other = 0; other < headings_.size(); ++other)
+        if (static_cast<int>(other) != column && SaysALength({headings_[other].Field()}))
+            return "the depth column names no unit, though " +
+                   Quoted(TImportHeading::Readable(headings_[other].Field())) + " names a length";
     for (std::size_t other = 0; other < units_.size(); ++other)
         if (const EUnit unit = TImportHeading::UnitOf(units_[other]); static_cast<int>(other) != column && length(unit))
             return "the depth column names no unit, though line " + std::to_string(unitsLine_ + 1) + " gives " +

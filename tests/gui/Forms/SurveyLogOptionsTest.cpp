@@ -471,8 +471,11 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
     const char* const swapped = "D1,40,10\r\nD2,45,20\r\n";
     const char* const tvdFirst = "1,D1,10,40\r\n2,D2,20,45\r\n";
     const char* const northings = "D1,10,40,1,2\r\nD2,20,45,3,4\r\n";
+    const char* const rates = "D1,10,40,1.5\r\nD2,20,45,2\r\n";
     const std::string besideTvd = byDepthUnit("the depth column names no unit, though \"TVD (ft)\" is in feet.");
     const std::string besideNorthing = byDepthUnit("the depth column names no unit, though \"N/S (ft)\" is in feet.");
+    const std::string besideRate =
+        byDepthUnit("the depth column names no unit, though \"DLS (deg/100ft)\" names a length.");
     const TCase cases[] = {
         {"MD RKB (ft),INC,AZI", true, depth("MD RKB (ft)"), feet},
         {"Hole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet},
@@ -512,6 +515,7 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          byDepthUnit("\"M.D.\" in its heading is no unit this program reads.")},
         own({"TVD (ft),MD,INC,AZI", true, {"MD", "INC", "AZI"}, besideTvd, "", "", true}, tvdFirst, {2, 3, 4}),
         own({"MD,INC,AZI,N/S (ft),E/W (ft)", true, depth("MD"), besideNorthing, "", "", true}, northings),
+        own({"MD,INC,AZI,DLS (deg/100ft)", true, depth("MD"), besideRate, "", "", true}, rates),
         // A units row above the heading, alone above the stations, or past
         // a blank line (which the table holds as empty cells) or a rule.
         {"ft,deg,deg\r\nMD,INC,AZI", false, depth("MD"), "\rDepths are read in feet, as line 1 says."},
@@ -535,6 +539,11 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          "Line 2 skipped: the depth is empty.", "\rLine 1 passed over: \"Survey Listing Well A-7\".", true},
         {"# Survey export\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
          "\rLine 1 passed over: \"# Survey export\".", true},
+        // A title in Windows-1252 is quoted as the heading is read.
+        {"Relev\xE9 de forage\r\nMD (m),INC,AZI", true, depth("MD (m)"), metres, "",
+         "\rLine 1 passed over: \"Relev\u00E9 de forage\".", true},
+        // A row numbering the columns above their heading.
+        {"1,2,3\r\nMD (m),INC,AZI", true, depth("MD (m)"), metres, "", "\rLine 1 passed over: \"1,2,3\".", true},
         {"-----------\r\nMD (ft),INC,AZI\r\n-------,---,---", true, depth("MD (ft)"), feet, "",
          "\rLines 1, 3 passed over: \"-----------\", \"-------,---,---\".", true},
         {"Survey Listing\r\nHole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet, "",
