@@ -40,6 +40,7 @@ TGatedScaledClock::TGatedScaledClock(double scale)
 std::optional<std::uint64_t> TGatedScaledClock::RoomUsLocked() const
 {
     std::optional<std::uint64_t> room = UINT64_MAX;
+    if (free_) return room;
     for (const auto& [transport, gate] : gates_) {
         if (gate.hold) return std::nullopt;
         if (gate.limitMs) room = std::min(*room, *gate.limitMs * 1000);
@@ -111,6 +112,14 @@ int TGatedScaledClock::Poll(pollfd* fds, std::size_t count, std::uint64_t ms)
         if (ready != 0) return ready;
         if (TickUs() - startUs >= ms * 1000) return 0;
     }
+}
+
+void TGatedScaledClock::SetFree(bool free)
+{
+    std::lock_guard lock(mutex_);
+    AdvanceLocked();
+    free_ = free;
+    ChangedLocked();
 }
 
 void TGatedScaledClock::SetScale(double scale)

@@ -37,6 +37,10 @@ public:
 
     void Gate(const void* transport, bool hold, std::optional<std::uint64_t> limitMs) override;
     void Ungate(const void* transport) override;
+    // While a test holds the simulator's own thread on purpose (a source that
+    // waits for the test's step), its gates say nothing of what it owes: the
+    // time runs at the scale, as it would past a tool that is slow to measure.
+    void SetFree(bool free);
 
 private:
     struct TGate {
@@ -54,6 +58,7 @@ private:
     std::condition_variable changed_;
     std::shared_ptr<qvp::TWakeup> wakeup_;  // raised, and replaced, at each change of the gates
     std::map<const void*, TGate> gates_;
+    bool free_ = false;
     std::uint64_t nowUs_ = 0;
     std::int64_t lastRealUs_ = 0;
 };
@@ -66,6 +71,7 @@ public:
     TScaledClock& operator=(const TScaledClock&) = delete;
     // A faster scale for a stretch that waits only through silence.
     void SetScale(double scale) { clock_.SetScale(scale); }
+    void SetFree(bool free) { clock_.SetFree(free); }
 
 private:
     TGatedScaledClock clock_;

@@ -2119,15 +2119,23 @@ namespace {
 // while the measurement runs and before any of its packets came.
 class TGatedGyro : public qvsim::ISimGyroSource {
 public:
-    TGatedGyro() : source_(qvsim::ExampleToolCalibration(), qvsim::TSimServe::SyntheticPose()) {}
+    // `clock` runs freely while the simulator's thread waits here.
+    explicit TGatedGyro(TScaledClock& clock)
+        : clock_(clock), source_(qvsim::ExampleToolCalibration(), qvsim::TSimServe::SyntheticPose())
+    {
+    }
     qvsim::TSimGyro Flip(const qvsim::TSimMeasurement& measurement, int flip, bool final) override
     {
         {
             std::unique_lock lock(mutex_);
-            waiting_ = !open_;
-            // A hang guard only: the test opens the gate.
-            changed_.wait_for(lock, std::chrono::seconds(90), [this] { return open_; });
-            waiting_ = false;
+            if (!open_) {
+                waiting_ = true;
+                clock_.SetFree(true);
+                // A hang guard only: the test opens the gate.
+                changed_.wait_for(lock, std::chrono::seconds(90), [this] { return open_; });
+                clock_.SetFree(false);
+                waiting_ = false;
+            }
         }
         return source_.Flip(measurement, flip, final);
     }
@@ -2146,6 +2154,7 @@ public:
     }
 
 private:
+    TScaledClock& clock_;
     qvsim::TSimSynthGyro source_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -2209,7 +2218,7 @@ TEST_F(DemoDepthDuringMeasurement, AWirelineStationKeepsTheDepthItBeganAtAndTheT
 {
     OpenInMetresWithIncrement("30");
     if (HasFatalFailure()) return;
-    gate = std::make_shared<TGatedGyro>();
+    gate = std::make_shared<TGatedGyro>(fast);
     demo->Tool().SetGyroSource(gate);
     StartWirelineSurvey();
     if (HasFatalFailure()) return;
