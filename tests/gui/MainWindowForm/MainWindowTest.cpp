@@ -1589,14 +1589,22 @@ protected:
         ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty() && survey.isEnabled(); }))
             << software.Text();
     }
-    // The window opened, a survey started, one station measured, the survey stopped.
-    void SurveyAStationAndStop()
+    // The window opened, a survey started, one station measured and in its file.
+    void SurveyAStation()
     {
         OpenWindow();
         if (HasFatalFailure()) return;
         StartWirelineSurvey();
         if (HasFatalFailure()) return;
         MeasureAStation();
+        if (HasFatalFailure()) return;
+        TSurveyData& data = window->Presenter()->GetSurveyData();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    }
+    // The window opened, a survey started, one station measured, the survey stopped.
+    void SurveyAStationAndStop()
+    {
+        SurveyAStation();
         if (HasFatalFailure()) return;
         StopWirelineSurvey();
     }
@@ -1773,16 +1781,11 @@ class DemoOlderCopy : public DemoArrangement, public ::testing::WithParamInterfa
 // data does not; the log says what was not kept and why.
 TEST_P(DemoOlderCopy, ASignalsCloseLeavesTheSurveysFileTheSurveyDataNoLongerHoldsAllOf)
 {
-    OpenWindow();
-    if (HasFatalFailure()) return;
-    StartWirelineSurvey();
-    if (HasFatalFailure()) return;
-    MeasureAStation();
+    SurveyAStation();
     if (HasFatalFailure()) return;
     TSurveyData& data = window->Presenter()->GetSurveyData();
     TRawStations& raw = *data.GetRawStations();
     const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
     const std::string copy = (home.Path() / "copy of Demo Well.qvd").string();
     fs::copy_file(file, copy);
     const std::size_t copied = TJson::parse(ReadFileBytes(copy)).at("Raw Stations").size();
@@ -2998,16 +3001,11 @@ TEST_F(MainWindowOnSimulator, ThePanelsTextsKeepClearOfTheirEdgesAtTheSmallestWi
 // saves go on after every station from then on.
 TEST_F(DemoArrangement, AStationAfterClearAllDuringASurveyIsToldAndSavedOnceTheOperatorAgrees)
 {
-    OpenWindow();
-    if (HasFatalFailure()) return;
-    StartWirelineSurvey();
-    if (HasFatalFailure()) return;
-    MeasureAStation();
+    SurveyAStation();
     if (HasFatalFailure()) return;
     TSurveyData& data = window->Presenter()->GetSurveyData();
     TRawStations& raw = *data.GetRawStations();
     const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
     const std::string own = ReadFileBytes(file);
     ClearAllSurveyData();
     if (HasFatalFailure()) return;
