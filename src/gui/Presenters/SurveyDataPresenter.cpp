@@ -295,8 +295,8 @@ std::string TSurveyDataPresenter::AddAllDetail(const TSurveyData::TAddAllOutcome
 
 void TSurveyDataPresenter::ClearAllSurveyData()
 {
-    // The survey file is written again after the next station: a slip here
-    // would cost the whole stored survey.
+    // A slip here would cost the survey in the program; its file is kept:
+    // no save replaces it unasked once the data no longer holds all of it.
     TUserResponse ask;
     if (ask.Ask("Clear All Survey Data",
                 "Clear every raw station, survey log and time/depth entry of this survey?",

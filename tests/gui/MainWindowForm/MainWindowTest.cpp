@@ -1655,14 +1655,22 @@ protected:
         ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty() && survey.isEnabled(); }))
             << software.Text();
     }
-    // The window opened, a survey started, one station measured, the survey stopped.
-    void SurveyAStationAndStop()
+    // The window opened, a survey started, one station measured and in its file.
+    void SurveyAStation()
     {
         OpenWindow();
         if (HasFatalFailure()) return;
         StartWirelineSurvey();
         if (HasFatalFailure()) return;
         MeasureAStation();
+        if (HasFatalFailure()) return;
+        TSurveyData& data = window->Presenter()->GetSurveyData();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    }
+    // The window opened, a survey started, one station measured, the survey stopped.
+    void SurveyAStationAndStop()
+    {
+        SurveyAStation();
         if (HasFatalFailure()) return;
         StopWirelineSurvey();
     }
@@ -1848,16 +1856,11 @@ class DemoOlderCopy : public DemoArrangement, public ::testing::WithParamInterfa
 // data does not; the log says what was not kept and why.
 TEST_P(DemoOlderCopy, ASignalsCloseLeavesTheSurveysFileTheSurveyDataNoLongerHoldsAllOf)
 {
-    OpenWindow();
-    if (HasFatalFailure()) return;
-    StartWirelineSurvey();
-    if (HasFatalFailure()) return;
-    MeasureAStation();
+    SurveyAStation();
     if (HasFatalFailure()) return;
     TSurveyData& data = window->Presenter()->GetSurveyData();
     TRawStations& raw = *data.GetRawStations();
     const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
     const std::string copy = (home.Path() / "copy of Demo Well.qvd").string();
     fs::copy_file(file, copy);
     const std::size_t copied = TJson::parse(ReadFileBytes(copy)).at("Raw Stations").size();
@@ -3269,4 +3272,54 @@ TEST_F(MainWindowOnSimulator, ThePanelsTextsKeepClearOfTheirEdgesAtTheSmallestWi
         dialogs.Press(qvp::answer::Ok);
         window.close();
     }
+}
+
+// "Demo Well" measured twice, then Clear All while the survey runs: the next
+// station leaves the survey's file as it was, and the operator is told once,
+// with the way on (Data > Save Survey Data); that save, once its replace
+// question is answered Yes, writes the new station, and the survey's own
+// saves go on after every station from then on.
+TEST_F(DemoArrangement, AStationAfterClearAllDuringASurveyIsToldAndSavedOnceTheOperatorAgrees)
+{
+    SurveyAStation();
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    TRawStations& raw = *data.GetRawStations();
+    const std::string file = window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
+    const std::string own = ReadFileBytes(file);
+    ClearAllSurveyData();
+    if (HasFatalFailure()) return;
+
+    const std::size_t asked = dialogs.AskedCount();
+    dialogs.Press(qvp::answer::Ok);  // the save failure, told once
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; })) << software.Text();
+    ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+    const TScriptedDialogs::TAsked told = dialogs.Asked().back();
+    EXPECT_EQ(told.Caption, TSurveyData::MessageCaption);
+    EXPECT_NE(told.Text.find(file + " holds stations the survey data does not."), std::string::npos) << told.Text;
+    EXPECT_NE(told.Text.find("Data > Save Survey Data"), std::string::npos) << told.Text;
+    EXPECT_EQ(ReadFileBytes(file), own);
+    EXPECT_FALSE(data.UnsavedParts().empty());
+
+    dialogs.Choose(file);
+    dialogs.Press(qvp::answer::Yes);  // "... does not hold all of it. Do you want to replace it?"
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0 && data.UnsavedParts().empty(); }))
+        << software.Text();
+    EXPECT_NE(dialogs.Asked().back().Text.find(file + " already exists, and the survey data does not hold all of it."),
+              std::string::npos)
+        << dialogs.Asked().back().Text;
+    EXPECT_EQ(TJson::parse(ReadFileBytes(file)).at("Raw Stations").size(), static_cast<std::size_t>(raw.GetCount()));
+
+    const std::size_t before = dialogs.AskedCount();
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    EXPECT_EQ(dialogs.AskedCount(), before);
+    EXPECT_EQ(TJson::parse(ReadFileBytes(file)).at("Raw Stations").size(), static_cast<std::size_t>(raw.GetCount()));
+    StopWirelineSurvey();
+    if (HasFatalFailure()) return;
+    CloseWindow(false);
 }
