@@ -469,6 +469,8 @@ TEST_F(ToolActionsUsb, ToolLogAfterAFailedArchivePacksTheLinesFromBeforeTheFailu
     h.progress.dialogs.Press(qvp::answer::Yes);
     RunQueued(&TQVToolActions::QueueToolLog);
     ASSERT_EQ(LastLine(), "Failed to get tool log.");
+    // The failure's own line is written by the log's thread: on the disk before the next archive.
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(live).find("Zip Logs Failed: ") != std::string::npos; }));
 
     const fs::path chosen = h.folder.Path() / "saved" / "tool.txt";
     fs::create_directories(chosen.parent_path());
