@@ -11,7 +11,7 @@ public:
     void QueueUpdateSurveySettings() override { ++Updates; }
     void QueueInclinationOffset() override { ++InclinationWizards; }
     void QueueToolFaceOffset() override { ++ToolFaceWizards; }
-    void QueueStartWirelineMeasurement() override { ++WirelineStarts; }
+    void QueueAutoWirelineMeasurement() override { ++WirelineStarts; }
     void StartMemoryMeasurement() override
     {
         ++MemoryStarts;

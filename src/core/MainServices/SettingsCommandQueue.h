@@ -10,7 +10,8 @@ public:
     virtual void QueueUpdateSurveySettings() = 0;
     virtual void QueueInclinationOffset() = 0;
     virtual void QueueToolFaceOffset() = 0;
-    virtual void QueueStartWirelineMeasurement() = 0;
+    // Takes the depth current when the start runs: no one pressed for it.
+    virtual void QueueAutoWirelineMeasurement() = 0;
     // User-interface thread; nothing is sent to the tool.
     virtual void StartMemoryMeasurement() = 0;
     // The survey views refreshed on the user-interface thread; the caller waits.

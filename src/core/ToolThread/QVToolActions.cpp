@@ -121,6 +121,12 @@ void TQVToolActions::QueueStartWirelineMeasurement()
                                                            QueueProgressView()));
 }
 
+void TQVToolActions::QueueAutoWirelineMeasurement()
+{
+    Push(std::make_unique<TStartWirelineMeasurementAction>(*Manager, QueueTool(), MainPresenter, QueueProgressView(),
+                                                           false));
+}
+
 void TQVToolActions::QueueStopWirelineMeasurement() { QueueToolAction<TStopWirelineMeasurementAction>(); }
 
 void TQVToolActions::QueueAccelData()

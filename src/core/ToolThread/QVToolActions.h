@@ -54,6 +54,9 @@ public:
     // Wireline measurements and live data of a running survey. The
     // accelerometer request is dropped while one is queued or running.
     void QueueStartWirelineMeasurement();
+    // A start no one pressed for (auto-timer, continuous mode): the depth
+    // when it runs, so one a measurement's end stepped meanwhile.
+    void QueueAutoWirelineMeasurement();
     void QueueStopWirelineMeasurement();
     void QueueAccelData();
     void QueueLastGyroData();

@@ -226,7 +226,7 @@ void TQVToolThread::ProcessMeasurementData(ICommunicator& communicator, TQVTool&
     if (tool.IsStopAfterPacket()) EndMeasurement(main);
     if (SettingsManager.GetTimerSettings().IsContinuous() && !tool.IsWirelineMeasurementRunning()) {
         SoftwareLog.Info("Continuous Mode", ThreadLogSource, __LINE__);
-        QueueStartWirelineMeasurement();
+        QueueAutoWirelineMeasurement();
     }
     qvp::Beep(BeepFrequencyHz, BeepDurationMs);
 }

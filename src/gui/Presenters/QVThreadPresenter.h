@@ -55,6 +55,7 @@ public:
     void QueueStopWirelineMeasurement() override { TQVToolThread::QueueStopWirelineMeasurement(); }
     void QueueLastGyroData() override { TQVToolThread::QueueLastGyroData(); }
 
+    void QueueAutoWirelineMeasurement() override { TQVToolThread::QueueAutoWirelineMeasurement(); }
     void QueueUpdateSurveySettings() override { TQVToolThread::QueueUpdateSurveySettings(); }
     void QueueInclinationOffset() override { TQVToolThread::QueueInclinationOffset(); }
     void QueueToolFaceOffset() override { TQVToolThread::QueueToolFaceOffset(); }

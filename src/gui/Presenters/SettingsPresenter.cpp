@@ -283,7 +283,7 @@ void TSettingsPresenter::AutoMeasure()
         toolThread_.StartMemoryMeasurement();
         log_.Info("Memory Auto-Measure", LogSource, __LINE__);
     } else {
-        toolThread_.QueueStartWirelineMeasurement();
+        toolThread_.QueueAutoWirelineMeasurement();
         log_.Info("Wireline Auto-Measure", LogSource, __LINE__);
     }
 }

@@ -312,6 +312,28 @@ TEST_F(WirelineUsb, AStartThatWaitsInTheQueueTakesTheDepthOfItsPress)
     EXPECT_EQ(h.tool.GetHeldMeasurementDepth(), std::optional<double>(180.0));
 }
 
+// A start no one pressed (the auto-timer's tick, continuous mode) waits in
+// the queue while the measurement before it ends and steps the depth: the
+// station is taken at the stepped depth, not again at the one before.
+TEST_F(WirelineUsb, AnAutomaticStartThatWaitsInTheQueueTakesTheDepthWhenItRuns)
+{
+    h.depth.SetDepth(180.0);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    thread->Push(std::make_unique<TTestAction>([released] {
+        // A hang guard only: the test lets it go.
+        (void)released.wait_for(std::chrono::seconds(90));
+        return true;
+    }));
+    thread->QueueAutoWirelineMeasurement();
+    h.depth.SetDepth(210.0);
+    release.set_value();
+    OnToolThread([] {});
+
+    ASSERT_TRUE(h.tool.IsWirelineMeasurementRunning()) << ::testing::PrintToString(h.ProgressTexts());
+    EXPECT_EQ(h.tool.GetHeldMeasurementDepth(), std::optional<double>(210.0));
+}
+
 TEST_F(WirelineUsb, TheFlipPlaneChoosesTheStartCommand)
 {
     for (const std::uint16_t plane : {1, 0, 2}) {

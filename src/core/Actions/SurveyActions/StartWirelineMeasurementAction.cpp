@@ -23,9 +23,10 @@
 #include "platform/MessageBoxCodes.h"
 
 TStartWirelineMeasurementAction::TStartWirelineMeasurementAction(TConnectionManager& manager, TQVTool* tool,
-                                                                 IMainPresenter& main, TProgressView* progressView)
+                                                                 IMainPresenter& main, TProgressView* progressView,
+                                                                 bool atPress)
     : IQVToolCommAction(&manager.GetCommunicator(), progressView, tool), Main(&main), Manager(&manager),
-      Depth(main.GetDepthPresenter().GetCurrentDepth())
+      Depth(atPress ? std::optional<double>(main.GetDepthPresenter().GetCurrentDepth()) : std::nullopt)
 {
 }
 
@@ -54,8 +55,9 @@ bool TStartWirelineMeasurementAction::Execute()
     TProgressView& progress = *ProgressView();
     SoftwareLog().Info("Starting Measurement", LogSource, __LINE__);
     // The station is taken at the depth of the press: its packets come over
-    // minutes, while the operator may already give the next depth.
-    tool.HoldMeasurementDepth(Depth);
+    // minutes, while the operator may already give the next depth. A start
+    // no one pressed follows the step a measurement's end made while it waited.
+    tool.HoldMeasurementDepth(Depth ? *Depth : Main->GetDepthPresenter().GetCurrentDepth());
     struct TDropUnlessStarted {
         TQVTool& tool;
         bool started = false;

@@ -5,6 +5,7 @@
 // tool's status for the number of the station now measured, the wait through
 // the tool's accelerometer phase, and the program's measurement clock.
 #include <cstdint>
+#include <optional>
 
 #include "core/CommActions/QVToolCommAction.h"
 
@@ -16,9 +17,10 @@ public:
     static constexpr const char* LogSource = "Actions\\SurveyActions\\StartWirelineMeasurementAction";
     static constexpr std::uint64_t SettleStepMs = 100;
 
-    // The communicator is the manager's current one.
+    // The communicator is the manager's current one. `atPress`: the depth is
+    // the one current now; otherwise the one current when the start runs.
     TStartWirelineMeasurementAction(TConnectionManager& manager, TQVTool* tool, IMainPresenter& main,
-                                    TProgressView* progressView);
+                                    TProgressView* progressView, bool atPress = true);
     TStartWirelineMeasurementAction(const TStartWirelineMeasurementAction& other);
     ~TStartWirelineMeasurementAction() override;
 
@@ -41,7 +43,7 @@ private:
     IMainPresenter* Main;
     TConnectionManager* Manager;
     // Metres, read at the press: a depth typed while the start waits behind
-    // another action is the next station's.
-    double Depth;
+    // another action is the next station's. None for a start no one pressed.
+    std::optional<double> Depth;
     int Tries = 3;
 };
