@@ -91,8 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int depthColumn = data[0] & 3, azimuthColumn = (data[0] >> 2) & 3, inclinationColumn = (data[0] >> 4) & 3;
     const bool metric = (data[1] & 1) != 0, dip = (data[1] & 2) != 0;
     const std::vector<std::string> lines = Lines(data + 2, size - 2);
-    const int unitsLine = CheckedColumns(lines, depthColumn, azimuthColumn, inclinationColumn).UnitsLine();
+    const TImportColumns columns = CheckedColumns(lines, depthColumn, azimuthColumn, inclinationColumn);
+    const int unitsLine = columns.UnitsLine();
     const bool unitsRow = unitsLine >= 0;
+    // Titles, comments and rules above the heading are passed over without a word of the creation's.
+    const std::size_t passed = columns.PassedLines().size();
     const TSurveyLog::TImportUnit unit{metric, (data[1] & 4) != 0, unitsLine};
 
     TSurveyLog log(0, "Import");
@@ -109,19 +112,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (count != willAdd || refused != checked || log.GetStationCount() != count)
         std::abort();
     const std::size_t unsaid = lines.size() - static_cast<std::size_t>(count) - refused.size();
-    if (count < 0 || static_cast<std::size_t>(count) + refused.size() > lines.size() || unsaid > (unitsRow ? 2u : 1u))
+    if (count < 0 || static_cast<std::size_t>(count) + refused.size() > lines.size() ||
+        unsaid > (unitsRow ? 2u : 1u) + passed)
         std::abort();
-    // The line that may be titles: the first that is not blank, the units row aside.
+    // The line that may be titles: the heading found, else the first that is
+    // not blank nor passed over, the units row aside.
     std::size_t titles = 0;
+    const std::vector<int>& passedLines = columns.PassedLines();
     while (titles < lines.size() &&
-           (static_cast<int>(titles) == unitsLine || TImportColumns::IsBlankRow(SplitDelimited(lines[titles], ','))))
+           (static_cast<int>(titles) == unitsLine || TImportColumns::IsBlankRow(SplitDelimited(lines[titles], ',')) ||
+            std::find(passedLines.begin(), passedLines.end(), static_cast<int>(titles)) != passedLines.end()))
         ++titles;
+    if (columns.HeadingLine() >= 0) titles = static_cast<std::size_t>(columns.HeadingLine());
     const std::string titlesName = "Line " + std::to_string(titles + 1) + " ";
     const std::string unitsName = "Line " + std::to_string(unitsLine + 1) + " ";
     // A refusal names its line and quotes at most two texts of it, cut short.
     for (const std::string& why : refused)
         if (why.rfind("Line ", 0) != 0 || why.size() > 2 * QuotedMost + 200 ||
-            (unsaid == (unitsRow ? 2u : 1u) && why.rfind(titlesName, 0) == 0) ||
+            (unsaid == (unitsRow ? 2u : 1u) + passed && why.rfind(titlesName, 0) == 0) ||
             (unitsRow && why.rfind(unitsName, 0) == 0))
             std::abort();
     // The check foretells how many stations point above the horizontal.
