@@ -227,6 +227,26 @@ protected:
         // No flip ends while a test looks at the start.
         link->sim.SetMeasurement(3, 100000000);
     }
+    // The depth the measurement holds once a start queued by `queue` at
+    // `queued` has waited behind another action while the depth became
+    // `meanwhile`.
+    std::optional<double> HeldDepthOfAStartThatWaited(void (TQVToolThread::*queue)(), double queued, double meanwhile)
+    {
+        h.depth.SetDepth(queued);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        thread->Push(std::make_unique<TTestAction>([released] {
+            // A hang guard only: the test lets it go.
+            (void)released.wait_for(std::chrono::seconds(90));
+            return true;
+        }));
+        (thread.get()->*queue)();
+        h.depth.SetDepth(meanwhile);
+        release.set_value();
+        OnToolThread([] {});
+        EXPECT_TRUE(h.tool.IsWirelineMeasurementRunning()) << ::testing::PrintToString(h.ProgressTexts());
+        return h.tool.GetHeldMeasurementDepth();
+    }
 };
 
 TEST_F(WirelineUsb, TheSettleWaitCountsFromBeforeTheLateStatus)
@@ -295,21 +315,8 @@ TEST_F(WirelineUsb, WithoutTheStatusTheMeasurementStartsAndTheLastStationStays)
 // shown when "Start Measurement" was pressed.
 TEST_F(WirelineUsb, AStartThatWaitsInTheQueueTakesTheDepthOfItsPress)
 {
-    h.depth.SetDepth(180.0);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    thread->Push(std::make_unique<TTestAction>([released] {
-        // A hang guard only: the test lets it go.
-        (void)released.wait_for(std::chrono::seconds(90));
-        return true;
-    }));
-    thread->QueueStartWirelineMeasurement();
-    h.depth.SetDepth(500.0);
-    release.set_value();
-    OnToolThread([] {});
-
-    ASSERT_TRUE(h.tool.IsWirelineMeasurementRunning()) << ::testing::PrintToString(h.ProgressTexts());
-    EXPECT_EQ(h.tool.GetHeldMeasurementDepth(), std::optional<double>(180.0));
+    EXPECT_EQ(HeldDepthOfAStartThatWaited(&TQVToolThread::QueueStartWirelineMeasurement, 180.0, 500.0),
+              std::optional<double>(180.0));
 }
 
 // A start no one pressed (the auto-timer's tick, continuous mode) waits in
@@ -317,21 +324,8 @@ TEST_F(WirelineUsb, AStartThatWaitsInTheQueueTakesTheDepthOfItsPress)
 // station is taken at the stepped depth, not again at the one before.
 TEST_F(WirelineUsb, AnAutomaticStartThatWaitsInTheQueueTakesTheDepthWhenItRuns)
 {
-    h.depth.SetDepth(180.0);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    thread->Push(std::make_unique<TTestAction>([released] {
-        // A hang guard only: the test lets it go.
-        (void)released.wait_for(std::chrono::seconds(90));
-        return true;
-    }));
-    thread->QueueAutoWirelineMeasurement();
-    h.depth.SetDepth(210.0);
-    release.set_value();
-    OnToolThread([] {});
-
-    ASSERT_TRUE(h.tool.IsWirelineMeasurementRunning()) << ::testing::PrintToString(h.ProgressTexts());
-    EXPECT_EQ(h.tool.GetHeldMeasurementDepth(), std::optional<double>(210.0));
+    EXPECT_EQ(HeldDepthOfAStartThatWaited(&TQVToolThread::QueueAutoWirelineMeasurement, 180.0, 210.0),
+              std::optional<double>(210.0));
 }
 
 TEST_F(WirelineUsb, TheFlipPlaneChoosesTheStartCommand)
