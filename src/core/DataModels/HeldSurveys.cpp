@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/Settings/SurveyFileOwnership.h"
+
 void THeldSurveys::TookStations(TJson live, bool alone)
 {
     if (alone) names_.clear();
@@ -24,7 +26,7 @@ void THeldSurveys::Clear()
 
 bool THeldSurveys::IsAnother(const std::string& surveyName) const
 {
-    return names_.empty() ? !surveyName.empty() : names_.back() != surveyName;
+    return TSurveyFileOwnership::IsAnother(names_, surveyName);
 }
 
 THeldSurveys::TFile THeldSurveys::FileFor(TJson live, EFileSettings settings)

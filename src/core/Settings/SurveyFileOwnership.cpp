@@ -60,9 +60,7 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
     const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(target.path);
     verdict.fileThere = now && now->size > 0;
     verdict.holdsAllOfFile = !verdict.fileThere || HoldsAllOf(target.path);
-    verdict.holdsOtherSurveys =
-        target.holdsStations &&
-        (target.surveys.empty() ? !target.surveyWritten.empty() : target.surveys.back() != target.surveyWritten);
+    verdict.holdsOtherSurveys = target.holdsStations && IsAnother(target.surveys, target.surveyWritten);
     // A file this program last saw otherwise is asked about by the write
     // itself, under the file's lock, saying what changed.
     const bool notAllHeld =
@@ -127,6 +125,11 @@ std::string TSurveyFileOwnership::ChangedElsewhereText(const std::string& path)
            " was changed by another program since this program last saved it. The survey was not saved into "
            "it, so that what the other program wrote is not lost.\n\nChoose Data > Save Survey Data to replace "
            "it with this survey, or save the survey under another name.";
+}
+
+bool TSurveyFileOwnership::IsAnother(const std::vector<std::string>& surveys, const std::string& name)
+{
+    return surveys.empty() ? !name.empty() : surveys.back() != name;
 }
 
 std::string TSurveyFileOwnership::SurveysText(const std::vector<std::string>& surveys)

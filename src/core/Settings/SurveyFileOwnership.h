@@ -94,6 +94,9 @@ public:
     // The words for `surveys`, as the questions name them: "\"Well A\" and
     // \"ct1\"", an unnamed one as "another survey" / "another without a name".
     static std::string SurveysText(const std::vector<std::string>& surveys);
+    // Whether stations taken under `surveys` (the last taken last) would be
+    // another survey's than `name`'s.
+    static bool IsAnother(const std::vector<std::string>& surveys, const std::string& name);
     // "a", "a and b", "a, b and c".
     static std::string ListedInProse(const std::vector<std::string>& items);
 
