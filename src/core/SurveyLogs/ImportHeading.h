@@ -5,6 +5,7 @@
 // curves MD, INCLIN, AZIM) and by others ("md_m", "Measured Depth [ft]",
 // "Incl", "AZI (deg)", "DEPT.FT", "Hole Depth (ft)", "MD ft RKB").
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TImportHeading {
@@ -57,8 +58,39 @@ public:
     bool Tvd() const { return tvd_; }
     bool Md() const { return md_ && !tvd_; }
     // A dotted abbreviation beside the name ("M.D." of "Depth M.D."): no
-    // unit, though its letters may be one's; "" when there is none.
+    // unit, though its letters may be one's; "" when there is none. In
+    // brackets it is the kind of depth it spells ("Depth (M.D.)").
     const std::string& Unplaced() const { return unplaced_; }
+
+    // Why a word of the field leaves what the column holds in doubt, where
+    // its unit can still be read (a word that cannot be, beside a unit, a
+    // scale or a second unit, makes the unit Other instead).
+    enum class EDoubt {
+        // A word that has no place in a heading this class reads ("Depth
+        // (RKB) foo"), or letters after a name ("Depthmax").
+        Unknown,
+        // Magnetic north beside an azimuth, or the earth field's
+        // inclination or dip ("Azimuth (Mag)", "Dip (mag)").
+        Magnetic,
+    };
+    struct TDoubt {
+        // As written, cut short (a field may be megabytes long).
+        std::string word;
+        EDoubt why = EDoubt::Unknown;
+    };
+    // The words in doubt, in the order written, the first MostDoubts of
+    // them; none where every word has its place: the name, a qualifier, the
+    // unit, a dip's sign.
+    static constexpr std::size_t MostDoubts = 3;
+    const std::vector<TDoubt>& Doubts() const { return doubts_; }
+    // How many words are in doubt, those not kept too.
+    std::size_t DoubtCount() const { return doubtCount_; }
+    // Whether a qualifier makes the column the earth field's ("Dip (mag)",
+    // "Inc (magnetic)") or its azimuths magnetic: no hole's inclination or dip.
+    bool Magnetic() const { return magnetic_; }
+    // Whether the field heads plunges ("Plunge"): angles from the horizontal,
+    // read as dips only where the heading states their sign ("Plunge (+ down)").
+    bool Plunge() const { return plunge_; }
 
     // A unit written alone, as a line of units under a heading gives it
     // ("ft", "(m)", "[deg]", "°"): None when blank, Other when it is no unit
@@ -73,11 +105,15 @@ public:
     static std::vector<int> NamedColumns(const std::vector<TImportHeading>& heading);
 
 private:
+    void AddDoubt(std::string_view word, EDoubt why);
+
     std::string field_;
     EColumn column_ = EColumn::None;
     EUnit unit_ = EUnit::None;
     std::string unitText_;
     std::string unplaced_;
-    bool dip_ = false, tvd_ = false, md_ = false;
+    std::vector<TDoubt> doubts_;
+    std::size_t doubtCount_ = 0;
+    bool dip_ = false, tvd_ = false, md_ = false, magnetic_ = false, plunge_ = false;
     EDipSign dipSign_ = EDipSign::None;
 };

@@ -754,7 +754,7 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
             columns.PassedText();
         const std::string lead =
             columns.HasHeading() && !unnamed.empty() ? "The heading of the file names no " + unnamed + " column. " : "";
-        if ((!byHeading || !columns.PassedLines().empty() || !columns.DepthDoubt(picks[0]).empty()) &&
+        if ((!byHeading || !columns.PassedLines().empty() || columns.InDoubt(picks)) &&
             Ask(lead + "The columns picked by " + (byHeading ? "the heading:" : "position:") + reading +
                 "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
                 "are created.") != qvp::answer::Yes) {
