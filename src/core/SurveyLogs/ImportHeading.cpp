@@ -291,9 +291,11 @@ public:
         beforeLast_ = std::move(last_);
         last_ = word.lower;
         if (word.lower.empty() || joined_.size() > LongestName) tooLong_ = true;
-        if (!tooLong_) joined_ += (joined_.empty() ? "" : " ") + word.lower;
+        if (!tooLong_) joined_ += (joined_.empty() ? "" : " ") + word.lower, written_.emplace_back(word.text);
     }
     std::string Joined() const { return tooLong_ ? std::string() : joined_; }
+    // Its words as written; none when it is too long to be a name.
+    std::vector<std::string> Written() const { return tooLong_ ? std::vector<std::string>() : written_; }
     // A borehole's dip, not the earth field's, nor one corrected by an
     // offset, which the grids export beside the dip itself.
     bool Dip() const
@@ -307,6 +309,7 @@ public:
 private:
     static constexpr std::size_t LongestName = 32;
     std::string joined_, last_, beforeLast_;
+    std::vector<std::string> written_;
     bool tooLong_ = false, magnetic_ = false, offset_ = false;
 };
 
@@ -397,6 +400,26 @@ std::string LettersAfterName(std::string_view head)
         if (word.lower.size() > name.size() && word.lower.starts_with(name))
             return std::string(word.text.substr(name.size(), LongestDoubt));
     return {};
+}
+
+// The words of a name after a column's name ("furlongs" of "depth
+// furlongs") that are no qualifier; none where the name starts with no
+// column's.
+std::vector<std::string> WordsAfterName(const std::vector<std::string>& written)
+{
+    std::vector<std::string> words;
+    for (const std::string& word : written) words.push_back(HeadingLower(word));
+    std::size_t named = 0;
+    for (std::size_t length = 1; length <= std::min<std::size_t>(2, words.size()); ++length) {
+        std::string name;
+        for (std::size_t n = 0; n < length; ++n) name += (n == 0 ? "" : " ") + words[n];
+        if (ColumnNamed(name) != EColumn::None || name == "dip" || name == "plunge") named = length;
+    }
+    if (named == 0) return {};
+    std::vector<std::string> after;
+    for (std::size_t n = named; n < words.size(); ++n)
+        if (!IsQualifier(words[n]) && words[n] != "in") after.push_back(written[n]);
+    return after;
 }
 
 }  // namespace
@@ -564,8 +587,19 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
     dip_ = dipName && !magnetic_;
     if (magnetic_) AddDoubt(magneticWord, EDoubt::Magnetic);
     if (column_ == EColumn::None && !dip_ && !plunge_) {
-        // Letters after a name ("Depthmax", "DEPTHXY"): no unit, nor the column.
+        // Letters after a name ("Depthmax", "DEPTHXY"), or words after it
+        // that are no qualifier ("Depth furlongs", "Azimuth Correction"):
+        // no unit, nor the column.
         if (const std::string rest = LettersAfterName(head); !rest.empty()) AddDoubt(rest, EDoubt::Unknown);
+        for (const std::string& after : WordsAfterName(name.Written())) {
+            // A scale written as such is none to read past ("Depth x10").
+            if (const std::string lower = HeadingLower(after);
+                IsScaleMark(lower) && lower.find_first_not_of("0123456789") != std::string::npos) {
+                addUnit(after);
+                continue;
+            }
+            AddDoubt(after, EDoubt::Unknown);
+        }
     }
     if (!dip_) dipSign_ = EDipSign::None;
     if (units.empty()) return;

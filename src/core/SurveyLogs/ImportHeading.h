@@ -16,13 +16,19 @@ public:
     enum class EDipSign { None, PositiveDown, PositiveUp };
 
     // Any case, blanks around; a field that is no UTF-8 is read as
-    // Windows-1252 (its 0xB0 the degree sign). The name is one of md, dept,
+    // Windows-1252 (its 0xB0 the degree sign). Every word gets its place:
+    // the name, a qualifier (a datum, a north, a kind of depth), the unit,
+    // a dip's sign; a word with none is in doubt (Doubts), or makes the unit
+    // Other where it stands beside one. The name is one of md, dept,
     // depth, measured depth; inc, incl, inclin, inclination; az, azi, azim,
     // azimuth, true azimuth. A unit is read whatever the name, in these forms:
     // - in brackets after the name ("MD (ft)", "Hole Depth [ft]", "MD
-    //   {ft}"): what the brackets hold is the unit, or one unit word among
-    //   qualifiers ("(ft RKB)"); qualifiers alone are no unit ("Azimuth
-    //   (True)", "MD (RKB)", "INC (D)");
+    //   {ft}"), in any of them ("Depth (RKB) [ft]"): what a bracket holds is
+    //   the unit, or one unit word among qualifiers ("(ft RKB)"); qualifiers
+    //   alone are no unit ("Azimuth (True)", "MD (RKB)", "INC (D)", "Depth
+    //   (M.D.)"); words after the brackets are read as those in them
+    //   ("Depth (ft) TVD" is a vertical depth, "Depth (ft) x10" in no unit
+    //   that can be read);
     // - a unit word as a whole word after the first, set off by a blank,
     //   '_', '-', '.', '/', ',' or ':'  ("md_m", "DEPT.FT", "MD/ft",
     //   "MD, ft", "DEPTH:FT", "MD ft RKB", "MD mtrs"); the name is the words
@@ -33,7 +39,9 @@ public:
     //   ("MD_ftKB", "ftMD", "mRKB", "(ftKB)"); a unit may end in a full stop
     //   ("(ft.)");
     // - a unit of the name's kind glued to the end of a name's word
-    //   ("DEPTHFT", "DepthM", "Dipdeg", "Azi°").
+    //   ("DEPTHFT", "DepthM", "Dipdeg", "Azi°"), any length to a depth's
+    //   ("DEPTHFTUS"; "DEPTHKM" is Other); an angle's glued to a north
+    //   ("°TN"). Other letters after a name are in doubt ("Depthmax").
     // A unit that is not one the column can be in (a depth in "deg", an
     // angle in "m", "km", "rad"), two different units, a unit with a scale
     // ("0.1 ft") or with a word beside it that is no qualifier ("M D",

@@ -480,7 +480,7 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Azimuth (True North)", "azimuth"},
         {"Azimuth (magn)", "azimuth other \"magn\""},
         {"Plunger", "none"},
-        {"Plunge Azimuth", "none"},
+        {"Plunge Azimuth", "none ? \"Azimuth\""},
         {"Offset Plunge", "none"},
         // A unit glued to a depth's name: one the depth cannot be read in
         // is refused, letters that are no unit are in doubt.
@@ -501,6 +501,25 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Depth", "depth"},
         {"MDft", "none feet \"MDft\" MD"},
         {"Mudft", "none"},
+        // Words after a column's name that are no qualifier, nor a unit.
+        {"Depth furlongs", "none ? \"furlongs\""},
+        {"Depth in furlongs", "none ? \"furlongs\""},
+        {"Azimuth Correction", "none ? \"Correction\""},
+        {"Dip +ve", "none ? \"+ve\""},
+        {"Depth 10", "none ? \"10\""},
+        {"Depth x10", "none other \"x10\""},
+        {"Depth m/s", "none ? \"m\" ? \"s\""},
+        // ... and its near misses: qualifiers, kinds of depth, names of their own.
+        {"MD RKB", "none MD"},
+        {"Depth KB", "none"},
+        {"DEPTH_MD", "none MD"},
+        {"Depth TVD", "none TVD"},
+        {"Measured Depth", "depth MD"},
+        {"True Azimuth", "azimuth"},
+        {"Hole Depth", "none"},
+        {"Depth in", "none"},
+        {"Dip Angle", "none dip"},
+        {"Grid Azimuth", "none"},
         // A kind of depth or a datum spelt in brackets, an angle's unit
         // glued to its north.
         {"Depth (M.D.)", "depth MD"},

@@ -704,6 +704,9 @@ TEST_F(SurveyLogOptionsDialog, EveryWordOfAPickedHeadingIsReadOrNamedBeforeAStat
         {"Depth (RKB) foo,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
          byDepthUnit + "\"foo\" in the heading \"Depth (RKB) foo\" is not understood.",
          byDepthUnit + "\"foo\" in the heading \"Depth (RKB) foo\" is not understood."},
+        {"Depth furlongs,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
+         "The heading of the file names no depth column." + std::string(),
+         byDepthUnit + "\"furlongs\" in the heading \"Depth furlongs\" is not understood."},
         {"MD (ft),INC,Azimuth (Mag)\r\nD1,10,40\r\nD2,20,45\r\n", "ft", true,
          "The columns picked by the heading:\rDepth: column 1 \"MD (ft)\"\rInclination: column 2 \"INC\"\rAzimuth: "
          "column 3 \"Azimuth (Mag)\"" +
@@ -715,6 +718,8 @@ TEST_F(SurveyLogOptionsDialog, EveryWordOfAPickedHeadingIsReadOrNamedBeforeAStat
         // A scale, a length no depth is read in, a plunge without its sign: refused by name.
         {"Depth (ft) x10,Inc,Azi\r\n98.4,10,40\r\n196.9,20,45\r\n", "", false, "", "",
          "The depth column \"Depth (ft) x10\" is in \"ft x10\", which cannot be read: only m and ft."},
+        {"Depth x10,Inc,Azi\r\n30,10,40\r\n60,20,45\r\n", "", true, "Depth: column 1 \"Depth x10\"", "",
+         "The depth column \"Depth x10\" is in \"x10\", which cannot be read: only m and ft."},
         {"DEPTHKM,INC,AZI\r\n0.3,10,40\r\n0.6,20,45\r\n", "", false, "", "",
          "The depth column \"DEPTHKM\" is in \"KM\", which cannot be read: only m and ft."},
         {"MD,Plunge,Azimuth\r\nD1,80,40\r\nD2,70,45\r\n", "", false, "", "",
