@@ -356,8 +356,9 @@ std::string TImportColumns::ReadingText(const TPicks& picks, bool positiveDown) 
     // What the headings hold besides, that the reading passes over.
     for (std::size_t kind = 0; kind < picks.size(); ++kind) {
         if (kind == 0 && depth == EUnit::None) continue;
-        if (const std::string doubt = HeadingDoubt(picks[kind]); !doubt.empty())
-            text += "\r" + doubt + "; " + ColumnKindNames[kind] + "s are read " +
+        if (std::string doubt = HeadingDoubt(picks[kind]); !doubt.empty())
+            text += std::string("\r") + static_cast<char>(std::toupper(static_cast<unsigned char>(doubt.front()))) +
+                    doubt.substr(1) + "; " + ColumnKindNames[kind] + "s are read " +
                     (kind == 0 ? std::string("in ") + (depth == EUnit::Metres ? "metres" : "feet") : "as written") +
                     ".";
     }
@@ -379,8 +380,11 @@ std::string TImportColumns::DipText(int column, bool positiveDown) const
 std::string TImportColumns::HeadingDoubt(int column) const
 {
     const TImportHeading* heading = HeadingOf(column);
-    if (!heading || heading->Doubts().empty()) return {};
+    if (!heading) return {};
     const std::string quotedHeading = Quoted(TImportHeading::Readable(heading->Field()));
+    // Picked by position or by hand, vertical depths would be read as measured ones.
+    const std::string vertical = heading->Tvd() ? "the heading " + quotedHeading + " names vertical depths" : "";
+    if (heading->Doubts().empty()) return vertical;
     std::string unknown, magnetic;
     std::size_t unknownCount = 0;
     for (const TImportHeading::TDoubt& doubt : heading->Doubts()) {
@@ -399,7 +403,10 @@ std::string TImportColumns::HeadingDoubt(int column) const
     if (more > 0) unknown += " and " + std::to_string(more) + " more";
     if (!unknown.empty())
         unknown += " in the heading " + quotedHeading + (unknownCount + more == 1 ? " is" : " are") + " not understood";
-    return unknown + (unknown.empty() || magnetic.empty() ? "" : "; ") + magnetic;
+    std::string doubt = unknown;
+    for (const std::string& more : {magnetic, vertical})
+        if (!more.empty()) doubt += (doubt.empty() ? "" : "; ") + more;
+    return doubt;
 }
 
 bool TImportColumns::InDoubt(const TPicks& picks) const

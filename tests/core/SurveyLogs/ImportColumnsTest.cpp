@@ -471,6 +471,17 @@ TEST(ImportColumns, AWordOfAPickedHeadingWithoutItsPlaceIsNamedInTheReadingOrRef
          true,
          feet + "\r\"mag\" in the heading \"Inc (mag)\" says the earth field's angle, which is no hole's; "
                 "inclinations are read as written."},
+        // Vertical depths picked as the depth, for want of measured ones.
+        {{"Depth (ft) TVD,Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::Feet,
+         true,
+         feet + "\rThe heading \"Depth (ft) TVD\" names vertical depths; depths are read in feet."},
+        {{"TVD,Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "the heading \"TVD\" names vertical depths."},
         // Near misses: every word placed, or the word in a column not picked.
         {{"MD,INC,AZI"}, {0, 1, 2}, EColumnsUnit::None, false, byDepthUnit + "the file names no unit for them."},
         {{"MD (ft),INC (deg),AZI (deg)"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},

@@ -704,8 +704,11 @@ TEST_F(SurveyLogOptionsDialog, EveryWordOfAPickedHeadingIsReadOrNamedBeforeAStat
         {"Depth (RKB) foo,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
          byDepthUnit + "\"foo\" in the heading \"Depth (RKB) foo\" is not understood.",
          byDepthUnit + "\"foo\" in the heading \"Depth (RKB) foo\" is not understood."},
+        {"Depth (ft) TVD,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "ft", true,
+         feet + "\rThe heading \"Depth (ft) TVD\" names vertical depths; depths are read in feet.",
+         feet + "\rThe heading \"Depth (ft) TVD\" names vertical depths; depths are read in feet."},
         {"Depth furlongs,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
-         "The heading of the file names no depth column." + std::string(),
+         byDepthUnit + "\"furlongs\" in the heading \"Depth furlongs\" is not understood.",
          byDepthUnit + "\"furlongs\" in the heading \"Depth furlongs\" is not understood."},
         {"MD (ft),INC,Azimuth (Mag)\r\nD1,10,40\r\nD2,20,45\r\n", "ft", true,
          "The columns picked by the heading:\rDepth: column 1 \"MD (ft)\"\rInclination: column 2 \"INC\"\rAzimuth: "
