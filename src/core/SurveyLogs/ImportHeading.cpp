@@ -403,8 +403,8 @@ std::string LettersAfterName(std::string_view head)
 }
 
 // The words of a name after a column's name ("furlongs" of "depth
-// furlongs") that are no qualifier; none where the name starts with no
-// column's.
+// furlongs") that are no qualifier, or magnetic ("Azimuth Mag"); none where
+// the name starts with no column's.
 std::vector<std::string> WordsAfterName(const std::vector<std::string>& written)
 {
     std::vector<std::string> words;
@@ -418,7 +418,7 @@ std::vector<std::string> WordsAfterName(const std::vector<std::string>& written)
     if (named == 0) return {};
     std::vector<std::string> after;
     for (std::size_t n = named; n < words.size(); ++n)
-        if (!IsQualifier(words[n]) && words[n] != "in") after.push_back(written[n]);
+        if ((!IsQualifier(words[n]) || IsMagneticWord(words[n])) && words[n] != "in") after.push_back(written[n]);
     return after;
 }
 
@@ -593,12 +593,14 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         if (const std::string rest = LettersAfterName(head); !rest.empty()) AddDoubt(rest, EDoubt::Unknown);
         for (const std::string& after : WordsAfterName(name.Written())) {
             // A scale written as such is none to read past ("Depth x10").
-            if (const std::string lower = HeadingLower(after);
-                IsScaleMark(lower) && lower.find_first_not_of("0123456789") != std::string::npos) {
+            const std::string lower = HeadingLower(after);
+            if (IsScaleMark(lower) && lower.find_first_not_of("0123456789") != std::string::npos) {
                 addUnit(after);
                 continue;
             }
-            AddDoubt(after, EDoubt::Unknown);
+            // "Azimuth Mag", "Dip Mag": another north, or the earth field's dip.
+            magnetic_ = magnetic_ || IsMagneticWord(lower);
+            AddDoubt(after, IsMagneticWord(lower) ? EDoubt::Magnetic : EDoubt::Unknown);
         }
     }
     if (!dip_) dipSign_ = EDipSign::None;

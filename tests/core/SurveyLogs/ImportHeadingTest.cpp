@@ -509,6 +509,8 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Depth 10", "none ? \"10\""},
         {"Depth x10", "none other \"x10\""},
         {"Depth m/s", "none ? \"m\" ? \"s\""},
+        {"Azimuth Mag (deg)", "none degrees \"deg\" magnetic? \"Mag\""},
+        {"Dip Magnetic", "none magnetic? \"Magnetic\""},
         // ... and its near misses: qualifiers, kinds of depth, names of their own.
         {"MD RKB", "none MD"},
         {"Depth KB", "none"},
