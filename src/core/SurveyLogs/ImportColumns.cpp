@@ -380,7 +380,8 @@ std::string TImportColumns::DipText(int column, bool positiveDown) const
 std::string TImportColumns::HeadingDoubt(int column) const
 {
     const TImportHeading* heading = HeadingOf(column);
-    if (!heading) return {};
+    // A units row alone above the stations names no column: its fields are units.
+    if (!heading || headingLine_ == unitsLine_) return {};
     const std::string quotedHeading = Quoted(TImportHeading::Readable(heading->Field()));
     // Picked by position or by hand, vertical depths would be read as measured ones.
     const std::string vertical = heading->Tvd() ? "the heading " + quotedHeading + " names vertical depths" : "";

@@ -591,6 +591,11 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         // that are no qualifier ("Depth furlongs", "Azimuth Correction"):
         // no unit, nor the column.
         if (const std::string rest = LettersAfterName(head); !rest.empty()) AddDoubt(rest, EDoubt::Unknown);
+        // A unit where the name would be ("ft", "Feet"): no column's name,
+        // and no unit this heading gives.
+        if (const std::vector<std::string> written = name.Written();
+            !written.empty() && IsUnitWord(HeadingLower(written.front())))
+            AddDoubt(written.front(), EDoubt::Unknown);
         for (const std::string& after : WordsAfterName(name.Written())) {
             // A scale written as such is none to read past ("Depth x10").
             const std::string lower = HeadingLower(after);

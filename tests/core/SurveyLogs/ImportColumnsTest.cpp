@@ -482,7 +482,14 @@ TEST(ImportColumns, AWordOfAPickedHeadingWithoutItsPlaceIsNamedInTheReadingOrRef
          EColumnsUnit::None,
          true,
          byDepthUnit + "the heading \"TVD\" names vertical depths."},
+        // A unit where the name would be.
+        {{"ft,Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "\"ft\" in the heading \"ft\" is not understood."},
         // Near misses: every word placed, or the word in a column not picked.
+        {{"ft,deg,deg"}, {0, 1, 2}, EColumnsUnit::Feet, false, "\rDepths are read in feet, as line 1 says."},
         {{"MD,INC,AZI"}, {0, 1, 2}, EColumnsUnit::None, false, byDepthUnit + "the file names no unit for them."},
         {{"MD (ft),INC (deg),AZI (deg)"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
         {{"MD (RKB),INC,Azimuth (Grid)"},

@@ -501,6 +501,8 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Depth", "depth"},
         {"MDft", "none feet \"MDft\" MD"},
         {"Mudft", "none"},
+        {"Mft", "none"},
+        {"Footage", "none"},
         // Words after a column's name that are no qualifier, nor a unit.
         {"Depth furlongs", "none ? \"furlongs\""},
         {"Depth in furlongs", "none ? \"furlongs\""},
@@ -511,6 +513,8 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Depth m/s", "none ? \"m\" ? \"s\""},
         {"Azimuth Mag (deg)", "none degrees \"deg\" magnetic? \"Mag\""},
         {"Dip Magnetic", "none magnetic? \"Magnetic\""},
+        {"ft", "none ? \"ft\""},
+        {"Feet Depth", "none ? \"Feet\""},
         // ... and its near misses: qualifiers, kinds of depth, names of their own.
         {"MD RKB", "none MD"},
         {"Depth KB", "none"},
