@@ -405,8 +405,8 @@ std::string TImportColumns::HeadingDoubt(int column) const
     if (!unknown.empty())
         unknown += " in the heading " + quotedHeading + (unknownCount + more == 1 ? " is" : " are") + " not understood";
     std::string doubt = unknown;
-    for (const std::string& more : {magnetic, vertical})
-        if (!more.empty()) doubt += (doubt.empty() ? "" : "; ") + more;
+    for (const std::string& other : {magnetic, vertical})
+        if (!other.empty()) doubt += (doubt.empty() ? "" : "; ") + other;
     return doubt;
 }
 

@@ -79,8 +79,9 @@ public:
     // How the picked columns are read where the file says so, a line each
     // ("\rDepths are read in feet, as the heading says."), and the words of
     // their headings in doubt (the depth's only where its heading gives a
-    // unit, DepthDoubt says them otherwise); "" where it says nothing. Dips whose heading states no sign count positive
-    // downward with `positiveDown` (the program's own convention).
+    // unit, DepthDoubt says them otherwise); "" where it says nothing. Dips
+    // whose heading states no sign count positive downward with
+    // `positiveDown` (the program's own convention).
     std::string ReadingText(const TPicks& picks, bool positiveDown = false) const;
     // The same, and where the file gives the depths no unit, that they are
     // read in the Depth Unit chosen (`metric`) and why ("\rDepths are read
@@ -94,7 +95,8 @@ public:
     std::string DepthDoubt(int column) const;
     // The words of the column's heading that have no place, and why they
     // leave it in doubt ("\"foo\" in the heading \"Depth (RKB) foo\" is not
-    // understood"); "" where every word is placed.
+    // understood"), a magnetic north or dip, vertical depths; "" where every
+    // word is placed and the column is what it is picked as.
     std::string HeadingDoubt(int column) const;
     // Whether the picks are to be asked about for what their headings say:
     // a word of a picked column's heading in doubt, or depths the file may
