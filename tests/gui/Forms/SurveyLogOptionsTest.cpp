@@ -1361,6 +1361,29 @@ TEST_F(SurveyLogOptionsDialog, AnEditedHeadingUnitOrUnitsRowIsReadAsEdited)
     EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
     create();
     ExpectStations({{4 * FeetInMetres, 9, 10}, {1000, 3, 4}, {2000, 5, 6}, {2500, 6, 7}, {3000, 7, 8}});
+
+    // So are plunges once their sign is written, and a depth heading once its scale is gone.
+    Import(*dialog, "MD,Plunge,Azi\r\n5000,80,11\r\n");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The inclination column \"Plunge\" holds plunges, which cannot be read without their sign: write it in "
+              "the heading, as \"Plunge (+ down)\".");
+    edit(1, 1, "Plunge (+ down)");
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+    create();
+    Import(*dialog, "Depth (ft) x10,Inc,Azi\r\n600,12,13\r\n");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The depth column \"Depth (ft) x10\" is in \"ft x10\", which cannot be read: only m and ft.");
+    edit(1, 0, "Depth (ft)");
+    create();
+    ExpectStations({{4 * FeetInMetres, 9, 10},
+                    {600 * FeetInMetres, 12, 13},
+                    {1000, 3, 4},
+                    {2000, 5, 6},
+                    {2500, 6, 7},
+                    {3000, 7, 8},
+                    {5000, 10, 11}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
