@@ -404,9 +404,11 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
             if (keyUnitLine_ < 0) keyUnit_ = unit, keyUnitLine_ = number;
         }
         // The kinds a line above the stations may be; a line of none is named.
+        // A title of kilobytes is no unit's name, and is not read as one.
         std::string key, value;
+        const std::vector<std::string> filled = Filled(fields);
         if (drawn || comment || IsColumnNumbers(fields) || KeyAndValue(fields, key, value) || names[line] ||
-            (Filled(fields).size() == 1 && !IsUnitsRow(fields)))
+            (filled.size() == 1 && (filled[0].size() > MaxSearchedField || !IsUnitsRow(fields))))
             continue;
         unknown_.push_back(number);
         if (unknownTexts_.size() < QuotedPassed) unknownTexts_.push_back(LineText(fields));
