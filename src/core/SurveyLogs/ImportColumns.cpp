@@ -595,6 +595,13 @@ std::string TImportColumns::PassedText() const
     if (!passed_.empty())
         text += std::string("\r") + (passed_.size() == 1 ? "Line " : "Lines ") + LineNumbersText(passed_) +
                 " passed over: " + QuotedLines(passedTexts_, passed_.size()) + ".";
+    // A key that says another unit than the heading or the units row gives the depths.
+    const TImportHeading* heading = HeadingOf(picks_[0]);
+    const EUnit given = heading && heading->Unit() != EUnit::None ? heading->Unit() : RowUnitOf(picks_[0]);
+    if (keyUnitLine_ >= 0 && (given == EUnit::Metres || given == EUnit::Feet) && given != keyUnit_)
+        text += "\rLine " + std::to_string(keyUnitLine_ + 1) + " says the depths are in " +
+                (keyUnit_ == EUnit::Metres ? "metres" : "feet") + ", but " + UnitSource(picks_[0]) + " gives " +
+                (given == EUnit::Metres ? "metres" : "feet") + ".";
     if (!unknown_.empty())
         text += std::string("\r") + (unknown_.size() == 1 ? "Line " : "Lines ") + LineNumbersText(unknown_) +
                 (unknown_.size() == 1 ? " is" : " are") + " none of a title, a comment, a rule, a key and its value " +

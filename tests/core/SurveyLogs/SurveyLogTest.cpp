@@ -480,9 +480,10 @@ TEST(SurveyLog, AUnitsRowAboveTheTitlesOrPastABlankLinePassesOver)
     const TCase cases[] = {
         {{"ft,deg,deg", "MD,Inc,Azi", "1000,45,2"}, 0, {}},
         {{"ft,deg,deg", "1000,45,2"}, 0, {}},
-        {{"MD,Inc,Azi", "", "ft,deg,deg", "1000,45,2"}, 2, {"Line 2 skipped: it is empty."}},
-        {{"", "MD,Inc,Azi", "ft,deg,deg", "1000,45,2"}, 2, {"Line 1 skipped: it is empty."}},
-        {{",,", "ft,deg,deg", "MD,Inc,Azi", "1000,45,2"}, 1, {"Line 1 skipped: the depth is empty."}},
+        // Blank lines above the stations are none skipped.
+        {{"MD,Inc,Azi", "", "ft,deg,deg", "1000,45,2"}, 2, {}},
+        {{"", "MD,Inc,Azi", "ft,deg,deg", "1000,45,2"}, 2, {}},
+        {{",,", "ft,deg,deg", "MD,Inc,Azi", "1000,45,2"}, 1, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.lines.at(0) + " / " + c.lines.at(1));
@@ -504,7 +505,6 @@ TEST(SurveyLog, AUnitsRowAboveTheTitlesOrPastABlankLinePassesOver)
     log.ImportStations({"", "MD,Inc,Azi", "ft,deg,deg", "300 m,45,2"}, count, 0, 2, 1, {false, true, 2}, false,
                        &refused);
     EXPECT_EQ(refused, (std::vector<std::string>{
-                           "Line 1 skipped: it is empty.",
                            "Line 4 skipped: depth \"300 m\" is in metres, but line 3 gives the depths in feet.",
                        }));
 }
