@@ -164,17 +164,18 @@ std::string Lowered(std::string text)
 bool KeyAndValue(const std::vector<std::string>& fields, std::string& key, std::string& value)
 {
     const std::vector<std::string> filled = Filled(fields);
-    if (filled.empty() || filled.size() > 2) return false;
+    if (filled.empty()) return false;
     const std::string& first = filled[0];
     const std::size_t mark = first.find_first_of(":=");
     const auto hasLetter = [](const std::string& text) {
         return std::any_of(text.begin(), text.end(),
                            [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     };
+    // "Well: A-7, Rig: 12" is keys and values too.
     if (mark != std::string::npos) {
         key = FieldTrimmed(first.substr(0, mark));
         value = FieldTrimmed(first.substr(mark + 1));
-        if (filled.size() == 2) value = value.empty() ? filled[1] : std::string();
+        if (value.empty() && filled.size() == 2) value = filled[1];
         return hasLetter(key) && !value.empty();
     }
     if (filled.size() != 2 || !hasLetter(first) || IsNumberField(first)) return false;
@@ -316,6 +317,8 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
             headings = SearchedHeadings(fields);
             names.back() = NamesAColumn(headings);
         }
+        // A comment may stand between the columns' numbers and their heading.
+        if (numbers >= 0 && !names.back() && IsCommentRow(fields)) continue;
         if (numbers >= 0) {
             if (!names.back()) {
                 stations = static_cast<std::size_t>(numbers);
