@@ -185,11 +185,15 @@ bool KeyAndValue(const std::vector<std::string>& fields, std::string& key, std::
 }
 
 // The unit of length a key's line gives the file's depths: a key of the
-// word "unit" or "units" ("Depth units", "UNITS") whose value is one unit
-// of length or a system of them ("feet", "m", "metric"); None otherwise.
+// word "unit" or "units" and no word of another quantity ("Depth units",
+// "UNITS", "Units of length"; not "Time units") whose value is one unit of
+// length or a system of them ("feet", "m", "metric"); None otherwise.
 TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields)
 {
     using EUnit = TImportHeading::EUnit;
+    static const char* const Lengths[] = {"depth",    "depths", "length", "lengths", "distance",
+                                          "measured", "md",     "survey", "data",    "file",
+                                          "system",   "of",     "the",    "well",    "default"};
     std::string key, value;
     if (!KeyAndValue(fields, key, value)) return EUnit::None;
     bool units = false;
@@ -199,7 +203,10 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields)
             word += c;
             continue;
         }
-        units = units || word == "unit" || word == "units";
+        if (word == "unit" || word == "units") units = true;
+        else if (!word.empty() && std::none_of(std::begin(Lengths), std::end(Lengths),
+                                               [&word](const char* length) { return word == length; }))
+            return EUnit::None;
         word.clear();
     }
     if (!units) return EUnit::None;
@@ -424,7 +431,7 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     for (std::size_t line = stations + 1; line < count && stations < rows.size(); ++line) {
         const std::vector<std::string> fields = rowOf(line);
         if (!IsWordsRow(fields) || IsRuleRow(fields) || IsStationRow(fields, picks_)) continue;
-        const bool units = IsUnitsRow(fields);
+        const bool units = IsUnitsRow(fields) || KeyLengthUnit(fields) != EUnit::None;
         if (!units && !NamesAColumn(SearchedHeadings(fields))) continue;
         stopLine_ = static_cast<int>(line);
         stopUnits_ = units;
