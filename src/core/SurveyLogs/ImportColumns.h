@@ -106,11 +106,13 @@ public:
     // The lines passed over, from 0, and a line that says which
     // ("\rLines 1–2 passed over: "Company: Acme", "Well: A-7".").
     const std::vector<int>& PassedLines() const { return passed_; }
-    // Besides, the lines not understood ("\rLine 2 is none of a title, a
-    // comment, a rule, a units row or a heading: "x,y,z".") and the line
-    // where the reading stops.
+    // Besides, a key's depth unit that the heading or the units row
+    // contradicts, the lines of no kind read ("\rLine 2 is none of a title,
+    // a comment, a rule, a key and its value or the heading with its units:
+    // "x,y,z".") and the line where the reading stops.
     std::string PassedText() const;
-    // The first station's line; the line count when none was found.
+    // The first station's line; when none was found, the number of lines
+    // read for the heading (all, or MaxHeadingLines).
     std::size_t StationsLine() const { return stationsLine_; }
     // A line under the first station that names a column or gives units
     // ("MD (m),INC,AZI" under "MD (ft),..."): nothing is read from it on;

@@ -72,7 +72,6 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
-// The first refusals, one a line, then how many more there are.
 // UTF-16 bytes (after their byte order mark) as UTF-8; false when they are
 // none: an odd length, or a surrogate without its other half.
 bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& utf8)
@@ -97,6 +96,7 @@ bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& utf8)
     return true;
 }
 
+// The first refusals, one a line, then how many more there are.
 std::string RefusalsText(const std::vector<std::string>& refused)
 {
     constexpr std::size_t Shown = 5;
