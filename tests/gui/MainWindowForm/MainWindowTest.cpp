@@ -1463,6 +1463,8 @@ public:
             if (beyond.isEmpty()) continue;
             text += "\n  " + name + ": " + std::to_string(beyond.width()) + " x " + std::to_string(beyond.height()) +
                     " at " + std::to_string(beyond.x()) + ", " + std::to_string(beyond.y());
+            // What shows there: a container paints for a child that changed or went.
+            if (const QWidget* there = window_.childAt(beyond.center())) text += ", showing " + NameOf(*there);
         }
         return text;
     }
@@ -1498,8 +1500,11 @@ TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothi
         return QDateTime::fromMSecsSinceEpoch(qvp::Clock().UnixMilliseconds()).time().toString("hh:mm:ss");
     };
     // Start-up's work is over: the window was laid out and painted, the tool
-    // thread and the progress lines have nothing left, and a pass over the
-    // window's events between two such looks lays out and paints nothing.
+    // thread and the progress lines have nothing left, and between two such
+    // looks a refresh of what the data timer and the survey buttons show
+    // (the tool's state, which start-up's last steps may have changed while
+    // a refresh the controller posted is still on its way) and a pass over
+    // the window's events lay out and paint nothing.
     TMainPresenter& presenter = *window.Presenter();
     const auto threadsIdle = [&] {
         return !presenter.ThreadPresenter().HasItems() && presenter.GetProgressView().QueuedCount() == 0;
@@ -1508,6 +1513,8 @@ TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothi
     ASSERT_TRUE(Serve(dispatcher, [&] {
         if (!threadsIdle()) return false;
         work.Clear();
+        window.DataTimerTimer();
+        presenter.SurveyActionsPresenter().Refresh();
         QApplication::sendPostedEvents();
         QApplication::processEvents();
         return work.Idle() && threadsIdle();
