@@ -58,7 +58,8 @@ function(qv_add_test)
     set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake)
     add_custom_command(TARGET ${T_NAME} POST_BUILD BYPRODUCTS ${suites_file}
       COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${T_NAME}> -D NAME=${T_NAME} -D OUT=${suites_file}
-              -D DIR=${CMAKE_CURRENT_BINARY_DIR} "-D SOLO=${QV_SOLO_TESTS}" -P ${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake
+              -D DIR=${CMAKE_CURRENT_BINARY_DIR} "-D SOLO=${QV_SOLO_TESTS}" -D SHARD=${QV_SUITE_SHARD_TESTS}
+              -D GUARD=120 -D MIN_GUARD=300 -P ${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake
       VERBATIM)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_include.cmake)
     file(WRITE ${include_file} "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\nelse()\n"

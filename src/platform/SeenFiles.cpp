@@ -36,9 +36,15 @@ std::optional<TSeenFiles::TIdentity> TSeenFiles::IdentityAt(const std::string& p
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return TIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                     static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+    TIdentity identity;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::int64_t>(status.st_size);
+    identity.changedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    identity.changedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    identity.statusSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+    identity.statusNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
+    return identity;
 }
 
 void TSeenFiles::Note(const std::string& path, const std::optional<TIdentity>& identity)

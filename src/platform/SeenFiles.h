@@ -1,9 +1,15 @@
 #pragma once
 // What this program last saw of the files it read whole or wrote: each
 // file's identity on disk then (device, inode, size, time of the last
-// change of its bytes), or that there was no file. A save compares it with
-// the file at the path now: a file another program wrote since, even one
-// whose lock was taken away meanwhile, is not replaced without asking.
+// change of its bytes, time of the last change of its status), or that
+// there was no file. A save compares it with the file at the path now: a
+// file another program wrote since, even one whose lock was taken away
+// meanwhile, is not replaced without asking. The status time is there
+// because a program may put the modification time back after rewriting a
+// file in place (touch -r, cp -p, rsync -t); no program can put it back. It
+// also moves at a chmod, a chown or a new link by another program: that
+// file is asked about too. This program's own saves rename a temporary into
+// place, which moves it: they note the file after the rename.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +24,8 @@ public:
         std::int64_t size = 0;
         std::int64_t changedSeconds = 0;
         std::int64_t changedNanoseconds = 0;
+        std::int64_t statusSeconds = 0;
+        std::int64_t statusNanoseconds = 0;
         bool operator==(const TIdentity&) const = default;
     };
 

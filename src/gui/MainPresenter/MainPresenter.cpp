@@ -416,6 +416,8 @@ bool TMainPresenter::RefusedDuringSurvey(const std::string& path)
 bool TMainPresenter::LoadFile(const std::string& path)
 {
     LoadFailure.clear();
+    LoadRenamed.clear();
+    const std::string nameBefore = SettingsManager->GetOptionSettings().GetSurveyName();
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return false;
     const std::string extension = fs::path(path).extension().string();
@@ -439,6 +441,14 @@ bool TMainPresenter::LoadFile(const std::string& path)
         TUserResponse().Ask(TSurveyData::MessageCaption, path + " was not loaded.\n" + e.what(), qvp::mb::IconError);
         LoadFailure = e.what();
         loaded = false;
+    }
+    // The file's settings replaced the live ones: a survey name they changed is said, never changed in silence.
+    if (const std::string name = SettingsManager->GetOptionSettings().GetSurveyName();
+        loaded && !nameBefore.empty() && name != nameBefore) {
+        SoftwareLog->Info("Survey Name Changed By Load: \"" + nameBefore + "\" -> \"" + name + "\" from " + path,
+                          Source, __LINE__);
+        LoadRenamed = "The survey name is now \"" + name + "\" (was \"" + nameBefore + "\").";
+        ProgressView->Finish(LoadRenamed);
     }
     PostEvent(EventRefreshViews);
     return loaded;
@@ -465,7 +475,8 @@ void TMainPresenter::LoadSurveyData()
             TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
             ProgressView->Finish(NameRefusalText(path, refused));
         } else if (LoadFile(path)) {
-            ProgressView->Finish(LoadedText(SurveyData->RawStationsSkippedByLoad()));
+            const std::string loaded = LoadedText(SurveyData->RawStationsSkippedByLoad());
+            ProgressView->Finish(LoadRenamed.empty() ? loaded : loaded + " " + LoadRenamed);
         } else {
             ProgressView->Finish(FailedToLoadText(path, LoadFailure));
         }

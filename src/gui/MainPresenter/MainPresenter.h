@@ -86,7 +86,9 @@ public:
     // loaded, in the long-operation window when the program has one; posts
     // EventRefreshViews unless no file is there. A file that cannot be
     // loaded is named to the user with the reason; nothing is loaded while
-    // a survey runs (the user is told).
+    // a survey runs (the user is told). The file's settings replace the live
+    // ones: a survey name they change is said in the status line and the
+    // software log.
     bool LoadFile(const std::string& path);
     // A name LoadFile takes: ".qvd", ".zdpr" or ".zdrw", in this case.
     static bool IsDataFileName(const std::string& path);
@@ -95,7 +97,8 @@ public:
     static std::string DataFileRefusal(const std::string& path);
     // The "Data" menu (user-interface thread). Load and reprocess are
     // refused while a survey runs. A load that fails tells the user why, in
-    // a message and in the status line. Reprocess replaces the survey data with
+    // a message and in the status line, as one that changed the survey name
+    // says that there. Reprocess replaces the survey data with
     // the picked file computed again, asking first when the survey data
     // holds changes no survey file has. Save is true once the file is written.
     void LoadSurveyData();
@@ -206,4 +209,6 @@ private:
     qvp::IDeviceWatcher* Watcher = nullptr;
     // Why the last LoadFile failed ("" when it did not, or nobody said).
     std::string LoadFailure;
+    // What the last LoadFile did to the survey name ("" when it kept it).
+    std::string LoadRenamed;
 };

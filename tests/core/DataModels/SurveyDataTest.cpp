@@ -42,6 +42,14 @@ namespace {
 
 constexpr std::int32_t T0 = 1700003600;
 
+// The dialogs the survey's saves ask through; the process's survey file claim is let go at the end.
+struct TSurveySavesScope {
+    ~TSurveySavesScope() { qvp::TSurveyFileLock::Process().Release(); }
+    TFakeUiThread ui;
+    TScriptedDialogs dialogs;
+    const qvp::TUiServicesScope services{&ui, &dialogs};
+};
+
 std::vector<std::string> MemberNames(const TJson& object)
 {
     std::vector<std::string> names;
@@ -1201,12 +1209,8 @@ TEST_F(Document, WorkingSurveyFile)
 // written at once.
 TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAsking)
 {
-    struct TProcessClaim {
-        ~TProcessClaim() { qvp::TSurveyFileLock::Process().Release(); }
-    } releaseAtEnd;
-    TFakeUiThread ui;
-    TScriptedDialogs dialogs;
-    const qvp::TUiServicesScope services(&ui, &dialogs);
+    TSurveySavesScope scope;
+    TScriptedDialogs& dialogs = scope.dialogs;
     TOpenDocument d;
     AddStations(d, 1, 2);
     ASSERT_TRUE(d.doc.SaveToSurveyFile());
@@ -1273,6 +1277,94 @@ TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAski
     EXPECT_TRUE(reader.doc.SaveToFile(files / "New.qvd"));
     EXPECT_EQ(dialogs.AskedCount(), 4u);
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// Another program changes the survey's file and puts its modification time
+// back (touch -r, cp -p, rsync -t), the size the same: the survey's next save
+// leaves the file, and the operator's save asks. The program's own saves,
+// which rename a temporary into place, are never taken for such a change.
+TEST_F(Document, AFileChangedWithItsTimePutBackIsNotReplacedWithoutAsking)
+{
+    TSurveySavesScope scope;
+    TScriptedDialogs& dialogs = scope.dialogs;
+    const auto statusOf = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return status;
+    };
+    // The file's status time is taken from a coarse clock on older kernels:
+    // the change comes after it has moved on from the save's.
+    const auto afterTheStatusTimeOf = [&](const std::string& path) {
+        const timespec saved = statusOf(path).st_ctim;
+        const std::string probe = path + ".probe";
+        EXPECT_TRUE(WaitUntil([&] {
+            WriteFileBytes(probe, "x");
+            const timespec now = statusOf(probe).st_ctim;
+            return now.tv_sec != saved.tv_sec || now.tv_nsec != saved.tv_nsec;
+        }));
+        fs::remove(probe);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+    } changes[] =
+        {
+            {"rewritten in place, its time put back",
+             [&](const std::string& path) {
+        const struct stat before = statusOf(path);
+        std::string bytes = ReadFileBytes(path);
+        bytes[bytes.find("Raw Stations")] = 'r';
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        const struct stat after = statusOf(path);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+             }},
+            {"its permissions changed",
+             [&](const std::string& path) { fs::permissions(path, fs::perms::others_read, fs::perm_options::remove); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::size_t asked = dialogs.AskedCount();
+        TOpenDocument d;
+        AddStations(d, 1, 2);
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+        // The program's own save, also a second one: the file is as it saw it.
+        EXPECT_EQ(qvp::TSeenFiles::Compare(path), qvp::TSeenFiles::ESeen::AsSeen);
+        AddStations(d, 3, 1);
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        EXPECT_EQ(qvp::TSeenFiles::Compare(path), qvp::TSeenFiles::ESeen::AsSeen);
+        EXPECT_EQ(dialogs.AskedCount(), asked);
+
+        afterTheStatusTimeOf(path);
+        change.change(path);
+        if (HasFatalFailure()) return;
+        const std::string theirs = ReadFileBytes(path);
+        EXPECT_EQ(qvp::TSeenFiles::Compare(path), qvp::TSeenFiles::ESeen::Changed);
+        AddStations(d, 4, 1);
+        EXPECT_THROW(d.doc.SaveToSurveyFile(), ESurveyFileKept);
+        EXPECT_EQ(ReadFileBytes(path), theirs);
+        EXPECT_EQ(dialogs.AskedCount(), asked);
+
+        // The operator's save asks; Yes replaces it, and the survey saves into it again unasked.
+        dialogs.Press(qvp::answer::Yes);
+        EXPECT_TRUE(d.doc.SaveToFile(path));
+        ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+        EXPECT_EQ(dialogs.Asked()[asked].Text.rfind(path + " was changed by another program", 0), 0u)
+            << dialogs.Asked()[asked].Text;
+        AddStations(d, 5, 1);
+        EXPECT_TRUE(d.doc.SaveToSurveyFile());
+        EXPECT_EQ(qvp::TSeenFiles::Compare(path), qvp::TSeenFiles::ESeen::AsSeen);
+        EXPECT_EQ(TJson::parse(ReadFileBytes(path))["Raw Stations"].size(), 5u);
+        EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    }
 }
 
 // The operator agrees to replace a file another program wrote, and that

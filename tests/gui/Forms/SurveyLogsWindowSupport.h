@@ -2,6 +2,8 @@
 // What the tests of the survey logs windows share: an open survey with the
 // user-interface services scripted, and answering a modal dialog once it is
 // up.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -27,9 +29,12 @@ struct TSurveyWithDialogs {
 };
 
 // Runs `act` on the modal dialog of type T as soon as it is the active modal
-// widget; `answered` counts the calls. A dialog that never comes fails the
-// test through the caller's count check, and the timer gives up after ten
-// seconds so that the test is not stuck in the modal loop forever.
+// widget, however long a busy machine takes to show it; `answered` counts the
+// calls. A dialog that never comes fails the test; after two minutes, a hang
+// guard only, the timer closes whatever modal is up so that the test is not
+// stuck in its loop.
+constexpr auto AnswerModalHangGuard = std::chrono::seconds(120);
+
 template <typename T>
 void AnswerModal(std::function<void(T&)> act, int* answered = nullptr)
 {
@@ -38,12 +43,15 @@ void AnswerModal(std::function<void(T&)> act, int* answered = nullptr)
     timer->setInterval(2);
     QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), answered, start] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
-        if (!dialog && !late) return;
+        if (!dialog && std::chrono::steady_clock::now() - start <= AnswerModalHangGuard) return;
         timer->stop();
         timer->deleteLater();
         if (!dialog) {
-            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            QWidget* other = QApplication::activeModalWidget();
+            ADD_FAILURE() << "the modal " << T::staticMetaObject.className() << " did not come in "
+                          << AnswerModalHangGuard.count()
+                          << " s; the modal up instead: " << (other ? other->metaObject()->className() : "none");
+            if (other) other->close();
             return;
         }
         if (answered) ++*answered;

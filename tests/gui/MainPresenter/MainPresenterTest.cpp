@@ -569,6 +569,69 @@ TEST_F(MainPresenter, ALoadSaysHowManyRawStationsItSkipped)
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
 
+// A load takes the file's settings, its survey name among them: a name it
+// changes is said in the status line and the software log, by the "Data"
+// menu and by a file dropped on the window alike; a load that keeps the
+// name, or gives a first one, says nothing of it.
+TEST_F(MainPresenter, ALoadThatChangesTheSurveyNameSaysSo)
+{
+    const fs::path files = folder.Path() / "Files";
+    const auto surveyFile = [&](const std::string& name, std::uint16_t station) {
+        sdtest::TOpenSurvey survey;
+        survey.settings.GetOptionSettings().SetSurveyName(name);
+        survey.doc.AddRawStation(sdtest::Packet(station), 60 * station, 100.0 * station);
+        const std::string path = (files / (name + ".qvd")).string();
+        EXPECT_TRUE(survey.doc.SaveToFile(path));
+        return path;
+    };
+    const std::string kt = surveyFile("KT", 1), well = surveyFile("Well 7", 2);
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    const std::string skipped = "Data loaded. 1 raw station already loaded was skipped.";
+    const struct {
+        const char* name;
+        std::string liveName;
+        std::string path;
+        bool byMenu;
+        std::string said;
+        std::string logged;
+    } loads[] = {
+        {"a first name", "", kt, true, "Data loaded.", ""},
+        {"another survey's file", "KT", well, true, "Data loaded. The survey name is now \"Well 7\" (was \"KT\").",
+         "Survey Name Changed By Load: \"KT\" -> \"Well 7\" from " + well},
+        {"the same name", "Well 7", well, true, skipped, ""},
+        {"a file dropped", "Well 7", kt, false, "The survey name is now \"KT\" (was \"Well 7\").",
+         "Survey Name Changed By Load: \"Well 7\" -> \"KT\" from " + kt},
+    };
+    std::size_t renames = 0;
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.name);
+        options.SetSurveyName(load.liveName);
+        if (load.byMenu) {
+            dialogs.Choose(load.path);
+            controller->LoadSurveyData();
+        } else {
+            EXPECT_TRUE(controller->LoadFile(load.path));
+        }
+        CallsUpToMarker();
+        EXPECT_EQ(caption->Text(), load.said);
+        EXPECT_EQ(options.GetSurveyName(), fs::path(load.path).stem().string());
+        if (!load.logged.empty()) ++renames;
+    }
+    // Each change once, in its own words.
+    const std::string logged = software.Text();
+    for (const auto& load : loads) {
+        if (!load.logged.empty()) {
+            EXPECT_NE(logged.find(load.logged), std::string::npos) << logged;
+        }
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = logged.find("Survey Name Changed"); at != std::string::npos;
+         at = logged.find("Survey Name Changed", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, renames) << logged;
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
 // Data > Save Survey Data on a full disk says why; the file is as it was.
 TEST_F(MainPresenter, ASaveOnAFullDiskSaysWhy)
 {

@@ -10,6 +10,7 @@
 // Every test runs with its user folders in a temporary home and starts in an
 // empty folder of its own, which must stay empty: the program writes only
 // where it is told to.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,10 +21,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <condition_variable>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,8 +32,8 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -48,42 +49,38 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDropEvent>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QImage>
-#include <QScrollBar>
-#include <QHeaderView>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QRegion>
-#include <QStyle>
-#include <QTime>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
-#include <QUrl>
-#include <QDropEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegion>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
-#include <QPushButton>
-#include <QTest>
+#include <QTime>
 #include <QTimer>
-
-#include <gtest/gtest.h>
+#include <QTimerEvent>
+#include <QUrl>
 
 #include "core/DataModels/DocumentDigest.h"
 #include "core/DataModels/MemoryStation.h"
 #include "core/DataModels/RawStations.h"
-#include "core/DataModels/RawStations.h"
-#include "core/DataModels/SurveyData.h"
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/TimeDepthLog.h"
-#include "core/SurveyLogs/SurveyLogs.h"
 #include "core/Logging/LogFile.h"
 #include "core/Logging/LogFileLine.h"
 #include "core/Logging/LogRateLimit.h"
@@ -93,9 +90,10 @@
 #include "core/Settings/SettingsManager.h"
 #include "core/Settings/SurveySettings.h"
 #include "core/Settings/TimerSettings.h"
-#include "core/common/IniFile.h"
+#include "core/SurveyLogs/SurveyLogs.h"
 #include "core/Tool/QVTool.h"
 #include "core/ViewFramework/ProgressView.h"
+#include "core/common/IniFile.h"
 #include "gui/Forms/Compass.h"
 #include "gui/Forms/LongProgressFormHost.h"
 #include "gui/Forms/SurveyLogsView.h"
@@ -104,11 +102,11 @@
 #include "gui/MainWindowForm/MainWindowPages.h"
 #include "gui/MainWindowForm/ProgramEntry.h"
 #include "gui/Presenters/MemoryGridPresenter.h"
-#include "gui/QtPlatform/CloseRetry.h"
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
 #include "gui/Presenters/RawDataGridPresenter.h"
 #include "gui/Presenters/SurveyLogGridPresenter.h"
+#include "gui/QtPlatform/CloseRetry.h"
 #include "gui/QtPlatform/DataGrid.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
@@ -1316,25 +1314,42 @@ TEST_F(MainWindowOnSimulator, IdleTheDataTimerTicksAtEachSecondAndDuringAMeasure
     ASSERT_TRUE(Serve(dispatcher, [&] { return window.DataTimer->interval() > TMainWindow::DataTimerMs; }));
 }
 
-// The timer events the user-interface thread delivers, by the receiver's
-// class and object name.
+// The timer events the user-interface thread delivers to the program's own
+// timers, by the receiver's class and object name: its QTimers and whatever
+// lives in its window. Qt's own housekeeping (its font cache's timer, which
+// runs on when start-up was slow) is not the program's and is only noted.
 class TTimerEvents : public QObject {
 public:
+    explicit TTimerEvents(const QObject& window) : window_(window) {}
     std::map<std::string, int> received;
+    std::map<std::string, int> notThePrograms;
     // Qt's animation driver, once it ticked, and under which name.
     QPointer<QAnimationDriver> animations;
     std::string animationsName;
     bool eventFilter(QObject* target, QEvent* event) override
     {
         if (event->type() != QEvent::Timer) return false;
-        const std::string name = std::string(target->metaObject()->className()) + " " + target->objectName().toStdString();
-        ++received[name];
+        const std::string name =
+            std::string(target->metaObject()->className()) + " " + target->objectName().toStdString();
         if (auto* driver = qobject_cast<QAnimationDriver*>(target)) {
             animations = driver;
             animationsName = name;
+            ++received[name];
+        } else {
+            ++(IsThePrograms(*target) ? received : notThePrograms)[name];
         }
         return false;
     }
+
+private:
+    bool IsThePrograms(const QObject& target) const
+    {
+        if (qobject_cast<const QTimer*>(&target)) return true;
+        for (const QObject* o = &target; o; o = o->parent())
+            if (o == &window_) return true;
+        return false;
+    }
+    const QObject& window_;
 };
 
 TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesTheToolTimer)
@@ -1357,7 +1372,7 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
     qvp::TClockOverride useClock{clock};
     const std::int64_t start = qvp::UnixNow() + 3600;
     clock.SetUnixSeconds(start);
-    TTimerEvents timers;
+    TTimerEvents timers(window);
     qApp->installEventFilter(&timers);
     // While the clock stands the shown second stands, ticks or not.
     ASSERT_TRUE(Serve(dispatcher, [&] { return timers.received["QTimer DataTimer"] >= 2; }));
@@ -1374,7 +1389,14 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
         ASSERT_TRUE(Serve(dispatcher, [&] { return clockLabel->text() == timeOfDay(start + turn); }))
             << clockLabel->text().toStdString();
     }
+    // A housekeeping timer of Qt's own landing meanwhile, as its font
+    // cache's does after a slow start-up, is not the program waking.
+    QObject housekeeping;
+    housekeeping.setObjectName("Housekeeping");
+    QTimerEvent tick(housekeeping.startTimer(std::chrono::hours(1)));
+    QCoreApplication::sendEvent(&housekeeping, &tick);
     qApp->removeEventFilter(&timers);
+    EXPECT_EQ(timers.notThePrograms["QObject Housekeeping"], 1);
     std::map<std::string, int> others = timers.received;
     const int dataTimer = others["QTimer DataTimer"];
     others.erase("QTimer DataTimer");
@@ -1400,23 +1422,65 @@ TEST_F(MainWindowOnSimulator, IdleOnlyTheDataTimerWakesTheWindowAndASurveyWakesT
 }
 
 // What the window's widgets are asked to do while it runs: layouts, and the
-// painted areas in the window's coordinates.
+// painted areas in the window's coordinates, also by widget.
 class TWindowWork : public QObject {
 public:
     explicit TWindowWork(QWidget& window) : window_(window) {}
     int layouts = 0;
     QRegion painted;
+    std::map<std::string, QRegion> paintedBy;
+    std::vector<std::string> laidOut;
+    bool Idle() const { return layouts == 0 && painted.isEmpty(); }
+    void Clear()
+    {
+        layouts = 0;
+        painted = QRegion();
+        paintedBy.clear();
+        laidOut.clear();
+    }
     bool eventFilter(QObject* target, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(target);
         if (!widget || widget->window() != &window_) return false;
-        if (event->type() == QEvent::LayoutRequest) ++layouts;
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(&window_, QPoint(0, 0)));
+        if (event->type() == QEvent::LayoutRequest) {
+            ++layouts;
+            laidOut.push_back(NameOf(*widget));
+        }
+        if (event->type() == QEvent::Paint) {
+            const QRegion area =
+                static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(&window_, QPoint(0, 0)));
+            painted += area;
+            paintedBy[NameOf(*widget)] += area;
+        }
         return false;
+    }
+    // The widgets that painted beyond `allowed`, with the area each painted.
+    std::string PaintedBeyond(const QRegion& allowed) const
+    {
+        std::string text;
+        for (const auto& [name, area] : paintedBy) {
+            const QRect beyond = area.subtracted(allowed).boundingRect();
+            if (beyond.isEmpty()) continue;
+            text += "\n  " + name + ": " + std::to_string(beyond.width()) + " x " + std::to_string(beyond.height()) +
+                    " at " + std::to_string(beyond.x()) + ", " + std::to_string(beyond.y());
+            // What shows there: a container paints for a child that changed or went.
+            if (const QWidget* there = window_.childAt(beyond.center())) text += ", showing " + NameOf(*there);
+        }
+        return text;
     }
 
 private:
+    // The widget's class and name, then its parents' up to the window.
+    static std::string NameOf(const QWidget& widget)
+    {
+        std::string name;
+        for (const QObject* o = &widget; o; o = o->parent()) {
+            if (!name.empty()) name += " < ";
+            name += std::string(o->metaObject()->className()) + " \"" + o->objectName().toStdString() + "\"";
+            if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) break;
+        }
+        return name;
+    }
     QWidget& window_;
 };
 
@@ -1424,6 +1488,8 @@ TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothi
 {
     dialogs.Press(qvp::answer::No);
     TMainWindow window(TMainWindowWorld::Options(served.PortName()));
+    TWindowWork work(window);
+    qApp->installEventFilter(&work);
     window.show();
     ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     window.DataTimer->stop();
@@ -1433,18 +1499,35 @@ TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothi
     const auto second = [] {
         return QDateTime::fromMSecsSinceEpoch(qvp::Clock().UnixMilliseconds()).time().toString("hh:mm:ss");
     };
-    // What start-up asked of the window is done: two turns of the clock served.
-    for (int turn = 0; turn < 2; ++turn) {
-        const QString now = second();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return second() != now; }));
-    }
+    // Start-up's work is over: the window was laid out and painted, the tool
+    // thread and the progress lines have nothing left, and between two such
+    // looks a refresh of what the data timer and the survey buttons show
+    // (the tool's state, which start-up's last steps may have changed while
+    // a refresh the controller posted is still on its way) and a pass over
+    // the window's events lay out and paint nothing.
+    TMainPresenter& presenter = *window.Presenter();
+    const auto threadsIdle = [&] {
+        return !presenter.ThreadPresenter().HasItems() && presenter.GetProgressView().QueuedCount() == 0;
+    };
+    ASSERT_TRUE(Serve(dispatcher, [&] { return !work.painted.isEmpty(); })) << "the window never painted";
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        if (!threadsIdle()) return false;
+        work.Clear();
+        window.DataTimerTimer();
+        presenter.SurveyActionsPresenter().Refresh();
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        return work.Idle() && threadsIdle();
+    })) << software.Text();
+    qApp->removeEventFilter(&work);
+    // A second later than the one shown, so that the clock's text changes.
     window.DataTimerTimer();
     QApplication::processEvents();
     const QString shown = clock->text();
     ASSERT_TRUE(Serve(dispatcher, [&] { return second() != shown; }));
     QApplication::processEvents();
 
-    TWindowWork work(window);
+    work.Clear();
     qApp->installEventFilter(&work);
     window.DataTimerTimer();
     QApplication::processEvents();
@@ -1452,12 +1535,11 @@ TEST_F(MainWindowOnSimulator, AnIdleSecondRepaintsTheClocksTextAloneAndLaysNothi
     qApp->removeEventFilter(&work);
 
     EXPECT_NE(clock->text(), shown);
-    EXPECT_EQ(work.layouts, 0);
+    EXPECT_EQ(work.layouts, 0) << "laid out: " << ::testing::PrintToString(work.laidOut);
     const QRect clockArea(clock->mapTo(&window, QPoint(0, 0)), clock->size());
     EXPECT_FALSE(work.painted.isEmpty());
-    EXPECT_EQ(work.painted.subtracted(clockArea), QRegion()) << "painted beyond the clock: "
-                                                             << work.painted.boundingRect().width() << " x "
-                                                             << work.painted.boundingRect().height();
+    EXPECT_EQ(work.painted.subtracted(clockArea), QRegion())
+        << "painted beyond the clock:" << work.PaintedBeyond(clockArea);
     // The whole text shows in the clock's cell.
     EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()));
     EXPECT_GE(clock->height(), clock->fontMetrics().height());

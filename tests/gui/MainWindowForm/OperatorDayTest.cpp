@@ -1538,15 +1538,23 @@ std::vector<std::string> NumbersFromTo(int first, int last, const std::vector<in
 
 class OperatorDecisions : public OperatorDay {
 protected:
-    // The survey file opened from the "Data" menu, its stations in the raw grid.
+    // The survey file opened from the "Data" menu, its stations in the raw
+    // grid; the status line says so, and names the survey name the file's
+    // settings brought when it changed the one set.
     void OpenSurveyFile(TMainWindow& window, const std::string& path, std::size_t stations)
     {
+        const TOptionSettings& options = window.Presenter()->GetSettingsManager().GetOptionSettings();
+        const std::string before = options.GetSurveyName();
         dialogs.Choose(path);
         ChooseFromMenuBar(dispatcher, window, QStringLiteral("Data"), QStringLiteral("Load Survey Data"));
         TDataGrid& raw = *window.RawDataPage->RawDataStringGrid;
         ASSERT_TRUE(Serve(dispatcher, [&] { return ShownStationNumbers(raw).size() == stations && raw.Cell(0, 1) != ""; }))
             << raw.RowCount();
-        EXPECT_EQ(window.StatusCaption->ProgressCaption->text(), QStringLiteral("Data loaded."));
+        const std::string after = options.GetSurveyName();
+        const std::string said = before.empty() || before == after ? "Data loaded."
+                                                                   : "Data loaded. The survey name is now \"" + after +
+                                                                         "\" (was \"" + before + "\").";
+        EXPECT_EQ(window.StatusCaption->ProgressCaption->text().toStdString(), said);
     }
 
     // A click on the station's row, then the Delete key.
