@@ -243,9 +243,10 @@ std::vector<THeadRow> HeadRows()
         HeadRow("drawn rule over the units row",
                 "MD,INC,AZI\r\n\u2550\u2550\u2550\u2550\u2550\u2550\r\nft,deg,deg" + rows, feet, "feet", S::Line,
                 O::Either, {"\u2550\u2550\u2550\u2550\u2550\u2550"}),
-        // Two units for the depths, one above the heading, one under it.
+        // Two units for the depths, one above the heading, one in the units
+        // row under it, which is the column's.
         HeadRow("ft,, above, m,deg,deg under", "ft,,\r\nMD,INC,AZI\r\nm,deg,deg" + rows, metres, "metres", S::Line,
-                O::Doubt, {"ft,,"}),
+                O::Doubt, {"ft,,", "m,deg,deg", "line 1", "line 3"}),
         HeadRow("Depth units: feet above", "Depth units: feet\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either,
                 {"Depth units: feet"}),
         HeadRow("Depth unit = ft above", "Depth unit = ft\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either,
