@@ -11,7 +11,8 @@
 // about the columns is decided as the import window decides it: the heading
 // and the units row are lines that are not blank, the picks are distinct
 // and within the heading (or the first three columns), every text quoted
-// from the file is cut short, and a depth unit is metres, feet or none.
+// from the file is cut short (the words of a heading in doubt too), and a
+// depth unit is metres, feet or none.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -67,12 +68,18 @@ TImportColumns CheckedColumns(const std::vector<std::string>& lines, int depthCo
     for (std::size_t kind = 0; kind < picks.size(); ++kind)
         if (picks[kind] < 0 || picks[kind] >= bound || picks[kind] == picks[(kind + 1) % picks.size()]) std::abort();
     if (!columns.HasHeading() && picks != TImportColumns::TPicks{0, 1, 2}) std::abort();
-    // Three quoted fields and their captions; one or two quoted texts and a sentence.
+    // Three quoted fields and their captions; one or two quoted texts and a
+    // sentence; for each pick at most the few words of its heading in doubt
+    // and the heading, quoted, and a sentence.
     const TImportColumns::TPicks chosen{depthColumn, inclinationColumn, azimuthColumn};
+    constexpr std::size_t DoubtMost = (TImportHeading::MostDoubts + 2) * QuotedMost + 200;
     for (const TImportColumns::TPicks& some : {picks, chosen}) {
         if (columns.PicksText(some).size() > 3 * (QuotedMost + 30) ||
-            columns.Refusal(some).size() > 2 * QuotedMost + 100 || columns.ReadingText(some).size() > 200)
+            columns.Refusal(some).size() > 2 * QuotedMost + 100 ||
+            columns.ReadingText(some).size() > 200 + 3 * DoubtMost)
             std::abort();
+        for (const int column : some)
+            if (columns.HeadingDoubt(column).size() > DoubtMost) std::abort();
         const TImportColumns::EUnit unit = columns.DepthUnit(some[0]);
         if (unit != TImportColumns::EUnit::None && unit != TImportColumns::EUnit::Metres &&
             unit != TImportColumns::EUnit::Feet)

@@ -347,19 +347,73 @@ TImportHeading::EDipSign TImportColumns::DipSign(int column) const
 
 std::string TImportColumns::ReadingText(const TPicks& picks, bool positiveDown) const
 {
-    using EDipSign = TImportHeading::EDipSign;
     std::string text;
-    if (const EUnit depth = DepthUnit(picks[0]); depth != EUnit::None)
+    const EUnit depth = DepthUnit(picks[0]);
+    if (depth != EUnit::None)
         text += std::string("\rDepths are read in ") + (depth == EUnit::Metres ? "metres" : "feet") + ", as " +
                 UnitSource(picks[0]) + " says.";
-    if (!DipColumn(picks[1])) return text;
-    const EDipSign sign = DipSign(picks[1]);
+    text += DipText(picks[1], positiveDown);
+    // What the headings hold besides, that the reading passes over.
+    for (std::size_t kind = 0; kind < picks.size(); ++kind) {
+        if (kind == 0 && depth == EUnit::None) continue;
+        if (std::string doubt = HeadingDoubt(picks[kind]); !doubt.empty())
+            text += std::string("\r") + static_cast<char>(std::toupper(static_cast<unsigned char>(doubt.front()))) +
+                    doubt.substr(1) + "; " + ColumnKindNames[kind] + "s are read " +
+                    (kind == 0 ? std::string("in ") + (depth == EUnit::Metres ? "metres" : "feet") : "as written") +
+                    ".";
+    }
+    return text;
+}
+
+std::string TImportColumns::DipText(int column, bool positiveDown) const
+{
+    using EDipSign = TImportHeading::EDipSign;
+    if (!DipColumn(column)) return {};
+    const EDipSign sign = DipSign(column);
     if (sign == EDipSign::None && positiveDown)
-        return text +
-               "\rInclinations are read as dips from the horizontal, as the heading says, 90 straight down, "
+        return "\rInclinations are read as dips from the horizontal, as the heading says, 90 straight down, "
                "as \"Positive Down?\" of the Display Settings says.";
-    return text + "\rInclinations are read as dips from the horizontal, " +
+    return std::string("\rInclinations are read as dips from the horizontal, ") +
            (sign == EDipSign::PositiveDown ? "90" : "-90") + " straight down, as the heading says.";
+}
+
+std::string TImportColumns::HeadingDoubt(int column) const
+{
+    const TImportHeading* heading = HeadingOf(column);
+    // A units row alone above the stations names no column: its fields are units.
+    if (!heading || headingLine_ == unitsLine_) return {};
+    const std::string quotedHeading = Quoted(TImportHeading::Readable(heading->Field()));
+    // Picked by position or by hand, vertical depths would be read as measured ones.
+    const std::string vertical = heading->Tvd() ? "the heading " + quotedHeading + " names vertical depths" : "";
+    if (heading->Doubts().empty()) return vertical;
+    std::string unknown, magnetic;
+    std::size_t unknownCount = 0;
+    for (const TImportHeading::TDoubt& doubt : heading->Doubts()) {
+        if (doubt.why == TImportHeading::EDoubt::Magnetic) {
+            magnetic = Quoted(doubt.word) + " in the heading " + quotedHeading +
+                       (heading->Column() == TImportHeading::EColumn::Azimuth
+                            ? " says magnetic north, and no declination is applied"
+                            : " says the earth field's angle, which is no hole's");
+            continue;
+        }
+        unknown += (unknown.empty() ? "" : ", ") + Quoted(doubt.word);
+        ++unknownCount;
+    }
+    // The words the heading does not keep are in doubt too.
+    const std::size_t more = heading->DoubtCount() - heading->Doubts().size();
+    if (more > 0) unknown += " and " + std::to_string(more) + " more";
+    if (!unknown.empty())
+        unknown += " in the heading " + quotedHeading + (unknownCount + more == 1 ? " is" : " are") + " not understood";
+    std::string doubt = unknown;
+    for (const std::string& other : {magnetic, vertical})
+        if (!other.empty()) doubt += (doubt.empty() ? "" : "; ") + other;
+    return doubt;
+}
+
+bool TImportColumns::InDoubt(const TPicks& picks) const
+{
+    return !DepthDoubt(picks[0]).empty() ||
+           std::any_of(picks.begin(), picks.end(), [this](int column) { return !HeadingDoubt(column).empty(); });
 }
 
 std::string TImportColumns::ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown) const
@@ -377,6 +431,7 @@ std::string TImportColumns::DepthDoubt(int column) const
 {
     const TImportHeading* heading = HeadingOf(column);
     if ((heading && heading->Unit() != EUnit::None) || RowUnitOf(column) != EUnit::None) return {};
+    if (std::string doubt = HeadingDoubt(column); !doubt.empty()) return doubt;
     if (heading && !heading->Unplaced().empty())
         return Quoted(heading->Unplaced()) + " in its heading is no unit this program reads";
     const auto length = [](EUnit unit) { return unit == EUnit::Metres || unit == EUnit::Feet; };
@@ -425,6 +480,11 @@ std::string TImportColumns::Refusal(const TPicks& picks) const
         const std::string column = std::string("The ") + ColumnKindNames[kind] + " column" +
                                    (heading ? " " + Quoted(TImportHeading::Readable(heading->Field())) : std::string());
         const EUnit given = heading ? heading->Unit() : EUnit::None;
+        // Plunges count from the horizontal with no sign files agree on.
+        if (kind == 1 && heading && heading->Plunge() && heading->DipSign() == TImportHeading::EDipSign::None)
+            return column +
+                   " holds plunges, which cannot be read without their sign: write it in the heading, as "
+                   "\"Plunge (+ down)\".";
         if (!UnitFitsKind(given, kind))
             return column + " is in " + Quoted(heading->UnitText()) + ", which cannot be read: " + UnitsAllowed(kind);
         const EUnit row = RowUnitOf(picks[kind]);

@@ -77,9 +77,11 @@ public:
     // it states none.
     TImportHeading::EDipSign DipSign(int column) const;
     // How the picked columns are read where the file says so, a line each
-    // ("\rDepths are read in feet, as the heading says."); "" where it
-    // says nothing. Dips whose heading states no sign count positive
-    // downward with `positiveDown` (the program's own convention).
+    // ("\rDepths are read in feet, as the heading says."), and the words of
+    // their headings in doubt (the depth's only where its heading gives a
+    // unit, DepthDoubt says them otherwise); "" where it says nothing. Dips
+    // whose heading states no sign count positive downward with
+    // `positiveDown` (the program's own convention).
     std::string ReadingText(const TPicks& picks, bool positiveDown = false) const;
     // The same, and where the file gives the depths no unit, that they are
     // read in the Depth Unit chosen (`metric`) and why ("\rDepths are read
@@ -91,6 +93,15 @@ public:
     // line passed over that says one ("UNITS: FEET");
     // "" when nothing says so, or the file gives the column a unit.
     std::string DepthDoubt(int column) const;
+    // The words of the column's heading that have no place, and why they
+    // leave it in doubt ("\"foo\" in the heading \"Depth (RKB) foo\" is not
+    // understood"), a magnetic north or dip, vertical depths; "" where every
+    // word is placed and the column is what it is picked as.
+    std::string HeadingDoubt(int column) const;
+    // Whether the picks are to be asked about for what their headings say:
+    // a word of a picked column's heading in doubt, or depths the file may
+    // mean in another unit than the Depth Unit.
+    bool InDoubt(const TPicks& picks) const;
     // The lines passed over, from 0, and a line that says which
     // ("\rLines 1–2 passed over: "Company: Acme", "Well: A-7".").
     const std::vector<int>& PassedLines() const { return passed_; }
@@ -105,6 +116,8 @@ public:
 private:
     const TImportHeading* HeadingOf(int column) const;
     EUnit RowUnitOf(int column) const;
+    // How the column's dips are read, where its heading names dips.
+    std::string DipText(int column, bool positiveDown) const;
     std::string RowFieldOf(int column) const;
 
     std::vector<TImportHeading> headings_;

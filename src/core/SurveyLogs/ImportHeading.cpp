@@ -41,14 +41,15 @@ EColumn ColumnNamed(const std::string& name)
     return EColumn::None;
 }
 
-EUnit UnitNamed(const std::string& unit)
+EUnit UnitNamed(std::string_view unit)
 {
-    for (const char* metres : {"m", "metre", "metres", "meter", "meters", "mtr", "mtrs"})
+    // Each word of a field of megabytes comes here: string views compare their lengths first.
+    for (const std::string_view metres : {"m", "metre", "metres", "meter", "meters", "mtr", "mtrs"})
         if (unit == metres) return EUnit::Metres;
     // "f" is the feet of LAS curves ("DEPT.F").
-    for (const char* feet : {"ft", "feet", "foot", "usft", "ftus", "f"})
+    for (const std::string_view feet : {"ft", "feet", "foot", "usft", "ftus", "f"})
         if (unit == feet) return EUnit::Feet;
-    for (const char* degrees : {"deg", "degs", "degree", "degrees", "dega", "\u00B0"})
+    for (const std::string_view degrees : {"deg", "degs", "degree", "degrees", "dega", "\u00B0"})
         if (unit == degrees) return EUnit::Degrees;
     return EUnit::Other;
 }
@@ -70,8 +71,8 @@ bool IsUnreadableUnit(const std::string& word)
 // A depth's unit written against its datum or kind with nothing between
 // ("ftKB", "mRKB", "MDft"): the unit's part, else "". Read as the unit, so
 // that such a heading's depths are not taken in the program's unit.
-constexpr std::array<std::string_view, 13> Datums{"md",  "tvd", "tvdss", "kb", "rkb", "bkb", "df",
-                                                  "dfe", "rt",  "rte",   "gl", "msl", "ss"};
+constexpr std::array<std::string_view, 15> Datums{"md", "tvd", "tvdss", "kb",  "rkb", "bkb", "df", "dfe",
+                                                  "rt", "rte", "gl",    "msl", "ss",  "brt", "ah"};
 
 std::string GluedUnit(const std::string& lower)
 {
@@ -86,13 +87,24 @@ std::string GluedUnit(const std::string& lower)
     return {};
 }
 
-// The unit a heading's word gives: as UnitNamed, also glued to a datum, or
-// with a full stop ("ft.").
+// An angle's unit written against a true or grid north ("°TN", "degGN").
+bool IsGluedAngleUnit(std::string_view lower)
+{
+    for (const std::string_view unit : {"\u00B0", "deg"})
+        for (const std::string_view north : {"tn", "gn", "true", "grid"})
+            if (lower.size() == unit.size() + north.size() && lower.starts_with(unit) && lower.ends_with(north))
+                return true;
+    return false;
+}
+
+// The unit a heading's word gives: as UnitNamed, also glued to a datum or a
+// north, or with a full stop ("ft.").
 EUnit WordUnit(std::string lower)
 {
     if (lower.size() > 1 && lower.back() == '.') lower.pop_back();
     const EUnit unit = UnitNamed(lower);
     if (unit != EUnit::Other) return unit;
+    if (IsGluedAngleUnit(lower)) return EUnit::Degrees;
     const std::string glued = GluedUnit(lower);
     return glued.empty() ? EUnit::Other : UnitNamed(glued);
 }
@@ -114,6 +126,44 @@ bool IsQualifier(const std::string& lower)
 // would be read as a letter of it.
 bool IsBracketQualifier(const std::string& lower) { return IsQualifier(lower) || lower == "d" || lower == "us"; }
 
+// Words that make a dip or an inclination the earth field's, or an azimuth
+// one from magnetic north.
+bool IsMagneticWord(const std::string& lower) { return lower == "mag" || lower == "magnetic" || lower == "mn"; }
+
+// A scale written as a word: digits ("10", of "0.1" or "1/10"), or digits
+// after a sign of times ("x10", "*1000", "×10").
+bool IsScaleMark(std::string_view lower)
+{
+    for (const std::string_view times : {"x", "*", "\u00D7"})
+        if (lower.starts_with(times) && lower.size() > times.size()) {
+            lower.remove_prefix(times.size());
+            break;
+        }
+    return !lower.empty() && lower.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The kinds of depth a dotted abbreviation may spell in brackets ("(M.D.)").
+bool IsDepthKind(const std::string& letters)
+{
+    return letters == "md" || letters == "tvd" || letters == "tvdss" || letters == "ah";
+}
+
+// Whether the text at `at` is inside a bracket opened before it.
+bool InBrackets(std::string_view text, std::size_t at)
+{
+    int depth = 0;
+    for (std::size_t n = 0; n < at && n < text.size(); ++n) {
+        if (std::string_view("([{").find(text[n]) != std::string_view::npos) ++depth;
+        else if (std::string_view(")]}").find(text[n]) != std::string_view::npos && depth > 0) --depth;
+    }
+    return depth > 0;
+}
+
+// The most of a word in doubt kept to be quoted.
+constexpr std::size_t LongestDoubt = 100;
+// The most units a field's reading keeps as written.
+constexpr std::size_t MostUnitTexts = 8;
+
 bool IsTvd(const std::string& lower)
 {
     // Each word of a field of megabytes comes here: the plain ones leave first.
@@ -127,6 +177,17 @@ bool IsTvd(const std::string& lower)
     return datum == "tvd" || datum == "tvdss";
 }
 
+// A depth's unit glued to a measured depth's mark ("ftMD", "mAH").
+bool IsGluedToMd(const std::string& lower)
+{
+    if (lower.size() < 3 || lower.size() > 6) return false;
+    const std::string unit = GluedUnit(lower);
+    if (unit.empty()) return false;
+    const std::string mark =
+        lower.starts_with(unit) ? lower.substr(unit.size()) : lower.substr(0, lower.size() - unit.size());
+    return mark == "md" || mark == "ah";
+}
+
 // A name's word with a unit of its kind glued to its end ("DEPTHFT",
 // "DepthM", "Dipdeg", "Azi°"): the length of the name's part, else 0.
 std::size_t GluedNameLength(const std::string& lower)
@@ -134,8 +195,12 @@ std::size_t GluedNameLength(const std::string& lower)
     static constexpr std::array<std::string_view, 3> DepthNames{"md", "dept", "depth"};
     static constexpr std::array<std::string_view, 9> AngleNames{"inc", "incl", "inclin",  "inclination", "az",
                                                                 "azi", "azim", "azimuth", "dip"};
-    static constexpr std::array<std::string_view, 11> Lengths{"ft",     "feet",  "foot",   "usft", "m",   "metre",
-                                                              "metres", "meter", "meters", "mtr",  "mtrs"};
+    // Any length a depth may be headed in, those no depth is read in too
+    // ("DEPTHKM" is no depth in metres).
+    static constexpr std::array<std::string_view, 26> Lengths{
+        "ft",        "feet",       "foot",      "usft",       "ftus", "m",   "metre", "metres", "meter",
+        "meters",    "mtr",        "mtrs",      "km",         "kms",  "cm",  "mm",    "dm",     "kft",
+        "kilometre", "kilometres", "kilometer", "kilometers", "yd",   "yds", "inch",  "inches"};
     static constexpr std::array<std::string_view, 5> Angles{"deg", "degs", "degree", "degrees", "\u00B0"};
     const auto glued = [&](const auto& names, const auto& units) -> std::size_t {
         for (const std::string_view name : names)
@@ -226,19 +291,25 @@ public:
         beforeLast_ = std::move(last_);
         last_ = word.lower;
         if (word.lower.empty() || joined_.size() > LongestName) tooLong_ = true;
-        if (!tooLong_) joined_ += (joined_.empty() ? "" : " ") + word.lower;
+        if (!tooLong_) joined_ += (joined_.empty() ? "" : " ") + word.lower, written_.emplace_back(word.text);
     }
     std::string Joined() const { return tooLong_ ? std::string() : joined_; }
+    // Its words as written; none when it is too long to be a name.
+    std::vector<std::string> Written() const { return tooLong_ ? std::vector<std::string>() : written_; }
     // A borehole's dip, not the earth field's, nor one corrected by an
     // offset, which the grids export beside the dip itself.
     bool Dip() const
     {
-        return !magnetic_ && !offset_ && (last_ == "dip" || (last_ == "angle" && beforeLast_ == "dip"));
+        return !magnetic_ && !offset_ &&
+               (last_ == "dip" || (last_ == "angle" && beforeLast_ == "dip") || last_ == "plunge");
     }
+    // Plunges count from the horizontal too, with no sign every file agrees on.
+    bool Plunge() const { return Dip() && last_ == "plunge"; }
 
 private:
     static constexpr std::size_t LongestName = 32;
     std::string joined_, last_, beforeLast_;
+    std::vector<std::string> written_;
     bool tooLong_ = false, magnetic_ = false, offset_ = false;
 };
 
@@ -314,118 +385,240 @@ std::string NameOf(std::string_view text)
     return name.Joined();
 }
 
+// Letters written after a name's word that no unit is ("Depthmax",
+// "DEPTHXY", "Azimuthal"): as written, else "".
+std::string LettersAfterName(std::string_view head)
+{
+    static constexpr std::array<std::string_view, 12> Names{"inclination", "azimuth", "inclin", "depth", "dept", "azim",
+                                                            "incl",        "azi",     "inc",    "dip",   "md",   "az"};
+    THeadingWords::TWord word;
+    THeadingWords words(head, NameSeparators);
+    if (!words.Next(word) || word.lower.empty() || ColumnNamed(word.lower) != EColumn::None ||
+        GluedNameLength(word.lower) > 0 || !GluedUnit(word.lower).empty())
+        return {};
+    for (const std::string_view name : Names)
+        if (word.lower.size() > name.size() && word.lower.starts_with(name))
+            return std::string(word.text.substr(name.size(), LongestDoubt));
+    return {};
+}
+
+// The words of a name after a column's name ("furlongs" of "depth
+// furlongs") that are no qualifier, or magnetic ("Azimuth Mag"); none where
+// the name starts with no column's.
+std::vector<std::string> WordsAfterName(const std::vector<std::string>& written)
+{
+    std::vector<std::string> words;
+    for (const std::string& word : written) words.push_back(HeadingLower(word));
+    std::size_t named = 0;
+    for (std::size_t length = 1; length <= std::min<std::size_t>(2, words.size()); ++length) {
+        std::string name;
+        for (std::size_t n = 0; n < length; ++n) name += (n == 0 ? "" : " ") + words[n];
+        if (ColumnNamed(name) != EColumn::None || name == "dip" || name == "plunge") named = length;
+    }
+    if (named == 0) return {};
+    std::vector<std::string> after;
+    for (std::size_t n = named; n < words.size(); ++n)
+        if ((!IsQualifier(words[n]) || IsMagneticWord(words[n])) && words[n] != "in") after.push_back(written[n]);
+    return after;
+}
+
 }  // namespace
 
 TImportHeading::TImportHeading(const std::string& field) : field_(field)
 {
     std::string text = HeadingTrimmed(ReadableText(field));
     // "M.D." may be a unit's letter as well as a name's: it gives no unit,
-    // and it is kept to be said.
+    // and it is kept to be said. In brackets it says the kind of depth.
     if (const auto [at, length] = Abbreviation(text); at != std::string::npos) {
-        unplaced_ = text.substr(at, length);
         std::string letters;
-        for (const char c : unplaced_)
+        for (const char c : text.substr(at, length))
             if (c != '.') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        tvd_ = letters == "tvd" || letters == "tvdss";
-        md_ = letters == "md";
-        text.replace(at, length, " ");
+        const bool kind = IsDepthKind(letters);
+        if (kind && InBrackets(text, at)) {
+            text.replace(at, length, letters);
+        } else {
+            unplaced_ = text.substr(at, length);
+            tvd_ = letters == "tvd" || letters == "tvdss";
+            md_ = letters == "md";
+            text.replace(at, length, " ");
+        }
     }
     const auto seen = [this](const std::string& lower) {
         tvd_ = tvd_ || IsTvd(lower);
-        md_ = md_ || lower == "md" || lower == "measured" ||
-              ((lower.starts_with("md") || lower.ends_with("md")) && GluedUnit(lower).size() + 2 == lower.size());
+        md_ = md_ || lower == "md" || lower == "measured" || lower == "ah" || IsGluedToMd(lower);
     };
-    // A name's word with its unit glued on gives the name's part to the
-    // name and the unit's to `units`.
-    const auto nameWord = [&](TNameWords& name, TUnitWords& units, THeadingWords::TWord word) {
-        if (const std::size_t length = GluedNameLength(word.lower)) {
-            units.Add({word.text.substr(length), word.lower.substr(length), word.after});
-            word.text = word.text.substr(0, length);
-            word.lower.resize(length);
-        }
-        name.Add(word);
+    std::vector<std::string> units;
+    // The first few units as written; a later one that disagrees stands last.
+    const auto addUnit = [&units](std::string unit) {
+        if (units.size() < MostUnitTexts) units.push_back(std::move(unit));
+        else if (WordUnit(HeadingLower(unit)) != WordUnit(HeadingLower(units.front()))) units.back() = std::move(unit);
     };
-    std::string unit;
+    std::string magneticWord;
     TNameWords name;
     THeadingWords::TWord word;
     const std::size_t open = text.find_first_of("([{");
-    if (open != std::string::npos) {
-        // "MD (ft)", "Hole Depth [ft]", "MD {ft}": the unit is what the
-        // brackets hold, or its one unit among qualifiers ("(ft RKB)").
-        const std::size_t close = text.find_first_of(")]}", open + 1);
-        const std::string inside =
-            HeadingTrimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
-        unit = BracketUnit(inside);
-        for (THeadingWords words(inside, " \t,"); words.Next(word);) seen(word.lower);
-        TUnitWords glued;
-        for (THeadingWords words(std::string_view(text).substr(0, open), NameSeparators); words.Next(word);) {
-            seen(word.lower);
-            nameWord(name, glued, word);
-        }
-        if (unit.empty() && glued.Any()) unit = glued.Text();
-    } else {
+    const std::string_view head = std::string_view(text).substr(0, open == std::string::npos ? text.size() : open);
+    {
         // "md_m", "DEPT.FT", "MD/ft", "MD ft RKB", "DEPTHFT": the first unit
         // word after the first word, or glued to a name's, unless the words
         // all name a column ("measured depth"); the name is the words before
         // it. After the unit only qualifiers may follow ("RKB"), and before
         // it no scale ("0.1 ft"): else the unit cannot be read, and is kept
-        // as written.
-        const bool wholeName = ColumnNamed(NameOf(text)) != EColumn::None;
+        // as written. What stands before a bracket is read so too.
+        const bool wholeName = ColumnNamed(NameOf(head)) != EColumn::None;
         bool first = true;
-        TUnitWords units;
+        TUnitWords unitWords;
         // An "in" right before the unit is no part of the name ("Depth in metres").
         std::optional<THeadingWords::TWord> in;
-        const auto offset = [&](const THeadingWords::TWord& w) { return std::size_t(w.text.data() - text.data()); };
+        const auto offset = [&](const THeadingWords::TWord& w) { return std::size_t(w.text.data() - head.data()); };
         std::size_t unitAt = std::string::npos, unitEnd = 0, scaleAt = std::string::npos;
         bool digitsBefore = false, beside = false;
         char before = '\0';
-        for (THeadingWords words(text, NameSeparators); words.Next(word); first = false, before = word.after) {
+        // A name's word with its unit glued on gives the name's part to the
+        // name and the unit's to the unit words.
+        const auto nameWord = [&](THeadingWords::TWord w) {
+            if (const std::size_t length = GluedNameLength(w.lower)) {
+                unitWords.Add({w.text.substr(length), w.lower.substr(length), w.after});
+                w.text = w.text.substr(0, length);
+                w.lower.resize(length);
+            }
+            name.Add(w);
+        };
+        for (THeadingWords words(head, NameSeparators); words.Next(word); first = false, before = word.after) {
             seen(word.lower);
             // A unit glued to its datum is no name even as the first word ("ftMD").
             const bool isUnit = !wholeName && word.after != '/' &&
                                 ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty());
             const bool scale = !wholeName && before != '/' && IsScaleWord(word.lower);
-            if (units.Any()) {
-                if (isUnit) units.Add(word), unitEnd = offset(word) + word.text.size();
+            if (unitWords.Any()) {
+                if (isUnit) unitWords.Add(word), unitEnd = offset(word) + word.text.size();
                 else if (!IsQualifier(word.lower)) beside = true;
+                else if (IsMagneticWord(word.lower) && magneticWord.empty()) magneticWord = std::string(word.text);
                 in.reset();
             } else if (isUnit) {
-                units.Add(word);
+                unitWords.Add(word);
                 unitAt = digitsBefore ? scaleAt : offset(word);
                 unitEnd = offset(word) + word.text.size();
                 in.reset();
             } else if (scale && word.lower.find_first_not_of("0123456789") != std::string::npos) {
                 // "100ft": a unit with its scale glued on.
-                units.Add(word);
+                unitWords.Add(word);
                 unitAt = digitsBefore ? scaleAt : offset(word);
                 unitEnd = offset(word) + word.text.size();
             } else {
                 if (in) name.Add(*in), in.reset();
                 if (!first && word.lower == "in") in = word;
                 else if (!wholeName && word.after != '/' && GluedNameLength(word.lower) > 0) {
-                    nameWord(name, units, word);
                     unitAt = offset(word) + GluedNameLength(word.lower);
                     unitEnd = offset(word) + word.text.size();
+                    nameWord(word);
                 } else name.Add(word);
             }
-            if (!units.Any()) {
+            if (!unitWords.Any()) {
                 if (scale && !digitsBefore) scaleAt = offset(word);
                 digitsBefore = scale;
             }
         }
         if (in) name.Add(*in);
-        if (units.Any()) unit = units.Text();
         // What stands beside the unit makes it one that cannot be read: kept whole.
-        if (units.Any() && (beside || scaleAt == unitAt))
-            unit = text.substr(unitAt, beside ? std::string::npos : unitEnd - unitAt);
+        if (unitWords.Any())
+            addUnit(beside || scaleAt == unitAt
+                        ? std::string(head.substr(unitAt, beside ? head.size() - unitAt : unitEnd - unitAt))
+                        : unitWords.Text());
+    }
+    const bool dipName = name.Dip();
+    // After the name, each bracket and each word outside one: a unit, a
+    // qualifier, a dip's sign, a scale, or a word in doubt. "Depth (RKB)
+    // [ft]" is in feet, "Depth (ft) TVD" a vertical depth, "Depth (ft) x10"
+    // in no unit that can be read.
+    std::vector<std::string> besideUnit;
+    bool scaled = false;
+    for (std::size_t at = open; at < text.size();) {
+        if (std::string_view("([{").find(text[at]) != std::string_view::npos) {
+            const std::size_t close = text.find_first_of(")]}", at + 1);
+            const std::string inside =
+                HeadingTrimmed(text.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1));
+            at = close == std::string::npos ? text.size() : close + 1;
+            for (THeadingWords words(inside, " \t,"); words.Next(word);) {
+                seen(word.lower);
+                if (IsMagneticWord(word.lower) && magneticWord.empty()) magneticWord = std::string(word.text);
+            }
+            if (dipName && dipSign_ == EDipSign::None) {
+                dipSign_ = StatedDipSign(HeadingLower(inside));
+                if (dipSign_ != EDipSign::None) continue;
+            }
+            if (std::string unit = BracketUnit(inside); !unit.empty()) addUnit(std::move(unit));
+            continue;
+        }
+        const std::size_t next = std::min(text.find_first_of("([{", at), text.size());
+        const std::string_view between = std::string_view(text).substr(at, next - at);
+        at = next;
+        char before = '\0';
+        for (THeadingWords words(between, NameSeparators); words.Next(word); before = word.after) {
+            seen(word.lower);
+            // A rate's words ("deg/100ft") are no unit of the column's.
+            const bool rate = word.after == '/' || before == '/';
+            const bool scale = IsScaleMark(word.lower) || (!rate && IsScaleWord(word.lower));
+            if (IsMagneticWord(word.lower)) {
+                if (magneticWord.empty()) magneticWord = std::string(word.text);
+            } else if (!IsQualifier(word.lower)) {
+                if (!scale && !rate && IsUnitWord(word.lower)) {
+                    addUnit(std::string(word.text.substr(0, LongestDoubt)));
+                    continue;
+                }
+                // A field may be megabytes of such words: the first few are kept.
+                if (besideUnit.size() < MostUnitTexts) besideUnit.emplace_back(word.text.substr(0, LongestDoubt));
+                if (scale) scaled = true;
+                else AddDoubt(word.text, EDoubt::Unknown);
+            }
+        }
+    }
+    // A word beside a unit, or a scale, leaves no unit that can be read.
+    if (!besideUnit.empty() && (!units.empty() || scaled)) {
+        for (std::string& w : besideUnit) addUnit(std::move(w));
+        doubts_.clear();
+        doubtCount_ = 0;
     }
     column_ = ColumnNamed(name.Joined());
-    dip_ = name.Dip();
-    if (dip_ && open != std::string::npos) {
-        dipSign_ = StatedDipSign(HeadingLower(unit));
-        if (dipSign_ != EDipSign::None) unit.clear();
+    plunge_ = name.Plunge();
+    // The earth field's dip or inclination is no hole's; a magnetic azimuth
+    // is a hole's, from another north.
+    magnetic_ = !magneticWord.empty();
+    dip_ = dipName && !magnetic_;
+    if (magnetic_) AddDoubt(magneticWord, EDoubt::Magnetic);
+    if (column_ == EColumn::None && !dip_ && !plunge_) {
+        // Letters after a name ("Depthmax", "DEPTHXY"), or words after it
+        // that are no qualifier ("Depth furlongs", "Azimuth Correction"):
+        // no unit, nor the column.
+        if (const std::string rest = LettersAfterName(head); !rest.empty()) AddDoubt(rest, EDoubt::Unknown);
+        // A unit where the name would be ("ft", "Feet"): no column's name,
+        // and no unit this heading gives.
+        if (const std::vector<std::string> written = name.Written();
+            !written.empty() && IsUnitWord(HeadingLower(written.front())))
+            AddDoubt(written.front(), EDoubt::Unknown);
+        for (const std::string& after : WordsAfterName(name.Written())) {
+            // A scale written as such is none to read past ("Depth x10").
+            const std::string lower = HeadingLower(after);
+            if (IsScaleMark(lower) && lower.find_first_not_of("0123456789") != std::string::npos) {
+                addUnit(after);
+                continue;
+            }
+            // "Azimuth Mag", "Dip Mag": another north, or the earth field's dip.
+            magnetic_ = magnetic_ || IsMagneticWord(lower);
+            AddDoubt(after, IsMagneticWord(lower) ? EDoubt::Magnetic : EDoubt::Unknown);
+        }
     }
-    if (unit.empty()) return;
+    if (!dip_) dipSign_ = EDipSign::None;
+    if (units.empty()) return;
+    // Units that agree are the first as written; else all of them, which
+    // cannot be read.
+    std::string unit = units.front();
+    const EUnit firstUnit = WordUnit(HeadingLower(unit));
+    for (std::size_t n = 1; n < units.size(); ++n)
+        if (firstUnit == EUnit::Other || WordUnit(HeadingLower(units[n])) != firstUnit) {
+            for (std::size_t other = 1; other < units.size(); ++other) unit += " " + units[other];
+            break;
+        }
     unitText_ = unit;
     unit_ = WordUnit(HeadingLower(unit));
     if (column_ == EColumn::None) return;
@@ -434,14 +627,22 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
     if (depth == (unit_ == EUnit::Degrees)) unit_ = EUnit::Other;
 }
 
+void TImportHeading::AddDoubt(std::string_view word, EDoubt why)
+{
+    if (doubts_.size() < MostDoubts) doubts_.push_back({std::string(word.substr(0, LongestDoubt)), why});
+    ++doubtCount_;
+}
+
 std::vector<int> TImportHeading::NamedColumns(const std::vector<TImportHeading>& heading)
 {
     std::vector<int> named{-1, -1, -1};
     const std::array<EColumn, 3> kinds{EColumn::Depth, EColumn::Inclination, EColumn::Azimuth};
     for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
         for (std::size_t column = 0; column < heading.size() && named[kind] < 0; ++column)
-            // A true vertical depth is no measured depth, whatever its name ("Depth (TVD)").
-            if (heading[column].Column() == kinds[kind] && !(kind == 0 && heading[column].Tvd()))
+            // A true vertical depth is no measured depth, whatever its name
+            // ("Depth (TVD)"); the earth field's inclination no hole's.
+            if (heading[column].Column() == kinds[kind] && !(kind == 0 && heading[column].Tvd()) &&
+                !(kind == 1 && heading[column].Magnetic()))
                 named[kind] = static_cast<int>(column);
     }
     // A drillhole's survey gives its dip where others give the inclination.

@@ -5,6 +5,7 @@
 // curves MD, INCLIN, AZIM) and by others ("md_m", "Measured Depth [ft]",
 // "Incl", "AZI (deg)", "DEPT.FT", "Hole Depth (ft)", "MD ft RKB").
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TImportHeading {
@@ -15,13 +16,19 @@ public:
     enum class EDipSign { None, PositiveDown, PositiveUp };
 
     // Any case, blanks around; a field that is no UTF-8 is read as
-    // Windows-1252 (its 0xB0 the degree sign). The name is one of md, dept,
+    // Windows-1252 (its 0xB0 the degree sign). Every word gets its place:
+    // the name, a qualifier (a datum, a north, a kind of depth), the unit,
+    // a dip's sign; a word with none is in doubt (Doubts), or makes the unit
+    // Other where it stands beside one. The name is one of md, dept,
     // depth, measured depth; inc, incl, inclin, inclination; az, azi, azim,
     // azimuth, true azimuth. A unit is read whatever the name, in these forms:
     // - in brackets after the name ("MD (ft)", "Hole Depth [ft]", "MD
-    //   {ft}"): what the brackets hold is the unit, or one unit word among
-    //   qualifiers ("(ft RKB)"); qualifiers alone are no unit ("Azimuth
-    //   (True)", "MD (RKB)", "INC (D)");
+    //   {ft}"), in any of them ("Depth (RKB) [ft]"): what a bracket holds is
+    //   the unit, or one unit word among qualifiers ("(ft RKB)"); qualifiers
+    //   alone are no unit ("Azimuth (True)", "MD (RKB)", "INC (D)", "Depth
+    //   (M.D.)"); words after the brackets are read as those in them
+    //   ("Depth (ft) TVD" is a vertical depth, "Depth (ft) x10" in no unit
+    //   that can be read);
     // - a unit word as a whole word after the first, set off by a blank,
     //   '_', '-', '.', '/', ',' or ':'  ("md_m", "DEPT.FT", "MD/ft",
     //   "MD, ft", "DEPTH:FT", "MD ft RKB", "MD mtrs"); the name is the words
@@ -32,7 +39,9 @@ public:
     //   ("MD_ftKB", "ftMD", "mRKB", "(ftKB)"); a unit may end in a full stop
     //   ("(ft.)");
     // - a unit of the name's kind glued to the end of a name's word
-    //   ("DEPTHFT", "DepthM", "Dipdeg", "Azi°").
+    //   ("DEPTHFT", "DepthM", "Dipdeg", "Azi°"), any length to a depth's
+    //   ("DEPTHFTUS"; "DEPTHKM" is Other); an angle's glued to a north
+    //   ("°TN"). Other letters after a name are in doubt ("Depthmax").
     // A unit that is not one the column can be in (a depth in "deg", an
     // angle in "m", "km", "rad"), two different units, a unit with a scale
     // ("0.1 ft") or with a word beside it that is no qualifier ("M D",
@@ -57,8 +66,39 @@ public:
     bool Tvd() const { return tvd_; }
     bool Md() const { return md_ && !tvd_; }
     // A dotted abbreviation beside the name ("M.D." of "Depth M.D."): no
-    // unit, though its letters may be one's; "" when there is none.
+    // unit, though its letters may be one's; "" when there is none. In
+    // brackets it is the kind of depth it spells ("Depth (M.D.)").
     const std::string& Unplaced() const { return unplaced_; }
+
+    // Why a word of the field leaves what the column holds in doubt, where
+    // its unit can still be read (a word that cannot be, beside a unit, a
+    // scale or a second unit, makes the unit Other instead).
+    enum class EDoubt {
+        // A word that has no place in a heading this class reads ("Depth
+        // (RKB) foo"), or letters after a name ("Depthmax").
+        Unknown,
+        // Magnetic north beside an azimuth, or the earth field's
+        // inclination or dip ("Azimuth (Mag)", "Dip (mag)").
+        Magnetic,
+    };
+    struct TDoubt {
+        // As written, cut short (a field may be megabytes long).
+        std::string word;
+        EDoubt why = EDoubt::Unknown;
+    };
+    // The words in doubt, in the order written, the first MostDoubts of
+    // them; none where every word has its place: the name, a qualifier, the
+    // unit, a dip's sign.
+    static constexpr std::size_t MostDoubts = 3;
+    const std::vector<TDoubt>& Doubts() const { return doubts_; }
+    // How many words are in doubt, those not kept too.
+    std::size_t DoubtCount() const { return doubtCount_; }
+    // Whether a qualifier makes the column the earth field's ("Dip (mag)",
+    // "Inc (magnetic)") or its azimuths magnetic: no hole's inclination or dip.
+    bool Magnetic() const { return magnetic_; }
+    // Whether the field heads plunges ("Plunge"): angles from the horizontal,
+    // read as dips only where the heading states their sign ("Plunge (+ down)").
+    bool Plunge() const { return plunge_; }
 
     // A unit written alone, as a line of units under a heading gives it
     // ("ft", "(m)", "[deg]", "°"): None when blank, Other when it is no unit
@@ -73,11 +113,15 @@ public:
     static std::vector<int> NamedColumns(const std::vector<TImportHeading>& heading);
 
 private:
+    void AddDoubt(std::string_view word, EDoubt why);
+
     std::string field_;
     EColumn column_ = EColumn::None;
     EUnit unit_ = EUnit::None;
     std::string unitText_;
     std::string unplaced_;
-    bool dip_ = false, tvd_ = false, md_ = false;
+    std::vector<TDoubt> doubts_;
+    std::size_t doubtCount_ = 0;
+    bool dip_ = false, tvd_ = false, md_ = false, magnetic_ = false, plunge_ = false;
     EDipSign dipSign_ = EDipSign::None;
 };

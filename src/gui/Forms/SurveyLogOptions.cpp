@@ -738,9 +738,10 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     // files that give none. A file this program exported is read back as
     // it was written: depth in the header's unit, then azimuth and
     // inclination from the vertical.
-    // Lines passed over above the stations, and depths the file may mean in
-    // another unit than the Depth Unit they would be read in, are asked
-    // about as picks by position are.
+    // Lines passed over above the stations, depths the file may mean in
+    // another unit than the Depth Unit they would be read in, and words of
+    // the picked columns' headings that have no place, are asked about as
+    // picks by position are.
     const TImportColumns columns(rows);
     const TImportColumns::TPicks picks = columns.Picks();
     std::string told;
@@ -754,7 +755,7 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
             columns.PassedText();
         const std::string lead =
             columns.HasHeading() && !unnamed.empty() ? "The heading of the file names no " + unnamed + " column. " : "";
-        if ((!byHeading || !columns.PassedLines().empty() || !columns.DepthDoubt(picks[0]).empty()) &&
+        if ((!byHeading || !columns.PassedLines().empty() || columns.InDoubt(picks)) &&
             Ask(lead + "The columns picked by " + (byHeading ? "the heading:" : "position:") + reading +
                 "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
                 "are created.") != qvp::answer::Yes) {

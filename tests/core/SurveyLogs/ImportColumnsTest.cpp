@@ -370,4 +370,153 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
     EXPECT_EQ(given.ReadingTextWithDepthUnit(given.Picks(), true, false), "\rDepths are read in feet, as the heading says.");
 }
 
+// Every word of a picked column's heading has its place, or the picks are
+// asked about naming it and the unit the depths would be read in, or the
+// stations are refused naming it. Words in the headings of columns not
+// picked are no question.
+TEST(ImportColumns, AWordOfAPickedHeadingWithoutItsPlaceIsNamedInTheReadingOrRefused)
+{
+    struct TCase {
+        std::vector<std::string> lines;
+        TImportColumns::TPicks picks;
+        EColumnsUnit depthUnit;
+        bool inDoubt;
+        // How the picks are read in a metric program, dips counting as the file says.
+        std::string reading;
+        std::string refusal = "";
+    };
+    const std::string byDepthUnit = "\rDepths are read in metres, as the Depth Unit says: ";
+    const std::string feet = "\rDepths are read in feet, as the heading says.";
+    const TCase cases[] = {
+        // A unit behind a qualifier's bracket, a kind of depth after the unit.
+        {{"Depth (RKB) [ft],Inc,Azi"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+        {{"Depth {KB} [m],Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::Metres,
+         false,
+         "\rDepths are read in metres, as the heading says."},
+        {{"Depth (ft) TVD,MD (ft),Inc,Azi"}, {1, 2, 3}, EColumnsUnit::Feet, false, feet},
+        {{"MD (ft BRT),Inc,Azi (\u00B0TN)"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+        {{"Depth (M.D.),Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         false,
+         byDepthUnit + "the file names no unit for them."},
+        // A scale, a length no depth is read in, a plunge without its sign: refused.
+        {{"Depth (ft) x10,Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         false,
+         "",
+         "The depth column \"Depth (ft) x10\" is in \"ft x10\", which cannot be read: only m and ft."},
+        {{"DEPTHKM,INC,AZI"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         false,
+         "",
+         "The depth column \"DEPTHKM\" is in \"KM\", which cannot be read: only m and ft."},
+        {{"DEPTHFTUS,INC,AZI"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+        {{"MD,Plunge,Azimuth"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         false,
+         byDepthUnit +
+             "the file names no unit for them.\rInclinations are read as dips from the horizontal, -90 straight "
+             "down, as the heading says.",
+         "The inclination column \"Plunge\" holds plunges, which cannot be read without their sign: write it in "
+         "the heading, as \"Plunge (+ down)\"."},
+        {{"MD (m),Plunge (+ down),Azimuth"},
+         {0, 1, 2},
+         EColumnsUnit::Metres,
+         false,
+         "\rDepths are read in metres, as the heading says.\rInclinations are read as dips from the horizontal, 90 "
+         "straight down, as the heading says."},
+        // A word in doubt: named, with the unit the depths would be read in.
+        {{"Depthmax,INC,AZI"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "\"max\" in the heading \"Depthmax\" is not understood."},
+        {{"Depth (RKB) foo,INC,AZI"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "\"foo\" in the heading \"Depth (RKB) foo\" is not understood."},
+        {{"Depth (RKB) a b c d e,INC,AZI"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "\"a\", \"b\", \"c\" and 2 more in the heading \"Depth (RKB) a b c d e\" are not understood."},
+        {{"Depthmax (ft),INC,AZI"},
+         {0, 1, 2},
+         EColumnsUnit::Feet,
+         true,
+         feet + "\r\"max\" in the heading \"Depthmax (ft)\" is not understood; depths are read in feet."},
+        {{"MD (ft),Inc (True) foo,AZI"},
+         {0, 1, 2},
+         EColumnsUnit::Feet,
+         true,
+         feet + "\r\"foo\" in the heading \"Inc (True) foo\" is not understood; inclinations are read as written."},
+        {{"MD (ft),INC,Azimuth (Mag)"},
+         {0, 1, 2},
+         EColumnsUnit::Feet,
+         true,
+         feet + "\r\"Mag\" in the heading \"Azimuth (Mag)\" says magnetic north, and no declination is applied; "
+                "azimuths are read as written."},
+        // The earth field's dip is not picked as the hole's; picked, it is named.
+        {{"MD (ft),Hole Angle,Dip (mag),Azi"}, {0, 1, 3}, EColumnsUnit::Feet, false, feet},
+        {{"MD (ft),Inc (mag),Azi"},
+         {0, 1, 2},
+         EColumnsUnit::Feet,
+         true,
+         feet + "\r\"mag\" in the heading \"Inc (mag)\" says the earth field's angle, which is no hole's; "
+                "inclinations are read as written."},
+        // Vertical depths picked as the depth, for want of measured ones.
+        {{"Depth (ft) TVD,Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::Feet,
+         true,
+         feet + "\rThe heading \"Depth (ft) TVD\" names vertical depths; depths are read in feet."},
+        {{"TVD,Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "the heading \"TVD\" names vertical depths."},
+        // A unit where the name would be.
+        {{"ft,Inc,Azi"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "\"ft\" in the heading \"ft\" is not understood."},
+        // Near misses: every word placed, or the word in a column not picked.
+        {{"ft,deg,deg"}, {0, 1, 2}, EColumnsUnit::Feet, false, "\rDepths are read in feet, as line 1 says."},
+        {{"MD,INC,AZI"}, {0, 1, 2}, EColumnsUnit::None, false, byDepthUnit + "the file names no unit for them."},
+        {{"MD (ft),INC (deg),AZI (deg)"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+        {{"MD (RKB),INC,Azimuth (Grid)"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         false,
+         byDepthUnit + "the file names no unit for them."},
+        {{"MD (ft),INC,AZI,Dip (mag)"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+        {{"MD (ft),INC,AZI,Note (RKB) foo"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+        {{"MD (ft),INC,AZI,Depthmax"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Shown(c.lines));
+        const TImportColumns columns = TImportColumns::OfLines(c.lines);
+        EXPECT_EQ(columns.Picks(), c.picks);
+        EXPECT_EQ(columns.DepthUnit(c.picks[0]), c.depthUnit);
+        EXPECT_EQ(columns.InDoubt(c.picks), c.inDoubt);
+        EXPECT_EQ(columns.Refusal(c.picks), c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(columns.ReadingTextWithDepthUnit(c.picks, true, false), c.reading);
+        }
+    }
+    // Picked by hand, the earth field's dip is named too.
+    const TImportColumns mag = TImportColumns::OfLines({"MD,INC,AZI,Dip (mag)"});
+    EXPECT_TRUE(mag.InDoubt({0, 3, 2}));
+    EXPECT_EQ(mag.HeadingDoubt(3),
+              "\"mag\" in the heading \"Dip (mag)\" says the earth field's angle, which is no hole's");
+}
+
 }  // namespace

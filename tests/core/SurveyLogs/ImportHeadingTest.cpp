@@ -2,6 +2,7 @@
 // which unit, as this program and others write them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -375,6 +376,179 @@ TEST(ImportHeading, AUnitWrittenAloneIsReadAsInBrackets)
         {"mtrs", EUnit::Metres},   {"(ft xyz)", EUnit::Other}, {"", EUnit::None},
     };
     for (const auto& [text, unit] : cases) EXPECT_EQ(TImportHeading::UnitOf(text), unit) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A field's reading in one line: the column, the unit and its text, which
+// depth, a dip with its sign, and the words in doubt with why.
+std::string ReadingOf(const TImportHeading& heading)
+{
+    std::string text = std::array{"none", "depth", "inclination", "azimuth"}[static_cast<int>(heading.Column())];
+    if (heading.Unit() != EUnit::None)
+        text += std::string(" ") +
+                std::array{"", "metres", "feet", "degrees", "other"}[static_cast<int>(heading.Unit())] + " \"" +
+                heading.UnitText() + "\"";
+    if (heading.Tvd()) text += " TVD";
+    if (heading.Md()) text += " MD";
+    if (heading.Plunge()) text += " plunge";
+    else if (heading.Dip()) text += " dip";
+    if (heading.DipSign() != TImportHeading::EDipSign::None)
+        text += heading.DipSign() == TImportHeading::EDipSign::PositiveDown ? " +down" : " +up";
+    for (const TImportHeading::TDoubt& doubt : heading.Doubts())
+        text +=
+            std::string(doubt.why == TImportHeading::EDoubt::Magnetic ? " magnetic? \"" : " ? \"") + doubt.word + "\"";
+    return text;
+}
+
+// Every word of a heading has its place, or the reading says which has
+// none: a unit behind a qualifier's bracket, the words after a unit (a
+// kind of depth, a scale), a qualifier that makes the column another, a
+// unit glued on, a kind of depth spelt out. Each rule with the near misses
+// it must not read.
+TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        // A unit in any bracket, whatever brackets come before it.
+        {"Depth (RKB) [ft]", "depth feet \"ft\""},
+        {"Depth {KB} [m]", "depth metres \"m\""},
+        {"MD (RKB) (ft)", "depth feet \"ft\" MD"},
+        {"Depth [DF] {m}", "depth metres \"m\""},
+        {"Depth (GL) (MSL) [ft]", "depth feet \"ft\""},
+        {"Hole Depth (RKB) [ft]", "none feet \"ft\""},
+        {"Inc (True) [deg]", "inclination degrees \"deg\""},
+        {"MD ft (RKB)", "depth feet \"ft\" MD"},
+        {"Dip (+ down) (deg)", "none degrees \"deg\" dip +down"},
+        // ... and its near misses: a second unit, a rate, a scale, a word
+        // that is none, empty brackets, a unit no column is read in.
+        {"Depth (ft) [m]", "depth other \"ft m\""},
+        {"Depth (RKB) [ft/s]", "depth other \"ft/s\""},
+        {"Depth (RKB) [ft m]", "depth other \"ft m\""},
+        {"Depth (RKB) [0.1 ft]", "depth other \"0.1 ft\""},
+        {"Depth (RKB) [x]", "depth other \"x\""},
+        {"Depth (RKB) (Drillers)", "depth other \"Drillers\""},
+        {"Depth (RKB) []", "depth other \"()\""},
+        {"Depth (RKB) [km]", "depth other \"km\""},
+        {"Depth (RKB) [deg]", "depth other \"deg\""},
+        {"Inc (True) [m]", "inclination other \"m\""},
+        {"MD ft (m)", "depth other \"ft m\" MD"},
+        // The words after a unit: a kind of depth, a qualifier, the unit again.
+        {"Depth (ft) TVD", "depth feet \"ft\" TVD"},
+        {"Depth (m) MD", "depth metres \"m\" MD"},
+        {"Depth (ft) RKB", "depth feet \"ft\""},
+        {"Depth (ft) ft", "depth feet \"ft\""},
+        {"Depth (ft) T.V.D.", "depth feet \"ft\" TVD"},
+        {"Depth (RKB) TVD", "depth TVD"},
+        // ... a scale or a word that is no unit's is none that can be read,
+        // and without a unit it is in doubt.
+        {"Depth (ft) x10", "depth other \"ft x10\""},
+        {"Depth (ft) 10", "depth other \"ft 10\""},
+        {"Depth (ft) *1000", "depth other \"ft *1000\""},
+        {"Depth (ft) \u00D710", "depth other \"ft \u00D710\""},
+        {"Depth (ft) 0.1", "depth other \"ft 0 1\""},
+        {"Depth (ft) 1/10", "depth other \"ft 1 10\""},
+        {"Depth (ft) foo", "depth other \"ft foo\""},
+        {"Depth (ft) m", "depth other \"ft m\""},
+        {"Depth (ft) TVDX", "depth other \"ft TVDX\""},
+        {"Depth (ft) deg/100ft", "depth other \"ft deg 100ft\""},
+        {"Depth (RKB) x10", "depth other \"x10\""},
+        {"Depth (RKB) foo", "depth ? \"foo\""},
+        {"Azimuth (True) deg/100ft", "azimuth ? \"deg\" ? \"100ft\""},
+        {"Inc (deg) x", "inclination other \"deg x\""},
+        // A qualifier that makes the column the earth field's, or its
+        // azimuths magnetic; a plunge, whose sign no file agrees on.
+        {"Dip (mag)", "none magnetic? \"mag\""},
+        {"Dip (Magnetic)", "none magnetic? \"Magnetic\""},
+        {"Dip (deg) mag", "none degrees \"deg\" magnetic? \"mag\""},
+        {"Dip deg mag", "none degrees \"deg\" magnetic? \"mag\""},
+        {"Dip (+ down) (mag)", "none magnetic? \"mag\""},
+        {"Inc (mag)", "inclination magnetic? \"mag\""},
+        {"Azimuth (Mag)", "azimuth magnetic? \"Mag\""},
+        {"Azi (MN)", "azimuth magnetic? \"MN\""},
+        {"Plunge", "none plunge"},
+        {"Plunge (deg)", "none degrees \"deg\" plunge"},
+        {"Plunge (+ down)", "none plunge +down"},
+        {"Dip Plunge", "none plunge"},
+        // ... and their near misses.
+        {"Mag Dip", "none"},
+        {"Magnetic Plunge", "none"},
+        {"Dip (Magnitude)", "none other \"Magnitude\" dip"},
+        {"Dip (TN)", "none dip"},
+        {"Azimuth (Grid)", "azimuth"},
+        {"Azimuth (True North)", "azimuth"},
+        {"Azimuth (magn)", "azimuth other \"magn\""},
+        {"Plunger", "none"},
+        {"Plunge Azimuth", "none ? \"Azimuth\""},
+        {"Offset Plunge", "none"},
+        // A unit glued to a depth's name: one the depth cannot be read in
+        // is refused, letters that are no unit are in doubt.
+        {"DEPTHKM", "depth other \"KM\""},
+        {"DEPTHFTUS", "depth feet \"FTUS\""},
+        {"DepthCM", "depth other \"CM\""},
+        {"MDKM", "depth other \"KM\""},
+        {"DEPTHXY", "none ? \"XY\""},
+        {"Depthmax", "none ? \"max\""},
+        // ... and its near misses.
+        {"DEPTHS", "none ? \"S\""},
+        {"Depthkmh", "none ? \"kmh\""},
+        {"DEPTHFTUSX", "none ? \"FTUSX\""},
+        {"DEPTH_KM", "depth other \"KM\""},
+        {"Inckm", "none ? \"km\""},
+        {"AzimuthFT", "none ? \"FT\""},
+        {"Dipkm", "none ? \"km\""},
+        {"Depth", "depth"},
+        {"MDft", "none feet \"MDft\" MD"},
+        {"Mudft", "none"},
+        {"Mft", "none"},
+        {"Footage", "none"},
+        // Words after a column's name that are no qualifier, nor a unit.
+        {"Depth furlongs", "none ? \"furlongs\""},
+        {"Depth in furlongs", "none ? \"furlongs\""},
+        {"Azimuth Correction", "none ? \"Correction\""},
+        {"Dip +ve", "none ? \"+ve\""},
+        {"Depth 10", "none ? \"10\""},
+        {"Depth x10", "none other \"x10\""},
+        {"Depth m/s", "none ? \"m\" ? \"s\""},
+        {"Azimuth Mag (deg)", "none degrees \"deg\" magnetic? \"Mag\""},
+        {"Dip Magnetic", "none magnetic? \"Magnetic\""},
+        {"ft", "none ? \"ft\""},
+        {"Feet Depth", "none ? \"Feet\""},
+        // ... and its near misses: qualifiers, kinds of depth, names of their own.
+        {"MD RKB", "none MD"},
+        {"Depth KB", "none"},
+        {"DEPTH_MD", "none MD"},
+        {"Depth TVD", "none TVD"},
+        {"Measured Depth", "depth MD"},
+        {"True Azimuth", "azimuth"},
+        {"Hole Depth", "none"},
+        {"Depth in", "none"},
+        {"Dip Angle", "none dip"},
+        {"Grid Azimuth", "none"},
+        // A kind of depth or a datum spelt in brackets, an angle's unit
+        // glued to its north.
+        {"Depth (M.D.)", "depth MD"},
+        {"Depth (T.V.D.)", "depth TVD"},
+        {"Depth (M.D.) (ft)", "depth feet \"ft\" MD"},
+        {"MD (ft BRT)", "depth feet \"ft\" MD"},
+        {"MD (ft AH)", "depth feet \"ft\" MD"},
+        {"Depth (ftAH)", "depth feet \"ftAH\" MD"},
+        {"Azimuth (\u00B0TN)", "azimuth degrees \"\u00B0TN\""},
+        {"Azi (degGN)", "azimuth degrees \"degGN\""},
+        // ... and their near misses.
+        {"Depth (M.D.X.)", "depth other \"()\""},
+        {"Depth (F.T.)", "depth other \"()\""},
+        {"Azimuth (\u00B0MN)", "azimuth other \"\u00B0MN\""},
+        {"Azimuth (\u00B0TNX)", "azimuth other \"\u00B0TNX\""},
+        {"MD (ft BRTX)", "depth other \"ft BRTX\" MD"},
+        {"MD (ft AHA)", "depth other \"ft AHA\" MD"},
+        {"Azimuth (\u00B0 TN)", "azimuth degrees \"\u00B0\""},
+        {"Depth (BRT)", "depth"},
+        {"Depth (ft) BRT", "depth feet \"ft\""},
+        {"Depth (TN)", "depth"},
+    };
+    for (const auto& [field, reading] : cases) EXPECT_EQ(ReadingOf(TImportHeading(field)), reading) << field;
 }
 
 }  // namespace

@@ -654,6 +654,125 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
+// Every word of the picked columns' headings has its place, or the question
+// names the word and the unit the depths would be read in, or the stations
+// are refused naming it: a unit behind a qualifier's bracket, a kind of
+// depth or a scale after the unit, the earth field's dip, a plunge, a unit
+// glued to the name, a datum or north the reader knows. Each file in a
+// metric and in a feet program; its depths are 300 m and 600 m.
+TEST_F(SurveyLogOptionsDialog, EveryWordOfAPickedHeadingIsReadOrNamedBeforeAStationIsStored)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    const std::string feet = "\rDepths are read in feet, as the heading says.";
+    const std::string metres = "\rDepths are read in metres, as the heading says.";
+    // "%s": the Depth Unit's, as the messages say it.
+    const std::string byDepthUnit = "\rDepths are read in %s, as the Depth Unit says: ";
+    struct TCase {
+        // D1 and D2 stand for the depths in `unit`: "ft", "m", or "" for the Depth Unit's.
+        std::string file;
+        const char* unit;
+        bool asked;
+        // What the question says of the picks, "" where none is asked.
+        std::string question;
+        // How the finished import says the picks were read; or the red line,
+        // where nothing is created.
+        std::string reading, refusal = "";
+    };
+    const TCase cases[] = {
+        {"Depth (RKB) [ft],Inc,Azi\r\nD1,10,40\r\nD2,20,45\r\n", "ft", false, "", feet},
+        {"Depth {KB} [m],Inc,Azi\r\nD1,10,40\r\nD2,20,45\r\n", "m", false, "", metres},
+        {"Depth (ft) TVD,MD (ft),Inc,Azi\r\n900,D1,10,40\r\n1800,D2,20,45\r\n", "ft", false, "", feet},
+        {"Depth (T.V.D.),MD (ft),Inc,Azi\r\n900,D1,10,40\r\n1800,D2,20,45\r\n", "ft", false, "", feet},
+        {"DEPTHFTUS,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "ft", false, "", feet},
+        {"Depth (M.D.),INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", false, "",
+         byDepthUnit + "the file names no unit for them."},
+        {"MD (ft BRT),INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "ft", false, "", feet},
+        {"MD (ft AH),INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "ft", false, "", feet},
+        {"MD (ft),INC,AZI (\u00B0TN)\r\nD1,10,40\r\nD2,20,45\r\n", "ft", false, "", feet},
+        {"MD (m),Plunge (+ down),AZI\r\nD1,80,40\r\nD2,70,45\r\n", "m", false, "",
+         metres + "\rInclinations are read as dips from the horizontal, 90 straight down, as the heading says."},
+        // The earth field's dip is no hole's: the inclination is asked for by position.
+        {"MD (m),Hole Angle,Dip (mag),AZI\r\nD1,10,-62.3,40\r\nD2,20,-62.3,45\r\n", "m", true,
+         "The heading of the file names no inclination column. The columns picked by position:\rDepth: column 1 "
+         "\"MD (m)\"\rInclination: column 2 \"Hole Angle\"\rAzimuth: column 4 \"AZI\"" +
+             metres,
+         metres},
+        // Words in doubt: named, with the unit the depths would be read in.
+        {"Depthmax,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
+         byDepthUnit + "\"max\" in the heading \"Depthmax\" is not understood.",
+         byDepthUnit + "\"max\" in the heading \"Depthmax\" is not understood."},
+        {"Depth (RKB) foo,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
+         byDepthUnit + "\"foo\" in the heading \"Depth (RKB) foo\" is not understood.",
+         byDepthUnit + "\"foo\" in the heading \"Depth (RKB) foo\" is not understood."},
+        {"Depth (ft) TVD,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "ft", true,
+         feet + "\rThe heading \"Depth (ft) TVD\" names vertical depths; depths are read in feet.",
+         feet + "\rThe heading \"Depth (ft) TVD\" names vertical depths; depths are read in feet."},
+        {"ft,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
+         byDepthUnit + "\"ft\" in the heading \"ft\" is not understood.",
+         byDepthUnit + "\"ft\" in the heading \"ft\" is not understood."},
+        {"Depth furlongs,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
+         byDepthUnit + "\"furlongs\" in the heading \"Depth furlongs\" is not understood.",
+         byDepthUnit + "\"furlongs\" in the heading \"Depth furlongs\" is not understood."},
+        {"MD (ft),INC,Azimuth (Mag)\r\nD1,10,40\r\nD2,20,45\r\n", "ft", true,
+         "The columns picked by the heading:\rDepth: column 1 \"MD (ft)\"\rInclination: column 2 \"INC\"\rAzimuth: "
+         "column 3 \"Azimuth (Mag)\"" +
+             feet +
+             "\r\"Mag\" in the heading \"Azimuth (Mag)\" says magnetic north, and no declination is applied; "
+             "azimuths are read as written.",
+         feet + "\r\"Mag\" in the heading \"Azimuth (Mag)\" says magnetic north, and no declination is applied; "
+                "azimuths are read as written."},
+        // A scale, a length no depth is read in, a plunge without its sign: refused by name.
+        {"Depth (ft) x10,Inc,Azi\r\n98.4,10,40\r\n196.9,20,45\r\n", "", false, "", "",
+         "The depth column \"Depth (ft) x10\" is in \"ft x10\", which cannot be read: only m and ft."},
+        {"Depth x10,Inc,Azi\r\n30,10,40\r\n60,20,45\r\n", "", true, "Depth: column 1 \"Depth x10\"", "",
+         "The depth column \"Depth x10\" is in \"x10\", which cannot be read: only m and ft."},
+        {"DEPTHKM,INC,AZI\r\n0.3,10,40\r\n0.6,20,45\r\n", "", false, "", "",
+         "The depth column \"DEPTHKM\" is in \"KM\", which cannot be read: only m and ft."},
+        {"MD,Plunge,Azimuth\r\nD1,80,40\r\nD2,70,45\r\n", "", false, "", "",
+         "The inclination column \"Plunge\" holds plunges, which cannot be read without their sign: write it in "
+         "the heading, as \"Plunge (+ down)\"."},
+    };
+    const auto inUnit = [](std::string text, bool metric) {
+        for (std::size_t at; (at = text.find("%s")) != std::string::npos;)
+            text.replace(at, 2, metric ? "metres" : "feet");
+        return text;
+    };
+    for (const bool metric : {true, false}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.file.substr(0, c.file.find('\r')) + (metric ? " (metric)" : " (feet)"));
+            EmptyLog();
+            auto dialog = Open();
+            dialog->DepthUnitSelect->SetItemIndex(metric ? 0 : 1);
+            const bool inFeet = c.unit == std::string("ft") || (c.unit == std::string() && !metric);
+            std::string file = c.file;
+            if (const std::size_t at = file.find("D1"); at != std::string::npos)
+                file.replace(at, 2, inFeet ? "984.251968503937" : "300");
+            if (const std::size_t at = file.find("D2"); at != std::string::npos)
+                file.replace(at, 2, inFeet ? "1968.503937007874" : "600");
+            const std::size_t before = s.dialogs.AskedCount();
+            Import(*dialog, file, c.asked ? std::optional<std::int32_t>(qvp::answer::Yes) : std::nullopt);
+            const auto asked = s.dialogs.Asked();
+            ASSERT_EQ(asked.size(), before + (c.asked ? 3 : 2));
+            if (c.asked) {
+                const std::string& question = asked[before + 1].Text;
+                EXPECT_NE(question.find(inUnit(c.question, metric)), std::string::npos) << question;
+            }
+            if (c.refusal.empty()) s.dialogs.Press(qvp::answer::Ok);
+            dialog->CreateStationsBtn->click();
+            if (!c.refusal.empty()) {
+                EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), c.refusal);
+                EXPECT_EQ(Log().GetStationCount(), 0);
+            } else {
+                EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" +
+                                             inUnit(c.reading, metric));
+                ExpectStations({{300, 10, 40}, {600, 20, 45}});
+            }
+            EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), metric ? 0 : 1);
+            EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+        }
+    }
+}
+
 // A depth heading whose unit is glued to its datum or kind ("MD_ftKB",
 // "ftMD", "mRKB") reads the file in that unit, not in the program's, and the
 // messages say so. The stations of every file are 300 m and 600 m deep.
@@ -1242,6 +1361,29 @@ TEST_F(SurveyLogOptionsDialog, AnEditedHeadingUnitOrUnitsRowIsReadAsEdited)
     EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
     create();
     ExpectStations({{4 * FeetInMetres, 9, 10}, {1000, 3, 4}, {2000, 5, 6}, {2500, 6, 7}, {3000, 7, 8}});
+
+    // So are plunges once their sign is written, and a depth heading once its scale is gone.
+    Import(*dialog, "MD,Plunge,Azi\r\n5000,80,11\r\n");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The inclination column \"Plunge\" holds plunges, which cannot be read without their sign: write it in "
+              "the heading, as \"Plunge (+ down)\".");
+    edit(1, 1, "Plunge (+ down)");
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
+    create();
+    Import(*dialog, "Depth (ft) x10,Inc,Azi\r\n600,12,13\r\n");
+    dialog->CreateStationsBtn->click();
+    EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(),
+              "The depth column \"Depth (ft) x10\" is in \"ft x10\", which cannot be read: only m and ft.");
+    edit(1, 0, "Depth (ft)");
+    create();
+    ExpectStations({{4 * FeetInMetres, 9, 10},
+                    {600 * FeetInMetres, 12, 13},
+                    {1000, 3, 4},
+                    {2000, 5, 6},
+                    {2500, 6, 7},
+                    {3000, 7, 8},
+                    {5000, 10, 11}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
