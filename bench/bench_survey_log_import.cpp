@@ -1,7 +1,9 @@
 // The import table of Survey Log Options with a file whose heading holds one
-// field of 8 MB: the time the window is held while the table is loaded and
-// first painted (after the operator's Yes to the picks), then while "Create
-// Survey Stations" reads it and the dialog is painted again; offscreen.
+// field of 8 MB (of one letter, or of 4 million short words), or whose plain
+// heading is below 8 MiB of lines of short words: the time the window is held
+// while the table is loaded and first painted (after the operator's Yes to
+// the picks), then while "Create Survey Stations" reads it and the dialog is
+// painted again; offscreen.
 // Counters: the resident memory the loaded table added, and the characters
 // the heading's cell holds.
 #include <benchmark/benchmark.h>
@@ -48,6 +50,29 @@ double ResidentMiB()
 // no depth column, and one station.
 std::string HugeHeadingFile() { return std::string(8 * 1024 * 1024, 'X') + ",INC,AZI\r\n1000,2.5,118\r\n"; }
 
+// A heading whose first field is 8 MiB of 4 million words of one letter.
+std::string WordsHeadingFile()
+{
+    std::string words;
+    words.reserve(8 * 1024 * 1024);
+    for (int n = 0; n < 4 * 1024 * 1024; ++n) words += n % 2 ? "b " : "a ";
+    return words + ",INC,AZI\r\n1000,2.5,118\r\n";
+}
+
+// 8 MiB of lines of short words (999 of them, each some 8 KiB, within the
+// lines searched for a heading) above a plain heading and one station.
+std::string LinesAboveHeadingFile()
+{
+    std::string file;
+    const std::size_t lines = 999, length = 8 * 1024 * 1024 / lines;
+    for (std::size_t line = 0; line < lines; ++line) {
+        std::string text = "Note " + std::to_string(line);
+        while (text.size() + 3 < length) text += line % 2 ? " ab" : " cd";
+        file += text + "\r\n";
+    }
+    return file + "MD,INC,AZI\r\n1000,2.5,118\r\n";
+}
+
 struct TDialogUnderTest {
     TDialogUnderTest()
     {
@@ -66,12 +91,13 @@ struct TDialogUnderTest {
     std::unique_ptr<TSurveyLogOptions> dialog;
 };
 
-void BM_LoadTableWithHugeHeadingField(benchmark::State& state)
+template <std::string (*File)()>
+void BM_LoadTable(benchmark::State& state)
 {
     EnsureBenchApplication();
     TAnswerYes answers;
     qvp::InstallUserDialogs(&answers);
-    const std::string bytes = HugeHeadingFile();
+    const std::string bytes = File();
     double added = 0;
     int cellCharacters = 0;
     for (auto _ : state) {
@@ -93,12 +119,13 @@ void BM_LoadTableWithHugeHeadingField(benchmark::State& state)
     state.counters["heading_cell_chars"] = cellCharacters;
 }
 
-void BM_CreateFromHugeHeadingField(benchmark::State& state)
+template <std::string (*File)()>
+void BM_Create(benchmark::State& state)
 {
     EnsureBenchApplication();
     TAnswerYes answers;
     qvp::InstallUserDialogs(&answers);
-    const std::string bytes = HugeHeadingFile();
+    const std::string bytes = File();
     int stations = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,5 +146,33 @@ void BM_CreateFromHugeHeadingField(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_LoadTableWithHugeHeadingField)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CreateFromHugeHeadingField)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTable<HugeHeadingFile>)
+    ->Name("BM_LoadTableWithHugeHeadingField")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create<HugeHeadingFile>)
+    ->Name("BM_CreateFromHugeHeadingField")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTable<WordsHeadingFile>)
+    ->Name("BM_LoadTableWithHeadingOfShortWords")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create<WordsHeadingFile>)
+    ->Name("BM_CreateFromHeadingOfShortWords")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTable<LinesAboveHeadingFile>)
+    ->Name("BM_LoadTableBelowLinesOfShortWords")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create<LinesAboveHeadingFile>)
+    ->Name("BM_CreateBelowLinesOfShortWords")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -4,8 +4,12 @@
 // whether the file gives it, and the inclination convention; the rest are the lines. Whatever the lines, the
 // check beforehand foretells the import exactly; each line is imported as
 // one station or refused with its number (only the first line that is not
-// blank, when it is column titles, passes unsaid, and the units row), its
-// refusal quoting the line's texts cut short; and every station the log
+// blank, when it is column titles, passes unsaid, and the units row, the
+// lines passed over and the blank lines above the first station), its
+// refusal quoting the line's texts cut short and visible (no control
+// character but the messages' own line breaks, no direction mark, nothing
+// that is no UTF-8); a line that names the columns or gives units again
+// under the first station is refused, with every line under it; and every station the log
 // then holds lies within the import's ranges, those above the horizontal
 // counted beforehand. What the first lines say
 // about the columns is decided as the import window decides it: the heading
@@ -20,17 +24,38 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SurveyLogs/ImportColumns.h"
 #include "core/SurveyLogs/SurveyLog.h"
 #include "core/common/Convert.h"
 #include "core/common/DelimitedText.h"
+#include "core/common/TextEncoding.h"
 
 namespace {
 
-// A quoted text of the file with its quotes and "...".
-constexpr std::size_t QuotedMost = TImportColumns::QuotedLength + 5;
+// A quoted text of the file with its quotes and "...", a byte at most an escape of four characters ("\x00").
+constexpr std::size_t QuotedMost = 4 * TImportColumns::QuotedLength + 5;
+
+// A message's text as the operator may read it: UTF-8, no control character
+// but its own line breaks, no mark that turns or isolates a direction.
+bool Visible(const std::string& text)
+{
+    if (!IsUtf8(text)) return false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if ((c < 0x20 && c != '\r') || c == 0x7F) return false;
+        const std::string_view rest = std::string_view(text).substr(at);
+        if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xA0) return false;
+        for (const std::string_view mark :
+             {"\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD",
+              "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9", "\xD8\x9C",
+              "\xE2\x80\xA8", "\xE2\x80\xA9"})
+            if (rest.starts_with(mark)) return false;
+    }
+    return true;
+}
 
 std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size)
 {
@@ -86,6 +111,15 @@ TImportColumns CheckedColumns(const std::vector<std::string>& lines, int depthCo
             std::abort();
     }
     if (columns.Unnamed().size() > std::string("depth, inclination, azimuth").size()) std::abort();
+    // The reading stops under the first station, never above it.
+    const int stop = columns.StopLine();
+    if (columns.StationsLine() > lines.size() || stop >= lineCount ||
+        (stop >= 0 && (static_cast<std::size_t>(stop) <= columns.StationsLine() || stop <= heading || stop <= units)))
+        std::abort();
+    for (const std::string& text :
+         {columns.PicksText(picks), columns.PicksText(chosen), columns.PassedText(), columns.Refusal(picks),
+          columns.Refusal(chosen), columns.DepthDoubt(picks[0]), columns.ReadingTextWithDepthUnit(picks, true, false)})
+        if (!Visible(text)) std::abort();
     return columns;
 }
 
@@ -118,10 +152,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (count != willAdd || refused != checked || log.GetStationCount() != count)
         std::abort();
+    // Blank lines above the first station are no stations, nor refused.
+    std::size_t blanks = 0;
+    for (std::size_t n = 0; n < std::min(columns.StationsLine(), lines.size()); ++n)
+        blanks += TImportColumns::IsBlankRow(SplitDelimited(lines[n], ','));
     const std::size_t unsaid = lines.size() - static_cast<std::size_t>(count) - refused.size();
     if (count < 0 || static_cast<std::size_t>(count) + refused.size() > lines.size() ||
-        unsaid > (unitsRow ? 2u : 1u) + passed)
+        unsaid > (unitsRow ? 2u : 1u) + passed + blanks)
         std::abort();
+    // From a stop on, every line is refused, saying why.
+    if (const int stop = columns.StopLine(); stop >= 0) {
+        const std::size_t from = static_cast<std::size_t>(stop);
+        if (refused.size() < lines.size() - from) std::abort();
+        for (std::size_t n = from; n < lines.size(); ++n) {
+            const std::string& why = refused[refused.size() - (lines.size() - n)];
+            if (why.rfind("Line " + std::to_string(n + 1) + " skipped: it ", 0) != 0 ||
+                why.find(" again under the first station") == std::string::npos)
+                std::abort();
+        }
+    }
     // The line that may be titles: the heading found, else the first that is
     // not blank nor passed over, the units row aside.
     std::size_t titles = 0;
@@ -136,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A refusal names its line and quotes at most two texts of it, cut short.
     for (const std::string& why : refused)
         if (why.rfind("Line ", 0) != 0 || why.size() > 2 * QuotedMost + 200 ||
-            (unsaid == (unitsRow ? 2u : 1u) + passed && why.rfind(titlesName, 0) == 0) ||
+            (unsaid == (unitsRow ? 2u : 1u) + passed + blanks && why.rfind(titlesName, 0) == 0) || !Visible(why) ||
             (unitsRow && why.rfind(unitsName, 0) == 0))
             std::abort();
     // The check foretells how many stations point above the horizontal.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "core/common/DelimitedText.h"
@@ -48,30 +51,45 @@ std::string FieldTrimmed(const std::string& field)
     return first == std::string::npos ? std::string() : field.substr(first, field.find_last_not_of(" \t") - first + 1);
 }
 
+// The length of the box-drawing character (U+2500 to U+257F: "═", "─")
+// at `at`; 0 when none starts there.
+std::size_t BoxDrawingAt(const std::string& text, std::size_t at)
+{
+    return at + 2 < text.size() && text[at] == '\xE2' && (text[at + 1] == '\x94' || text[at + 1] == '\x95') ? 3 : 0;
+}
+
 // A line of rules: each field blank or drawn of '-', '=', '_', '~', '*',
-// '+', '|' and blanks, two of the first four at least ("-----------",
-// "---,---,---", "===|===").
+// box-drawing lines, '+', '|' and blanks, two of the drawing ones at least
+// ("-----------", "---,---,---", "===|===", "****", "═══").
 bool IsRuleRow(const std::vector<std::string>& fields)
 {
     bool rule = false;
     for (const std::string& field : fields) {
         if (IsBlankField(field)) continue;
-        if (field.find_first_not_of("-=_~*+| \t") != std::string::npos ||
-            std::count_if(field.begin(), field.end(),
-                          [](char c) { return c == '-' || c == '=' || c == '_' || c == '~'; }) < 2)
-            return false;
+        std::size_t drawn = 0;
+        for (std::size_t at = 0; at < field.size();) {
+            if (const std::size_t box = BoxDrawingAt(field, at)) {
+                ++drawn;
+                at += box;
+                continue;
+            }
+            const char c = field[at++];
+            if (std::string_view("-=_~*").find(c) != std::string_view::npos) ++drawn;
+            else if (std::string_view("+| \t").find(c) == std::string_view::npos) return false;
+        }
+        if (drawn < 2) return false;
         rule = true;
     }
     return rule;
 }
 
-// A line that starts with '#' or "//".
+// A line that starts with '#', "//", '%' or ';'.
 bool IsCommentRow(const std::vector<std::string>& fields)
 {
     for (const std::string& field : fields) {
         if (IsBlankField(field)) continue;
         const std::string text = FieldTrimmed(field);
-        return text.starts_with('#') || text.starts_with("//");
+        return text.starts_with('#') || text.starts_with("//") || text.starts_with('%') || text.starts_with(';');
     }
     return false;
 }
@@ -103,18 +121,111 @@ bool IsStationRow(const std::vector<std::string>& fields, const TImportColumns::
     return true;
 }
 
-// A line numbering the columns from 1 or 0 ("1,2,3,4"), as some listings
-// put above their heading.
+// A line numbering the columns from 1 or 0, as some listings put above
+// their heading: "1,2,3,4", also with a number left out or decorated
+// ("1,2,4", "1.,2.,3.", "(1),(2),(3)", "[0],[1],[2]").
 bool IsColumnNumbers(const std::vector<std::string>& fields)
 {
     std::size_t count = fields.size();
     while (count > 0 && IsBlankField(fields[count - 1])) --count;
     if (count < 3) return false;
-    const std::string first = FieldTrimmed(fields[0]);
-    if (first != "0" && first != "1") return false;
-    for (std::size_t n = 0; n < count; ++n)
-        if (FieldTrimmed(fields[n]) != std::to_string(n + (first == "1" ? 1 : 0))) return false;
+    int last = -1;
+    for (std::size_t n = 0; n < count; ++n) {
+        std::string text = FieldTrimmed(fields[n]);
+        if (text.size() >= 2 &&
+            ((text.front() == '(' && text.back() == ')') || (text.front() == '[' && text.back() == ']')))
+            text = text.substr(1, text.size() - 2);
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+        const int number = std::stoi(text);
+        if (n == 0 ? number > 1 : number <= last) return false;
+        last = number;
+    }
     return true;
+}
+
+// The fields of a line that is not blank, trimmed.
+std::vector<std::string> Filled(const std::vector<std::string>& fields)
+{
+    std::vector<std::string> filled;
+    for (const std::string& field : fields)
+        if (!IsBlankField(field)) filled.push_back(FieldTrimmed(field));
+    return filled;
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A key and its value: "Company: Acme", "Depth units = feet", "Job No,1234",
+// "Units:,ft". False for a line of another shape.
+bool KeyAndValue(const std::vector<std::string>& fields, std::string& key, std::string& value)
+{
+    const std::vector<std::string> filled = Filled(fields);
+    if (filled.empty()) return false;
+    const std::string& first = filled[0];
+    const std::size_t mark = first.find_first_of(":=");
+    const auto hasLetter = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    };
+    // "Well: A-7, Rig: 12" is keys and values too.
+    if (mark != std::string::npos) {
+        key = FieldTrimmed(first.substr(0, mark));
+        value = FieldTrimmed(first.substr(mark + 1));
+        if (value.empty() && filled.size() == 2) value = filled[1];
+        return hasLetter(key) && !value.empty();
+    }
+    if (filled.size() != 2 || !hasLetter(first) || IsNumberField(first)) return false;
+    key = first;
+    value = filled[1];
+    return true;
+}
+
+// The unit of length a key's line gives the file's depths: a key of the
+// word "unit" or "units" and no word of another quantity ("Depth units",
+// "UNITS", "Units of length"; not "Time units") whose value is one unit of
+// length or a system of them ("feet", "m", "metric"); None otherwise.
+TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields)
+{
+    using EUnit = TImportHeading::EUnit;
+    static const char* const Lengths[] = {"depth",    "depths", "length", "lengths", "distance",
+                                          "measured", "md",     "survey", "data",    "file",
+                                          "system",   "of",     "the",    "well",    "default"};
+    std::string key, value;
+    if (!KeyAndValue(fields, key, value)) return EUnit::None;
+    bool units = false;
+    std::string word;
+    for (const char c : Lowered(key) + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            word += c;
+            continue;
+        }
+        if (word == "unit" || word == "units") units = true;
+        else if (!word.empty() && std::none_of(std::begin(Lengths), std::end(Lengths),
+                                               [&word](const char* length) { return word == length; }))
+            return EUnit::None;
+        word.clear();
+    }
+    if (!units) return EUnit::None;
+    const std::string lower = Lowered(value);
+    if (lower == "metric") return EUnit::Metres;
+    if (lower == "imperial") return EUnit::Feet;
+    const EUnit unit = TImportHeading::UnitOf(value);
+    return unit == EUnit::Metres || unit == EUnit::Feet ? unit : EUnit::None;
+}
+
+// The fields of a line as the heading search weighs them: each read by
+// TImportHeading but for those too long to be a column's name.
+std::vector<TImportHeading> SearchedHeadings(const std::vector<std::string>& fields)
+{
+    std::vector<TImportHeading> headings;
+    headings.reserve(fields.size());
+    for (const std::string& field : fields)
+        headings.emplace_back(field.size() <= TImportColumns::MaxSearchedField ? field : std::string());
+    return headings;
 }
 
 // The picks a heading gives: the columns it names, the others the first
@@ -193,53 +304,76 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
 {
     // Above the first station: the heading is the last line that names a
     // column, else the first line of words that is no units row, rule or
-    // comment. The lines are read up to the first station only.
+    // comment. The lines are read once each, up to the first station.
     std::vector<std::vector<std::string>> rows;
-    std::vector<TImportHeading> heading;
     std::vector<bool> names;
     TPicks picks{0, 1, 2};
     bool named = false;
     int headingLine = -1;
+    // A row of numbers that numbers the columns if a heading follows, else is the first station.
+    int numbers = -1;
     std::size_t stations = std::min(count, MaxHeadingLines);
     for (std::size_t line = 0; line < stations; ++line) {
         rows.push_back(rowOf(line));
         const std::vector<std::string>& fields = rows.back();
         names.push_back(false);
         if (IsBlankRow(fields) || IsRuleRow(fields)) continue;
-        if (IsStationRow(fields, picks)) {
-            // The columns' numbers right above their heading ("1,2,3") are no station.
-            std::size_t next = IsColumnNumbers(fields) ? line + 1 : stations;
-            while (next < stations && (IsBlankRow(rowOf(next)) || IsRuleRow(rowOf(next)))) ++next;
-            if (next < stations && IsWordsRow(rowOf(next))) {
-                const std::vector<std::string> below = rowOf(next);
-                if (NamesAColumn(std::vector<TImportHeading>(below.begin(), below.end()))) continue;
+        const bool station = IsStationRow(fields, picks);
+        std::vector<TImportHeading> headings;
+        if (!station) {
+            headings = SearchedHeadings(fields);
+            names.back() = NamesAColumn(headings);
+        }
+        // A comment may stand between the columns' numbers and their heading.
+        if (numbers >= 0 && !names.back() && IsCommentRow(fields)) continue;
+        if (numbers >= 0) {
+            if (!names.back()) {
+                stations = static_cast<std::size_t>(numbers);
+                break;
+            }
+            numbers = -1;
+        }
+        if (station) {
+            if (IsColumnNumbers(fields)) {
+                numbers = static_cast<int>(line);
+                continue;
             }
             stations = line;
             break;
         }
-        std::vector<TImportHeading> headings(fields.begin(), fields.end());
-        names.back() = NamesAColumn(headings);
-        if (names.back() || (!named && headingLine < 0 && !IsUnitsRow(fields) && !IsCommentRow(fields))) {
+        if (names.back() ||
+            (!named && headingLine < 0 && !IsUnitsRow(fields) && !IsCommentRow(fields) && !IsColumnNumbers(fields))) {
             named = names.back();
             headingLine = static_cast<int>(line);
-            heading = std::move(headings);
-            picks = PicksOf(heading);
+            picks = PicksOf(headings);
         }
     }
+    if (numbers >= 0) stations = static_cast<std::size_t>(numbers);
     stations = std::min(stations, rows.size());
-    const auto isUnitsRow = [&](std::size_t line) { return !names[line] && IsUnitsRow(rows[line]); };
+    stationsLine_ = stations;
+    // The heading found is read whole, its long fields too.
+    std::vector<TImportHeading> heading;
+    if (headingLine >= 0) {
+        const std::vector<std::string>& fields = rows[static_cast<std::size_t>(headingLine)];
+        for (const std::string& field : fields) heading.emplace_back(field);
+        picks = PicksOf(heading);
+    }
+    // A key of units with its value ("Units,m") is no row of each column's unit.
+    const auto isUnitsRow = [&](std::size_t line) {
+        return !names[line] && IsUnitsRow(rows[line]) && KeyLengthUnit(rows[line]) == EUnit::None;
+    };
     // Blank lines, rules and comments stand between the heading and its units row.
     const auto isBetween = [&](std::size_t line) {
         return IsBlankRow(rows[line]) || IsRuleRow(rows[line]) || (!names[line] && IsCommentRow(rows[line]));
     };
     if (headingLine >= 0) {
         const std::size_t at = static_cast<std::size_t>(headingLine);
-        // The units row right above the heading ("ft,deg,deg" over "MD,INC,AZI"), else right under it.
-        for (std::size_t line = at; line-- > 0 && unitsLine_ < 0;) {
+        // The units row right under the heading ("m,deg,deg" under "MD,INC,AZI"), else right above it.
+        for (std::size_t line = at + 1; line < stations && unitsLine_ < 0; ++line) {
             if (isUnitsRow(line)) unitsLine_ = static_cast<int>(line);
             if (!isBetween(line)) break;
         }
-        for (std::size_t line = at + 1; line < stations && unitsLine_ < 0; ++line) {
+        for (std::size_t line = at; line-- > 0 && unitsLine_ < 0;) {
             if (isUnitsRow(line)) unitsLine_ = static_cast<int>(line);
             if (!isBetween(line)) break;
         }
@@ -262,17 +396,47 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
             if (byName[kind] < 0) unnamed_ += std::string(unnamed_.empty() ? "" : ", ") + ColumnKindNames[kind];
     }
     // Titles above the heading, and rules and comments above the stations, are no station.
+    bool keyConflict = false;
     for (std::size_t line = 0; line < stations; ++line) {
         const int number = static_cast<int>(line);
-        if (number == headingLine_ || number == unitsLine_ || IsBlankRow(rows[line])) continue;
-        if (number < headingLine_ || IsRuleRow(rows[line]) || (!names[line] && IsCommentRow(rows[line]))) {
-            passed_.push_back(number);
-            if (passedTexts_.size() < QuotedPassed) passedTexts_.push_back(LineText(rows[line]));
-            if (passedLength_ < 0 && SaysALength(rows[line])) {
-                passedLength_ = number;
-                passedLengthText_ = LineText(rows[line]);
-            }
+        const std::vector<std::string>& fields = rows[line];
+        if (number == headingLine_ || number == unitsLine_ || IsBlankRow(fields)) continue;
+        const bool drawn = IsRuleRow(fields), comment = !names[line] && IsCommentRow(fields);
+        if (number >= headingLine_ && !drawn && !comment) continue;
+        passed_.push_back(number);
+        if (passedTexts_.size() < QuotedPassed) passedTexts_.push_back(LineText(fields));
+        if (passedLength_ < 0 && SaysALength(fields)) {
+            passedLength_ = number;
+            passedLengthText_ = LineText(fields);
         }
+        if (const EUnit unit = KeyLengthUnit(fields); unit != EUnit::None) {
+            keyConflict = keyConflict || (keyUnitLine_ >= 0 && unit != keyUnit_);
+            if (keyUnitLine_ < 0) keyUnit_ = unit, keyUnitLine_ = number;
+        }
+        // The kinds a line above the stations may be; a line of none is named.
+        // A title of kilobytes is no unit's name, and is not read as one.
+        std::string key, value;
+        const std::vector<std::string> filled = Filled(fields);
+        if (drawn || comment || IsColumnNumbers(fields) || KeyAndValue(fields, key, value) || names[line] ||
+            (filled.size() == 1 && (filled[0].size() > MaxSearchedField || !IsUnitsRow(fields))))
+            continue;
+        unknown_.push_back(number);
+        if (unknownTexts_.size() < QuotedPassed) unknownTexts_.push_back(LineText(fields));
+    }
+    // Two keys that say different units say none.
+    if (keyConflict) keyUnit_ = EUnit::None, keyUnitLine_ = -1;
+    // Under the first station a line that names the columns or gives units
+    // again heads rows that may be in other units ("MD (m)" half way down a
+    // file headed "MD (ft)"): the reading stops there.
+    for (std::size_t line = stations + 1; line < count && stations < rows.size(); ++line) {
+        const std::vector<std::string> fields = rowOf(line);
+        if (!IsWordsRow(fields) || IsRuleRow(fields) || IsStationRow(fields, picks_)) continue;
+        const bool units = IsUnitsRow(fields) || KeyLengthUnit(fields) != EUnit::None;
+        if (!units && !NamesAColumn(SearchedHeadings(fields))) continue;
+        stopLine_ = static_cast<int>(line);
+        stopUnits_ = units;
+        stopText_ = LineText(fields);
+        break;
     }
 }
 
@@ -312,10 +476,17 @@ std::string TImportColumns::PicksText(const TPicks& picks) const
     return text;
 }
 
-TImportColumns::EUnit TImportColumns::DepthUnit(int column) const
+TImportColumns::EUnit TImportColumns::GivenUnit(int column) const
 {
     const TImportHeading* heading = HeadingOf(column);
-    const EUnit unit = heading && heading->Unit() != EUnit::None ? heading->Unit() : RowUnitOf(column);
+    if (heading && heading->Unit() != EUnit::None) return heading->Unit();
+    const EUnit row = RowUnitOf(column);
+    return row != EUnit::None ? row : keyUnit_;
+}
+
+TImportColumns::EUnit TImportColumns::DepthUnit(int column) const
+{
+    const EUnit unit = GivenUnit(column);
     return unit == EUnit::Metres || unit == EUnit::Feet ? unit : EUnit::None;
 }
 
@@ -324,7 +495,10 @@ std::string TImportColumns::UnitSource(int column) const
     const TImportHeading* heading = HeadingOf(column);
     // A units row alone above the stations is the "heading" too, and named by its line.
     if (heading && heading->Unit() != EUnit::None && headingLine_ != unitsLine_) return "the heading";
-    return RowUnitOf(column) != EUnit::None ? "line " + std::to_string(unitsLine_ + 1) : std::string();
+    if (RowUnitOf(column) != EUnit::None) return "line " + std::to_string(unitsLine_ + 1);
+    return keyUnitLine_ >= 0 && !(heading && heading->Unit() != EUnit::None)
+               ? "line " + std::to_string(keyUnitLine_ + 1)
+               : std::string();
 }
 
 bool TImportColumns::DipColumn(int column) const
@@ -418,9 +592,7 @@ bool TImportColumns::InDoubt(const TPicks& picks) const
 
 std::string TImportColumns::ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown) const
 {
-    const TImportHeading* heading = HeadingOf(picks[0]);
-    if ((heading && heading->Unit() != EUnit::None) || RowUnitOf(picks[0]) != EUnit::None)
-        return ReadingText(picks, positiveDown);
+    if (GivenUnit(picks[0]) != EUnit::None) return ReadingText(picks, positiveDown);
     const std::string doubt = DepthDoubt(picks[0]);
     return std::string("\rDepths are read in ") + (metric ? "metres" : "feet") +
            ", as the Depth Unit says: " + (doubt.empty() ? "the file names no unit for them." : doubt + ".") +
@@ -430,7 +602,7 @@ std::string TImportColumns::ReadingTextWithDepthUnit(const TPicks& picks, bool m
 std::string TImportColumns::DepthDoubt(int column) const
 {
     const TImportHeading* heading = HeadingOf(column);
-    if ((heading && heading->Unit() != EUnit::None) || RowUnitOf(column) != EUnit::None) return {};
+    if (GivenUnit(column) != EUnit::None) return {};
     if (std::string doubt = HeadingDoubt(column); !doubt.empty()) return doubt;
     if (heading && !heading->Unplaced().empty())
         return Quoted(heading->Unplaced()) + " in its heading is no unit this program reads";
@@ -455,22 +627,66 @@ std::string TImportColumns::DepthDoubt(int column) const
     return {};
 }
 
-std::string TImportColumns::PassedText() const
+namespace {
+
+// Line numbers from 0 as a message counts them, runs joined: "1–2, 5".
+std::string LineNumbersText(const std::vector<int>& lines)
 {
-    if (passed_.empty()) return {};
     std::string numbers;
-    for (std::size_t n = 0; n < passed_.size();) {
+    for (std::size_t n = 0; n < lines.size();) {
         std::size_t last = n;
-        while (last + 1 < passed_.size() && passed_[last + 1] == passed_[last] + 1) ++last;
-        numbers += (numbers.empty() ? "" : ", ") + std::to_string(passed_[n] + 1) +
-                   (last > n ? "\u2013" + std::to_string(passed_[last] + 1) : std::string());
+        while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) ++last;
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(lines[n] + 1) +
+                   (last > n ? "\u2013" + std::to_string(lines[last] + 1) : std::string());
         n = last + 1;
     }
+    return numbers;
+}
+
+// The first texts of `count` lines quoted, and how many more there are.
+std::string QuotedLines(const std::vector<std::string>& texts, std::size_t count)
+{
     std::string quoted;
-    for (const std::string& text : passedTexts_) quoted += (quoted.empty() ? "" : ", ") + Quoted(text);
-    if (passed_.size() > passedTexts_.size())
-        quoted += " and " + std::to_string(passed_.size() - passedTexts_.size()) + " more";
-    return std::string("\r") + (passed_.size() == 1 ? "Line " : "Lines ") + numbers + " passed over: " + quoted + ".";
+    for (const std::string& text : texts) quoted += (quoted.empty() ? "" : ", ") + TImportColumns::Quoted(text);
+    if (count > texts.size()) quoted += " and " + std::to_string(count - texts.size()) + " more";
+    return quoted;
+}
+
+}  // namespace
+
+std::string TImportColumns::PassedText() const
+{
+    std::string text;
+    if (!passed_.empty())
+        text += std::string("\r") + (passed_.size() == 1 ? "Line " : "Lines ") + LineNumbersText(passed_) +
+                " passed over: " + QuotedLines(passedTexts_, passed_.size()) + ".";
+    // A key that says another unit than the heading or the units row gives the depths.
+    const TImportHeading* heading = HeadingOf(picks_[0]);
+    const EUnit given = heading && heading->Unit() != EUnit::None ? heading->Unit() : RowUnitOf(picks_[0]);
+    if (keyUnitLine_ >= 0 && (given == EUnit::Metres || given == EUnit::Feet) && given != keyUnit_)
+        text += "\rLine " + std::to_string(keyUnitLine_ + 1) + " says the depths are in " +
+                (keyUnit_ == EUnit::Metres ? "metres" : "feet") + ", but " + UnitSource(picks_[0]) + " gives " +
+                (given == EUnit::Metres ? "metres" : "feet") + ".";
+    if (!unknown_.empty())
+        text += std::string("\r") + (unknown_.size() == 1 ? "Line " : "Lines ") + LineNumbersText(unknown_) +
+                (unknown_.size() == 1 ? " is" : " are") + " none of a title, a comment, a rule, a key and its value " +
+                "or the heading with its units: " + QuotedLines(unknownTexts_, unknown_.size()) + ".";
+    if (stopLine_ >= 0)
+        text += "\rLine " + std::to_string(stopLine_ + 1) + (stopUnits_ ? " gives units" : " names the columns") +
+                " again under the first station: " + Quoted(stopText_) +
+                "; neither it nor any line under it is read, as they may be in another unit.";
+    return text;
+}
+
+std::string TImportColumns::StopReason(std::size_t line) const
+{
+    if (stopLine_ < 0 || line < static_cast<std::size_t>(stopLine_)) return {};
+    const std::string again = stopUnits_ ? "gives units" : "names the columns";
+    if (line > static_cast<std::size_t>(stopLine_))
+        return "it is under line " + std::to_string(stopLine_ + 1) + ", which " + again +
+               " again under the first station.";
+    return "it " + again + " again under the first station, " + Quoted(stopText_) +
+           ": it and the lines under it may be in another unit.";
 }
 
 std::string TImportColumns::Refusal(const TPicks& picks) const
@@ -499,4 +715,36 @@ std::string TImportColumns::Refusal(const TPicks& picks) const
     return {};
 }
 
-std::string TImportColumns::Quoted(const std::string& text) { return "\"" + ShortUtf8(text, QuotedLength) + "\""; }
+std::string TImportColumns::Quoted(const std::string& text)
+{
+    const std::string cut = ShortUtf8(text, QuotedLength);
+    std::string quoted = "\"";
+    const auto escape = [&quoted](const char* format, unsigned value) {
+        char code[8];
+        std::snprintf(code, sizeof code, format, value);
+        quoted += code;
+    };
+    for (std::size_t at = 0; at < cut.size();) {
+        const unsigned char lead = static_cast<unsigned char>(cut[at]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || at + length > cut.size() || !IsUtf8(std::string_view(cut).substr(at, length))) {
+            escape("\\x%02X", lead);
+            ++at;
+            continue;
+        }
+        std::uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t n = 1; n < length; ++n) code = code << 6 | (static_cast<unsigned char>(cut[at + n]) & 0x3F);
+        // Controls, and the marks that embed, override or isolate a direction or end a line.
+        const bool hidden = code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x061C || code == 0x200E ||
+                            code == 0x200F || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+        if (!hidden) quoted.append(cut, at, length);
+        else if (code < 0x100) escape("\\x%02X", code);
+        else escape("\\u%04X", code);
+        at += length;
+    }
+    return quoted + "\"";
+}

@@ -6,17 +6,25 @@
 // quotes from the file, cut short (a field may be megabytes long).
 //
 // The lines are read down to the first station's: a line with numbers in
-// the picked columns, or with no word at all. Above it, the heading is the
-// last line that names a column (each field read by TImportHeading), else
-// the first line of words that is no units row, rule or comment. The lines
-// above the heading (titles, comments, rules) and the rules and comments
-// under it are passed over. A line of no number and at least one unit
+// the picked columns, or with no word at all. Above it each line gets a
+// kind: blank, a rule (drawn of '-', '=', '*', box-drawing lines ...), a
+// comment ('#', "//", '%', ';'), a row numbering the columns ("1,2,3",
+// "1.,2.,4", "(1),(2),(3)") right above a heading, a key and its value
+// ("Company: Acme", "Depth units: feet"), a title (one text), a units row,
+// the heading; a line of none of these is named as not understood. The
+// heading is the last line that names a column (each field read by
+// TImportHeading), else the first line of words that is no units row, rule
+// or comment. The lines above the heading and the rules and comments under
+// it are passed over. A line of no number and at least one unit
 // ("ft,deg,deg", "(m),°,°") is a units row: it gives the columns' units as
-// a heading would. It is the line right above the heading or right under
+// a heading would. It is the line right under the heading or right above
 // it, past blank lines, rules and comments, or the first such line alone
-// above the stations, naming no column. A unit the file gives converts that
-// file's depths only; the program's own unit is none of this class's
-// business.
+// above the stations, naming no column. A key "units" whose value is a
+// length ("Depth units: feet") gives the depths their unit where neither
+// the heading nor the units row does. Under the first station, a line that
+// names a column or gives units again stops the reading: its rows may be in
+// another unit. A unit the file gives converts that file's depths only; the
+// program's own unit is none of this class's business.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -34,6 +42,10 @@ public:
     static constexpr std::size_t QuotedLength = 40;
     // The most lines read for the heading: a listing's titles are a few dozen.
     static constexpr std::size_t MaxHeadingLines = 1000;
+    // The longest field weighed as a heading's while the heading is looked
+    // for: a title of kilobytes is no column's name, and reading each as one
+    // would cost a second per megabyte. The heading found is read whole.
+    static constexpr std::size_t MaxSearchedField = 256;
     // The fields of the line numbered from 0.
     using TRowOf = std::function<std::vector<std::string>(std::size_t line)>;
 
@@ -105,12 +117,31 @@ public:
     // The lines passed over, from 0, and a line that says which
     // ("\rLines 1–2 passed over: "Company: Acme", "Well: A-7".").
     const std::vector<int>& PassedLines() const { return passed_; }
+    // Besides, a key's depth unit that the heading or the units row
+    // contradicts, the lines of no kind read ("\rLine 2 is none of a title,
+    // a comment, a rule, a key and its value or the heading with its units:
+    // "x,y,z".") and the line where the reading stops.
     std::string PassedText() const;
+    // The first station's line; when none was found, the number of lines
+    // read for the heading (all, or MaxHeadingLines).
+    std::size_t StationsLine() const { return stationsLine_; }
+    // A line under the first station that names a column or gives units
+    // ("MD (m),INC,AZI" under "MD (ft),..."): nothing is read from it on;
+    // -1 without one.
+    int StopLine() const { return stopLine_; }
+    // Why a line at or under StopLine is not read ("it names the columns
+    // again: ..."); "" above it.
+    std::string StopReason(std::size_t line) const;
+    // Whether the lines above the stations, or a stop, are to be asked about.
+    bool LinesToAsk() const { return !passed_.empty() || stopLine_ >= 0; }
     // Why the picked columns cannot be read in the units the file gives
     // them; "" when they can.
     std::string Refusal(const TPicks& picks) const;
     // A text of the file as a message quotes it: in double quotes, cut to
-    // QuotedLength bytes (never within a UTF-8 character) with "..." after.
+    // QuotedLength bytes (never within a UTF-8 character) with "..." after;
+    // control characters, bytes that are no UTF-8 and the marks that turn
+    // text right to left shown as escapes ("\x00", "\u202E"), so a quoted
+    // text cannot hide or reorder the message around it.
     static std::string Quoted(const std::string& text);
 
 private:
@@ -118,6 +149,9 @@ private:
     EUnit RowUnitOf(int column) const;
     // How the column's dips are read, where its heading names dips.
     std::string DipText(int column, bool positiveDown) const;
+    // The unit the file gives the column's depths: the heading's, the units
+    // row's, else a key's ("Depth units: feet"); None where none does.
+    EUnit GivenUnit(int column) const;
     std::string RowFieldOf(int column) const;
 
     std::vector<TImportHeading> headings_;
@@ -133,4 +167,14 @@ private:
     // The first line passed over that says a unit of length; -1 without one.
     int passedLength_ = -1;
     std::string passedLengthText_;
+    // Lines above the stations that are none of the kinds read.
+    std::vector<int> unknown_;
+    std::vector<std::string> unknownTexts_;
+    // The depths' unit a key's line gives, and that line; -1 without one.
+    EUnit keyUnit_ = EUnit::None;
+    int keyUnitLine_ = -1;
+    std::size_t stationsLine_ = 0;
+    int stopLine_ = -1;
+    bool stopUnits_ = false;
+    std::string stopText_;
 };

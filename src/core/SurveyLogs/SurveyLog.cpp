@@ -351,11 +351,12 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     stations.reserve(lines.size());
     // The line that took each depth.
     std::map<int, std::size_t> taken;
-    const TImportColumns file = TImportColumns::OfLines(lines);
+    std::optional<TImportColumns> own;
+    const TImportColumns& file = unit.Columns ? *unit.Columns : own.emplace(TImportColumns::OfLines(lines));
     // The line that gave the depths of the file their unit: the heading, unless the units row did.
-    const std::string unitSource = !unit.FromFile       ? ""
-                                   : unit.UnitsLine < 0 ? "the heading"
-                                                        : file.UnitSource(depthColumn);
+    const std::string unitSource = !unit.FromFile                         ? ""
+                                   : file.UnitSource(depthColumn).empty() ? "the heading"
+                                                                          : file.UnitSource(depthColumn);
     const std::size_t titles = TitlesLine(lines, file.PassedLines(), unit.UnitsLine);
     // The fields the column titles fill, once the titles line is found to be
     // them; none without titles.
@@ -363,6 +364,12 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (IsPassedLine(file.PassedLines(), unit.UnitsLine, n)) continue;
         const std::vector<std::string> fields = SplitDelimited(lines[n], ',');
+        // A blank line above the stations is no station, nor one skipped.
+        if (n < file.StationsLine() && TImportColumns::IsBlankRow(fields)) continue;
+        if (const std::string stop = file.StopReason(n); !stop.empty()) {
+            refuse(n, stop);
+            continue;
+        }
         if (!picked) {
             refuse(n, "a column is not picked.");
             continue;

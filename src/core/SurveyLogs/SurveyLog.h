@@ -20,6 +20,8 @@
 #include "core/SurveyLogs/SurveyLogSettings.h"
 #include "core/common/MXLock.h"
 
+class TImportColumns;
+
 class TSurveyLog : public TDataChangeTracker {
 public:
     using TStationMap = std::map<int, TSurveyLogStation>;
@@ -55,12 +57,15 @@ public:
     // unless the file gave the other. `UnitsLine` is the line (from 0) of
     // the file's units row, read by the caller; -1 without one. Dips are
     // read from the horizontal, -90 straight down, or 90 with
-    // `DipPositiveDown`.
+    // `DipPositiveDown`. `Columns` is what the caller read of the lines'
+    // heading (TImportColumns of the same lines), so that the heading is
+    // read once however often the lines are; without it the lines' own.
     struct TImportUnit {
         bool Metric = true;
         bool FromFile = false;
         int UnitsLine = -1;
         bool DipPositiveDown = false;
+        const TImportColumns* Columns = nullptr;
     };
     // Comma-separated lines with the depth, azimuth and inclination in the
     // given 0-based columns. Inserted stations are counted into `count`;
@@ -79,8 +84,9 @@ public:
     // first line that is not blank (the units row and the lines passed over
     // aside) whose three values are all words is column titles, passed over
     // without a message; so are the units row at `unit.UnitsLine` and the
-    // titles, comments and rules above the stations that TImportColumns
-    // passes over. The depths are read in `unit`: the
+    // titles, comments, rules and blank lines above the stations that
+    // TImportColumns passes over; a line from TImportColumns::StopLine on is
+    // refused. The depths are read in `unit`: the
     // unit this file's depths are in, whatever the program shows.
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
                         int inclinationColumn, TImportUnit unit, bool dipConvention,

@@ -72,6 +72,30 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
+// UTF-16 bytes (after their byte order mark) as UTF-8; false when they are
+// none: an odd length, or a surrogate without its other half.
+bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& utf8)
+{
+    if (bytes.size() % 2 != 0) return false;
+    utf8.reserve(bytes.size());
+    const auto unitAt = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(bytes[at]), second = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<std::uint32_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    };
+    for (std::size_t at = 0; at < bytes.size(); at += 2) {
+        std::uint32_t code = unitAt(at);
+        if (code >= 0xDC00 && code < 0xE000) return false;
+        if (code >= 0xD800 && code < 0xDC00) {
+            const std::uint32_t low = at + 3 < bytes.size() ? unitAt(at + 2) : 0;
+            if (low < 0xDC00 || low >= 0xE000) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+        }
+        AppendUtf8(utf8, code);
+    }
+    return true;
+}
+
 // The first refusals, one a line, then how many more there are.
 std::string RefusalsText(const std::vector<std::string>& refused)
 {
@@ -709,8 +733,26 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     // A spreadsheet's UTF-8 file starts with a byte order mark, which would
     // hide the heading's first name and unit, or make a first station a heading.
     constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    const std::string_view text(bytes);
+    // "Unicode text" of a spreadsheet is UTF-16 with its mark: read as the
+    // text it is, not as bytes with a zero between the letters.
+    if (text.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+        text.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+        ShowMessage("The file is UTF-32 text, which cannot be imported: save it as UTF-8 or UTF-16 text.",
+                    qvp::mb::IconError);
+        return false;
+    }
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        std::string decoded;
+        if (!Utf16ToUtf8(text.substr(2), text.starts_with("\xFE\xFF"), decoded)) {
+            ShowMessage("The file is marked as UTF-16 text but is not all such text; it was not imported.",
+                        qvp::mb::IconError);
+            return false;
+        }
+        return LoadLines(std::string(ByteOrderMark) + decoded);
+    }
     std::vector<std::string> lines =
-        SplitLines(std::string_view(bytes).starts_with(ByteOrderMark) ? bytes.substr(ByteOrderMark.size()) : bytes);
+        SplitLines(text.starts_with(ByteOrderMark) ? bytes.substr(ByteOrderMark.size()) : bytes);
     if (lines.empty()) {
         ShowMessage("The file holds no lines to import.", qvp::mb::IconWarning);
         return false;
@@ -745,7 +787,7 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     const TImportColumns columns(rows);
     const TImportColumns::TPicks picks = columns.Picks();
     std::string told;
-    if (columns.HasHeading() || !columns.PassedLines().empty()) {
+    if (columns.HasHeading() || columns.LinesToAsk()) {
         const std::string& unnamed = columns.Unnamed();
         const bool byHeading = columns.HasHeading() && unnamed.empty();
         const std::string reading =
@@ -755,7 +797,7 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
             columns.PassedText();
         const std::string lead =
             columns.HasHeading() && !unnamed.empty() ? "The heading of the file names no " + unnamed + " column. " : "";
-        if ((!byHeading || !columns.PassedLines().empty() || columns.InDoubt(picks)) &&
+        if ((!byHeading || columns.LinesToAsk() || columns.InDoubt(picks)) &&
             Ask(lead + "The columns picked by " + (byHeading ? "the heading:" : "position:") + reading +
                 "\r\rLoad the table with these picks? Other columns can still be picked before the stations "
                 "are created.") != qvp::answer::Yes) {
@@ -856,12 +898,14 @@ TImportColumns TSurveyLogOptions::TableColumns() const
                           [this](std::size_t line) { return TableFields(static_cast<int>(line) + 1); });
 }
 
-std::string TSurveyLogOptions::StationsRefusal() const
+std::string TSurveyLogOptions::StationsRefusal() const { return StationsRefusal(TableColumns()); }
+
+std::string TSurveyLogOptions::StationsRefusal(const TImportColumns& columns) const
 {
     if (depthColumn_ == inclinationColumn_ || depthColumn_ == azimuthColumn_ ||
         inclinationColumn_ == azimuthColumn_)
         return "Pick different columns for each data type";
-    return TableColumns().Refusal({depthColumn_, inclinationColumn_, azimuthColumn_});
+    return columns.Refusal({depthColumn_, inclinationColumn_, azimuthColumn_});
 }
 
 void TSurveyLogOptions::ClearStationsRefusal()
@@ -879,22 +923,24 @@ void TSurveyLogOptions::RecheckStationsRefusal()
 
 void TSurveyLogOptions::CreateStationsBtnClick()
 {
-    if (const std::string refusal = StationsRefusal(); !refusal.empty()) {
+    // The depths are read in the unit the file gives them, else in the Depth
+    // Unit chosen; a depth written in the other unit than the file's
+    // contradicts the file. The heading and the units row are those the
+    // table shows now: an edit of the operator's is read as typed. They are
+    // read once, for the refusal, the check and the import alike.
+    const TImportColumns columns = TableColumns();
+    if (const std::string refusal = StationsRefusal(columns); !refusal.empty()) {
         Fail(refusal, nullptr);
         stationsRefusal_ = refusal;
         return;
     }
-    // The depths are read in the unit the file gives them, else in the Depth
-    // Unit chosen; a depth written in the other unit than the file's
-    // contradicts the file. The heading and the units row are those the
-    // table shows now: an edit of the operator's is read as typed.
-    const TImportColumns columns = TableColumns();
     const TImportHeading::EUnit fileUnit = columns.DepthUnit(depthColumn_);
     TSurveyLog::TImportUnit unit;
     unit.FromFile = fileUnit != TImportHeading::EUnit::None;
     unit.Metric =
         unit.FromFile ? fileUnit == TImportHeading::EUnit::Metres : DepthUnitSelect->ItemIndex() != ImperialItem;
     unit.UnitsLine = columns.UnitsLine();
+    unit.Columns = &columns;
     // A column headed as a dip holds dips, whatever the convention of files that do not say. Dips count
     // as their heading says, else as the program's own: but a column headed as an inclination that the
     // Zero Convention reads as dips counts -90 straight down, so that its stations, which then point

@@ -164,6 +164,7 @@ private:
     TImportColumns TableColumns() const;
     // Why "Create Survey Stations" cannot create from the picks as they stand; "" when it can.
     std::string StationsRefusal() const;
+    std::string StationsRefusal(const TImportColumns& columns) const;
     // Clears the red line's refusal of "Create Survey Stations": at once, or
     // (Recheck) once it no longer holds for the picks, unit and table as they stand.
     void ClearStationsRefusal();

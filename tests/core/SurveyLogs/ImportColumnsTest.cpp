@@ -296,14 +296,32 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
         {{"MD,INC,AZI", data, "-----", "# end"}, 0, -1, {}, {0, 1, 2}, ""},
         {{"Name,MD,Inc,Azi", "A,100", "B,150,10,45"}, 0, -1, {}, {1, 2, 3}, ""},
         {{"a,b,c", "x,y,z", "1,2,3"}, 0, -1, {}, {0, 1, 2}, ""},
-        {{"300 m,10,40", "MD,INC,AZI"}, -1, -1, {}, {0, 1, 2}, ""},
-        {{"1,2,4", "MD,INC,AZI"}, -1, -1, {}, {0, 1, 2}, ""},
+        // A heading under the first station stops the reading there, and is said.
+        {{"300 m,10,40", "MD,INC,AZI"},
+         -1,
+         -1,
+         {},
+         {0, 1, 2},
+         "\rLine 2 names the columns again under the first station: \"MD,INC,AZI\"; neither it nor any line "
+         "under it is read, as they may be in another unit."},
         {{"1,2,3", "x,y,z"}, -1, -1, {}, {0, 1, 2}, ""},
         {{"1,2,3", "300,10,40"}, -1, -1, {}, {0, 1, 2}, ""},
-        {{"1,2", "MD,INC"}, -1, -1, {}, {0, 1, 2}, ""},
+        {{"1,2", "MD,INC"},
+         -1,
+         -1,
+         {},
+         {0, 1, 2},
+         "\rLine 2 names the columns again under the first station: \"MD,INC\"; neither it nor any line under it "
+         "is read, as they may be in another unit."},
         {{"MD,INC,AZI", "x,y,z", data}, 0, -1, {}, {0, 1, 2}, ""},
         {{"Inc,Azi", "1000,2.5,118"}, 0, -1, {}, {2, 0, 1}, ""},
-        {{"MD,INC,AZI", "ft,deg,deg", data, "m,deg,deg"}, 0, 1, {}, {0, 1, 2}, ""},
+        {{"MD,INC,AZI", "ft,deg,deg", data, "m,deg,deg"},
+         0,
+         1,
+         {},
+         {0, 1, 2},
+         "\rLine 4 gives units again under the first station: \"m,deg,deg\"; neither it nor any line under it is "
+         "read, as they may be in another unit."},
         {{"", "", "MD,INC,AZI", data}, 2, -1, {}, {0, 1, 2}, ""},
         // Two depth columns: the one that says MD, never a TVD while one does.
         {{"Depth TVD (ft),Depth MD (ft),Inc,Azi", data}, 0, -1, {}, {1, 2, 3}, ""},
@@ -335,10 +353,10 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"MD,INC,AZI,DLS (deg/100ft)"}, "the depth column names no unit, though \"DLS (deg/100ft)\" names a length"},
         {{"MD,INC,AZI,BR (deg/30m)"}, "the depth column names no unit, though \"BR (deg/30m)\" names a length"},
         {{"MD,INC,AZI,N/S 0.1 ft"}, "the depth column names no unit, though \"N/S 0.1 ft\" names a length"},
-        {{"WELL: A-7", "UNITS: FEET", "MD,INC,AZI", "300,10,40"},
+        // A key "units" gives the depths a unit; two that differ give none.
+        {{"WELL: A-7", "UNITS: FEET", "Units: m", "MD,INC,AZI", "300,10,40"},
          "the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\""},
-        {{"Units: metric", "MD,INC,AZI", "300,10,40"},
-         "the depth column names no unit, though line 1, passed over, says \"Units: metric\""},
+        {{"Units: metric", "Comment: in feet", "MD,INC,AZI", "300,10,40"}, ""},
         {{"Company: Mft Ltd", "Footage report", "Well 7-m2", "MD,INC,AZI", "300,10,40"}, ""},
         {{"MD,INC,AZI", "300,10,40", "Units: ft"}, ""},
         // Near misses: nothing to doubt.
@@ -517,6 +535,272 @@ TEST(ImportColumns, AWordOfAPickedHeadingWithoutItsPlaceIsNamedInTheReadingOrRef
     EXPECT_TRUE(mag.InDoubt({0, 3, 2}));
     EXPECT_EQ(mag.HeadingDoubt(3),
               "\"mag\" in the heading \"Dip (mag)\" says the earth field's angle, which is no hole's");
+}
+
+// Every line above the first station is of a kind the reader knows, or is
+// named: column numbers in any of their forms, comments and rules between
+// the heading and its units row, a key that gives the depths' unit. Under
+// the first station a line that heads the columns again stops the reading.
+TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheReading)
+{
+    struct TCase {
+        std::vector<std::string> lines;
+        int heading, units;
+        EColumnsUnit depthUnit;
+        const char* source;
+        std::vector<int> passed;
+        // What the question says of the lines, whole.
+        std::string passedText;
+    };
+    const std::string data = "300,10,40";
+    const std::string again = "; neither it nor any line under it is read, as they may be in another unit.";
+    const TCase cases[] = {
+        // Column numbers, exact or not, above the heading: no station, and the heading's unit holds.
+        {{"1,2,4", "MD (ft),INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"1,2,4\"."},
+        {{"1.,2.,3.", "MD (ft),INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"1.,2.,3.\"."},
+        {{"1,2,3", "# columns", "MD (ft),INC,AZI", data},
+         2,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0, 1},
+         "\rLines 1\u20132 passed over: \"1,2,3\", \"# columns\"."},
+        {{"Well: A-7,Rig: 12,Units: ft", "MD,INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::None,
+         "",
+         {0},
+         "\rLine 1 passed over: \"Well: A-7,Rig: 12,Units: ft\"."},
+        {{"(1),(2),(3)", "", "MD (ft),INC,AZI", data},
+         2,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"(1),(2),(3)\"."},
+        {{"[0],[1],[2],[3]", "Row,MD (ft),INC,AZI", "1," + data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"[0],[1],[2],[3]\"."},
+        // Comments and rules of any drawing between the heading and its units row.
+        {{"MD,INC,AZI", "% units below", "ft,deg,deg", data},
+         0,
+         2,
+         EColumnsUnit::Feet,
+         "line 3",
+         {1},
+         "\rLine 2 passed over: \"% units below\"."},
+        {{"MD,INC,AZI", "; units below", "ft,deg,deg", data},
+         0,
+         2,
+         EColumnsUnit::Feet,
+         "line 3",
+         {1},
+         "\rLine 2 passed over: \"; units below\"."},
+        {{"MD,INC,AZI", "\u2550\u2550\u2550\u2550\u2550\u2550", "ft,deg,deg", data},
+         0,
+         2,
+         EColumnsUnit::Feet,
+         "line 3",
+         {1},
+         "\rLine 2 passed over: \"\u2550\u2550\u2550\u2550\u2550\u2550\"."},
+        {{"MD,INC,AZI", "****,****,****", "ft,deg,deg", data},
+         0,
+         2,
+         EColumnsUnit::Feet,
+         "line 3",
+         {1},
+         "\rLine 2 passed over: \"****,****,****\"."},
+        {{"\u2554\u2550\u2550\u2557", "MD,INC,AZI", "\u2500\u2500,\u2500\u2500,\u2500\u2500", "m,deg,deg", data},
+         1,
+         3,
+         EColumnsUnit::Metres,
+         "line 4",
+         {0, 2},
+         "\rLines 1, 3 passed over: \"\u2554\u2550\u2550\u2557\", \"\u2500\u2500,\u2500\u2500,\u2500\u2500\"."},
+        // The units row is the line under the heading; a units line above it is named.
+        {{"ft,,", "MD,INC,AZI", "m,deg,deg", data},
+         1,
+         2,
+         EColumnsUnit::Metres,
+         "line 3",
+         {0},
+         "\rLine 1 passed over: \"ft\".\rLine 1 is none of a title, a comment, a rule, a key and its value or the "
+         "heading with its units: \"ft\"."},
+        // A key the reader knows gives the depths their unit.
+        {{"Depth units: feet", "MD,INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "line 1",
+         {0},
+         "\rLine 1 passed over: \"Depth units: feet\"."},
+        {{"WELL: A-7", "UNITS: FEET", "MD,INC,AZI", data},
+         2,
+         -1,
+         EColumnsUnit::Feet,
+         "line 2",
+         {0, 1},
+         "\rLines 1\u20132 passed over: \"WELL: A-7\", \"UNITS: FEET\"."},
+        {{"Units,m", "MD,INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Metres,
+         "line 1",
+         {0},
+         "\rLine 1 passed over: \"Units,m\"."},
+        // ... but never over the heading's own, nor two that differ, nor a unit it does not read.
+        {{"Depth units: feet", "MD (m),INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Metres,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"Depth units: feet\".\rLine 1 says the depths are in feet, but the heading gives "
+         "metres."},
+        {{"Units: ft", "MD,INC,AZI", "m,deg,deg", data},
+         1,
+         2,
+         EColumnsUnit::Metres,
+         "line 3",
+         {0},
+         "\rLine 1 passed over: \"Units: ft\".\rLine 1 says the depths are in feet, but line 3 gives metres."},
+        {{"Units: ft", "Depth units: m", "MD,INC,AZI", data},
+         2,
+         -1,
+         EColumnsUnit::None,
+         "",
+         {0, 1},
+         "\rLines 1\u20132 passed over: \"Units: ft\", \"Depth units: m\"."},
+        {{"Time units: m", "MD,INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::None,
+         "",
+         {0},
+         "\rLine 1 passed over: \"Time units: m\"."},
+        {{"Units of length = ft", "MD,INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "line 1",
+         {0},
+         "\rLine 1 passed over: \"Units of length = ft\"."},
+        {{"Depth units: furlongs", "MD,INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::None,
+         "",
+         {0},
+         "\rLine 1 passed over: \"Depth units: furlongs\"."},
+        // A line of no kind is named.
+        {{"a,b,c", "MD (ft),INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"a,b,c\".\rLine 1 is none of a title, a comment, a rule, a key and its value or "
+         "the heading with its units: \"a,b,c\"."},
+        // A second heading, or units again, under the first station.
+        {{"MD (ft),INC,AZI", data, "600,20,45", "MD (m),INC,AZI", "900,30,50"},
+         0,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {},
+         "\rLine 4 names the columns again under the first station: \"MD (m),INC,AZI\"" + again},
+        {{"MD,INC,AZI", "ft,deg,deg", data, "", "# part 2", "m,deg,deg", "900,30,50"},
+         0,
+         1,
+         EColumnsUnit::Feet,
+         "line 2",
+         {},
+         "\rLine 6 gives units again under the first station: \"m,deg,deg\"" + again},
+        {{"MD (ft),INC,AZI", data, "Depth units: m", "900,30,50"},
+         0,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {},
+         "\rLine 3 gives units again under the first station: \"Depth units: m\"" + again},
+        // Near misses: a station that only looks like numbers, lines under the stations that head nothing.
+        {{"1,2,4", data}, -1, -1, EColumnsUnit::None, "", {}, ""},
+        {{"1,2,4", "x,y,z"}, -1, -1, EColumnsUnit::None, "", {}, ""},
+        {{"2,3,4", "MD,INC,AZI", data},
+         -1,
+         -1,
+         EColumnsUnit::None,
+         "",
+         {},
+         "\rLine 2 names the columns again under the first station: \"MD,INC,AZI\"" + again},
+        {{"MD (ft),INC,AZI", data, "# end", "-----", "Tie-in,0,0", "x,y,z"},
+         0,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {},
+         ""},
+        {{"Company,Acme,Drilling", "MD (ft),INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"Company,Acme,Drilling\".\rLine 1 is none of a title, a comment, a rule, a key and "
+         "its value or the heading with its units: \"Company,Acme,Drilling\"."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Shown(c.lines));
+        const TImportColumns columns = TImportColumns::OfLines(c.lines);
+        EXPECT_EQ(columns.HeadingLine(), c.heading);
+        EXPECT_EQ(columns.UnitsLine(), c.units);
+        EXPECT_EQ(columns.DepthUnit(columns.Picks()[0]), c.depthUnit);
+        EXPECT_EQ(columns.UnitSource(columns.Picks()[0]), c.source);
+        EXPECT_EQ(columns.PassedLines(), c.passed);
+        EXPECT_EQ(columns.PassedText(), c.passedText);
+    }
+}
+
+// A text of the file reaches a message with its controls, stray bytes and
+// direction marks shown, never acting on the message around it.
+TEST(ImportColumns, AQuotedTextShowsItsControlsAndDirectionMarks)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("MD\0x", 4), "\"MD\\x00x\""},
+        {"a\tb\rc\nd\x1B[2J", "\"a\\x09b\\x0Dc\\x0Ad\\x1B[2J\""},
+        {"MD \u202E)tf(", "\"MD \\u202E)tf(\""},
+        {"\u2066x\u2069\u200F\u061C\u2028", "\"\\u2066x\\u2069\\u200F\\u061C\\u2028\""},
+        {"\xC2\x85z\x7F", "\"\\x85z\\x7F\""},
+        {std::string("\xFF\xFEM\0D", 5), "\"\\xFF\\xFEM\\x00D\""},
+        {"Relev\u00E9 \u00B0 \u2550", "\"Relev\u00E9 \u00B0 \u2550\""},
+    };
+    for (const auto& [text, quoted] : cases) EXPECT_EQ(TImportColumns::Quoted(text), quoted);
+    // Cut to the same bytes of the file, whatever their escapes.
+    EXPECT_EQ(
+        TImportColumns::Quoted(std::string(50, '\0')), "\"" + [] {
+            std::string escapes;
+            for (int n = 0; n < 40; ++n) escapes += "\\x00";
+            return escapes;
+        }() + "...\"");
+    const TImportColumns columns = TImportColumns::OfLines({"Well \u202EA-7", "MD,INC,AZI", "300,10,40"});
+    EXPECT_EQ(columns.PassedText(), "\rLine 1 passed over: \"Well \\u202EA-7\".");
 }
 
 }  // namespace

@@ -237,7 +237,6 @@ TEST(SurveyLog, ImportRefusesValuesNoBoreholeHasAndSaysWhy)
         {"30\t45\t10", true, false, "it has 1 field, column 3 is missing; only commas separate fields.", 0, 0, 0},
         {"30;45;10,,", true, false, "depth \"30;45;10\" is not a number; only commas separate fields.", 0, 0, 0},
         {"30,45", true, false, "it has 2 fields, column 3 is missing.", 0, 0, 0},
-        {"  ", true, false, "it is empty.", 0, 0, 0},
         // A field is quoted to its first 40 bytes: a line may be megabytes long.
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz,45,10", true, false,
          "depth \"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn...\" is not a number.", 0, 0, 0},
@@ -273,8 +272,24 @@ TEST(SurveyLog, ImportRefusesValuesNoBoreholeHasAndSaysWhy)
     TSurveyLog log(0, "Plan");
     int count = 0;
     std::vector<std::string> refused;
-    log.ImportStations({"10,20,30", "MD,Azi,Inc"}, count, 0, 1, 2, {true}, false, &refused);
-    EXPECT_EQ(refused, std::vector<std::string>{"Line 2 skipped: depth \"MD\" is not a number."});
+    log.ImportStations({"10,20,30", "Depth,Azi,Inc", "20,30,40"}, count, 0, 1, 2, {true}, false, &refused);
+    // Column titles further down head the lines under them again, in units
+    // that may be others: neither they nor those lines are read.
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(refused,
+              (std::vector<std::string>{
+                  "Line 2 skipped: it names the columns again under the first station, \"Depth,Azi,Inc\": it "
+                  "and the lines under it may be in another unit.",
+                  "Line 3 skipped: it is under line 2, which names the columns again under the first station."}));
+    // A blank line above the stations is none skipped; one among them is.
+    refused.clear();
+    TSurveyLog blanks(0, "Blanks");
+    count = 0;
+    blanks.ImportStations({"", "md,Azimuth,Inc", " , ,", "10,20,30", "", "20,30,40"}, count, 0, 1, 2, {true}, false,
+                          &refused);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(refused, std::vector<std::string>{"Line 5 skipped: it is empty."});
+    refused.clear();
     // Two lines of one depth: the second is refused before anything is added.
     const std::vector<std::string> twice{"10,20,30", "10.0004,21,31"};
     EXPECT_EQ(log.CheckImport(twice, 0, 1, 2, {true}, false, refused), 0);
@@ -465,9 +480,10 @@ TEST(SurveyLog, AUnitsRowAboveTheTitlesOrPastABlankLinePassesOver)
     const TCase cases[] = {
         {{"ft,deg,deg", "MD,Inc,Azi", "1000,45,2"}, 0, {}},
         {{"ft,deg,deg", "1000,45,2"}, 0, {}},
-        {{"MD,Inc,Azi", "", "ft,deg,deg", "1000,45,2"}, 2, {"Line 2 skipped: it is empty."}},
-        {{"", "MD,Inc,Azi", "ft,deg,deg", "1000,45,2"}, 2, {"Line 1 skipped: it is empty."}},
-        {{",,", "ft,deg,deg", "MD,Inc,Azi", "1000,45,2"}, 1, {"Line 1 skipped: the depth is empty."}},
+        // Blank lines above the stations are none skipped.
+        {{"MD,Inc,Azi", "", "ft,deg,deg", "1000,45,2"}, 2, {}},
+        {{"", "MD,Inc,Azi", "ft,deg,deg", "1000,45,2"}, 2, {}},
+        {{",,", "ft,deg,deg", "MD,Inc,Azi", "1000,45,2"}, 1, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.lines.at(0) + " / " + c.lines.at(1));
@@ -489,7 +505,6 @@ TEST(SurveyLog, AUnitsRowAboveTheTitlesOrPastABlankLinePassesOver)
     log.ImportStations({"", "MD,Inc,Azi", "ft,deg,deg", "300 m,45,2"}, count, 0, 2, 1, {false, true, 2}, false,
                        &refused);
     EXPECT_EQ(refused, (std::vector<std::string>{
-                           "Line 1 skipped: it is empty.",
                            "Line 4 skipped: depth \"300 m\" is in metres, but line 3 gives the depths in feet.",
                        }));
 }

@@ -520,11 +520,10 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         // a blank line (which the table holds as empty cells) or a rule.
         {"ft,deg,deg\r\nMD,INC,AZI", false, depth("MD"), "\rDepths are read in feet, as line 1 says."},
         {"ft,deg,deg", true, {"ft", "deg", "deg"}, "\rDepths are read in feet, as line 1 says."},
-        {"MD,INC,AZI\r\n\r\nft,deg,deg", false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
-         "Line 2 skipped: the depth is empty."},
-        {"\r\nMD,INC,AZI\r\nft,deg,deg", false, depth("MD"), "\rDepths are read in feet, as line 3 says.",
-         "Line 1 skipped: the depth is empty."},
-        {",,\r\nMD (ft),INC,AZI", false, depth("MD (ft)"), feet, "Line 1 skipped: the depth is empty."},
+        // A blank line above the stations is no station, nor one skipped.
+        {"MD,INC,AZI\r\n\r\nft,deg,deg", false, depth("MD"), "\rDepths are read in feet, as line 3 says."},
+        {"\r\nMD,INC,AZI\r\nft,deg,deg", false, depth("MD"), "\rDepths are read in feet, as line 3 says."},
+        {",,\r\nMD (ft),INC,AZI", false, depth("MD (ft)"), feet},
         {"MD,INC,AZI\r\n---,---,---\r\nft,deg,deg", true, depth("MD"), "\rDepths are read in feet, as line 3 says.", "",
          "\rLine 2 passed over: \"---,---,---\".", true},
         {"MD,INC,AZI\r\n(ft RKB),(deg),(deg)", false, depth("MD"), "\rDepths are read in feet, as line 2 says."},
@@ -535,8 +534,8 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          "\rLine 1 passed over: \"Survey Listing Well A-7\".", true},
         {"Company: Acme Drilling\r\nWell: A-7\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
          "\rLines 1\u20132 passed over: \"Company: Acme Drilling\", \"Well: A-7\".", true},
-        {"Survey Listing Well A-7\r\n\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet,
-         "Line 2 skipped: the depth is empty.", "\rLine 1 passed over: \"Survey Listing Well A-7\".", true},
+        {"Survey Listing Well A-7\r\n\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
+         "\rLine 1 passed over: \"Survey Listing Well A-7\".", true},
         {"# Survey export\r\nMD (ft),INC,AZI", true, depth("MD (ft)"), feet, "",
          "\rLine 1 passed over: \"# Survey export\".", true},
         // A title in Windows-1252 is quoted as the heading is read.
@@ -548,8 +547,8 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
          "\rLines 1, 3 passed over: \"-----------\", \"-------,---,---\".", true},
         {"Survey Listing\r\nHole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet, "",
          "\rLine 1 passed over: \"Survey Listing\"."},
-        {"WELL: A-7\r\nUNITS: FEET\r\nMD,INC,AZI", true, depth("MD"),
-         byDepthUnit("the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\"."), "",
+        // A key the reader knows gives the depths their unit.
+        {"WELL: A-7\r\nUNITS: FEET\r\nMD,INC,AZI", true, depth("MD"), "\rDepths are read in feet, as line 2 says.", "",
          "\rLines 1\u20132 passed over: \"WELL: A-7\", \"UNITS: FEET\".", true},
         // Angle headings with their unit glued on, and qualifiers that are no unit.
         own({"MD (ft),Dip\u00B0,AZI", false, {"MD (ft)", "Dip\u00B0", "AZI"}, feet + dips}, dipLines),
@@ -771,6 +770,191 @@ TEST_F(SurveyLogOptionsDialog, EveryWordOfAPickedHeadingIsReadOrNamedBeforeAStat
             EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
         }
     }
+}
+
+// Each line above the stations is read for what it is, in a metric and a
+// feet program alike: numbers over the columns, comments and drawn rules
+// between the heading and its units row, a key that gives the depths' unit,
+// blank lines; a line of no kind is named, a second heading stops the
+// reading, a UTF-16 file is read as text, and a text quoted keeps its
+// controls and direction marks visible. Stations of 300 m and 600 m.
+TEST_F(SurveyLogOptionsDialog, EachLineAboveTheStationsIsReadForWhatItIsInEitherProgram)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        // The lines; D1 and D2 the depths in the file's unit.
+        std::string file;
+        bool feet;
+        // Fragments of the question before the table is loaded; none when not asked.
+        std::vector<std::string> asked;
+        // The lines Create Survey Stations cannot take, as the question names them.
+        std::vector<std::string> refused;
+        // How the depths are read, as the question and the messages say.
+        std::string reading;
+        // Only the first station goes in.
+        bool firstOnly = false;
+    };
+    const std::string feetHeading = "\rDepths are read in feet, as the heading says.";
+    const std::string stations = "D1,10,40\r\nD2,20,45\r\n";
+    const TCase cases[] = {
+        {"1,2,4\r\nMD (ft),INC,AZI\r\n" + stations, true, {"\rLine 1 passed over: \"1,2,4\"."}, {}, feetHeading},
+        {"1.,2.,3.\r\nMD (ft),INC,AZI\r\n" + stations, true, {"\rLine 1 passed over: \"1.,2.,3.\"."}, {}, feetHeading},
+        {"(1),(2),(3)\r\n\r\nMD (ft),INC,AZI\r\n" + stations,
+         true,
+         {"\rLine 1 passed over: \"(1),(2),(3)\"."},
+         {},
+         feetHeading},
+        {"MD,INC,AZI\r\n% depths in feet\r\nft,deg,deg\r\n" + stations,
+         true,
+         {"\rLine 2 passed over: \"% depths in feet\"."},
+         {},
+         "\rDepths are read in feet, as line 3 says."},
+        {"MD,INC,AZI\r\n\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\r\nft,deg,deg\r\n" + stations,
+         true,
+         {"\rLine 2 passed over: \"\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\"."},
+         {},
+         "\rDepths are read in feet, as line 3 says."},
+        {"ft,,\r\nMD,INC,AZI\r\nm,deg,deg\r\n" + stations,
+         false,
+         {"\rLine 1 is none of a title, a comment, a rule, a key and its value or the heading with its units: \"ft\"."},
+         {},
+         "\rDepths are read in metres, as line 3 says."},
+        {"Depth units: feet\r\nMD,INC,AZI\r\n" + stations,
+         true,
+         {"\rLine 1 passed over: \"Depth units: feet\"."},
+         {},
+         "\rDepths are read in feet, as line 1 says."},
+        {"WELL: A-7\r\nUNITS: FEET\r\nMD,INC,AZI\r\n" + stations,
+         true,
+         {"\rLines 1\u20132 passed over: \"WELL: A-7\", \"UNITS: FEET\"."},
+         {},
+         "\rDepths are read in feet, as line 2 says."},
+        // Blank lines above the heading are no stations skipped, and not asked about.
+        {"\r\n\r\nMD (ft),INC,AZI\r\n" + stations, true, {}, {}, feetHeading},
+        // A second heading half way down: the rows under it are never read in the first one's unit.
+        {"MD (ft),INC,AZI\r\nD1,10,40\r\nMD (m),INC,AZI\r\n900,30,50\r\n",
+         true,
+         {"\rLine 3 names the columns again under the first station: \"MD (m),INC,AZI\"; neither it nor any line "
+          "under it is read, as they may be in another unit."},
+         {"Line 3 skipped: it names the columns again under the first station, \"MD (m),INC,AZI\": it and the lines "
+          "under it may be in another unit.",
+          "Line 4 skipped: it is under line 3, which names the columns again under the first station."},
+         feetHeading,
+         true},
+        // Texts quoted show their controls and direction marks.
+        {"Well \u202E7-A\x1B[2J\r\nMD (ft),INC,AZI\r\n" + stations,
+         true,
+         {"\rLine 1 passed over: \"Well \\u202E7-A\\x1B[2J\"."},
+         {},
+         feetHeading},
+    };
+    const auto checkText = [](const std::string& text) {
+        EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+        EXPECT_EQ(text.find("\u202E"), std::string::npos) << text;
+    };
+    for (const bool metric : {true, false}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.file + (metric ? " (metric)" : " (feet)"));
+            EmptyLog();
+            auto dialog = Open();
+            dialog->DepthUnitSelect->SetItemIndex(metric ? 0 : 1);
+            std::string bytes = c.file;
+            bytes.replace(bytes.find("D1"), 2, c.feet ? "984.251968503937" : "300");
+            if (const std::size_t at = bytes.find("D2"); at != std::string::npos)
+                bytes.replace(at, 2, c.feet ? "1968.503937007874" : "600");
+            const std::size_t before = s.dialogs.AskedCount();
+            Import(*dialog, bytes, c.asked.empty() ? std::nullopt : std::optional<std::int32_t>(qvp::answer::Yes));
+            const auto asked = s.dialogs.Asked();
+            ASSERT_EQ(asked.size(), before + (c.asked.empty() ? 2 : 3));
+            if (!c.asked.empty()) {
+                const std::string& question = asked[before + 1].Text;
+                for (const std::string& words : c.asked) EXPECT_NE(question.find(words), std::string::npos) << question;
+                EXPECT_NE(question.find(c.reading), std::string::npos) << question;
+                EXPECT_EQ(question.find("names no unit"), std::string::npos) << question;
+                checkText(question);
+            }
+            checkText(LastMessage());
+            if (!c.refused.empty()) s.dialogs.Press(qvp::answer::Yes);
+            s.dialogs.Press(qvp::answer::Ok);
+            dialog->CreateStationsBtn->click();
+            if (!c.refused.empty()) {
+                std::string refusals = std::to_string(c.refused.size()) + " lines of the table cannot be taken:";
+                for (const std::string& line : c.refused) refusals += "\r" + line;
+                EXPECT_EQ(s.dialogs.Asked()[s.dialogs.AskedCount() - 2].Text,
+                          refusals + "\r\rCreate the 1 station of the other lines?");
+            }
+            const std::string added = c.firstOnly ? "1 stations added" : "2 stations added";
+            EXPECT_EQ(LastMessage(),
+                      "Finished adding stations to survey.\r\r" + added + " to the survey." +
+                          (c.refused.empty() ? std::string()
+                                             : "\r\r" + std::to_string(c.refused.size()) + " lines were not taken.") +
+                          "\r" + c.reading);
+            if (c.firstOnly) ExpectStations({{300, 10, 40}});
+            else ExpectStations({{300, 10, 40}, {600, 20, 45}});
+            EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
+        }
+    }
+}
+
+// A spreadsheet's "Unicode text" is UTF-16 with its byte order mark, either
+// way round: read as the text it is. UTF-32, or a mark over bytes that are
+// no such text, is refused plainly, without quoting the bytes.
+TEST_F(SurveyLogOptionsDialog, AUtf16FileIsReadAsItsText)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    const std::u16string text =
+        u"Relev\u00E9 A-7\r\nMD (ft),INC (\u00B0),AZI\r\n984.251968503937,10,40\r\n"
+        u"1968.503937007874,20,45\r\n";
+    const auto encoded = [&text](bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    for (const bool metric : {true, false})
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::string(bigEndian ? "big" : "little") + (metric ? " (metric)" : " (feet)"));
+            EmptyLog();
+            auto dialog = Open();
+            dialog->DepthUnitSelect->SetItemIndex(metric ? 0 : 1);
+            Import(*dialog, encoded(bigEndian), qvp::answer::Yes);
+            const auto asked = s.dialogs.Asked();
+            const std::string& question = asked[asked.size() - 2].Text;
+            EXPECT_NE(question.find("\rDepth: column 1 \"MD (ft)\"\rInclination: column 2 \"INC (\u00B0)\""),
+                      std::string::npos)
+                << question;
+            EXPECT_NE(question.find("\rLine 1 passed over: \"Relev\u00E9 A-7\"."), std::string::npos) << question;
+            s.dialogs.Press(qvp::answer::Ok);
+            dialog->CreateStationsBtn->click();
+            EXPECT_EQ(LastMessage(),
+                      "Finished adding stations to survey.\r\r2 stations added to the survey.\r"
+                      "\rDepths are read in feet, as the heading says.");
+            ExpectStations({{300, 10, 40}, {600, 20, 45}});
+        }
+    auto dialog = Open();
+    const int rows = dialog->DataLoadGrid->rowCount();
+    const std::pair<std::string, std::string> refused[] = {
+        {std::string("\xFF\xFE\0\0M\0\0\0", 8),
+         "The file is UTF-32 text, which cannot be imported: save it as UTF-8 or UTF-16 text."},
+        {std::string("\xFF\xFEM\0D\0\x00\xDC", 8),
+         "The file is marked as UTF-16 text but is not all such text; it was not imported."},
+        {std::string("\xFE\xFF\0M\xD8\x00\0D", 8),
+         "The file is marked as UTF-16 text but is not all such text; it was not imported."},
+        {std::string("\xFE\xFF\0M\0", 5),
+         "The file is marked as UTF-16 text but is not all such text; it was not imported."},
+    };
+    for (const auto& [bytes, message] : refused) {
+        const std::string path = s.survey.folder / "import.csv";
+        WriteFileBytes(path, bytes);
+        s.dialogs.Choose(path);
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->ImportStationsBtn->click();
+        EXPECT_EQ(LastMessage(), message);
+    }
+    EXPECT_EQ(dialog->DataLoadGrid->rowCount(), rows);
+    EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
 
 // A depth heading whose unit is glued to its datum or kind ("MD_ftKB",
@@ -1417,8 +1601,10 @@ TEST_F(SurveyLogOptionsDialog, AUnitMendedPastABlankLineGoesFromTheRedLine)
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
-        // The blank lines are named and passed over; the station is read in feet.
-        CreateDespiteRefusals(*dialog);
+        // The blank lines are no station, nor one skipped; the station is read in feet.
+        s.dialogs.Press(qvp::answer::Ok);
+        dialog->CreateStationsBtn->click();
+        EXPECT_EQ(LastMessage().find("not taken"), std::string::npos) << LastMessage();
         ExpectStations({{4 * FeetInMetres, 9, 10}});
     }
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
