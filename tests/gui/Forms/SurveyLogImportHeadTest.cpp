@@ -214,6 +214,11 @@ std::vector<THeadRow> HeadRows()
                 O::Either, {"mag", "Hole Angle"}),
         HeadRow("magnetic dip first", "MD,Dip (magnetic),Hole Angle,Azi\r\n300,-62.3,10,40\r\n600,-62.3,20,45\r\n",
                 program, "", S::Nothing, O::Either, {"magnetic", "Hole Angle"}),
+        // The earth field's dip counted positive down, as north of the
+        // equator: a plausible inclination if taken for one.
+        HeadRow("positive magnetic dip first",
+                "MD,Dip (magnetic),Hole Angle,Azi\r\n300,62.3,10,40\r\n600,62.3,20,45\r\n", program, "", S::Nothing,
+                O::Either, {"magnetic", "Hole Angle"}),
         HeadRow("plunge, positive down", "MD,Plunge,Azimuth\r\n300,80,40\r\n600,70,45\r\n", program, "", S::Nothing,
                 O::Either, {"Plunge"}),
         HeadRow("plunge and trend", "MD,Plunge (deg),Trend (deg)\r\n300,80,40\r\n600,70,45\r\n", program, "",
