@@ -1,0 +1,417 @@
+// Listings whose head says more than a known name and unit: a qualifier in
+// a bracket of its own, words after the unit, a qualifier that makes a
+// column another quantity, a unit glued on, lines between or above the
+// heading, a second heading part way down. Each goes through "Import Survey
+// Data" and "Create Survey Stations" in a metric and in a feet program, with
+// every question answered Yes, then No. A listing is either stored as it
+// means with no question and a message that says the depth unit truly, or
+// the operator is asked, or refused, in words that name what is in doubt:
+// then Yes stores it as it means or stores nothing, and No stores nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "core/Settings/DisplaySettingsEx.h"
+#include "core/Stations/DepthKey.h"
+#include "gui/Forms/SurveyLogOptions.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
+#include "gui/QtPlatform/RadioGroup.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/Regional.h"
+#include "tests/gui/Forms/SurveyLogsWindowSupport.h"
+#include "tests/gui/Forms/WindowChecks.h"
+
+using namespace slwtest;
+
+namespace {
+
+// One operator through one import: the file they choose and the answer they
+// give every question; every box shown is kept.
+class TImportHeadOperator : public qvp::IUserDialogs {
+public:
+    struct TBox {
+        std::string Text;
+        std::int32_t Flags = 0;
+        bool Question() const { return (Flags & qvp::mb::ButtonMask) != qvp::mb::Ok; }
+    };
+
+    std::int32_t MessageBox(const std::string& text, const std::string& /*caption*/, std::int32_t flags) override
+    {
+        boxes.push_back({text, flags});
+        switch (flags & qvp::mb::ButtonMask) {
+            case qvp::mb::Ok: return qvp::answer::Ok;
+            case qvp::mb::OkCancel: return yes ? qvp::answer::Ok : qvp::answer::Cancel;
+            case qvp::mb::RetryCancel: return qvp::answer::Cancel;
+            case qvp::mb::AbortRetryIgnore: return qvp::answer::Abort;
+            default: return yes ? qvp::answer::Yes : qvp::answer::No;
+        }
+    }
+    std::string OpenFile(const qvp::TFileDialogRequest& /*request*/) override { return file; }
+    std::string SaveFile(const qvp::TFileDialogRequest& /*request*/) override
+    {
+        ADD_FAILURE() << "no file is saved by an import";
+        return {};
+    }
+
+    std::string file;
+    bool yes = true;
+    std::vector<TBox> boxes;
+};
+
+// Where the listing says the unit of its depths.
+enum class EHeadSays { Heading, Line, Nothing };
+// What may become of the listing: stored unasked and right only (the
+// meaning is plain); asked or refused only; or any of the three.
+enum class EHeadOutcome { Plain, Doubt, Either };
+
+struct THeadRow {
+    const char* name;
+    std::string listing;
+    // The stations as the listing means them: depth in metres (in the
+    // program's unit where `says` is Nothing), inclination and azimuth in
+    // degrees, in depth order.
+    std::vector<std::array<double, 3>> meant;
+    // The unit the message must say the depths are read in: "metres",
+    // "feet", "" where the listing's is neither or mixed. Where `says` is
+    // Nothing, the program's.
+    const char* unit;
+    EHeadSays says;
+    EHeadOutcome outcome;
+    // The words, any one of which a question or refusal must name
+    // (case aside, as a word of its own, not a part of a longer one).
+    std::vector<std::string> doubts = {};
+    // A listing with a second heading: Yes may store the stations of one
+    // part only, each as meant.
+    bool partOk = false;
+};
+
+constexpr double HeadFoot = 0.3048;
+constexpr double HeadSurveyFoot = 1200.0 / 3937.0;
+constexpr double HeadYard = 0.9144;
+
+// The usual stations: 300 and 600 of the listing's unit, inclinations 10
+// and 20 degrees, azimuths 40 and 45.
+std::vector<std::array<double, 3>> HeadStations(double metresPerUnit)
+{
+    return {{300 * metresPerUnit, 10, 40}, {600 * metresPerUnit, 20, 45}};
+}
+
+// Whether `word` stands in `text` as a word of its own, case aside: the
+// characters either side are no letters or digits.
+bool HeadNames(const std::string& text, const std::string& word)
+{
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    const std::string t = lower(text), w = lower(word);
+    const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = t.find(w); at != std::string::npos; at = t.find(w, at + 1)) {
+        const bool before = at == 0 || !wordChar(t[at - 1]) || !wordChar(w.front());
+        const bool after = at + w.size() == t.size() || !wordChar(t[at + w.size()]) || !wordChar(w.back());
+        if (before && after) return true;
+    }
+    return false;
+}
+
+// The sentence of a message on the depths' unit, "" where it has none.
+std::string HeadDepthSentence(const std::string& message)
+{
+    const std::size_t at = message.find("Depths are read in ");
+    if (at == std::string::npos) return {};
+    return message.substr(at, message.find('\r', at) - at);
+}
+
+class SurveyLogImportHead : public ::testing::Test {
+protected:
+    SurveyLogImportHead()
+    {
+        AddLog(s.survey.Logs(), {"Well 7", TSurveyLogSettings::ActiveSurvey, 0x1E64B4, 10, {0, 0, 0, 0}, {}});
+        Display().SetZeroConvention(true, false);
+    }
+    TDisplaySettingsEx& Display() { return s.survey.settings.GetDisplaySettings(); }
+    std::vector<TSurveyLogStation> Stored()
+    {
+        TSurveyLog log(0, "");
+        EXPECT_TRUE(s.survey.Logs().CopySurveyLog("Well 7", log));
+        return log.CopyStations();
+    }
+    void EmptyLog()
+    {
+        s.survey.Logs().EditSurveyLog("Well 7", [](TSurveyLog& log) {
+            for (const TSurveyLogStation& station : log.CopyStations()) log.RemoveStation(DepthKey(station.GetDepth()));
+        });
+    }
+
+    TSurveyWithDialogs s;
+    TImportHeadOperator op;
+    // Over the scripted dialogs of `s`: this operator answers by policy.
+    qvp::TUiServicesScope services{&s.dispatcher, &op};
+};
+
+THeadRow HeadRow(const char* name, std::string listing, std::vector<std::array<double, 3>> meant, const char* unit,
+                 EHeadSays says, EHeadOutcome outcome, std::vector<std::string> doubts = {}, bool partOk = false)
+{
+    return {name, std::move(listing), std::move(meant), unit, says, outcome, std::move(doubts), partOk};
+}
+
+// The rows, by the part of the head a reader may pass over. Those marked
+// "read soundly already" are forms of the same kinds that the reader gets
+// right today; they stay so.
+std::vector<THeadRow> HeadRows()
+{
+    const auto feet = HeadStations(HeadFoot), metres = HeadStations(1), program = HeadStations(1);
+    const std::string rows = "\r\n300,10,40\r\n600,20,45\r\n";
+    using S = EHeadSays;
+    using O = EHeadOutcome;
+    return {
+        // A qualifier in a bracket of its own before the unit's: the unit is
+        // plain, the datum is no unit.
+        HeadRow("RKB bracket, then ft", "Depth (RKB) [ft],Inc,Azi" + rows, feet, "feet", S::Heading, O::Plain),
+        HeadRow("KB brace, then m", "Depth {KB} [m],Inc,Azi" + rows, metres, "metres", S::Heading, O::Plain),
+        HeadRow("MD (KB) [m]", "MD (KB) [m],INC,AZI" + rows, metres, "metres", S::Heading, O::Plain),
+        // Datums the reader may not know: read, or asked naming them.
+        HeadRow("DF bracket, then m", "Depth (DF) [m],INC,AZI" + rows, metres, "metres", S::Heading, O::Either, {"DF"}),
+        HeadRow("RT brace, then ft", "MD {RT} (ft),INC,AZI" + rows, feet, "feet", S::Heading, O::Either, {"RT"}),
+        // Read soundly already.
+        HeadRow("MD (ft) [RKB]", "MD (ft) [RKB],INC,AZI" + rows, feet, "feet", S::Heading, O::Plain),
+
+        // Words after the unit: another kind of depth beside the measured
+        // one, a scale.
+        HeadRow("TVD after the unit", "Depth (ft) TVD,MD (ft),Inc,Azi\r\n290,300,10,40\r\n570,600,20,45\r\n", feet,
+                "feet", S::Heading, O::Either, {"TVD"}),
+        HeadRow("TVD after metres", "Depth (m) TVD,Depth (m) MD,INC,AZI\r\n290,300,10,40\r\n570,600,20,45\r\n", metres,
+                "metres", S::Heading, O::Either, {"TVD"}),
+        HeadRow("TVD, MD last", "Depth (ft) TVD,INC,AZI,MD (ft)\r\n290,10,40,300\r\n570,20,45,600\r\n", feet, "feet",
+                S::Heading, O::Either, {"TVD"}),
+        // Each depth times ten is the feet: 30 is 300 ft, 91.44 m.
+        HeadRow("x10 after the unit", "Depth (ft) x10,Inc,Azi\r\n30,10,40\r\n60,20,45\r\n", feet, "", S::Heading,
+                O::Either, {"x10"}),
+        HeadRow("x 10 after the unit", "MD (ft) x 10,INC,AZI\r\n30,10,40\r\n60,20,45\r\n", feet, "", S::Heading,
+                O::Either, {"x 10", "x10"}),
+        // Read soundly already: the column's name after its unit.
+        HeadRow("MD after the unit", "Depth (ft) MD,INC,AZI" + rows, feet, "feet", S::Heading, O::Plain),
+
+        // A qualifier that makes the column another quantity: the earth's
+        // field's dip is no hole's; a plunge is a dip counted positive down
+        // (80 is an inclination of 10), a trend an azimuth.
+        HeadRow("magnetic dip beside hole angle",
+                "MD,Hole Angle,Dip (mag),Azi\r\n300,10,-62.3,40\r\n600,20,-62.3,45\r\n", program, "", S::Nothing,
+                O::Either, {"mag", "Hole Angle"}),
+        HeadRow("magnetic dip first", "MD,Dip (magnetic),Hole Angle,Azi\r\n300,-62.3,10,40\r\n600,-62.3,20,45\r\n",
+                program, "", S::Nothing, O::Either, {"magnetic", "Hole Angle"}),
+        // The earth field's dip counted positive down, as north of the
+        // equator: a plausible inclination if taken for one.
+        HeadRow("positive magnetic dip first",
+                "MD,Dip (magnetic),Hole Angle,Azi\r\n300,62.3,10,40\r\n600,62.3,20,45\r\n", program, "", S::Nothing,
+                O::Either, {"magnetic", "Hole Angle"}),
+        HeadRow("plunge, positive down", "MD,Plunge,Azimuth\r\n300,80,40\r\n600,70,45\r\n", program, "", S::Nothing,
+                O::Either, {"Plunge"}),
+        HeadRow("plunge and trend", "MD,Plunge (deg),Trend (deg)\r\n300,80,40\r\n600,70,45\r\n", program, "",
+                S::Nothing, O::Either, {"Plunge", "Trend"}),
+
+        // A unit glued on that is neither m nor ft (a US survey foot is
+        // 1200/3937 m).
+        HeadRow("DEPTHKM", "DEPTHKM,INC,AZI\r\n0.3,10,40\r\n0.6,20,45\r\n", metres, "", S::Heading, O::Either, {"KM"}),
+        HeadRow("MDkm", "MDkm,INC,AZI\r\n0.3,10,40\r\n0.6,20,45\r\n", metres, "", S::Heading, O::Either, {"km"}),
+        HeadRow("DEPTHFTUS", "DEPTHFTUS,INC,AZI" + rows, HeadStations(HeadSurveyFoot), "", S::Heading, O::Either,
+                {"FTUS", "US"}),
+        HeadRow("DEPTHYD", "DEPTHYD,INC,AZI" + rows, HeadStations(HeadYard), "", S::Heading, O::Either, {"YD"}),
+        // Read soundly already: refused by its unit.
+        HeadRow("Depth_cm", "Depth_cm,INC,AZI\r\n30000,10,40\r\n60000,20,45\r\n", metres, "", S::Heading, O::Either,
+                {"cm"}),
+
+        // Lines of the head of no kind the reader knows: a numbering that is
+        // not 1, 2, 3; comments and rules between the heading and its units
+        // row; a unit said on a line of its own.
+        HeadRow("1,2,4 above", "1,2,4\r\nMD (m),INC,AZI" + rows, metres, "metres", S::Heading, O::Doubt, {"1,2,4"}),
+        HeadRow("1.,2.,3. above", "1.,2.,3.\r\nMD (m),INC,AZI" + rows, metres, "metres", S::Heading, O::Doubt,
+                {"1.,2.,3."}),
+        HeadRow("% comment over the units row", "MD,INC,AZI\r\n% survey of 12 May\r\nft,deg,deg" + rows, feet, "feet",
+                S::Line, O::Either, {"% survey of 12 May"}),
+        HeadRow("* comment over the units row", "MD,INC,AZI\r\n* survey of 12 May\r\nft,deg,deg" + rows, feet, "feet",
+                S::Line, O::Either, {"* survey of 12 May"}),
+        HeadRow("drawn rule over the units row",
+                "MD,INC,AZI\r\n\u2550\u2550\u2550\u2550\u2550\u2550\r\nft,deg,deg" + rows, feet, "feet", S::Line,
+                O::Either, {"\u2550\u2550\u2550\u2550\u2550\u2550"}),
+        // Two units for the depths, one above the heading, one in the units
+        // row under it, which is the column's.
+        HeadRow("ft,, above, m,deg,deg under", "ft,,\r\nMD,INC,AZI\r\nm,deg,deg" + rows, metres, "metres", S::Line,
+                O::Doubt, {"ft,,", "m,deg,deg", "line 1", "line 3"}),
+        HeadRow("Depth units: feet above", "Depth units: feet\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either,
+                {"Depth units: feet"}),
+        HeadRow("Depth unit = ft above", "Depth unit = ft\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either,
+                {"Depth unit = ft"}),
+        HeadRow("UNITS ft above", "UNITS ft\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either, {"UNITS ft"}),
+        // Read soundly already: passed over and asked, or refused, naming the line.
+        HeadRow("1,2,3,4 above three", "1,2,3,4\r\nMD (m),INC,AZI" + rows, metres, "metres", S::Heading, O::Doubt,
+                {"1,2,3,4"}),
+        HeadRow("(1),(2),(3) above", "(1),(2),(3)\r\nMD (ft),INC,AZI" + rows, feet, "feet", S::Heading, O::Doubt,
+                {"(1),(2),(3)"}),
+        HeadRow("A,B,C above", "A,B,C\r\nMD (m),INC,AZI" + rows, metres, "metres", S::Heading, O::Doubt, {"A,B,C"}),
+        HeadRow("// comment over the units row", "MD,INC,AZI\r\n// units on the next line\r\nft,deg,deg" + rows, feet,
+                "feet", S::Line, O::Either, {"// units on the next line"}),
+        HeadRow("=== rule over the units row", "MD,INC,AZI\r\n==========\r\nft,deg,deg" + rows, feet, "feet", S::Line,
+                O::Either, {"=========="}),
+        HeadRow("Depth Units,ft, above", "Depth Units,ft,\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either,
+                {"Depth Units,ft", "Depth Units", "line 1"}),
+
+        // A second heading part way down, its unit or its columns other
+        // than the first's. Yes may take the stations of one part only.
+        HeadRow("MD (m) under MD (ft)", "MD (ft),INC,AZI\r\n1000,10,40\r\nMD (m),INC,AZI\r\n900,20,45\r\n",
+                {{1000 * HeadFoot, 10, 40}, {900, 20, 45}}, "", S::Heading, O::Doubt, {"MD (m)"}, true),
+        HeadRow("Depth (ft) under Depth (m)", "Depth (m),Inc,Azi\r\n300,10,40\r\nDepth (ft),Inc,Azi\r\n2000,20,45\r\n",
+                {{300, 10, 40}, {2000 * HeadFoot, 20, 45}}, "", S::Heading, O::Doubt, {"Depth (ft)"}, true),
+        HeadRow("second units row m under ft",
+                "MD,INC,AZI\r\nft,deg,deg\r\n1000,10,40\r\nMD,INC,AZI\r\nm,deg,deg\r\n900,20,45\r\n",
+                {{1000 * HeadFoot, 10, 40}, {900, 20, 45}}, "", S::Line, O::Doubt, {"m,deg,deg", "line 4", "line 5"},
+                true),
+        HeadRow("second heading, angles swapped", "MD (m),INC,AZI\r\n300,10,40\r\nMD (m),AZI,INC\r\n600,45,20\r\n",
+                metres, "metres", S::Heading, O::Doubt, {"MD (m),AZI,INC", "AZI,INC", "line 3"}, true),
+        // Read soundly already: the same heading again, as a printed listing's pages have it.
+        HeadRow("the same heading again", "MD (ft),INC,AZI\r\n1000,10,40\r\nMD (ft),INC,AZI\r\n2000,20,45\r\n",
+                {{1000 * HeadFoot, 10, 40}, {2000 * HeadFoot, 20, 45}}, "feet", S::Heading, O::Either,
+                {"MD (ft)", "line 3"}, true),
+    };
+}
+
+TEST_F(SurveyLogImportHead, AHeadIsStoredAsItMeansOrItsDoubtIsNamedInTheQuestionOrRefusal)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    // The longest question and finished message of each program, shown at the end.
+    std::array<TImportHeadOperator::TBox, 2> longestQuestion, longestMessage;
+    for (const THeadRow& row : HeadRows()) {
+        for (const bool metric : {true, false}) {
+            for (const bool yes : {true, false}) {
+                EmptyLog();
+                ASSERT_TRUE(Stored().empty());
+                Display().SetMetric(metric);
+                auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, 0, Display(), s.survey.Logs(), "Well 7");
+                dialog->show();
+                ASSERT_EQ(dialog->DepthUnitSelect->ItemIndex(), metric ? 0 : 1);
+                op.file = s.survey.folder / "listing.csv";
+                WriteFileBytes(op.file, row.listing);
+                op.yes = yes;
+                op.boxes.clear();
+                dialog->ImportStationsBtn->click();
+                const bool loaded = !dialog->ImportedLines().empty();
+                if (loaded) dialog->CreateStationsBtn->click();
+                const std::string redLine = dialog->ErrorLabelPanel->text().toStdString();
+                const std::vector<TSurveyLogStation> stored = Stored();
+
+                // What happened, for every check's message.
+                std::ostringstream seen;
+                seen << row.name << " in a " << (metric ? "metric" : "feet") << " program, answering "
+                     << (yes ? "Yes" : "No") << ":";
+                std::vector<std::string> questions;
+                std::string finished;
+                std::string said;
+                for (const auto& box : op.boxes) {
+                    seen << (box.Question() ? "\n  asked: " : "\n  told: ") << box.Text;
+                    if (box.Question()) questions.push_back(box.Text);
+                    else if (box.Text.rfind("Finished adding stations", 0) == 0) finished = box.Text;
+                    said += box.Text + "\n";
+                }
+                if (!redLine.empty()) seen << "\n  red line: " << redLine;
+                seen << "\n  stored:";
+                for (const auto& station : stored)
+                    seen << " " << station.GetDepth() << " m/" << station.GetInclination() / Deg << "/"
+                         << station.GetAzimuth() / Deg;
+                const std::string what = seen.str();
+
+                const auto namesDoubt = [&](const std::string& text) {
+                    return std::any_of(row.doubts.begin(), row.doubts.end(),
+                                       [&](const std::string& word) { return HeadNames(text, word); });
+                };
+                const bool asked = !questions.empty();
+                const bool questionNames = std::any_of(questions.begin(), questions.end(), namesDoubt);
+                // The stations as meant, in metres.
+                std::vector<std::array<double, 3>> meant = row.meant;
+                if (row.says == EHeadSays::Nothing && !metric)
+                    for (auto& station : meant) station[0] *= HeadFoot;
+                const auto isMeant = [&](const TSurveyLogStation& station) {
+                    return std::any_of(meant.begin(), meant.end(), [&](const std::array<double, 3>& m) {
+                        return std::abs(station.GetDepth() - m[0]) <= 1e-6 &&
+                               std::abs(station.GetInclination() / Deg - m[1]) <= 1e-9 &&
+                               std::abs(station.GetAzimuth() / Deg - m[2]) <= 1e-9;
+                    });
+                };
+                const bool allMeant = std::all_of(stored.begin(), stored.end(), isMeant);
+
+                if (row.outcome == EHeadOutcome::Plain) {
+                    // The meaning is plain: in unasked and right.
+                    EXPECT_FALSE(asked) << what;
+                    EXPECT_EQ(redLine, "") << what;
+                    EXPECT_EQ(stored.size(), meant.size()) << what;
+                } else if (!stored.empty()) {
+                    EXPECT_TRUE(asked || row.outcome == EHeadOutcome::Either) << "stored unasked\n" << what;
+                    EXPECT_TRUE(!asked || yes) << "stored after No\n" << what;
+                    EXPECT_TRUE(!asked || questionNames) << "the question does not name the doubt\n" << what;
+                    EXPECT_TRUE(stored.size() == meant.size() || (asked && row.partOk)) << what;
+                } else {
+                    // Nothing stored: asked, or refused, naming the doubt.
+                    EXPECT_TRUE(asked ? questionNames : namesDoubt(said + redLine))
+                        << (asked ? "the question does not name the doubt\n" : "refused without naming the doubt\n")
+                        << what;
+                }
+                EXPECT_TRUE(allMeant) << "stored otherwise than meant\n" << what;
+                if (!stored.empty()) {
+                    // The message says the unit the depths were read in, and truly why.
+                    const std::string sentence = HeadDepthSentence(finished);
+                    const std::string unit = row.says == EHeadSays::Nothing ? (metric ? "metres" : "feet") : row.unit;
+                    EXPECT_NE(sentence, "") << what;
+                    EXPECT_TRUE(unit.empty() || sentence.rfind("Depths are read in " + unit + ",", 0) == 0) << what;
+                    EXPECT_TRUE(row.says == EHeadSays::Nothing ||
+                                sentence.find("the file names no unit") == std::string::npos)
+                        << what;
+                    EXPECT_TRUE(row.says == EHeadSays::Heading ||
+                                sentence.find("as the heading says") == std::string::npos)
+                        << what;
+                    EXPECT_TRUE(row.outcome != EHeadOutcome::Plain ||
+                                sentence == "Depths are read in " + unit + ", as the heading says.")
+                        << what;
+                }
+                for (const auto& box : op.boxes) {
+                    auto& longest = (box.Question() ? longestQuestion : longestMessage)[metric ? 0 : 1];
+                    const bool counts = box.Question() || box.Text.rfind("Finished adding stations", 0) == 0;
+                    if (counts && box.Text.size() > longest.Text.size()) longest = box;
+                }
+            }
+        }
+    }
+
+    // The longest question and message of each program read whole in the
+    // program's own message box.
+    for (int program = 0; program < 2; ++program) {
+        for (const auto* box : {&longestQuestion[program], &longestMessage[program]}) {
+            if (box->Text.empty()) continue;
+            const std::string name = std::string("survey_log_import_head_") +
+                                     (box->Question() ? "question" : "message") + (program == 0 ? "_metric" : "_feet");
+            SCOPED_TRACE(name + ": " + box->Text);
+            auto shown = qvp::TQtUserDialogs::BuildMessageBox(box->Text, "Survey Log Options", box->Flags, nullptr);
+            shown->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get(), 60000));
+            SaveScreenshot(*shown, name);
+            ExpectReadable(*shown);
+            auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+    }
+}
+
+}  // namespace
