@@ -1,0 +1,141 @@
+// Generated survey listings through the survey log's options dialog, in a
+// metric and a feet program: each is stored as it means, or the import asks
+// or refuses quoting the words that carry its meaning; never a different
+// unit, column or convention without a word. The grammar and the judge are
+// written apart from the program's reader (ListingGrammar.h).
+//
+// QV_LISTING_SEED=<n> runs that one listing and prints it with what was
+// asked and stored; QV_LISTING_COUNT=<n> runs n listings from seed 1.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "tests/gui/Forms/ListingGrammar.h"
+#include "tests/gui/Forms/ListingImportDriver.h"
+
+namespace {
+
+constexpr std::uint64_t ListingCount = 10000;
+
+std::uint64_t ListingsFromEnvironment(const char* name, std::uint64_t otherwise)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
+}
+
+lgram::TListing ListingOfSeed(std::uint64_t seed)
+{
+    lgram::TSeededChoices choices(seed);
+    return lgram::Generate(choices);
+}
+
+// A plain listing, and what the judge says of results it must tell apart.
+TEST(SurveyLogListingsJudge, TellsStoredAsMeantFromEveryMixUpAndANamedRefusalFromASilentOne)
+{
+    lgram::TListing l;
+    l.Meant = {{300, 7, 40}, {600, 18, 53}};
+    l.Columns = {{lgram::EKind::Depth, "MD (ft)", "", {300 / 0.3048, 600 / 0.3048}},
+                 {lgram::EKind::Inclination, "Inc", "", {7, 18}},
+                 {lgram::EKind::Azimuth, "Azi", "", {40, 53}},
+                 {lgram::EKind::Tvd, "TVD (ft)", "", {268 / 0.3048, 547 / 0.3048}}};
+    l.Carrying = {"ft", "TVD (ft)"};
+    lgram::TImportResult r;
+    r.Stored = l.Meant;
+    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Stored);
+    r.Questions = {"Load the table?"};
+    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::StoredAfterQuestion);
+
+    const std::pair<std::vector<lgram::TStation>, const char*> wrong[] = {
+        {{{300 / 0.3048, 7, 40}, {600 / 0.3048, 18, 53}}, "unasked, depth: feet read as metres"},
+        {{{268, 7, 40}, {547, 18, 53}}, "unasked, depth: from the TVD column"},
+        {{{300, 83, 40}, {600, 72, 53}}, "unasked, inclination: an inclination read as a dip"},
+        {{{300, 7, 40}, {600, 18, 40}}, "unasked, azimuth: another value"},
+        {{{1, 7, 40}, {300, 7, 40}, {600, 18, 53}}, "unasked, a line that is no station stored as one"},
+        {{{300, 7, 40}, {600 / 0.3048, 18, 53}}, "unasked, depth: feet read as metres"},
+        {{{300, 7, 40}}, "unasked, stations lost"},
+    };
+    for (const auto& [stored, why] : wrong) {
+        SCOPED_TRACE(why);
+        r = {};
+        r.Stored = stored;
+        const lgram::TVerdict v = lgram::Judge(l, r);
+        EXPECT_EQ(v.Outcome, lgram::EOutcome::Wrong);
+        EXPECT_EQ(v.WrongClass, why);
+    }
+    // A question quoting the unit, then a wrong store: still wrong, and said so.
+    r = {};
+    r.Questions = {"Depth: column 1 \"MD (ft)\" read in metres?"};
+    r.Stored = wrong[0].first;
+    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "after a question naming the text, depth: feet read as metres");
+    // Nothing stored: a refusal must quote a carrying word, whole.
+    r = {};
+    r.RedLine = "The depth column \"MD (ft)\" cannot be read.";
+    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Refused);
+    r.RedLine = "The depth column \"MD (left)\" cannot be read.";
+    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Wrong);
+    r.RedLine = "Pick different columns for each data type";
+    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "nothing stored, and no word that carries the meaning named");
+    // A line that carries the meaning is named by its number, alone or within a list or a range.
+    l.CarryingLines = {3};
+    for (const char* said :
+         {"Line 3 gives \"mm\".", "Lines 1, 3 passed over.", "Lines 2\u20134 passed over.", "as line 3 says"}) {
+        r.RedLine = said;
+        EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Refused) << said;
+    }
+    for (const char* said :
+         {"Line 33 gives \"mm\".", "Lines 1, 2 passed over.", "Lines 4\u20135 passed over.", "Pipeline 3"}) {
+        r.RedLine = said;
+        EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Wrong) << said;
+    }
+}
+
+// The grammar writes what it says it means: the listing's lines hold the
+// depth column's values in the order of the meant stations, and a seed gives
+// the same listing every time.
+TEST(SurveyLogListingsGrammar, ASeedGivesOneListingWhoseStationLinesHoldTheMeantValues)
+{
+    std::size_t withUnitRows = 0, withSecondHeading = 0, foreign = 0;
+    for (std::uint64_t seed = 1; seed <= 500; ++seed) {
+        SCOPED_TRACE(seed);
+        const lgram::TListing l = ListingOfSeed(seed);
+        EXPECT_EQ(ListingOfSeed(seed).Text, l.Text);
+        ASSERT_GE(l.Columns.size(), 3u);
+        ASSERT_LE(l.Columns.size(), 6u);
+        for (const lgram::TColumn& col : l.Columns) {
+            ASSERT_EQ(col.Written.size(), l.Meant.size());
+            for (const double value : col.Written) EXPECT_NE(l.Text.find(lgram::Number(value)), std::string::npos);
+        }
+        for (const std::string& f : l.Features) {
+            withUnitRows += f.rfind("units row:", 0) == 0;
+            withSecondHeading += f.rfind("second heading:", 0) == 0;
+            foreign += f == "depth name: Tiefe";
+        }
+    }
+    // Every kind of form is reached.
+    EXPECT_GT(withUnitRows, 0u);
+    EXPECT_GT(withSecondHeading, 0u);
+    EXPECT_GT(foreign, 0u);
+}
+
+TEST(SurveyLogListings, EachIsStoredAsItMeansOrAskedOrRefusedQuotingTheWordsThatCarryIt)
+{
+    lgram::TListingImport import;
+    lgram::TTally tally;
+    const std::uint64_t one = ListingsFromEnvironment("QV_LISTING_SEED", 0);
+    const std::uint64_t first = one ? one : 1;
+    const std::uint64_t last = one ? one : ListingsFromEnvironment("QV_LISTING_COUNT", ListingCount);
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
+        const lgram::TListing l = ListingOfSeed(seed);
+        const lgram::TImportResult r = import.Import(l);
+        const lgram::TVerdict v = lgram::Judge(l, r);
+        tally.Add(seed, l, r, v);
+        if (one)
+            std::cout << "seed " << seed << ": " << lgram::OutcomeName(v.Outcome) << " " << v.WrongClass << "\n"
+                      << lgram::Describe(l, r) << "\n";
+    }
+    std::cout << tally.Report(false);
+    EXPECT_EQ(tally.Wrong(), 0u) << (one ? std::string() : tally.Report(true));
+}
+
+}  // namespace
