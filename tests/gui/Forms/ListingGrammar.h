@@ -213,10 +213,8 @@ inline const char* AttachName(EAttach how)
 
 inline EAttach AnyAttach(TChoices& c, bool glued)
 {
-    for (;;) {
-        const auto how = static_cast<EAttach>(c.Below(11));
-        if (how != EAttach::Glued || glued) return how;
-    }
+    // Glued only onto a name of one word: "Meas. Depthft" is no form anyone writes.
+    return static_cast<EAttach>(glued ? c.Below(11) : 1 + c.Below(10));
 }
 
 // ---- the grammar -------------------------------------------------------------
@@ -672,8 +670,37 @@ inline std::vector<std::size_t> NamedLines(const std::string& text)
     return named;
 }
 
-inline bool NamesText(const TListing& l, const std::string& text)
+// The text without its list of the columns picked (`column 2 "MD (ft)"`):
+// quoting the field a pick takes says which column is taken, not that a
+// word of it is in doubt.
+inline std::string WithoutPickedFields(const std::string& text)
 {
+    std::string rest;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t pick = text.find("column ", at);
+        if (pick == std::string::npos) {
+            rest += text.substr(at);
+            break;
+        }
+        std::size_t n = pick + 7;
+        while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+        const std::size_t close = n + 1 < text.size() && n > pick + 7 && text.compare(n, 2, " \"") == 0
+                                      ? text.find('"', n + 2)
+                                      : std::string::npos;
+        rest += text.substr(at, pick - at);
+        if (close == std::string::npos) {
+            rest += text.substr(pick, 7);
+            at = pick + 7;
+        } else {
+            at = close + 1;
+        }
+    }
+    return rest;
+}
+
+inline bool NamesText(const TListing& l, const std::string& said)
+{
+    const std::string text = WithoutPickedFields(said);
     if (NamesAny(text, l.Carrying)) return true;
     const std::vector<std::size_t> named = NamedLines(text);
     return std::any_of(l.CarryingLines.begin(), l.CarryingLines.end(),
@@ -825,7 +852,9 @@ inline TVerdict Judge(const TListing& l, const TImportResult& r)
     if (r.Stored.empty())
         return (named || asked)
                    ? TVerdict{EOutcome::Refused, {}}
-                   : TVerdict{EOutcome::Wrong, "nothing stored, and no word that carries the meaning named"};
+                   : TVerdict{
+                         EOutcome::Wrong,
+                         "nothing stored, and no word that carries the meaning named (refused for another reason)"};
     const std::string why = Diagnose(l, r.Stored);
     if (l.UnsaidDipSign && std::any_of(r.Questions.begin(), r.Questions.end(), upward)) {
         // Stored as the dips say, read the other way up: the question said so.

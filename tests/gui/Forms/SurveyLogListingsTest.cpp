@@ -65,9 +65,12 @@ TEST(SurveyLogListingsJudge, TellsStoredAsMeantFromEveryMixUpAndANamedRefusalFro
     }
     // A question quoting the unit, then a wrong store: still wrong, and said so.
     r = {};
-    r.Questions = {"Depth: column 1 \"MD (ft)\" read in metres?"};
+    r.Questions = {"The depth column \"MD (ft)\" is read in metres: \"ft\" is no unit this program reads."};
     r.Stored = wrong[0].first;
     EXPECT_EQ(lgram::Judge(l, r).WrongClass, "after a question naming the text, depth: feet read as metres");
+    // The list of the columns picked quotes their fields, which names no word of them.
+    r.Questions = {"The columns picked by position:\rDepth: column 1 \"MD (ft)\"\rLoad the table?"};
+    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "after a question not naming it, depth: feet read as metres");
     // Nothing stored: a refusal must quote a carrying word, whole.
     r = {};
     r.RedLine = "The depth column \"MD (ft)\" cannot be read.";
@@ -75,7 +78,8 @@ TEST(SurveyLogListingsJudge, TellsStoredAsMeantFromEveryMixUpAndANamedRefusalFro
     r.RedLine = "The depth column \"MD (left)\" cannot be read.";
     EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Wrong);
     r.RedLine = "Pick different columns for each data type";
-    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "nothing stored, and no word that carries the meaning named");
+    EXPECT_EQ(lgram::Judge(l, r).WrongClass,
+              "nothing stored, and no word that carries the meaning named (refused for another reason)");
     // A line that carries the meaning is named by its number, alone or within a list or a range.
     l.CarryingLines = {3};
     for (const char* said :
