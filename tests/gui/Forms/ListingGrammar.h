@@ -99,6 +99,9 @@ struct TListing {
     // Degrees in one unit of the angle column, and whether its dips count positive down.
     double AngleUnit = 1;
     bool PositiveDown = false;
+    // A second heading half way down: its line (from 1) and the stations above it; 0 when none.
+    std::size_t SecondHeadingLine = 0;
+    std::size_t StationsAboveSecondHeading = 0;
     std::vector<std::string> Features;
 };
 
@@ -577,6 +580,8 @@ inline TListing Generate(TChoices& c)
                 }
             }
             note("second heading", changed ? "depth in another unit" : "same unit", CsvLine(again), true);
+            l.SecondHeadingLine = lines.size();
+            l.StationsAboveSecondHeading = k;
         }
         std::vector<std::string> fields;
         for (const TColumn& col : columns) fields.push_back(Number(col.Written[k]));
@@ -595,7 +600,7 @@ inline TListing Generate(TChoices& c)
 
 // ---- the judge ---------------------------------------------------------------
 
-enum class EOutcome { Stored, StoredAfterQuestion, AskedThenUpward, Refused, Wrong };
+enum class EOutcome { Stored, StoredAfterQuestion, AskedThenUpward, StoredAboveSecondHeading, Refused, Wrong };
 
 inline const char* OutcomeName(EOutcome outcome)
 {
@@ -603,6 +608,8 @@ inline const char* OutcomeName(EOutcome outcome)
         case EOutcome::Stored: return "stored as meant, unasked";
         case EOutcome::StoredAfterQuestion: return "stored as meant after a question";
         case EOutcome::AskedThenUpward: return "asked that the unsaid dips point upward, stored as they say";
+        case EOutcome::StoredAboveSecondHeading:
+            return "asked naming a second heading, stored the stations above it as meant";
         case EOutcome::Refused: return "refused or nothing stored, naming the text";
         case EOutcome::Wrong: return "WRONG";
     }
@@ -861,6 +868,17 @@ inline TVerdict Judge(const TListing& l, const TImportResult& r)
         std::vector<TStation> flipped = l.Meant;
         for (TStation& s : flipped) s.Inclination = 180.0 - s.Inclination;
         if (SameStations(r.Stored, flipped)) return {EOutcome::AskedThenUpward, {}};
+    }
+    if (l.SecondHeadingLine > 0 &&
+        SameStations(r.Stored, std::vector<TStation>(
+                                   l.Meant.begin(),
+                                   l.Meant.begin() + static_cast<std::ptrdiff_t>(l.StationsAboveSecondHeading)))) {
+        // Read up to a second heading it named: the operator was told where the reading stops.
+        for (const std::string& q : r.Questions) {
+            const std::vector<std::size_t> lines = NamedLines(WithoutPickedFields(q));
+            if (std::find(lines.begin(), lines.end(), l.SecondHeadingLine) != lines.end())
+                return {EOutcome::StoredAboveSecondHeading, {}};
+        }
     }
     const bool anyQuestion = !r.Questions.empty();
     return {EOutcome::Wrong, std::string(asked         ? "after a question naming the text, "

@@ -71,6 +71,16 @@ TEST(SurveyLogListingsJudge, TellsStoredAsMeantFromEveryMixUpAndANamedRefusalFro
     // The list of the columns picked quotes their fields, which names no word of them.
     r.Questions = {"The columns picked by position:\rDepth: column 1 \"MD (ft)\"\rLoad the table?"};
     EXPECT_EQ(lgram::Judge(l, r).WrongClass, "after a question not naming it, depth: feet read as metres");
+    // Stored up to a second heading the question named by its line: told, so no mix-up.
+    l.SecondHeadingLine = 4;
+    l.StationsAboveSecondHeading = 1;
+    r = {};
+    r.Stored = {l.Meant[0]};
+    r.Questions = {"Line 4 is a second heading: the lines below it are not read."};
+    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::StoredAboveSecondHeading);
+    r.Questions = {"Line 5 is a second heading: the lines below it are not read."};
+    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "after a question not naming it, stations lost");
+    l.SecondHeadingLine = 0;
     // Nothing stored: a refusal must quote a carrying word, whole.
     r = {};
     r.RedLine = "The depth column \"MD (ft)\" cannot be read.";
