@@ -916,6 +916,7 @@ inline std::string Describe(const TListing& l, const TImportResult& r)
 struct TTally {
     std::map<EOutcome, std::size_t> ByOutcome;
     std::map<std::string, std::size_t> WrongByClass;
+    std::map<std::string, std::size_t> WrongByAsking;
     std::map<std::string, std::string> FirstExample;
     std::map<std::string, std::vector<std::uint64_t>> Seeds;
     std::map<std::string, std::map<EOutcome, std::size_t>> ByFeature;
@@ -933,6 +934,7 @@ struct TTally {
         // A listing counts under each mix-up it shows, with whether it was asked about.
         const std::size_t comma = v.WrongClass.find(", ");
         const std::string asked = comma == std::string::npos ? std::string() : v.WrongClass.substr(0, comma + 2);
+        ++WrongByAsking[comma == std::string::npos ? v.WrongClass : v.WrongClass.substr(0, comma)];
         std::string rest = comma == std::string::npos ? v.WrongClass : v.WrongClass.substr(comma + 2);
         for (std::size_t end = 0; !rest.empty();
              rest = end == std::string::npos ? std::string() : rest.substr(end + 2)) {
@@ -953,6 +955,8 @@ struct TTally {
         for (const auto& [outcome, count] : ByOutcome)
             text += "  " + std::to_string(count) + "  " + OutcomeName(outcome) + "\n";
         if (WrongByClass.empty()) return text;
+        text += "WRONG listings by what was asked:\n";
+        for (const auto& [asking, count] : WrongByAsking) text += "  " + std::to_string(count) + "  " + asking + "\n";
         text += "WRONG by mix-up (a listing counts under each it shows):\n";
         for (const auto& [why, count] : WrongByClass) {
             text += "  " + std::to_string(count) + "  " + why + "  (seeds";
