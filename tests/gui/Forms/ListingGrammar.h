@@ -862,12 +862,15 @@ inline TVerdict Judge(const TListing& l, const TImportResult& r)
                    : TVerdict{
                          EOutcome::Wrong,
                          "nothing stored, and no word that carries the meaning named (refused for another reason)"};
-    const std::string why = Diagnose(l, r.Stored);
+    std::string why = Diagnose(l, r.Stored);
     if (l.UnsaidDipSign && std::any_of(r.Questions.begin(), r.Questions.end(), upward)) {
         // Stored as the dips say, read the other way up: the question said so.
-        std::vector<TStation> flipped = l.Meant;
-        for (TStation& s : flipped) s.Inclination = 180.0 - s.Inclination;
-        if (SameStations(r.Stored, flipped)) return {EOutcome::AskedThenUpward, {}};
+        TListing told = l;
+        for (TStation& s : told.Meant) s.Inclination = 180.0 - s.Inclination;
+        if (SameStations(r.Stored, told.Meant)) return {EOutcome::AskedThenUpward, {}};
+        // Other mix-ups beside it are named without it.
+        const std::string besides = Diagnose(told, r.Stored);
+        if (besides.size() < why.size()) why = besides;
     }
     if (l.SecondHeadingLine > 0 &&
         SameStations(r.Stored, std::vector<TStation>(
