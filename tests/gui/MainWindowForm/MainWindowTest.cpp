@@ -2668,7 +2668,11 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
         << questions[asked].Text;
     EXPECT_EQ(questions[asked].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2);
     EXPECT_EQ(questions[asked + 1].Caption, TMainPresenter::NewSurveyCaption);
-    EXPECT_NE(questions[asked + 1].Text.find("holds the stations of \"Well 7\"."), std::string::npos)
+    EXPECT_NE(questions[asked + 1].Text.find("the stations of \"Well 7\" (raw stations, settings; read from " +
+                                             surveyFile.string() + ")"),
+              std::string::npos)
+        << questions[asked + 1].Text;
+    EXPECT_NE(questions[asked + 1].Text.find("Remove those before the download?"), std::string::npos)
         << questions[asked + 1].Text;
     EXPECT_EQ(questions[asked + 1].Flags & qvp::mb::ButtonMask, qvp::mb::YesNoCancel);
     EXPECT_EQ(raw.GetCount(), 3);
