@@ -26,6 +26,7 @@
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "core/common/ChangeStamp.h"
+#include "core/common/JsonText.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"
 
