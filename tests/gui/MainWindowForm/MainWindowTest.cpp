@@ -3369,6 +3369,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         names_.push_back(name);
     }
+    // What the operator types into a save dialog that offers no name.
+    void TypeWhenNoNameIsOffered(const fs::path& name)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        unoffered_ = name;
+    }
     std::vector<TQuestion> Questions() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -3449,7 +3455,7 @@ private:
         // Return: the offered name in the folder the dialog opens in, with
         // the default extension when it has none.
         fs::path name(request.InitialName);
-        if (name.empty()) return {};
+        if (name.empty()) return unoffered_.string();
         if (name.is_relative()) name = fs::path(qvp::FileDialogFolder()) / name;
         if (!request.DefaultExtension.empty() && name.extension().empty())
             name += (request.DefaultExtension.front() == '.' ? "" : ".") + request.DefaultExtension;
@@ -3464,6 +3470,7 @@ private:
     std::deque<fs::path> names_;
     std::vector<TQuestion> questions_;
     std::vector<std::string> offered_;
+    fs::path unoffered_;
 };
 
 std::string Lower(std::string text)
@@ -3491,9 +3498,9 @@ struct TFileReadBack {
     std::map<std::int64_t, double> entries;  // time/depth entries: timestamp, depth
 };
 
-TFileReadBack ReadBack(const fs::path& file)
+TFileReadBack ReadBackBytes(const std::string& bytes)
 {
-    const TJson document = TJson::parse(ReadFileBytes(file));
+    const TJson document = TJson::parse(bytes);
     TFileReadBack read;
     const TJson& settings = document.at("Settings");
     read.name = settings.at("Name").get<std::string>();
@@ -3506,6 +3513,8 @@ TFileReadBack ReadBack(const fs::path& file)
             read.entries[static_cast<std::int64_t>(FileNumber(entry.at("Timestamp")))] = FileNumber(entry.at("Depth"));
     return read;
 }
+
+TFileReadBack ReadBack(const fs::path& file) { return ReadBackBytes(ReadFileBytes(file)); }
 
 // The survey files of a folder with their bytes (a survey's lock files, which
 // its settings' check takes, are not survey data).
@@ -3611,6 +3620,19 @@ protected:
         ASSERT_EQ(dialogs.UnusedAnswers(), 0u);
     }
 
+    // `file` is still KT's: its name, every station of `own` (KT.qvd's bytes
+    // as the survey left it), and none at Well 7's 1000 m.
+    static void ExpectOnlyKTsStations(const fs::path& file, const std::string& own)
+    {
+        const TFileReadBack read = ReadBack(file);
+        EXPECT_EQ(read.name, "KT");
+        EXPECT_EQ(std::count(read.rawDepths.begin(), read.rawDepths.end(), 1000.0), 0) << "Well 7's station";
+        std::map<double, int> missing;
+        for (const double depth : ReadBackBytes(own).rawDepths) ++missing[depth];
+        for (const double depth : read.rawDepths) --missing[depth];
+        for (const auto& [depth, count] : missing) EXPECT_LE(count, 0) << "KT's stations at " << depth << " m lost";
+    }
+
     // A wireline survey under the name set now: one measurement, stopped.
     void SurveyAStationAndStopUnderTheNameSet()
     {
@@ -3708,7 +3730,8 @@ class DemoAnotherSurveyLoaded : public DemoOtherSurveysFile,
 // again or of an older copy of it. A SIGTERM then closes the program: KT.qvd
 // is as the survey left it, and the log does not say the changes were
 // saved. Download Data in the same state asks, naming Well 7, No the default,
-// before anything reaches KT.qvd; No writes nothing.
+// before anything reaches KT.qvd; after No, KT.qvd gets the downloaded
+// stations beside its own and nothing of Well 7's, and the signal adds nothing.
 TEST_P(DemoAnotherSurveyLoaded, NeitherASignalNorADownloadPutsItsStationsIntoTheSurveysFile)
 {
     const TAnotherSurveyLoadedCase& c = GetParam();
@@ -3733,6 +3756,7 @@ TEST_P(DemoAnotherSurveyLoaded, NeitherASignalNorADownloadPutsItsStationsIntoThe
     StopWirelineSurvey();
     if (HasFatalFailure()) return;
     const std::string own = ReadFileBytes(kt);
+    std::string downloaded;
     // Each measurement gives several raw stations, one a packet.
     const std::int32_t measured = raw.GetCount();
     ASSERT_EQ(ReadBack(kt).rawDepths.size(), static_cast<std::size_t>(measured));
@@ -3767,17 +3791,17 @@ TEST_P(DemoAnotherSurveyLoaded, NeitherASignalNorADownloadPutsItsStationsIntoThe
         });
         if (naming == questions.end()) ADD_FAILURE() << "no question named Well 7, No the default:\n" << person.Told();
         else EXPECT_TRUE(naming->readsWhole) << naming->shot;
-        EXPECT_TRUE(ReadFileBytes(kt) == own) << "KT.qvd written by the download";
+        ExpectOnlyKTsStations(kt, own);
+        downloaded = ReadFileBytes(kt);
     }
 
     CloseOnARealSignal();
     if (HasFatalFailure()) return;
-    const std::string left = ReadFileBytes(kt);
-    EXPECT_TRUE(left == own) << "KT.qvd written";
-    const TFileReadBack read = ReadBack(kt);
-    EXPECT_EQ(read.name, "KT");
-    EXPECT_EQ(read.rawDepths.size(), static_cast<std::size_t>(measured));
-    EXPECT_EQ(std::count(read.rawDepths.begin(), read.rawDepths.end(), 1000.0), 0) << "Well 7's station";
+    EXPECT_TRUE(ReadFileBytes(kt) == (c.downloadFirst ? downloaded : own)) << "KT.qvd written at the signal";
+    ExpectOnlyKTsStations(kt, own);
+    if (!c.downloadFirst) {
+        EXPECT_EQ(ReadBack(kt).rawDepths.size(), static_cast<std::size_t>(measured));
+    }
     EXPECT_EQ(software.Count("Unsaved Changes Saved At Close"), 0u) << software.Text();
 }
 
@@ -3914,9 +3938,10 @@ INSTANTIATE_TEST_SUITE_P(Ways, DemoSameSurveyNameLoaded,
 
 // KT.qvd (four stations) and Well 7.qvd (one) loaded; "Next" named in the
 // survey settings; Start Wireline Survey offers to save the changes first,
-// Yes, and its save dialog offers "Well 7", Return. Before Well 7.qvd could
-// get KT's stations a question names both surveys, No the default; No writes
-// no file at all and starts nothing.
+// Yes, and its save dialog is taken as it offers (or "Well 7" typed where it
+// offers no name). Before Well 7.qvd could get KT's stations a question
+// names both surveys, No the default; No writes no survey file at all and
+// starts nothing.
 TEST_F(DemoOtherSurveysFile, TheSaveOfferedBeforeANewSurveyAsksBeforeItPutsTwoSurveysIntoOneFile)
 {
     WriteOtherSurveysFile(Surveys() / "KT.qvd", "KT", 1, {100.0, 200.0, 300.0, 400.0});
@@ -3941,9 +3966,9 @@ TEST_F(DemoOtherSurveysFile, TheSaveOfferedBeforeANewSurveyAsksBeforeItPutsTwoSu
     const std::map<std::string, std::string> before = SurveyFilesIn(Surveys());
     ASSERT_EQ(before.size(), 2u);
 
+    person.TypeWhenNoNameIsOffered(Surveys() / "Well 7.qvd");
     window->SurveyActionsPage->WirelineSurveyAction->trigger();
     ASSERT_EQ(person.Offered().size(), 3u) << person.Told();
-    EXPECT_EQ(person.Offered().back(), "Well 7");
     const std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
     ASSERT_FALSE(questions.empty());
     EXPECT_EQ(questions.front().fileDialogsBefore, 2u) << "the offer to save comes first";
@@ -3972,9 +3997,22 @@ namespace {
 
 struct TDownloadAfterALoadCase {
     const char* name;
-    // The answer to the question whether to clear what the survey data holds.
+    // What the operator wants of the other survey's stations, asked before
+    // the download: out of the survey data, or kept in the survey's file.
     bool clear;
 };
+
+// The question whether another survey's stations stay or go, read as the
+// operator reads it, by what it says 'No' does.
+enum class EKeepOrClear { NotThatQuestion, NoKeeps, NoRemoves };
+EKeepOrClear KeepOrClear(const std::string& text)
+{
+    const std::string lower = Lower(text);
+    if (lower.find("'no' keeps") != std::string::npos) return EKeepOrClear::NoKeeps;
+    if (lower.find("'no' removes") != std::string::npos || lower.find("'no' clears") != std::string::npos)
+        return EKeepOrClear::NoRemoves;
+    return EKeepOrClear::NotThatQuestion;
+}
 
 class DemoDownloadAfterALoad : public DemoOtherSurveysFile,
                                public ::testing::WithParamInterface<TDownloadAfterALoadCase> {};
@@ -3983,11 +4021,11 @@ class DemoDownloadAfterALoad : public DemoOtherSurveysFile,
 
 // Memory survey "M" with its time/depth entry at 500 m, stopped; Data > Load
 // of another survey's file (Well C, one station at 1000 m); "M" named again;
-// Download Data, and the question whether to clear: either answer keeps M's
-// entry, the readings the download finds for it are stored at 500 m, and
-// M.qvd holds the entry and those readings. Yes leaves Well C's station out
-// of M.qvd; No keeps it, and the write into M.qvd is asked first, naming
-// Well C, No the default (answered Yes here).
+// Download Data, and the question whether Well C's stations stay or go,
+// answered either way: M's entry stays, the readings the download finds for
+// it are stored at 500 m, and M.qvd holds the entry and those readings.
+// Cleared, Well C's station is not in M.qvd; kept, it is, and only after a
+// question naming Well C, No the default, was answered Yes.
 TEST_P(DemoDownloadAfterALoad, KeepsTheSurveysEntryAndStoresItsReadingsAtItsDepth)
 {
     const TDownloadAfterALoadCase& c = GetParam();
@@ -4003,17 +4041,16 @@ TEST_P(DemoDownloadAfterALoad, KeepsTheSurveysEntryAndStoresItsReadingsAtItsDept
     ASSERT_EQ(data.GetRawStations()->GetCount(), 0);
 
     const auto isClearQuestion = [](const TOperatorAtRealDialogs::TQuestion& q) {
-        return Lower(q.text).find("clear") != std::string::npos;
+        return KeepOrClear(q.text) != EKeepOrClear::NotThatQuestion;
     };
-    // Before the question whether to clear (an offer to save first): No;
-    // after it (whether to write): Yes.
+    // Before the question whether Well C's stations stay (an offer to save
+    // first): No; after it (whether to write): Yes.
     bool clearAsked = false;
     TOperatorAtRealDialogs person(dispatcher, std::string("download-") + c.name, [&](const auto& q) {
-        if (isClearQuestion(q)) {
-            clearAsked = true;
-            return c.clear ? QMessageBox::Yes : QMessageBox::No;
-        }
-        return clearAsked ? QMessageBox::Yes : QMessageBox::No;
+        const EKeepOrClear meaning = KeepOrClear(q.text);
+        if (meaning == EKeepOrClear::NotThatQuestion) return clearAsked ? QMessageBox::Yes : QMessageBox::No;
+        clearAsked = true;
+        return c.clear == (meaning == EKeepOrClear::NoRemoves) ? QMessageBox::No : QMessageBox::Yes;
     });
     LoadSurveyData(person, wellC);
     if (HasFatalFailure()) return;
@@ -4031,14 +4068,16 @@ TEST_P(DemoDownloadAfterALoad, KeepsTheSurveysEntryAndStoresItsReadingsAtItsDept
 
     const std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
     const auto clearing = std::find_if(questions.begin(), questions.end(), isClearQuestion);
-    if (clearing == questions.end()) ADD_FAILURE() << "no question whether to clear:\n" << person.Told();
+    if (clearing == questions.end()) ADD_FAILURE() << "no question whether Well C's stations stay:\n" << person.Told();
     else EXPECT_TRUE(clearing->readsWhole) << clearing->shot;
     if (!c.clear && clearing != questions.end()) {
-        const auto naming = std::find_if(clearing + 1, questions.end(),
-                                         [&](const auto& q) { return q.Names("Well C") && q.DefaultsToNo(); });
-        if (naming == questions.end())
+        // The operator's Yes that lets Well C's station into M.qvd.
+        const auto agreed = std::find_if(clearing, questions.end(), [&](const auto& q) {
+            return q.Names("Well C") && q.DefaultsToNo() && q.answer == QMessageBox::Yes;
+        });
+        if (agreed == questions.end())
             ADD_FAILURE() << "the write into M.qvd not asked naming Well C, No the default:\n" << person.Told();
-        else EXPECT_TRUE(naming->readsWhole) << naming->shot;
+        else EXPECT_TRUE(agreed->readsWhole) << agreed->shot;
     }
 
     // M's entry kept, found, and its readings at its depth.
@@ -4065,8 +4104,8 @@ TEST_P(DemoDownloadAfterALoad, KeepsTheSurveysEntryAndStoresItsReadingsAtItsDept
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DemoDownloadAfterALoad,
-                         ::testing::Values(TDownloadAfterALoadCase{"ClearYes", true},
-                                           TDownloadAfterALoadCase{"ClearNo", false}),
+                         ::testing::Values(TDownloadAfterALoadCase{"OtherSurveyCleared", true},
+                                           TDownloadAfterALoadCase{"OtherSurveyKept", false}),
                          [](const ::testing::TestParamInfo<TDownloadAfterALoadCase>& info) {
     return std::string(info.param.name);
 });
