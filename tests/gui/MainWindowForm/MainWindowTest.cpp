@@ -26,11 +26,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <iterator>
+#include <locale>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -111,10 +114,12 @@
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "gui/QtPlatform/QtUserDialogs.h"
+#include "gui/QtPlatform/SignalNotifier.h"
 #include "platform/Clock.h"
 #include "platform/D2XXDriver.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/SignalPipe.h"
 #include "platform/SurveyProgramSocket.h"
 #include "platform/UiServices.h"
 #include "tests/gui/MainWindowForm/MainWindowWorld.h"
@@ -3410,3 +3415,783 @@ TEST_F(DemoArrangement, AStationAfterClearAllDuringASurveyIsToldAndSavedOnceTheO
     if (HasFatalFailure()) return;
     CloseWindow(false);
 }
+
+namespace {
+
+// The operator at the program's own message boxes: each question is shown
+// as the program shows it, kept with its buttons, its default button and a
+// screenshot, and answered as `Answer` says. A file dialog takes the next
+// name given to TypeInNextFileDialog, or else the name it offers, as Return
+// takes it (the file dialogs themselves are tested apart). A long-operation
+// window that finished well and waits for Done is closed with its lines kept.
+class TOperatorAtRealDialogs : public qvp::IUserDialogs {
+public:
+    struct TQuestion {
+        std::string caption;
+        std::string text;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QMessageBox::StandardButton answer = QMessageBox::NoButton;
+        std::size_t fileDialogsBefore = 0;
+        // Its text as tall as the text needs, and the box on the screen.
+        bool readsWhole = false;
+        std::string shot;
+
+        bool Names(const std::string& what) const { return text.find(what) != std::string::npos; }
+        bool DefaultsToNo() const { return defaultButton == QMessageBox::No; }
+    };
+    using TAnswer = std::function<QMessageBox::StandardButton(const TQuestion&)>;
+
+    TOperatorAtRealDialogs(qvp::TQtUiDispatcher& dispatcher, std::string shots, TAnswer answer)
+            : Answer(std::move(answer)), scope_(&dispatcher, this), shots_(std::move(shots))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
+        timer_.start(5);
+    }
+
+    void TypeInNextFileDialog(const fs::path& name)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_.push_back(name);
+    }
+    // What the operator types into a save dialog that offers no name.
+    void TypeWhenNoNameIsOffered(const fs::path& name)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        unoffered_ = name;
+    }
+    std::vector<TQuestion> Questions() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return questions_;
+    }
+    std::size_t FileDialogs() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return offered_.size();
+    }
+    // The name each file dialog offered at first.
+    std::vector<std::string> Offered() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return offered_;
+    }
+    std::string Told() const
+    {
+        std::string all;
+        for (const TQuestion& q : Questions()) all += "[" + q.caption + "] " + q.text + "\n";
+        return all;
+    }
+
+    std::int32_t MessageBox(const std::string& text, const std::string& caption, std::int32_t flags) override
+    {
+        return real_.MessageBox(text, caption, flags);
+    }
+    std::string OpenFile(const qvp::TFileDialogRequest& request) override { return Choose(request); }
+    std::string SaveFile(const qvp::TFileDialogRequest& request) override { return Choose(request); }
+
+    TAnswer Answer;
+
+private:
+    void Act()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->isVisible()) Reply(*box);
+        } else if (modal && modal->objectName() == "LongProgress") {
+            auto* list = modal->findChild<QListWidget*>("ProgressListBox");
+            if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "SFinished.") return;
+            if (auto* done = modal->findChild<QPushButton*>("DoneBtn")) done->click();
+        }
+    }
+
+    void Reply(QMessageBox& box)
+    {
+        TQuestion q;
+        q.caption = box.windowTitle().toStdString();
+        q.text = box.text().toStdString();
+        q.buttons = box.standardButtons();
+        q.defaultButton = box.defaultButton() ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;
+        q.fileDialogsBefore = FileDialogs();
+        q.shot = shots_ + "-question-" + std::to_string(Questions().size() + 1);
+        SaveArtefact(box, q.shot);
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const QRect screen = box.screen()->geometry();
+        q.readsWhole =
+            label && label->height() >= label->heightForWidth(label->width()) && screen.contains(box.frameGeometry());
+        q.answer = Answer(q);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            questions_.push_back(q);
+        }
+        if (QAbstractButton* button = box.button(q.answer)) button->click();
+        else box.reject();
+    }
+
+    std::string Choose(const qvp::TFileDialogRequest& request)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        offered_.push_back(request.InitialName);
+        if (!names_.empty()) {
+            const fs::path name = names_.front();
+            names_.pop_front();
+            return name.string();
+        }
+        // Return: the offered name in the folder the dialog opens in, with
+        // the default extension when it has none.
+        fs::path name(request.InitialName);
+        if (name.empty()) return unoffered_.string();
+        if (name.is_relative()) name = fs::path(qvp::FileDialogFolder()) / name;
+        if (!request.DefaultExtension.empty() && name.extension().empty())
+            name += (request.DefaultExtension.front() == '.' ? "" : ".") + request.DefaultExtension;
+        return name.string();
+    }
+
+    qvp::TQtUserDialogs real_;
+    qvp::TUiServicesScope scope_;
+    std::string shots_;
+    QTimer timer_;
+    mutable std::mutex mutex_;
+    std::deque<fs::path> names_;
+    std::vector<TQuestion> questions_;
+    std::vector<std::string> offered_;
+    fs::path unoffered_;
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// A number of a survey file, written as a number or as text.
+double FileNumber(const TJson& value)
+{
+    if (value.is_number()) return value.get<double>();
+    std::istringstream text(value.get<std::string>());
+    text.imbue(std::locale::classic());
+    double number = NAN;
+    text >> number;
+    return number;
+}
+
+// A survey file read back with a reader of the test's own.
+struct TFileReadBack {
+    std::string name;
+    double latitudeDeg = NAN;
+    std::vector<double> rawDepths;
+    std::map<std::int64_t, double> entries;  // time/depth entries: timestamp, depth
+};
+
+TFileReadBack ReadBackBytes(const std::string& bytes)
+{
+    const TJson document = TJson::parse(bytes);
+    TFileReadBack read;
+    const TJson& settings = document.at("Settings");
+    read.name = settings.at("Name").get<std::string>();
+    if (settings.contains("Latitude")) read.latitudeDeg = FileNumber(settings.at("Latitude")) * 180 / M_PI;
+    if (document.contains("Raw Stations"))
+        for (const TJson& station : document.at("Raw Stations"))
+            read.rawDepths.push_back(FileNumber(station.at("Depth")));
+    if (document.contains("Memory Stations"))
+        for (const TJson& entry : document.at("Memory Stations"))
+            read.entries[static_cast<std::int64_t>(FileNumber(entry.at("Timestamp")))] = FileNumber(entry.at("Depth"));
+    return read;
+}
+
+TFileReadBack ReadBack(const fs::path& file) { return ReadBackBytes(ReadFileBytes(file)); }
+
+// The survey files of a folder with their bytes (a survey's lock files, which
+// its settings' check takes, are not survey data).
+std::map<std::string, std::string> SurveyFilesIn(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".qvd")
+            files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    return files;
+}
+
+// The main window on the demo's simulator with survey files of other
+// surveys about, read into the survey data by Data > Load beside the
+// survey's own; what each write put into which file is read back.
+class DemoOtherSurveysFile : public DemoArrangement {
+protected:
+    fs::path Surveys() const { return home.Path() / "surveys"; }
+
+    // A survey file another run of the program left: survey `name`, raw
+    // stations from `firstNumber` on at `depths`. Written apart and copied
+    // in, so this program has neither read nor written it.
+    static void WriteOtherSurveysFile(const fs::path& file, const std::string& name, std::uint16_t firstNumber,
+                                      const std::vector<double>& depths)
+    {
+        sdtest::TOpenSurvey other;
+        ASSERT_TRUE(other.settings.GetOptionSettings().SetSurveyName(name));
+        ASSERT_TRUE(other.settings.GetSurveySettings().SetLatitude(30 * M_PI / 180));
+        std::uint16_t number = firstNumber;
+        for (const double depth : depths)
+            other.doc.AddRawStation(sdtest::Packet(number, true), 60 * number, depth), ++number;
+        const fs::path written = other.folder / "written.qvd";
+        ASSERT_TRUE(other.doc.SaveToFile(written.string()));
+        fs::create_directories(file.parent_path());
+        WriteFileBytes(file, ReadFileBytes(written));
+    }
+
+    void NameTheSurvey(const std::string& name)
+    {
+        ASSERT_TRUE(window->Presenter()->GetSettingsManager().GetOptionSettings().SetSurveyName(name));
+    }
+    // Another survey's file at `other` (survey `otherName`, one station at
+    // 1000 m), then the window opened, the survey named `name`.
+    void OpenBesideAnotherSurveysFile(const fs::path& other, const std::string& otherName, const std::string& name)
+    {
+        WriteOtherSurveysFile(other, otherName, 21, {1000.0});
+        if (HasFatalFailure()) return;
+        OpenWindow();
+        if (HasFatalFailure()) return;
+        NameTheSurvey(name);
+    }
+    std::string SurveyFile() const
+    {
+        return window->Presenter()->GetSettingsManager().GetOptionSettings().SurveyFilePath();
+    }
+
+    // Data > Load Survey Data of `file`, the name typed in the dialog.
+    void LoadSurveyData(TOperatorAtRealDialogs& person, const fs::path& file)
+    {
+        const std::size_t dialogs = person.FileDialogs();
+        person.TypeInNextFileDialog(file);
+        window->MainMenu->LoadSurveyDataAction->trigger();
+        ASSERT_EQ(person.FileDialogs(), dialogs + 1) << person.Told() << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+    }
+
+    // A memory survey under the name set now: one measurement with `depth`
+    // typed as its depth, the tool's readings stored past the entry's
+    // search window, the survey stopped.
+    void MeasureAMemoryEntryAndStop(const char* depth)
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        TSurveyData& data = window->Presenter()->GetSurveyData();
+        TSurveySettings& survey = window->Presenter()->GetSettingsManager().GetSurveySettings();
+        ASSERT_TRUE(survey.SetMeasurementType(1));  // "5 Seconds"
+        auto& page = *window->SurveyActionsPage;
+        StartMemorySurvey();
+        if (HasFatalFailure()) return;
+        TypeDepth(depth);
+        ASSERT_TRUE(
+            Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));
+        page.MemoryMeasurementAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return data.GetTimeDepthLog()->GetCount() == 1 && !tool.IsMemoryMeasurementRunning();
+        })) << software.Text();
+        std::vector<std::int32_t> entries;
+        ASSERT_TRUE(data.GetTimeDepthLog()->GetTimestamps(entries));
+        ASSERT_EQ(entries.size(), 1u);
+        const std::int64_t searched = std::int64_t{entries.front()} + survey.GetSearchForward();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            for (const auto& stored : demo->Tool().Surveys())
+                for (const auto& station : stored.stations)
+                    if (station.timestamp > searched) return true;
+            return false;
+        }));
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return page.MemorySurveyAction->isEnabled() && page.MemorySurveyAction->text() == "Stop Memory Survey";
+        })) << software.Text();
+        dialogs.Press(qvp::answer::Yes);  // stop the survey
+        page.MemorySurveyAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return tool.IsIdle() && page.MemoryDownloadDataAction->isEnabled(); }))
+            << software.Text();
+        ASSERT_EQ(dialogs.UnusedAnswers(), 0u);
+    }
+
+    // `file` is still KT's: its name, every station of `own` (KT.qvd's bytes
+    // as the survey left it), and none at Well 7's 1000 m.
+    static void ExpectOnlyKTsStations(const fs::path& file, const std::string& own)
+    {
+        const TFileReadBack read = ReadBack(file);
+        EXPECT_EQ(read.name, "KT");
+        EXPECT_EQ(std::count(read.rawDepths.begin(), read.rawDepths.end(), 1000.0), 0) << "Well 7's station";
+        std::map<double, int> missing;
+        for (const double depth : ReadBackBytes(own).rawDepths) ++missing[depth];
+        for (const double depth : read.rawDepths) --missing[depth];
+        for (const auto& [depth, count] : missing) EXPECT_LE(count, 0) << "KT's stations at " << depth << " m lost";
+    }
+
+    // A wireline survey under the name set now: one measurement, stopped.
+    void SurveyAStationAndStopUnderTheNameSet()
+    {
+        StartWirelineSurvey();
+        if (HasFatalFailure()) return;
+        MeasureAStation();
+        if (HasFatalFailure()) return;
+        StopWirelineSurvey();
+    }
+
+    // The time/depth entries the survey data holds: timestamp, depth.
+    std::map<std::int64_t, double> HeldEntries()
+    {
+        TTimeDepthLog& log = *window->Presenter()->GetSurveyData().GetTimeDepthLog();
+        std::map<std::int64_t, double> entries;
+        std::vector<std::int32_t> times;
+        if (!log.GetTimestamps(times)) return entries;
+        for (const std::int32_t time : times) {
+            TMemoryStation entry;
+            if (log.GetEntry(time, entry)) entries[time] = entry.GetDepth();
+        }
+        return entries;
+    }
+    std::vector<double> HeldRawDepths()
+    {
+        TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+        std::vector<double> depths;
+        for (std::int32_t number = 1; number < raw.GetNextStationNumber(); ++number) {
+            TRawStation station;
+            if (raw.GetStation(number, station)) depths.push_back(station.GetDepth());
+        }
+        return depths;
+    }
+
+    // Everything given to the tool thread before now has run: a request for
+    // the tool's digest queued behind it has ended, as the status line says.
+    void WaitForTheToolThread()
+    {
+        QLabel& status = *window->StatusCaption->ProgressCaption;
+        status.clear();
+        window->Presenter()->ThreadPresenter().QueueToolDigest();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return status.text() == "Tool digest updated." || status.text() == "Could not get tool digest.";
+        })) << status.text().toStdString();
+        window->Presenter()->GetSurveyData().WaitForSaves();
+    }
+
+    // SIGTERM to this process, taken as the program takes it: through its
+    // signal pipe into the window's close that asks nothing; served until
+    // the window's presenter is gone, then the window and the tool's link.
+    void CloseOnARealSignal()
+    {
+        {
+            qvp::TSignalPipe signalPipe;
+            ASSERT_TRUE(signalPipe.IsOpen());
+            QObject context;
+            CallOnSignals(signalPipe, &context, [this] { window->CloseWithoutQuestion(); });
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+            ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+        }
+        window.reset();
+        demoLink->Stop();
+    }
+    // The window closed without writing (the test has read what it needs).
+    void CloseAfterReading()
+    {
+        window->CloseWithoutQuestion();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return window->Presenter() == nullptr; })) << software.Text();
+        window.reset();
+        demoLink->Stop();
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// How the survey's own file comes to be loaded again after another survey's:
+// the file itself, or a copy taken before its last station.
+enum class EOwnFileAgain { Itself, OlderCopy };
+struct TAnotherSurveyLoadedCase {
+    const char* name;
+    EOwnFileAgain again;
+    // Memory > Download Data before the signal, No to each question naming the other survey.
+    bool downloadFirst;
+};
+
+class DemoAnotherSurveyLoaded : public DemoOtherSurveysFile,
+                                public ::testing::WithParamInterface<TAnotherSurveyLoadedCase> {};
+
+}  // namespace
+
+// Survey "KT" measures three stations into KT.qvd and stops; Data > Load of
+// another survey's file (Well 7, one station at 1000 m), then of KT.qvd
+// again or of an older copy of it. A SIGTERM then closes the program: KT.qvd
+// is as the survey left it, and the log does not say the changes were
+// saved. Download Data in the same state asks, naming Well 7, No the default,
+// before anything reaches KT.qvd; after No, KT.qvd gets the downloaded
+// stations beside its own and nothing of Well 7's, and the signal adds nothing.
+TEST_P(DemoAnotherSurveyLoaded, NeitherASignalNorADownloadPutsItsStationsIntoTheSurveysFile)
+{
+    const TAnotherSurveyLoadedCase& c = GetParam();
+    const fs::path well7 = home.Path() / "elsewhere" / "Well 7.qvd";
+    OpenBesideAnotherSurveysFile(well7, "Well 7", "KT");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    TRawStations& raw = *data.GetRawStations();
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    const fs::path kt = SurveyFile();
+    ASSERT_EQ(kt.filename(), "KT.qvd");
+    const fs::path copy = home.Path() / "copy of KT.qvd";
+    ASSERT_TRUE(Serve(dispatcher, [&] { return data.UnsavedParts().empty(); })) << software.Text();
+    fs::copy_file(kt, copy);
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    StopWirelineSurvey();
+    if (HasFatalFailure()) return;
+    const std::string own = ReadFileBytes(kt);
+    std::string downloaded;
+    // Each measurement gives several raw stations, one a packet.
+    const std::int32_t measured = raw.GetCount();
+    ASSERT_EQ(ReadBack(kt).rawDepths.size(), static_cast<std::size_t>(measured));
+    if (c.downloadFirst) {
+        qvsim::TSimGyro stored;
+        stored.station = 1;
+        stored.timestamp = 1700000000;
+        demo->Tool().AddSurvey({"KT", {stored}});
+    }
+
+    TOperatorAtRealDialogs person(dispatcher, std::string("kt-") + c.name,
+                                  [](const auto& q) { return q.Names("Well 7") ? QMessageBox::No : QMessageBox::Yes; });
+    LoadSurveyData(person, well7);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(raw.GetCount(), measured + 1) << software.Text();
+    LoadSurveyData(person, c.again == EOwnFileAgain::Itself ? kt : copy);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(raw.GetCount(), measured + 1) << software.Text();
+    ASSERT_EQ(fs::path(SurveyFile()), kt) << "the name of the file loaded last";
+
+    if (c.downloadFirst) {
+        QAction& download = *window->SurveyActionsPage->MemoryDownloadDataAction;
+        ASSERT_TRUE(Serve(dispatcher, [&] { return download.isEnabled(); }));
+        const std::size_t asked = person.Questions().size();
+        download.trigger();
+        WaitForTheToolThread();
+        if (HasFatalFailure()) return;
+        std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+        questions.erase(questions.begin(), questions.begin() + static_cast<std::ptrdiff_t>(asked));
+        const auto naming = std::find_if(questions.begin(), questions.end(), [](const auto& q) {
+            return (q.Names("\"Well 7\"") || q.Names("Well 7.qvd")) && q.DefaultsToNo();
+        });
+        if (naming == questions.end()) ADD_FAILURE() << "no question named Well 7, No the default:\n" << person.Told();
+        else EXPECT_TRUE(naming->readsWhole) << naming->shot;
+        ExpectOnlyKTsStations(kt, own);
+        downloaded = ReadFileBytes(kt);
+    }
+
+    CloseOnARealSignal();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(ReadFileBytes(kt) == (c.downloadFirst ? downloaded : own)) << "KT.qvd written at the signal";
+    ExpectOnlyKTsStations(kt, own);
+    if (!c.downloadFirst) {
+        EXPECT_EQ(ReadBack(kt).rawDepths.size(), static_cast<std::size_t>(measured));
+    }
+    EXPECT_EQ(software.Count("Unsaved Changes Saved At Close"), 0u) << software.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DemoAnotherSurveyLoaded,
+    ::testing::Values(TAnotherSurveyLoadedCase{"ItselfThenSignal", EOwnFileAgain::Itself, false},
+                      TAnotherSurveyLoadedCase{"OlderCopyThenSignal", EOwnFileAgain::OlderCopy, false},
+                      TAnotherSurveyLoadedCase{"ItselfThenDownload", EOwnFileAgain::Itself, true},
+                      TAnotherSurveyLoadedCase{"OlderCopyThenDownload", EOwnFileAgain::OlderCopy, true}),
+    [](const ::testing::TestParamInfo<TAnotherSurveyLoadedCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What follows a load of another file of the survey's own name.
+enum class EAfterSameNameLoad { SignalClose, SaveIntoOwnFile, SaveIntoSecondFile };
+struct TSameNameCase {
+    const char* name;
+    EAfterSameNameLoad then;
+};
+
+class DemoSameSurveyNameLoaded : public DemoOtherSurveysFile, public ::testing::WithParamInterface<TSameNameCase> {};
+
+}  // namespace
+
+// Survey "Well 7" at latitude 52 degrees measured into its file and
+// stopped, then a time/depth entry added at 100 m; Data > Load of another
+// file of the same survey name (a copy from elsewhere, at latitude 10
+// degrees, with an entry at the same time at 999 m). Neither a SIGTERM nor
+// Data > Save Survey Data into the survey's own file puts latitude 10 into
+// that file without a question naming the other file (answered No here); a
+// save into the second file does not make its 999 m entry 100 m unasked.
+TEST_P(DemoSameSurveyNameLoaded, NoWriteTakesTheOtherFilesSettingsOrEntriesUnasked)
+{
+    const TSameNameCase& c = GetParam();
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    NameTheSurvey("Well 7");
+    if (HasFatalFailure()) return;
+    TSettingsManager& settings = window->Presenter()->GetSettingsManager();
+    ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(52 * M_PI / 180));
+    SurveyAStationAndStopUnderTheNameSet();
+    if (HasFatalFailure()) return;
+    const fs::path own = SurveyFile();
+    ASSERT_EQ(own.filename(), "Well 7.qvd");
+    const std::string ownBytes = ReadFileBytes(own);
+    ASSERT_NEAR(ReadBack(own).latitudeDeg, 52, 1e-9);
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    AddDeepTimeDepthEntry(*window, "100");
+    ASSERT_TRUE(Serve(dispatcher, [&] { return HeldEntries().size() == 1u; }));
+    const std::map<std::int64_t, double> entries = HeldEntries();
+    ASSERT_EQ(entries.begin()->second, 100.0);
+    const std::int64_t t0 = entries.begin()->first;
+
+    // The same survey's file from elsewhere: its stations, latitude 10, the entry at 999 m.
+    const fs::path second = home.Path() / "elsewhere" / "Well 7 from the rig.qvd";
+    {
+        TJson document = TJson::parse(ownBytes);
+        std::ostringstream latitude;
+        latitude.imbue(std::locale::classic());
+        latitude << std::setprecision(17) << 10 * M_PI / 180;
+        document.at("Settings")["Latitude"] = latitude.str();
+        TJson held;
+        ASSERT_TRUE(data.GetTimeDepthLog()->WriteJson(held));
+        document["Memory Stations"] = held.at("Memory Stations");
+        for (TJson& entry : document.at("Memory Stations"))
+            entry["Depth"] = entry.at("Depth").is_string() ? TJson("999") : TJson(999.0);
+        fs::create_directories(second.parent_path());
+        WriteFileBytes(second, document.dump(2));
+        const TFileReadBack read = ReadBack(second);
+        ASSERT_NEAR(read.latitudeDeg, 10, 1e-9);
+        ASSERT_EQ(read.entries, (std::map<std::int64_t, double>{{t0, 999.0}}));
+        ASSERT_EQ(read.rawDepths, ReadBack(own).rawDepths);
+    }
+    const std::string secondBytes = ReadFileBytes(second);
+
+    TOperatorAtRealDialogs person(dispatcher, std::string("same-name-") + c.name,
+                                  [](const auto&) { return QMessageBox::No; });
+    LoadSurveyData(person, second);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(person.Questions().empty()) << person.Told();
+
+    if (c.then == EAfterSameNameLoad::SignalClose) {
+        CloseOnARealSignal();
+        if (HasFatalFailure()) return;
+    } else {
+        const bool intoOwn = c.then == EAfterSameNameLoad::SaveIntoOwnFile;
+        // Return on the name offered, the survey's; or the second file's name typed.
+        if (!intoOwn) person.TypeInNextFileDialog(second);
+        window->MainMenu->SaveSurveyDataAction->trigger();
+        ASSERT_EQ(person.Offered(), (std::vector<std::string>{"", "Well 7"}));
+        data.WaitForSaves();
+        const std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+        if (intoOwn) {
+            // The other file, named in the question.
+            const std::string other = second.filename().string();
+            const auto naming =
+                std::find_if(questions.begin(), questions.end(), [&](const auto& q) { return q.Names(other); });
+            if (naming == questions.end()) {
+                ADD_FAILURE() << "no question named " << other << ":\n" << person.Told();
+            } else {
+                EXPECT_TRUE(naming->DefaultsToNo()) << naming->text;
+                EXPECT_TRUE(naming->readsWhole) << naming->shot;
+            }
+        } else if (questions.empty()) {
+            ADD_FAILURE() << "no question before the save into " << second;
+        } else {
+            EXPECT_TRUE(questions.front().DefaultsToNo()) << questions.front().text;
+            EXPECT_TRUE(questions.front().readsWhole) << questions.front().shot;
+        }
+    }
+
+    // Nothing of the second file in the survey's own: its latitude, and the
+    // entry, if written, as the survey took it.
+    const TFileReadBack ownRead = ReadBack(own);
+    EXPECT_NEAR(ownRead.latitudeDeg, 52, 1e-9) << "the second file's latitude in " << own;
+    if (!ownRead.entries.empty()) {
+        EXPECT_EQ(ownRead.entries, entries);
+    }
+    EXPECT_EQ(ownRead.rawDepths, ReadBack(second).rawDepths);
+    const TFileReadBack secondRead = ReadBack(second);
+    EXPECT_NEAR(secondRead.latitudeDeg, 10, 1e-9);
+    EXPECT_EQ(secondRead.entries, (std::map<std::int64_t, double>{{t0, 999.0}})) << "the second file's entry";
+    EXPECT_TRUE(ReadFileBytes(second) == secondBytes) << "the second file written";
+    if (window) CloseAfterReading();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DemoSameSurveyNameLoaded,
+                         ::testing::Values(TSameNameCase{"SignalClose", EAfterSameNameLoad::SignalClose},
+                                           TSameNameCase{"SaveIntoOwnFile", EAfterSameNameLoad::SaveIntoOwnFile},
+                                           TSameNameCase{"SaveIntoSecondFile", EAfterSameNameLoad::SaveIntoSecondFile}),
+                         [](const ::testing::TestParamInfo<TSameNameCase>& info) {
+    return std::string(info.param.name);
+});
+
+// KT.qvd (four stations) and Well 7.qvd (one) loaded; "Next" named in the
+// survey settings; Start Wireline Survey offers to save the changes first,
+// Yes, and its save dialog is taken as it offers (or "Well 7" typed where it
+// offers no name). Before Well 7.qvd could get KT's stations a question
+// names both surveys, No the default; No writes no survey file at all and
+// starts nothing.
+TEST_F(DemoOtherSurveysFile, TheSaveOfferedBeforeANewSurveyAsksBeforeItPutsTwoSurveysIntoOneFile)
+{
+    WriteOtherSurveysFile(Surveys() / "KT.qvd", "KT", 1, {100.0, 200.0, 300.0, 400.0});
+    if (HasFatalFailure()) return;
+    WriteOtherSurveysFile(Surveys() / "Well 7.qvd", "Well 7", 21, {1000.0});
+    if (HasFatalFailure()) return;
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    TRawStations& raw = *window->Presenter()->GetSurveyData().GetRawStations();
+    // Before the save dialog: Yes to saving first; after it: No, or Cancel where offered.
+    TOperatorAtRealDialogs person(dispatcher, "next-survey", [](const auto& q) {
+        if (q.fileDialogsBefore < 3) return QMessageBox::Yes;
+        return (q.buttons & QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
+    });
+    LoadSurveyData(person, Surveys() / "KT.qvd");
+    if (HasFatalFailure()) return;
+    LoadSurveyData(person, Surveys() / "Well 7.qvd");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(raw.GetCount(), 5) << software.Text();
+    NameTheSurvey("Next");
+    if (HasFatalFailure()) return;
+    const std::map<std::string, std::string> before = SurveyFilesIn(Surveys());
+    ASSERT_EQ(before.size(), 2u);
+
+    person.TypeWhenNoNameIsOffered(Surveys() / "Well 7.qvd");
+    window->SurveyActionsPage->WirelineSurveyAction->trigger();
+    ASSERT_EQ(person.Offered().size(), 3u) << person.Told();
+    const std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.front().fileDialogsBefore, 2u) << "the offer to save comes first";
+    const auto naming = std::find_if(questions.begin(), questions.end(), [](const auto& q) {
+        return q.fileDialogsBefore == 3 && q.Names("KT") && q.Names("Well 7") && q.DefaultsToNo();
+    });
+    if (naming == questions.end())
+        ADD_FAILURE() << "no question after the save dialog named both, No the default:\n" << person.Told();
+    else EXPECT_TRUE(naming->readsWhole) << naming->shot;
+    window->Presenter()->GetSurveyData().WaitForSaves();
+    const std::map<std::string, std::string> after = SurveyFilesIn(Surveys());
+    std::vector<std::string> names;
+    for (const auto& file : after) names.push_back(file.first);
+    EXPECT_EQ(after.size(), before.size()) << ::testing::PrintToString(names);
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << "written";
+    }
+    const TFileReadBack well7 = ReadBack(Surveys() / "Well 7.qvd");
+    EXPECT_EQ(well7.rawDepths, std::vector<double>{1000.0});
+    EXPECT_FALSE(window->Presenter()->GetTool().IsInSurvey());
+    CloseAfterReading();
+}
+
+namespace {
+
+struct TDownloadAfterALoadCase {
+    const char* name;
+    // What the operator wants of the other survey's stations, asked before
+    // the download: out of the survey data, or kept in the survey's file.
+    bool clear;
+};
+
+// The question whether another survey's stations stay or go, read as the
+// operator reads it, by what it says 'No' does.
+enum class EKeepOrClear { NotThatQuestion, NoKeeps, NoRemoves };
+EKeepOrClear KeepOrClear(const std::string& text)
+{
+    const std::string lower = Lower(text);
+    if (lower.find("'no' keeps") != std::string::npos) return EKeepOrClear::NoKeeps;
+    if (lower.find("'no' removes") != std::string::npos || lower.find("'no' clears") != std::string::npos)
+        return EKeepOrClear::NoRemoves;
+    return EKeepOrClear::NotThatQuestion;
+}
+
+class DemoDownloadAfterALoad : public DemoOtherSurveysFile,
+                               public ::testing::WithParamInterface<TDownloadAfterALoadCase> {};
+
+}  // namespace
+
+// Memory survey "M" with its time/depth entry at 500 m, stopped; Data > Load
+// of another survey's file (Well C, one station at 1000 m); "M" named again;
+// Download Data, and the question whether Well C's stations stay or go,
+// answered either way: M's entry stays, the readings the download finds for
+// it are stored at 500 m, and M.qvd holds the entry and those readings.
+// Cleared, Well C's station is not in M.qvd; kept, it is, and only after a
+// question naming Well C, No the default, was answered Yes.
+TEST_P(DemoDownloadAfterALoad, KeepsTheSurveysEntryAndStoresItsReadingsAtItsDepth)
+{
+    const TDownloadAfterALoadCase& c = GetParam();
+    const fs::path wellC = home.Path() / "elsewhere" / "Well C.qvd";
+    OpenBesideAnotherSurveysFile(wellC, "Well C", "M");
+    if (HasFatalFailure()) return;
+    MeasureAMemoryEntryAndStop("500");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    const std::map<std::int64_t, double> entries = HeldEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.begin()->second, 500.0);
+    ASSERT_EQ(data.GetRawStations()->GetCount(), 0);
+
+    const auto isClearQuestion = [](const TOperatorAtRealDialogs::TQuestion& q) {
+        return KeepOrClear(q.text) != EKeepOrClear::NotThatQuestion;
+    };
+    // Before the question whether Well C's stations stay (an offer to save
+    // first): No; after it (whether to write): Yes.
+    bool clearAsked = false;
+    TOperatorAtRealDialogs person(dispatcher, std::string("download-") + c.name, [&](const auto& q) {
+        const EKeepOrClear meaning = KeepOrClear(q.text);
+        if (meaning == EKeepOrClear::NotThatQuestion) return clearAsked ? QMessageBox::Yes : QMessageBox::No;
+        clearAsked = true;
+        return c.clear == (meaning == EKeepOrClear::NoRemoves) ? QMessageBox::No : QMessageBox::Yes;
+    });
+    LoadSurveyData(person, wellC);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(data.GetRawStations()->GetCount(), 1);
+    NameTheSurvey("M");  // in the survey settings again: the load brought Well C's name
+    if (HasFatalFailure()) return;
+    const fs::path file = SurveyFile();
+    ASSERT_EQ(file.filename(), "M.qvd");
+    QAction& download = *window->SurveyActionsPage->MemoryDownloadDataAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return download.isEnabled(); }));
+    download.trigger();
+    WaitForTheToolThread();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    const std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+    const auto clearing = std::find_if(questions.begin(), questions.end(), isClearQuestion);
+    if (clearing == questions.end()) ADD_FAILURE() << "no question whether Well C's stations stay:\n" << person.Told();
+    else EXPECT_TRUE(clearing->readsWhole) << clearing->shot;
+    if (!c.clear && clearing != questions.end()) {
+        // The operator's Yes that lets Well C's station into M.qvd.
+        const auto agreed = std::find_if(clearing, questions.end(), [&](const auto& q) {
+            return q.Names("Well C") && q.DefaultsToNo() && q.answer == QMessageBox::Yes;
+        });
+        if (agreed == questions.end())
+            ADD_FAILURE() << "the write into M.qvd not asked naming Well C, No the default:\n" << person.Told();
+        else EXPECT_TRUE(agreed->readsWhole) << agreed->shot;
+    }
+
+    // M's entry kept, found, and its readings at its depth.
+    EXPECT_EQ(HeldEntries(), entries);
+    TMemoryStation entry;
+    EXPECT_TRUE(
+        data.GetMemoryStation(static_cast<std::int32_t>(entries.begin()->first), entry) &&
+        (entry.GetSearchState() == TMemoryStation::FoundOne || entry.GetSearchState() == TMemoryStation::FoundMany))
+        << "the download did not search for the entry";
+    std::vector<double> downloaded = HeldRawDepths();
+    downloaded.erase(std::remove(downloaded.begin(), downloaded.end(), 1000.0), downloaded.end());
+    ASSERT_FALSE(downloaded.empty()) << software.Text();
+    EXPECT_EQ(downloaded, std::vector<double>(downloaded.size(), 500.0));
+
+    const TFileReadBack read = ReadBack(file);
+    EXPECT_EQ(read.name, "M");
+    EXPECT_EQ(read.entries, entries);
+    std::vector<double> stored = read.rawDepths;
+    const auto wellCs = std::count(stored.begin(), stored.end(), 1000.0);
+    EXPECT_EQ(wellCs, c.clear ? 0 : 1) << "Well C's station in M.qvd";
+    stored.erase(std::remove(stored.begin(), stored.end(), 1000.0), stored.end());
+    EXPECT_EQ(stored, downloaded);
+    CloseAfterReading();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DemoDownloadAfterALoad,
+                         ::testing::Values(TDownloadAfterALoadCase{"OtherSurveyCleared", true},
+                                           TDownloadAfterALoadCase{"OtherSurveyKept", false}),
+                         [](const ::testing::TestParamInfo<TDownloadAfterALoadCase>& info) {
+    return std::string(info.param.name);
+});
