@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<swmodel::TFinding> finding = swmodel::RunFresh(folder, swmodel::DecodeOps(data, size), &trace);
     if (finding) {
         std::fprintf(stderr, "%s\n%s\noperations:\n%s", finding->kind.c_str(), finding->text.c_str(), trace.c_str());
-        FuzzFail("a survey file holds only what its own survey or one source gave it, unless asked");
+        FuzzFail("survey writes carry one source unless each other is named, lose nothing unasked, keep depths");
     }
     return 0;
 }

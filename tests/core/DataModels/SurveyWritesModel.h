@@ -48,7 +48,7 @@ namespace swmodel {
 // ---------------------------------------------------------------- operations
 
 enum class EOp : std::uint8_t {
-    LoadOwn,    // Data > Load of the survey's own file
+    LoadOwn,    // Data > Load of the file of the survey last started (else of the name set)
     LoadCopy,   // of an older copy of a survey's file
     LoadOther,  // of any other survey file there is
     Reprocess,  // Data > Reprocess of a survey file
@@ -98,12 +98,21 @@ inline std::vector<std::uint8_t> EncodeOps(const std::vector<TOp>& ops)
     return bytes;
 }
 
+// A seeded operator's day, as the bytes the fuzz target decodes: the
+// operations a day is made of most come most often.
 inline std::vector<TOp> RandomOps(std::uint32_t seed)
 {
+    static const int weights[] = {3, 1, 3, 1, 1, 1, 2, 2, 2, 5, 2, 1, 2, 1, 2, 1, 1, 1};
+    static_assert(sizeof weights / sizeof weights[0] == static_cast<std::size_t>(EOp::Count));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> length(3, 30), byte(0, 255);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length(random)) * 3);
-    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(byte(random));
+    std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
+    std::vector<std::uint8_t> bytes;
+    for (int n = length(random); n > 0; --n) {
+        bytes.push_back(static_cast<std::uint8_t>(kind(random)));
+        bytes.push_back(static_cast<std::uint8_t>(byte(random)));
+        bytes.push_back(static_cast<std::uint8_t>(byte(random)));
+    }
     return DecodeOps(bytes.data(), bytes.size());
 }
 
@@ -457,9 +466,11 @@ private:
             return path;
         };
         switch (op.kind) {
-            case EOp::LoadOwn:
-                if (!live.empty() && std::filesystem::exists(OwnPath(live))) driver_->Load(loadFrom(OwnPath(live)));
+            case EOp::LoadOwn: {
+                const std::string own = started_.empty() ? live : started_;
+                if (!own.empty() && std::filesystem::exists(OwnPath(own))) driver_->Load(loadFrom(OwnPath(own)));
                 break;
+            }
             case EOp::LoadCopy:
                 if (!copies.empty()) driver_->Load(loadFrom(copies[op.arg % copies.size()]));
                 break;
@@ -488,7 +499,9 @@ private:
                 }
                 break;
             case EOp::StartWireline:
-            case EOp::StartMemory: driver_->StartSurvey(op.kind == EOp::StartMemory); break;
+            case EOp::StartMemory:
+                if (driver_->StartSurvey(op.kind == EOp::StartMemory)) started_ = Live();
+                break;
             case EOp::Station:
                 if (!driver_->Running()) break;
                 if (driver_->Memory()) {
@@ -677,6 +690,8 @@ private:
     std::map<std::string, std::set<std::string>> agreedLoss_;
     // The tool's memory readings, by survey name: their time/depth entries' ids.
     std::map<std::string, std::vector<std::uint32_t>> readings_;
+    // The survey last started.
+    std::string started_;
     std::uint32_t nextStation_ = 1, nextEntry_ = 1, nextLog_ = 1, nextOther_ = 20000;
     int nextSettings_ = 10, nextSaved_ = 1, nextCopy_ = 1;
 };

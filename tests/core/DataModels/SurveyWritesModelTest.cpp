@@ -28,6 +28,14 @@ std::uint32_t FromEnvironment(const char* name, std::uint32_t otherwise)
     return text && *text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : otherwise;
 }
 
+std::string Hex(const std::vector<std::uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t b : bytes) text += {digits[b >> 4], digits[b & 15]};
+    return text;
+}
+
 struct TQuietLog {
     TQuietLog() { TLogManager::Instance().SoftwareLog().SetLevel(LogError); }
     ~TQuietLog() { TLogManager::Instance().SoftwareLog().SetLevel(was); }
@@ -53,7 +61,7 @@ TEST(SurveyWritesModel, NoWriteCarriesAnotherSourceOrDropsAPartUnasked)
         const std::optional<swmodel::TFinding> finding = swmodel::RunFresh(root, shortest, &trace);
         ADD_FAILURE() << "seed " << seed << ": " << kind << "\n"
                       << (finding ? finding->text : std::string("(not found again once shortened)")) << "\n"
-                      << "shortest operations:\n"
+                      << "shortest operations (as fuzz input: " << Hex(swmodel::EncodeOps(shortest)) << "):\n"
                       << trace;
     }
     std::printf("%u sequences from seed %u, %zu kinds of finding\n", count, first, found.size());
