@@ -36,6 +36,7 @@
 #include "core/common/PacketCrc.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SeenFiles.h"
+#include "platform/SurveyFileLock.h"
 #include "platform/UiServices.h"
 
 namespace swmodel {
@@ -163,7 +164,12 @@ public:
         operator_.saveFolder = surveys;
         data_ = std::make_unique<TSurveyData>(settings_, holder_);
     }
-    ~TSurveyWritesDriver() { data_.reset(); }
+    ~TSurveyWritesDriver()
+    {
+        data_.reset();
+        // The next run starts as a program that holds no survey file.
+        qvp::TSurveyFileLock::Process().Release();
+    }
 
     TScriptedOperator& Operator() { return operator_; }
 

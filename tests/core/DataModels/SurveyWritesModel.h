@@ -698,18 +698,22 @@ private:
 
 // ------------------------------------------------------------------ shrinking
 
-// Runs `ops` in a fresh world under `root` (emptied first and after).
+// Runs `ops` in a fresh world in a new folder under `root`, removed after.
+// Every run has paths of its own: the program remembers each file it read
+// or wrote by its path for as long as the process lives, and a run must not
+// meet what an earlier one left there.
 inline std::optional<TFinding> RunFresh(const std::string& root, const std::vector<TOp>& ops,
                                         std::string* trace = nullptr)
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    static unsigned runs = 0;
+    const std::string folder = root + "/" + std::to_string(++runs);
     std::optional<TFinding> finding;
     {
-        TSurveyWritesRun run(root);
+        TSurveyWritesRun run(folder);
         finding = run.Run(ops, trace);
     }
-    std::filesystem::remove_all(root, ignored);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return finding;
 }
 
