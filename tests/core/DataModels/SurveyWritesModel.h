@@ -522,7 +522,11 @@ private:
                 for (const std::uint32_t entry : readings_[live]) {
                     const std::string key = "R" + std::to_string(10000 + entry);
                     origin_[key] = origin_["E" + std::to_string(entry)];
-                    depth_[key] = EntryDepth(entry);
+                    // A reading whose entry the data held when the download
+                    // was asked for is stored at the entry's depth; one whose
+                    // entry the operator cleared before has no depth known.
+                    if (data_.items.count("E" + std::to_string(entry))) depth_[key] = EntryDepth(entry);
+                    else depth_.erase(key);
                     readings.emplace_back(EntryTimeBase + static_cast<std::int32_t>(entry), 10000 + entry);
                 }
                 driver_->Download(readings, 5000.0, 0.5);
