@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "core/Settings/SurveyFileOwnership.h"
-
 void THeldSurveys::TookStations(TJson live, bool alone)
 {
     if (alone) names_.clear();
@@ -22,11 +20,6 @@ void THeldSurveys::Clear()
 {
     names_.clear();
     settings_ = TJson();
-}
-
-bool THeldSurveys::IsAnother(const std::string& surveyName) const
-{
-    return TSurveyFileOwnership::IsAnother(names_, surveyName);
 }
 
 THeldSurveys::TFile THeldSurveys::FileFor(TJson live, EFileSettings settings)

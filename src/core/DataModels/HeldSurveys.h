@@ -44,8 +44,6 @@ public:
     // Every survey held, in the order its stations were last taken, the last
     // one last (an empty name for stations taken without one).
     const std::vector<std::string>& Names() const { return names_; }
-    // Whether stations held now would be another survey's than `surveyName`'s.
-    bool IsAnother(const std::string& surveyName) const;
     // The file written now, the live settings being `live`. Written while
     // they name the last survey, they are that survey's own from now on.
     TFile FileFor(TJson live, EFileSettings settings);

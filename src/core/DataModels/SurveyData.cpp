@@ -2,7 +2,7 @@
 
 #include <functional>
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,13 +48,13 @@ std::string StationKey(const TRawStation& station)
     return "S" + stored.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
-std::unordered_set<std::string> StationKeys(const TRawStations& set)
+// Each station's key, with its number.
+std::unordered_map<std::string, std::int32_t> StationKeys(const TRawStations& set)
 {
     TRawStations::TStationMap held;
     set.CopyStations(held);
-    std::unordered_set<std::string> keys;
-    for (const auto& entry : held)
-        keys.insert(StationKey(entry.second));
+    std::unordered_map<std::string, std::int32_t> keys;
+    for (const auto& entry : held) keys.emplace(StationKey(entry.second), entry.first);
     return keys;
 }
 
@@ -118,11 +118,13 @@ TSurveyData::TSurveyData(TSettingsManager& settings, TQVCalibration& calibration
     background_ = std::make_unique<TBackgroundSave>([this] { return SaveRequested(); },
                                                     [this](const std::string& why) { ReportSaveFailure(why); });
     settings_.GetOptionSettings().SetFileOwnership(&ownership_);
+    ownership_.SetPresentParts([this] { return PresentParts(); });
 }
 
 TSurveyData::~TSurveyData()
 {
     settings_.GetOptionSettings().SetFileOwnership(nullptr);
+    ownership_.SetPresentParts({});
     // A station's save asked for before still reaches the disk.
     background_.reset();
     surveyLogs_.reset();
@@ -178,13 +180,16 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     TMXLock saving(saveLock_);
     // Any change from here on is one the file may not have.
     const std::uint64_t stamp = NextChangeStamp();
+    const std::uint64_t mark = ownership_.Mark();
     // The raw stations, nearly all of a long survey, go to the file one by
     // one as they are written; the rest of the document is small.
     TJson live = LiveSettingsBlock();
     THeldSurveys::TFile file;
+    bool liveSettings = true;
     {
         TMXLock lock(documentLock_);
-        file = held_.FileFor(std::move(live), settings);
+        file = held_.FileFor(live, settings);
+        liveSettings = file.settings == live;
     }
     TJson rest = TJson::object();
     WriteJsonBesideRawStations(rest, std::move(file.settings));
@@ -211,7 +216,7 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
-    ownership_.TookWholeFile(path);
+    ownership_.Wrote(path, mark, liveSettings);
     return true;
 }
 
@@ -311,9 +316,9 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
         return false;
     }
     if (const TSurveyFileOwnership::TVerdict verdict = JudgeWrite(EWrite::SurveySave, path);
-        !verdict.mustAsk.empty()) {
-        log_.Error("Survey File Not Saved: " + verdict.mustAsk, LogSource, __LINE__);
-        refusal = verdict.mustAsk;
+        !verdict.leftBecause.empty()) {
+        log_.Error("Survey File Not Saved: " + verdict.leftBecause, LogSource, __LINE__);
+        refusal = verdict.leftBecause;
         return false;
     }
     if (!SaveToFile(path, EFileSettings::Live, EChangedFile::Refuse)) return false;
@@ -332,16 +337,76 @@ TSurveyFileOwnership::TVerdict TSurveyData::JudgeWrite(EWrite write, const std::
     TSurveyFileOwnership::TTarget target;
     target.path = path;
     target.lockedForSurvey = !path.empty() && qvp::TSurveyFileLock::Process().Holds(path);
-    const std::string live = settings_.GetOptionSettings().GetSurveyName();
+    target.surveyWritten = settings_.GetOptionSettings().GetSurveyName();
+    if (write == EWrite::SaveBeforeNextSurvey) {
+        // The save before the next survey writes the last survey held under its own name.
+        TMXLock lock(documentLock_);
+        if (!held_.Names().empty()) target.surveyWritten = held_.Names().back();
+    }
+    return ownership_.Judge(write, target);
+}
+
+std::string TSurveyData::RemoveWhatIsNotOf(const std::string& path)
+{
+    WaitForSaves();
+    const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, "", false});
+    const std::vector<TSurveyFileOwnership::TPart> parts = ownership_.NotOf(path);
+    if (parts.empty()) return {};
     {
         TMXLock lock(documentLock_);
-        target.surveys = held_.Names();
-        target.holdsStations = HoldsStations();
+        for (const auto& [part, key] : parts) {
+            switch (part) {
+                case TSurveyFileOwnership::EPart::RawStation: rawStations_->RemoveStation(std::stoi(key)); break;
+                case TSurveyFileOwnership::EPart::TimeDepthEntry: timeDepthLog_->RemoveEntry(std::stoi(key)); break;
+                case TSurveyFileOwnership::EPart::SurveyLog: surveyLogs_->DeleteSurveyLog(key); break;
+                case TSurveyFileOwnership::EPart::Settings: break;
+            }
+            ownership_.Dropped(part, key);
+        }
+        if (!HoldsStations()) held_.Clear();
     }
-    // The save before the next survey writes the last survey held under its own name.
-    target.surveyWritten =
-        write == EWrite::SaveBeforeNextSurvey && !target.surveys.empty() ? target.surveys.back() : live;
-    return ownership_.Judge(write, target);
+    // What the files removed from hold is not all of them any more.
+    ownership_.NoneWholeBut(path);
+    UpdateSurveyLogDistances();
+    const std::string removed = TSurveyFileOwnership::OthersText(verdict.others);
+    log_.Info("Survey Data Removed: " + removed, LogSource, __LINE__);
+    return removed;
+}
+
+TSurveyFileOwnership::TSource TSurveyData::MeasuredSource() const
+{
+    const TOptionSettings& options = settings_.GetOptionSettings();
+    const std::string name = options.GetSurveyName();
+    return {TSurveyFileOwnership::TSource::EKind::Measured, name.empty() ? std::string() : options.SurveyFilePath(),
+            name};
+}
+
+std::set<TSurveyFileOwnership::TPart> TSurveyData::PresentParts() const
+{
+    using EPart = TSurveyFileOwnership::EPart;
+    std::set<TSurveyFileOwnership::TPart> parts;
+    std::vector<std::int32_t> numbers;
+    std::int32_t count = 0;
+    std::uint64_t edits = 0;
+    rawStations_->StationNumbersAfter(0, numbers, count, edits);
+    for (std::int32_t number : numbers) parts.emplace(EPart::RawStation, std::to_string(number));
+    std::vector<std::int32_t> timestamps;
+    timeDepthLog_->GetTimestamps(timestamps);
+    for (std::int32_t timestamp : timestamps) parts.emplace(EPart::TimeDepthEntry, std::to_string(timestamp));
+    std::vector<std::string> names;
+    surveyLogs_->GetSurveyLogNames(names);
+    for (const std::string& name : names) parts.emplace(EPart::SurveyLog, name);
+    return parts;
+}
+
+void TSurveyData::TookRawStationsFrom(std::int32_t first, const TSurveyFileOwnership::TSource& source)
+{
+    std::vector<std::int32_t> numbers;
+    std::int32_t count = 0;
+    std::uint64_t edits = 0;
+    rawStations_->StationNumbersAfter(first - 1, numbers, count, edits);
+    for (std::int32_t number : numbers)
+        ownership_.TookNew(TSurveyFileOwnership::EPart::RawStation, std::to_string(number), source);
 }
 
 void TSurveyData::RequestSurveySave() { background_->Request(); }
@@ -419,16 +484,19 @@ bool TSurveyData::LoadFromFile(const std::string& path, ILoadProgress* progress)
     RemoveStaleTemporaries(path);
     if (read != TSurveyFile::EParse::Done)
         return Refuse(error);
-    TakeContents(contents, progress);
+    const bool whole = TakeContents(contents, progress, path);
     // The file read, unless it changed while it was read: a save asks before it replaces another.
     if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) {
         qvp::TSeenFiles::Note(path, opened);
-        ownership_.TookWholeFile(path);
+        if (whole) ownership_.TookWholeFile(path);
+        else ownership_.NotWhole(path);
+    } else {
+        ownership_.NotWhole(path);
     }
     return true;
 }
 
-void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* progress)
+bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* progress, const std::string& path)
 {
     // Read into an empty document, the document is the file: nothing to save.
     // The raw stations, most of a long survey, are digested as the file
@@ -440,9 +508,41 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     const bool alone = !HoldsStations();
     TDocumentDigest read;
     if (whole) read.TakeReadRawStations(contents);
-    TakeFileContents(contents, progress);
+    using EPart = TSurveyFileOwnership::EPart;
+    const TJson* fileSettings = JsonFindMember("Settings", &contents.rest);
+    const TSurveyFileOwnership::TSource source{TSurveyFileOwnership::TSource::EKind::Read, path,
+                                               fileSettings ? JsonReadString("Name", fileSettings) : std::string()};
+    // What of the file the document held already: the same part, or one it shadows.
+    bool shadowed = false;
+    // An entry held keeps its own; a log of the same name takes the file's stations too.
+    const auto heldBefore = [&](EPart part, const std::string& key, bool held) {
+        if (!held) return ownership_.TookNew(part, key, source);
+        const bool same = ownership_.IsOf(part, key, path);
+        shadowed = shadowed || !same;
+        if (same || part == EPart::SurveyLog) ownership_.Took(part, key, source);
+    };
+    std::set<std::string> entriesBefore, logsBefore;
+    for (const auto& [part, key] : PresentParts()) {
+        if (part == EPart::TimeDepthEntry) entriesBefore.insert(key);
+        if (part == EPart::SurveyLog) logsBefore.insert(key);
+    }
+    std::vector<std::string> fileEntries, fileLogs;
+    if (const TJson* entries = JsonFindMember("Memory Stations", &contents.rest); entries && entries->is_array())
+        for (const TJson& entry : *entries)
+            if (entry.is_object()) fileEntries.push_back(std::to_string(JsonReadTruncatedInt("Timestamp", &entry)));
+    if (const TJson* logs = JsonFindMember("Survey Logs", &contents.rest); logs && logs->is_object())
+        for (const auto& item : logs->items()) fileLogs.push_back(item.key());
+    const std::int32_t firstNew = rawStations_->GetNextStationNumber();
+    std::vector<std::int32_t> matched;
+    const bool settingsTaken = TakeFileContents(contents, progress, &matched);
+    TookRawStationsFrom(firstNew, source);
+    for (std::int32_t number : matched) ownership_.Took(EPart::RawStation, std::to_string(number), source);
+    for (const std::string& key : fileEntries) heldBefore(EPart::TimeDepthEntry, key, entriesBefore.count(key) > 0);
+    for (const std::string& name : fileLogs) heldBefore(EPart::SurveyLog, name, logsBefore.count(name) > 0);
+    // The file's settings came with it, its survey name among them.
+    if (settingsTaken) ownership_.SettingsFrom(source);
+    else shadowed = true;
     {
-        // The file's settings came with it, its survey name among them.
         TJson settings = LiveSettingsBlock();
         TMXLock lock(documentLock_);
         held_.TookStations(std::move(settings), alone);
@@ -452,6 +552,7 @@ void TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
         read.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
         SetOnDisk(read, stamp);
     }
+    return !shadowed;
 }
 
 void TSurveyData::RemoveStaleTemporaries(const std::string& path)
@@ -474,44 +575,47 @@ bool TSurveyData::LoadFromBytes(const std::string& bytes, ILoadProgress* progres
     std::string error;
     if (TSurveyFileReader::Read(bytes, contents, error, progress) != TSurveyFile::EParse::Done)
         return Refuse(error);
-    TakeContents(contents, progress);
+    (void)TakeContents(contents, progress, "");
     return true;
 }
 
-const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage, std::size_t& skipped) const
+const TJson& TSurveyData::RawStationsToAdd(const TJson& document, TJson& storage, std::size_t& skipped,
+                                           std::vector<std::int32_t>* matched) const
 {
     skipped = 0;
     const TJson* stored = JsonFindMember(RawStationsKey, &document);
     if (!stored || rawStations_->GetCount() == 0)
         return document;
 
-    const std::unordered_set<std::string> keys = StationKeys(*rawStations_);
+    const std::unordered_map<std::string, std::int32_t> keys = StationKeys(*rawStations_);
 
     storage = TJson::object();
     TJson& array = storage[RawStationsKey] = TJson::array();
     for (const TJson& element : *stored) {
-        if (element.is_object() && keys.count(StationKey(TRawStation(element, 0))) != 0)
+        if (const auto found = element.is_object() ? keys.find(StationKey(TRawStation(element, 0))) : keys.end();
+            found != keys.end()) {
             ++skipped;
-        else
-            array.push_back(element);
+            if (matched) matched->push_back(found->second);
+        } else array.push_back(element);
     }
     if (skipped > 0)
         log_.Info("Raw Stations Already Loaded: " + std::to_string(skipped) + " Skipped", LogSource, __LINE__);
     return storage;
 }
 
-bool TSurveyData::ReadRawStations(const TJson& document,
-                                  std::vector<std::map<std::int32_t, TRawStation>>* readApart)
+bool TSurveyData::ReadRawStations(const TJson& document, std::vector<std::map<std::int32_t, TRawStation>>* readApart,
+                                  std::vector<std::int32_t>* matched)
 {
     if (!JsonFindMember(RawStationsKey, &document) || rawStations_->GetCount() == 0)
         return rawStations_->ReadJson(document, {}, readApart);
 
-    const std::unordered_set<std::string> keys = StationKeys(*rawStations_);
+    const std::unordered_map<std::string, std::int32_t> keys = StationKeys(*rawStations_);
     std::size_t skipped = 0;
     const auto take = [&](const TRawStation& station) {
-        if (keys.count(StationKey(station)) == 0)
-            return true;
+        const auto found = keys.find(StationKey(station));
+        if (found == keys.end()) return true;
         ++skipped;
+        if (matched) matched->push_back(found->second);
         return false;
     };
     const bool read = rawStations_->ReadJson(document, take, readApart);
@@ -521,7 +625,8 @@ bool TSurveyData::ReadRawStations(const TJson& document,
     return read;
 }
 
-void TSurveyData::TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress)
+bool TSurveyData::TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress,
+                                   std::vector<std::int32_t>* matched)
 {
     // A station's save asked for before goes to the file it was meant for,
     // before the file's settings (the survey name among them) come in.
@@ -529,7 +634,8 @@ void TSurveyData::TakeFileContents(TSurveyFileContents& contents, ILoadProgress*
     const TJson& document = contents.rest;
     if (progress)
         progress->Step(TakingLogsText, -1);
-    if (!settings_.ReadJson(document)) {
+    const bool settingsTaken = settings_.ReadJson(document);
+    if (!settingsTaken) {
         log_.Warn("Could Not Load Settings", LogSource, __LINE__);
         log_.Info(settings_.ReadJsonError(), LogSource, __LINE__);
     }
@@ -550,11 +656,12 @@ void TSurveyData::TakeFileContents(TSurveyFileContents& contents, ILoadProgress*
     // Loading a file twice must not list its measurements twice.
     if (progress)
         progress->Step(TakingStationsText, -1);
-    if (!ReadRawStations(document, contents.rawStations ? &*contents.rawStations : nullptr))
+    if (!ReadRawStations(document, contents.rawStations ? &*contents.rawStations : nullptr, matched))
         log_.Warn("Could Not Load Raw Stations", LogSource, __LINE__);
 
     if (!timeDepthLog_->ReadJson(document))
         log_.Warn("Could Not Load Memory Stations", LogSource, __LINE__);
+    return settingsTaken;
 }
 
 void TSurveyData::ActivateSurveysOwnLog()
@@ -629,6 +736,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     // (the stamp comes first, so their computing is not taken as saved).
     const std::uint64_t replaceStamp = NextChangeStamp();
     const bool alone = replace || !HoldsStations();
+    const std::int32_t firstNew = rawStations_->GetNextStationNumber();
     TDocumentDigest fileDigest;
     if (replace) {
         TSurveyFileContents read;
@@ -686,17 +794,26 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         TUserResponse(MessageCaption, alreadyHeld, qvp::mb::Ok);
         log_.Warn("Raw Stations Already In Survey: " + std::to_string(skipped), LogSource, __LINE__);
     }
+    const TSurveyFileOwnership::TSource source{TSurveyFileOwnership::TSource::EKind::Imported, path,
+                                               settings_.GetOptionSettings().GetSurveyName()};
     if (replace) {
         fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
         SetOnDisk(fileDigest, replaceStamp);
-        ownership_.DroppedFiles();
+        // Everything held now came from the file, computed again.
+        ownership_.DroppedAll();
+        for (const auto& [part, key] : PresentParts())
+            if (part != TSurveyFileOwnership::EPart::RawStation) ownership_.TookNew(part, key, source);
+        TookRawStationsFrom(0, source);
         // The whole file read, as a load reads it: saving it back is not
         // replacing a file this program never saw.
         if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) {
             qvp::TSeenFiles::Note(path, opened);
             ownership_.TookWholeFile(path);
         }
+    } else {
+        TookRawStationsFrom(firstNew, source);
     }
+    ownership_.SettingsFrom(source);
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
     held_.TookStations(std::move(settings), alone);
@@ -721,10 +838,18 @@ bool TSurveyData::ExportTimeDepthLog(const std::string& path)
 std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_t measurementTime, double depth)
 {
     TJson settings = LiveSettingsBlock();
-    TMXLock lock(documentLock_);
-    held_.TookStations(std::move(settings), !HoldsStations());
-    rawStations_->AddStation(model, measurementTime, depth);
-    return rawStations_->GetNextStationNumber() - 1;
+    const TSurveyFileOwnership::TSource source = MeasuredSource();
+    std::int32_t number = 0;
+    {
+        TMXLock lock(documentLock_);
+        held_.TookStations(std::move(settings), !HoldsStations());
+        rawStations_->AddStation(model, measurementTime, depth);
+        number = rawStations_->GetNextStationNumber() - 1;
+    }
+    // Computed with the live settings: the survey measuring takes them as its own.
+    ownership_.TookNew(TSurveyFileOwnership::EPart::RawStation, std::to_string(number), source);
+    ownership_.Took(TSurveyFileOwnership::EPart::Settings, "", source);
+    return number;
 }
 
 bool TSurveyData::AddStationToSurveyLog(std::int32_t rawStationNumber)
@@ -733,9 +858,15 @@ bool TSurveyData::AddStationToSurveyLog(std::int32_t rawStationNumber)
     if (!rawStations_->GetStation(rawStationNumber, station))
         return false;
     TMXLock lock(documentLock_);
-    if (surveyLogs_->IsEmpty())
-        surveyLogs_->AddSurveyLog(settings_.GetOptionSettings().GetSurveyName());
+    if (surveyLogs_->IsEmpty()) TookNewSurveyLog();
     return surveyLogs_->AddStationToActiveLog(station, station, station, station.GetRawPacketString());
+}
+
+void TSurveyData::TookNewSurveyLog()
+{
+    const std::string name = settings_.GetOptionSettings().GetSurveyName();
+    surveyLogs_->AddSurveyLog(name);
+    ownership_.TookNew(TSurveyFileOwnership::EPart::SurveyLog, name, MeasuredSource());
 }
 
 TSurveyData::TAddAllOutcome TSurveyData::AddAllStationsToSurveyLog()
@@ -752,8 +883,7 @@ TSurveyData::TAddAllOutcome TSurveyData::AddAllStationsToSurveyLog()
             best = &station;
     }
     TMXLock lock(documentLock_);
-    if (surveyLogs_->IsEmpty())
-        surveyLogs_->AddSurveyLog(settings_.GetOptionSettings().GetSurveyName());
+    if (surveyLogs_->IsEmpty()) TookNewSurveyLog();
     TSurveyLog held(0, "");
     surveyLogs_->CopyActiveSurveyLog(held);
     TAddAllOutcome outcome;
@@ -786,9 +916,15 @@ TSurveyData::TAddAllOutcome TSurveyData::AddAllStationsToSurveyLog()
 bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duration, double depth)
 {
     TJson settings = LiveSettingsBlock();
-    TMXLock lock(documentLock_);
-    held_.TookStations(std::move(settings), !HoldsStations());
-    return timeDepthLog_->AddEntry(timestamp, duration, depth);
+    const TSurveyFileOwnership::TSource source = MeasuredSource();
+    {
+        TMXLock lock(documentLock_);
+        held_.TookStations(std::move(settings), !HoldsStations());
+        if (!timeDepthLog_->AddEntry(timestamp, duration, depth)) return false;
+    }
+    ownership_.TookNew(TSurveyFileOwnership::EPart::TimeDepthEntry, std::to_string(timestamp), source);
+    ownership_.Took(TSurveyFileOwnership::EPart::Settings, "", source);
+    return true;
 }
 
 bool TSurveyData::GetMemoryStation(std::int32_t timestamp, TMemoryStation& entry) const
@@ -822,7 +958,7 @@ bool TSurveyData::ClearAll()
     surveyLogs_->Clear();
     timeDepthLog_->Clear();
     held_.Clear();
-    ownership_.DroppedFiles();
+    ownership_.DroppedAll();
     return true;
 }
 
@@ -834,9 +970,9 @@ bool TSurveyData::HasData() const
 
 bool TSurveyData::HoldsAnotherSurvey(const std::string& surveyName, std::vector<std::string>& held) const
 {
-    TMXLock lock(documentLock_);
-    held = held_.Names();
-    return HoldsStations() && held_.IsAnother(surveyName);
+    const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {"", surveyName, false});
+    held = verdict.surveys;
+    return verdict.holdsOtherSurveys;
 }
 
 void TSurveyData::ReapplySettings()

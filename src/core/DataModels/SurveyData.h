@@ -19,15 +19,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/DataModels/DocumentDigest.h"
 #include "core/DataModels/HeldSurveys.h"
 #include "core/DataModels/MemoryStation.h"
-#include "core/Settings/SurveyFileOwnership.h"
 #include "core/Logging/LogManager.h"
 #include "core/PacketModels/GyroDataModel.h"
+#include "core/Settings/SurveyFileOwnership.h"
 #include "core/Stations/DataChangeTracker.h"
 #include "core/common/JsonHelper.h"
 #include "core/common/MXLock.h"
@@ -94,12 +95,17 @@ public:
     bool SaveToSurveyFile();
     bool SaveToSurveyFile(std::string& refusal);
     // What a write of the document into `path` may do: whether the document
-    // holds all of the file there, whose stations it holds, and whether the
-    // write may go unasked. Every write of survey data asks it.
+    // holds all of the file there, where each part it holds came from, and
+    // whether the write may go unasked. Every write of survey data asks it.
     using EWrite = TSurveyFileOwnership::EWrite;
     TSurveyFileOwnership::TVerdict JudgeWrite(EWrite write, const std::string& path) const;
-    // The record JudgeWrite answers from.
+    // The record JudgeWrite answers from: where each part came from.
     TSurveyFileOwnership& FileOwnership() { return ownership_; }
+    // Removes the raw stations, time/depth entries and survey logs that did
+    // not come from the file at `path` nor were measured into it (nor agreed
+    // to go there): what a clear before its survey or download removes. The
+    // settings stay. Returns what was removed, by its sources ("" for none).
+    std::string RemoveWhatIsNotOf(const std::string& path);
     // The working survey file again, on the saving thread: returns at once.
     // Requests made while a save runs become one more save of the document
     // as it is then. A failure goes to the save-failure handler (else to the
@@ -173,18 +179,17 @@ public:
     bool UseFullDataDump() const;
     void ShowStationOnCompass(std::int32_t rawStationNumber);
     void UpdateSurveyLogDistances();
-    // Holds no file's data afterwards (TSurveyFileOwnership::DroppedFiles).
+    // Holds no file's data afterwards (TSurveyFileOwnership::DroppedAll).
     bool ClearAll();
     bool HasData() const;
     // The raw stations computed again with the settings the operator just
     // saved. Settings saved while they still name the survey last taken are
     // that survey's own: its file carries them once the next survey is named.
     void ReapplySettings();
-    // Whether the document holds raw stations or time/depth entries and the
-    // survey they were last taken, loaded or imported under is not
-    // `surveyName`. `held` names every survey whose stations it holds, in
-    // the order they were last taken, that survey last (an empty name for
-    // stations taken without one).
+    // Whether the document holds raw stations or time/depth entries none of
+    // whose sources (TSurveyFileOwnership) is of the survey `surveyName`.
+    // `held` names every survey whose stations it holds, in the order they
+    // were first taken (an empty name for stations taken without one).
     bool HoldsAnotherSurvey(const std::string& surveyName, std::vector<std::string>& held) const;
     // The parts of the document ("raw stations", "survey logs",
     // "time/depth log") that hold what no survey file has: changed since the
@@ -212,19 +217,35 @@ private:
     // Whether the document holds raw stations or time/depth entries, what
     // the held surveys are named for.
     bool HoldsStations() const;
-    // Takes what a file read holds; its stations are moved out of it.
-    void TakeContents(TSurveyFileContents& contents, ILoadProgress* progress);
-    void TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress);
+    // Takes what a file read from `path` ("" for bytes) holds; its stations
+    // are moved out of it. False when something of the file was shadowed by
+    // what the document held (an entry at the same time, a log of the same
+    // name from elsewhere): the document then does not hold all of it.
+    bool TakeContents(TSurveyFileContents& contents, ILoadProgress* progress, const std::string& path);
+    // False when the file's settings were not taken.
+    bool TakeFileContents(TSurveyFileContents& contents, ILoadProgress* progress, std::vector<std::int32_t>* matched);
+    // Where what is taken now comes from: the survey measuring into its file.
+    TSurveyFileOwnership::TSource MeasuredSource() const;
+    // What the document holds, as the ownership record names its parts.
+    std::set<TSurveyFileOwnership::TPart> PresentParts() const;
+    // Records each raw station numbered at or above `first` as taken from `source`.
+    void TookRawStationsFrom(std::int32_t first, const TSurveyFileOwnership::TSource& source);
+    // A survey log named after the survey, made for its stations (under documentLock_).
+    void TookNewSurveyLog();
     // After reading survey logs into an empty collection: the log the
     // measured stations go to is the survey's own (named after it, else the
     // first log that is neither a neighbouring well nor a plan).
     void ActivateSurveysOwnLog();
     // `document`, or, when the set already holds some of its raw stations,
     // `storage` filled with its "Raw Stations" less those; `skipped` counts them.
-    const TJson& RawStationsToAdd(const TJson& document, TJson& storage, std::size_t& skipped) const;
+    // `matched` (may be absent) hears the numbers of the stations held that
+    // the file holds too.
+    const TJson& RawStationsToAdd(const TJson& document, TJson& storage, std::size_t& skipped,
+                                  std::vector<std::int32_t>* matched = nullptr) const;
     // Reads the file's raw stations (those read apart from the document
     // too), leaving out those the set already holds, each element read once.
-    bool ReadRawStations(const TJson& document, std::vector<std::map<std::int32_t, TRawStation>>* readApart);
+    bool ReadRawStations(const TJson& document, std::vector<std::map<std::int32_t, TRawStation>>* readApart,
+                         std::vector<std::int32_t>* matched);
     bool Refuse(const std::string& why);
     void RemoveStaleTemporaries(const std::string& path);
     // Message box and error line of a failed import; false.
@@ -257,9 +278,10 @@ private:
     std::unique_ptr<TSurveyLogs> surveyLogs_;
     std::string loadError_;
     std::atomic<std::size_t> loadSkipped_{0};
-    // Whose stations the document holds, and what its files carry (under documentLock_).
+    // The last survey's settings, which the save before the next survey
+    // writes (under documentLock_).
     THeldSurveys held_;
-    // Which files the document holds all of; its own lock.
+    // Where each part of the document came from; its own lock.
     TSurveyFileOwnership ownership_;
     std::function<void()> beforeReplace_;
     // What the last survey file written or read whole holds; none before.

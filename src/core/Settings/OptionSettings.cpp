@@ -192,8 +192,14 @@ bool TOptionSettings::MayOverwrite(const std::string& folder, const std::string&
     }
     if (folder.empty() || name.empty() || !SurveyNameSafetyError(name).empty()) return false;
     const std::string path = WithTrailingSlash(folder) + name + SurveyFileExtension;
-    TMXLock lock(mutex_);
-    return fileOwnership_ && fileOwnership_->HoldsAllOf(path);
+    TSurveyFileOwnership* ownership = nullptr;
+    {
+        TMXLock lock(mutex_);
+        ownership = fileOwnership_;
+    }
+    // Asked without this lock: it asks the survey data's collections what they
+    // hold. The survey data is ended on the thread that asks this.
+    return ownership && ownership->HoldsAllOf(path);
 }
 
 void TOptionSettings::SetAccessRuleFile(const std::string& path)

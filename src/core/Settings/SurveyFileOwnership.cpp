@@ -1,6 +1,100 @@
 #include "core/Settings/SurveyFileOwnership.h"
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+const char* PartName(TSurveyFileOwnership::EPart part)
+{
+    using EPart = TSurveyFileOwnership::EPart;
+    switch (part) {
+        case EPart::RawStation: return "raw stations";
+        case EPart::TimeDepthEntry: return "time/depth entries";
+        case EPart::SurveyLog: return "survey logs";
+        case EPart::Settings: return "settings";
+    }
+    return "";
+}
+
+const char* HowTaken(TSurveyFileOwnership::TSource::EKind kind)
+{
+    using EKind = TSurveyFileOwnership::TSource::EKind;
+    switch (kind) {
+        case EKind::Read: return "read from ";
+        case EKind::Measured: return "measured into ";
+        case EKind::Imported: return "imported from ";
+        case EKind::Written: return "saved into ";
+    }
+    return "";
+}
+
+bool IsStation(TSurveyFileOwnership::EPart part)
+{
+    return part == TSurveyFileOwnership::EPart::RawStation || part == TSurveyFileOwnership::EPart::TimeDepthEntry;
+}
+
+}  // namespace
+
+void TSurveyFileOwnership::SetPresentParts(std::function<std::set<TPart>()> present)
+{
+    TMXLock lock(mutex_);
+    present_ = std::move(present);
+}
+
+std::size_t TSurveyFileOwnership::SourceIndex(const TSource& source)
+{
+    const auto found = std::find(sources_.begin(), sources_.end(), source);
+    if (found != sources_.end()) return static_cast<std::size_t>(found - sources_.begin());
+    sources_.push_back(source);
+    return sources_.size() - 1;
+}
+
+void TSurveyFileOwnership::Took(EPart part, const std::string& key, const TSource& source)
+{
+    TMXLock lock(mutex_);
+    const std::size_t index = SourceIndex(source);
+    TRecord& record = parts_[{part, key}];
+    if (std::find(record.sources.begin(), record.sources.end(), index) == record.sources.end())
+        record.sources.push_back(index);
+    record.taken = ++counter_;
+}
+
+void TSurveyFileOwnership::TookNew(EPart part, const std::string& key, const TSource& source)
+{
+    {
+        TMXLock lock(mutex_);
+        parts_.erase({part, key});
+    }
+    Took(part, key, source);
+}
+
+void TSurveyFileOwnership::SettingsFrom(const TSource& source) { TookNew(EPart::Settings, "", source); }
+
+bool TSurveyFileOwnership::IsOf(EPart part, const std::string& key, const std::string& path) const
+{
+    const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);
+    TMXLock lock(mutex_);
+    const auto found = parts_.find({part, key});
+    if (found == parts_.end()) return false;
+    return std::any_of(found->second.sources.begin(), found->second.sources.end(),
+                       [&](std::size_t index) { return SourceOf(index, path, now); });
+}
+
+void TSurveyFileOwnership::Dropped(EPart part, const std::string& key)
+{
+    TMXLock lock(mutex_);
+    parts_.erase({part, key});
+}
+
+void TSurveyFileOwnership::DroppedAll()
+{
+    TMXLock lock(mutex_);
+    parts_.clear();
+    sources_.clear();
+    carried_.clear();
+    wholeFiles_.clear();
+}
 
 void TSurveyFileOwnership::TookWholeFile(const std::string& path)
 {
@@ -10,17 +104,43 @@ void TSurveyFileOwnership::TookWholeFile(const std::string& path)
     else wholeFiles_.erase(path);
 }
 
-void TSurveyFileOwnership::SurveySaved(const std::string& path)
+void TSurveyFileOwnership::NotWhole(const std::string& path)
+{
+    TMXLock lock(mutex_);
+    wholeFiles_.erase(path);
+}
+
+void TSurveyFileOwnership::NoneWholeBut(const std::string& path)
+{
+    const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);
+    TMXLock lock(mutex_);
+    std::erase_if(wholeFiles_, [&](const auto& whole) { return !now || whole.second != *now; });
+}
+
+std::uint64_t TSurveyFileOwnership::Mark() const
+{
+    TMXLock lock(mutex_);
+    return counter_;
+}
+
+void TSurveyFileOwnership::Wrote(const std::string& path, std::uint64_t mark, bool settingsWritten)
 {
     TookWholeFile(path);
     TMXLock lock(mutex_);
-    surveySaved_ = path;
+    const std::size_t index = SourceIndex({TSource::EKind::Written, path, ""});
+    for (auto& [part, record] : parts_) {
+        if (record.taken > mark || (part.first == EPart::Settings && !settingsWritten)) continue;
+        if (std::find(record.sources.begin(), record.sources.end(), index) == record.sources.end())
+            record.sources.push_back(index);
+    }
+    // What the file carries now is the data's, agreed or not.
+    carried_.erase(path);
 }
 
-void TSurveyFileOwnership::DroppedFiles()
+void TSurveyFileOwnership::SurveySaved(const std::string& path)
 {
     TMXLock lock(mutex_);
-    wholeFiles_.clear();
+    surveySaved_ = path;
 }
 
 void TSurveyFileOwnership::AgreedToReplace(const std::string& path, const std::optional<TIdentity>& there)
@@ -29,21 +149,11 @@ void TSurveyFileOwnership::AgreedToReplace(const std::string& path, const std::o
     agreed_[path] = there;
 }
 
-bool TSurveyFileOwnership::HoldsAllOf(const std::string& path) const
-{
-    const std::optional<TIdentity> file = qvp::TSeenFiles::IdentityAt(path);
-    if (!file) return false;
-    TMXLock lock(mutex_);
-    // By the file, under whichever of its paths it was taken.
-    for (const auto& [taken, identity] : wholeFiles_)
-        if (identity == *file) return true;
-    return false;
-}
-
-std::string TSurveyFileOwnership::SurveySavedTo() const
+void TSurveyFileOwnership::AgreedToCarry(const std::string& path)
 {
     TMXLock lock(mutex_);
-    return surveySaved_;
+    std::set<std::size_t>& carried = carried_[path];
+    for (std::size_t index = 0; index < sources_.size(); ++index) carried.insert(index);
 }
 
 bool TSurveyFileOwnership::Agreed(const std::string& path, const std::optional<TIdentity>& now) const
@@ -53,62 +163,187 @@ bool TSurveyFileOwnership::Agreed(const std::string& path, const std::optional<T
     return found != agreed_.end() && found->second == now;
 }
 
+std::optional<std::set<TSurveyFileOwnership::TPart>> TSurveyFileOwnership::Present() const
+{
+    std::function<std::set<TPart>()> present;
+    {
+        TMXLock lock(mutex_);
+        present = present_;
+    }
+    // Asked without this lock: it takes the collections' own.
+    if (!present) return std::nullopt;
+    return present();
+}
+
+std::vector<std::pair<TSurveyFileOwnership::TPart, const TSurveyFileOwnership::TRecord*>> TSurveyFileOwnership::Held(
+    const std::optional<std::set<TPart>>& present) const
+{
+    std::vector<std::pair<TPart, const TRecord*>> held;
+    for (const auto& [part, record] : parts_)
+        if (!present || part.first == EPart::Settings || present->count(part) > 0) held.emplace_back(part, &record);
+    return held;
+}
+
+bool TSurveyFileOwnership::SourceOf(std::size_t index, const std::string& path,
+                                    const std::optional<TIdentity>& now) const
+{
+    const TSource& source = sources_[index];
+    if (path.empty()) return false;
+    if (source.path == path) return source.kind != TSource::EKind::Imported;
+    // The same file under another of its paths.
+    return source.kind != TSource::EKind::Measured && source.kind != TSource::EKind::Imported && now &&
+           qvp::TSeenFiles::IdentityAt(source.path) == now;
+}
+
+bool TSurveyFileOwnership::WholeNow(const std::optional<TIdentity>& now) const
+{
+    if (!now) return false;
+    // By the file, under whichever of its paths it was taken.
+    return std::any_of(wholeFiles_.begin(), wholeFiles_.end(), [&](const auto& whole) { return whole.second == *now; });
+}
+
+std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Others(
+    const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path,
+    const std::optional<TIdentity>& now, bool agreedCounts) const
+{
+    const auto carried = carried_.find(path);
+    std::vector<TOther> others;
+    for (const auto& [part, record] : held) {
+        const bool ofPath = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
+            return SourceOf(index, path, now) ||
+                   (agreedCounts && carried != carried_.end() && carried->second.count(index) > 0);
+        });
+        if (ofPath || record->sources.empty()) continue;
+        const TSource& origin = sources_[record->sources.front()];
+        auto other = std::find_if(others.begin(), others.end(), [&](const TOther& o) { return o.source == origin; });
+        if (other == others.end()) other = others.insert(others.end(), TOther{origin, {}});
+        if (std::find(other->parts.begin(), other->parts.end(), part.first) == other->parts.end())
+            other->parts.push_back(part.first);
+    }
+    for (TOther& other : others) std::sort(other.parts.begin(), other.parts.end());
+    return others;
+}
+
+bool TSurveyFileOwnership::IsSource(const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path,
+                                    const std::optional<TIdentity>& now) const
+{
+    return std::any_of(held.begin(), held.end(), [&](const auto& part) {
+        return std::any_of(part.second->sources.begin(), part.second->sources.end(),
+                           [&](std::size_t index) { return SourceOf(index, path, now); });
+    });
+}
+
+bool TSurveyFileOwnership::HoldsAllOf(const std::string& path) const
+{
+    const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);
+    if (!now) return false;
+    const std::optional<std::set<TPart>> present = Present();
+    TMXLock lock(mutex_);
+    return WholeNow(now) && Others(Held(present), path, now, false).empty();
+}
+
+std::vector<TSurveyFileOwnership::TPart> TSurveyFileOwnership::NotOf(const std::string& path) const
+{
+    const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);
+    const std::optional<std::set<TPart>> present = Present();
+    TMXLock lock(mutex_);
+    const auto carried = carried_.find(path);
+    std::vector<TPart> parts;
+    for (const auto& [part, record] : Held(present)) {
+        if (part.first == EPart::Settings || record->sources.empty()) continue;
+        const bool ofPath = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
+            return SourceOf(index, path, now) || (carried != carried_.end() && carried->second.count(index) > 0);
+        });
+        if (!ofPath) parts.push_back(part);
+    }
+    return parts;
+}
+
 TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const TTarget& target) const
 {
+    const std::string& path = target.path;
     TVerdict verdict;
-    verdict.surveys = target.surveys;
-    const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(target.path);
+    const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);
     verdict.fileThere = now && now->size > 0;
-    verdict.holdsAllOfFile = !verdict.fileThere || HoldsAllOf(target.path);
-    verdict.holdsOtherSurveys = target.holdsStations && IsAnother(target.surveys, target.surveyWritten);
+    const qvp::TSeenFiles::ESeen seen = qvp::TSeenFiles::Compare(path);
+    const std::optional<std::set<TPart>> present = Present();
+    bool whole = false, agreed = false, isSource = false, surveySavedHere = false;
+    std::vector<TOther> strictOthers;
+    {
+        TMXLock lock(mutex_);
+        const auto held = Held(present);
+        whole = WholeNow(now);
+        const auto found = agreed_.find(path);
+        agreed = found != agreed_.end() && found->second == now;
+        isSource = IsSource(held, path, now);
+        surveySavedHere = !path.empty() && surveySaved_ == path;
+        strictOthers = Others(held, path, now, false);
+        verdict.others = write == EWrite::SurveySave ? Others(held, path, now, true) : strictOthers;
+        std::set<std::size_t> origins;
+        for (const auto& [part, record] : held) {
+            if (!IsStation(part.first)) continue;
+            origins.insert(record->sources.front());
+            bool ofWritten = false;
+            for (std::size_t index : record->sources)
+                ofWritten = ofWritten || sources_[index].survey == target.surveyWritten;
+            // A part the survey's own file carries is the survey's.
+            ofWritten = ofWritten || std::any_of(record->sources.begin(), record->sources.end(),
+                                                 [&](std::size_t index) { return SourceOf(index, path, now); });
+            verdict.holdsOtherSurveys = verdict.holdsOtherSurveys || !ofWritten;
+        }
+        // In the order the sources were first taken.
+        for (std::size_t index : origins) {
+            const std::string& survey = sources_[index].survey;
+            if (std::find(verdict.surveys.begin(), verdict.surveys.end(), survey) == verdict.surveys.end())
+                verdict.surveys.push_back(survey);
+        }
+    }
+    verdict.holdsAllOfFile = !verdict.fileThere || whole;
     // A file this program last saw otherwise is asked about by the write
     // itself, under the file's lock, saying what changed.
-    const bool notAllHeld =
-        !verdict.holdsAllOfFile && qvp::TSeenFiles::Compare(target.path) == qvp::TSeenFiles::ESeen::AsSeen;
-    const std::string notAllHeldText = NotAllHeldText(target.path);
-    const std::string& path = target.path;
+    const bool notAllHeld = !verdict.holdsAllOfFile && seen == qvp::TSeenFiles::ESeen::AsSeen;
+    const std::string notAllHeldText = NotAllHeldText(path);
+    verdict.replacesUnheld = notAllHeld && !agreed;
     switch (write) {
     case EWrite::SurveySave:
+        if (!verdict.others.empty())
+            verdict.leftBecause = "The survey data holds what did not come from " + path + ": " +
+                                  OthersText(verdict.others) +
+                                  ". The survey was not saved into it, so that they do not go into it unasked."
+                                  "\n\nChoose Data > Save Survey Data to save them there, or clear them.";
         // A file another program changed since is left by the write itself,
         // under the file's lock.
-        if (verdict.holdsAllOfFile || Agreed(path, now) ||
-            qvp::TSeenFiles::Compare(path) != qvp::TSeenFiles::ESeen::AsSeen)
-            break;
-        verdict.mustAsk = path + " holds stations the survey data does not. The survey was not saved into "
-                                 "it, so that they are not lost.\n\nChoose Data > Save Survey Data to replace "
-                                 "it with this survey, or save the survey under another name.";
+        else if (verdict.replacesUnheld)
+            verdict.leftBecause = path +
+                                  " holds stations the survey data does not. The survey was not saved into "
+                                  "it, so that they are not lost.\n\nChoose Data > Save Survey Data to "
+                                  "replace it with this survey, or save the survey under another name.";
         break;
     case EWrite::OperatorSave:
-        // Every survey the file would carry is named before it is written.
-        if (target.holdsStations && target.surveys.size() > 1) {
-            verdict.mustAsk = "The survey data holds the stations of " + SurveysText(target.surveys) +
-                              ": all of them would be saved into " + path + " as the survey \"" +
-                              target.surveyWritten + "\".";
-            if (notAllHeld) verdict.mustAsk += " " + notAllHeldText;
-            verdict.mustAsk += "\n\nDo you want to save them all there?";
-        } else if (notAllHeld) {
-            verdict.mustAsk = notAllHeldText + "\n\nDo you want to replace it?";
-        }
-        break;
     case EWrite::SaveBeforeNextSurvey:
-        // Its question named the surveys already.
-        if (notAllHeld) verdict.mustAsk = notAllHeldText + "\n\nDo you want to replace it?";
+        // Every source other than the file is named before it carries them
+        // together: two or more, or one beside what came from the file.
+        if (verdict.others.size() > 1 || (!verdict.others.empty() && isSource)) {
+            verdict.question = "The survey data holds the stations of " + OthersText(verdict.others) +
+                               (isSource ? ", beside what came from " + path : std::string()) +
+                               ": all of them would be saved into " + path + " as the survey \"" +
+                               target.surveyWritten + "\".";
+            if (notAllHeld) verdict.question += " " + notAllHeldText;
+            verdict.question += "\n\nDo you want to save them all there?";
+        } else if (notAllHeld) {
+            verdict.question = notAllHeldText + "\n\nDo you want to replace it?";
+        }
         break;
     case EWrite::CloseUnasked:
         if (target.surveyWritten.empty() || !target.lockedForSurvey)
-            verdict.mustAsk = "no survey of this program runs into a file of its own";
-        else if (SurveySavedTo() != path)
-            verdict.mustAsk = path + " is not the file this program's survey saved the survey data into";
-        else if (!verdict.fileThere)
-            verdict.mustAsk = path + " is not there any more";
-        else if (!verdict.holdsAllOfFile)
-            verdict.mustAsk = "the survey data does not hold all of " + path;
-        else if (verdict.holdsOtherSurveys)
-            // The name may be only the next survey's, set in the settings.
-            verdict.mustAsk = "the stations the survey data last took are of " +
-                              SurveysText(target.surveys.empty() ? target.surveys
-                                                                 : std::vector<std::string>{target.surveys.back()}) +
-                              ", not of \"" + target.surveyWritten + "\", whose file " + path + " is";
+            verdict.leftBecause = "no survey of this program runs into a file of its own";
+        else if (!surveySavedHere)
+            verdict.leftBecause = path + " is not the file this program's survey saved the survey data into";
+        else if (!verdict.fileThere) verdict.leftBecause = path + " is not there any more";
+        else if (!verdict.holdsAllOfFile) verdict.leftBecause = "the survey data does not hold all of " + path;
+        else if (!strictOthers.empty())
+            verdict.leftBecause =
+                "the survey data holds what did not come from " + path + ": " + OthersText(strictOthers);
         break;
     }
     return verdict;
@@ -127,9 +362,22 @@ std::string TSurveyFileOwnership::ChangedElsewhereText(const std::string& path)
            "it with this survey, or save the survey under another name.";
 }
 
-bool TSurveyFileOwnership::IsAnother(const std::vector<std::string>& surveys, const std::string& name)
+std::string TSurveyFileOwnership::OthersText(const std::vector<TOther>& others)
 {
-    return surveys.empty() ? !name.empty() : surveys.back() != name;
+    std::vector<std::string> named;
+    for (const TOther& other : others) {
+        std::vector<std::string> parts;
+        for (EPart part : other.parts) parts.emplace_back(PartName(part));
+        const std::string who =
+            other.source.survey.empty() ? "a survey without a name" : "\"" + other.source.survey + "\"";
+        std::string text = who + " (";
+        for (std::size_t i = 0; i < parts.size(); ++i) text += (i > 0 ? ", " : "") + parts[i];
+        named.push_back(text + "; " +
+                        (other.source.path.empty() ? std::string("taken without a survey file")
+                                                   : HowTaken(other.source.kind) + other.source.path) +
+                        ")");
+    }
+    return ListedInProse(named);
 }
 
 std::string TSurveyFileOwnership::SurveysText(const std::vector<std::string>& surveys)

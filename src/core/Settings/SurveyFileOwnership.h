@@ -1,19 +1,29 @@
 #pragma once
-// What a write of the survey data may do to the file it goes to: whether the
-// survey data holds all of the file there, whose stations the data holds,
-// and so whether the write may go without a question, and if not, why.
+// Where each part of the survey data came from, and so what a write of it
+// may do to the file it goes to.
 //
-// The survey data holds all of a file once it read the file whole or wrote
-// it, until it is cleared or replaced. Known by the file the path names then
-// (qvp::TSeenFiles' identity: device, inode, size, time of the last write),
-// so a file put in its place or written into since, by this program or
-// another, is one it does not hold. A file the survey's start agreed to
-// replace (the operator's Yes, or no file there) is known the same way.
+// Every raw station, time/depth entry, survey log and the settings block
+// the data holds is recorded with its sources: the file it was read from,
+// the file a survey measured it into in this run, the file it was imported
+// from, and each file it was written into since. A write goes unasked into
+// a file only when every part has that file among its sources (or the
+// survey's start agreed to carry it there) and the file is as this program
+// last read or wrote it; otherwise the operator's writes ask, naming each
+// other source, and the unasked ones are left, saying why.
+//
+// The data holds all of a file once it read the file without anything of it
+// being shadowed by what the data held, or wrote it, until it is cleared or
+// replaced; known by the file's identity then (qvp::TSeenFiles), so a file
+// put in its place or written into since is one it does not hold.
 //
 // Its own lock; no other lock is taken while it is held.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/MXLock.h"
@@ -30,24 +40,44 @@ public:
         SurveySave,
         // Data > Save Survey Data and the close's Yes: the operator chose the file.
         OperatorSave,
-        // The save offered before the next survey starts, asked by naming the
-        // surveys it holds: the operator chose the file.
+        // The save offered before the next survey starts or a download: the
+        // operator chose the file; asked as Data > Save is.
         SaveBeforeNextSurvey,
         // A close with nobody to ask (a signal): into the survey's own file, unasked.
         CloseUnasked,
     };
 
-    // What is known of the survey data and the file a write goes to.
+    // The parts of the survey data a source is recorded for.
+    enum class EPart { RawStation, TimeDepthEntry, SurveyLog, Settings };
+    // One part: a raw station by its number, an entry by its time stamp, a
+    // survey log by its name; the settings block has no key.
+    using TPart = std::pair<EPart, std::string>;
+
+    // Where a part came from.
+    struct TSource {
+        enum class EKind { Read, Measured, Imported, Written };
+        EKind kind = EKind::Read;
+        // The file read, measured into, imported from or written.
+        std::string path;
+        // The survey's name then ("" for none).
+        std::string survey;
+        bool operator==(const TSource&) const = default;
+    };
+
+    // What is known of the write.
     struct TTarget {
         std::string path;
-        // The survey the file is written as (its "Name"), and every survey
-        // whose stations the data holds, the last taken last.
+        // The survey the file is written as (its "Name").
         std::string surveyWritten;
-        std::vector<std::string> surveys;
-        // The data holds raw stations or time/depth entries.
-        bool holdsStations = false;
         // This program's survey file lock holds `path` (the survey's own saves).
         bool lockedForSurvey = false;
+    };
+
+    // A source of what the data holds that is not the target's, and which
+    // of its parts are held.
+    struct TOther {
+        TSource source;
+        std::vector<EPart> parts;
     };
 
     // The answer for one write.
@@ -56,32 +86,73 @@ public:
         bool fileThere = false;
         // The survey data holds all of that file (or none is there).
         bool holdsAllOfFile = false;
-        // Every survey whose stations the data holds, the last taken last.
+        // The survey's saves would replace a file this program saw that holds
+        // what the data does not, and its start did not agree to that.
+        bool replacesUnheld = false;
+        // Every survey whose raw stations or time/depth entries the data
+        // holds, in the order they were first taken.
         std::vector<std::string> surveys;
-        // The data holds stations, and the survey they were last taken under
-        // is not the one the file is written as.
+        // The data holds raw stations or entries none of whose sources is
+        // of the survey the file is written as.
         bool holdsOtherSurveys = false;
-        // "" when the write may go unasked. Otherwise, for the writes the
-        // operator chose, the question to ask (its default is No); for the
-        // others, why it is left.
-        std::string mustAsk;
+        // Each source of what the data holds that is not the target file (nor
+        // measured into it, nor agreed by the survey's start to go there).
+        std::vector<TOther> others;
+        // For the writes the operator chose: the question to ask before
+        // writing (its default is No); "" to write without one.
+        std::string question;
+        // For the unasked writes: why the file is left; "" to write it.
+        std::string leftBecause;
     };
 
+    // What the survey data holds now, when asked: parts it no longer holds
+    // (a station deleted) count for nothing, and parts it holds unrecorded
+    // (typed by the operator) are its own. Unset: every part recorded.
+    void SetPresentParts(std::function<std::set<TPart>()> present);
+
+    // The data took `part` from `source` too (the same station read again, a
+    // log read into one of the same name).
+    void Took(EPart part, const std::string& key, const TSource& source);
+    // `part` is new in the data (its key may have been another's before), from `source`.
+    void TookNew(EPart part, const std::string& key, const TSource& source);
+    // The settings block now is `source`'s alone (a load, an import).
+    void SettingsFrom(const TSource& source);
+    // Whether `part` has a source of the file at `path`.
+    bool IsOf(EPart part, const std::string& key, const std::string& path) const;
+    // The data no longer holds `part`.
+    void Dropped(EPart part, const std::string& key);
+    // The survey data was cleared or replaced: it holds nothing and no file.
+    void DroppedAll();
+
     // The survey data now holds all of the file at `path`, as it is on disk:
-    // read whole into it, or written from it.
+    // read into it with nothing of it shadowed.
     void TookWholeFile(const std::string& path);
-    // The survey's own save wrote the file at `path`, which it holds all of.
+    // Something of the file at `path` is not held (shadowed by a part held).
+    void NotWhole(const std::string& path);
+    // Parts of other files were removed: only the file at `path` may still be held whole.
+    void NoneWholeBut(const std::string& path);
+    // A count that every part taken after it exceeds: a write takes it
+    // before it copies the data.
+    std::uint64_t Mark() const;
+    // The data as it stood at `mark` was written into `path`, the live
+    // settings with it or not: the file is a source of each part then held.
+    void Wrote(const std::string& path, std::uint64_t mark, bool settingsWritten);
+    // The survey's own save wrote the file at `path`.
     void SurveySaved(const std::string& path);
-    // The survey data was cleared or replaced: it holds no file's data.
-    void DroppedFiles();
     // The survey's start agreed to the survey's saves replacing whatever is
     // at `path` now (`there`; none: no file).
     void AgreedToReplace(const std::string& path, const std::optional<TIdentity>& there);
+    // The survey's start agreed to what the data holds now going into the
+    // survey's file at `path` with its own stations.
+    void AgreedToCarry(const std::string& path);
 
-    // The survey data holds all of the file at `path` now.
+    // The survey data holds all of the file at `path` now, and nothing else.
     bool HoldsAllOf(const std::string& path) const;
     // The survey's start agreed to replace the file at `path` as it is now (`now`).
     bool Agreed(const std::string& path, const std::optional<TIdentity>& now) const;
+    // The parts the data holds that have no source of the file at `path`,
+    // nor were agreed to go there: what a clear for its survey removes.
+    std::vector<TPart> NotOf(const std::string& path) const;
 
     TVerdict Judge(EWrite write, const TTarget& target) const;
 
@@ -90,24 +161,45 @@ public:
     // Why the survey's own save leaves a file another program changed since
     // this program last loaded or saved it.
     static std::string ChangedElsewhereText(const std::string& path);
+    // The words for the sources, as the questions name them:
+    // "\"Well 7\" (raw stations, settings; read from /d/Well 7.qvd)".
+    static std::string OthersText(const std::vector<TOther>& others);
 
     // The words for `surveys`, as the questions name them: "\"Well A\" and
     // \"ct1\"", an unnamed one as "another survey" / "another without a name".
     static std::string SurveysText(const std::vector<std::string>& surveys);
-    // Whether stations taken under `surveys` (the last taken last) would be
-    // another survey's than `name`'s.
-    static bool IsAnother(const std::vector<std::string>& surveys, const std::string& name);
     // "a", "a and b", "a, b and c".
     static std::string ListedInProse(const std::vector<std::string>& items);
 
 private:
-    std::string SurveySavedTo() const;
+    struct TRecord {
+        // Indices into sources_, the first the part's origin.
+        std::vector<std::size_t> sources;
+        std::uint64_t taken = 0;
+    };
+    std::size_t SourceIndex(const TSource& source);
+    // Whether source `index` is of the file at `path` (whose identity is `now`).
+    bool SourceOf(std::size_t index, const std::string& path, const std::optional<TIdentity>& now) const;
+    bool WholeNow(const std::optional<TIdentity>& now) const;
+    // The parts recorded and held, with their records (under mutex_).
+    std::vector<std::pair<TPart, const TRecord*>> Held(const std::optional<std::set<TPart>>& present) const;
+    std::optional<std::set<TPart>> Present() const;
+    std::vector<TOther> Others(const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path,
+                               const std::optional<TIdentity>& now, bool agreedCounts) const;
+    bool IsSource(const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path,
+                  const std::optional<TIdentity>& now) const;
 
     mutable TMutex mutex_;
+    std::function<std::set<TPart>()> present_;
+    std::vector<TSource> sources_;
+    std::map<TPart, TRecord> parts_;
+    std::uint64_t counter_ = 0;
     // Each file the data holds all of, by its path, as it was then.
     std::map<std::string, TIdentity> wholeFiles_;
     // The file the survey's own save last wrote in this run; "" before.
     std::string surveySaved_;
     // The file the survey's start agreed to replace, as it was then.
     std::map<std::string, std::optional<TIdentity>> agreed_;
+    // The sources the survey's start agreed to go into each file.
+    std::map<std::string, std::set<std::size_t>> carried_;
 };

@@ -167,7 +167,7 @@ TMainPresenter::TMainPresenter(const TParts& parts)
                                                     parts.DialogOwner);
     Dialogs->SetSettingsPresenter(Settings.get());
     SurveyActions = std::make_unique<TSurveyActionsPresenter>(*Tool, *ToolThread, *SettingsManager, *Settings);
-    SurveyActions->SetStartCheck([this] { return MayStartSurvey(); });
+    SurveyActions->SetStartCheck([this](bool download) { return MayStartSurvey(download); });
     Status = std::make_unique<TQVPresenter>(*Tool, *ToolThread);
     Depth = std::make_unique<TDepthPresenter>(SettingsManager->GetDisplaySettings());
     Depth->SetMeasurementDepth([this] { return Tool->GetHeldMeasurementDepth(); });
@@ -523,11 +523,12 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     const std::string& path = response.FileName;
     const TSurveyFileOwnership::TVerdict verdict = SurveyData->JudgeWrite(
         heldSurvey ? TSurveyData::EWrite::SaveBeforeNextSurvey : TSurveyData::EWrite::OperatorSave, path);
-    if (!verdict.mustAsk.empty() &&
-        TUserResponse().Ask(TSurveyData::MessageCaption, verdict.mustAsk,
+    if (!verdict.question.empty() &&
+        TUserResponse().Ask(TSurveyData::MessageCaption, verdict.question,
                             qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
-        SoftwareLog->Info("Survey Data Not Saved: Not replaced: " + verdict.mustAsk.substr(0, verdict.mustAsk.find('\n')),
-                          Source, __LINE__);
+        SoftwareLog->Info(
+            "Survey Data Not Saved: Not replaced: " + verdict.question.substr(0, verdict.question.find('\n')), Source,
+            __LINE__);
         ProgressView->Finish("Survey data not saved.");
         return false;
     }
@@ -545,6 +546,8 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
         SoftwareLog->Error(std::string("Survey Data Not Saved: ") + e.what(), Source, __LINE__);
         TUserResponse().Ask(TSurveyData::MessageCaption, e.what(), qvp::mb::Ok | qvp::mb::IconError);
     }
+    // The operator's save is in the log whether it went through or not.
+    if (saved) SoftwareLog->Info("Survey Data Saved: " + path, Source, __LINE__);
     ProgressView->Finish(saved ? "Survey data saved." : "Survey data failed to save.");
     return saved;
 }
@@ -558,7 +561,7 @@ void TMainPresenter::SaveIntoSurveysOwnFileUnasked()
     const std::string parts = UnsavedPartsText(unsaved);
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
     const std::string path = options.GetSurveyName().empty() ? std::string() : options.SurveyFilePath();
-    std::string why = SurveyData->JudgeWrite(TSurveyData::EWrite::CloseUnasked, path).mustAsk;
+    std::string why = SurveyData->JudgeWrite(TSurveyData::EWrite::CloseUnasked, path).leftBecause;
     if (why.empty()) {
         try {
             if (SurveyData->SaveToSurveyFile(why)) {
@@ -572,7 +575,10 @@ void TMainPresenter::SaveIntoSurveysOwnFileUnasked()
     SoftwareLog->Warn("Closed Without Saving: " + parts + "; " + why, Source, __LINE__);
 }
 
-bool TMainPresenter::MayStartSurvey() { return MayKeepOrClearOtherSurveys() && MayReplaceSurveysFile(); }
+bool TMainPresenter::MayStartSurvey(bool download)
+{
+    return MayKeepOrClearOtherSurveys(download) && MayReplaceSurveysFile();
+}
 
 bool TMainPresenter::MayReplaceSurveysFile()
 {
@@ -584,7 +590,7 @@ bool TMainPresenter::MayReplaceSurveysFile()
     if (options.GetSurveyName().empty()) return true;
     const std::string path = options.SurveyFilePath();
     const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
-    if (SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path).mustAsk.empty()) return true;
+    if (!SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path).replacesUnheld) return true;
     const std::string what = TSurveyFileOwnership::NotAllHeldText(path);
     if (TUserResponse().Ask(NewSurveyCaption, what + "\n\nDo you want to replace it?",
                             qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
@@ -595,35 +601,52 @@ bool TMainPresenter::MayReplaceSurveysFile()
     return true;
 }
 
-bool TMainPresenter::MayKeepOrClearOtherSurveys()
+bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
 {
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
     const std::string name = options.GetSurveyName();
-    const TSurveyFileOwnership::TVerdict verdict =
-        SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, name.empty() ? std::string() : options.SurveyFilePath());
-    if (!verdict.holdsOtherSurveys) return true;
-    const std::vector<std::string>& held = verdict.surveys;
-    const std::string other = HeldSurveysText(held);
+    const std::string path = name.empty() ? std::string() : options.SurveyFilePath();
+    const TSurveyFileOwnership::TVerdict verdict = SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path);
+    // What did not come from the survey's file nor was measured into it:
+    // another survey's stations, another file's, an import.
+    if (verdict.others.empty()) return true;
+    const std::string other = TSurveyFileOwnership::OthersText(verdict.others);
+    const std::string before = download ? "the download" : "the new survey starts";
     if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(); !unsaved.empty()) {
         const std::int32_t answer =
             TUserResponse().Ask(NewSurveyCaption,
-                                "The survey data of " + other + " has changes that are not saved in a survey file: " +
-                                    UnsavedPartsText(unsaved) + ".\n\nSave them before the new survey starts?",
+                                "The survey data of " + HeldSurveysText(verdict.surveys) +
+                                    " has changes that are not saved in a survey file: " + UnsavedPartsText(unsaved) +
+                                    ".\n\nSave them before " + before + "?",
                                 qvp::mb::YesNoCancel | qvp::mb::IconWarning);
+        // The save asks what Data > Save asks (every other source named, No the default).
         if (answer == qvp::answer::Cancel ||
-            (answer == qvp::answer::Yes && !SaveSurveyDataAs(held.empty() ? std::string() : held.back(), true)))
+            (answer == qvp::answer::Yes &&
+             !SaveSurveyDataAs(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string(),
+                               true)))
             return false;
     }
-    switch (TUserResponse().Ask(NewSurveyCaption,
-                                "The survey data holds the stations of " + other + ".\n\nClear it before \"" + name +
-                                    "\" starts? 'No' keeps those stations in the new survey and its file.",
-                                qvp::mb::YesNoCancel | qvp::mb::IconQuestion)) {
-        case qvp::answer::Yes:
-            SurveyData->ClearAll();
-            SoftwareLog->Info("Survey Data Cleared For New Survey: " + name, Source, __LINE__);
+    // A clear removes only what did not come from the survey's file: the
+    // download's time/depth entries and its survey's stations stay.
+    const std::string question =
+        download ? "The survey data holds, beside what \"" + name + "\" holds, the stations of " + other +
+                       ".\n\nRemove those before the download? What \"" + name +
+                       "\" holds stays, its time/depth entries too. 'No' keeps them in \"" + name +
+                       "\"'s file with the downloaded stations."
+                 : "The survey data holds the stations of " + other + ".\n\nClear them before \"" + name +
+                       "\" starts? 'No' keeps those stations in the new survey and its file.";
+    switch (TUserResponse().Ask(NewSurveyCaption, question, qvp::mb::YesNoCancel | qvp::mb::IconQuestion)) {
+        case qvp::answer::Yes: {
+            const std::string removed = SurveyData->RemoveWhatIsNotOf(path);
+            SoftwareLog->Info(
+                std::string(download ? "Survey Data Removed For Download: " : "Survey Data Cleared For New Survey: ") +
+                    name + ": " + removed,
+                Source, __LINE__);
             SurveyDataViews->RefreshViewsForced();
             return true;
+        }
         case qvp::answer::No:
+            SurveyData->FileOwnership().AgreedToCarry(path);
             SoftwareLog->Info("New Survey Keeps Stations Of: " + other, Source, __LINE__);
             return true;
         default: return false;

@@ -109,14 +109,16 @@ public:
     // (TSurveyFileOwnership, CloseUnasked); nothing is asked, no other file
     // is written, and the log names what could not be kept and why.
     void SaveIntoSurveysOwnFileUnasked();
-    // Before a survey starts, or a memory download saves, under a name while
-    // the survey data holds stations of another survey: asks whether to go
-    // on with it cleared or to keep them, after offering to save changes no
-    // file has; then, when the survey's file holds what the survey data does
-    // not (a clear, a reprocess, a load of an older copy since), whether to
-    // replace it, No the default. False: the operator cancelled or said No,
-    // nothing starts.
-    bool MayStartSurvey();
+    // Before a survey starts, or a memory download saves (`download`), while
+    // the survey data holds what did not come from the survey's file nor was
+    // measured into it (another survey's stations, another file's, an
+    // import): asks whether to remove those, naming each by its survey and
+    // file, or to keep them, after offering to save changes no file has (as
+    // Data > Save asks); then, when the survey's file holds what the survey
+    // data does not (a clear, a reprocess, a load of an older copy since),
+    // whether to replace it, No the default. False: the operator cancelled
+    // or said No, nothing starts.
+    bool MayStartSurvey(bool download = false);
     static constexpr const char* NewSurveyCaption = "New Survey";
     // "\"Well A\" and \"Well B\"" of the surveys whose stations the survey data holds.
     static std::string HeldSurveysText(const std::vector<std::string>& surveys);
@@ -174,7 +176,7 @@ private:
     // the live settings name now (TSurveyData::EFileSettings::HeldSurvey).
     bool SaveSurveyDataAs(const std::string& proposed, bool heldSurvey);
     // The two questions of MayStartSurvey.
-    bool MayKeepOrClearOtherSurveys();
+    bool MayKeepOrClearOtherSurveys(bool download);
     bool MayReplaceSurveysFile();
     // A ".qvd" or ".zdpr" file read into the document while its window
     // shows the load's steps (here, without one).

@@ -166,7 +166,7 @@ bool TSurveyActionsPresenter::SettingsAllowSurvey()
 void TSurveyActionsPresenter::StartSurvey(bool wireline)
 {
     if (!SettingsAllowSurvey()) return;
-    if (mayStart_ && !mayStart_()) return;
+    if (mayStart_ && !mayStart_(false)) return;
     if (wireline) Commands.QueueStartWirelineSurvey();
     else Commands.QueueStartMemorySurvey();
     // The survey timer counts from the start; only once the start is queued.
@@ -194,7 +194,7 @@ void TSurveyActionsPresenter::DownloadExecute()
     // survey data holds: another survey's stations are asked about first,
     // as before a survey starts.
     if (!SettingsAllowSurvey()) return;
-    if (mayStart_ && !mayStart_()) return;
+    if (mayStart_ && !mayStart_(true)) return;
     Commands.QueueDownloadSurveyData();
 }
 

@@ -61,8 +61,8 @@ public:
     // dialog this opened was saved.
     void StartSurvey(bool wireline);
     // Asked once the settings allow a survey, before it is started or the
-    // memory download is queued: false starts nothing.
-    void SetStartCheck(std::function<bool()> mayStart) { mayStart_ = std::move(mayStart); }
+    // memory download is queued (`download` true): false starts nothing.
+    void SetStartCheck(std::function<bool(bool download)> mayStart) { mayStart_ = std::move(mayStart); }
 
     static int Tag(const QAction* action);
 
@@ -82,7 +82,7 @@ private:
     ISurveyCommandQueue& Commands;
     TSettingsManager& Settings;
     ISettingsPresenter& SettingsPresenter;
-    std::function<bool()> mayStart_;
+    std::function<bool(bool download)> mayStart_;
     TMemorySurveyActions Memory;
     TWirelineSurveyActions Wireline;
     std::array<TProgressAction, BarCount> Progress{};

@@ -696,16 +696,15 @@ TEST(HeldSurveys, AFileCarriesTheLastSurveysOwnSettingsOnlyInTheSaveBeforeTheNex
     };
     using EFile = THeldSurveys::EFileSettings;
     THeldSurveys held;
-    EXPECT_FALSE(held.IsAnother(""));
-    EXPECT_TRUE(held.IsAnother("Well A"));
+    EXPECT_TRUE(held.Names().empty());
     EXPECT_EQ(held.FileFor(block("Well A", "0.9"), EFile::HeldSurvey).settings, block("Well A", "0.9"));
 
     held.TookStations(block("Well A", "0.9"), true);
     // Set while the settings still name Well A: its own.
     held.SettingsSet(block("Well A", "0.91"));
-    EXPECT_FALSE(held.IsAnother("Well A"));
+    EXPECT_EQ(held.Names(), std::vector<std::string>{"Well A"});
     held.SettingsSet(block("Well B", "0.5"));
-    EXPECT_TRUE(held.IsAnother("Well B"));
+    EXPECT_EQ(held.Names(), std::vector<std::string>{"Well A"}) << "naming the next survey takes nothing";
     struct TCase {
         const char* name;
         EFile kind;
@@ -1911,4 +1910,142 @@ TEST_F(Document, LongSurveyLoadTellsItsStepsAndCanBeStopped)
     EXPECT_EQ(stopped.doc.LoadError(), TSurveyFileReader::StoppedText);
     EXPECT_FALSE(stopped.doc.HasData());
     EXPECT_EQ(stopped.settings.GetOptionSettings().GetSurveyName(), "Untouched");
+}
+
+// The survey's own save after each way a load can make the survey data hold
+// what did not come from the survey's file: it writes only while everything
+// held came from that file or was measured into it, and a file left keeps
+// its bytes.
+TEST_F(Document, TheSurveysOwnSaveWritesOnlyWhatCameFromItsFile)
+{
+    struct TCase {
+        const char* name;
+        // After "KT" measured three stations into its file, and another
+        // survey's file and an older copy of KT's were written.
+        std::function<void(TOpenDocument&, const std::string& other, const std::string& copy)> then;
+        bool saves;
+    };
+    const std::string own = "KT";
+    const TCase cases[] =
+        {
+            {"its own file loaded again",
+             [](TOpenDocument& d, const std::string&, const std::string&) {
+        EXPECT_TRUE(d.doc.LoadFromFile(d.settings.GetOptionSettings().SurveyFilePath()));
+             },
+             true},
+            {"another survey's file, then its own again",
+             [](TOpenDocument& d, const std::string& other, const std::string&) {
+        ASSERT_TRUE(d.doc.LoadFromFile(other));
+        ASSERT_TRUE(d.doc.LoadFromFile(d.folder / "Surveys/KT.qvd"));
+             },
+             false},
+                {"another survey's file, then an older copy of its own",
+                 [](TOpenDocument& d, const std::string& other, const std::string& copy) {
+        ASSERT_TRUE(d.doc.LoadFromFile(other));
+        ASSERT_TRUE(d.doc.LoadFromFile(copy));
+        EXPECT_EQ(d.settings.GetOptionSettings().GetSurveyName(), "KT");
+                 },
+                 false},
+        {"an older copy of its own, with nothing new",
+         [](TOpenDocument& d, const std::string&, const std::string& copy) { ASSERT_TRUE(d.doc.LoadFromFile(copy)); },
+         false},
+        };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOpenDocument d(own);
+        d.holder.Activate(ItemOf(calA));
+        TScriptedUser quiet;
+        AddStations(d, 1, 2);
+        const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        const std::string copy = d.folder / "KT copy.qvd";
+        fs::copy_file(path, copy);
+        AddStations(d, 3, 1);
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        TOpenDocument w("Well 7");
+        w.holder.Activate(ItemOf(calA));
+        AddStations(w, 50, 1);
+        const std::string other = d.folder / "Well 7.qvd";
+        ASSERT_TRUE(w.doc.SaveToFile(other));
+
+        c.then(d, other, copy);
+        const std::string before = ReadFileBytes(path);
+        std::string refusal;
+        EXPECT_EQ(d.doc.SaveToSurveyFile(refusal), c.saves) << refusal;
+        if (!c.saves) {
+            EXPECT_EQ(ReadFileBytes(path), before) << "left as it was";
+            EXPECT_NE(refusal.find("did not come from " + path), std::string::npos) << refusal;
+        }
+        EXPECT_EQ(TJson::parse(ReadFileBytes(path)).at("Raw Stations").size(), 3u) << "KT's stations only";
+    }
+}
+
+namespace {
+
+// A time/depth entry at `depth`, saved by the survey's own save; its file.
+std::string SavedWithAnEntry(TOpenDocument& d, const qvsim::TSynthCalibration& cal, double depth)
+{
+    d.holder.Activate(ItemOf(cal));
+    EXPECT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, depth));
+    EXPECT_TRUE(d.doc.SaveToSurveyFile());
+    return d.settings.GetOptionSettings().SurveyFilePath();
+}
+
+}  // namespace
+
+// A second file of the same survey loaded into the data: its settings and
+// its time/depth entry at the same time are not the first file's, so the
+// survey's own save does not carry them into the first unasked.
+TEST_F(Document, ASecondFileOfTheSurveyLoadedKeepsTheFirstAsItWas)
+{
+    TOpenDocument d("Well 7");
+    TScriptedUser quiet;
+    const std::string path = SavedWithAnEntry(d, calA, 100.0);
+    const std::string first = ReadFileBytes(path);
+
+    TOpenDocument e("Well 7");
+    e.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    ASSERT_TRUE(e.doc.AddTimeDepthEntry(1000, 10, 999.0));
+    const std::string second = files / "Well 7.qvd";
+    ASSERT_TRUE(e.doc.SaveToFile(second));
+    ASSERT_TRUE(d.doc.LoadFromFile(second));
+
+    std::string refusal;
+    EXPECT_FALSE(d.doc.SaveToSurveyFile(refusal));
+    EXPECT_NE(refusal.find("settings; read from " + second), std::string::npos) << refusal;
+    EXPECT_EQ(ReadFileBytes(path), first) << "the first file keeps its latitude";
+    // Neither file is held whole: a save into either is asked about, naming the other.
+    const auto intoFirst = d.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, path);
+    EXPECT_NE(intoFirst.question.find(second), std::string::npos) << intoFirst.question;
+    const auto intoSecond = d.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, second);
+    EXPECT_NE(intoSecond.question.find(path), std::string::npos) << intoSecond.question;
+    EXPECT_NE(intoSecond.question.find("time/depth entries"), std::string::npos) << intoSecond.question;
+}
+
+// What a clear before the survey's download removes: another survey's
+// stations and logs, never the entries the download matches.
+TEST_F(Document, AClearBeforeADownloadKeepsTheSurveysOwnEntries)
+{
+    TOpenDocument d("M");
+    TScriptedUser quiet;
+    const std::string path = SavedWithAnEntry(d, calA, 500.0);
+    // A short check survey under another name, its stations in its own file.
+    d.settings.GetOptionSettings().SetSurveyName("Well C");
+    // Its start kept M's entry in its file (the operator's No to the clear).
+    d.doc.FileOwnership().AgreedToCarry(d.settings.GetOptionSettings().SurveyFilePath());
+    AddStations(d, 1, 2);
+    ASSERT_TRUE(d.doc.AddStationToSurveyLog(1));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    d.settings.GetOptionSettings().SetSurveyName("M");
+
+    const std::string removed = d.doc.RemoveWhatIsNotOf(path);
+    EXPECT_NE(removed.find("\"Well C\" (raw stations, survey logs; measured into "), std::string::npos) << removed;
+    EXPECT_EQ(d.Raw().GetCount(), 0);
+    EXPECT_TRUE(d.Logs().IsEmpty());
+    ASSERT_EQ(d.TimeDepth().GetCount(), 1);
+    EXPECT_FALSE(d.doc.UseFullDataDump()) << "the download matches the entry";
+    EXPECT_EQ(d.doc.RemoveWhatIsNotOf(path), "");
+    std::vector<std::string> held;
+    EXPECT_FALSE(d.doc.HoldsAnotherSurvey("M", held));
+    EXPECT_EQ(held, std::vector<std::string>{"M"});
 }

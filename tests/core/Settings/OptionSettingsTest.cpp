@@ -197,7 +197,7 @@ TEST(OptionSettings, MayOverwriteTheHeldFileOnlyAsItWasNoted)
              ownership.TookWholeFile(file.string());
          },
          true},
-        {"the survey data cleared", [](TSurveyFileOwnership& ownership, const fs::path&) { ownership.DroppedFiles(); },
+        {"the survey data cleared", [](TSurveyFileOwnership& ownership, const fs::path&) { ownership.DroppedAll(); },
          false},
     };
     for (const TCase& c : cases) {

@@ -601,6 +601,96 @@ TEST_F(MainPresenter, SaveWhereNoFileCanBeSaysWhy)
     EXPECT_FALSE(controller->IsFinished());
 }
 
+// The save offered before a new survey goes through Data > Save's questions:
+// every other source named, No the default, nothing written on No; a save
+// that goes through is in the software log.
+TEST_F(MainPresenter, TheSaveBeforeANewSurveyAsksAsDataSaveDoesAndIsLogged)
+{
+    sdtest::TOpenSurvey kt, well;
+    kt.settings.GetOptionSettings().SetSurveyName("KT");
+    kt.AddRawStations();
+    well.doc.AddRawStation(sdtest::Packet(7), 60, 700.0);
+    const fs::path surveys = folder.Path() / "Files";
+    const fs::path ktFile = surveys / "KT.qvd", wellFile = surveys / "Well 7.qvd";
+    ASSERT_TRUE(kt.doc.SaveToFile(ktFile.string()));
+    ASSERT_TRUE(well.doc.SaveToFile(wellFile.string()));
+    ASSERT_TRUE(controller->LoadFile(ktFile.string()));
+    ASSERT_TRUE(controller->LoadFile(wellFile.string()));
+    controller->GetSettingsManager().GetOptionSettings().SetSurveyName("Next");
+    const std::string wellBytes = ReadFileBytes(wellFile);
+
+    dialogs.Press(qvp::answer::Yes);  // save them before the new survey starts
+    dialogs.Choose(wellFile.string());
+    dialogs.Press(qvp::answer::No);
+    EXPECT_FALSE(controller->MayStartSurvey());
+    ASSERT_EQ(dialogs.AskedCount(), 3u);
+    const TScriptedDialogs::TAsked question = dialogs.Asked()[2];
+    EXPECT_NE(question.Text.find("\"KT\" (raw stations; read from " + ktFile.string() + ")"), std::string::npos)
+        << question.Text;
+    EXPECT_NE(question.Text.find("would be saved into " + wellFile.string()), std::string::npos) << question.Text;
+    EXPECT_EQ(question.Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
+    EXPECT_EQ(ReadFileBytes(wellFile), wellBytes);
+
+    dialogs.Press(qvp::answer::Yes);
+    dialogs.Choose(wellFile.string());
+    dialogs.Press(qvp::answer::Yes);
+    dialogs.Press(qvp::answer::Cancel);  // the clear question that follows
+    EXPECT_FALSE(controller->MayStartSurvey());
+    EXPECT_EQ(dialogs.AskedCount(), 7u);
+    EXPECT_EQ(TJson::parse(ReadFileBytes(wellFile)).at("Raw Stations").size(), 4u);
+    const std::vector<std::string> lines = InfoLines(software.Text());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Survey Data Saved: " + wellFile.string()), lines.end());
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// The download's clear removes what came from another survey's file, never
+// the downloading survey's own time/depth entries: either answer leaves them
+// for the download to match, and its file keeps them.
+TEST_F(MainPresenter, TheClearBeforeADownloadKeepsTheSurveysOwnEntries)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    options.SetSurveyName("M");
+    TSurveyData& data = controller->GetSurveyData();
+    ASSERT_TRUE(data.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(data.SaveToSurveyFile());
+    const std::string own = options.SurveyFilePath();
+    sdtest::TOpenSurvey check;
+    check.settings.GetOptionSettings().SetSurveyName("Well C");
+    check.AddRawStations();
+    const std::string other = (folder.Path() / "Files" / "Well C.qvd").string();
+    ASSERT_TRUE(check.doc.SaveToFile(other));
+
+    for (const std::int32_t answer : {qvp::answer::Yes, qvp::answer::No}) {
+        SCOPED_TRACE(answer == qvp::answer::Yes ? "removed" : "kept");
+        const std::size_t before = dialogs.AskedCount();
+        const std::int32_t stations = data.GetRawStations()->GetCount();
+        ASSERT_TRUE(controller->LoadFile(other));
+        options.SetSurveyName("M");
+        dialogs.Press(qvp::answer::No);  // not saved first
+        dialogs.Press(answer);
+        EXPECT_TRUE(controller->MayStartSurvey(true));
+        ASSERT_EQ(dialogs.AskedCount(), before + 2);
+        const std::string question = dialogs.Asked().back().Text;
+        EXPECT_NE(question.find("\"Well C\" (raw stations, settings; read from " + other + ")"), std::string::npos)
+            << question;
+        EXPECT_NE(question.find("before the download"), std::string::npos) << question;
+        EXPECT_EQ(question.find("starts"), std::string::npos) << question;
+        EXPECT_EQ(data.GetTimeDepthLog()->GetCount(), 1);
+        EXPECT_FALSE(data.UseFullDataDump());
+        EXPECT_EQ(data.GetRawStations()->GetCount(), answer == qvp::answer::Yes ? stations : stations + 3);
+
+        // The download's reading, at the entry's depth, then its save.
+        data.AddRawStation(sdtest::Packet(static_cast<std::uint16_t>(20 + stations)), 0, 500.0);
+        std::string refusal;
+        EXPECT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+        const TJson saved = TJson::parse(ReadFileBytes(own));
+        EXPECT_EQ(saved.at("Memory Stations").size(), 1u);
+        EXPECT_EQ(saved.at("Raw Stations").size(), static_cast<std::size_t>(data.GetRawStations()->GetCount()));
+    }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
 TEST(MainPresenterVersion, IsTheLetterVAndFourNumbers)
 {
     const std::string text = TMainPresenter::GetVersionText();
