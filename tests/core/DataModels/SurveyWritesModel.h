@@ -301,15 +301,15 @@ private:
                                 {"Orientation", "Vertical"},
                                 {"Starting Azimuth", "9999"}};
         std::ofstream(path, std::ios::binary) << document.dump();
-        origin_["R" + std::to_string(id)] = origin_["E" + std::to_string(id)] = path;
-        origin_["S" + std::to_string(settings)] = path;
+        origin_["R" + std::to_string(id)] = origin_["E" + std::to_string(id)] = {path};
+        origin_["S" + std::to_string(settings)] = {path};
         depth_["R" + std::to_string(id)] = StationDepth(id);
     }
 
     void SetSettings(const std::string& name)
     {
         const int id = nextSettings_++;
-        origin_["S" + std::to_string(id)] = OwnPath(name);
+        origin_["S" + std::to_string(id)] = {OwnPath(name)};
         carriers_["S" + std::to_string(id)] = {name, ""};
         driver_->SetSurveySettings(name, Latitude(id));
     }
@@ -360,7 +360,8 @@ private:
     {
         const auto carrier = carriers_.find(key);
         std::string text = key;
-        if (const auto origin = origin_.find(key); origin != origin_.end()) text += " of " + origin->second;
+        if (const auto origin = origin_.find(key); origin != origin_.end() && !origin->second.empty())
+            text += " of " + *origin->second.begin();
         if (carrier != carriers_.end())
             text += carrier->second.file.empty() ? " (taken under \"" + carrier->second.survey + "\")"
                                                  : " (loaded from " + carrier->second.file + ")";
@@ -394,29 +395,42 @@ private:
         // Where each part the file holds now came from: the file itself (its
         // own survey's parts, and whatever it held before), or the way the
         // part came into the survey data.
+        // Survey-log stations the operator imported are their own edit of
+        // whatever survey the data is: no source (those read from a file are
+        // that file's).
         std::vector<std::string> parts;
-        for (const auto& [key, depth] : after.items) parts.push_back(key);
+        for (const auto& [key, depth] : after.items) {
+            const auto carrier = carriers_.find(key);
+            if (key[0] == 'L' && carrier != carriers_.end() && carrier->second.file.empty()) continue;
+            parts.push_back(key);
+        }
         const std::string settings = "S" + std::to_string(after.settings);
         const auto settingsCarrier = carriers_.find(settings);
-        // The operator's own save writes the settings they gave in Survey
-        // Settings with whatever they chose to save.
-        const bool operatorsSettings = (kind == EOp::OperatorSave || kind == EOp::Close) &&
-                                       settingsCarrier != carriers_.end() && settingsCarrier->second.file.empty();
+        // Settings the operator gave in Survey Settings are the survey's they
+        // name, and the operator's own save writes them with whatever it saves.
+        const bool operatorsSettings =
+            settingsCarrier != carriers_.end() && settingsCarrier->second.file.empty() &&
+            (settingsCarrier->second.survey == after.name || kind == EOp::OperatorSave || kind == EOp::Close);
         if (!operatorsSettings) parts.push_back(settings);
         const auto isOwn = [&](const std::string& key) {
             if (key == settings ? before.settings == after.settings : before.items.count(key) > 0) return true;
             const auto origin = origin_.find(key);
-            return origin != origin_.end() && origin->second == path;
+            return origin != origin_.end() && origin->second.count(path) > 0;
         };
         const auto carrierOf = [&](const std::string& key) {
             const auto carrier = carriers_.find(key);
             return carrier == carriers_.end() ? TCarrier{"?", "?"} : carrier->second;
         };
-        // A survey's measurements and the survey's own file are one source.
+        // A survey's measurements and the survey's own file are one source,
+        // and so is a part of another file once written into the survey's.
         std::set<std::string> sources;
         for (const std::string& key : parts) {
             const TCarrier carrier = carrierOf(key);
-            sources.insert(isOwn(key) ? path : carrier.file.empty() ? OwnPath(carrier.survey) : carrier.file);
+            const auto origin = origin_.find(key);
+            const bool adopted = origin != origin_.end() && origin->second.count(OwnPath(carrier.survey)) > 0;
+            sources.insert(isOwn(key)                        ? path
+                           : adopted || carrier.file.empty() ? OwnPath(carrier.survey)
+                                                             : carrier.file);
         }
         // A file that holds what one source gave it is that source's (a file
         // replaced is the loss rule's); several are each named first.
@@ -432,9 +446,10 @@ private:
                              " beside parts of another source, and no question named its survey" +
                              (carrier.file.empty() ? "" : " and file") + " and " + path);
         }
-        // A name the operator gave in Survey Settings is theirs to write.
-        if (before.there && before.readable && before.name != after.name && !SaidYesNaming(path) &&
-            !carrierOf(settings).file.empty())
+        // A name the operator gave in Survey Settings is theirs to write; a
+        // file that held no part held only a name.
+        if (before.there && before.readable && !before.items.empty() && before.name != after.name &&
+            !SaidYesNaming(path) && !carrierOf(settings).file.empty())
             return Found(i, kind, "survey renamed unasked",
                          path + " held \"" + before.name + "\" and now holds \"" + after.name + "\"");
         for (const auto& [key, depth] : before.items) {
@@ -485,7 +500,7 @@ private:
                 std::vector<std::string> lines;
                 for (int n = 0; n < 2; ++n) {
                     const std::uint32_t id = nextLog_++;
-                    origin_["L" + std::to_string(id)] = OwnPath(live.empty() ? "Survey" : live);
+                    origin_["L" + std::to_string(id)] = {OwnPath(live.empty() ? "Survey" : live)};
                     lines.push_back(std::to_string(LogDepth(id)) + ",10,5");
                 }
                 driver_->ImportCsv(lines);
@@ -506,12 +521,12 @@ private:
                 if (!driver_->Running()) break;
                 if (driver_->Memory()) {
                     const std::uint32_t id = nextEntry_++;
-                    origin_["E" + std::to_string(id)] = OwnPath(live);
+                    origin_["E" + std::to_string(id)] = {OwnPath(live)};
                     readings_[live].push_back(id);
                     driver_->AddTimeDepthEntry(EntryTimeBase + static_cast<std::int32_t>(id), EntryDepth(id));
                 } else {
                     const std::uint32_t id = nextStation_++;
-                    origin_["R" + std::to_string(id)] = OwnPath(live);
+                    origin_["R" + std::to_string(id)] = {OwnPath(live)};
                     depth_["R" + std::to_string(id)] = StationDepth(id);
                     driver_->MeasureStation(id, StationDepth(id));
                 }
@@ -567,7 +582,7 @@ private:
         nlohmann::json document = nlohmann::json::parse(FileBytes(path), nullptr, false);
         if (document.is_discarded() || !document.is_object()) {
             const int settings = nextSettings_++;
-            origin_["S" + std::to_string(settings)] = OtherProgram;
+            origin_["S" + std::to_string(settings)] = {OtherProgram};
             document = nlohmann::json::object();
             document["Settings"] = {{"Velmora", "Tools"},
                                     {"Zarn Dolvik", "2D"},
@@ -575,7 +590,7 @@ private:
                                     {"Latitude", std::to_string(Latitude(settings))}};
         }
         const std::uint32_t id = nextOther_++;
-        origin_["R" + std::to_string(id)] = OtherProgram;
+        origin_["R" + std::to_string(id)] = {OtherProgram};
         depth_["R" + std::to_string(id)] = StationDepth(id);
         if (!document["Raw Stations"].is_array()) document["Raw Stations"] = nlohmann::json::array();
         document["Raw Stations"].push_back({{"Depth", std::to_string(StationDepth(id))},
@@ -607,7 +622,7 @@ private:
         struct stat status {};
         if (::stat(path.c_str(), &status) != 0) return;
         const std::uint32_t id = nextOther_++;
-        origin_["R" + std::to_string(id)] = OtherProgram;
+        origin_["R" + std::to_string(id)] = {OtherProgram};
         depth_["R" + std::to_string(id)] = content.items.at(victim);
         bytes.replace(at, old.size(), PacketHex(id));
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -648,7 +663,14 @@ private:
             if (known != bytes_.end() && known->second == bytes) continue;
             const TContent before = known == bytes_.end() ? TContent{} : files_[path];
             const TContent after = ReadContent(bytes);
-            if (!world && !finding) finding = CheckWrite(i, op.kind, path, before, after);
+            if (!world && !finding) {
+                finding = CheckWrite(i, op.kind, path, before, after);
+                // What a write put into a file as it may is that file's from now on.
+                if (!finding) {
+                    for (const auto& [key, depth] : after.items) origin_[key].insert(path);
+                    origin_["S" + std::to_string(after.settings)].insert(path);
+                }
+            }
             bytes_[path] = bytes;
             files_[path] = after;
         }
@@ -683,7 +705,7 @@ private:
     std::string root_, surveys_, copies_;
     std::unique_ptr<TSurveyWritesDriver> driver_;
     // Each part's survey file; each raw station's depth.
-    std::map<std::string, std::string> origin_;
+    std::map<std::string, std::set<std::string>> origin_;
     std::map<std::string, double> depth_;
     // How each part the survey data holds came into it.
     std::map<std::string, TCarrier> carriers_;
