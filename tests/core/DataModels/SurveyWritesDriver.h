@@ -243,7 +243,7 @@ public:
     // question), then the main presenter's start check, then the start.
     bool StartSurvey(bool memory)
     {
-        if (running_ || !MayStart()) return false;
+        if (running_ || !MayStart(false)) return false;
         settings_.GetOptionSettings().SetOverwriteAccepted(true);
         running_ = true;
         memory_ = memory;
@@ -267,7 +267,7 @@ public:
     bool Download(const std::vector<std::pair<std::int32_t, std::uint32_t>>& readings, double dumpDepth,
                   double dumpStep)
     {
-        if (running_ || readings.empty() || !MayStart()) return false;
+        if (running_ || readings.empty() || !MayStart(true)) return false;
         std::size_t added = 0;
         if (data_->UseFullDataDump()) {
             double depth = dumpDepth;
@@ -326,7 +326,7 @@ public:
         data_->WaitForSaves();
         if (data_->UnsavedParts().empty()) return;
         const std::string path = SurveyName().empty() ? std::string() : OwnFilePath();
-        if (!data_->JudgeWrite(TSurveyData::EWrite::CloseUnasked, path).mustAsk.empty()) return;
+        if (!data_->JudgeWrite(TSurveyData::EWrite::CloseUnasked, path).leftBecause.empty()) return;
         try {
             std::string why;
             (void)data_->SaveToSurveyFile(why);
@@ -359,12 +359,12 @@ private:
         }
     }
 
-    bool MayStart()
+    bool MayStart(bool download)
     {
         // The settings must allow a survey: the Survey Settings window would
         // open instead, which the operator leaves here.
         if (!settings_.CanStartSurvey()) return false;
-        return MayKeepOrClearOtherSurveys() && MayReplaceSurveysFile();
+        return MayKeepOrClearOtherSurveys(download) && MayReplaceSurveysFile();
     }
 
     bool MayReplaceSurveysFile()
@@ -372,7 +372,7 @@ private:
         if (SurveyName().empty()) return true;
         const std::string path = OwnFilePath();
         const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
-        if (data_->JudgeWrite(TSurveyData::EWrite::SurveySave, path).mustAsk.empty()) return true;
+        if (!data_->JudgeWrite(TSurveyData::EWrite::SurveySave, path).replacesUnheld) return true;
         if (TUserResponse().Ask("New Survey",
                                 TSurveyFileOwnership::NotAllHeldText(path) + "\n\nDo you want to replace it?",
                                 qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes)
@@ -381,31 +381,36 @@ private:
         return true;
     }
 
-    bool MayKeepOrClearOtherSurveys()
+    bool MayKeepOrClearOtherSurveys(bool download)
     {
         const std::string name = SurveyName();
-        const TSurveyFileOwnership::TVerdict verdict =
-            data_->JudgeWrite(TSurveyData::EWrite::SurveySave, name.empty() ? std::string() : OwnFilePath());
-        if (!verdict.holdsOtherSurveys) return true;
-        const std::vector<std::string>& held = verdict.surveys;
-        const std::string other = TSurveyFileOwnership::SurveysText(held);
+        const std::string path = name.empty() ? std::string() : OwnFilePath();
+        const TSurveyFileOwnership::TVerdict verdict = data_->JudgeWrite(TSurveyData::EWrite::SurveySave, path);
+        if (verdict.others.empty()) return true;
+        const std::string other = TSurveyFileOwnership::OthersText(verdict.others);
+        const std::string before = download ? "the download" : "the new survey starts";
         if (const std::vector<std::string> unsaved = data_->UnsavedParts(); !unsaved.empty()) {
             const std::int32_t answer =
                 TUserResponse().Ask("New Survey",
-                                    "The survey data of " + other +
+                                    "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) +
                                         " has changes that are not saved in a survey file: " + PartsText(unsaved) +
-                                        ".\n\nSave them before the new survey starts?",
+                                        ".\n\nSave them before " + before + "?",
                                     qvp::mb::YesNoCancel | qvp::mb::IconWarning);
             if (answer == qvp::answer::Cancel ||
-                (answer == qvp::answer::Yes && !SaveAs(held.empty() ? std::string() : held.back(), true)))
+                (answer == qvp::answer::Yes &&
+                 !SaveAs(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string(), true)))
                 return false;
         }
-        switch (TUserResponse().Ask("New Survey",
-                                    "The survey data holds the stations of " + other + ".\n\nClear it before \"" +
-                                        name + "\" starts? 'No' keeps those stations in the new survey and its file.",
-                                    qvp::mb::YesNoCancel | qvp::mb::IconQuestion)) {
-            case qvp::answer::Yes: data_->ClearAll(); return true;
-            case qvp::answer::No: return true;
+        const std::string question =
+            download ? "The survey data holds, beside what \"" + name + "\" holds, the stations of " + other +
+                           ".\n\nRemove those before the download? What \"" + name +
+                           "\" holds stays, its time/depth entries too. 'No' keeps them in \"" + name +
+                           "\"'s file with the downloaded stations."
+                     : "The survey data holds the stations of " + other + ".\n\nClear them before \"" + name +
+                           "\" starts? 'No' keeps those stations in the new survey and its file.";
+        switch (TUserResponse().Ask("New Survey", question, qvp::mb::YesNoCancel | qvp::mb::IconQuestion)) {
+            case qvp::answer::Yes: data_->RemoveWhatIsNotOf(path); return true;
+            case qvp::answer::No: data_->FileOwnership().AgreedToCarry(path); return true;
             default: return false;
         }
     }
@@ -420,8 +425,8 @@ private:
         if (path.empty()) return false;
         const TSurveyFileOwnership::TVerdict verdict = data_->JudgeWrite(
             heldSurvey ? TSurveyData::EWrite::SaveBeforeNextSurvey : TSurveyData::EWrite::OperatorSave, path);
-        if (!verdict.mustAsk.empty() &&
-            TUserResponse().Ask(TSurveyData::MessageCaption, verdict.mustAsk,
+        if (!verdict.question.empty() &&
+            TUserResponse().Ask(TSurveyData::MessageCaption, verdict.question,
                                 qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes)
             return false;
         try {
