@@ -6,22 +6,27 @@
 // Every station, time/depth entry, imported survey-log station and settings
 // block the model makes carries an id a file read back shows (a station's
 // packet time, an entry's timestamp, a depth, a latitude), and the oracle
-// records which survey file each belongs to: the file of the survey that
-// measured, imported or set it, or the file another program wrote it into.
-// It also records how each part came into the survey data: loaded from a
-// file, or measured under a survey. After every operation it reads every
-// file that changed and the survey data with its own small reader, and
-// finds:
-// - a write that put into a file a part of another survey's file, unless a
-//   question answered before named the part's survey (and the file it was
-//   loaded from) and the file written (its path, or the survey being started);
+// records which survey files each belongs to: the file of the survey that
+// measured or set it, the file another program wrote it into, and each file
+// a write put it into as it may. It also records how each part came into
+// the survey data: loaded from a file, or taken under a survey. After every
+// operation it reads every file that changed and the survey data with its
+// own small reader, and finds:
+// - a write that leaves a file holding parts of more than one source (its
+//   own, another survey's measurements, another file's parts), unless a
+//   question answered before named each other part's survey (and the file
+//   it was loaded from) and the file written (its path, or the survey being
+//   started). The operator's own edits are no source: survey-log stations
+//   they imported, and settings they gave for the survey written (or wrote
+//   with Data > Save and the close's Yes);
 // - a write that dropped a part from a file, unless a question the operator
 //   said Yes to named that file while it held the part;
-// - a write that renamed the survey a file holds without such a question;
+// - a write that renamed the survey a file with parts holds, with settings
+//   from another file and no such question;
 // - a part the survey data lost that no file holds, unless the operator said
 //   Yes to a clear or to a reprocess replacing the data;
 // - a station at a depth other than the one it was measured at (or, for a
-//   downloaded station, its time/depth entry's).
+//   downloaded station, its time/depth entry's, where the data held it).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
