@@ -70,7 +70,8 @@ enum class EOp : std::uint8_t {
     SignalClose,
     Backup,             // an older copy of the survey's file kept aside
     OtherReplaces,      // another program writes the survey's file anew
-    OtherEditsInPlace,  // another program edits it in place: same size, same time
+    OtherEditsInPlace,  // another program changes it, same size, same time: in place (an even
+                        // argument) or as a new file put in its place (odd)
     Count
 };
 
@@ -140,7 +141,7 @@ inline const char* OpName(EOp kind)
                                         "Signal close",
                                         "Copy kept aside",
                                         "Other program replaces file",
-                                        "Other program edits file in place"};
+                                        "Other program changes file, same size and time"};
     return names[static_cast<int>(kind)];
 }
 
@@ -572,7 +573,7 @@ private:
                                                copies_ + "/" + live + " " + std::to_string(nextCopy_++) + ".qvd");
                 break;
             case EOp::OtherReplaces: OtherProgramReplaces(live); break;
-            case EOp::OtherEditsInPlace: OtherProgramEditsInPlace(live); break;
+            case EOp::OtherEditsInPlace: OtherProgramEditsInPlace(live, op.arg % 2 == 0); break;
             case EOp::Count: break;
         }
         return false;
@@ -608,9 +609,10 @@ private:
         std::filesystem::rename(temporary, path);
     }
 
-    // Another program changes one station of the survey's file in place:
-    // the same size, its time of change put back (as `touch -r` does).
-    void OtherProgramEditsInPlace(const std::string& live)
+    // Another program changes one station of the survey's file: the same
+    // size, its time of change put back (as `touch -r`, `cp -p` or `rsync -t`
+    // leave it), in place or as a new file renamed over it.
+    void OtherProgramEditsInPlace(const std::string& live, bool inPlace)
     {
         if (live.empty()) return;
         const std::string path = OwnPath(live);
@@ -630,11 +632,13 @@ private:
         origin_["R" + std::to_string(id)] = {OtherProgram};
         depth_["R" + std::to_string(id)] = content.items.at(victim);
         bytes.replace(at, old.size(), PacketHex(id));
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        const std::string target = inPlace ? path : path + ".other";
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) return;
         const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), 0);
         ::close(fd);
         (void)written;
+        if (!inPlace) std::filesystem::rename(target, path);
         const struct timespec times[2] = {status.st_atim, status.st_mtim};
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
