@@ -317,6 +317,7 @@ private:
         const int id = nextSettings_++;
         origin_["S" + std::to_string(id)] = {OwnPath(name)};
         carriers_["S" + std::to_string(id)] = {name, ""};
+        ways_["S" + std::to_string(id)] = {{name, ""}};
         driver_->SetSurveySettings(name, Latitude(id));
     }
 
@@ -338,6 +339,12 @@ private:
     }
 
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    static std::string ListedText(const std::set<std::string>& items)
+    {
+        std::string text;
+        for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+        return text;
+    }
     static std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
     // Whether a question named `carrier` and the file `path` before a
@@ -443,13 +450,16 @@ private:
         for (const std::string& key : parts) {
             if (sources.size() < 2 || isOwn(key)) continue;
             const TCarrier carrier = carrierOf(key);
-            if (Agreed(path, carrier)) continue;
+            const auto ways = ways_.find(key);
+            if (ways != ways_.end() && std::any_of(ways->second.begin(), ways->second.end(),
+                                                   [&](const TCarrier& way) { return Agreed(path, way); }))
+                continue;
             const std::string what = carrier.file.empty()           ? "a part taken under another survey"
                                      : carrier.survey == after.name ? "a part of another file of the same survey"
                                                                     : "a part of another survey's file";
             return Found(i, kind, what + (key == settings ? " (settings)" : "") + " mixed in unasked",
-                         path + " (as \"" + after.name + "\") now holds " + Describe(key) +
-                             " beside parts of another source, and no question named its survey" +
+                         path + " (as \"" + after.name + "\") now holds " + Describe(key) + " beside parts of " +
+                             ListedText(sources) + ", and no question named its survey" +
                              (carrier.file.empty() ? "" : " and file") + " and " + path);
         }
         // A name the operator gave in Survey Settings is theirs to write; a
@@ -472,7 +482,7 @@ private:
     }
 
     // The operation's own effects and the parts it brings into the data.
-    bool Perform(const TOp& op, TCarrier& carrier)
+    bool Perform(const TOp& op, TCarrier& carrier, bool& startedNow)
     {
         const std::string live = Live();
         carrier = {live, ""};
@@ -521,7 +531,10 @@ private:
                 break;
             case EOp::StartWireline:
             case EOp::StartMemory:
-                if (driver_->StartSurvey(op.kind == EOp::StartMemory)) started_ = Live();
+                if (driver_->StartSurvey(op.kind == EOp::StartMemory)) {
+                    started_ = Live();
+                    startedNow = true;
+                }
                 break;
             case EOp::Station:
                 if (!driver_->Running()) break;
@@ -648,7 +661,8 @@ private:
         const bool world = op.kind == EOp::Backup || op.kind == EOp::OtherReplaces || op.kind == EOp::OtherEditsInPlace;
         driver_->Operator().Begin(op.answers);
         TCarrier carrier;
-        ended = Perform(op, carrier);
+        bool startedNow = false;
+        ended = Perform(op, carrier, startedNow);
         const std::string live = Live();
         for (const TAsked& asked : driver_->Operator().asked) asked_.push_back({asked, live});
         if (trace) {
@@ -686,13 +700,40 @@ private:
         if (finding) return finding;
 
         const TContent data = ReadContent(driver_->DataJson());
+        const std::string dataSettings = "S" + std::to_string(data.settings);
+        for (const auto& [key, depth] : data_.items)
+            if (!data.items.count(key)) ways_.erase(key);
+        const auto took = [&](const std::string& key) {
+            carriers_[key] = carrier;
+            ways_[key].push_back(carrier);
+        };
         for (const auto& [key, depth] : data.items)
-            if (!data_.items.count(key)) carriers_[key] = carrier;
-        if (data.settings != data_.settings) carriers_["S" + std::to_string(data.settings)] = carrier;
+            if (!data_.items.count(key)) took(key);
+        if (data.settings != data_.settings) took(dataSettings);
+        // A load brings again what the data held of the file too; a
+        // reprocess brings everything anew.
+        if (!carrier.file.empty()) {
+            const TContent& read = files_[carrier.file];
+            for (const auto& [key, depth] : read.items) {
+                if (!data.items.count(key) || !data_.items.count(key)) continue;
+                if (op.kind == EOp::Reprocess) ways_[key].clear();
+                took(key);
+            }
+            if (read.settings == data.settings && data.settings == data_.settings) {
+                if (op.kind == EOp::Reprocess) ways_[dataSettings].clear();
+                took(dataSettings);
+            }
+        }
+        // The settings a survey starts with are that survey's.
+        if (startedNow) {
+            origin_[dataSettings].insert(OwnPath(live));
+            carriers_[dataSettings] = {live, ""};
+            ways_[dataSettings].push_back({live, ""});
+        }
         bool saidClear = false;
         for (const TAsked& asked : driver_->Operator().asked)
-            saidClear = saidClear || (asked.answer == 'Y' &&
-                                      (Has(asked.text, "Clear") || Has(asked.text, "replaces the survey data")));
+            saidClear = saidClear || (asked.answer == 'Y' && (Has(asked.text, "Clear") || Has(asked.text, "Remove") ||
+                                                              Has(asked.text, "replaces the survey data")));
         for (const auto& [key, depth] : data_.items) {
             if (data.items.count(key) || saidClear) continue;
             bool onDisk = false;
@@ -718,6 +759,8 @@ private:
     std::map<std::string, double> depth_;
     // How each part the survey data holds came into it.
     std::map<std::string, TCarrier> carriers_;
+    // Every way each part came into the survey data since it last came in.
+    std::map<std::string, std::vector<TCarrier>> ways_;
     std::map<std::string, std::string> bytes_;
     std::map<std::string, TContent> files_;
     TContent data_;
