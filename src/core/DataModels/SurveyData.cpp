@@ -349,8 +349,9 @@ TSurveyFileOwnership::TVerdict TSurveyData::JudgeWrite(EWrite write, const std::
 std::string TSurveyData::RemoveWhatIsNotOf(const std::string& path)
 {
     WaitForSaves();
-    const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, "", false});
-    const std::vector<TSurveyFileOwnership::TPart> parts = ownership_.NotOf(path);
+    const std::string survey = settings_.GetOptionSettings().GetSurveyName();
+    const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, survey, false});
+    const std::vector<TSurveyFileOwnership::TPart> parts = ownership_.NotOf(path, survey);
     if (parts.empty()) return {};
     {
         TMXLock lock(documentLock_);

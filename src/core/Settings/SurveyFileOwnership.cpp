@@ -77,8 +77,9 @@ bool TSurveyFileOwnership::IsOf(EPart part, const std::string& key, const std::s
     TMXLock lock(mutex_);
     const auto found = parts_.find({part, key});
     if (found == parts_.end()) return false;
+    const std::vector<char> of = SourcesOf(path, now);
     return std::any_of(found->second.sources.begin(), found->second.sources.end(),
-                       [&](std::size_t index) { return SourceOf(index, path, now); });
+                       [&](std::size_t index) { return of[index] != 0; });
 }
 
 void TSurveyFileOwnership::Dropped(EPart part, const std::string& key)
@@ -184,15 +185,18 @@ std::vector<std::pair<TSurveyFileOwnership::TPart, const TSurveyFileOwnership::T
     return held;
 }
 
-bool TSurveyFileOwnership::SourceOf(std::size_t index, const std::string& path,
-                                    const std::optional<TIdentity>& now) const
+std::vector<char> TSurveyFileOwnership::SourcesOf(const std::string& path, const std::optional<TIdentity>& now) const
 {
-    const TSource& source = sources_[index];
-    if (path.empty()) return false;
-    if (source.path == path) return source.kind != TSource::EKind::Imported;
-    // The same file under another of its paths.
-    return source.kind != TSource::EKind::Measured && source.kind != TSource::EKind::Imported && now &&
-           qvp::TSeenFiles::IdentityAt(source.path) == now;
+    std::vector<char> of(sources_.size(), 0);
+    if (path.empty()) return of;
+    for (std::size_t index = 0; index < sources_.size(); ++index) {
+        const TSource& source = sources_[index];
+        const bool file = source.kind == TSource::EKind::Read || source.kind == TSource::EKind::Written;
+        if (source.path == path) of[index] = source.kind != TSource::EKind::Imported;
+        // The same file under another of its paths.
+        else if (file && now && qvp::TSeenFiles::IdentityAt(source.path) == now) of[index] = 1;
+    }
+    return of;
 }
 
 bool TSurveyFileOwnership::WholeNow(const std::optional<TIdentity>& now) const
@@ -203,14 +207,14 @@ bool TSurveyFileOwnership::WholeNow(const std::optional<TIdentity>& now) const
 }
 
 std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Others(
-    const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path,
-    const std::optional<TIdentity>& now, bool agreedCounts) const
+    const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path, const std::vector<char>& of,
+    bool agreedCounts, const std::string* survey) const
 {
     const auto carried = carried_.find(path);
     std::vector<TOther> others;
     for (const auto& [part, record] : held) {
         const bool ofPath = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
-            return SourceOf(index, path, now) ||
+            return of[index] != 0 || (survey && sources_[index].survey == *survey) ||
                    (agreedCounts && carried != carried_.end() && carried->second.count(index) > 0);
         });
         if (ofPath || record->sources.empty()) continue;
@@ -224,12 +228,12 @@ std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Others(
     return others;
 }
 
-bool TSurveyFileOwnership::IsSource(const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path,
-                                    const std::optional<TIdentity>& now) const
+bool TSurveyFileOwnership::IsSource(const std::vector<std::pair<TPart, const TRecord*>>& held,
+                                    const std::vector<char>& of) const
 {
     return std::any_of(held.begin(), held.end(), [&](const auto& part) {
         return std::any_of(part.second->sources.begin(), part.second->sources.end(),
-                           [&](std::size_t index) { return SourceOf(index, path, now); });
+                           [&](std::size_t index) { return of[index] != 0; });
     });
 }
 
@@ -239,23 +243,23 @@ bool TSurveyFileOwnership::HoldsAllOf(const std::string& path) const
     if (!now) return false;
     const std::optional<std::set<TPart>> present = Present();
     TMXLock lock(mutex_);
-    return WholeNow(now) && Others(Held(present), path, now, false).empty();
+    return WholeNow(now) && Others(Held(present), path, SourcesOf(path, now), false, nullptr).empty();
 }
 
-std::vector<TSurveyFileOwnership::TPart> TSurveyFileOwnership::NotOf(const std::string& path) const
+std::vector<TSurveyFileOwnership::TPart> TSurveyFileOwnership::NotOf(const std::string& path,
+                                                                     const std::string& survey) const
 {
     const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);
     const std::optional<std::set<TPart>> present = Present();
     TMXLock lock(mutex_);
-    const auto carried = carried_.find(path);
+    // As the survey's save judges them.
+    const bool firstSave = !(now && now->size > 0) && !survey.empty();
+    const std::vector<char> of = SourcesOf(path, now);
     std::vector<TPart> parts;
-    for (const auto& [part, record] : Held(present)) {
-        if (part.first == EPart::Settings || record->sources.empty()) continue;
-        const bool ofPath = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
-            return SourceOf(index, path, now) || (carried != carried_.end() && carried->second.count(index) > 0);
-        });
-        if (!ofPath) parts.push_back(part);
-    }
+    for (const auto& held : Held(present))
+        if (held.first.first != EPart::Settings &&
+            !Others({held}, path, of, true, firstSave ? &survey : nullptr).empty())
+            parts.push_back(held.first);
     return parts;
 }
 
@@ -275,10 +279,17 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
         whole = WholeNow(now);
         const auto found = agreed_.find(path);
         agreed = found != agreed_.end() && found->second == now;
-        isSource = IsSource(held, path, now);
+        const std::vector<char> of = SourcesOf(path, now);
+        isSource = IsSource(held, of);
         surveySavedHere = !path.empty() && surveySaved_ == path;
-        strictOthers = Others(held, path, now, false);
-        verdict.others = write == EWrite::SurveySave ? Others(held, path, now, true) : strictOthers;
+        strictOthers = Others(held, path, of, false, nullptr);
+        // The survey's first save makes its file of what came from the same
+        // survey elsewhere (a copy loaded to go on with it): nothing is mixed
+        // into a file, nothing lost.
+        const bool firstSave = !(now && now->size > 0) && !target.surveyWritten.empty();
+        verdict.others = write == EWrite::SurveySave
+                             ? Others(held, path, of, true, firstSave ? &target.surveyWritten : nullptr)
+                             : strictOthers;
         std::set<std::size_t> origins;
         for (const auto& [part, record] : held) {
             if (!IsStation(part.first)) continue;
@@ -288,7 +299,7 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
                 ofWritten = ofWritten || sources_[index].survey == target.surveyWritten;
             // A part the survey's own file carries is the survey's.
             ofWritten = ofWritten || std::any_of(record->sources.begin(), record->sources.end(),
-                                                 [&](std::size_t index) { return SourceOf(index, path, now); });
+                                                 [&](std::size_t index) { return of[index] != 0; });
             verdict.holdsOtherSurveys = verdict.holdsOtherSurveys || !ofWritten;
         }
         // In the order the sources were first taken.

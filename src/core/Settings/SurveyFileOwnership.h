@@ -8,7 +8,8 @@
 // from, and each file it was written into since. A write goes unasked into
 // a file only when every part has that file among its sources (or the
 // survey's start agreed to carry it there) and the file is as this program
-// last read or wrote it; otherwise the operator's writes ask, naming each
+// last read or wrote it (or, no file being there yet, every part is of the
+// survey written); otherwise the operator's writes ask, naming each
 // other source, and the unasked ones are left, saying why.
 //
 // The data holds all of a file once it read the file without anything of it
@@ -151,8 +152,9 @@ public:
     // The survey's start agreed to replace the file at `path` as it is now (`now`).
     bool Agreed(const std::string& path, const std::optional<TIdentity>& now) const;
     // The parts the data holds that have no source of the file at `path`,
-    // nor were agreed to go there: what a clear for its survey removes.
-    std::vector<TPart> NotOf(const std::string& path) const;
+    // nor were agreed to go there (nor, no file being there, are of
+    // `survey`): what a clear for its survey removes.
+    std::vector<TPart> NotOf(const std::string& path, const std::string& survey = {}) const;
 
     TVerdict Judge(EWrite write, const TTarget& target) const;
 
@@ -178,16 +180,16 @@ private:
         std::uint64_t taken = 0;
     };
     std::size_t SourceIndex(const TSource& source);
-    // Whether source `index` is of the file at `path` (whose identity is `now`).
-    bool SourceOf(std::size_t index, const std::string& path, const std::optional<TIdentity>& now) const;
+    // For each source, whether it is of the file at `path` (whose identity is `now`).
+    std::vector<char> SourcesOf(const std::string& path, const std::optional<TIdentity>& now) const;
     bool WholeNow(const std::optional<TIdentity>& now) const;
     // The parts recorded and held, with their records (under mutex_).
     std::vector<std::pair<TPart, const TRecord*>> Held(const std::optional<std::set<TPart>>& present) const;
     std::optional<std::set<TPart>> Present() const;
+    // `survey`: parts with a source of that survey count as the file's too.
     std::vector<TOther> Others(const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path,
-                               const std::optional<TIdentity>& now, bool agreedCounts) const;
-    bool IsSource(const std::vector<std::pair<TPart, const TRecord*>>& held, const std::string& path,
-                  const std::optional<TIdentity>& now) const;
+                               const std::vector<char>& of, bool agreedCounts, const std::string* survey) const;
+    bool IsSource(const std::vector<std::pair<TPart, const TRecord*>>& held, const std::vector<char>& of) const;
 
     mutable TMutex mutex_;
     std::function<std::set<TPart>()> present_;

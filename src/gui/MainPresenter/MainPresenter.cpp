@@ -628,29 +628,32 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
     }
     // A clear removes only what did not come from the survey's file: the
     // download's time/depth entries and its survey's stations stay.
-    const std::string question =
-        download ? "The survey data holds, beside what \"" + name + "\" holds, the stations of " + other +
-                       ".\n\nRemove those before the download? What \"" + name +
-                       "\" holds stays, its time/depth entries too. 'No' keeps them in \"" + name +
-                       "\"'s file with the downloaded stations."
-                 : "The survey data holds the stations of " + other + ".\n\nClear them before \"" + name +
-                       "\" starts? 'No' keeps those stations in the new survey and its file.";
-    switch (TUserResponse().Ask(NewSurveyCaption, question, qvp::mb::YesNoCancel | qvp::mb::IconQuestion)) {
-        case qvp::answer::Yes: {
-            const std::string removed = SurveyData->RemoveWhatIsNotOf(path);
-            SoftwareLog->Info(
-                std::string(download ? "Survey Data Removed For Download: " : "Survey Data Cleared For New Survey: ") +
-                    name + ": " + removed,
-                Source, __LINE__);
-            SurveyDataViews->RefreshViewsForced();
-            return true;
-        }
-        case qvp::answer::No:
-            SurveyData->FileOwnership().AgreedToCarry(path);
-            SoftwareLog->Info("New Survey Keeps Stations Of: " + other, Source, __LINE__);
-            return true;
-        default: return false;
+    // The download's question keeps them only on Yes, No the default: a
+    // Return carries no other survey into the survey's file.
+    const std::string question = download ? "The survey data holds, beside what \"" + name +
+                                                "\" holds, the stations of " + other + ".\n\nKeep them in \"" + name +
+                                                "\"'s file with the downloaded stations? 'No' removes "
+                                                "them before the download; what \"" +
+                                                name + "\" holds stays, its time/depth entries too."
+                                          : "The survey data holds the stations of " + other +
+                                                ".\n\nClear them before \"" + name +
+                                                "\" starts? 'No' keeps those stations in the new survey and its file.";
+    const std::int32_t answer =
+        TUserResponse().Ask(NewSurveyCaption, question,
+                            qvp::mb::YesNoCancel | qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0));
+    if (answer == qvp::answer::Cancel) return false;
+    if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) {
+        SurveyData->FileOwnership().AgreedToCarry(path);
+        SoftwareLog->Info("New Survey Keeps Stations Of: " + other, Source, __LINE__);
+        return true;
     }
+    const std::string removed = SurveyData->RemoveWhatIsNotOf(path);
+    SoftwareLog->Info(
+        std::string(download ? "Survey Data Removed For Download: " : "Survey Data Cleared For New Survey: ") + name +
+            ": " + removed,
+        Source, __LINE__);
+    SurveyDataViews->RefreshViewsForced();
+    return true;
 }
 
 std::string TMainPresenter::HeldSurveysText(const std::vector<std::string>& surveys)

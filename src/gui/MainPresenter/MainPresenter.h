@@ -113,8 +113,9 @@ public:
     // the survey data holds what did not come from the survey's file nor was
     // measured into it (another survey's stations, another file's, an
     // import): asks whether to remove those, naming each by its survey and
-    // file, or to keep them, after offering to save changes no file has (as
-    // Data > Save asks); then, when the survey's file holds what the survey
+    // file, or to keep them (a download keeps them only on Yes, No the
+    // default), after offering to save changes no file has (as Data > Save
+    // asks); then, when the survey's file holds what the survey
     // data does not (a clear, a reprocess, a load of an older copy since),
     // whether to replace it, No the default. False: the operator cancelled
     // or said No, nothing starts.

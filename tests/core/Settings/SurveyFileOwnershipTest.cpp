@@ -138,27 +138,43 @@ TEST(SurveyFileOwnership, EachWriteGoesUnaskedOnlyIntoAFileEverythingHeldCameFro
         keptAtStart(r);
         r.SurveySaves();
     };
+    const auto measuredOnly = [](TRun& r) { r.Measure("1"); };
+    const auto copyToGoOn = [](TRun& r) {
+        r.Load(r.files.copy, "KT", {"1"});
+        r.Measure("2");
+    };
+    const auto otherToGoOn = [](TRun& r) {
+        r.Load(r.files.other, "Well 7", {"1"});
+        r.Measure("2");
+    };
     const std::string agreedText = "Do you want to save them all there?";
+    const std::string wellRead = "\"Well 7\" (raw stations, settings; read from ";
     const TCase cases[] = {
         {"measured and saved: the station's save", measured, EWrite::SurveySave},
         {"measured and saved: the signal's close", measured, EWrite::CloseUnasked},
         {"measured and saved: Data > Save into its file", measured, EWrite::OperatorSave},
-        {"measured, no file yet", [](TRun& r) { r.Measure("1"); }, EWrite::SurveySave},
+        {"measured, no file yet", measuredOnly, EWrite::SurveySave},
+        {"a copy of the survey loaded to go on with it, no file of its own yet", copyToGoOn, EWrite::SurveySave},
+        {"another survey's file loaded, no file of the survey's own yet",
+         otherToGoOn,
+         EWrite::SurveySave,
+         &TFiles::own,
+         {"\"Well 7\" (raw stations; read from "}},
         {"another survey's file merged: the station's save",
          otherLoaded,
          EWrite::SurveySave,
          &TFiles::own,
-         {"\"Well 7\" (raw stations, settings; read from ", "Well 7.qvd", "was not saved into it"}},
+         {wellRead, "Well 7.qvd", "was not saved into it"}},
         {"another survey's file merged: the close",
          otherLoaded,
          EWrite::CloseUnasked,
          &TFiles::own,
-         {"did not come from", "\"Well 7\" (raw stations, settings; read from "}},
+         {"did not come from", wellRead}},
         {"another survey's file merged: Data > Save into the survey's file",
          otherLoaded,
          EWrite::OperatorSave,
          &TFiles::own,
-         {"\"Well 7\" (raw stations, settings; read from ", "beside what came from", agreedText}},
+         {wellRead, "beside what came from", agreedText}},
         {"another survey's file merged: Data > Save into the other's file",
          otherLoaded,
          EWrite::OperatorSave,
@@ -320,7 +336,8 @@ TEST(SurveyFileOwnership, AClearForTheSurveyRemovesOnlyWhatCameFromElsewhere)
 
 TEST(SurveyFileOwnership, TheWordsForSurveysAndSources)
 {
-    EXPECT_EQ(TSurveyFileOwnership::SurveysText({"Well A", "", "ct1"}), "\"Well A\", \"ct1\" and another without a name");
+    EXPECT_EQ(TSurveyFileOwnership::SurveysText({"Well A", "", "ct1"}),
+              "\"Well A\", \"ct1\" and another without a name");
     EXPECT_EQ(TSurveyFileOwnership::SurveysText({}), "another survey");
     EXPECT_EQ(TSurveyFileOwnership::OthersText({{{EKind::Read, "/d/W.qvd", "W"}, {EPart::RawStation, EPart::Settings}},
                                                 {{EKind::Measured, "", ""}, {EPart::TimeDepthEntry}}}),

@@ -661,8 +661,9 @@ TEST_F(MainPresenter, TheClearBeforeADownloadKeepsTheSurveysOwnEntries)
     const std::string other = (folder.Path() / "Files" / "Well C.qvd").string();
     ASSERT_TRUE(check.doc.SaveToFile(other));
 
-    for (const std::int32_t answer : {qvp::answer::Yes, qvp::answer::No}) {
-        SCOPED_TRACE(answer == qvp::answer::Yes ? "removed" : "kept");
+    for (const std::int32_t answer : {qvp::answer::No, qvp::answer::Yes}) {
+        const bool kept = answer == qvp::answer::Yes;
+        SCOPED_TRACE(kept ? "kept" : "removed");
         const std::size_t before = dialogs.AskedCount();
         const std::int32_t stations = data.GetRawStations()->GetCount();
         ASSERT_TRUE(controller->LoadFile(other));
@@ -672,13 +673,14 @@ TEST_F(MainPresenter, TheClearBeforeADownloadKeepsTheSurveysOwnEntries)
         EXPECT_TRUE(controller->MayStartSurvey(true));
         ASSERT_EQ(dialogs.AskedCount(), before + 2);
         const std::string question = dialogs.Asked().back().Text;
+        EXPECT_EQ(dialogs.Asked().back().Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
         EXPECT_NE(question.find("\"Well C\" (raw stations, settings; read from " + other + ")"), std::string::npos)
             << question;
-        EXPECT_NE(question.find("before the download"), std::string::npos) << question;
+        EXPECT_NE(question.find("'No' removes them before the download"), std::string::npos) << question;
         EXPECT_EQ(question.find("starts"), std::string::npos) << question;
         EXPECT_EQ(data.GetTimeDepthLog()->GetCount(), 1);
         EXPECT_FALSE(data.UseFullDataDump());
-        EXPECT_EQ(data.GetRawStations()->GetCount(), answer == qvp::answer::Yes ? stations : stations + 3);
+        EXPECT_EQ(data.GetRawStations()->GetCount(), kept ? stations + 3 : stations);
 
         // The download's reading, at the entry's depth, then its save.
         data.AddRawStation(sdtest::Packet(static_cast<std::uint16_t>(20 + stations)), 0, 500.0);

@@ -2668,8 +2668,13 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
         << questions[asked].Text;
     EXPECT_EQ(questions[asked].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2);
     EXPECT_EQ(questions[asked + 1].Caption, TMainPresenter::NewSurveyCaption);
-    EXPECT_NE(questions[asked + 1].Text.find("holds the stations of \"Well 7\"."), std::string::npos)
+    EXPECT_NE(questions[asked + 1].Text.find("the stations of \"Well 7\" (raw stations, settings; read from " +
+                                             surveyFile.string() + ")"),
+              std::string::npos)
         << questions[asked + 1].Text;
+    EXPECT_NE(questions[asked + 1].Text.find("'No' removes them before the download"), std::string::npos)
+        << questions[asked + 1].Text;
+    EXPECT_EQ(questions[asked + 1].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
     EXPECT_EQ(questions[asked + 1].Flags & qvp::mb::ButtonMask, qvp::mb::YesNoCancel);
     EXPECT_EQ(raw.GetCount(), 3);
     EXPECT_EQ(ReadFileBytes(file), older);
@@ -2684,7 +2689,7 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
         QTest::mouseClick(shown->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
     });
     operatorAtTheWindow.start(5);
-    dialogs.Press(qvp::answer::Yes);  // clear Well 7's stations
+    dialogs.Press(qvp::answer::No);  // remove Well 7's stations
     download.trigger();
     const auto storedCount = [&] {
         if (ReadFileBytes(file) == older) return std::size_t{0};

@@ -428,7 +428,12 @@ TEST_F(SurveyDataViews, ASaveAfterARenameWritesTheSettingsAsTheOperatorSetThem)
         return survey.doc.SaveToFile(file) ? file : std::string();
     };
     const auto surveyFileSave = [this] {
-        return survey.doc.SaveToSurveyFile() ? survey.settings.GetOptionSettings().SurveyFilePath() : std::string();
+        // The stations were measured into the old name's file: the renamed
+        // survey's start asked, and the operator kept them in its file.
+        const std::string path = survey.settings.GetOptionSettings().SurveyFilePath();
+        EXPECT_NE(survey.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause, "");
+        survey.doc.FileOwnership().AgreedToCarry(path);
+        return survey.doc.SaveToSurveyFile() ? path : std::string();
     };
     struct TSave {
         const char* name;
