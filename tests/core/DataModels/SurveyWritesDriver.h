@@ -401,18 +401,21 @@ private:
                  !SaveAs(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string(), true)))
                 return false;
         }
+        // The download keeps them only on Yes, No the default.
         const std::string question =
             download ? "The survey data holds, beside what \"" + name + "\" holds, the stations of " + other +
-                           ".\n\nRemove those before the download? What \"" + name +
-                           "\" holds stays, its time/depth entries too. 'No' keeps them in \"" + name +
-                           "\"'s file with the downloaded stations."
+                           ".\n\nKeep them in \"" + name +
+                           "\"'s file with the downloaded stations? 'No' removes them before the download; what \"" +
+                           name + "\" holds stays, its time/depth entries too."
                      : "The survey data holds the stations of " + other + ".\n\nClear them before \"" + name +
                            "\" starts? 'No' keeps those stations in the new survey and its file.";
-        switch (TUserResponse().Ask("New Survey", question, qvp::mb::YesNoCancel | qvp::mb::IconQuestion)) {
-            case qvp::answer::Yes: data_->RemoveWhatIsNotOf(path); return true;
-            case qvp::answer::No: data_->FileOwnership().AgreedToCarry(path); return true;
-            default: return false;
-        }
+        const std::int32_t answer = TUserResponse().Ask(
+            "New Survey", question,
+            qvp::mb::YesNoCancel | qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0));
+        if (answer == qvp::answer::Cancel) return false;
+        if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) data_->FileOwnership().AgreedToCarry(path);
+        else data_->RemoveWhatIsNotOf(path);
+        return true;
     }
 
     // The main presenter's save: the dialog, the unit's question, the write.

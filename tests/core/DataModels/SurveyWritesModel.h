@@ -441,14 +441,18 @@ private:
             const TCarrier carrier = carrierOf(key);
             const auto origin = origin_.find(key);
             const bool adopted = origin != origin_.end() && origin->second.count(OwnPath(carrier.survey)) > 0;
-            sources.insert(isOwn(key)                        ? path
+            // A survey's first save may make its file of a copy of the same
+            // survey loaded to go on with it: nothing is mixed into a file.
+            const bool firstOfSameSurvey = before.items.empty() && carrier.survey == after.name;
+            sources.insert(isOwn(key) || firstOfSameSurvey   ? path
                            : adopted || carrier.file.empty() ? OwnPath(carrier.survey)
                                                              : carrier.file);
         }
         // A file that holds what one source gave it is that source's (a file
         // replaced is the loss rule's); several are each named first.
         for (const std::string& key : parts) {
-            if (sources.size() < 2 || isOwn(key)) continue;
+            if (sources.size() < 2 || isOwn(key) || (before.items.empty() && carrierOf(key).survey == after.name))
+                continue;
             const TCarrier carrier = carrierOf(key);
             const auto ways = ways_.find(key);
             if (ways != ways_.end() && std::any_of(ways->second.begin(), ways->second.end(),
@@ -732,8 +736,10 @@ private:
         }
         bool saidClear = false;
         for (const TAsked& asked : driver_->Operator().asked)
-            saidClear = saidClear || (asked.answer == 'Y' && (Has(asked.text, "Clear") || Has(asked.text, "Remove") ||
-                                                              Has(asked.text, "replaces the survey data")));
+            saidClear = saidClear ||
+                        (asked.answer == 'Y' && (Has(asked.text, "Clear") || Has(asked.text, "Remove") ||
+                                                 Has(asked.text, "replaces the survey data"))) ||
+                        (asked.answer == 'N' && Has(asked.text, "'No' removes"));
         for (const auto& [key, depth] : data_.items) {
             if (data.items.count(key) || saidClear) continue;
             bool onDisk = false;
