@@ -336,6 +336,7 @@ private:
     {
         bytes_[path] = FileBytes(path);
         files_[path] = ReadContent(bytes_[path]);
+        for (const auto& [key, depth] : files_[path].items) everHeld_[path].insert(key);
     }
 
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -425,8 +426,12 @@ private:
             settingsCarrier != carriers_.end() && settingsCarrier->second.file.empty() &&
             (settingsCarrier->second.survey == after.name || kind == EOp::OperatorSave || kind == EOp::Close);
         if (!operatorsSettings) parts.push_back(settings);
+        // What the file held at any time is its own (another program's
+        // parts, and the file's own put back).
+        const auto held = everHeld_.find(path);
         const auto isOwn = [&](const std::string& key) {
             if (key == settings ? before.settings == after.settings : before.items.count(key) > 0) return true;
+            if (held != everHeld_.end() && held->second.count(key)) return true;
             const auto origin = origin_.find(key);
             return origin != origin_.end() && origin->second.count(path) > 0;
         };
@@ -496,24 +501,34 @@ private:
             if (file.rfind(copies_ + "/", 0) == 0) copies.push_back(file);
             if (file != OwnPath(live)) others.push_back(file);
         }
-        const auto loadFrom = [&](const std::string& path) {
-            carrier = {files_[path].name, path};
-            return path;
+        // What a load or reprocess that went through brought came from the file.
+        const auto loaded = [&](const std::string& path, bool done) {
+            if (done) carrier = {files_[path].name, path};
         };
         switch (op.kind) {
             case EOp::LoadOwn: {
                 const std::string own = started_.empty() ? live : started_;
-                if (!own.empty() && std::filesystem::exists(OwnPath(own))) driver_->Load(loadFrom(OwnPath(own)));
+                if (!own.empty() && std::filesystem::exists(OwnPath(own)))
+                    loaded(OwnPath(own), driver_->Load(OwnPath(own)));
                 break;
             }
             case EOp::LoadCopy:
-                if (!copies.empty()) driver_->Load(loadFrom(copies[op.arg % copies.size()]));
+                if (!copies.empty()) {
+                    const std::string& copy = copies[op.arg % copies.size()];
+                    loaded(copy, driver_->Load(copy));
+                }
                 break;
             case EOp::LoadOther:
-                if (!others.empty()) driver_->Load(loadFrom(others[op.arg % others.size()]));
+                if (!others.empty()) {
+                    const std::string& other = others[op.arg % others.size()];
+                    loaded(other, driver_->Load(other));
+                }
                 break;
             case EOp::Reprocess:
-                if (!files.empty()) driver_->Reprocess(loadFrom(files[op.arg % files.size()]));
+                if (!files.empty()) {
+                    const std::string& file = files[op.arg % files.size()];
+                    loaded(file, driver_->Reprocess(file));
+                }
                 break;
             case EOp::ClearAll: driver_->ClearAll(); break;
             case EOp::CsvImport: {
@@ -700,6 +715,7 @@ private:
             }
             bytes_[path] = bytes;
             files_[path] = after;
+            for (const auto& [key, depth] : after.items) everHeld_[path].insert(key);
         }
         if (finding) return finding;
 
@@ -769,6 +785,8 @@ private:
     std::map<std::string, std::vector<TCarrier>> ways_;
     std::map<std::string, std::string> bytes_;
     std::map<std::string, TContent> files_;
+    // Every part each file held at any time.
+    std::map<std::string, std::set<std::string>> everHeld_;
     TContent data_;
     std::vector<TAskedAt> asked_;
     std::map<std::string, std::set<std::string>> agreedLoss_;
