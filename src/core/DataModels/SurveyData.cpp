@@ -1,6 +1,7 @@
 #include "core/DataModels/SurveyData.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "core/SurveyLogs/SurveyLogs.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "core/common/ChangeStamp.h"
+#include "core/common/JsonText.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"
 
@@ -400,6 +402,13 @@ std::set<TSurveyFileOwnership::TPart> TSurveyData::PresentParts() const
     return parts;
 }
 
+std::int32_t TSurveyData::FirstNewStationNumber() const
+{
+    // Read into an empty set, stations keep the numbers stored, whatever they are.
+    return rawStations_->GetCount() == 0 ? std::numeric_limits<std::int32_t>::min() + 1
+                                         : rawStations_->GetNextStationNumber();
+}
+
 void TSurveyData::TookRawStationsFrom(std::int32_t first, const TSurveyFileOwnership::TSource& source)
 {
     std::vector<std::int32_t> numbers;
@@ -533,7 +542,7 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
             if (entry.is_object()) fileEntries.push_back(std::to_string(JsonReadTruncatedInt("Timestamp", &entry)));
     if (const TJson* logs = JsonFindMember("Survey Logs", &contents.rest); logs && logs->is_object())
         for (const auto& item : logs->items()) fileLogs.push_back(item.key());
-    const std::int32_t firstNew = rawStations_->GetNextStationNumber();
+    const std::int32_t firstNew = FirstNewStationNumber();
     std::vector<std::int32_t> matched;
     const bool settingsTaken = TakeFileContents(contents, progress, &matched);
     TookRawStationsFrom(firstNew, source);
@@ -737,7 +746,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     // (the stamp comes first, so their computing is not taken as saved).
     const std::uint64_t replaceStamp = NextChangeStamp();
     const bool alone = replace || !HoldsStations();
-    const std::int32_t firstNew = rawStations_->GetNextStationNumber();
+    const std::int32_t firstNew = FirstNewStationNumber();
     TDocumentDigest fileDigest;
     if (replace) {
         TSurveyFileContents read;
@@ -804,7 +813,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         ownership_.DroppedAll();
         for (const auto& [part, key] : PresentParts())
             if (part != TSurveyFileOwnership::EPart::RawStation) ownership_.TookNew(part, key, source);
-        TookRawStationsFrom(0, source);
+        TookRawStationsFrom(std::numeric_limits<std::int32_t>::min() + 1, source);
         // The whole file read, as a load reads it: saving it back is not
         // replacing a file this program never saw.
         if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) {

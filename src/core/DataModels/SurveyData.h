@@ -228,6 +228,8 @@ private:
     TSurveyFileOwnership::TSource MeasuredSource() const;
     // What the document holds, as the ownership record names its parts.
     std::set<TSurveyFileOwnership::TPart> PresentParts() const;
+    // The lowest number a raw station read or imported now can have.
+    std::int32_t FirstNewStationNumber() const;
     // Records each raw station numbered at or above `first` as taken from `source`.
     void TookRawStationsFrom(std::int32_t first, const TSurveyFileOwnership::TSource& source);
     // A survey log named after the survey, made for its stations (under documentLock_).
