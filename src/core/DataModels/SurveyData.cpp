@@ -355,6 +355,15 @@ std::string TSurveyData::RemoveWhatIsNotOf(const std::string& path)
     const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, survey, false});
     const std::vector<TSurveyFileOwnership::TPart> parts = ownership_.NotOf(path, survey);
     if (parts.empty()) return {};
+    const std::string removed = TSurveyFileOwnership::OthersText(verdict.others);
+    std::size_t held = 0;
+    for (const auto& part : PresentParts()) held += part.first != TSurveyFileOwnership::EPart::Settings ? 1 : 0;
+    if (parts.size() >= held) {
+        // All of it: cleared as Clear All clears, the numbers starting again.
+        ClearAll();
+        log_.Info("Survey Data Removed: " + removed, LogSource, __LINE__);
+        return removed;
+    }
     {
         TMXLock lock(documentLock_);
         for (const auto& [part, key] : parts) {
@@ -371,7 +380,6 @@ std::string TSurveyData::RemoveWhatIsNotOf(const std::string& path)
     // What the files removed from hold is not all of them any more.
     ownership_.NoneWholeBut(path);
     UpdateSurveyLogDistances();
-    const std::string removed = TSurveyFileOwnership::OthersText(verdict.others);
     log_.Info("Survey Data Removed: " + removed, LogSource, __LINE__);
     return removed;
 }

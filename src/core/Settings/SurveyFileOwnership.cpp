@@ -335,10 +335,10 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
         // Every source other than the file is named before it carries them
         // together: two or more, or one beside what came from the file.
         if (verdict.others.size() > 1 || (!verdict.others.empty() && isSource)) {
-            verdict.question = "The survey data holds the stations of " + OthersText(verdict.others) +
-                               (isSource ? ", beside what came from " + path : std::string()) +
+            verdict.question = "The survey data holds the stations of " + SurveysText(verdict.surveys) +
                                ": all of them would be saved into " + path + " as the survey \"" +
-                               target.surveyWritten + "\".";
+                               target.surveyWritten + "\". Of them, " + OthersText(verdict.others) +
+                               " did not come from " + path + ".";
             if (notAllHeld) verdict.question += " " + notAllHeldText;
             verdict.question += "\n\nDo you want to save them all there?";
         } else if (notAllHeld) {

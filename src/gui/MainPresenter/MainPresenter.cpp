@@ -601,6 +601,20 @@ bool TMainPresenter::MayReplaceSurveysFile()
     return true;
 }
 
+namespace {
+
+// The surveys of the sources, each once, in their order.
+std::vector<std::string> OtherSurveys(const std::vector<TSurveyFileOwnership::TOther>& others)
+{
+    std::vector<std::string> surveys;
+    for (const TSurveyFileOwnership::TOther& other : others)
+        if (std::find(surveys.begin(), surveys.end(), other.source.survey) == surveys.end())
+            surveys.push_back(other.source.survey);
+    return surveys;
+}
+
+}  // namespace
+
 bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
 {
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
@@ -635,8 +649,9 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
                                                 "\"'s file with the downloaded stations? 'No' removes "
                                                 "them before the download; what \"" +
                                                 name + "\" holds stays, its time/depth entries too."
-                                          : "The survey data holds the stations of " + other +
-                                                ".\n\nClear them before \"" + name +
+                                          : "The survey data holds the stations of " +
+                                                HeldSurveysText(OtherSurveys(verdict.others)) + ".\n\nThey came from " +
+                                                other + ". Clear them before \"" + name +
                                                 "\" starts? 'No' keeps those stations in the new survey and its file.";
     const std::int32_t answer =
         TUserResponse().Ask(NewSurveyCaption, question,

@@ -174,7 +174,7 @@ TEST(SurveyFileOwnership, EachWriteGoesUnaskedOnlyIntoAFileEverythingHeldCameFro
          otherLoaded,
          EWrite::OperatorSave,
          &TFiles::own,
-         {wellRead, "beside what came from", agreedText}},
+         {wellRead, "did not come from", agreedText}},
         {"another survey's file merged: Data > Save into the other's file",
          otherLoaded,
          EWrite::OperatorSave,
