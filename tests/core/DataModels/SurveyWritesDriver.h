@@ -8,6 +8,7 @@
 // program's classes: only paths, texts and the answers given.
 //
 // qvcore alone (the fuzz build has nothing else).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -343,6 +344,16 @@ public:
     }
 
 private:
+    // The surveys of the sources, each once, in their order.
+    static std::vector<std::string> OtherSurveys(const std::vector<TSurveyFileOwnership::TOther>& others)
+    {
+        std::vector<std::string> surveys;
+        for (const TSurveyFileOwnership::TOther& other : others)
+            if (std::find(surveys.begin(), surveys.end(), other.source.survey) == surveys.end())
+                surveys.push_back(other.source.survey);
+        return surveys;
+    }
+
     static std::string PartsText(const std::vector<std::string>& parts)
     {
         std::vector<std::string> named;
@@ -407,7 +418,9 @@ private:
                            ".\n\nKeep them in \"" + name +
                            "\"'s file with the downloaded stations? 'No' removes them before the download; what \"" +
                            name + "\" holds stays, its time/depth entries too."
-                     : "The survey data holds the stations of " + other + ".\n\nClear them before \"" + name +
+                     : "The survey data holds the stations of " +
+                           TSurveyFileOwnership::SurveysText(OtherSurveys(verdict.others)) + ".\n\nThey came from " +
+                           other + ". Clear them before \"" + name +
                            "\" starts? 'No' keeps those stations in the new survey and its file.";
         const std::int32_t answer = TUserResponse().Ask(
             "New Survey", question,
