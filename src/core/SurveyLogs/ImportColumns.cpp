@@ -565,9 +565,8 @@ std::string TImportColumns::HeadingDoubt(int column) const
     for (const TImportHeading::TDoubt& doubt : heading->Doubts()) {
         if (doubt.why == TImportHeading::EDoubt::Magnetic) {
             magnetic = Quoted(doubt.word) + " in the heading " + quotedHeading +
-                       (heading->Column() == TImportHeading::EColumn::Azimuth
-                            ? " says magnetic north, and no declination is applied"
-                            : " says the earth field's angle, which is no hole's");
+                       (heading->Azimuths() ? " says magnetic north, and no declination is applied"
+                                            : " says the earth field's angle, which is no hole's");
             continue;
         }
         unknown += (unknown.empty() ? "" : ", ") + Quoted(doubt.word);

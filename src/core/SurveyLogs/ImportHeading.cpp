@@ -404,8 +404,8 @@ std::string LettersAfterName(std::string_view head)
 
 // The words of a name after a column's name ("furlongs" of "depth
 // furlongs") that are no qualifier, or magnetic ("Azimuth Mag"); none where
-// the name starts with no column's.
-std::vector<std::string> WordsAfterName(const std::vector<std::string>& written)
+// the name starts with no column's. `leading` is the column its first words name.
+std::vector<std::string> WordsAfterName(const std::vector<std::string>& written, EColumn& leading)
 {
     std::vector<std::string> words;
     for (const std::string& word : written) words.push_back(HeadingLower(word));
@@ -413,7 +413,8 @@ std::vector<std::string> WordsAfterName(const std::vector<std::string>& written)
     for (std::size_t length = 1; length <= std::min<std::size_t>(2, words.size()); ++length) {
         std::string name;
         for (std::size_t n = 0; n < length; ++n) name += (n == 0 ? "" : " ") + words[n];
-        if (ColumnNamed(name) != EColumn::None || name == "dip" || name == "plunge") named = length;
+        if (ColumnNamed(name) != EColumn::None || name == "dip" || name == "plunge")
+            named = length, leading = ColumnNamed(name);
     }
     if (named == 0) return {};
     std::vector<std::string> after;
@@ -596,7 +597,11 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         if (const std::vector<std::string> written = name.Written();
             !written.empty() && IsUnitWord(HeadingLower(written.front())))
             AddDoubt(written.front(), EDoubt::Unknown);
-        for (const std::string& after : WordsAfterName(name.Written())) {
+        EColumn leading = EColumn::None;
+        const std::vector<std::string> afterName = WordsAfterName(name.Written(), leading);
+        // "Azimuth Magnetic" heads azimuths from another north.
+        azimuthNamed_ = leading == EColumn::Azimuth;
+        for (const std::string& after : afterName) {
             // A scale written as such is none to read past ("Depth x10").
             const std::string lower = HeadingLower(after);
             if (IsScaleMark(lower) && lower.find_first_not_of("0123456789") != std::string::npos) {

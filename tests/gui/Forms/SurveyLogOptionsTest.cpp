@@ -2276,7 +2276,7 @@ const std::vector<TListing>& Listings()
          {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
          EListing::Asked,
          EListing::Asked,
-         "\"Magnetic\" in the heading \"Azimuth Magnetic\""},
+         "\"Magnetic\" in the heading \"Azimuth Magnetic\" says magnetic north"},
         {"a drillhole's dips, negative down in words",
          "Depth (m),Dip (negative down),Azimuth\r\n300,-80,40\r\n600,-70,45\r\n",
          {{300, 10, 40}, {600, 20, 45}},
