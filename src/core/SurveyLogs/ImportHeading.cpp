@@ -167,14 +167,15 @@ constexpr std::size_t MostUnitTexts = 8;
 bool IsTvd(const std::string& lower)
 {
     // Each word of a field of megabytes comes here: the plain ones leave first.
-    if (lower.find("tvd") == std::string::npos) return false;
-    if (lower == "tvd" || lower == "tvdss") return true;
+    // A depth below sea level ("SS", "ftSS") is a vertical one too.
+    if (lower.find("tvd") == std::string::npos && !lower.starts_with("ss") && !lower.ends_with("ss")) return false;
+    if (lower == "tvd" || lower == "tvdss" || lower == "ss") return true;
     // "TVDft", "mTVD"
     const std::string unit = GluedUnit(lower);
     if (unit.empty()) return false;
     const std::string datum =
         lower.starts_with(unit) ? lower.substr(unit.size()) : lower.substr(0, lower.size() - unit.size());
-    return datum == "tvd" || datum == "tvdss";
+    return datum == "tvd" || datum == "tvdss" || datum == "ss";
 }
 
 // A depth's unit glued to a measured depth's mark ("ftMD", "mAH").
