@@ -613,6 +613,17 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
             magnetic_ = magnetic_ || IsMagneticWord(lower);
             AddDoubt(after, IsMagneticWord(lower) ? EDoubt::Magnetic : EDoubt::Unknown);
         }
+        // "Magnetic Azimuth", "Mag Dip": the same, written before the name.
+        if (const std::vector<std::string> written = name.Written();
+            written.size() > 1 && IsMagneticWord(HeadingLower(written.front()))) {
+            std::string rest;
+            for (std::size_t n = 1; n < written.size(); ++n) rest += (n == 1 ? "" : " ") + HeadingLower(written[n]);
+            if (const EColumn named = ColumnNamed(rest); named != EColumn::None || rest == "dip") {
+                magnetic_ = true;
+                azimuthNamed_ = named == EColumn::Azimuth;
+                AddDoubt(written.front(), EDoubt::Magnetic);
+            }
+        }
     }
     if (!dip_) dipSign_ = EDipSign::None;
     if (units.empty()) return;

@@ -1054,7 +1054,7 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
         EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
     }
     // A dip that is the earth field's is no borehole's: picked by position,
-    // it reads as the Zero Convention says, and nothing says otherwise.
+    // it reads as the Zero Convention says, and its magnetic word is named.
     EmptyLog();
     auto dialog = Open();
     dialog->ZeroConventionSelect->SetItemIndex(Vertical);
@@ -1062,8 +1062,10 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
     EXPECT_EQ(LastMessage().find("dips"), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(),
-              "Finished adding stations to survey.\r\r1 stations added to the survey.\r" + InDepthUnit(true));
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.\r" +
+                                 InDepthUnit(true) +
+                                 "\r\"Mag\" in the heading \"Mag Dip\" says the earth field's angle, which is no "
+                                 "hole's; inclinations are read as written.");
     ExpectStations({{600, 65, 52}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
@@ -2405,6 +2407,12 @@ const std::vector<TListing>& Listings()
          EListing::Asked,
          EListing::Asked,
          "names vertical depths"},
+        {"magnetic azimuths, the north written before the name",
+         "MD (ft),Inc,Magnetic Azimuth\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "\"Magnetic\" in the heading \"Magnetic Azimuth\" says magnetic north"},
         {"feet written as the foot sign",
          "MD ('),Inc (\u00B0),Azi (\u00B0)\r\n984.25,10,40\r\n1968.5,20,45\r\n",
          {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
