@@ -588,6 +588,17 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
     magnetic_ = !magneticWord.empty();
     dip_ = dipName && !magnetic_;
     if (magnetic_) AddDoubt(magneticWord, EDoubt::Magnetic);
+    // Before a dip's name only the hole's words stand ("Hole Dip", "True
+    // Dip"); "Bedding Dip" or "Apparent Dip" is no dip of the hole's.
+    if (dip_) {
+        const std::vector<std::string> written = name.Written();
+        for (const std::string& word : written) {
+            const std::string lower = HeadingLower(word);
+            if (lower == "dip" || lower == "plunge") break;
+            if (!IsQualifier(lower) && lower != "hole" && lower != "borehole" && lower != "drillhole")
+                AddDoubt(word, EDoubt::Unknown);
+        }
+    }
     if (column_ == EColumn::None && !dip_ && !plunge_) {
         // Letters after a name ("Depthmax", "DEPTHXY"), or words after it
         // that are no qualifier ("Depth furlongs", "Azimuth Correction"):
