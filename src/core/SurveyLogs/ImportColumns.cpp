@@ -251,8 +251,11 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
 // its own ("UNITS: FEET", "Units: metric") or after a number ("deg/100ft").
 bool SaysALength(const std::vector<std::string>& fields)
 {
-    static const char* const Lengths[] = {"m",  "metre", "metres", "meter", "meters", "mtr",     "mtrs",
-                                          "ft", "feet",  "foot",   "usft",  "metric", "imperial"};
+    // Lengths no depth is read in too: "Depth units: km" gives the depths no unit of this program's.
+    static const char* const Lengths[] = {"m",         "metre",      "metres", "meter", "meters",    "mtr",
+                                          "mtrs",      "ft",         "feet",   "foot",  "usft",      "metric",
+                                          "imperial",  "km",         "kms",    "kft",   "kilometre", "kilometres",
+                                          "kilometer", "kilometers", "yd",     "yds",   "yard",      "yards"};
     for (const std::string& field : fields) {
         std::string word;
         for (std::size_t at = 0; at <= field.size(); ++at) {
@@ -565,9 +568,8 @@ std::string TImportColumns::HeadingDoubt(int column) const
     for (const TImportHeading::TDoubt& doubt : heading->Doubts()) {
         if (doubt.why == TImportHeading::EDoubt::Magnetic) {
             magnetic = Quoted(doubt.word) + " in the heading " + quotedHeading +
-                       (heading->Column() == TImportHeading::EColumn::Azimuth
-                            ? " says magnetic north, and no declination is applied"
-                            : " says the earth field's angle, which is no hole's");
+                       (heading->Azimuths() ? " says magnetic north, and no declination is applied"
+                                            : " says the earth field's angle, which is no hole's");
             continue;
         }
         unknown += (unknown.empty() ? "" : ", ") + Quoted(doubt.word);

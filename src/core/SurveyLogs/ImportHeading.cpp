@@ -167,14 +167,15 @@ constexpr std::size_t MostUnitTexts = 8;
 bool IsTvd(const std::string& lower)
 {
     // Each word of a field of megabytes comes here: the plain ones leave first.
-    if (lower.find("tvd") == std::string::npos) return false;
-    if (lower == "tvd" || lower == "tvdss") return true;
+    // A depth below sea level ("SS", "ftSS") is a vertical one too.
+    if (lower.find("tvd") == std::string::npos && !lower.starts_with("ss") && !lower.ends_with("ss")) return false;
+    if (lower == "tvd" || lower == "tvdss" || lower == "ss") return true;
     // "TVDft", "mTVD"
     const std::string unit = GluedUnit(lower);
     if (unit.empty()) return false;
     const std::string datum =
         lower.starts_with(unit) ? lower.substr(unit.size()) : lower.substr(0, lower.size() - unit.size());
-    return datum == "tvd" || datum == "tvdss";
+    return datum == "tvd" || datum == "tvdss" || datum == "ss";
 }
 
 // A depth's unit glued to a measured depth's mark ("ftMD", "mAH").
@@ -404,8 +405,8 @@ std::string LettersAfterName(std::string_view head)
 
 // The words of a name after a column's name ("furlongs" of "depth
 // furlongs") that are no qualifier, or magnetic ("Azimuth Mag"); none where
-// the name starts with no column's.
-std::vector<std::string> WordsAfterName(const std::vector<std::string>& written)
+// the name starts with no column's. `leading` is the column its first words name.
+std::vector<std::string> WordsAfterName(const std::vector<std::string>& written, EColumn& leading)
 {
     std::vector<std::string> words;
     for (const std::string& word : written) words.push_back(HeadingLower(word));
@@ -413,7 +414,8 @@ std::vector<std::string> WordsAfterName(const std::vector<std::string>& written)
     for (std::size_t length = 1; length <= std::min<std::size_t>(2, words.size()); ++length) {
         std::string name;
         for (std::size_t n = 0; n < length; ++n) name += (n == 0 ? "" : " ") + words[n];
-        if (ColumnNamed(name) != EColumn::None || name == "dip" || name == "plunge") named = length;
+        if (ColumnNamed(name) != EColumn::None || name == "dip" || name == "plunge")
+            named = length, leading = ColumnNamed(name);
     }
     if (named == 0) return {};
     std::vector<std::string> after;
@@ -586,6 +588,17 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
     magnetic_ = !magneticWord.empty();
     dip_ = dipName && !magnetic_;
     if (magnetic_) AddDoubt(magneticWord, EDoubt::Magnetic);
+    // Before a dip's name only the hole's words stand ("Hole Dip", "True
+    // Dip"); "Bedding Dip" or "Apparent Dip" is no dip of the hole's.
+    if (dip_) {
+        const std::vector<std::string> written = name.Written();
+        for (const std::string& word : written) {
+            const std::string lower = HeadingLower(word);
+            if (lower == "dip" || lower == "plunge") break;
+            if (!IsQualifier(lower) && lower != "hole" && lower != "borehole" && lower != "drillhole")
+                AddDoubt(word, EDoubt::Unknown);
+        }
+    }
     if (column_ == EColumn::None && !dip_ && !plunge_) {
         // Letters after a name ("Depthmax", "DEPTHXY"), or words after it
         // that are no qualifier ("Depth furlongs", "Azimuth Correction"):
@@ -596,7 +609,11 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         if (const std::vector<std::string> written = name.Written();
             !written.empty() && IsUnitWord(HeadingLower(written.front())))
             AddDoubt(written.front(), EDoubt::Unknown);
-        for (const std::string& after : WordsAfterName(name.Written())) {
+        EColumn leading = EColumn::None;
+        const std::vector<std::string> afterName = WordsAfterName(name.Written(), leading);
+        // "Azimuth Magnetic" heads azimuths from another north.
+        azimuthNamed_ = leading == EColumn::Azimuth;
+        for (const std::string& after : afterName) {
             // A scale written as such is none to read past ("Depth x10").
             const std::string lower = HeadingLower(after);
             if (IsScaleMark(lower) && lower.find_first_not_of("0123456789") != std::string::npos) {
@@ -606,6 +623,17 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
             // "Azimuth Mag", "Dip Mag": another north, or the earth field's dip.
             magnetic_ = magnetic_ || IsMagneticWord(lower);
             AddDoubt(after, IsMagneticWord(lower) ? EDoubt::Magnetic : EDoubt::Unknown);
+        }
+        // "Magnetic Azimuth", "Mag Dip": the same, written before the name.
+        if (const std::vector<std::string> written = name.Written();
+            written.size() > 1 && IsMagneticWord(HeadingLower(written.front()))) {
+            std::string rest;
+            for (std::size_t n = 1; n < written.size(); ++n) rest += (n == 1 ? "" : " ") + HeadingLower(written[n]);
+            if (const EColumn named = ColumnNamed(rest); named != EColumn::None || rest == "dip") {
+                magnetic_ = true;
+                azimuthNamed_ = named == EColumn::Azimuth;
+                AddDoubt(written.front(), EDoubt::Magnetic);
+            }
         }
     }
     if (!dip_) dipSign_ = EDipSign::None;

@@ -96,6 +96,9 @@ public:
     // Whether a qualifier makes the column the earth field's ("Dip (mag)",
     // "Inc (magnetic)") or its azimuths magnetic: no hole's inclination or dip.
     bool Magnetic() const { return magnetic_; }
+    // Whether the field heads azimuths, also where words after the name
+    // leave its column unread ("Azimuth Magnetic").
+    bool Azimuths() const { return column_ == EColumn::Azimuth || azimuthNamed_; }
     // Whether the field heads plunges ("Plunge"): angles from the horizontal,
     // read as dips only where the heading states their sign ("Plunge (+ down)").
     bool Plunge() const { return plunge_; }
@@ -122,6 +125,6 @@ private:
     std::string unplaced_;
     std::vector<TDoubt> doubts_;
     std::size_t doubtCount_ = 0;
-    bool dip_ = false, tvd_ = false, md_ = false, magnetic_ = false, plunge_ = false;
+    bool dip_ = false, tvd_ = false, md_ = false, magnetic_ = false, plunge_ = false, azimuthNamed_ = false;
     EDipSign dipSign_ = EDipSign::None;
 };

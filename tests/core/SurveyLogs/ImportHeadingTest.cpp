@@ -472,7 +472,7 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Plunge (+ down)", "none plunge +down"},
         {"Dip Plunge", "none plunge"},
         // ... and their near misses.
-        {"Mag Dip", "none"},
+        {"Mag Dip", "none magnetic? \"Mag\""},
         {"Magnetic Plunge", "none"},
         {"Dip (Magnitude)", "none other \"Magnitude\" dip"},
         {"Dip (TN)", "none dip"},

@@ -1054,7 +1054,7 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
         EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
     }
     // A dip that is the earth field's is no borehole's: picked by position,
-    // it reads as the Zero Convention says, and nothing says otherwise.
+    // it reads as the Zero Convention says, and its magnetic word is named.
     EmptyLog();
     auto dialog = Open();
     dialog->ZeroConventionSelect->SetItemIndex(Vertical);
@@ -1062,8 +1062,10 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
     EXPECT_EQ(LastMessage().find("dips"), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(),
-              "Finished adding stations to survey.\r\r1 stations added to the survey.\r" + InDepthUnit(true));
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.\r" +
+                                 InDepthUnit(true) +
+                                 "\r\"Mag\" in the heading \"Mag Dip\" says the earth field's angle, which is no "
+                                 "hole's; inclinations are read as written.");
     ExpectStations({{600, 65, 52}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
 }
@@ -2149,5 +2151,331 @@ TEST_F(SurveyLogOptionsDialog, AColourChosenForThePanelIsTheOneDoneApplies)
     dialog->DoneBtn->click();
     EXPECT_EQ(Log().GetSurveyColour(), 0xF02010u);
 }
+
+// Answers every question Yes and every message Ok, and records both: a
+// listing's import as an operator who accepts what is asked would run it.
+class TYesToEverything : public qvp::IUserDialogs {
+public:
+    explicit TYesToEverything(std::string path) : path_(std::move(path)) {}
+    std::int32_t MessageBox(const std::string& text, const std::string&, std::int32_t flags) override
+    {
+        const bool question = (flags & 0xF) == qvp::mb::YesNo || (flags & 0xF) == qvp::mb::YesNoCancel;
+        (question ? questions : messages).push_back(text);
+        return question ? qvp::answer::Yes : qvp::answer::Ok;
+    }
+    std::string OpenFile(const qvp::TFileDialogRequest&) override { return path_; }
+    std::string SaveFile(const qvp::TFileDialogRequest&) override { return {}; }
+    std::vector<std::string> questions, messages;
+
+private:
+    std::string path_;
+};
+
+constexpr double Ft(double feet) { return feet * FeetInMetres; }
+
+// A spreadsheet's "Unicode text": UTF-16, little-endian, after its byte order mark.
+std::string Utf16Le(const std::u16string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+}
+
+// How a listing must go in: stored as it means with no question, stored
+// after a question that names what the program could not read as written,
+// or refused naming it.
+enum class EListing { Unasked, Asked, Refused };
+
+struct TListing {
+    // Where such a listing comes from, and what it means.
+    const char* what;
+    std::string text;
+    // The stations it means: depth (m), inclination from the vertical and azimuth (degrees).
+    std::vector<std::array<double, 3>> meant;
+    // How it goes in, in a metric and in a feet program.
+    EListing metric, feet;
+    // What the question or the refusal must name.
+    std::string names;
+    // The stations stored after Yes, where they differ from those meant as the question said:
+    // in a metric and in a feet program.
+    std::optional<std::vector<std::array<double, 3>>> afterYes = {}, afterYesInFeet = {};
+};
+
+const std::vector<TListing>& Listings()
+{
+    static const std::vector<TListing> listings = {
+        {"a drilling package's report: a title, long names, a units row in US survey feet",
+         "Survey Report - Well NB-12 (Borealis Field)\r\nMeasured Depth,Inclination,Azimuth,TVD,N/S,E/W\r\n"
+         "usft,deg,deg,usft,usft,usft\r\n1000.00,2.50,145.20,999.92,-1.52,1.07\r\n"
+         "2000.00,5.75,150.10,1998.10,-40.10,22.30\r\n",
+         {{Ft(1000), 2.5, 145.2}, {Ft(2000), 5.75, 150.1}},
+         EListing::Asked,
+         EListing::Asked,
+         "Survey Report"},
+        {"an MWD listing with glued units and a rate column",
+         "MD(ft),Inc(deg),Azm(deg),TVD(ft),DLS(deg/100ft),Temp(degF)\r\n5000.0,12.30,271.40,4980.20,1.20,180\r\n"
+         "5095.0,13.10,272.00,5072.80,0.90,182\r\n",
+         {{Ft(5000), 12.3, 271.4}, {Ft(5095), 13.1, 272}},
+         EListing::Asked,
+         EListing::Asked,
+         "Azm"},
+        {"a European spreadsheet's CSV: semicolons and decimal commas",
+         "MD [m];Inc [\u00B0];Azi [\u00B0]\r\n1250,5;3,25;118,75\r\n1280,0;3,50;119,00\r\n",
+         {{1250.5, 3.25, 118.75}, {1280, 3.5, 119}},
+         EListing::Refused,
+         EListing::Refused,
+         "\"MD [m];Inc"},
+        {"angles in radians",
+         "MD (m),INC (rad),AZI (rad)\r\n300,0.174533,0.698132\r\n600,0.349066,0.785398\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "rad"},
+        {"angles in gon",
+         "Depth [m],Inclination [gon],Azimuth [gon]\r\n300,11.1111,44.4444\r\n600,22.2222,50\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "gon"},
+        {"depths in kilometres",
+         "Depth (km),Inc (deg),Azi (deg)\r\n0.300,10,40\r\n0.600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "km"},
+        {"depths in yards",
+         "MD (yd),INC,AZI\r\n328.084,10,40\r\n656.168,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "yd"},
+        {"US survey feet below the kelly bushing, true-north azimuths",
+         "MD (usft RKB),INC (deg),AZI (deg TN)\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Unasked,
+         EListing::Unasked,
+         ""},
+        {"vertical depths beside the measured ones, first",
+         "TVD (m),MD (m),Inc,Azi\r\n299.0,300,10,40\r\n590.0,600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Unasked,
+         EListing::Unasked,
+         ""},
+        {"vertical depths alone",
+         "TVD (ft),Incl,Azim\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "vertical"},
+        {"grid azimuths",
+         "MD (m),Inc (deg),Azi Grid (deg)\r\n300,10,40\r\n600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "\"Azi Grid (deg)\""},
+        {"magnetic azimuths, the north written after the name",
+         "MD (ft),Inc,Azimuth Magnetic\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "\"Magnetic\" in the heading \"Azimuth Magnetic\" says magnetic north"},
+        {"a drillhole's dips, negative down in words",
+         "Depth (m),Dip (negative down),Azimuth\r\n300,-80,40\r\n600,-70,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Unasked,
+         EListing::Unasked,
+         ""},
+        {"a French listing in feet (\"pi\", pieds)",
+         "Profondeur (pi),Inclinaison (\u00B0),Azimut (\u00B0)\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "pi"},
+        {"a fixed-layout heading converted: units in brackets on a row of their own, a TVD column",
+         "MD,INC,AZI,TVD\r\n(ft),(deg),(deg),(ft)\r\n984.25,10,40,984.0\r\n1968.5,20,45,1960.0\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Unasked,
+         EListing::Unasked,
+         ""},
+        {"a second page repeating its title and heading",
+         "Page 1 of 2\r\nMD (ft),Inc,Azi\r\n984.25,10,40\r\n1968.5,20,45\r\n\r\nPage 2 of 2\r\nMD (ft),Inc,Azi\r\n"
+         "2952.75,30,50\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}, {Ft(2952.75), 30, 50}},
+         EListing::Asked,
+         EListing::Asked,
+         "Page 2 of 2",
+         std::vector<std::array<double, 3>>{{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         std::vector<std::array<double, 3>>{{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}}},
+        {"comments that say the depths are in metres",
+         "# Survey listing, depths in metres below rotary table\r\n# Azimuths referenced to true north\r\n"
+         "MD,INC,AZI\r\n300,10,40\r\n600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "depths in metres",
+         {},
+         std::vector<std::array<double, 3>>{{Ft(300), 10, 40}, {Ft(600), 20, 45}}},
+        {"units glued to the names",
+         "MDft,INCdeg,AZIdeg\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "\"MDft\""},
+        {"depths in tenths of a metre",
+         "Depth (0.1 m),Inc,Azi\r\n3000,10,40\r\n6000,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "0.1 m"},
+        {"a Spanish listing in feet (\"pies\")",
+         "Prof. (pies),Incl.,Azim.\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "pies"},
+        {"metres abbreviated \"mts\"",
+         "MD (mts),INC,AZI\r\n300,10,40\r\n600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "mts"},
+        {"a station number column and a units row that starts with '#'",
+         "Stn,MD,Incl,Azi,TVD\r\n#,m,\u00B0,\u00B0,m\r\n1,300,10,40,299\r\n2,600,20,45,590\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Unasked,
+         EListing::Unasked,
+         ""},
+        {"a key of units above names the program reads by position",
+         "Depth Unit = ft\r\nDepth,Hole Angle,Hole Direction\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "Hole Direction"},
+        {"magnetic azimuths as \"MN\"",
+         "MD (m),Inc,Azi (MN)\r\n300,10,40\r\n600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "\"MN\" in the heading \"Azi (MN)\" says magnetic north"},
+        {"a heading in metres over a units row in feet",
+         "MD [m],INC,AZI\r\nft,deg,deg\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "line 2 gives \"ft\""},
+        {"a drillhole's dips, positive up",
+         "Hole ID,Depth (m),Dip (+ve up),Azimuth\r\nDH01,300,-80,40\r\nDH01,600,-70,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Unasked,
+         EListing::Unasked,
+         ""},
+        {"inclinations counted from the horizontal",
+         "MD (m),Inclination (from horizontal),Azimuth\r\n300,80,40\r\n600,70,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "from horizontal"},
+        {"a German listing: \"Grad\" is degrees there, gon elsewhere",
+         "Teufe (m),Neigung (Grad),Azimut (Grad)\r\n300,10,40\r\n600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "Grad"},
+        {"a spreadsheet's \"Unicode text\": UTF-16 with tabs between the fields",
+         Utf16Le(u"MD (m)\tInc (\u00B0)\tAzi (\u00B0)\r\n300\t10\t40\r\n600\t20\t45\r\n"),
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "\\x09"},
+        {"a key above a plain heading giving the depths in kilometres",
+         "Depth units: km\r\nMD,INC,AZI\r\n0.300,10,40\r\n0.600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "though line 1, passed over, says \"Depth units: km\"",
+         std::vector<std::array<double, 3>>{{0.3, 10, 40}, {0.6, 20, 45}},
+         std::vector<std::array<double, 3>>{{Ft(0.3), 10, 40}, {Ft(0.6), 20, 45}}},
+        {"depths below sea level beside the measured ones",
+         "Depth (m SS),MD (m),Inc,Azi\r\n270,300,10,40\r\n560,600,20,45\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         EListing::Unasked,
+         EListing::Unasked,
+         ""},
+        {"depths below sea level alone",
+         "Depth (ft) SS,Inc,Azi\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "names vertical depths"},
+        {"magnetic azimuths, the north written before the name",
+         "MD (ft),Inc,Magnetic Azimuth\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Asked,
+         EListing::Asked,
+         "\"Magnetic\" in the heading \"Magnetic Azimuth\" says magnetic north"},
+        {"a geologist's structural log: the dips of the beds, not of the hole",
+         "Depth (m),Bedding Dip,Dip Direction\r\n300,-35,120\r\n600,-40,125\r\n",
+         {},
+         EListing::Asked,
+         EListing::Asked,
+         "\"Bedding\" in the heading \"Bedding Dip\" is not understood",
+         std::vector<std::array<double, 3>>{{300, 55, 120}, {600, 50, 125}},
+         std::vector<std::array<double, 3>>{{300, 55, 120}, {600, 50, 125}}},
+        {"feet written as the foot sign",
+         "MD ('),Inc (\u00B0),Azi (\u00B0)\r\n984.25,10,40\r\n1968.5,20,45\r\n",
+         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "'"},
+    };
+    return listings;
+}
+
+class SurveyLogOptionsListing : public SurveyLogOptionsDialog,
+                                public testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
+
+// Listings as other software writes them, each through the real import in a
+// metric and a feet program, answering Yes to what is asked: none is stored
+// otherwise than it means without a question naming the difference.
+TEST_P(SurveyLogOptionsListing, IsStoredAsItMeansOrAskedOrRefusedNamingTheDifference)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    const auto [index, metric] = GetParam();
+    const TListing& listing = Listings()[index];
+    SCOPED_TRACE(listing.what);
+    EmptyLog();
+    const std::string path = s.survey.folder / "listing.csv";
+    WriteFileBytes(path, listing.text);
+    TYesToEverything operatorSays(path);
+    qvp::TUiServicesScope scope(&s.dispatcher, &operatorSays);
+    auto dialog = Open();
+    dialog->DepthUnitSelect->SetItemIndex(metric ? 0 : 1);
+    dialog->ImportStationsBtn->click();
+    dialog->CreateStationsBtn->click();
+    const std::string refusal = dialog->ErrorLabelPanel->text().toStdString();
+    std::string questions, messages;
+    for (const std::string& q : operatorSays.questions) questions += q + "\n";
+    for (const std::string& m : operatorSays.messages) messages += m + "\n";
+    SCOPED_TRACE("questions: " + questions + "messages: " + messages + "refusal: " + refusal);
+    switch (metric ? listing.metric : listing.feet) {
+        case EListing::Unasked:
+            EXPECT_TRUE(operatorSays.questions.empty());
+            ExpectStations(listing.meant);
+            break;
+        case EListing::Asked: {
+            EXPECT_NE(questions.find(listing.names), std::string::npos);
+            const auto& stored = metric ? listing.afterYes : listing.afterYesInFeet;
+            ExpectStations(stored ? *stored : listing.meant);
+            break;
+        }
+        case EListing::Refused:
+            EXPECT_NE((refusal + messages).find(listing.names), std::string::npos);
+            EXPECT_EQ(Log().GetStationCount(), 0);
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SurveyLogOptions, SurveyLogOptionsListing,
+                         testing::Combine(testing::Range<std::size_t>(0, Listings().size()), testing::Bool()));
 
 }  // namespace
