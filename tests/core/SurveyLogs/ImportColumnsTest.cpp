@@ -792,6 +792,7 @@ TEST(ImportColumns, AStarCommentAndAKeyOfUnitsWithoutAMarkAreReadAndTheirNearMis
         int units;
         EColumnsUnit depthUnit;
         const char* source;
+        bool refused = false;
     };
     const std::string data = "300,10,40";
     const TCase cases[] = {
@@ -824,6 +825,9 @@ TEST(ImportColumns, AStarCommentAndAKeyOfUnitsWithoutAMarkAreReadAndTheirNearMis
         {{"Units usft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
         {{"UNITS ft,x", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
         {{"UNITS", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        // US survey feet in a units row are refused, as in a heading.
+        {{"MD,INC,AZI", "usft,deg,deg", data}, 1, EColumnsUnit::None, "line 2", true},
+        {{"UNITS usft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Shown(c.lines));
@@ -831,6 +835,7 @@ TEST(ImportColumns, AStarCommentAndAKeyOfUnitsWithoutAMarkAreReadAndTheirNearMis
         EXPECT_EQ(columns.UnitsLine(), c.units);
         EXPECT_EQ(columns.DepthUnit(columns.Picks()[0]), c.depthUnit);
         EXPECT_EQ(columns.UnitSource(columns.Picks()[0]), c.source);
+        EXPECT_EQ(columns.Refusal(columns.Picks()).empty(), !c.refused) << columns.Refusal(columns.Picks());
     }
 }
 
