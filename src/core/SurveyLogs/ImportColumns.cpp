@@ -83,12 +83,18 @@ bool IsRuleRow(const std::vector<std::string>& fields)
     return rule;
 }
 
-// A line that starts with '#', "//", '%' or ';'.
+// A line that starts with '#', "//", '%' or ';', or with '*' before a
+// letter ("* survey of 12 May"): a rule is all stars, a number after one
+// ("*300") is no comment's.
 bool IsCommentRow(const std::vector<std::string>& fields)
 {
     for (const std::string& field : fields) {
         if (IsBlankField(field)) continue;
         const std::string text = FieldTrimmed(field);
+        if (text.starts_with('*')) {
+            const std::size_t after = text.find_first_not_of("* \t");
+            return after != std::string::npos && std::isalpha(static_cast<unsigned char>(text[after])) != 0;
+        }
         return text.starts_with('#') || text.starts_with("//") || text.starts_with('%') || text.starts_with(';');
     }
     return false;
@@ -195,7 +201,20 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields)
                                           "measured", "md",     "survey", "data",    "file",
                                           "system",   "of",     "the",    "well",    "default"};
     std::string key, value;
-    if (!KeyAndValue(fields, key, value)) return EUnit::None;
+    if (!KeyAndValue(fields, key, value)) {
+        // "UNITS ft", "Depth units   FEET": the key's words and the value
+        // apart by blanks only, the key of letters alone ("UNITS 0.1 ft" is none).
+        const std::vector<std::string> filled = Filled(fields);
+        if (filled.size() != 1) return EUnit::None;
+        const std::size_t blank = filled[0].find_last_of(" \t");
+        if (blank == std::string::npos) return EUnit::None;
+        key = FieldTrimmed(filled[0].substr(0, blank));
+        value = filled[0].substr(blank + 1);
+        if (key.empty() || std::any_of(key.begin(), key.end(), [](char c) {
+                return !std::isalpha(static_cast<unsigned char>(c)) && c != ' ' && c != '\t';
+            }))
+            return EUnit::None;
+    }
     bool units = false;
     std::string word;
     for (const char c : Lowered(key) + " ") {

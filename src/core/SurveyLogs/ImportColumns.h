@@ -8,7 +8,7 @@
 // The lines are read down to the first station's: a line with numbers in
 // the picked columns, or with no word at all. Above it each line gets a
 // kind: blank, a rule (drawn of '-', '=', '*', box-drawing lines ...), a
-// comment ('#', "//", '%', ';'), a row numbering the columns ("1,2,3",
+// comment ('#', "//", '%', ';', '*' before a letter), a row numbering the columns ("1,2,3",
 // "1.,2.,4", "(1),(2),(3)") right above a heading, a key and its value
 // ("Company: Acme", "Depth units: feet"), a title (one text), a units row,
 // the heading; a line of none of these is named as not understood. The
@@ -21,7 +21,8 @@
 // it, past blank lines, rules and comments, or the first such line alone
 // above the stations, naming no column. A key "units" whose value is a
 // length ("Depth units: feet") gives the depths their unit where neither
-// the heading nor the units row does. Under the first station, a line that
+// the heading nor the units row does; the key may stand apart from its
+// value by blanks alone ("UNITS ft"). Under the first station, a line that
 // names a column or gives units again stops the reading: its rows may be in
 // another unit. A unit the file gives converts that file's depths only; the
 // program's own unit is none of this class's business.

@@ -34,7 +34,7 @@ EColumn ColumnNamed(const std::string& name)
 {
     for (const char* depth : {"md", "dept", "depth", "measured depth"})
         if (name == depth) return EColumn::Depth;
-    for (const char* inclination : {"inc", "incl", "inclin", "inclination"})
+    for (const char* inclination : {"inc", "incl", "inclin", "inclination", "hole angle"})
         if (name == inclination) return EColumn::Inclination;
     for (const char* azimuth : {"az", "azi", "azim", "azimuth", "true azimuth"})
         if (name == azimuth) return EColumn::Azimuth;
@@ -46,8 +46,9 @@ EUnit UnitNamed(std::string_view unit)
     // Each word of a field of megabytes comes here: string views compare their lengths first.
     for (const std::string_view metres : {"m", "metre", "metres", "meter", "meters", "mtr", "mtrs"})
         if (unit == metres) return EUnit::Metres;
-    // "f" is the feet of LAS curves ("DEPT.F").
-    for (const std::string_view feet : {"ft", "feet", "foot", "usft", "ftus", "f"})
+    // "f" is the feet of LAS curves ("DEPT.F"). US survey feet are none:
+    // 2 parts in a million longer, they are refused rather than read as feet.
+    for (const std::string_view feet : {"ft", "feet", "foot", "f"})
         if (unit == feet) return EUnit::Feet;
     for (const std::string_view degrees : {"deg", "degs", "degree", "degrees", "dega", "\u00B0"})
         if (unit == degrees) return EUnit::Degrees;
@@ -65,7 +66,10 @@ bool IsUnreadableUnit(const std::string& word)
         "inches",     "yd",          "yds",       "yard",       "yards",       "mi",         "mile",
         "miles",      "kft",         "rad",       "rads",       "radian",      "radians",    "grad",
         "grads",      "gon",         "gons",      "mil",        "mils",        "mrad"};
-    return std::find(Words.begin(), Words.end(), word) != Words.end();
+    // US survey feet: no depth is read in them as feet.
+    static constexpr std::array<std::string_view, 3> SurveyFeet{"usft", "ftus", "sft"};
+    return std::find(Words.begin(), Words.end(), word) != Words.end() ||
+           std::find(SurveyFeet.begin(), SurveyFeet.end(), word) != SurveyFeet.end();
 }
 
 // A depth's unit written against its datum or kind with nothing between
@@ -122,9 +126,9 @@ bool IsQualifier(const std::string& lower)
            std::find(Norths.begin(), Norths.end(), lower) != Norths.end();
 }
 
-// In brackets also "D" ("INC (D)") and "US" ("(US ft)"): beside a name they
-// would be read as a letter of it.
-bool IsBracketQualifier(const std::string& lower) { return IsQualifier(lower) || lower == "d" || lower == "us"; }
+// In brackets also "D" ("INC (D)"): beside a name it would be read as a
+// letter of it. "US" is none: "(US ft)" are survey feet, not feet.
+bool IsBracketQualifier(const std::string& lower) { return IsQualifier(lower) || lower == "d"; }
 
 // Words that make a dip or an inclination the earth field's, or an azimuth
 // one from magnetic north.

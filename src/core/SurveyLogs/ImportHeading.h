@@ -20,7 +20,7 @@ public:
     // the name, a qualifier (a datum, a north, a kind of depth), the unit,
     // a dip's sign; a word with none is in doubt (Doubts), or makes the unit
     // Other where it stands beside one. The name is one of md, dept,
-    // depth, measured depth; inc, incl, inclin, inclination; az, azi, azim,
+    // depth, measured depth; inc, incl, inclin, inclination, hole angle; az, azi, azim,
     // azimuth, true azimuth. A unit is read whatever the name, in these forms:
     // - in brackets after the name ("MD (ft)", "Hole Depth [ft]", "MD
     //   {ft}"), in any of them ("Depth (RKB) [ft]"): what a bracket holds is
@@ -40,12 +40,13 @@ public:
     //   ("(ft.)");
     // - a unit of the name's kind glued to the end of a name's word
     //   ("DEPTHFT", "DepthM", "Dipdeg", "Azi°"), any length to a depth's
-    //   ("DEPTHFTUS"; "DEPTHKM" is Other); an angle's glued to a north
+    //   ("DEPTHFTUS" and "DEPTHKM" are Other); an angle's glued to a north
     //   ("°TN"). Other letters after a name are in doubt ("Depthmax").
     // A unit that is not one the column can be in (a depth in "deg", an
     // angle in "m", "km", "rad"), two different units, a unit with a scale
     // ("0.1 ft") or with a word beside it that is no qualifier ("M D",
-    // "(ft xyz)") is Other, kept as written.
+    // "(ft xyz)") is Other, kept as written. US survey feet ("usft", "ftUS",
+    // "(US ft)", "sft") are Other too: read as feet they would be short.
     explicit TImportHeading(const std::string& field);
 
     EColumn Column() const { return column_; }

@@ -433,7 +433,12 @@ TEST(ImportColumns, AWordOfAPickedHeadingWithoutItsPlaceIsNamedInTheReadingOrRef
          false,
          "",
          "The depth column \"DEPTHKM\" is in \"KM\", which cannot be read: only m and ft."},
-        {{"DEPTHFTUS,INC,AZI"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+        {{"DEPTHFTUS,INC,AZI"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         false,
+         "",
+         "The depth column \"DEPTHFTUS\" is in \"FTUS\", which cannot be read: only m and ft."},
         {{"MD,Plunge,Azimuth"},
          {0, 1, 2},
          EColumnsUnit::None,
@@ -775,6 +780,62 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
         EXPECT_EQ(columns.UnitSource(columns.Picks()[0]), c.source);
         EXPECT_EQ(columns.PassedLines(), c.passed);
         EXPECT_EQ(columns.PassedText(), c.passedText);
+    }
+}
+
+// A comment may start with a star, and a key of units may be set off from
+// its value by blanks alone; their near misses are neither.
+TEST(ImportColumns, AStarCommentAndAKeyOfUnitsWithoutAMarkAreReadAndTheirNearMissesAreNot)
+{
+    struct TCase {
+        std::vector<std::string> lines;
+        int units;
+        EColumnsUnit depthUnit;
+        const char* source;
+        bool refused = false;
+    };
+    const std::string data = "300,10,40";
+    const TCase cases[] = {
+        {{"MD,INC,AZI", "* survey of 12 May", "ft,deg,deg", data}, 2, EColumnsUnit::Feet, "line 3"},
+        {{"MD,INC,AZI", "*survey", "m,deg,deg", data}, 2, EColumnsUnit::Metres, "line 3"},
+        {{"MD,INC,AZI", "** note: depths below", "ft,deg,deg", data}, 2, EColumnsUnit::Feet, "line 3"},
+        {{"MD,INC,AZI", "****", "ft,deg,deg", data}, 2, EColumnsUnit::Feet, "line 3"},
+        // Stars before no letter make no comment: the units row is not looked for past them.
+        {{"MD,INC,AZI", "*300,10,40", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
+        {{"MD,INC,AZI", "* 300", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
+        {{"MD,INC,AZI", "*", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
+        {{"MD,INC,AZI", "*,*,*", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
+        {{"MD,INC,AZI", "* \u00B0", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
+        {{"MD,INC,AZI", "x survey", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
+        // A key of units and its length, blanks apart.
+        {{"UNITS ft", "MD,INC,AZI", data}, -1, EColumnsUnit::Feet, "line 1"},
+        {{"Units   FEET", "MD,INC,AZI", data}, -1, EColumnsUnit::Feet, "line 1"},
+        {{"Depth units m", "MD,INC,AZI", data}, -1, EColumnsUnit::Metres, "line 1"},
+        {{"UNITS\tft", "MD,INC,AZI", data}, -1, EColumnsUnit::Feet, "line 1"},
+        // ... but not a scale, another quantity, a word beside the unit, a unit of no length.
+        {{"UNITS 0.1 ft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"UNITS ft deg deg", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"Time units s", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"UNITS deg", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"UNITS US ft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"UNITS ft RKB", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"Depth 300 ft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"UNITS km", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"No units ft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"Units usft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"UNITS ft,x", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        {{"UNITS", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        // US survey feet in a units row are refused, as in a heading.
+        {{"MD,INC,AZI", "usft,deg,deg", data}, 1, EColumnsUnit::None, "line 2", true},
+        {{"UNITS usft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Shown(c.lines));
+        const TImportColumns columns = TImportColumns::OfLines(c.lines);
+        EXPECT_EQ(columns.UnitsLine(), c.units);
+        EXPECT_EQ(columns.DepthUnit(columns.Picks()[0]), c.depthUnit);
+        EXPECT_EQ(columns.UnitSource(columns.Picks()[0]), c.source);
+        EXPECT_EQ(columns.Refusal(columns.Picks()).empty(), !c.refused) << columns.Refusal(columns.Picks());
     }
 }
 

@@ -60,7 +60,7 @@ TEST(ImportHeading, NamesTheColumnsSurveysAreWrittenWith)
         {"Azim", EColumn::Azimuth, EUnit::None, ""},
         {"Incl", EColumn::Inclination, EUnit::None, ""},
         {"MD (ft)", EColumn::Depth, EUnit::Feet, "ft"},
-        {"MD(usft)", EColumn::Depth, EUnit::Feet, "usft"},
+        {"MD(usft)", EColumn::Depth, EUnit::Other, "usft"},
         {"MD-Feet", EColumn::Depth, EUnit::Feet, "Feet"},
         {"Az [\u00B0]", EColumn::Azimuth, EUnit::Degrees, "\u00B0"},
         {"INC (Degrees)", EColumn::Inclination, EUnit::Degrees, "Degrees"},
@@ -96,7 +96,7 @@ TEST(ImportHeading, AUnitIsReadWhateverTheNameButOnlyAsAWholeWordAfterTheFirst)
         {"Bit Depth (ft)", EColumn::None, EUnit::Feet, "ft", false},
         {"Depth MD (ft)", EColumn::None, EUnit::Feet, "ft", false},
         {"Hole Depth (ft RKB)", EColumn::None, EUnit::Feet, "ft", false},
-        {"Hole Depth (US ft)", EColumn::None, EUnit::Feet, "ft", false},
+        {"Hole Depth (US ft)", EColumn::None, EUnit::Other, "US ft", false},
         {"HOLE_DEPTH_FT", EColumn::None, EUnit::Feet, "FT", false},
         {"TVD m", EColumn::None, EUnit::Metres, "m", false},
         // A known name before its unit names the column.
@@ -268,7 +268,7 @@ TEST(ImportHeading, AUnitGluedToANameOrInBracesIsReadAndNoNearMissIs)
         {"DEPT.MTR", EColumn::Depth, EUnit::Metres, "MTR"},
         {"MD mtrs", EColumn::Depth, EUnit::Metres, "mtrs"},
         {"MD {ft}", EColumn::Depth, EUnit::Feet, "ft"},
-        {"Depth (ftUS)", EColumn::Depth, EUnit::Feet, "ftUS"},
+        {"Depth (ftUS)", EColumn::Depth, EUnit::Other, "ftUS"},
         {"INC (\xB0)", EColumn::Inclination, EUnit::Degrees, "\u00B0"},
         // Near misses of the glued unit: no unit.
         {"AZIM", EColumn::Azimuth, EUnit::None, ""},
@@ -485,7 +485,7 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         // A unit glued to a depth's name: one the depth cannot be read in
         // is refused, letters that are no unit are in doubt.
         {"DEPTHKM", "depth other \"KM\""},
-        {"DEPTHFTUS", "depth feet \"FTUS\""},
+        {"DEPTHFTUS", "depth other \"FTUS\""},
         {"DepthCM", "depth other \"CM\""},
         {"MDKM", "depth other \"KM\""},
         {"DEPTHXY", "none ? \"XY\""},
@@ -547,6 +547,35 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Depth (BRT)", "depth"},
         {"Depth (ft) BRT", "depth feet \"ft\""},
         {"Depth (TN)", "depth"},
+        // US survey feet are no feet: refused rather than read 2 parts in a million short.
+        {"MD (US ft)", "depth other \"US ft\" MD"},
+        {"MD usft", "depth other \"usft\" MD"},
+        {"MD_ftUS", "depth other \"ftUS\" MD"},
+        {"Depth (sft)", "depth other \"sft\""},
+        {"DEPTHUSFT", "depth other \"USFT\""},
+        {"MD (ft US)", "depth other \"ft US\" MD"},
+        // ... and their near misses, still feet.
+        {"MD (ft)", "depth feet \"ft\" MD"},
+        {"DEPTHFT", "depth feet \"FT\""},
+        {"MD (ftKB)", "depth feet \"ftKB\" MD"},
+        {"Depth (feet)", "depth feet \"feet\""},
+        {"DEPT.F", "depth feet \"F\""},
+        {"MD ft RKB", "depth feet \"ft\" MD"},
+        // The hole's angle is its inclination, whatever else is near it.
+        {"Hole Angle", "inclination"},
+        {"HOLE ANGLE (deg)", "inclination degrees \"deg\""},
+        {"Hole-Angle", "inclination"},
+        // ... and its near misses.
+        {"Hole Angle (mag)", "inclination magnetic? \"mag\""},
+        {"Hole Angle (ft)", "inclination other \"ft\""},
+        {"Hole Angle x10", "none other \"x10\""},
+        {"Hole Angles", "none"},
+        {"Tool Angle", "none"},
+        {"Angle", "none"},
+        {"Hole", "none"},
+        {"Hole Azimuth", "none"},
+        {"Hole Angle Correction", "none ? \"Correction\""},
+        {"Toolface Angle", "none"},
     };
     for (const auto& [field, reading] : cases) EXPECT_EQ(ReadingOf(TImportHeading(field)), reading) << field;
 }

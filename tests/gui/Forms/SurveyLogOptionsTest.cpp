@@ -682,7 +682,6 @@ TEST_F(SurveyLogOptionsDialog, EveryWordOfAPickedHeadingIsReadOrNamedBeforeAStat
         {"Depth {KB} [m],Inc,Azi\r\nD1,10,40\r\nD2,20,45\r\n", "m", false, "", metres},
         {"Depth (ft) TVD,MD (ft),Inc,Azi\r\n900,D1,10,40\r\n1800,D2,20,45\r\n", "ft", false, "", feet},
         {"Depth (T.V.D.),MD (ft),Inc,Azi\r\n900,D1,10,40\r\n1800,D2,20,45\r\n", "ft", false, "", feet},
-        {"DEPTHFTUS,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "ft", false, "", feet},
         {"Depth (M.D.),INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", false, "",
          byDepthUnit + "the file names no unit for them."},
         {"MD (ft BRT),INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "ft", false, "", feet},
@@ -690,12 +689,9 @@ TEST_F(SurveyLogOptionsDialog, EveryWordOfAPickedHeadingIsReadOrNamedBeforeAStat
         {"MD (ft),INC,AZI (\u00B0TN)\r\nD1,10,40\r\nD2,20,45\r\n", "ft", false, "", feet},
         {"MD (m),Plunge (+ down),AZI\r\nD1,80,40\r\nD2,70,45\r\n", "m", false, "",
          metres + "\rInclinations are read as dips from the horizontal, 90 straight down, as the heading says."},
-        // The earth field's dip is no hole's: the inclination is asked for by position.
-        {"MD (m),Hole Angle,Dip (mag),AZI\r\nD1,10,-62.3,40\r\nD2,20,-62.3,45\r\n", "m", true,
-         "The heading of the file names no inclination column. The columns picked by position:\rDepth: column 1 "
-         "\"MD (m)\"\rInclination: column 2 \"Hole Angle\"\rAzimuth: column 4 \"AZI\"" +
-             metres,
-         metres},
+        // The earth field's dip is no hole's: the hole's angle is its inclination, unasked.
+        {"MD (m),Hole Angle,Dip (mag),AZI\r\nD1,10,-62.3,40\r\nD2,20,-62.3,45\r\n", "m", false, "", metres},
+        {"MD (m),Dip (magnetic),Hole Angle,AZI\r\nD1,62.3,10,40\r\nD2,62.3,20,45\r\n", "m", false, "", metres},
         // Words in doubt: named, with the unit the depths would be read in.
         {"Depthmax,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", true,
          byDepthUnit + "\"max\" in the heading \"Depthmax\" is not understood.",
@@ -727,6 +723,9 @@ TEST_F(SurveyLogOptionsDialog, EveryWordOfAPickedHeadingIsReadOrNamedBeforeAStat
          "The depth column \"Depth x10\" is in \"x10\", which cannot be read: only m and ft."},
         {"DEPTHKM,INC,AZI\r\n0.3,10,40\r\n0.6,20,45\r\n", "", false, "", "",
          "The depth column \"DEPTHKM\" is in \"KM\", which cannot be read: only m and ft."},
+        // US survey feet are no feet: read as such they would be 2 parts in a million short.
+        {"DEPTHFTUS,INC,AZI\r\nD1,10,40\r\nD2,20,45\r\n", "", false, "", "",
+         "The depth column \"DEPTHFTUS\" is in \"FTUS\", which cannot be read: only m and ft."},
         {"MD,Plunge,Azimuth\r\nD1,80,40\r\nD2,70,45\r\n", "", false, "", "",
          "The inclination column \"Plunge\" holds plunges, which cannot be read without their sign: write it in "
          "the heading, as \"Plunge (+ down)\"."},
