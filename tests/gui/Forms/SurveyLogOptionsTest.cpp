@@ -2171,6 +2171,9 @@ private:
 };
 
 constexpr double Ft(double feet) { return feet * FeetInMetres; }
+// A US survey foot is 1200/3937 m, not the international foot: no unit the
+// import converts, so such listings are refused rather than read 2 ppm short.
+constexpr double UsFt(double feet) { return feet * 1200.0 / 3937.0; }
 
 // A spreadsheet's "Unicode text": UTF-16, little-endian, after its byte order mark.
 std::string Utf16Le(const std::u16string& text)
@@ -2207,10 +2210,10 @@ const std::vector<TListing>& Listings()
          "Survey Report - Well NB-12 (Borealis Field)\r\nMeasured Depth,Inclination,Azimuth,TVD,N/S,E/W\r\n"
          "usft,deg,deg,usft,usft,usft\r\n1000.00,2.50,145.20,999.92,-1.52,1.07\r\n"
          "2000.00,5.75,150.10,1998.10,-40.10,22.30\r\n",
-         {{Ft(1000), 2.5, 145.2}, {Ft(2000), 5.75, 150.1}},
-         EListing::Asked,
-         EListing::Asked,
-         "Survey Report"},
+         {{UsFt(1000), 2.5, 145.2}, {UsFt(2000), 5.75, 150.1}},
+         EListing::Refused,
+         EListing::Refused,
+         "usft"},
         {"an MWD listing with glued units and a rate column",
          "MD(ft),Inc(deg),Azm(deg),TVD(ft),DLS(deg/100ft),Temp(degF)\r\n5000.0,12.30,271.40,4980.20,1.20,180\r\n"
          "5095.0,13.10,272.00,5072.80,0.90,182\r\n",
@@ -2250,10 +2253,10 @@ const std::vector<TListing>& Listings()
          "yd"},
         {"US survey feet below the kelly bushing, true-north azimuths",
          "MD (usft RKB),INC (deg),AZI (deg TN)\r\n984.25,10,40\r\n1968.5,20,45\r\n",
-         {{Ft(984.25), 10, 40}, {Ft(1968.5), 20, 45}},
-         EListing::Unasked,
-         EListing::Unasked,
-         ""},
+         {{UsFt(984.25), 10, 40}, {UsFt(1968.5), 20, 45}},
+         EListing::Refused,
+         EListing::Refused,
+         "usft"},
         {"vertical depths beside the measured ones, first",
          "TVD (m),MD (m),Inc,Azi\r\n299.0,300,10,40\r\n590.0,600,20,45\r\n",
          {{300, 10, 40}, {600, 20, 45}},
