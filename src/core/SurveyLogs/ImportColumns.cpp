@@ -303,13 +303,16 @@ TImportColumns::TImportColumns(const std::vector<std::vector<std::string>>& rows
 TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
 {
     // Above the first station: the heading is the last line that names a
-    // column, else the first line of words that is no units row, rule or
-    // comment. The lines are read once each, up to the first station.
+    // column, else the first of the lines of words with the most fields that
+    // is no units row, rule or comment: a title or a key above a heading of
+    // names this program does not know is no heading. The lines are read
+    // once each, up to the first station.
     std::vector<std::vector<std::string>> rows;
     std::vector<bool> names;
     TPicks picks{0, 1, 2};
     bool named = false;
     int headingLine = -1;
+    std::size_t headingFields = 0;
     // A row of numbers that numbers the columns if a heading follows, else is the first station.
     int numbers = -1;
     std::size_t stations = std::min(count, MaxHeadingLines);
@@ -341,10 +344,13 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
             stations = line;
             break;
         }
-        if (names.back() ||
-            (!named && headingLine < 0 && !IsUnitsRow(fields) && !IsCommentRow(fields) && !IsColumnNumbers(fields))) {
+        const auto filled = static_cast<std::size_t>(
+            std::count_if(fields.begin(), fields.end(), [](const std::string& field) { return !IsBlankField(field); }));
+        if (names.back() || (!named && filled > headingFields && !IsUnitsRow(fields) && !IsCommentRow(fields) &&
+                             !IsColumnNumbers(fields))) {
             named = names.back();
             headingLine = static_cast<int>(line);
+            headingFields = filled;
             picks = PicksOf(headings);
         }
     }

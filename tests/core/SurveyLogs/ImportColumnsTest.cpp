@@ -245,7 +245,8 @@ TEST(ImportColumns, AQuotedTextIsCutBetweenCharacters)
 }
 
 // The heading is the last line naming a column above the first station,
-// else the first line of words that is no units row, rule or comment; the
+// else the first of the lines of words with the most fields that is no
+// units row, rule or comment; the
 // lines above it, and the rules and comments under it, are passed over and
 // said. Lines that only look like titles or rules are not passed over.
 TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIsPassedOver)
@@ -284,6 +285,19 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
          "\rLine 1 passed over: \"MD,INC,AZI\"."},
         {{"1,2,3,4", "MD (m),INC,AZI,Note", data}, 1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"1,2,3,4\"."},
         {{"0,1,2", "", "MD,INC,AZI", data}, 2, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"0,1,2\"."},
+        // A title or keys above a heading of names this program does not know.
+        {{"Relev\u00E9 de d\u00E9viation", "Profondeur (m),Inclinaison,Rumbo", data},
+         1,
+         -1,
+         {0},
+         {0, 1, 2},
+         "\rLine 1 passed over: \"Relev\u00E9 de d\u00E9viation\"."},
+        {{"Well: A-7", "Field,Ostvale", "Tiefe,Neigung,Richtung", "m,deg,deg", data},
+         2,
+         3,
+         {0, 1},
+         {0, 1, 2},
+         "\rLines 1\u20132 passed over: \"Well: A-7\", \"Field,Ostvale\"."},
         {{"A", "B", "C", "D", "MD,INC,AZI", data},
          4,
          -1,
