@@ -338,9 +338,12 @@ inline TListing Generate(TChoices& c)
     }
     md.Cell = cell;
     carry(cell);
-    carryFor(l.DepthCarrying, cell);
-    carryFor(l.DepthCarrying, unitWord);
-    if (qualifier) carryFor(l.DepthCarrying, qualifier);
+    // The heading's words carry the depths' unit only where the heading says it.
+    if (place == EUnitPlace::Heading) {
+        carryFor(l.DepthCarrying, cell);
+        carryFor(l.DepthCarrying, unitWord);
+        if (qualifier) carryFor(l.DepthCarrying, qualifier);
+    }
     if (scale != 1) {
         carryFor(l.DepthScaleCarrying, cell);
         carryFor(l.DepthScaleCarrying, unitWord.find("x10") != std::string::npos ? "x10" : unitWord);
