@@ -612,6 +612,12 @@ std::string TImportColumns::DepthDoubt(int column) const
     if (std::string doubt = HeadingDoubt(column); !doubt.empty()) return doubt;
     if (heading && !heading->Unplaced().empty())
         return Quoted(heading->Unplaced()) + " in its heading is no unit this program reads";
+    // Picked by position under words this program cannot read, which may say the unit ("ProfundidadM");
+    // a field too long for a name is none.
+    if (heading && headingLine_ != unitsLine_ && heading->Column() == TImportHeading::EColumn::None && !heading->Md() &&
+        !IsBlankField(heading->Field()) && heading->Field().size() <= MaxSearchedField)
+        return "its heading " + Quoted(TImportHeading::Readable(heading->Field())) +
+               " names no depth this program reads";
     const auto length = [](EUnit unit) { return unit == EUnit::Metres || unit == EUnit::Feet; };
     const auto name = [](EUnit unit) { return unit == EUnit::Metres ? "metres" : "feet"; };
     for (std::size_t other = 0; other < headings_.size(); ++other)

@@ -363,6 +363,10 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"TVD m,MD,INC,AZI"}, "the depth column names no unit, though \"TVD m\" is in metres"},
         {{"MD,INC,AZI,E", ",deg,deg,ft"}, "the depth column names no unit, though line 2 gives \"ft\" for column 4"},
         {{"Depth M.D.,INC,AZI"}, "\"M.D.\" in its heading is no unit this program reads"},
+        // A depth picked by position under a heading this program cannot read: its words may say the unit.
+        {{"ProfundidadM,INC,AZI"}, "its heading \"ProfundidadM\" names no depth this program reads"},
+        {{"Survey Listing", "Tiefe in Metern,Neigung,Rumbo"},
+         "its heading \"Tiefe in Metern\" names no depth this program reads"},
         // A rate per length, or a length with a scale, still says the file's unit.
         {{"MD,INC,AZI,DLS (deg/100ft)"}, "the depth column names no unit, though \"DLS (deg/100ft)\" names a length"},
         {{"MD,INC,AZI,BR (deg/30m)"}, "the depth column names no unit, though \"BR (deg/30m)\" names a length"},
@@ -384,6 +388,8 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"MD (ft),INC,AZI,TVD (m)"}, ""},
         {{"MD,INC,AZI", "ft,deg,deg"}, ""},
         {{"MD,INC,AZI,Comment"}, ""},
+        {{"Inc,Azi", "1000,2.5,118"}, ""},
+        {{"Depth (RKB),INC,AZI"}, ""},
     };
     for (const auto& [lines, doubt] : cases) {
         SCOPED_TRACE(Shown(lines));
