@@ -368,9 +368,13 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     const auto isUnitsRow = [&](std::size_t line) {
         return !names[line] && IsUnitsRow(rows[line]) && KeyLengthUnit(rows[line]) == EUnit::None;
     };
-    // Blank lines, rules and comments stand between the heading and its units row.
+    // Blank lines, rules, comments, titles and keys stand between the heading and its units row.
     const auto isBetween = [&](std::size_t line) {
-        return IsBlankRow(rows[line]) || IsRuleRow(rows[line]) || (!names[line] && IsCommentRow(rows[line]));
+        const std::vector<std::string>& fields = rows[line];
+        std::string key, value;
+        return IsBlankRow(fields) || IsRuleRow(fields) ||
+               (!names[line] &&
+                (IsCommentRow(fields) || Filled(fields).size() == 1 || KeyAndValue(fields, key, value)));
     };
     if (headingLine >= 0) {
         const std::size_t at = static_cast<std::size_t>(headingLine);
@@ -408,7 +412,8 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         const std::vector<std::string>& fields = rows[line];
         if (number == headingLine_ || number == unitsLine_ || IsBlankRow(fields)) continue;
         const bool drawn = IsRuleRow(fields), comment = !names[line] && IsCommentRow(fields);
-        if (number >= headingLine_ && !drawn && !comment) continue;
+        const bool aboveUnits = number > headingLine_ && number < unitsLine_;
+        if (number >= headingLine_ && !drawn && !comment && !aboveUnits) continue;
         passed_.push_back(number);
         if (passedTexts_.size() < QuotedPassed) passedTexts_.push_back(LineText(fields));
         if (passedLength_ < 0 && SaysALength(fields)) {
