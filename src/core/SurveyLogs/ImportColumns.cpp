@@ -325,13 +325,16 @@ TImportColumns::TImportColumns(const std::vector<std::vector<std::string>>& rows
 TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
 {
     // Above the first station: the heading is the last line that names a
-    // column, else the first line of words that is no units row, rule or
-    // comment. The lines are read once each, up to the first station.
+    // column, else the first of the lines of words with the most fields that
+    // is no units row, rule or comment: a title or a key above a heading of
+    // names this program does not know is no heading. The lines are read
+    // once each, up to the first station.
     std::vector<std::vector<std::string>> rows;
     std::vector<bool> names;
     TPicks picks{0, 1, 2};
     bool named = false;
     int headingLine = -1;
+    std::size_t headingFields = 0;
     // A row of numbers that numbers the columns if a heading follows, else is the first station.
     int numbers = -1;
     std::size_t stations = std::min(count, MaxHeadingLines);
@@ -363,10 +366,13 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
             stations = line;
             break;
         }
-        if (names.back() ||
-            (!named && headingLine < 0 && !IsUnitsRow(fields) && !IsCommentRow(fields) && !IsColumnNumbers(fields))) {
+        const auto filled = static_cast<std::size_t>(
+            std::count_if(fields.begin(), fields.end(), [](const std::string& field) { return !IsBlankField(field); }));
+        if (names.back() || (!named && filled > headingFields && !IsUnitsRow(fields) && !IsCommentRow(fields) &&
+                             !IsColumnNumbers(fields))) {
             named = names.back();
             headingLine = static_cast<int>(line);
+            headingFields = filled;
             picks = PicksOf(headings);
         }
     }
@@ -384,9 +390,13 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     const auto isUnitsRow = [&](std::size_t line) {
         return !names[line] && IsUnitsRow(rows[line]) && KeyLengthUnit(rows[line]) == EUnit::None;
     };
-    // Blank lines, rules and comments stand between the heading and its units row.
+    // Blank lines, rules, comments, titles and keys stand between the heading and its units row.
     const auto isBetween = [&](std::size_t line) {
-        return IsBlankRow(rows[line]) || IsRuleRow(rows[line]) || (!names[line] && IsCommentRow(rows[line]));
+        const std::vector<std::string>& fields = rows[line];
+        std::string key, value;
+        return IsBlankRow(fields) || IsRuleRow(fields) ||
+               (!names[line] &&
+                (IsCommentRow(fields) || Filled(fields).size() == 1 || KeyAndValue(fields, key, value)));
     };
     if (headingLine >= 0) {
         const std::size_t at = static_cast<std::size_t>(headingLine);
@@ -424,7 +434,8 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         const std::vector<std::string>& fields = rows[line];
         if (number == headingLine_ || number == unitsLine_ || IsBlankRow(fields)) continue;
         const bool drawn = IsRuleRow(fields), comment = !names[line] && IsCommentRow(fields);
-        if (number >= headingLine_ && !drawn && !comment) continue;
+        const bool aboveUnits = number > headingLine_ && number < unitsLine_;
+        if (number >= headingLine_ && !drawn && !comment && !aboveUnits) continue;
         passed_.push_back(number);
         if (passedTexts_.size() < QuotedPassed) passedTexts_.push_back(LineText(fields));
         if (passedLength_ < 0 && SaysALength(fields)) {
@@ -627,6 +638,12 @@ std::string TImportColumns::DepthDoubt(int column) const
     if (std::string doubt = HeadingDoubt(column); !doubt.empty()) return doubt;
     if (heading && !heading->Unplaced().empty())
         return Quoted(heading->Unplaced()) + " in its heading is no unit this program reads";
+    // Picked by position under words this program cannot read, which may say the unit ("ProfundidadM");
+    // a field too long for a name is none.
+    if (heading && headingLine_ != unitsLine_ && heading->Column() == TImportHeading::EColumn::None && !heading->Md() &&
+        !IsBlankField(heading->Field()) && heading->Field().size() <= MaxSearchedField)
+        return "its heading " + Quoted(TImportHeading::Readable(heading->Field())) +
+               " names no depth this program reads";
     const auto length = [](EUnit unit) { return unit == EUnit::Metres || unit == EUnit::Feet; };
     const auto name = [](EUnit unit) { return unit == EUnit::Metres ? "metres" : "feet"; };
     for (std::size_t other = 0; other < headings_.size(); ++other)

@@ -44,7 +44,7 @@ EColumn ColumnNamed(const std::string& name)
 EUnit UnitNamed(std::string_view unit)
 {
     // Each word of a field of megabytes comes here: string views compare their lengths first.
-    for (const std::string_view metres : {"m", "metre", "metres", "meter", "meters", "mtr", "mtrs"})
+    for (const std::string_view metres : {"m", "metre", "metres", "meter", "meters", "mtr", "mtrs", "mts"})
         if (unit == metres) return EUnit::Metres;
     // "f" is the feet of LAS curves ("DEPT.F"). US survey feet are none:
     // 2 parts in a million longer, they are refused rather than read as feet.
@@ -202,10 +202,10 @@ std::size_t GluedNameLength(const std::string& lower)
                                                                 "azi", "azim", "azimuth", "dip"};
     // Any length a depth may be headed in, those no depth is read in too
     // ("DEPTHKM" is no depth in metres).
-    static constexpr std::array<std::string_view, 26> Lengths{
+    static constexpr std::array<std::string_view, 27> Lengths{
         "ft",        "feet",       "foot",      "usft",       "ftus", "m",   "metre", "metres", "meter",
         "meters",    "mtr",        "mtrs",      "km",         "kms",  "cm",  "mm",    "dm",     "kft",
-        "kilometre", "kilometres", "kilometer", "kilometers", "yd",   "yds", "inch",  "inches"};
+        "kilometre", "kilometres", "kilometer", "kilometers", "yd",   "yds", "inch",  "inches", "mts"};
     static constexpr std::array<std::string_view, 5> Angles{"deg", "degs", "degree", "degrees", "\u00B0"};
     const auto glued = [&](const auto& names, const auto& units) -> std::size_t {
         for (const std::string_view name : names)

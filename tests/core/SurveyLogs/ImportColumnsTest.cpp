@@ -245,7 +245,8 @@ TEST(ImportColumns, AQuotedTextIsCutBetweenCharacters)
 }
 
 // The heading is the last line naming a column above the first station,
-// else the first line of words that is no units row, rule or comment; the
+// else the first of the lines of words with the most fields that is no
+// units row, rule or comment; the
 // lines above it, and the rules and comments under it, are passed over and
 // said. Lines that only look like titles or rules are not passed over.
 TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIsPassedOver)
@@ -272,6 +273,20 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
          {0, 1, 2},
          "\rLines 1\u20132, 5 passed over: \"Company: Acme\", \"Well: A-7\", \"---,---,---\"."},
         {{"ft,deg,deg", "---", "MD,INC,AZI", data}, 2, 0, {1}, {0, 1, 2}, "\rLine 2 passed over: \"---\"."},
+        // A title or a key between the heading and its units row.
+        {{"MD,INC,AZI", "Magnetic declination: 3.2 deg", "ft,deg,deg", data},
+         0,
+         2,
+         {1},
+         {0, 1, 2},
+         "\rLine 2 passed over: \"Magnetic declination: 3.2 deg\"."},
+        {{"MD,INC,AZI", "Survey Listing", "ft,deg,deg", data},
+         0,
+         2,
+         {1},
+         {0, 1, 2},
+         "\rLine 2 passed over: \"Survey Listing\"."},
+        {{"MD,INC,AZI", "x,y,z", "ft,deg,deg", data}, 0, -1, {}, {0, 1, 2}, ""},
         {{"# export", data}, -1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"# export\"."},
         {{"MD,INC,AZI", "# tie-in next", data}, 0, -1, {1}, {0, 1, 2}, "\rLine 2 passed over: \"# tie-in next\"."},
         {{"+---+---+", "MD,INC,AZI", data}, 1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"+---+---+\"."},
@@ -284,6 +299,19 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
          "\rLine 1 passed over: \"MD,INC,AZI\"."},
         {{"1,2,3,4", "MD (m),INC,AZI,Note", data}, 1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"1,2,3,4\"."},
         {{"0,1,2", "", "MD,INC,AZI", data}, 2, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"0,1,2\"."},
+        // A title or keys above a heading of names this program does not know.
+        {{"Relev\u00E9 de d\u00E9viation", "Profondeur (m),Inclinaison,Rumbo", data},
+         1,
+         -1,
+         {0},
+         {0, 1, 2},
+         "\rLine 1 passed over: \"Relev\u00E9 de d\u00E9viation\"."},
+        {{"Well: A-7", "Field,Ostvale", "Tiefe,Neigung,Richtung", "m,deg,deg", data},
+         2,
+         3,
+         {0, 1},
+         {0, 1, 2},
+         "\rLines 1\u20132 passed over: \"Well: A-7\", \"Field,Ostvale\"."},
         {{"A", "B", "C", "D", "MD,INC,AZI", data},
          4,
          -1,
@@ -349,6 +377,10 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"TVD m,MD,INC,AZI"}, "the depth column names no unit, though \"TVD m\" is in metres"},
         {{"MD,INC,AZI,E", ",deg,deg,ft"}, "the depth column names no unit, though line 2 gives \"ft\" for column 4"},
         {{"Depth M.D.,INC,AZI"}, "\"M.D.\" in its heading is no unit this program reads"},
+        // A depth picked by position under a heading this program cannot read: its words may say the unit.
+        {{"ProfundidadM,INC,AZI"}, "its heading \"ProfundidadM\" names no depth this program reads"},
+        {{"Survey Listing", "Tiefe in Metern,Neigung,Rumbo"},
+         "its heading \"Tiefe in Metern\" names no depth this program reads"},
         // A rate per length, or a length with a scale, still says the file's unit.
         {{"MD,INC,AZI,DLS (deg/100ft)"}, "the depth column names no unit, though \"DLS (deg/100ft)\" names a length"},
         {{"MD,INC,AZI,BR (deg/30m)"}, "the depth column names no unit, though \"BR (deg/30m)\" names a length"},
@@ -370,6 +402,8 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"MD (ft),INC,AZI,TVD (m)"}, ""},
         {{"MD,INC,AZI", "ft,deg,deg"}, ""},
         {{"MD,INC,AZI,Comment"}, ""},
+        {{"Inc,Azi", "1000,2.5,118"}, ""},
+        {{"Depth (RKB),INC,AZI"}, ""},
     };
     for (const auto& [lines, doubt] : cases) {
         SCOPED_TRACE(Shown(lines));

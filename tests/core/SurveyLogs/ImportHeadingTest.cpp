@@ -267,6 +267,8 @@ TEST(ImportHeading, AUnitGluedToANameOrInBracesIsReadAndNoNearMissIs)
         {"Incdegs", EColumn::Inclination, EUnit::Degrees, "degs"},
         {"DEPT.MTR", EColumn::Depth, EUnit::Metres, "MTR"},
         {"MD mtrs", EColumn::Depth, EUnit::Metres, "mtrs"},
+        {"MD mts", EColumn::Depth, EUnit::Metres, "mts"},
+        {"DEPTHMTS", EColumn::Depth, EUnit::Metres, "MTS"},
         {"MD {ft}", EColumn::Depth, EUnit::Feet, "ft"},
         {"Depth (ftUS)", EColumn::Depth, EUnit::Other, "ftUS"},
         {"INC (\xB0)", EColumn::Inclination, EUnit::Degrees, "\u00B0"},
@@ -373,7 +375,7 @@ TEST(ImportHeading, AUnitWrittenAloneIsReadAsInBrackets)
     const std::pair<const char*, EUnit> cases[] = {
         {"(ft RKB)", EUnit::Feet}, {"{m}", EUnit::Metres},     {"\xB0", EUnit::Degrees},   {"RKB", EUnit::None},
         {"(True)", EUnit::None},   {"ft.", EUnit::Feet},       {"(0.1 ft)", EUnit::Other}, {"ft m", EUnit::Other},
-        {"mtrs", EUnit::Metres},   {"(ft xyz)", EUnit::Other}, {"", EUnit::None},
+        {"mtrs", EUnit::Metres},   {"(ft xyz)", EUnit::Other}, {"", EUnit::None},          {"(mts)", EUnit::Metres},
     };
     for (const auto& [text, unit] : cases) EXPECT_EQ(TImportHeading::UnitOf(text), unit) << text;
 }

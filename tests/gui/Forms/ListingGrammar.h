@@ -102,6 +102,14 @@ struct TListing {
     // A second heading half way down: its line (from 1) and the stations above it; 0 when none.
     std::size_t SecondHeadingLine = 0;
     std::size_t StationsAboveSecondHeading = 0;
+    // What carries each part of the meaning, for a store that differs from it
+    // in that part only after a question naming it: the depths' unit and
+    // scale (words, and the lines that say them), and the angle column's
+    // convention and unit.
+    std::vector<std::string> DepthCarrying;
+    std::vector<std::size_t> DepthCarryingLines;
+    std::vector<std::string> DepthScaleCarrying;
+    std::vector<std::string> AngleCarrying;
     std::vector<std::string> Features;
 };
 
@@ -236,6 +244,9 @@ inline TListing Generate(TChoices& c)
         if (!text.empty() && std::find(l.Carrying.begin(), l.Carrying.end(), text) == l.Carrying.end())
             l.Carrying.push_back(text);
     };
+    const auto carryFor = [](std::vector<std::string>& words, const std::string& text) {
+        if (!text.empty() && std::find(words.begin(), words.end(), text) == words.end()) words.push_back(text);
+    };
 
     // Where the depth unit is said: in the heading, on a units row below or
     // above it, on a line of its own above, or nowhere.
@@ -259,6 +270,7 @@ inline TListing Generate(TChoices& c)
     std::string cell = mdName.Text;
     const char* qualifier = c.OneIn(3) ? c.Of(DepthQualifiers) : nullptr;
     std::string unitWord = UnitSpelling(c, unit);
+    carryFor(l.DepthCarrying, unitWord);
     if (unit != ELength::Unknown) {
         l.Features.push_back("depth unit word: " + unitWord);
         if (unit != ELength::Metres && unit != ELength::Feet) carry(unitWord);
@@ -326,6 +338,16 @@ inline TListing Generate(TChoices& c)
     }
     md.Cell = cell;
     carry(cell);
+    // The heading's words carry the depths' unit only where the heading says it.
+    if (place == EUnitPlace::Heading) {
+        carryFor(l.DepthCarrying, cell);
+        carryFor(l.DepthCarrying, unitWord);
+        if (qualifier) carryFor(l.DepthCarrying, qualifier);
+    }
+    if (scale != 1) {
+        carryFor(l.DepthScaleCarrying, cell);
+        carryFor(l.DepthScaleCarrying, unitWord.find("x10") != std::string::npos ? "x10" : unitWord);
+    }
     if (place == EUnitPlace::RowBelow || place == EUnitPlace::RowAbove) md.UnitsCell = unitWord;
     const double perValue = MetresPer(unit, l.MetricProgram) * scale;
     for (const TStation& s : l.Meant) md.Written.push_back(s.Depth / perValue);
@@ -390,6 +412,11 @@ inline TListing Generate(TChoices& c)
                             : angleUnit == EAngle::Gons  ? 0.9
                                                          : 1.0;
     carry(angle.Cell);
+    carryFor(l.AngleCarrying, angle.Cell);
+    carryFor(l.AngleCarrying, angleWord);
+    for (const char* sign : {"(+ve down)", "(positive down)", "(+down)", "+ve down", "(-ve down)", "(negative down)",
+                             "(+ve up)", "-ve down"})
+        if (angle.Cell.find(sign) != std::string::npos) carryFor(l.AngleCarrying, sign);
     l.AngleUnit = perAngle;
     l.PositiveDown = positiveDown;
     for (const TStation& s : l.Meant) {
@@ -463,6 +490,7 @@ inline TListing Generate(TChoices& c)
             if (unit == ELength::Unknown) {
                 l.Features.push_back("depth unit unsaid, beside a length in " + std::string(lengthWord));
                 carry(col.Cell);
+                carryFor(l.DepthCarrying, col.Cell);
             }
         }
         if (kind == EKind::MagneticDip || kind == EKind::Tvd) carry(col.Cell);
@@ -543,6 +571,7 @@ inline TListing Generate(TChoices& c)
                            : feet                        ? c.Of(unitLinesFeet)
                                                          : c.Of(unitLinesMetres);
         note("above", "depth unit line", line, true);
+        l.DepthCarryingLines.push_back(lines.size());
     }
     if (c.OneIn(8)) decoration("right above", true);
     const auto quote = [](const std::vector<std::string>& fields, bool bracketed) {
@@ -553,6 +582,7 @@ inline TListing Generate(TChoices& c)
     const bool bracketedUnits = c.OneIn(3);
     if (place == EUnitPlace::RowAbove) {
         note("units row", "above", quote(unitsRow, bracketedUnits), true);
+        l.DepthCarryingLines.push_back(lines.size());
         if (c.OneIn(5)) decoration("between units row and heading", false);
     }
     const std::string headingLine = CsvLine(heading);
@@ -560,6 +590,7 @@ inline TListing Generate(TChoices& c)
     if (place == EUnitPlace::RowBelow) {
         if (c.OneIn(5)) decoration("between heading and units row", false);
         note("units row", "below", quote(unitsRow, bracketedUnits), true);
+        l.DepthCarryingLines.push_back(lines.size());
     }
     if (c.OneIn(6)) decoration("between heading and stations", false);
     // A second heading half way down, its depths maybe in the other unit.
@@ -600,7 +631,16 @@ inline TListing Generate(TChoices& c)
 
 // ---- the judge ---------------------------------------------------------------
 
-enum class EOutcome { Stored, StoredAfterQuestion, AskedThenUpward, StoredAboveSecondHeading, Refused, Wrong };
+enum class EOutcome {
+    Stored,
+    StoredAfterQuestion,
+    AskedThenUpward,
+    StoredAboveSecondHeading,
+    StoredAsAsked,
+    Refused,
+    RefusedOtherwise,
+    Wrong
+};
 
 inline const char* OutcomeName(EOutcome outcome)
 {
@@ -610,7 +650,11 @@ inline const char* OutcomeName(EOutcome outcome)
         case EOutcome::AskedThenUpward: return "asked that the unsaid dips point upward, stored as they say";
         case EOutcome::StoredAboveSecondHeading:
             return "asked naming a second heading, stored the stations above it as meant";
+        case EOutcome::StoredAsAsked:
+            return "stored otherwise than meant, as a question before the store said, naming the text that carries "
+                   "each difference";
         case EOutcome::Refused: return "refused or nothing stored, naming the text";
+        case EOutcome::RefusedOtherwise: return "refused or nothing stored for another reason, naming no such text";
         case EOutcome::Wrong: return "WRONG";
     }
     return "";
@@ -840,6 +884,60 @@ inline std::string Diagnose(const TListing& l, const std::vector<TStation>& stor
     return text;
 }
 
+// Whether a question names the column a pick takes as that pick:
+// `Depth: column 1 "Bearing True"` says which column is read as depths.
+inline bool NamesPick(const TListing& l, const std::string& question, const char* title, EKind taken)
+{
+    for (std::size_t n = 0; n < l.Columns.size(); ++n)
+        if (l.Columns[n].Kind == taken && question.find(std::string(title) + ": column " + std::to_string(n + 1) +
+                                                        " \"" + l.Columns[n].Cell + "\"") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether a question shown before the store names the text that carries one
+// difference of the stored stations from the meaning (a class as Diagnose
+// gives it), and, for the depths' unit, says the unit they are read in.
+inline bool AskedAbout(const TListing& l, const std::string& question, const std::string& mixUp)
+{
+    const std::string text = WithoutPickedFields(question);
+    const auto linesNamed = [&](const std::vector<std::size_t>& carrying) {
+        const std::vector<std::size_t> named = NamedLines(text);
+        return std::any_of(carrying.begin(), carrying.end(), [&](std::size_t line) {
+            return std::find(named.begin(), named.end(), line) != named.end();
+        });
+    };
+    const std::pair<const char*, const char*> picks[] = {
+        {"depth: ", "Depth"}, {"inclination: ", "Inclination"}, {"azimuth: ", "Azimuth"}};
+    for (const auto& [prefix, title] : picks) {
+        if (mixUp.rfind(prefix, 0) != 0) continue;
+        const std::string what = mixUp.substr(std::string(prefix).size());
+        if (what.rfind("from the ", 0) == 0) {
+            for (const TColumn& col : l.Columns)
+                if (what == std::string("from the ") + KindName(col.Kind) + " column")
+                    return NamesPick(l, question, title, col.Kind);
+            return false;
+        }
+        if (what.find("another value") != std::string::npos) return false;
+        if (std::string(prefix) == "depth: ") {
+            // "feet read as metres, a scale of 10 not applied": each part is named.
+            const std::size_t as = what.find(" read as ");
+            if (as != std::string::npos) {
+                const std::size_t end = what.find(',', as);
+                const std::string read = what.substr(as + 9, end == std::string::npos ? end : end - as - 9);
+                if (!Names(text, "read in " + read)) return false;
+                if (!NamesAny(text, l.DepthCarrying) && !linesNamed(l.DepthCarryingLines)) return false;
+            }
+            return what.find("scale") == std::string::npos || NamesAny(text, l.DepthScaleCarrying);
+        }
+        return std::string(prefix) == "inclination: " && NamesAny(text, l.AngleCarrying);
+    }
+    // A line stored as a station, or stations not stored: the line that is the cause is named.
+    std::vector<std::size_t> lines = l.CarryingLines;
+    if (l.SecondHeadingLine > 0) lines.push_back(l.SecondHeadingLine);
+    return linesNamed(lines);
+}
+
 // An import's outcome and, when wrong, its class.
 struct TVerdict {
     EOutcome Outcome;
@@ -856,12 +954,7 @@ inline TVerdict Judge(const TListing& l, const TImportResult& r)
     for (const std::string& m : r.Messages) named = named || NamesText(l, m);
     bool asked = false;
     for (const std::string& q : r.Questions) asked = asked || NamesText(l, q);
-    if (r.Stored.empty())
-        return (named || asked)
-                   ? TVerdict{EOutcome::Refused, {}}
-                   : TVerdict{
-                         EOutcome::Wrong,
-                         "nothing stored, and no word that carries the meaning named (refused for another reason)"};
+    if (r.Stored.empty()) return {named || asked ? EOutcome::Refused : EOutcome::RefusedOtherwise, {}};
     std::string why = Diagnose(l, r.Stored);
     if (l.UnsaidDipSign && std::any_of(r.Questions.begin(), r.Questions.end(), upward)) {
         // Stored as the dips say, read the other way up: the question said so.
@@ -883,6 +976,16 @@ inline TVerdict Judge(const TListing& l, const TImportResult& r)
                 return {EOutcome::StoredAboveSecondHeading, {}};
         }
     }
+    // Stored otherwise than meant, each difference named by a question before the store: told.
+    bool told = !why.empty();
+    for (std::size_t at = 0; told && at < why.size();) {
+        const std::size_t end = why.find("; ", at);
+        const std::string mixUp = why.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        told = std::any_of(r.Questions.begin(), r.Questions.end(),
+                           [&](const std::string& q) { return AskedAbout(l, q, mixUp); });
+        at = end == std::string::npos ? why.size() : end + 2;
+    }
+    if (told) return {EOutcome::StoredAsAsked, {}};
     const bool anyQuestion = !r.Questions.empty();
     return {EOutcome::Wrong, std::string(asked         ? "after a question naming the text, "
                                          : anyQuestion ? "after a question not naming it, "
@@ -923,6 +1026,7 @@ struct TTally {
     std::map<std::string, std::string> FirstExample;
     std::map<std::string, std::vector<std::uint64_t>> Seeds;
     std::map<std::string, std::map<EOutcome, std::size_t>> ByFeature;
+    std::vector<std::uint64_t> RefusedOtherwiseSeeds;
     std::size_t Forms = 0;
 
     void Add(std::uint64_t seed, const TListing& l, const TImportResult& r, const TVerdict& v)
@@ -933,6 +1037,8 @@ struct TTally {
         std::sort(features.begin(), features.end());
         features.erase(std::unique(features.begin(), features.end()), features.end());
         for (const std::string& f : features) ++ByFeature[f][v.Outcome];
+        if (v.Outcome == EOutcome::RefusedOtherwise && RefusedOtherwiseSeeds.size() < 12)
+            RefusedOtherwiseSeeds.push_back(seed);
         if (v.Outcome != EOutcome::Wrong) return;
         // A listing counts under each mix-up it shows, with whether it was asked about.
         const std::size_t comma = v.WrongClass.find(", ");
@@ -957,6 +1063,11 @@ struct TTally {
         std::string text = std::to_string(Forms) + " listings:\n";
         for (const auto& [outcome, count] : ByOutcome)
             text += "  " + std::to_string(count) + "  " + OutcomeName(outcome) + "\n";
+        if (!RefusedOtherwiseSeeds.empty()) {
+            text += "refused for another reason (seeds";
+            for (const std::uint64_t s : RefusedOtherwiseSeeds) text += " " + std::to_string(s);
+            text += ")\n";
+        }
         if (WrongByClass.empty()) return text;
         text += "WRONG listings by what was asked:\n";
         for (const auto& [asking, count] : WrongByAsking) text += "  " + std::to_string(count) + "  " + asking + "\n";

@@ -39,7 +39,8 @@ TEST(SurveyLogListingsJudge, TellsStoredAsMeantFromEveryMixUpAndANamedRefusalFro
                  {lgram::EKind::Inclination, "Inc", "", {7, 18}},
                  {lgram::EKind::Azimuth, "Azi", "", {40, 53}},
                  {lgram::EKind::Tvd, "TVD (ft)", "", {268 / 0.3048, 547 / 0.3048}}};
-    l.Carrying = {"ft", "TVD (ft)"};
+    l.Carrying = {"ft", "TVD (ft)", "Azi"};
+    l.DepthCarrying = {"ft", "MD (ft)"};
     lgram::TImportResult r;
     r.Stored = l.Meant;
     EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Stored);
@@ -63,14 +64,47 @@ TEST(SurveyLogListingsJudge, TellsStoredAsMeantFromEveryMixUpAndANamedRefusalFro
         EXPECT_EQ(v.Outcome, lgram::EOutcome::Wrong);
         EXPECT_EQ(v.WrongClass, why);
     }
-    // A question quoting the unit, then a wrong store: still wrong, and said so.
+    // Stored otherwise after a question that named the text carrying the
+    // difference, and for the depths' unit the unit they are read in: told.
+    // A question naming another word, or not the unit read, a message after
+    // the store, or a pick of another column does not tell it.
+    const std::vector<lgram::TStation> feetAsMetres = wrong[0].first, fromTvd = wrong[1].first;
+    const std::tuple<std::vector<lgram::TStation>, std::vector<std::string>, const char*> told[] = {
+        {feetAsMetres, {"The depth column \"MD (ft)\" is read in metres: \"ft\" is no unit this program reads."}, ""},
+        {feetAsMetres, {"Depths are read in metres, as the Depth Unit says: \"ft\" in its heading is no unit."}, ""},
+        {fromTvd, {"The columns picked by position:\rDepth: column 4 \"TVD (ft)\"\rLoad the table?"}, ""},
+        {feetAsMetres,
+         {"The depth column \"MD (ft)\" is read in feet: \"ft\" is no unit this program reads."},
+         "after a question naming the text, depth: feet read as metres"},
+        {feetAsMetres,
+         {"Depths are read in metres: \"Azi\" in the heading \"Azi\" is not understood."},
+         "after a question naming the text, depth: feet read as metres"},
+        {feetAsMetres,
+         {"The columns picked by position:\rDepth: column 1 \"MD (ft)\"\rDepths are read in metres.\rLoad?"},
+         "after a question not naming it, depth: feet read as metres"},
+        {fromTvd,
+         {"The columns picked by position:\rDepth: column 1 \"MD (ft)\"\rLoad the table?"},
+         "after a question not naming it, depth: from the TVD column"},
+        {fromTvd,
+         {"The columns picked by position:\rInclination: column 4 \"TVD (ft)\"\rLoad the table?"},
+         "after a question not naming it, depth: from the TVD column"},
+        {fromTvd,
+         {"Line 4: \"TVD (ft)\" names vertical depths. Load the table?"},
+         "after a question naming the text, depth: from the TVD column"},
+    };
+    for (const auto& [stored, questions, why] : told) {
+        SCOPED_TRACE(questions.front());
+        r = {};
+        r.Stored = stored;
+        r.Questions = questions;
+        const lgram::TVerdict v = lgram::Judge(l, r);
+        EXPECT_EQ(v.Outcome, *why ? lgram::EOutcome::Wrong : lgram::EOutcome::StoredAsAsked);
+        EXPECT_EQ(v.WrongClass, why);
+    }
     r = {};
-    r.Questions = {"The depth column \"MD (ft)\" is read in metres: \"ft\" is no unit this program reads."};
-    r.Stored = wrong[0].first;
-    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "after a question naming the text, depth: feet read as metres");
-    // The list of the columns picked quotes their fields, which names no word of them.
-    r.Questions = {"The columns picked by position:\rDepth: column 1 \"MD (ft)\"\rLoad the table?"};
-    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "after a question not naming it, depth: feet read as metres");
+    r.Stored = feetAsMetres;
+    r.Messages = {"Depths are read in metres, as the Depth Unit says: \"ft\" in its heading is no unit."};
+    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "unasked, depth: feet read as metres");
     // Stored up to a second heading the question named by its line: told, so no mix-up.
     l.SecondHeadingLine = 4;
     l.StationsAboveSecondHeading = 1;
@@ -86,10 +120,10 @@ TEST(SurveyLogListingsJudge, TellsStoredAsMeantFromEveryMixUpAndANamedRefusalFro
     r.RedLine = "The depth column \"MD (ft)\" cannot be read.";
     EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Refused);
     r.RedLine = "The depth column \"MD (left)\" cannot be read.";
-    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Wrong);
+    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::RefusedOtherwise);
+    // Nothing stored for another reason loses nothing, and is counted apart.
     r.RedLine = "Pick different columns for each data type";
-    EXPECT_EQ(lgram::Judge(l, r).WrongClass,
-              "nothing stored, and no word that carries the meaning named (refused for another reason)");
+    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::RefusedOtherwise);
     // A line that carries the meaning is named by its number, alone or within a list or a range.
     l.CarryingLines = {3};
     for (const char* said :
@@ -100,8 +134,15 @@ TEST(SurveyLogListingsJudge, TellsStoredAsMeantFromEveryMixUpAndANamedRefusalFro
     for (const char* said :
          {"Line 33 gives \"mm\".", "Lines 1, 2 passed over.", "Lines 4\u20135 passed over.", "Pipeline 3"}) {
         r.RedLine = said;
-        EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::Wrong) << said;
+        EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::RefusedOtherwise) << said;
     }
+    // A line stored as a station, after a question naming that line or another.
+    r = {};
+    r.Stored = wrong[4].first;
+    r.Questions = {"Line 3 is passed over as no heading."};
+    EXPECT_EQ(lgram::Judge(l, r).Outcome, lgram::EOutcome::StoredAsAsked);
+    r.Questions = {"Line 2 is passed over as no heading."};
+    EXPECT_EQ(lgram::Judge(l, r).WrongClass, "after a question not naming it, a line that is no station stored as one");
 }
 
 // The grammar writes what it says it means: the listing's lines hold the

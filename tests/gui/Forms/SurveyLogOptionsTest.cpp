@@ -503,7 +503,8 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         {"MD mtrs,INC,AZI", false, depth("MD mtrs"), metres},
         {"MD {ft},INC,AZI", false, depth("MD {ft}"), feet},
         // No unit given: the Depth Unit reads the depths. "MD", "RKB" are no unit.
-        {"Hole Depth,INC,AZI", true, depth("Hole Depth"), noUnit},
+        {"Hole Depth,INC,AZI", true, depth("Hole Depth"),
+         byDepthUnit("its heading \"Hole Depth\" names no depth this program reads.")},
         {"DEPTH_MD,INC,AZI", true, depth("DEPTH_MD"), noUnit},
         {"MD,INC,AZI", false, depth("MD"), noUnit},
         {"Depth (MD),INC,AZI", false, depth("Depth (MD)"), noUnit},
@@ -997,14 +998,18 @@ TEST_F(SurveyLogOptionsDialog, ADepthUnitGluedToItsDatumReadsTheFile)
 // by the heading or picked by position or by hand, and said each time.
 TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
 {
-    const std::string dips =
-        InDepthUnit(true) +
+    const std::string dipsRead =
         "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says.";
     const std::string stations = "\r\n100,-90,0\r\n200,-75,40\r\n300,-60,45\r\n";
     // The Zero Convention's items: "0 Vertical (Inclination)", "0 Horizontal (Dip)".
     constexpr int Vertical = 0, Dip = 1;
     for (const char* depth : {"MD", "Hole Depth"}) {
         const bool asks = std::string(depth) != "MD";
+        // A depth picked by position under words this program does not read is doubted, naming them.
+        const std::string dips = (asks ? "\rDepths are read in metres, as the Depth Unit says: its heading \"" +
+                                             std::string(depth) + "\" names no depth this program reads."
+                                       : InDepthUnit(true)) +
+                                 dipsRead;
         const std::string picks = std::string("\rDepth: column 1 \"") + depth +
                                   "\"\rInclination: column 2 \"DIP\"\rAzimuth: column 3 \"AZI\"";
         for (const int convention : {Vertical, Dip}) {
@@ -1048,7 +1053,7 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
         s.dialogs.Press(qvp::answer::Ok);
         dialog->CreateStationsBtn->click();
         EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" +
-                                     (byHand ? dips : InDepthUnit(true)));
+                                     InDepthUnit(true) + (byHand ? dipsRead : ""));
         ExpectStations({{400, 35, 50}, {500, 36, 51}});
         EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
     }
