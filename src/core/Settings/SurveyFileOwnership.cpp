@@ -342,7 +342,11 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
             if (notAllHeld) verdict.question += " " + notAllHeldText;
             verdict.question += "\n\nDo you want to save them all there?";
         } else if (notAllHeld) {
-            verdict.question = notAllHeldText + "\n\nDo you want to replace it?";
+            verdict.question = notAllHeldText;
+            // What would replace it is named too: it came from elsewhere.
+            if (!verdict.others.empty())
+                verdict.question += " It would be replaced by " + OthersText(verdict.others) + ".";
+            verdict.question += "\n\nDo you want to replace it?";
         }
         break;
     case EWrite::CloseUnasked:
