@@ -355,7 +355,7 @@ std::string TSurveyData::RemoveWhatIsNotOf(const std::string& path)
     const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, survey, false});
     const std::vector<TSurveyFileOwnership::TPart> parts = ownership_.NotOf(path, survey);
     if (parts.empty()) return {};
-    const std::string removed = TSurveyFileOwnership::OthersText(verdict.others);
+    const std::string removed = TSurveyFileOwnership::OthersText(TSurveyFileOwnership::Removable(verdict.others));
     std::size_t held = 0;
     for (const auto& part : PresentParts()) held += part.first != TSurveyFileOwnership::EPart::Settings ? 1 : 0;
     if (parts.size() >= held) {

@@ -395,6 +395,16 @@ std::string TSurveyFileOwnership::OthersText(const std::vector<TOther>& others)
     return ListedInProse(named);
 }
 
+std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Removable(const std::vector<TOther>& others)
+{
+    std::vector<TOther> removable;
+    for (TOther other : others) {
+        other.parts.erase(std::remove(other.parts.begin(), other.parts.end(), EPart::Settings), other.parts.end());
+        if (!other.parts.empty()) removable.push_back(std::move(other));
+    }
+    return removable;
+}
+
 std::string TSurveyFileOwnership::SurveysText(const std::vector<std::string>& surveys)
 {
     // Every survey whose stations would be cleared, kept or written, not only the last.

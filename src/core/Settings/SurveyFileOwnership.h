@@ -166,6 +166,8 @@ public:
     // The words for the sources, as the questions name them:
     // "\"Well 7\" (raw stations, settings; read from /d/Well 7.qvd)".
     static std::string OthersText(const std::vector<TOther>& others);
+    // `others` less their settings, which a clear keeps: what a clear removes.
+    static std::vector<TOther> Removable(const std::vector<TOther>& others);
 
     // The words for `surveys`, as the questions name them: "\"Well A\" and
     // \"ct1\"", an unnamed one as "another survey" / "another without a name".

@@ -3877,6 +3877,9 @@ TEST_P(DemoAnotherSurveyLoaded, NeitherASignalNorADownloadPutsItsStationsIntoThe
         });
         if (naming == questions.end()) ADD_FAILURE() << "no question named Well 7, No the default:\n" << person.Told();
         else EXPECT_TRUE(naming->readsWhole) << naming->shot;
+        // What 'No' removes is Well 7's alone: KT's settings, read from its
+        // copy, stay, and are not listed among what goes.
+        for (const auto& q : questions) EXPECT_FALSE(q.Names("\"KT\" (") || q.Names(copy.string())) << q.text;
         ExpectOnlyKTsStations(kt, own);
         downloaded = ReadFileBytes(kt);
     }
