@@ -847,6 +847,17 @@ bool TSurveyData::ExportTimeDepthLog(const std::string& path)
 {
     TJson document = TJson::object();
     timeDepthLog_->WriteJson(document);
+    // The survey's memory log carries its own entries only: another survey's,
+    // loaded beside them, stay in its own file.
+    const TOptionSettings& options = settings_.GetOptionSettings();
+    const std::string survey = options.GetSurveyName();
+    const std::string surveyPath = survey.empty() ? std::string() : options.SurveyFilePath();
+    TJson own = TJson::array();
+    for (TJson& entry : document["Memory Stations"])
+        if (ownership_.IsOfSurvey(TSurveyFileOwnership::EPart::TimeDepthEntry,
+                                  std::to_string(JsonReadTruncatedInt("Timestamp", &entry)), surveyPath, survey))
+            own.push_back(std::move(entry));
+    document["Memory Stations"] = std::move(own);
     settings_.GetSurveySettings().WriteJson(document);
     settings_.GetOptionSettings().WriteJson(document);
     Write(path, document);

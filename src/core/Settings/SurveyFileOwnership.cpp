@@ -82,6 +82,19 @@ bool TSurveyFileOwnership::IsOf(EPart part, const std::string& key, const std::s
                        [&](std::size_t index) { return of[index] != 0; });
 }
 
+bool TSurveyFileOwnership::IsOfSurvey(EPart part, const std::string& key, const std::string& path,
+                                      const std::string& survey) const
+{
+    const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);
+    TMXLock lock(mutex_);
+    const auto found = parts_.find({part, key});
+    if (found == parts_.end() || found->second.sources.empty()) return true;
+    const std::vector<char> of = SourcesOf(path, now);
+    return std::any_of(found->second.sources.begin(), found->second.sources.end(), [&](std::size_t index) {
+        return of[index] != 0 || (!survey.empty() && sources_[index].survey == survey);
+    });
+}
+
 void TSurveyFileOwnership::Dropped(EPart part, const std::string& key)
 {
     TMXLock lock(mutex_);
