@@ -2755,7 +2755,8 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
         << questions[asked].Text;
     EXPECT_EQ(questions[asked].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2);
     EXPECT_EQ(questions[asked + 1].Caption, TMainPresenter::NewSurveyCaption);
-    EXPECT_NE(questions[asked + 1].Text.find("the stations of \"Well 7\" (raw stations, settings; read from " +
+    // The settings stay whatever the answer: not named among what 'No' removes.
+    EXPECT_NE(questions[asked + 1].Text.find("the stations of \"Well 7\" (raw stations; read from " +
                                              surveyFile.string() + ")"),
               std::string::npos)
         << questions[asked + 1].Text;
