@@ -355,7 +355,7 @@ std::string TSurveyData::RemoveWhatIsNotOf(const std::string& path)
     const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, survey, false});
     const std::vector<TSurveyFileOwnership::TPart> parts = ownership_.NotOf(path, survey);
     if (parts.empty()) return {};
-    const std::string removed = TSurveyFileOwnership::OthersText(verdict.others);
+    const std::string removed = TSurveyFileOwnership::OthersText(TSurveyFileOwnership::Removable(verdict.others));
     std::size_t held = 0;
     for (const auto& part : PresentParts()) held += part.first != TSurveyFileOwnership::EPart::Settings ? 1 : 0;
     if (parts.size() >= held) {
@@ -847,6 +847,17 @@ bool TSurveyData::ExportTimeDepthLog(const std::string& path)
 {
     TJson document = TJson::object();
     timeDepthLog_->WriteJson(document);
+    // The survey's memory log carries its own entries only: another survey's,
+    // loaded beside them, stay in its own file.
+    const TOptionSettings& options = settings_.GetOptionSettings();
+    const std::string survey = options.GetSurveyName();
+    const std::string surveyPath = survey.empty() ? std::string() : options.SurveyFilePath();
+    TJson own = TJson::array();
+    for (TJson& entry : document["Memory Stations"])
+        if (ownership_.IsOfSurvey(TSurveyFileOwnership::EPart::TimeDepthEntry,
+                                  std::to_string(JsonReadTruncatedInt("Timestamp", &entry)), surveyPath, survey))
+            own.push_back(std::move(entry));
+    document["Memory Stations"] = std::move(own);
     settings_.GetSurveySettings().WriteJson(document);
     settings_.GetOptionSettings().WriteJson(document);
     Write(path, document);

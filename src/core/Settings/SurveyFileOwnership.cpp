@@ -82,6 +82,19 @@ bool TSurveyFileOwnership::IsOf(EPart part, const std::string& key, const std::s
                        [&](std::size_t index) { return of[index] != 0; });
 }
 
+bool TSurveyFileOwnership::IsOfSurvey(EPart part, const std::string& key, const std::string& path,
+                                      const std::string& survey) const
+{
+    const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);
+    TMXLock lock(mutex_);
+    const auto found = parts_.find({part, key});
+    if (found == parts_.end() || found->second.sources.empty()) return true;
+    const std::vector<char> of = SourcesOf(path, now);
+    return std::any_of(found->second.sources.begin(), found->second.sources.end(), [&](std::size_t index) {
+        return of[index] != 0 || (!survey.empty() && sources_[index].survey == survey);
+    });
+}
+
 void TSurveyFileOwnership::Dropped(EPart part, const std::string& key)
 {
     TMXLock lock(mutex_);
@@ -342,7 +355,11 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
             if (notAllHeld) verdict.question += " " + notAllHeldText;
             verdict.question += "\n\nDo you want to save them all there?";
         } else if (notAllHeld) {
-            verdict.question = notAllHeldText + "\n\nDo you want to replace it?";
+            verdict.question = notAllHeldText;
+            // What would replace it is named too: it came from elsewhere.
+            if (!verdict.others.empty())
+                verdict.question += " It would be replaced by " + OthersText(verdict.others) + ".";
+            verdict.question += "\n\nDo you want to replace it?";
         }
         break;
     case EWrite::CloseUnasked:
@@ -389,6 +406,16 @@ std::string TSurveyFileOwnership::OthersText(const std::vector<TOther>& others)
                         ")");
     }
     return ListedInProse(named);
+}
+
+std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Removable(const std::vector<TOther>& others)
+{
+    std::vector<TOther> removable;
+    for (TOther other : others) {
+        other.parts.erase(std::remove(other.parts.begin(), other.parts.end(), EPart::Settings), other.parts.end());
+        if (!other.parts.empty()) removable.push_back(std::move(other));
+    }
+    return removable;
 }
 
 std::string TSurveyFileOwnership::SurveysText(const std::vector<std::string>& surveys)

@@ -120,6 +120,9 @@ public:
     void SettingsFrom(const TSource& source);
     // Whether `part` has a source of the file at `path`.
     bool IsOf(EPart part, const std::string& key, const std::string& path) const;
+    // Whether `part` is the survey `survey`'s: unrecorded (the operator's
+    // own), or with a source of that survey or of the file at `path`.
+    bool IsOfSurvey(EPart part, const std::string& key, const std::string& path, const std::string& survey) const;
     // The data no longer holds `part`.
     void Dropped(EPart part, const std::string& key);
     // The survey data was cleared or replaced: it holds nothing and no file.
@@ -166,6 +169,8 @@ public:
     // The words for the sources, as the questions name them:
     // "\"Well 7\" (raw stations, settings; read from /d/Well 7.qvd)".
     static std::string OthersText(const std::vector<TOther>& others);
+    // `others` less their settings, which a clear keeps: what a clear removes.
+    static std::vector<TOther> Removable(const std::vector<TOther>& others);
 
     // The words for `surveys`, as the questions name them: "\"Well A\" and
     // \"ct1\"", an unnamed one as "another survey" / "another without a name".

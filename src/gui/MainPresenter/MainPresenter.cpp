@@ -635,7 +635,6 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
     // What did not come from the survey's file nor was measured into it:
     // another survey's stations, another file's, an import.
     if (verdict.others.empty()) return true;
-    const std::string other = TSurveyFileOwnership::OthersText(verdict.others);
     const std::string before = download ? "the download" : "the new survey starts";
     if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(); !unsaved.empty()) {
         const std::int32_t answer =
@@ -652,7 +651,11 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
             return false;
     }
     // A clear removes only what did not come from the survey's file: the
-    // download's time/depth entries and its survey's stations stay.
+    // download's time/depth entries and its survey's stations stay, and so
+    // do the settings: the question names only what a clear would remove.
+    const std::vector<TSurveyFileOwnership::TOther> removable = TSurveyFileOwnership::Removable(verdict.others);
+    if (removable.empty()) return true;
+    const std::string other = TSurveyFileOwnership::OthersText(removable);
     // The download's question keeps them only on Yes, No the default: a
     // Return carries no other survey into the survey's file.
     const std::string question = download ? "The survey data holds, beside what \"" + name +
@@ -661,7 +664,7 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
                                                 "them before the download; what \"" +
                                                 name + "\" holds stays, its time/depth entries too."
                                           : "The survey data holds the stations of " +
-                                                HeldSurveysText(OtherSurveys(verdict.others)) + ".\n\nThey came from " +
+                                                HeldSurveysText(OtherSurveys(removable)) + ".\n\nThey came from " +
                                                 other + ". Clear them before \"" + name +
                                                 "\" starts? 'No' keeps those stations in the new survey and its file.";
     const std::int32_t answer =

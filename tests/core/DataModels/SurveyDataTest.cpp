@@ -1720,6 +1720,40 @@ TEST_F(Document, TimeDepthLogFile)
     EXPECT_EQ(read.GetCount(), 2);
 }
 
+// The memory log written after each entry is the survey's own: entries of
+// another survey's file loaded beside it are not carried into it.
+TEST_F(Document, TheMemoryLogCarriesTheSurveysOwnEntriesOnly)
+{
+    const std::string other = files / "Well 7.qvd";
+    {
+        TOpenDocument well7("Well 7");
+        well7.doc.AddTimeDepthEntry(T0 + 1000, 60, 999.0);
+        ASSERT_TRUE(well7.doc.SaveToFile(other));
+    }
+    TOpenDocument d("M");
+    d.doc.AddTimeDepthEntry(T0, 60, 500.0);
+    ASSERT_TRUE(d.doc.LoadFromFile(other));
+    // Back to the survey "M", as Survey Settings or a load of its own file do.
+    ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
+    d.doc.AddTimeDepthEntry(T0 + 2000, 60, 510.0);
+    // An entry typed in the memory grid is the operator's own.
+    d.TimeDepth().AddEntry(T0 + 3000, 0, 520.0);
+    ASSERT_EQ(d.TimeDepth().GetCount(), 4);
+    const std::string path = d.doc.TimeDepthLogPath();
+    ASSERT_TRUE(d.doc.ExportTimeDepthLog(path));
+
+    TJson checked;
+    std::string error;
+    ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(path), checked, error), TSurveyFile::EParse::Done) << error;
+    TTimeDepthLog read;
+    ASSERT_TRUE(read.ReadJson(checked));
+    std::vector<std::int32_t> timestamps;
+    read.GetTimestamps(timestamps);
+    std::sort(timestamps.begin(), timestamps.end());
+    EXPECT_EQ(timestamps, (std::vector<std::int32_t>{T0, T0 + 2000, T0 + 3000}));
+    EXPECT_EQ(checked["Name"], "M");
+}
+
 }  // namespace
 
 namespace {

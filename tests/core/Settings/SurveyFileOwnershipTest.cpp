@@ -147,6 +147,15 @@ TEST(SurveyFileOwnership, EachWriteGoesUnaskedOnlyIntoAFileEverythingHeldCameFro
         r.Load(r.files.other, "Well 7", {"1"});
         r.Measure("2");
     };
+    // Another file of the survey there, not read: Data > Save would replace it.
+    const auto secondThere = [](TRun& r) {
+        r.Load(r.files.own, "KT", {"1"});
+        r.Put(r.files.second);
+    };
+    const auto otherThenSecondThere = [](TRun& r) {
+        r.Load(r.files.other, "Well 7", {"1"});
+        r.Put(r.files.second);
+    };
     const std::string agreedText = "Do you want to save them all there?";
     const std::string wellRead = "\"Well 7\" (raw stations, settings; read from ";
     const TCase cases[] = {
@@ -216,6 +225,19 @@ TEST(SurveyFileOwnership, EachWriteGoesUnaskedOnlyIntoAFileEverythingHeldCameFro
          &TFiles::second,
          {"\"KT\" (raw stations; read from ", "KT.qvd", "already exists, and the survey data does not hold all",
           agreedText}},
+        {"the survey's file loaded: Data > Save over a second file of the survey",
+         secondThere,
+         EWrite::OperatorSave,
+         &TFiles::second,
+         {"already exists, and the survey data does not hold all",
+          "It would be replaced by \"KT\" (raw stations, "
+          "settings; read from ",
+          "KT.qvd", "Do you want to replace it?"}},
+        {"another survey's file loaded: Data > Save over a file of the survey",
+         otherThenSecondThere,
+         EWrite::OperatorSave,
+         &TFiles::second,
+         {"already exists", "It would be replaced by " + wellRead, "Well 7.qvd"}},
         {"Clear All and an older copy: the station's save",
          clearedThenCopy,
          EWrite::SurveySave,

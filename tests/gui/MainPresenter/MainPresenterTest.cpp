@@ -518,7 +518,9 @@ TEST_F(MainPresenter, SavingOverAnEarlierFileTheDataNoLongerHoldsAsksFirst)
     const std::string earlierBytes = ReadFileBytes(earlier);
     const std::string question =
         earlier.string() +
-        " already exists, and the survey data does not hold all of it.\n\nDo you want to replace it?";
+        " already exists, and the survey data does not hold all of it. It would be replaced by \"Well 7\" (raw "
+        "stations, settings; read from " +
+        other.string() + ").\n\nDo you want to replace it?";
     dialogs.Choose(earlier.string());
     dialogs.Press(qvp::answer::No);
     EXPECT_FALSE(controller->SaveSurveyData());
@@ -737,8 +739,8 @@ TEST_F(MainPresenter, TheClearBeforeADownloadKeepsTheSurveysOwnEntries)
         ASSERT_EQ(dialogs.AskedCount(), before + 2);
         const std::string question = dialogs.Asked().back().Text;
         EXPECT_EQ(dialogs.Asked().back().Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
-        EXPECT_NE(question.find("\"Well C\" (raw stations, settings; read from " + other + ")"), std::string::npos)
-            << question;
+        // The settings stay whatever the answer: not named among what 'No' removes.
+        EXPECT_NE(question.find("\"Well C\" (raw stations; read from " + other + ")"), std::string::npos) << question;
         EXPECT_NE(question.find("'No' removes them before the download"), std::string::npos) << question;
         EXPECT_EQ(question.find("starts"), std::string::npos) << question;
         EXPECT_EQ(data.GetTimeDepthLog()->GetCount(), 1);

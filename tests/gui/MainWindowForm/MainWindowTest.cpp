@@ -2755,7 +2755,8 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
         << questions[asked].Text;
     EXPECT_EQ(questions[asked].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2);
     EXPECT_EQ(questions[asked + 1].Caption, TMainPresenter::NewSurveyCaption);
-    EXPECT_NE(questions[asked + 1].Text.find("the stations of \"Well 7\" (raw stations, settings; read from " +
+    // The settings stay whatever the answer: not named among what 'No' removes.
+    EXPECT_NE(questions[asked + 1].Text.find("the stations of \"Well 7\" (raw stations; read from " +
                                              surveyFile.string() + ")"),
               std::string::npos)
         << questions[asked + 1].Text;
@@ -3877,6 +3878,9 @@ TEST_P(DemoAnotherSurveyLoaded, NeitherASignalNorADownloadPutsItsStationsIntoThe
         });
         if (naming == questions.end()) ADD_FAILURE() << "no question named Well 7, No the default:\n" << person.Told();
         else EXPECT_TRUE(naming->readsWhole) << naming->shot;
+        // What 'No' removes is Well 7's alone: KT's settings, read from its
+        // copy, stay, and are not listed among what goes.
+        for (const auto& q : questions) EXPECT_FALSE(q.Names("\"KT\" (") || q.Names(copy.string())) << q.text;
         ExpectOnlyKTsStations(kt, own);
         downloaded = ReadFileBytes(kt);
     }
