@@ -120,6 +120,8 @@ public:
     void SettingsFrom(const TSource& source);
     // Whether `part` has a source of the file at `path`.
     bool IsOf(EPart part, const std::string& key, const std::string& path) const;
+    // Whether `part` has a source taken under the survey name `survey`.
+    bool IsOfSurvey(EPart part, const std::string& key, const std::string& survey) const;
     // The data no longer holds `part`.
     void Dropped(EPart part, const std::string& key);
     // The survey data was cleared or replaced: it holds nothing and no file.
