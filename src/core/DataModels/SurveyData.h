@@ -104,8 +104,10 @@ public:
     // Removes the raw stations, time/depth entries and survey logs that did
     // not come from the file at `path` nor were measured into it (nor agreed
     // to go there): what a clear before its survey or download removes. The
-    // settings stay. Returns what was removed, by its sources ("" for none).
-    std::string RemoveWhatIsNotOf(const std::string& path);
+    // settings stay; so do, for a download (`download`), the time/depth
+    // entries of the survey, whichever file they came from: the download
+    // matches them. Returns what was removed, by its sources ("" for none).
+    std::string RemoveWhatIsNotOf(const std::string& path, bool download = false);
     // The working survey file again, on the saving thread: returns at once.
     // Requests made while a save runs become one more save of the document
     // as it is then. A failure goes to the save-failure handler (else to the

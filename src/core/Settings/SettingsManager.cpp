@@ -125,7 +125,8 @@ std::string TSettingsManager::ReadJsonRefusal(const TJson& document, bool latitu
     const std::string nameError = TOptionSettings::SurveyNameSafetyError(JsonReadString("Name", block));
     if (!nameError.empty()) return "The survey file's name cannot be used. " + nameError;
     // Reading keeps the latitude set now where the block gives none it can take.
-    if (latitudeRequired && !TSurveySettings::ReadsLatitude(block) && !survey_->IsLatitudeSet())
+    const TJson survey = SurveyBlockFilled(block);
+    if (latitudeRequired && !TSurveySettings::ReadsLatitude(&survey) && !survey_->IsLatitudeSet())
         return "The survey file's settings give no latitude.";
     return std::string();
 }
@@ -138,9 +139,21 @@ bool TSettingsManager::ReadJson(const TJson& document)
     const TJson* block = SettingsBlock(document);
     display_->ReadJson(block);
     offsets_->ReadJson(block);
-    survey_->ReadJson(block);
+    const TJson survey = SurveyBlockFilled(block);
+    survey_->ReadJson(&survey);
     options_->ReadJson(block);
     return true;
+}
+
+TJson TSettingsManager::SurveyBlockFilled(const TJson* block) const
+{
+    if (block == nullptr || !block->is_object()) return block ? *block : TJson();
+    TJson filled = *block;
+    TJson now = TJson::object();
+    survey_->WriteJson(now);
+    for (const char* key : {"Orientation", "Latitude", "Starting Azimuth"})
+        if (JsonReadString(key, block).empty()) filled[key] = now[key];
+    return filled;
 }
 
 const TJson* TSettingsManager::SettingsBlock(const TJson& document)

@@ -121,6 +121,9 @@ public:
 private:
     // The "Settings" block of a survey file (the older "Survey Parameters"); null when none.
     static const TJson* SettingsBlock(const TJson& document);
+    // The block's survey settings, each one it lacks as set now: a block
+    // read for its survey name leaves no value of the survey before behind.
+    TJson SurveyBlockFilled(const TJson* block) const;
     const TSurveySettings& Effective(bool (TTestingSettings::*flag)() const) const;
     std::int32_t EffectiveThreshold(int which) const;
 

@@ -95,6 +95,14 @@ bool TSurveyFileOwnership::IsOfSurvey(EPart part, const std::string& key, const 
     });
 }
 
+bool TSurveyFileOwnership::HasSourceOfSurvey(EPart part, const std::string& key, const std::string& survey) const
+{
+    TMXLock lock(mutex_);
+    const auto found = parts_.find({part, key});
+    return found != parts_.end() && std::any_of(found->second.sources.begin(), found->second.sources.end(),
+                                                [&](std::size_t index) { return sources_[index].survey == survey; });
+}
+
 void TSurveyFileOwnership::Dropped(EPart part, const std::string& key)
 {
     TMXLock lock(mutex_);

@@ -123,6 +123,8 @@ public:
     // Whether `part` is the survey `survey`'s: unrecorded (the operator's
     // own), or with a source of that survey or of the file at `path`.
     bool IsOfSurvey(EPart part, const std::string& key, const std::string& path, const std::string& survey) const;
+    // Whether `part` has a source taken under the survey name `survey`.
+    bool HasSourceOfSurvey(EPart part, const std::string& key, const std::string& survey) const;
     // The data no longer holds `part`.
     void Dropped(EPart part, const std::string& key);
     // The survey data was cleared or replaced: it holds nothing and no file.

@@ -676,7 +676,7 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
         SoftwareLog->Info("New Survey Keeps Stations Of: " + other, Source, __LINE__);
         return true;
     }
-    const std::string removed = SurveyData->RemoveWhatIsNotOf(path);
+    const std::string removed = SurveyData->RemoveWhatIsNotOf(path, download);
     SoftwareLog->Info(
         std::string(download ? "Survey Data Removed For Download: " : "Survey Data Cleared For New Survey: ") + name +
             ": " + removed,

@@ -2175,3 +2175,31 @@ TEST_F(Document, AClearBeforeADownloadKeepsTheSurveysOwnEntries)
     EXPECT_FALSE(d.doc.HoldsAnotherSurvey("M", held));
     EXPECT_EQ(held, std::vector<std::string>{"M"});
 }
+
+// The survey's entries read from another file of it (a copy reprocessed,
+// the survey's own file rewritten since) are still the ones its download
+// matches: the download's removal keeps them and does not name them.
+TEST_F(Document, ADownloadsRemovalKeepsTheSurveysEntriesReadFromAnotherFile)
+{
+    TOpenDocument d("M");
+    TScriptedUser quiet;
+    const std::string path = SavedWithAnEntry(d, calA, 500.0);
+    const std::string copy = (std::filesystem::path(path).parent_path() / "M copy.qvd").string();
+    std::filesystem::copy_file(path, copy);
+    d.doc.ClearAll();
+    ASSERT_TRUE(d.doc.LoadFromFile(copy));
+    ASSERT_FALSE(d.doc.FileOwnership().IsOf(TSurveyFileOwnership::EPart::TimeDepthEntry, "1000", path));
+    d.settings.GetOptionSettings().SetSurveyName("Well C");
+    AddStations(d, 1, 2);
+    d.settings.GetOptionSettings().SetSurveyName("M");
+
+    const std::string removed = d.doc.RemoveWhatIsNotOf(path, true);
+    EXPECT_NE(removed.find("\"Well C\" (raw stations"), std::string::npos) << removed;
+    EXPECT_EQ(removed.find("time/depth"), std::string::npos) << removed;
+    EXPECT_EQ(d.Raw().GetCount(), 0);
+    ASSERT_EQ(d.TimeDepth().GetCount(), 1);
+    EXPECT_FALSE(d.doc.UseFullDataDump()) << "the download matches the entry";
+    // A clear before a new survey removes it as not of the survey's file.
+    d.doc.RemoveWhatIsNotOf(path);
+    EXPECT_EQ(d.TimeDepth().GetCount(), 0);
+}

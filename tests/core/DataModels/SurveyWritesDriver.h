@@ -427,7 +427,7 @@ private:
             qvp::mb::YesNoCancel | qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0));
         if (answer == qvp::answer::Cancel) return false;
         if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) data_->FileOwnership().AgreedToCarry(path);
-        else data_->RemoveWhatIsNotOf(path);
+        else data_->RemoveWhatIsNotOf(path, download);
         return true;
     }
 

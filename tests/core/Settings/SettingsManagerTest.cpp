@@ -203,6 +203,34 @@ TEST(SettingsManager, BlocksWithoutTheIdentityOrWithAnUnsafeNameAreRefusedWhole)
     }
 }
 
+TEST(SettingsManager, ABlockTakenForItsNameTakesEachSurveyValueItGives)
+{
+    // Another program's block may give a latitude without the orientation
+    // or the starting azimuth: the name and that latitude go together.
+    struct TCase {
+        const char* members;
+        bool horizontal;
+    };
+    const TCase cases[] = {
+        {R"("Latitude":"0.25")", false},
+        {R"("Latitude":"0.25","Orientation":"Horizontal")", true},
+        {R"("Latitude":"0.25","Starting Azimuth":"1")", false},
+        {R"("Orientation":"Horizontal","Latitude":"0.25","Starting Azimuth":"1")", true},
+    };
+    for (const TCase& row : cases) {
+        TTempDir dir;
+        TSettingsManager manager(dir.Path().string());
+        ASSERT_TRUE(manager.GetSurveySettings().SetLatitudeText("52.5"));
+        ASSERT_TRUE(manager.GetOptionSettings().SetSurveyName("Before"));
+        const std::string text =
+            std::string(R"({"Settings":{"Velmora":"Tools","Zarn Dolvik":"2D","Name":"After",)") + row.members + "}}";
+        ASSERT_TRUE(manager.ReadJson(TJson::parse(text))) << text;
+        EXPECT_EQ(manager.GetOptionSettings().GetSurveyName(), "After") << text;
+        EXPECT_DOUBLE_EQ(manager.GetSurveySettings().GetLatitude(), 0.25) << text;
+        EXPECT_EQ(manager.GetSurveySettings().IsHorizontal(), row.horizontal) << text;
+    }
+}
+
 TEST(SettingsManager, OlderBlockNameIsReadAndSettingsWins)
 {
     TTempDir dir;
