@@ -836,11 +836,13 @@ TEST(ImportColumns, AStarCommentAndAKeyOfUnitsWithoutAMarkAreReadAndTheirNearMis
         {{"MD,INC,AZI", "****", "ft,deg,deg", data}, 2, EColumnsUnit::Feet, "line 3"},
         // Stars before no letter make no comment: the units row is not looked for past them.
         {{"MD,INC,AZI", "*300,10,40", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
-        {{"MD,INC,AZI", "* 300", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
-        {{"MD,INC,AZI", "*", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
         {{"MD,INC,AZI", "*,*,*", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
-        {{"MD,INC,AZI", "* \u00B0", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
-        {{"MD,INC,AZI", "x survey", "ft,deg,deg", data}, -1, EColumnsUnit::None, ""},
+        // A one-field line of no kind between the heading and its units row is
+        // passed over and named in the question, as a title there is.
+        {{"MD,INC,AZI", "* 300", "ft,deg,deg", data}, 2, EColumnsUnit::Feet, "line 3"},
+        {{"MD,INC,AZI", "*", "ft,deg,deg", data}, 2, EColumnsUnit::Feet, "line 3"},
+        {{"MD,INC,AZI", "x survey", "ft,deg,deg", data}, 2, EColumnsUnit::Feet, "line 3"},
+        {{"MD,INC,AZI", "* \u00B0", "ft,deg,deg", data}, 2, EColumnsUnit::Feet, "line 3"},
         // A key of units and its length, blanks apart.
         {{"UNITS ft", "MD,INC,AZI", data}, -1, EColumnsUnit::Feet, "line 1"},
         {{"Units   FEET", "MD,INC,AZI", data}, -1, EColumnsUnit::Feet, "line 1"},
@@ -870,6 +872,8 @@ TEST(ImportColumns, AStarCommentAndAKeyOfUnitsWithoutAMarkAreReadAndTheirNearMis
         EXPECT_EQ(columns.DepthUnit(columns.Picks()[0]), c.depthUnit);
         EXPECT_EQ(columns.UnitSource(columns.Picks()[0]), c.source);
         EXPECT_EQ(columns.Refusal(columns.Picks()).empty(), !c.refused) << columns.Refusal(columns.Picks());
+        // A line between the heading and its units row is never passed over unsaid.
+        if (c.units == 2) EXPECT_EQ(columns.PassedLines(), std::vector<int>{1});
     }
 }
 
