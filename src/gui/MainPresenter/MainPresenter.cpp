@@ -505,12 +505,20 @@ void TMainPresenter::ReprocessSurveyData()
 bool TMainPresenter::MayReplaceSurveyData(const std::string& path)
 {
     const std::vector<std::string> unsaved = SurveyData->UnsavedParts();
-    if (unsaved.empty()) return true;
+    // Saved is no comfort once another program rewrote the file the data was
+    // saved into: what the data holds may then be in no file at all.
+    const bool changedElsewhere =
+        SurveyData->HasData() && qvp::TSeenFiles::Compare(path) == qvp::TSeenFiles::ESeen::Changed;
+    if (unsaved.empty() && !changedElsewhere) return true;
+    const std::string why = unsaved.empty()
+                                ? "another program changed the file since this program loaded or saved it, so what the "
+                                  "survey data holds may be in no file."
+                                : UnsavedPartsText(unsaved) + " hold changes that are not saved in a survey file.";
     const std::int32_t answer = TUserResponse().Ask(
         TSurveyData::MessageCaption,
-        "Reprocessing " + path + " replaces the survey data held now, and " + UnsavedPartsText(unsaved) +
-            " hold changes that are not saved in a survey file.\n\nClick 'Yes' to replace the survey data and lose "
-            "these changes or 'No' to keep it.",
+        "Reprocessing " + path + " replaces the survey data held now, and " + why +
+            (unsaved.empty() ? "\n\nClick 'Yes' to replace the survey data or 'No' to keep it."
+                             : "\n\nClick 'Yes' to replace the survey data and lose these changes or 'No' to keep it."),
         qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2);
     if (answer == qvp::answer::Yes) return true;
     SoftwareLog->Info("Reprocess Declined: " + path, Source, __LINE__);

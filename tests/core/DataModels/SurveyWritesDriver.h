@@ -203,12 +203,20 @@ public:
     bool Reprocess(const std::string& path)
     {
         if (running_) return false;
-        if (const std::vector<std::string> unsaved = data_->UnsavedParts(); !unsaved.empty()) {
+        const std::vector<std::string> unsaved = data_->UnsavedParts();
+        const bool changedElsewhere =
+            data_->HasData() && qvp::TSeenFiles::Compare(path) == qvp::TSeenFiles::ESeen::Changed;
+        if (!unsaved.empty() || changedElsewhere) {
+            const std::string why = unsaved.empty()
+                                        ? "another program changed the file since this program loaded or saved it, so "
+                                          "what the survey data holds may be in no file."
+                                        : PartsText(unsaved) + " hold changes that are not saved in a survey file.";
             const std::int32_t answer = TUserResponse().Ask(
                 TSurveyData::MessageCaption,
-                "Reprocessing " + path + " replaces the survey data held now, and " + PartsText(unsaved) +
-                    " hold changes that are not saved in a survey file.\n\nClick 'Yes' to replace the survey data "
-                    "and lose these changes or 'No' to keep it.",
+                "Reprocessing " + path + " replaces the survey data held now, and " + why +
+                    (unsaved.empty()
+                         ? "\n\nClick 'Yes' to replace the survey data or 'No' to keep it."
+                         : "\n\nClick 'Yes' to replace the survey data and lose these changes or 'No' to keep it."),
                 qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2);
             if (answer != qvp::answer::Yes) return false;
         }

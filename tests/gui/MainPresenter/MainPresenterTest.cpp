@@ -3,6 +3,8 @@
 // its event codes run one at a time in posting order, codes it does not know
 // are dropped, termination drops what is still queued, and the data files
 // are chosen by their extension with its exact case.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,8 +20,6 @@
 
 #include <QCoreApplication>
 #include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
@@ -424,6 +424,50 @@ TEST_F(MainPresenter, ReprocessImportsWhateverFileIsPicked)
     ASSERT_EQ(dialogs.AskedCount(), 2u);
     EXPECT_EQ(dialogs.Asked()[0].File.Filter, TMainPresenter::ReprocessFilter);
     EXPECT_EQ(caption->Text(), "Data failed to reprocess.");
+}
+
+// The survey data read whole from a file another program then rewrote in
+// place, its size and times put back as they were: the data holds nothing
+// unsaved, yet reprocessing that file would replace stations no file holds
+// any more. The operator is asked, naming why; No keeps the data.
+TEST_F(MainPresenter, ReprocessOfAFileAnotherProgramRewroteAsksFirst)
+{
+    sdtest::TOpenSurvey source;
+    source.AddRawStations();
+    const std::string file = (folder.Path() / "rewritten.qvd").string();
+    ASSERT_TRUE(source.doc.SaveToFile(file));
+    ASSERT_TRUE(controller->LoadFile(file));
+    ASSERT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+    CallsUpToMarker();
+
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::string bytes = ReadFileBytes(file);
+    const std::size_t digit = bytes.find_first_of("123456789", bytes.find("Raw Stations"));
+    ASSERT_NE(digit, std::string::npos);
+    bytes[digit] = bytes[digit] == '9' ? '8' : static_cast<char>(bytes[digit] + 1);
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    const std::size_t asked = dialogs.AskedCount();
+    dialogs.Choose(file);
+    dialogs.Press(qvp::answer::No);
+    controller->ReprocessSurveyData();
+    ASSERT_EQ(dialogs.AskedCount(), asked + 2);
+    const auto question = dialogs.Asked().back();
+    EXPECT_EQ(question.Kind, TScriptedDialogs::EKind::MessageBox);
+    EXPECT_NE(question.Text.find("Reprocessing " + file +
+                                 " replaces the survey data held now, and another program "
+                                 "changed the file"),
+              std::string::npos)
+        << question.Text;
+    EXPECT_EQ(caption->Text(), "Data not reprocessed.");
+    EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
 }
 
 TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
