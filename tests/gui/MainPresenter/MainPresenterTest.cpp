@@ -439,6 +439,18 @@ TEST_F(MainPresenter, ReprocessOfAFileAnotherProgramRewroteAsksFirst)
     ASSERT_TRUE(controller->LoadFile(file));
     ASSERT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
     CallsUpToMarker();
+    // The file as this program read it: nothing unsaved, nothing to ask.
+    {
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Choose(file);
+        dialogs.Press(qvp::answer::Ok);  // the import's refusal: the file has no latitude
+        controller->ReprocessSurveyData();
+        ASSERT_EQ(dialogs.AskedCount(), asked + 2);
+        EXPECT_EQ(dialogs.Asked().back().Text.find("another program"), std::string::npos)
+            << dialogs.Asked().back().Text;
+        ASSERT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+        CallsUpToMarker();
+    }
 
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
