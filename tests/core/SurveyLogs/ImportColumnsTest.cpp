@@ -873,7 +873,9 @@ TEST(ImportColumns, AStarCommentAndAKeyOfUnitsWithoutAMarkAreReadAndTheirNearMis
         EXPECT_EQ(columns.UnitSource(columns.Picks()[0]), c.source);
         EXPECT_EQ(columns.Refusal(columns.Picks()).empty(), !c.refused) << columns.Refusal(columns.Picks());
         // A line between the heading and its units row is never passed over unsaid.
-        if (c.units == 2) EXPECT_EQ(columns.PassedLines(), std::vector<int>{1});
+        if (c.units == 2) {
+            EXPECT_EQ(columns.PassedLines(), std::vector<int>{1});
+        }
     }
 }
 
