@@ -51,13 +51,23 @@ const std::set<std::uint32_t>& OpenFindingSeeds()
     return seeds;
 }
 
+#ifdef QV_SANITIZED
+// A sanitized build looks for memory faults along the same paths with a
+// quarter of the sequences: all of them there take minutes of CPU, most of the
+// hang guard on a busy two-core machine. The plain build and the fuzz target
+// run them all and more.
+constexpr std::uint32_t DefaultSequences = 250;
+#else
+constexpr std::uint32_t DefaultSequences = 1000;
+#endif
+
 TEST(SurveyWritesModel, NoWriteCarriesAnotherSourceOrDropsAPartUnasked)
 {
     const TQuietLog quiet;
     // In memory where the system offers it: every operation writes files.
     const std::string root = MakeFuzzFolder() + "/run";
     const std::uint32_t first = FromEnvironment("QV_SURVEY_WRITES_FIRST_SEED", 1);
-    const std::uint32_t count = FromEnvironment("QV_SURVEY_WRITES_SEQUENCES", 1000);
+    const std::uint32_t count = FromEnvironment("QV_SURVEY_WRITES_SEQUENCES", DefaultSequences);
     // The first seed of each kind of finding that is not a known open one.
     std::map<std::string, std::uint32_t> found;
     std::set<std::uint32_t> open;

@@ -18,7 +18,15 @@
 
 namespace {
 
+#ifdef QV_SANITIZED
+// A sanitized build looks for memory faults along the same paths with a
+// quarter of the listings: all of them there take a few minutes of CPU, most
+// of the hang guard on a busy two-core machine. The plain build and the fuzz
+// target run them all and more.
+constexpr std::uint64_t ListingCount = 2500;
+#else
 constexpr std::uint64_t ListingCount = 10000;
+#endif
 
 std::uint64_t ListingsFromEnvironment(const char* name, std::uint64_t otherwise)
 {
