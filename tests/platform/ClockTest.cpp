@@ -2,8 +2,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -61,9 +63,17 @@ TEST(Clock, MicrosecondTicksAgreeWithMillisecondTicks)
         const std::uint64_t us = steady.TickUs();
         EXPECT_LE(ms, us / 1000) << scale;
         EXPECT_LE(us / 1000, steady.TickMs()) << scale;
-        std::uint64_t next = us;
-        while (next == us) next = steady.TickUs();
-        EXPECT_LT(next - us, 1000u) << scale;
+        // The smallest of many steps: a step that spans a preemption of this
+        // thread on a busy machine says nothing of the clock's resolution.
+        std::uint64_t smallest = UINT64_MAX;
+        std::uint64_t last = us;
+        for (int i = 0; i < 200; ++i) {
+            std::uint64_t next = last;
+            while (next == last) next = steady.TickUs();
+            smallest = std::min(smallest, next - last);
+            last = next;
+        }
+        EXPECT_LT(smallest, 1000u) << scale;
     }
 }
 
