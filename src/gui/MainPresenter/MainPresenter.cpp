@@ -475,8 +475,18 @@ void TMainPresenter::LoadSurveyData()
             TUserResponse().Ask(TSurveyData::MessageCaption, refused, qvp::mb::Ok | qvp::mb::IconWarning);
             ProgressView->Finish(NameRefusalText(path, refused));
         } else if (LoadFile(path)) {
-            const std::string loaded = LoadedText(SurveyData->RawStationsSkippedByLoad());
-            ProgressView->Finish(LoadRenamed.empty() ? loaded : loaded + " " + LoadRenamed);
+            const std::size_t skipped = SurveyData->RawStationsSkippedByLoad();
+            const std::string loaded = LoadedText(skipped);
+            if (LoadRenamed.empty()) {
+                ProgressView->Finish(loaded);
+            } else {
+                // The new name leads: the status line is narrow on a small screen, and the
+                // rest is in the line's fuller wording.
+                std::string line = "Data loaded. " + LoadRenamed;
+                if (skipped == 1) line += " 1 raw station skipped.";
+                if (skipped > 1) line += " " + std::to_string(skipped) + " raw stations skipped.";
+                ProgressView->Finish(line, loaded + " " + LoadRenamed);
+            }
         } else {
             ProgressView->Finish(FailedToLoadText(path, LoadFailure));
         }

@@ -659,6 +659,10 @@ TEST_F(MainPresenter, ALoadThatChangesTheSurveyNameSaysSo)
         {"the same name", "Well 7", well, true, skipped, ""},
         {"a file dropped", "Well 7", kt, false, "The survey name is now \"KT\" (was \"Well 7\").",
          "Survey Name Changed By Load: \"Well 7\" -> \"KT\" from " + kt},
+        // The new name leads a line that also skips: a narrow status line cuts the end.
+        {"another survey's file again", "KT", well, true,
+         "Data loaded. The survey name is now \"Well 7\" (was \"KT\"). 1 raw station skipped.",
+         "Survey Name Changed By Load: \"KT\" -> \"Well 7\" from " + well},
     };
     std::size_t renames = 0;
     for (const auto& load : loads) {
