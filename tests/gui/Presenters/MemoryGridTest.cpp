@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "core/DataModels/SurveyFile.h"
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/SurveySettings.h"
 #include "core/Stations/LocalTimeOffset.h"
@@ -384,4 +385,83 @@ TEST_F(MemoryGridFiles, SavingOverTheRunningSurveysFileIsRefusedAndTold)
     EXPECT_NE(softwareLog.Text().find("Time/Depth Log Not Saved: This program saves its survey into this file"),
               std::string::npos)
         << softwareLog.Text();
+}
+
+// Save Log into a file that holds more than a time/depth log (another
+// survey's data file, another survey's log): the question names what the
+// file would lose, No (the default) leaves its bytes, and the software log
+// says which; a log of the survey's own goes as before.
+TEST_F(MemoryGridFiles, SavingIntoAFileHoldingMoreThanTheLogAsksNamingWhatItWouldLose)
+{
+    // Another survey's data file, written by the program itself: raw
+    // stations, a survey log, its settings and calibration.
+    TOpenSurvey other;
+    other.settings.GetOptionSettings().SetSurveyName("Well 8");
+    other.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    other.AddRawStations();
+    other.Logs().AddSurveyLog("Plan A");
+    other.TimeDepth().AddEntry(T0 + 1800, 60, 900);
+    const std::string dataFile = survey.folder / "Well 8.qvd";
+    ASSERT_TRUE(other.doc.SaveToFile(dataFile));
+    ASSERT_EQ(ReadFileBytes(dataFile).find("\"Raw Stations\": []"), std::string::npos);
+    // Another survey's log, and a log of the survey's own.
+    const std::string otherLog = FileWithName("Well 8");
+    survey.settings.GetOptionSettings().SetSurveyName("Well 7");
+    const std::string ownLog = survey.folder / "own.tdlg";
+    ASSERT_TRUE(presenter->SaveFile(ownLog));
+
+    struct TCase {
+        std::string path;
+        std::vector<std::string> named;  // in the question
+    };
+    const TCase asked[] = {
+        {dataFile, {"3 raw stations", "\"Plan A\"", "\"Well 8\"", "1 time/depth entry", "survey settings"}},
+        {otherLog, {"\"Well 8\""}},
+    };
+    for (const TCase& c : asked) {
+        SCOPED_TRACE(c.path);
+        const std::string before = ReadFileBytes(c.path);
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(c.path);
+        dialogs.Press(qvp::answer::No);
+        save.trigger();
+        EXPECT_EQ(dialogs.AskedCount(), count + 2);
+        const TScriptedDialogs::TAsked question = dialogs.Asked().back();
+        EXPECT_EQ(question.Kind, TScriptedDialogs::EKind::MessageBox);
+        EXPECT_EQ(question.Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+        EXPECT_EQ(question.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton2);
+        EXPECT_NE(question.Text.find(c.path), std::string::npos) << question.Text;
+        for (const std::string& word : c.named) EXPECT_NE(question.Text.find(word), std::string::npos) << word;
+        EXPECT_EQ(ReadFileBytes(c.path), before);
+    }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+
+    // Yes replaces the data file with the log, as the question said.
+    dialogs.Choose(dataFile);
+    dialogs.Press(qvp::answer::Yes);
+    save.trigger();
+    TJson written;
+    std::string error;
+    ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(dataFile), written, error), TSurveyFile::EParse::Done) << error;
+    EXPECT_FALSE(written.contains("Raw Stations"));
+    EXPECT_EQ(written["Memory Stations"].size(), 2u);
+    EXPECT_EQ(JsonReadString("Name", &written), "Well 7");
+
+    // The survey's own log: the dialog's own question alone, and it is written.
+    survey.TimeDepth().AddEntry(T0 + 1200, 60, 0);
+    const std::size_t count = dialogs.AskedCount();
+    dialogs.Choose(ownLog);
+    save.trigger();
+    EXPECT_EQ(dialogs.AskedCount(), count + 1);
+    ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(ownLog), written, error), TSurveyFile::EParse::Done) << error;
+    EXPECT_EQ(written["Memory Stations"].size(), 3u);
+    // The bytes a log's file always had.
+    EXPECT_EQ(ReadFileBytes(ownLog), TSurveyFile::Text(written));
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+
+    const std::string logged = softwareLog.Text();
+    for (const TCase& c : asked)
+        EXPECT_NE(logged.find("Time/Depth Log Not Saved: Not replaced: " + c.path), std::string::npos) << logged;
+    for (const std::string& path : {dataFile, ownLog})
+        EXPECT_NE(logged.find("Time/Depth Log Saved: " + path), std::string::npos) << logged;
 }
