@@ -124,10 +124,7 @@ void TMemoryGridPresenter::SaveLog()
 
 bool TMemoryGridPresenter::SaveFile(const std::string& path)
 {
-    TJson document = TJson::object();
-    if (!log_.WriteJson(document)) return false;
-    settings_.GetSurveySettings().WriteJson(document);
-    settings_.GetOptionSettings().WriteJson(document);
+    const TJson document = LogDocument();
     // The file as it was when judged: one changed after it is not replaced.
     const std::optional<qvp::TSeenFiles::TIdentity> judged = qvp::TSeenFiles::IdentityAt(path);
     if (const std::string question = ReplaceQuestion(path, document); !question.empty()) {
@@ -144,7 +141,7 @@ bool TMemoryGridPresenter::SaveFile(const std::string& path)
     };
     // Its entries go first, as they always stood in the file.
     const auto entries = [&document](const TSurveyFile::TElementSink& sink) {
-        for (const TJson& entry : document[MemoryStationsKey]) sink(entry);
+        for (const TJson& entry : document.at(MemoryStationsKey)) sink(entry);
     };
     try {
         TSurveyFile::Write(path, MemoryStationsKey, entries, document, {}, TSurveyFile::EShare::Alone, mayReplace);
@@ -161,6 +158,15 @@ bool TMemoryGridPresenter::SaveFile(const std::string& path)
     }
     softwareLog_.Info("Time/Depth Log Saved: " + path, __FILE__, __LINE__);
     return true;
+}
+
+TJson TMemoryGridPresenter::LogDocument() const
+{
+    TJson document = TJson::object();
+    log_.WriteJson(document);
+    settings_.GetSurveySettings().WriteJson(document);
+    settings_.GetOptionSettings().WriteJson(document);
+    return document;
 }
 
 bool TMemoryGridPresenter::ReadDocument(const std::string& path, TJson& document, std::string& error)
@@ -266,6 +272,24 @@ bool TMemoryGridPresenter::LoadFile(const std::string& path)
     if (std::string error; !ReadDocument(path, document, error)) return RefuseFile(path, error);
     if (!document.contains(MemoryStationsKey) || !document[MemoryStationsKey].is_array())
         return RefuseFile(path, "It holds no time/depth entries.");
+    // A survey data file's settings are its survey's, with its stations:
+    // the log takes its entries alone (Data > Load takes the rest).
+    if (const std::vector<std::string> left = BeyondALog(document, LogDocument()); !left.empty()) {
+        const std::int32_t before = log_.GetCount();
+        log_.ReadJson(document);
+        const std::int32_t added = log_.GetCount() - before;
+        const std::string survey = SurveyNameOf(document);
+        softwareLog_.Info("Time/Depth Log Entries Loaded From Survey Data File: " + path, __FILE__, __LINE__);
+        TUserResponse(MessageCaption,
+                      path + " is a survey data file" +
+                          (survey.empty() ? std::string() : " of the survey \"" + survey + "\"") + ": " +
+                          std::to_string(added) + (added == 1 ? " time/depth entry was" : " time/depth entries were") +
+                          " added to the time/depth log. Not taken: " + TSurveyFileOwnership::ListedInProse(left) +
+                          "; the current survey settings and survey name stay.\n\n"
+                          "Data > Load Survey Data loads the whole file.",
+                      qvp::mb::Ok | qvp::mb::IconInformation);
+        return true;
+    }
     // The name becomes part of the survey file's path.
     const std::string name = JsonReadString("Name", &document);
     if (const std::string unsafe = TOptionSettings::SurveyNameSafetyError(name); !unsafe.empty())

@@ -61,6 +61,8 @@ public:
     void SaveLog();
     // The file's entries join the log; its settings and name replace the
     // live ones when the operator accepts them, never while a survey runs.
+    // A survey data file gives its entries alone, and the operator is told
+    // what of it was not taken.
     // A file that cannot be read, is not JSON or names an unsafe survey is
     // refused whole, with a message naming it. False when refused.
     bool LoadFile(const std::string& path);
@@ -90,6 +92,8 @@ protected:
 
 private:
     bool RefuseFile(const std::string& path, const std::string& reason);
+    // The document a save writes: the log, the survey settings and name.
+    TJson LogDocument() const;
     // The survey file at `path`, read and checked; false with `error` otherwise.
     static bool ReadDocument(const std::string& path, TJson& document, std::string& error);
     // What `file` holds that a time/depth log's own file (`log`, as it

@@ -465,3 +465,41 @@ TEST_F(MemoryGridFiles, SavingIntoAFileHoldingMoreThanTheLogAsksNamingWhatItWoul
     for (const std::string& path : {dataFile, ownLog})
         EXPECT_NE(logged.find("Time/Depth Log Saved: " + path), std::string::npos) << logged;
 }
+
+// Load Log of a survey data file: its time/depth entries join the log and
+// nothing else of it is taken, neither offered as blank settings nor taken
+// on a Yes; the operator is told what was left and the software log says so.
+TEST_F(MemoryGridFiles, LoadingASurveyDataFileTakesItsEntriesAloneAndSaysSo)
+{
+    TOpenSurvey other;
+    other.settings.GetOptionSettings().SetSurveyName("Well 8");
+    other.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    other.AddRawStations();
+    other.TimeDepth().AddEntry(T0 + 1800, 60, 900);
+    const std::string dataFile = survey.folder / "Well 8.qvd";
+    ASSERT_TRUE(other.doc.SaveToFile(dataFile));
+    const std::string before = ReadFileBytes(dataFile);
+
+    // Whatever is answered, only the entry is taken.
+    for (const std::int32_t answer : {qvp::answer::Yes, qvp::answer::No}) {
+        SCOPED_TRACE(answer);
+        survey.TimeDepth().RemoveEntry(T0 + 1800);
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(dataFile);
+        dialogs.Press(answer);
+        load.trigger();
+        ASSERT_EQ(dialogs.AskedCount(), count + 2);
+        const TScriptedDialogs::TAsked told = dialogs.Asked().back();
+        EXPECT_EQ(told.Flags & qvp::mb::ButtonMask, qvp::mb::Ok) << told.Text;
+        for (const std::string& word : {dataFile, std::string("\"Well 8\""), std::string("1 time/depth entry"),
+                                        std::string("3 raw stations"), std::string("survey settings")})
+            EXPECT_NE(told.Text.find(word), std::string::npos) << word << "\n" << told.Text;
+        EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1800}));
+        EXPECT_EQ(Entry(T0 + 1800).GetDepth(), 900);
+        EXPECT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 7");
+        EXPECT_NEAR(survey.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9);
+        EXPECT_EQ(ReadFileBytes(dataFile), before);
+    }
+    EXPECT_NE(softwareLog.Text().find("Time/Depth Log Entries Loaded From Survey Data File: " + dataFile),
+              std::string::npos);
+}
