@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -20,6 +21,7 @@
 #include "gui/Presenters/MemoryGridPresenter.h"
 #include "gui/QtPlatform/Colours.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"
@@ -433,6 +435,15 @@ TEST_F(MemoryGridFiles, SavingIntoAFileHoldingMoreThanTheLogAsksNamingWhatItWoul
         EXPECT_NE(question.Text.find(c.path), std::string::npos) << question.Text;
         for (const std::string& word : c.named) EXPECT_NE(question.Text.find(word), std::string::npos) << word;
         EXPECT_EQ(ReadFileBytes(c.path), before);
+        // Shown whole on an 800x600 screen.
+        auto shown = qvp::TQtUserDialogs::BuildMessageBox(question.Text, question.Caption, question.Flags, nullptr);
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get(), 60000));
+        const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(shown->frameGeometry().width(), 800);
+        SaveArtefact(shown->grab().toImage(), "memory_grid_save_question_" + std::to_string(&c - asked));
     }
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 
