@@ -411,6 +411,21 @@ TEST_F(MemoryGridFiles, SavingIntoAFileHoldingMoreThanTheLogAsksNamingWhatItWoul
     survey.settings.GetOptionSettings().SetSurveyName("Well 7");
     const std::string ownLog = survey.folder / "own.tdlg";
     ASSERT_TRUE(presenter->SaveFile(ownLog));
+    // The survey's own data file, not surveyed into now.
+    survey.AddRawStations();
+    const std::string ownData = survey.folder / "Well 7.qvd";
+    ASSERT_TRUE(survey.doc.SaveToFile(ownData));
+    // A log's file with a member of its own, one with the older name of the
+    // settings block, one without a survey name, and empty lists.
+    std::string text = ReadFileBytes(ownLog);
+    const std::string withComment = survey.folder / "comment.tdlg";
+    WriteFileBytes(withComment, text.substr(0, text.rfind('}')) + ",\n  \"Comment\": \"kept\"\n}");
+    const std::string olderBlock = survey.folder / "older.qvd";
+    WriteFileBytes(olderBlock, "{\"Memory Stations\": [], \"Survey Parameters\": {\"Name\": \"Well 9\"}}");
+    const std::string unnamed = FileWithName("");
+    survey.settings.GetOptionSettings().SetSurveyName("Well 7");
+    const std::string emptyLists = survey.folder / "empty-lists.qvd";
+    WriteFileBytes(emptyLists, "{\"Raw Stations\": [], \"Survey Logs\": {}, \"Memory Stations\": []}");
 
     struct TCase {
         std::string path;
@@ -419,6 +434,9 @@ TEST_F(MemoryGridFiles, SavingIntoAFileHoldingMoreThanTheLogAsksNamingWhatItWoul
     const TCase asked[] = {
         {dataFile, {"3 raw stations", "\"Plan A\"", "\"Well 8\"", "1 time/depth entry", "survey settings"}},
         {otherLog, {"\"Well 8\""}},
+        {ownData, {"3 raw stations", "the tool calibration", "\"Well 7\""}},
+        {withComment, {"\"Comment\""}},
+        {olderBlock, {"\"Well 9\"", "survey settings"}},
     };
     for (const TCase& c : asked) {
         SCOPED_TRACE(c.path);
@@ -458,22 +476,27 @@ TEST_F(MemoryGridFiles, SavingIntoAFileHoldingMoreThanTheLogAsksNamingWhatItWoul
     EXPECT_EQ(written["Memory Stations"].size(), 2u);
     EXPECT_EQ(JsonReadString("Name", &written), "Well 7");
 
-    // The survey's own log: the dialog's own question alone, and it is written.
+    // The survey's own log, one without a name, empty lists: the dialog's
+    // own question alone, and the log is written.
     survey.TimeDepth().AddEntry(T0 + 1200, 60, 0);
-    const std::size_t count = dialogs.AskedCount();
-    dialogs.Choose(ownLog);
-    save.trigger();
-    EXPECT_EQ(dialogs.AskedCount(), count + 1);
-    ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(ownLog), written, error), TSurveyFile::EParse::Done) << error;
-    EXPECT_EQ(written["Memory Stations"].size(), 3u);
-    // The bytes a log's file always had.
-    EXPECT_EQ(ReadFileBytes(ownLog), TSurveyFile::Text(written));
+    for (const std::string& path : {ownLog, unnamed, emptyLists}) {
+        SCOPED_TRACE(path);
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(path);
+        save.trigger();
+        EXPECT_EQ(dialogs.AskedCount(), count + 1);
+        ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(path), written, error), TSurveyFile::EParse::Done) << error;
+        EXPECT_EQ(written["Memory Stations"].size(), 3u);
+        EXPECT_FALSE(written.contains("Raw Stations"));
+        // The bytes a log's file always had.
+        EXPECT_EQ(ReadFileBytes(path), TSurveyFile::Text(written));
+    }
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 
     const std::string logged = softwareLog.Text();
     for (const TCase& c : asked)
         EXPECT_NE(logged.find("Time/Depth Log Not Saved: Not replaced: " + c.path), std::string::npos) << logged;
-    for (const std::string& path : {dataFile, ownLog})
+    for (const std::string& path : {dataFile, ownLog, unnamed, emptyLists})
         EXPECT_NE(logged.find("Time/Depth Log Saved: " + path), std::string::npos) << logged;
 }
 
