@@ -115,12 +115,13 @@ public:
     bool UsePreferredAzimuth() const;
     bool PreferredAzimuthFromLastStation() const;
 
+    // The "Settings" block of a survey file (the older "Survey Parameters"); null when none.
+    static const TJson* SettingsBlock(const TJson& document);
+
     bool ToolGyroDebug = false;
     bool ToolMotionDetection = false;
 
 private:
-    // The "Settings" block of a survey file (the older "Survey Parameters"); null when none.
-    static const TJson* SettingsBlock(const TJson& document);
     // The block's survey settings, each one it lacks as set now: a block
     // read for its survey name leaves no value of the survey before behind.
     TJson SurveyBlockFilled(const TJson* block) const;

@@ -1,10 +1,12 @@
 #include "gui/Presenters/MemoryGridPresenter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include <QBrush>
@@ -16,6 +18,7 @@
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveyFileOwnership.h"
 #include "core/Settings/SurveySettings.h"
 #include "core/Stations/LocalTimeOffset.h"
 #include "core/ViewFramework/UserResponse.h"
@@ -25,11 +28,13 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/Regional.h"
+#include "platform/SeenFiles.h"
 
 namespace {
 
 constexpr std::int64_t SecondsPerDay = 86400;
 constexpr const char* MessageCaption = "Time/Depth Log";
+constexpr const char* MemoryStationsKey = "Memory Stations";
 
 const std::vector<std::string>& MemoryTitles()
 {
@@ -119,12 +124,27 @@ void TMemoryGridPresenter::SaveLog()
 
 bool TMemoryGridPresenter::SaveFile(const std::string& path)
 {
-    TJson document = TJson::object();
-    if (!log_.WriteJson(document)) return false;
-    settings_.GetSurveySettings().WriteJson(document);
-    settings_.GetOptionSettings().WriteJson(document);
+    const TJson document = LogDocument();
+    // The file as it was when judged: one changed after it is not replaced.
+    const std::optional<qvp::TSeenFiles::TIdentity> judged = qvp::TSeenFiles::IdentityAt(path);
+    if (const std::string question = ReplaceQuestion(path, document); !question.empty()) {
+        if (TUserResponse().Ask(MessageCaption, question,
+                                qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+            softwareLog_.Info("Time/Depth Log Not Saved: Not replaced: " + question.substr(0, question.find('\n')),
+                              __FILE__, __LINE__);
+            return false;
+        }
+    }
+    const TSurveyFile::TMayReplace mayReplace = [&path, &judged](qvp::TSeenFiles::ESeen) {
+        if (qvp::TSeenFiles::IdentityAt(path) == judged) return std::string();
+        return "Not replaced: " + path + " was changed by another program while the time/depth log was being saved.";
+    };
+    // Its entries go first, as they always stood in the file.
+    const auto entries = [&document](const TSurveyFile::TElementSink& sink) {
+        for (const TJson& entry : document.at(MemoryStationsKey)) sink(entry);
+    };
     try {
-        TSurveyFile::Write(path, document);
+        TSurveyFile::Write(path, MemoryStationsKey, entries, document, {}, TSurveyFile::EShare::Alone, mayReplace);
     } catch (const ESurveyFileError& e) {
         // A running survey's file, no lock beside it, a full disk: the operator hears which.
         softwareLog_.Warn(std::string("Time/Depth Log Not Saved: ") + e.what(), __FILE__, __LINE__);
@@ -136,7 +156,98 @@ bool TMemoryGridPresenter::SaveFile(const std::string& path)
         TUserResponse(MessageCaption, "Unable to write to " + path + ".", qvp::mb::Ok | qvp::mb::IconError);
         return false;
     }
+    softwareLog_.Info("Time/Depth Log Saved: " + path, __FILE__, __LINE__);
     return true;
+}
+
+TJson TMemoryGridPresenter::LogDocument() const
+{
+    TJson document = TJson::object();
+    log_.WriteJson(document);
+    settings_.GetSurveySettings().WriteJson(document);
+    settings_.GetOptionSettings().WriteJson(document);
+    return document;
+}
+
+bool TMemoryGridPresenter::ReadDocument(const std::string& path, TJson& document, std::string& error)
+{
+    try {
+        return TSurveyFile::Parse(TSurveyFile::ReadBytes(path), document, error) == TSurveyFile::EParse::Done;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+std::vector<std::string> TMemoryGridPresenter::BeyondALog(const TJson& file, const TJson& log)
+{
+    std::vector<std::string> parts;
+    for (const auto& [key, value] : file.items()) {
+        // What a log's own file holds, and lists and texts holding nothing.
+        if (log.contains(key) || (value.is_array() && value.empty()) || (value.is_object() && value.empty()) ||
+            (value.is_string() && value.get_ref<const std::string&>().empty()))
+            continue;
+        if (key == "Raw Stations" && value.is_array()) {
+            parts.push_back(std::to_string(value.size()) + (value.size() == 1 ? " raw station" : " raw stations"));
+        } else if (key == "Survey Logs" && value.is_object()) {
+            std::vector<std::string> names;
+            for (const auto& [name, ignored] : value.items()) names.push_back("\"" + name + "\"");
+            parts.push_back((names.size() == 1 ? "the survey log " : "the survey logs ") +
+                            TSurveyFileOwnership::ListedInProse(names));
+        } else if (&value == TSettingsManager::SettingsBlock(file)) {
+            parts.emplace_back("the survey settings");
+        } else if (key == "Calibration") {
+            parts.emplace_back("the tool calibration");
+        } else {
+            parts.push_back("\"" + key + "\"");
+        }
+    }
+    return parts;
+}
+
+std::string TMemoryGridPresenter::SurveyNameOf(const TJson& file)
+{
+    // A log's own file names its survey at the top, a survey data file in its settings.
+    if (const TJson* block = TSettingsManager::SettingsBlock(file)) return JsonReadString("Name", block);
+    return JsonReadString("Name", &file);
+}
+
+std::string TMemoryGridPresenter::ReplaceQuestion(const std::string& path, const TJson& log) const
+{
+    TJson file;
+    std::string error;
+    // A file this program cannot read as a survey file is asked about by the dialog alone, as ever.
+    if (!ReadDocument(path, file, error) || !file.is_object()) return {};
+    std::vector<std::string> parts = BeyondALog(file, log);
+    const std::string fileSurvey = SurveyNameOf(file);
+    const std::string survey = JsonReadString("Name", &log);
+    const bool otherSurvey = !fileSurvey.empty() && fileSurvey != survey;
+    if (parts.empty() && !otherSurvey) return {};
+
+    // Entries only the file holds are lost with it too.
+    TTimeDepthLog fileLog;
+    std::vector<std::int32_t> fileEntries, held;
+    fileLog.ReadJson(file);
+    fileLog.GetTimestamps(fileEntries);
+    log_.GetTimestamps(held);
+    const auto onlyInFile =
+        static_cast<std::size_t>(std::count_if(fileEntries.begin(), fileEntries.end(), [&held](std::int32_t t) {
+            return std::find(held.begin(), held.end(), t) == held.end();
+        }));
+    const bool beyond = !parts.empty();
+    if (onlyInFile > 0)
+        parts.push_back(std::to_string(onlyInFile) + (onlyInFile == 1 ? " time/depth entry" : " time/depth entries") +
+                        " the log does not hold");
+    const std::string whose = fileSurvey.empty() ? std::string() : " of the survey \"" + fileSurvey + "\"";
+    std::string question =
+        beyond ? path + " holds more than a time/depth log" + whose + ": " +
+                     TSurveyFileOwnership::ListedInProse(parts) + "."
+               : path + " holds the time/depth log" + whose +
+                     (parts.empty() ? std::string(".") : ", with " + TSurveyFileOwnership::ListedInProse(parts) + ".");
+    question += " Saving this time/depth log" + (survey.empty() ? std::string() : " of \"" + survey + "\"") +
+                " there replaces the whole file: " + (beyond ? "all of that" : "that log and its survey settings") +
+                " would be lost.\n\nDo you want to replace it?";
+    return question;
 }
 
 void TMemoryGridPresenter::LoadLog()
@@ -158,15 +269,27 @@ bool TMemoryGridPresenter::RefuseFile(const std::string& path, const std::string
 bool TMemoryGridPresenter::LoadFile(const std::string& path)
 {
     TJson document;
-    try {
-        std::string error;
-        if (TSurveyFile::Parse(TSurveyFile::ReadBytes(path), document, error) != TSurveyFile::EParse::Done)
-            return RefuseFile(path, error);
-    } catch (const std::exception& e) {
-        return RefuseFile(path, e.what());
-    }
-    if (!document.contains("Memory Stations") || !document["Memory Stations"].is_array())
+    if (std::string error; !ReadDocument(path, document, error)) return RefuseFile(path, error);
+    if (!document.contains(MemoryStationsKey) || !document[MemoryStationsKey].is_array())
         return RefuseFile(path, "It holds no time/depth entries.");
+    // A survey data file's settings are its survey's, with its stations:
+    // the log takes its entries alone (Data > Load takes the rest).
+    if (const std::vector<std::string> left = BeyondALog(document, LogDocument()); !left.empty()) {
+        const std::int32_t before = log_.GetCount();
+        log_.ReadJson(document);
+        const std::int32_t added = log_.GetCount() - before;
+        const std::string survey = SurveyNameOf(document);
+        softwareLog_.Info("Time/Depth Log Entries Loaded From Survey Data File: " + path, __FILE__, __LINE__);
+        TUserResponse(MessageCaption,
+                      path + " is a survey data file" +
+                          (survey.empty() ? std::string() : " of the survey \"" + survey + "\"") + ": " +
+                          std::to_string(added) + (added == 1 ? " time/depth entry was" : " time/depth entries were") +
+                          " added to the time/depth log. Not taken: " + TSurveyFileOwnership::ListedInProse(left) +
+                          "; the current survey settings and survey name stay.\n\n"
+                          "Data > Load Survey Data loads the whole file.",
+                      qvp::mb::Ok | qvp::mb::IconInformation);
+        return true;
+    }
     // The name becomes part of the survey file's path.
     const std::string name = JsonReadString("Name", &document);
     if (const std::string unsafe = TOptionSettings::SurveyNameSafetyError(name); !unsafe.empty())

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QObject>
@@ -17,6 +18,7 @@
 
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/Logging/LogManager.h"
+#include "core/common/JsonHelper.h"
 #include "gui/ViewFramework/GridPresenter.h"
 
 class TSettingsManager;
@@ -59,10 +61,15 @@ public:
     void SaveLog();
     // The file's entries join the log; its settings and name replace the
     // live ones when the operator accepts them, never while a survey runs.
+    // A survey data file gives its entries alone, and the operator is told
+    // what of it was not taken.
     // A file that cannot be read, is not JSON or names an unsafe survey is
     // refused whole, with a message naming it. False when refused.
     bool LoadFile(const std::string& path);
-    // False, with a message, when the file cannot be written.
+    // False, with a message, when the file cannot be written. A file that
+    // holds more than a time/depth log (stations, survey logs, another
+    // survey's name) is replaced only when the operator agrees to a question
+    // naming what it would lose (No the default); every save is logged.
     bool SaveFile(const std::string& path);
 
     // "yyyy-mm-ddTHH:MM:SS" of Unix seconds read as a wall-clock time, and back.
@@ -85,6 +92,17 @@ protected:
 
 private:
     bool RefuseFile(const std::string& path, const std::string& reason);
+    // The document a save writes: the log, the survey settings and name.
+    TJson LogDocument() const;
+    // The survey file at `path`, read and checked; false with `error` otherwise.
+    static bool ReadDocument(const std::string& path, TJson& document, std::string& error);
+    // What `file` holds that a time/depth log's own file (`log`, as it
+    // would be written) does not, in the operator's words.
+    static std::vector<std::string> BeyondALog(const TJson& file, const TJson& log);
+    // The survey a file names: a log's at its top, a survey data file's in its settings.
+    static std::string SurveyNameOf(const TJson& file);
+    // The question before `log` replaces the file at `path`; "" for none.
+    std::string ReplaceQuestion(const std::string& path, const TJson& log) const;
 
     TTimeDepthLog& log_;
     TSettingsManager& settings_;

@@ -53,6 +53,7 @@
 #include "bench/SyntheticSurveyFile.h"
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
+#include "core/DataModels/SurveyFile.h"
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/MainServices/IDepthPresenter.h"
 #include "core/Settings/DisplaySettingsDialog.h"
@@ -1867,6 +1868,25 @@ TEST_F(OperatorDecisions, ASecondLoadOfAFileSaysItsStationsWereSkipped)
     window.reset();
 }
 
+namespace {
+
+// A time/depth log file of the survey "Victim": entries at 100 and 130 m.
+void WriteTwoEntryLog(const std::string& path)
+{
+    TTimeDepthLog entries;
+    entries.AddEntry(1700000000, 20, 100.0);
+    entries.AddEntry(1700000600, 20, 130.0);
+    TJson tdlg = TJson::object();
+    ASSERT_TRUE(entries.WriteJson(tdlg));
+    tdlg["Orientation"] = "Vertical";
+    tdlg["Latitude"] = "0.9075712110370514";
+    tdlg["Starting Azimuth"] = "0";
+    tdlg["Name"] = "Victim";
+    WriteFileBytes(path, tdlg.dump(2));
+}
+
+}  // namespace
+
 // A time/depth log loaded during a survey, answered Yes to whatever it asks:
 // its entries join the log, but the survey's name stays, so the survey goes
 // on saving to its own file and another survey's file is left alone; once
@@ -1878,16 +1898,7 @@ TEST_F(OperatorDecisions, TimeDepthLogLoadedDuringSurveyLeavesWhereItSaves)
     WriteBenchSurvey(home.Path() / "maker", victim, 20);
     if (HasFatalFailure()) return;
     const std::string victimBytes = ReadFileBytes(victim);
-    TTimeDepthLog entries;
-    entries.AddEntry(1700000000, 20, 100.0);
-    entries.AddEntry(1700000600, 20, 130.0);
-    TJson tdlg = TJson::object();
-    ASSERT_TRUE(entries.WriteJson(tdlg));
-    tdlg["Orientation"] = "Vertical";
-    tdlg["Latitude"] = "0.9075712110370514";
-    tdlg["Starting Azimuth"] = "0";
-    tdlg["Name"] = "Victim";
-    WriteFileBytes(Document("Victim.tdlg"), tdlg.dump(2));
+    WriteTwoEntryLog(Document("Victim.tdlg"));
 
     std::unique_ptr<TMainWindow> window = OpenWindow();
     if (HasFatalFailure()) return;
@@ -1953,6 +1964,59 @@ TEST_F(OperatorDecisions, TimeDepthLogLoadedDuringSurveyLeavesWhereItSaves)
     EXPECT_FALSE(tool.IsInSurvey());
     EXPECT_EQ(ReadFileBytes(victim), victimBytes);
     EXPECT_EQ(StoredStationNumbers(own), NumbersFromTo(1, 2));
+    window.reset();
+}
+
+// Time/Depth > More... > Save Log with another survey's data file chosen:
+// the question names what the file would lose, No (the default) keeps its
+// bytes; a new log file is written and read back.
+TEST_F(OperatorDecisions, SaveLogOverAnotherSurveysDataFileAsksAndNoKeepsIt)
+{
+    const std::string victim = Document("Victim.qvd");
+    WriteBenchSurvey(home.Path() / "maker", victim, 20);
+    if (HasFatalFailure()) return;
+    const std::string victimBytes = ReadFileBytes(victim);
+    WriteTwoEntryLog(Document("Entries.tdlg"));
+
+    std::unique_ptr<TMainWindow> window = OpenWindow();
+    if (HasFatalFailure()) return;
+    ClickTab(window->MainPageControl, QStringLiteral("Time/Depth"));
+    // Load Log, its settings not taken.
+    dialogs.Choose(Document("Entries.tdlg"));
+    dialogs.Press(qvp::answer::No);
+    Click(window->TimeDepthPage->TimeDepthMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->TimeDepthPage->TimeDepthPopupMenu, {QStringLiteral("Load Log")});
+    ASSERT_TRUE(Serve(dispatcher, [&] { return dialogs.UnusedAnswers() == 0; }));
+    ASSERT_TRUE(Serve(dispatcher, [&] { return window->TimeDepthPage->TimeDepthStringGrid->RowCount() == 3; }));
+
+    // Until it asks, or the file is replaced unasked.
+    const std::size_t before = dialogs.AskedCount();
+    dialogs.Choose(victim);
+    dialogs.Press(qvp::answer::No);
+    Click(window->TimeDepthPage->TimeDepthMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->TimeDepthPage->TimeDepthPopupMenu, {QStringLiteral("Save Log")});
+    ASSERT_TRUE(
+        Serve(dispatcher, [&] { return dialogs.AskedCount() == before + 2 || ReadFileBytes(victim) != victimBytes; }));
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+    const TScriptedDialogs::TAsked question = LastMessageBox();
+    EXPECT_EQ(question.Flags & qvp::mb::ButtonMask, qvp::mb::YesNo) << question.Text;
+    EXPECT_EQ(question.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton2) << question.Text;
+    EXPECT_NE(question.Text.find("20 raw stations"), std::string::npos) << question.Text;
+    EXPECT_TRUE(ReadFileBytes(victim) == victimBytes) << "Victim.qvd was replaced";
+
+    // A new file: written with the log, no question of its own.
+    const std::string fresh = Document("Fresh.tdlg");
+    const std::size_t asked = dialogs.AskedCount();
+    dialogs.Choose(fresh);
+    Click(window->TimeDepthPage->TimeDepthMoreActionsBtn);
+    ClickMenuPath(dispatcher, window->TimeDepthPage->TimeDepthPopupMenu, {QStringLiteral("Save Log")});
+    ASSERT_TRUE(Serve(dispatcher, [&] { return fs::exists(fresh); }));
+    EXPECT_EQ(dialogs.AskedCount(), asked + 1);
+    TJson written;
+    std::string error;
+    ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(fresh), written, error), TSurveyFile::EParse::Done) << error;
+    EXPECT_EQ(written["Memory Stations"].size(), 2u);
+    EXPECT_TRUE(ReadFileBytes(victim) == victimBytes) << "Victim.qvd was replaced";
     window.reset();
 }
 

@@ -9,16 +9,19 @@
 #include <numbers>
 
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "core/DataModels/SurveyFile.h"
 #include "core/Settings/DisplaySettingsEx.h"
 #include "core/Settings/SurveySettings.h"
 #include "core/Stations/LocalTimeOffset.h"
 #include "gui/Presenters/MemoryGridPresenter.h"
 #include "gui/QtPlatform/Colours.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
+#include "gui/QtPlatform/QtUserDialogs.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/SurveyFileLock.h"
@@ -384,4 +387,153 @@ TEST_F(MemoryGridFiles, SavingOverTheRunningSurveysFileIsRefusedAndTold)
     EXPECT_NE(softwareLog.Text().find("Time/Depth Log Not Saved: This program saves its survey into this file"),
               std::string::npos)
         << softwareLog.Text();
+}
+
+// Save Log into a file that holds more than a time/depth log (another
+// survey's data file, another survey's log): the question names what the
+// file would lose, No (the default) leaves its bytes, and the software log
+// says which; a log of the survey's own goes as before.
+TEST_F(MemoryGridFiles, SavingIntoAFileHoldingMoreThanTheLogAsksNamingWhatItWouldLose)
+{
+    // Another survey's data file, written by the program itself: raw
+    // stations, a survey log, its settings and calibration.
+    TOpenSurvey other;
+    other.settings.GetOptionSettings().SetSurveyName("Well 8");
+    other.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    other.AddRawStations();
+    other.Logs().AddSurveyLog("Plan A");
+    other.TimeDepth().AddEntry(T0 + 1800, 60, 900);
+    const std::string dataFile = survey.folder / "Well 8.qvd";
+    ASSERT_TRUE(other.doc.SaveToFile(dataFile));
+    ASSERT_EQ(ReadFileBytes(dataFile).find("\"Raw Stations\": []"), std::string::npos);
+    // Another survey's log, and a log of the survey's own.
+    const std::string otherLog = FileWithName("Well 8");
+    survey.settings.GetOptionSettings().SetSurveyName("Well 7");
+    const std::string ownLog = survey.folder / "own.tdlg";
+    ASSERT_TRUE(presenter->SaveFile(ownLog));
+    // The survey's own data file, not surveyed into now.
+    survey.AddRawStations();
+    const std::string ownData = survey.folder / "Well 7.qvd";
+    ASSERT_TRUE(survey.doc.SaveToFile(ownData));
+    // A log's file with a member of its own, one with the older name of the
+    // settings block, one without a survey name, and empty lists.
+    std::string text = ReadFileBytes(ownLog);
+    const std::string withComment = survey.folder / "comment.tdlg";
+    WriteFileBytes(withComment, text.substr(0, text.rfind('}')) + ",\n  \"Comment\": \"kept\"\n}");
+    const std::string olderBlock = survey.folder / "older.qvd";
+    WriteFileBytes(olderBlock, "{\"Memory Stations\": [], \"Survey Parameters\": {\"Name\": \"Well 9\"}}");
+    const std::string unnamed = FileWithName("");
+    survey.settings.GetOptionSettings().SetSurveyName("Well 7");
+    const std::string emptyLists = survey.folder / "empty-lists.qvd";
+    WriteFileBytes(emptyLists, "{\"Raw Stations\": [], \"Survey Logs\": {}, \"Memory Stations\": []}");
+
+    struct TCase {
+        std::string path;
+        std::vector<std::string> named;  // in the question
+    };
+    const TCase asked[] = {
+        {dataFile, {"3 raw stations", "\"Plan A\"", "\"Well 8\"", "1 time/depth entry", "survey settings"}},
+        {otherLog, {"\"Well 8\""}},
+        {ownData, {"3 raw stations", "the tool calibration", "\"Well 7\""}},
+        {withComment, {"\"Comment\""}},
+        {olderBlock, {"\"Well 9\"", "survey settings"}},
+    };
+    for (const TCase& c : asked) {
+        SCOPED_TRACE(c.path);
+        const std::string before = ReadFileBytes(c.path);
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(c.path);
+        dialogs.Press(qvp::answer::No);
+        save.trigger();
+        EXPECT_EQ(dialogs.AskedCount(), count + 2);
+        const TScriptedDialogs::TAsked question = dialogs.Asked().back();
+        EXPECT_EQ(question.Kind, TScriptedDialogs::EKind::MessageBox);
+        EXPECT_EQ(question.Flags & qvp::mb::ButtonMask, qvp::mb::YesNo);
+        EXPECT_EQ(question.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton2);
+        EXPECT_NE(question.Text.find(c.path), std::string::npos) << question.Text;
+        for (const std::string& word : c.named) EXPECT_NE(question.Text.find(word), std::string::npos) << word;
+        EXPECT_EQ(ReadFileBytes(c.path), before);
+        // Shown whole on an 800x600 screen.
+        auto shown = qvp::TQtUserDialogs::BuildMessageBox(question.Text, question.Caption, question.Flags, nullptr);
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get(), 60000));
+        const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(shown->frameGeometry().width(), 800);
+        SaveArtefact(shown->grab().toImage(), "memory_grid_save_question_" + std::to_string(&c - asked));
+    }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+
+    // Yes replaces the data file with the log, as the question said.
+    dialogs.Choose(dataFile);
+    dialogs.Press(qvp::answer::Yes);
+    save.trigger();
+    TJson written;
+    std::string error;
+    ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(dataFile), written, error), TSurveyFile::EParse::Done) << error;
+    EXPECT_FALSE(written.contains("Raw Stations"));
+    EXPECT_EQ(written["Memory Stations"].size(), 2u);
+    EXPECT_EQ(JsonReadString("Name", &written), "Well 7");
+
+    // The survey's own log, one without a name, empty lists: the dialog's
+    // own question alone, and the log is written.
+    survey.TimeDepth().AddEntry(T0 + 1200, 60, 0);
+    for (const std::string& path : {ownLog, unnamed, emptyLists}) {
+        SCOPED_TRACE(path);
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(path);
+        save.trigger();
+        EXPECT_EQ(dialogs.AskedCount(), count + 1);
+        ASSERT_EQ(TSurveyFile::Parse(ReadFileBytes(path), written, error), TSurveyFile::EParse::Done) << error;
+        EXPECT_EQ(written["Memory Stations"].size(), 3u);
+        EXPECT_FALSE(written.contains("Raw Stations"));
+        // The bytes a log's file always had.
+        EXPECT_EQ(ReadFileBytes(path), TSurveyFile::Text(written));
+    }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+
+    const std::string logged = softwareLog.Text();
+    for (const TCase& c : asked)
+        EXPECT_NE(logged.find("Time/Depth Log Not Saved: Not replaced: " + c.path), std::string::npos) << logged;
+    for (const std::string& path : {dataFile, ownLog, unnamed, emptyLists})
+        EXPECT_NE(logged.find("Time/Depth Log Saved: " + path), std::string::npos) << logged;
+}
+
+// Load Log of a survey data file: its time/depth entries join the log and
+// nothing else of it is taken, neither offered as blank settings nor taken
+// on a Yes; the operator is told what was left and the software log says so.
+TEST_F(MemoryGridFiles, LoadingASurveyDataFileTakesItsEntriesAloneAndSaysSo)
+{
+    TOpenSurvey other;
+    other.settings.GetOptionSettings().SetSurveyName("Well 8");
+    other.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    other.AddRawStations();
+    other.TimeDepth().AddEntry(T0 + 1800, 60, 900);
+    const std::string dataFile = survey.folder / "Well 8.qvd";
+    ASSERT_TRUE(other.doc.SaveToFile(dataFile));
+    const std::string before = ReadFileBytes(dataFile);
+
+    // Whatever is answered, only the entry is taken.
+    for (const std::int32_t answer : {qvp::answer::Yes, qvp::answer::No}) {
+        SCOPED_TRACE(answer);
+        survey.TimeDepth().RemoveEntry(T0 + 1800);
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(dataFile);
+        dialogs.Press(answer);
+        load.trigger();
+        ASSERT_EQ(dialogs.AskedCount(), count + 2);
+        const TScriptedDialogs::TAsked told = dialogs.Asked().back();
+        EXPECT_EQ(told.Flags & qvp::mb::ButtonMask, qvp::mb::Ok) << told.Text;
+        for (const std::string& word : {dataFile, std::string("\"Well 8\""), std::string("1 time/depth entry"),
+                                        std::string("3 raw stations"), std::string("survey settings")})
+            EXPECT_NE(told.Text.find(word), std::string::npos) << word << "\n" << told.Text;
+        EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1800}));
+        EXPECT_EQ(Entry(T0 + 1800).GetDepth(), 900);
+        EXPECT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 7");
+        EXPECT_NEAR(survey.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9);
+        EXPECT_EQ(ReadFileBytes(dataFile), before);
+    }
+    EXPECT_NE(softwareLog.Text().find("Time/Depth Log Entries Loaded From Survey Data File: " + dataFile),
+              std::string::npos);
 }
