@@ -146,6 +146,16 @@ bool IsScaleMark(std::string_view lower)
     return !lower.empty() && lower.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// A unit with its scale glued after it ("feet*10", "m×100", "ftx10"):
+// a unit, though none that can be read.
+bool IsScaledUnitWord(std::string_view lower)
+{
+    for (const std::string_view times : {"*", "\u00D7", "x"})
+        if (const std::size_t at = lower.find(times, 1); at != std::string_view::npos)
+            return IsScaleMark(lower.substr(at)) && IsUnitWord(std::string(lower.substr(0, at)));
+    return false;
+}
+
 // The kinds of depth a dotted abbreviation may spell in brackets ("(M.D.)").
 bool IsDepthKind(const std::string& letters)
 {
@@ -382,6 +392,15 @@ TImportHeading::EDipSign StatedDipSign(std::string_view text)
     return ESign::None;
 }
 
+// "US ft", "US survey feet", "survey ft": a word that makes the feet after
+// it survey feet, which no depth is read in as feet. `next` stands after it.
+bool IsSurveyFeetWord(const std::string& lower, THeadingWords next)
+{
+    if (lower != "us" && lower != "survey") return false;
+    THeadingWords::TWord word;
+    return next.Next(word) && ((lower == "us" && word.lower == "survey") || WordUnit(word.lower) == EUnit::Feet);
+}
+
 std::string NameOf(std::string_view text)
 {
     TNameWords name;
@@ -492,9 +511,11 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         };
         for (THeadingWords words(head, NameSeparators); words.Next(word); first = false, before = word.after) {
             seen(word.lower);
-            // A unit glued to its datum is no name even as the first word ("ftMD").
-            const bool isUnit = !wholeName && word.after != '/' &&
-                                ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty());
+            // A unit glued to its datum is no name even as the first word ("ftMD"),
+            // nor is the "US" of survey feet ("M.D./US ft").
+            const bool isUnit = IsSurveyFeetWord(word.lower, words) || IsScaledUnitWord(word.lower) ||
+                                (!wholeName && word.after != '/' &&
+                                 ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty()));
             const bool scale = !wholeName && before != '/' && IsScaleWord(word.lower);
             if (unitWords.Any()) {
                 if (isUnit) unitWords.Add(word), unitEnd = offset(word) + word.text.size();

@@ -44,9 +44,10 @@ public:
     //   ("°TN"). Other letters after a name are in doubt ("Depthmax").
     // A unit that is not one the column can be in (a depth in "deg", an
     // angle in "m", "km", "rad"), two different units, a unit with a scale
-    // ("0.1 ft") or with a word beside it that is no qualifier ("M D",
-    // "(ft xyz)") is Other, kept as written. US survey feet ("usft", "ftUS",
-    // "(US ft)", "sft") are Other too: read as feet they would be short.
+    // ("0.1 ft", "feet*10") or with a word beside it that is no qualifier
+    // ("M D", "(ft xyz)") is Other, kept as written. US survey feet ("usft",
+    // "ftUS", "(US ft)", "MD_US ft", "US survey feet", "sft") are Other too:
+    // read as feet they would be short.
     explicit TImportHeading(const std::string& field);
 
     EColumn Column() const { return column_; }
