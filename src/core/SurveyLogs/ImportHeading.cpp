@@ -204,19 +204,21 @@ bool IsGluedToMd(const std::string& lower)
 }
 
 // A name's word with a unit of its kind glued to its end ("DEPTHFT",
-// "DepthM", "Dipdeg", "Azi°"): the length of the name's part, else 0.
+// "DepthM", "Dipdeg", "Azi°", "Plunge°"): the length of the name's part, else 0.
 std::size_t GluedNameLength(const std::string& lower)
 {
     static constexpr std::array<std::string_view, 3> DepthNames{"md", "dept", "depth"};
-    static constexpr std::array<std::string_view, 9> AngleNames{"inc", "incl", "inclin",  "inclination", "az",
-                                                                "azi", "azim", "azimuth", "dip"};
+    static constexpr std::array<std::string_view, 10> AngleNames{"inc", "incl", "inclin",  "inclination", "az",
+                                                                 "azi", "azim", "azimuth", "dip",         "plunge"};
     // Any length a depth may be headed in, those no depth is read in too
     // ("DEPTHKM" is no depth in metres).
     static constexpr std::array<std::string_view, 27> Lengths{
         "ft",        "feet",       "foot",      "usft",       "ftus", "m",   "metre", "metres", "meter",
         "meters",    "mtr",        "mtrs",      "km",         "kms",  "cm",  "mm",    "dm",     "kft",
         "kilometre", "kilometres", "kilometer", "kilometers", "yd",   "yds", "inch",  "inches", "mts"};
-    static constexpr std::array<std::string_view, 5> Angles{"deg", "degs", "degree", "degrees", "\u00B0"};
+    // Any angle's, those no angle is read in too ("Incrad" is no inclination in degrees).
+    static constexpr std::array<std::string_view, 11> Angles{"deg",  "degs", "degree", "degrees", "\u00B0", "rad",
+                                                             "rads", "grad", "grads",  "gon",     "gons"};
     const auto glued = [&](const auto& names, const auto& units) -> std::size_t {
         for (const std::string_view name : names)
             for (const std::string_view unit : units)
@@ -224,8 +226,8 @@ std::size_t GluedNameLength(const std::string& lower)
                     return name.size();
         return 0;
     };
-    if (lower.size() < 3 || std::string_view("mdia").find(lower.front()) == std::string_view::npos ||
-        ColumnNamed(lower) != EColumn::None || lower == "dip")
+    if (lower.size() < 3 || std::string_view("mdiap").find(lower.front()) == std::string_view::npos ||
+        ColumnNamed(lower) != EColumn::None || lower == "dip" || lower == "plunge")
         return 0;
     if (const std::size_t depth = glued(DepthNames, Lengths)) return depth;
     return glued(AngleNames, Angles);
