@@ -518,7 +518,9 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
             const bool isUnit = IsSurveyFeetWord(word.lower, words) || IsScaledUnitWord(word.lower) ||
                                 (!wholeName && word.after != '/' &&
                                  ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty()));
-            const bool scale = !wholeName && before != '/' && IsScaleWord(word.lower);
+            // Digits after a '/' are a scale too ("Depth/100 ft"): a rate's
+            // ("deg/100ft") are glued to their unit.
+            const bool scale = !wholeName && (before != '/' || IsScaleMark(word.lower)) && IsScaleWord(word.lower);
             if (unitWords.Any()) {
                 if (isUnit) unitWords.Add(word), unitEnd = offset(word) + word.text.size();
                 else if (!IsQualifier(word.lower)) beside = true;

@@ -457,6 +457,9 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Depth (ft) deg/100ft", "depth other \"ft deg 100ft\""},
         {"Depth (RKB) x10", "depth other \"x10\""},
         // ... so too a scale glued to the unit, whatever stands before it.
+        {"Meas. Depth/100 metres", "none other \"100 metres\""},
+        {"MEAS_DEPTH/100 feet", "none other \"100 feet\""},
+        {"M.D. KB/100 Feet", "none other \"100 Feet\" MD"},
         {"MD ft*10", "depth other \"ft*10\" MD"},
         {"M.D._feet*10", "none other \"feet*10\" MD"},
         {"M.D. - km*10", "none other \"km*10\" MD"},
@@ -465,6 +468,8 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Depth mtrsx10", "depth other \"mtrsx10\""},
         // ... and its near misses.
         {"Depth_ft*", "none ? \"ft*\""},
+        {"DLS deg/100ft", "none"},
+        {"Depth/ft", "depth feet \"ft\""},
         {"Depth box10", "none ? \"box10\""},
         {"Depth (RKB) foo", "depth ? \"foo\""},
         {"Azimuth (True) deg/100ft", "azimuth ? \"deg\" ? \"100ft\""},
