@@ -150,6 +150,8 @@ bool IsScaleMark(std::string_view lower)
 // a unit, though none that can be read.
 bool IsScaledUnitWord(std::string_view lower)
 {
+    // Each word of a field of megabytes comes here: the short ones leave first.
+    if (lower.size() < 3) return false;
     for (const std::string_view times : {"*", "\u00D7", "x"})
         if (const std::size_t at = lower.find(times, 1); at != std::string_view::npos)
             return IsScaleMark(lower.substr(at)) && IsUnitWord(std::string(lower.substr(0, at)));
@@ -396,9 +398,10 @@ TImportHeading::EDipSign StatedDipSign(std::string_view text)
 
 // "US ft", "US survey feet", "survey ft": a word that makes the feet after
 // it survey feet, which no depth is read in as feet. `next` stands after it.
-bool IsSurveyFeetWord(const std::string& lower, THeadingWords next)
+bool IsSurveyFeetWord(const std::string& lower, const THeadingWords& words)
 {
     if (lower != "us" && lower != "survey") return false;
+    THeadingWords next = words;
     THeadingWords::TWord word;
     return next.Next(word) && ((lower == "us" && word.lower == "survey") || WordUnit(word.lower) == EUnit::Feet);
 }
