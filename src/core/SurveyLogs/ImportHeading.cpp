@@ -80,6 +80,9 @@ constexpr std::array<std::string_view, 15> Datums{"md", "tvd", "tvdss", "kb",  "
 
 std::string GluedUnit(const std::string& lower)
 {
+    // Each word of a field of megabytes comes here: those of a length no
+    // unit and datum make leave first.
+    if (lower.size() < 3 || lower.size() > 9) return {};
     for (const std::string_view unit : {"ft", "usft", "m"})
         for (const std::string_view datum : Datums) {
             if (lower.size() != unit.size() + datum.size()) continue;
@@ -397,7 +400,7 @@ TImportHeading::EDipSign StatedDipSign(std::string_view text)
 }
 
 // "US ft", "US survey feet", "survey ft": a word that makes the feet after
-// it survey feet, which no depth is read in as feet. `next` stands after it.
+// it survey feet, which no depth is read in as feet. `words` stands after it.
 bool IsSurveyFeetWord(const std::string& lower, const THeadingWords& words)
 {
     if (lower != "us" && lower != "survey") return false;
