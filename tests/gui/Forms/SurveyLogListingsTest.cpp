@@ -177,9 +177,8 @@ TEST(SurveyLogListingsGrammar, ASeedGivesOneListingWhoseStationLinesHoldTheMeant
 
 // Listings still stored wrong after a question, each named in the print of
 // its seed: picks by position past headings the reader cannot name, numbering
-// rows and second headings under unnamed headings, scales beside units it
-// cannot read, plunges with glued units, US survey feet on units rows. Open
-// work, not accepted behaviour: the list may only shrink.
+// rows and second headings under unnamed headings. Open work, not accepted
+// behaviour: the list may only shrink.
 const std::set<std::uint64_t>& OpenWrongSeeds()
 {
     static const std::set<std::uint64_t> seeds = {845,  855,  856,  1254, 1715, 1803, 1949, 2206, 2277, 2469, 2519,
