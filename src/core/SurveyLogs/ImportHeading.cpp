@@ -80,6 +80,9 @@ constexpr std::array<std::string_view, 15> Datums{"md", "tvd", "tvdss", "kb",  "
 
 std::string GluedUnit(const std::string& lower)
 {
+    // Each word of a field of megabytes comes here: those of a length no
+    // unit and datum make leave first.
+    if (lower.size() < 3 || lower.size() > 9) return {};
     for (const std::string_view unit : {"ft", "usft", "m"})
         for (const std::string_view datum : Datums) {
             if (lower.size() != unit.size() + datum.size()) continue;
@@ -146,6 +149,18 @@ bool IsScaleMark(std::string_view lower)
     return !lower.empty() && lower.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// A unit with its scale glued after it ("feet*10", "m×100", "ftx10"):
+// a unit, though none that can be read.
+bool IsScaledUnitWord(std::string_view lower)
+{
+    // Each word of a field of megabytes comes here: the short ones leave first.
+    if (lower.size() < 3) return false;
+    for (const std::string_view times : {"*", "\u00D7", "x"})
+        if (const std::size_t at = lower.find(times, 1); at != std::string_view::npos)
+            return IsScaleMark(lower.substr(at)) && IsUnitWord(std::string(lower.substr(0, at)));
+    return false;
+}
+
 // The kinds of depth a dotted abbreviation may spell in brackets ("(M.D.)").
 bool IsDepthKind(const std::string& letters)
 {
@@ -194,19 +209,21 @@ bool IsGluedToMd(const std::string& lower)
 }
 
 // A name's word with a unit of its kind glued to its end ("DEPTHFT",
-// "DepthM", "Dipdeg", "Azi°"): the length of the name's part, else 0.
+// "DepthM", "Dipdeg", "Azi°", "Plunge°"): the length of the name's part, else 0.
 std::size_t GluedNameLength(const std::string& lower)
 {
     static constexpr std::array<std::string_view, 3> DepthNames{"md", "dept", "depth"};
-    static constexpr std::array<std::string_view, 9> AngleNames{"inc", "incl", "inclin",  "inclination", "az",
-                                                                "azi", "azim", "azimuth", "dip"};
+    static constexpr std::array<std::string_view, 10> AngleNames{"inc", "incl", "inclin",  "inclination", "az",
+                                                                 "azi", "azim", "azimuth", "dip",         "plunge"};
     // Any length a depth may be headed in, those no depth is read in too
     // ("DEPTHKM" is no depth in metres).
     static constexpr std::array<std::string_view, 27> Lengths{
         "ft",        "feet",       "foot",      "usft",       "ftus", "m",   "metre", "metres", "meter",
         "meters",    "mtr",        "mtrs",      "km",         "kms",  "cm",  "mm",    "dm",     "kft",
         "kilometre", "kilometres", "kilometer", "kilometers", "yd",   "yds", "inch",  "inches", "mts"};
-    static constexpr std::array<std::string_view, 5> Angles{"deg", "degs", "degree", "degrees", "\u00B0"};
+    // Any angle's, those no angle is read in too ("Incrad" is no inclination in degrees).
+    static constexpr std::array<std::string_view, 11> Angles{"deg",  "degs", "degree", "degrees", "\u00B0", "rad",
+                                                             "rads", "grad", "grads",  "gon",     "gons"};
     const auto glued = [&](const auto& names, const auto& units) -> std::size_t {
         for (const std::string_view name : names)
             for (const std::string_view unit : units)
@@ -214,8 +231,8 @@ std::size_t GluedNameLength(const std::string& lower)
                     return name.size();
         return 0;
     };
-    if (lower.size() < 3 || std::string_view("mdia").find(lower.front()) == std::string_view::npos ||
-        ColumnNamed(lower) != EColumn::None || lower == "dip")
+    if (lower.size() < 3 || std::string_view("mdiap").find(lower.front()) == std::string_view::npos ||
+        ColumnNamed(lower) != EColumn::None || lower == "dip" || lower == "plunge")
         return 0;
     if (const std::size_t depth = glued(DepthNames, Lengths)) return depth;
     return glued(AngleNames, Angles);
@@ -382,6 +399,16 @@ TImportHeading::EDipSign StatedDipSign(std::string_view text)
     return ESign::None;
 }
 
+// "US ft", "US survey feet", "survey ft": a word that makes the feet after
+// it survey feet, which no depth is read in as feet. `words` stands after it.
+bool IsSurveyFeetWord(const std::string& lower, const THeadingWords& words)
+{
+    if (lower != "us" && lower != "survey") return false;
+    THeadingWords next = words;
+    THeadingWords::TWord word;
+    return next.Next(word) && ((lower == "us" && word.lower == "survey") || WordUnit(word.lower) == EUnit::Feet);
+}
+
 std::string NameOf(std::string_view text)
 {
     TNameWords name;
@@ -492,10 +519,14 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         };
         for (THeadingWords words(head, NameSeparators); words.Next(word); first = false, before = word.after) {
             seen(word.lower);
-            // A unit glued to its datum is no name even as the first word ("ftMD").
-            const bool isUnit = !wholeName && word.after != '/' &&
-                                ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty());
-            const bool scale = !wholeName && before != '/' && IsScaleWord(word.lower);
+            // A unit glued to its datum is no name even as the first word ("ftMD"),
+            // nor is the "US" of survey feet ("M.D./US ft").
+            const bool isUnit = IsSurveyFeetWord(word.lower, words) || IsScaledUnitWord(word.lower) ||
+                                (!wholeName && word.after != '/' &&
+                                 ((!first && IsUnitWord(word.lower)) || !GluedUnit(word.lower).empty()));
+            // Digits after a '/' are a scale too ("Depth/100 ft"): a rate's
+            // ("deg/100ft") are glued to their unit.
+            const bool scale = !wholeName && (before != '/' || IsScaleMark(word.lower)) && IsScaleWord(word.lower);
             if (unitWords.Any()) {
                 if (isUnit) unitWords.Add(word), unitEnd = offset(word) + word.text.size();
                 else if (!IsQualifier(word.lower)) beside = true;

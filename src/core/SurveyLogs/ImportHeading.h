@@ -39,14 +39,16 @@ public:
     //   ("MD_ftKB", "ftMD", "mRKB", "(ftKB)"); a unit may end in a full stop
     //   ("(ft.)");
     // - a unit of the name's kind glued to the end of a name's word
-    //   ("DEPTHFT", "DepthM", "Dipdeg", "Azi°"), any length to a depth's
-    //   ("DEPTHFTUS" and "DEPTHKM" are Other); an angle's glued to a north
-    //   ("°TN"). Other letters after a name are in doubt ("Depthmax").
+    //   ("DEPTHFT", "DepthM", "Dipdeg", "Azi°", "Plunge°"), any length to a
+    //   depth's and any angle to an angle's ("DEPTHFTUS", "DEPTHKM" and
+    //   "Incrad" are Other); an angle's glued to a north ("°TN"). Other
+    //   letters after a name are in doubt ("Depthmax").
     // A unit that is not one the column can be in (a depth in "deg", an
     // angle in "m", "km", "rad"), two different units, a unit with a scale
-    // ("0.1 ft") or with a word beside it that is no qualifier ("M D",
-    // "(ft xyz)") is Other, kept as written. US survey feet ("usft", "ftUS",
-    // "(US ft)", "sft") are Other too: read as feet they would be short.
+    // ("0.1 ft", "feet*10") or with a word beside it that is no qualifier
+    // ("M D", "(ft xyz)") is Other, kept as written. US survey feet ("usft",
+    // "ftUS", "(US ft)", "MD_US ft", "US survey feet", "sft") are Other too:
+    // read as feet they would be short.
     explicit TImportHeading(const std::string& field);
 
     EColumn Column() const { return column_; }
