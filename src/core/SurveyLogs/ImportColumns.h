@@ -47,6 +47,9 @@ public:
     // for: a title of kilobytes is no column's name, and reading each as one
     // would cost a second per megabyte. The heading found is read whole.
     static constexpr std::size_t MaxSearchedField = 256;
+    // The most station lines whose numbers tell which column picked by
+    // position can hold which kind.
+    static constexpr std::size_t FittedLines = 20;
     // The fields of the line numbered from 0.
     using TRowOf = std::function<std::vector<std::string>(std::size_t line)>;
 

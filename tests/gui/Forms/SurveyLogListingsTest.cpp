@@ -176,18 +176,12 @@ TEST(SurveyLogListingsGrammar, ASeedGivesOneListingWhoseStationLinesHoldTheMeant
 }
 
 // Listings still stored wrong after a question, each named in the print of
-// its seed: picks by position past headings the reader cannot name, numbering
-// rows and second headings under unnamed headings, scales beside units it
-// cannot read, plunges with glued units, US survey feet on units rows. Open
-// work, not accepted behaviour: the list may only shrink.
+// its seed: US survey feet and scales beside a depth's unit that the heading
+// reads as feet ("M.D. US ft", "Meas. Depth AH/feet*10"). Open work, not
+// accepted behaviour: the list may only shrink.
 const std::set<std::uint64_t>& OpenWrongSeeds()
 {
-    static const std::set<std::uint64_t> seeds = {
-        630,  845,  855,  856,  1078, 1254, 1369, 1715, 1761, 1803, 1847, 1903, 1949, 2206, 2259,
-        2277, 2469, 2519, 2615, 2778, 2807, 2853, 3046, 3118, 3128, 3188, 3437, 3567, 3849, 4038,
-        4214, 4434, 4453, 4511, 4530, 4689, 4917, 5101, 5131, 5605, 5770, 5863, 5888, 5905, 6009,
-        6037, 6167, 6354, 6626, 6628, 6808, 6812, 6862, 6924, 7053, 7226, 7529, 7633, 7675, 7694,
-        7898, 8038, 8053, 8238, 8422, 8437, 8492, 8547, 8555, 8606, 8608, 8789, 9019, 9631, 9757};
+    static const std::set<std::uint64_t> seeds = {1078, 1369, 1903, 2778, 3128, 4689, 5770};
     return seeds;
 }
 
