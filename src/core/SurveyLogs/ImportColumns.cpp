@@ -282,7 +282,9 @@ std::vector<std::string> LetterWords(const std::string& field)
 bool NamesAnotherColumn(const TImportHeading& heading)
 {
     if (heading.Tvd() || (heading.Magnetic() && !heading.Azimuths())) return true;
-    if (heading.Column() != TImportHeading::EColumn::None || heading.Dip() || heading.Md() || heading.Plunge())
+    // A field of kilobytes is no column's name.
+    if (heading.Column() != TImportHeading::EColumn::None || heading.Dip() || heading.Md() || heading.Plunge() ||
+        heading.Field().size() > TImportColumns::MaxSearchedField)
         return false;
     static const char* const Others[] = {
         "tvd",  "tvdss",       "north", "northing", "northings", "ns",       "south",   "east",  "easting", "eastings",
@@ -338,20 +340,21 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings,
     // nothing of, those past its end, those of another kind. Three picks
     // always find one among the columns 0, 1, 2.
     const auto free = [&picks](int column) { return std::find(picks.begin(), picks.end(), column) == picks.end(); };
+    // The orders weighed are few: the first free columns, as many as a listing has.
+    constexpr std::size_t Weighed = 8;
+    const std::size_t scanned = std::min<std::size_t>(headings.size(), 8 * Weighed);
     std::vector<int> candidates;
-    for (std::size_t column = 0; column < headings.size(); ++column)
+    for (std::size_t column = 0; column < scanned && candidates.size() < Weighed; ++column)
         if (free(static_cast<int>(column)) && !NamesAnotherColumn(headings[column]))
             candidates.push_back(static_cast<int>(column));
     for (int column = static_cast<int>(headings.size()); column < 3; ++column) candidates.push_back(column);
     const std::size_t unclaimed = candidates.size();
-    for (std::size_t column = 0; column < headings.size(); ++column)
+    for (std::size_t column = 0; column < scanned; ++column)
         if (free(static_cast<int>(column)) && NamesAnotherColumn(headings[column]))
             candidates.push_back(static_cast<int>(column));
     std::vector<std::size_t> open;
     for (std::size_t kind = 0; kind < picks.size(); ++kind)
         if (picks[kind] < 0) open.push_back(kind);
-    // The orders weighed are few: the first free columns, as many as a listing has.
-    constexpr std::size_t Weighed = 8;
     std::size_t weighed = std::min(unclaimed, Weighed);
     TImportColumns::TPicks tried = picks;
     const std::function<bool(std::size_t)> fill = [&](std::size_t at) {
@@ -377,6 +380,10 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings,
                 picks[kind] = column;
                 break;
             }
+    // Else the first of the columns 0, 1, 2 no other kind took: three picks always find one there.
+    for (int& pick : picks)
+        for (int column = 0; pick < 0; ++column)
+            if (free(column)) pick = column;
     return picks;
 }
 
