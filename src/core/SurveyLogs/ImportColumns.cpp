@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -127,6 +128,19 @@ bool IsStationRow(const std::vector<std::string>& fields, const TImportColumns::
     return true;
 }
 
+// A line of three words or more and no number, no comment: a heading,
+// though it may name no column this program knows ("Tiefe,Neigung,Richtung").
+bool IsHeadingWords(const std::vector<std::string>& fields)
+{
+    std::size_t words = 0;
+    for (const std::string& field : fields) {
+        if (IsBlankField(field)) continue;
+        if (IsNumberField(FieldTrimmed(field))) return false;
+        ++words;
+    }
+    return words >= 3 && !IsCommentRow(fields);
+}
+
 // A line numbering the columns from 1 or 0, as some listings put above
 // their heading: "1,2,3,4", also with a number left out or decorated
 // ("1,2,4", "1.,2.,3.", "(1),(2),(3)", "[0],[1],[2]").
@@ -247,9 +261,73 @@ std::vector<TImportHeading> SearchedHeadings(const std::vector<std::string>& fie
     return headings;
 }
 
+// The words of a field, lower case, split at what is no letter but for
+// the dots of an abbreviation ("T.V.D." is "tvd", "+N/-S" is "n", "s").
+std::vector<std::string> LetterWords(const std::string& field)
+{
+    std::vector<std::string> words(1);
+    for (const char c : field) {
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (c != '.' && !words.back().empty()) words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+// Whether a heading names a column of another kind than the three picked
+// (vertical depths, north or east offsets, doglegs, tool faces,
+// temperatures, the earth field's dip): never picked by position as one of
+// them, where its values would be read as depths or angles of the hole.
+bool NamesAnotherColumn(const TImportHeading& heading)
+{
+    if (heading.Tvd() || (heading.Magnetic() && !heading.Azimuths())) return true;
+    // A field of kilobytes is no column's name.
+    if (heading.Column() != TImportHeading::EColumn::None || heading.Dip() || heading.Md() || heading.Plunge() ||
+        heading.Field().size() > TImportColumns::MaxSearchedField)
+        return false;
+    static const char* const Others[] = {
+        "tvd",  "tvdss",       "north", "northing", "northings", "ns",       "south",   "east",  "easting", "eastings",
+        "ew",   "west",        "dls",   "dogleg",   "doglegs",   "toolface", "tf",      "gtf",   "mtf",     "htf",
+        "temp", "temperature", "mdip",  "magdip",   "vs",        "vsec",     "closure", "gamma", "gtotal",  "btotal"};
+    const std::vector<std::string> words = LetterWords(TImportHeading::Readable(heading.Field()));
+    if (words.empty()) return false;
+    const auto is = [&words](std::size_t n, std::string_view word) { return n < words.size() && words[n] == word; };
+    if (std::any_of(std::begin(Others), std::end(Others), [&](const char* other) { return is(0, other); })) return true;
+    // "N/S", "+E/-W", "Dog Leg Severity", "Tool Face", "Vert. Depth", "Mag Dip", "Magnetic Dip", "T (degC)".
+    return (is(0, "n") && is(1, "s")) || (is(0, "e") && is(1, "w")) || (is(0, "dog") && is(1, "leg")) ||
+           (is(0, "tool") && is(1, "face")) || (is(0, "vert") && is(1, "depth")) ||
+           ((is(0, "mag") || is(0, "magnetic")) && is(1, "dip")) ||
+           (is(0, "t") && (is(1, "degc") || is(1, "degf") || is(1, "c") || is(1, "f")));
+}
+
+// Whether a column can be of the kind: its heading says azimuths for an
+// azimuth only, and the numbers of the first station lines are an azimuth's
+// within 0 to 360 degrees, an inclination's or dip's within -90 to 180.
+bool ColumnFits(std::size_t kind, int column, const std::vector<TImportHeading>& headings,
+                const std::vector<std::vector<std::string>>& samples)
+{
+    const auto at = static_cast<std::size_t>(column);
+    if (at < headings.size() && headings[at].Azimuths() && kind != 2) return false;
+    if (kind == 0) return true;
+    for (const std::vector<std::string>& row : samples) {
+        double value = 0;
+        if (static_cast<std::size_t>(column) >= row.size() ||
+            !qvp::TryParseDouble(FieldTrimmed(row[static_cast<std::size_t>(column)]), value))
+            continue;
+        if (kind == 2 ? value < 0 || value > 360 : value < -90 || value > 180) return false;
+    }
+    return true;
+}
+
 // The picks a heading gives: the columns it names, the others the first
-// free ones, the depth first one that says it holds measured depths.
-TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
+// free ones, the depth first one that says it holds measured depths. A
+// column whose heading names another kind is free only where no other is.
+// With the first station lines as `samples`, the free columns are given
+// to the kinds in the first order whose numbers can be theirs ("Bearing,
+// Dip,Tiefe" with depths past 360 gives the depth the third column).
+TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings,
+                               const std::vector<std::vector<std::string>>& samples = {})
 {
     TImportColumns::TPicks picks{-1, -1, -1};
     const std::vector<int> named = TImportHeading::NamedColumns(headings);
@@ -258,11 +336,54 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
     for (std::size_t column = 0; column < headings.size() && picks[0] < 0; ++column)
         if (headings[column].Md() && std::find(picks.begin(), picks.end(), int(column)) == picks.end())
             picks[0] = static_cast<int>(column);
-    // The first of the columns 0, 1, 2 no other kind took: three picks
-    // always find one there.
+    // The free columns in the order they are given: those the heading names
+    // nothing of, those past its end, those of another kind. Three picks
+    // always find one among the columns 0, 1, 2.
+    const auto free = [&picks](int column) { return std::find(picks.begin(), picks.end(), column) == picks.end(); };
+    // The orders weighed are few: the first free columns, as many as a listing has.
+    constexpr std::size_t Weighed = 8;
+    const std::size_t scanned = std::min<std::size_t>(headings.size(), 8 * Weighed);
+    std::vector<int> candidates;
+    for (std::size_t column = 0; column < scanned && candidates.size() < Weighed; ++column)
+        if (free(static_cast<int>(column)) && !NamesAnotherColumn(headings[column]))
+            candidates.push_back(static_cast<int>(column));
+    for (int column = static_cast<int>(headings.size()); column < 3; ++column) candidates.push_back(column);
+    const std::size_t unclaimed = candidates.size();
+    for (std::size_t column = 0; column < scanned; ++column)
+        if (free(static_cast<int>(column)) && NamesAnotherColumn(headings[column]))
+            candidates.push_back(static_cast<int>(column));
+    std::vector<std::size_t> open;
+    for (std::size_t kind = 0; kind < picks.size(); ++kind)
+        if (picks[kind] < 0) open.push_back(kind);
+    std::size_t weighed = std::min(unclaimed, Weighed);
+    TImportColumns::TPicks tried = picks;
+    const std::function<bool(std::size_t)> fill = [&](std::size_t at) {
+        if (at == open.size()) return true;
+        for (std::size_t n = 0; n < weighed; ++n) {
+            const int column = candidates[n];
+            if (std::find(tried.begin(), tried.end(), column) != tried.end() ||
+                !ColumnFits(open[at], column, headings, samples))
+                continue;
+            tried[open[at]] = column;
+            if (fill(at + 1)) return true;
+            tried[open[at]] = -1;
+        }
+        return false;
+    };
+    // A column of another kind is weighed only where the others cannot hold the numbers.
+    if (!samples.empty() && fill(0)) return tried;
+    weighed = std::min(candidates.size(), Weighed);
+    if (!samples.empty() && unclaimed < candidates.size() && fill(0)) return tried;
+    for (const std::size_t kind : open)
+        for (const int column : candidates)
+            if (free(column)) {
+                picks[kind] = column;
+                break;
+            }
+    // Else the first of the columns 0, 1, 2 no other kind took: three picks always find one there.
     for (int& pick : picks)
         for (int column = 0; pick < 0; ++column)
-            if (std::find(picks.begin(), picks.end(), column) == picks.end()) pick = column;
+            if (free(column)) pick = column;
     return picks;
 }
 
@@ -352,11 +473,19 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         // A comment may stand between the columns' numbers and their heading.
         if (numbers >= 0 && !names.back() && IsCommentRow(fields)) continue;
         if (numbers >= 0) {
-            if (!names.back()) {
+            // Words under the columns' numbers head them, whether or not they name a column this program knows.
+            const bool words = !names.back() && !station && IsHeadingWords(fields);
+            if (!names.back() && !words) {
                 stations = static_cast<std::size_t>(numbers);
                 break;
             }
             numbers = -1;
+            if (words && !named && !IsUnitsRow(fields)) {
+                headingLine = static_cast<int>(line);
+                headingFields = Filled(fields).size();
+                picks = PicksOf(headings);
+                continue;
+            }
         }
         if (station) {
             if (IsColumnNumbers(fields)) {
@@ -384,7 +513,11 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     if (headingLine >= 0) {
         const std::vector<std::string>& fields = rows[static_cast<std::size_t>(headingLine)];
         for (const std::string& field : fields) heading.emplace_back(field);
-        picks = PicksOf(heading);
+        // The first station lines tell which free column can hold which kind.
+        std::vector<std::vector<std::string>> samples;
+        for (std::size_t line = stations; line < count && samples.size() < FittedLines; ++line)
+            samples.push_back(line < rows.size() ? rows[line] : rowOf(line));
+        picks = PicksOf(heading, samples);
     }
     // A key of units with its value ("Units,m") is no row of each column's unit.
     const auto isUnitsRow = [&](std::size_t line) {
@@ -465,7 +598,7 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         const std::vector<std::string> fields = rowOf(line);
         if (!IsWordsRow(fields) || IsRuleRow(fields) || IsStationRow(fields, picks_)) continue;
         const bool units = IsUnitsRow(fields) || KeyLengthUnit(fields) != EUnit::None;
-        if (!units && !NamesAColumn(SearchedHeadings(fields))) continue;
+        if (!units && !IsHeadingWords(fields) && !NamesAColumn(SearchedHeadings(fields))) continue;
         stopLine_ = static_cast<int>(line);
         stopUnits_ = units;
         stopText_ = LineText(fields);
@@ -563,7 +696,18 @@ std::string TImportColumns::ReadingText(const TPicks& picks, bool positiveDown) 
     // What the headings hold besides, that the reading passes over.
     for (std::size_t kind = 0; kind < picks.size(); ++kind) {
         if (kind == 0 && depth == EUnit::None) continue;
-        if (std::string doubt = HeadingDoubt(picks[kind]); !doubt.empty())
+        std::string doubt = HeadingDoubt(picks[kind]);
+        // Picked by position under words this program cannot read, which may say what the column holds
+        // ("Profundidad - US ft", "Plungedegrees").
+        const TImportHeading* heading = HeadingOf(picks[kind]);
+        if (doubt.empty() && heading && headingLine_ != unitsLine_ &&
+            heading->Column() == TImportHeading::EColumn::None && !heading->Dip() && !heading->Md() &&
+            !(kind == 2 && heading->Azimuths()) && !IsBlankField(heading->Field()) &&
+            heading->Field().size() <= MaxSearchedField)
+            doubt = "the heading " + Quoted(TImportHeading::Readable(heading->Field())) +
+                    (heading->Azimuths() ? std::string(" names azimuths")
+                                         : std::string(" names no ") + ColumnKindNames[kind] + " this program reads");
+        if (!doubt.empty())
             text += std::string("\r") + static_cast<char>(std::toupper(static_cast<unsigned char>(doubt.front()))) +
                     doubt.substr(1) + "; " + ColumnKindNames[kind] + "s are read " +
                     (kind == 0 ? std::string("in ") + (depth == EUnit::Metres ? "metres" : "feet") : "as written") +
@@ -591,7 +735,10 @@ std::string TImportColumns::HeadingDoubt(int column) const
     if (!heading || headingLine_ == unitsLine_) return {};
     const std::string quotedHeading = Quoted(TImportHeading::Readable(heading->Field()));
     // Picked by position or by hand, vertical depths would be read as measured ones.
-    const std::string vertical = heading->Tvd() ? "the heading " + quotedHeading + " names vertical depths" : "";
+    const std::string vertical = heading->Tvd() ? "the heading " + quotedHeading + " names vertical depths"
+                                 : !heading->Magnetic() && NamesAnotherColumn(*heading)
+                                     ? "the heading " + quotedHeading + " names a column of another kind"
+                                     : "";
     if (heading->Doubts().empty()) return vertical;
     std::string unknown, magnetic;
     std::size_t unknownCount = 0;
@@ -636,8 +783,13 @@ std::string TImportColumns::DepthDoubt(int column) const
     const TImportHeading* heading = HeadingOf(column);
     if (GivenUnit(column) != EUnit::None) return {};
     if (std::string doubt = HeadingDoubt(column); !doubt.empty()) return doubt;
+    // Under words that name no depth, the whole heading is quoted: they may say the unit.
     if (heading && !heading->Unplaced().empty())
-        return Quoted(heading->Unplaced()) + " in its heading is no unit this program reads";
+        return Quoted(heading->Unplaced()) + " in its heading" +
+               (heading->Column() == TImportHeading::EColumn::None
+                    ? " " + Quoted(TImportHeading::Readable(heading->Field()))
+                    : std::string()) +
+               " is no unit this program reads";
     // Picked by position under words this program cannot read, which may say the unit ("ProfundidadM");
     // a field too long for a name is none.
     if (heading && headingLine_ != unitsLine_ && heading->Column() == TImportHeading::EColumn::None && !heading->Md() &&

@@ -23,9 +23,11 @@
 // length ("Depth units: feet") gives the depths their unit where neither
 // the heading nor the units row does; the key may stand apart from its
 // value by blanks alone ("UNITS ft"). Under the first station, a line that
-// names a column or gives units again stops the reading: its rows may be in
-// another unit. A unit the file gives converts that file's depths only; the
-// program's own unit is none of this class's business.
+// names a column, gives units again or is three words or more and no number
+// stops the reading: its rows may be in another unit. Words under the
+// columns' numbers are the heading, though they name no known column. A
+// unit the file gives converts that file's depths only; the program's own
+// unit is none of this class's business.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -47,6 +49,9 @@ public:
     // for: a title of kilobytes is no column's name, and reading each as one
     // would cost a second per megabyte. The heading found is read whole.
     static constexpr std::size_t MaxSearchedField = 256;
+    // The most station lines whose numbers tell which column picked by
+    // position can hold which kind.
+    static constexpr std::size_t FittedLines = 20;
     // The fields of the line numbered from 0.
     using TRowOf = std::function<std::vector<std::string>(std::size_t line)>;
 
@@ -66,8 +71,11 @@ public:
     // The lines of the heading and the units row, from 0; -1 where there is none.
     int HeadingLine() const { return headingLine_; }
     int UnitsLine() const { return unitsLine_; }
-    // The columns the heading names, the others the first free ones:
-    // distinct, each below the greater of the heading's field count and 3.
+    // The columns the heading names, the others free ones: those whose
+    // heading names no other kind ("E/W", "TVD", "Dip (mag)") first, in the
+    // first order whose numbers in the first station lines the kinds can
+    // hold (an azimuth within 360 degrees); distinct, each below the greater
+    // of the heading's field count and 3.
     const TPicks& Picks() const { return picks_; }
     // The kinds the heading names no column of ("inclination, azimuth");
     // "" when it names all three, or there is no heading.

@@ -318,6 +318,12 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
          {0, 1, 2, 3},
          {0, 1, 2},
          "\rLines 1\u20134 passed over: \"A\", \"B\", \"C\" and 1 more."},
+        // Picked by position, the free columns go to the kinds whose numbers they can hold: an azimuth is
+        // within 360 degrees, in the first station lines.
+        {{"Bearing (Grid),DIP (+down),MEAS_DEPTH", "40,80,300", "45,70,600"}, 0, -1, {}, {2, 1, 0}, ""},
+        {{"Bearing,Inc,Tiefe", "40,10,300", "45,20,600"}, 0, -1, {}, {2, 1, 0}, ""},
+        // ... and where each order can, in the order of the columns.
+        {{"Rumbo,INCL,Profondeur", "40,7,0.3", "53,18,0.6"}, 0, -1, {}, {0, 1, 2}, ""},
         // Near misses: none of these lines is passed over.
         {{"#,MD,INC,AZI", "1,300,10,40"}, 0, -1, {}, {1, 2, 3}, ""},
         {{"MD,INC,AZI", "-,-,-", data}, 0, -1, {}, {0, 1, 2}, ""},
@@ -332,7 +338,8 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
          {0, 1, 2},
          "\rLine 2 names the columns again under the first station: \"MD,INC,AZI\"; neither it nor any line "
          "under it is read, as they may be in another unit."},
-        {{"1,2,3", "x,y,z"}, -1, -1, {}, {0, 1, 2}, ""},
+        // Words under the columns' numbers head them, though they name no column this program knows.
+        {{"1,2,3", "x,y,z"}, 1, -1, {0}, {0, 1, 2}, "\rLine 1 passed over: \"1,2,3\"."},
         {{"1,2,3", "300,10,40"}, -1, -1, {}, {0, 1, 2}, ""},
         {{"1,2", "MD,INC"},
          -1,
@@ -377,6 +384,7 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"TVD m,MD,INC,AZI"}, "the depth column names no unit, though \"TVD m\" is in metres"},
         {{"MD,INC,AZI,E", ",deg,deg,ft"}, "the depth column names no unit, though line 2 gives \"ft\" for column 4"},
         {{"Depth M.D.,INC,AZI"}, "\"M.D.\" in its heading is no unit this program reads"},
+        {{"Hole Depth M.D.,INC,AZI"}, "\"M.D.\" in its heading \"Hole Depth M.D.\" is no unit this program reads"},
         // A depth picked by position under a heading this program cannot read: its words may say the unit.
         {{"ProfundidadM,INC,AZI"}, "its heading \"ProfundidadM\" names no depth this program reads"},
         {{"Survey Listing", "Tiefe in Metern,Neigung,Rumbo"},
@@ -545,6 +553,46 @@ TEST(ImportColumns, AWordOfAPickedHeadingWithoutItsPlaceIsNamedInTheReadingOrRef
          EColumnsUnit::None,
          true,
          byDepthUnit + "\"ft\" in the heading \"ft\" is not understood."},
+        // Picked by position, a column whose heading names another kind is passed over while another is free ...
+        {{"E/W,Tiefe,Hole Angle,N/S,Bearing"},
+         {1, 2, 4},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "its heading \"Tiefe\" names no depth this program reads." +
+             "\rThe heading \"Bearing\" names no azimuth this program reads; azimuths are read as written."},
+        {{"Dip (mag),Prof. Medida,Inclination\u00B0,Richtung - DEG"},
+         {1, 2, 3},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "its heading \"Prof. Medida\" names no depth this program reads." +
+             "\rThe heading \"Richtung - DEG\" names no azimuth this program reads; azimuths are read as written."},
+        {{"TVD,md,Inc,Azimut"},
+         {1, 2, 3},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "the file names no unit for them." +
+             "\r\"ut\" in the heading \"Azimut\" is not understood; azimuths are read as written."},
+        {{"North,Dip - DEG,Hole Depth,Toolface,MDip,Bearing.deg"},
+         {2, 1, 5},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "its heading \"Hole Depth\" names no depth this program reads." +
+             "\rInclinations are read as dips from the horizontal, -90 straight down, as the heading says." +
+             "\rThe heading \"Bearing.deg\" names no azimuth this program reads; azimuths are read as written."},
+        {{"Temp,Tool Face,Meas. Depth RKB,Hole Angle,Bearing,Dog Leg Severity,T (degC),+E/-W,Vert. Depth"},
+         {2, 3, 4},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "its heading \"Meas. Depth RKB\" names no depth this program reads." +
+             "\rThe heading \"Bearing\" names no azimuth this program reads; azimuths are read as written."},
+        // ... and where none is, picked and named.
+        {{"MD,N/S,E/W"},
+         {0, 1, 2},
+         EColumnsUnit::None,
+         true,
+         byDepthUnit + "the file names no unit for them." +
+             "\rThe heading \"N/S\" names a column of another kind; inclinations are read as written." +
+             "\rThe heading \"E/W\" names a column of another kind; azimuths are read as written."},
         // Near misses: every word placed, or the word in a column not picked.
         {{"ft,deg,deg"}, {0, 1, 2}, EColumnsUnit::Feet, false, "\rDepths are read in feet, as line 1 says."},
         {{"MD,INC,AZI"}, {0, 1, 2}, EColumnsUnit::None, false, byDepthUnit + "the file names no unit for them."},
@@ -637,6 +685,28 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          "the heading",
          {0},
          "\rLine 1 passed over: \"[0],[1],[2],[3]\"."},
+        // ... and above a heading of names this program does not know, which gives its unit all the same.
+        {{"", "1,2,4", "Hole Depth,Inclinaci\u00F3n,Direction (Grid)", data},
+         2,
+         -1,
+         EColumnsUnit::None,
+         "",
+         {1},
+         "\rLine 2 passed over: \"1,2,4\"."},
+        {{"1.,2.,3.,4.", "Tiefe {ft.},Neigung,Richtung,East (ft.)", data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"1.,2.,3.,4.\"."},
+        {{"UNITS: METRES", "1,2,3,4", "Bearing (True),Northing (metre),Profundidad,Neigung", "40,12.5,300,7"},
+         2,
+         -1,
+         EColumnsUnit::Metres,
+         "line 1",
+         {0, 1},
+         "\rLines 1\u20132 passed over: \"UNITS: METRES\", \"1,2,3,4\"."},
         // Comments and rules of any drawing between the heading and its units row.
         {{"MD,INC,AZI", "% units below", "ft,deg,deg", data},
          0,
@@ -779,9 +849,17 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          "the heading",
          {},
          "\rLine 3 gives units again under the first station: \"Depth units: m\"" + again},
+        // A second heading of names this program does not know: its unit cannot be told, so it stops the reading too.
+        {{"Tiefe ft.,Neigung,Richtung", data, "600,20,45", "Tiefe (M),Neigung,Richtung", "900,30,50"},
+         0,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {},
+         "\rLine 4 names the columns again under the first station: \"Tiefe (M),Neigung,Richtung\"" + again},
+        {{"1,2,4", "x,y,z"}, 1, -1, EColumnsUnit::None, "", {0}, "\rLine 1 passed over: \"1,2,4\"."},
         // Near misses: a station that only looks like numbers, lines under the stations that head nothing.
         {{"1,2,4", data}, -1, -1, EColumnsUnit::None, "", {}, ""},
-        {{"1,2,4", "x,y,z"}, -1, -1, EColumnsUnit::None, "", {}, ""},
         {{"2,3,4", "MD,INC,AZI", data},
          -1,
          -1,
@@ -789,7 +867,7 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          "",
          {},
          "\rLine 2 names the columns again under the first station: \"MD,INC,AZI\"" + again},
-        {{"MD (ft),INC,AZI", data, "# end", "-----", "Tie-in,0,0", "x,y,z"},
+        {{"MD (ft),INC,AZI", data, "# end", "-----", "Tie-in,0,0", "Checked by,J. Smith", "End of survey"},
          0,
          -1,
          EColumnsUnit::Feet,

@@ -863,16 +863,30 @@ inline std::string Diagnose(const TListing& l, const std::vector<TStation>& stor
     };
     const std::vector<TDepthReading> readings = DepthReadings(l);
     std::vector<bool> used(l.Meant.size(), false);
+    // A stored depth may equal a value of another line by chance (an azimuth
+    // of 40 and the fourth line's inclination of 40): the line whose angles
+    // each have a known reading is taken first, and only then any line.
+    const auto explained = [&](const TStation& s, std::size_t k) {
+        return (Near(s.Inclination, l.Meant[k].Inclination, 1e-9) ||
+                DiagnoseAngle(l, s.Inclination, k, false).find("another value") == std::string::npos) &&
+               (Near(s.Azimuth, l.Meant[k].Azimuth, 1e-9) ||
+                DiagnoseAngle(l, s.Azimuth, k, true).find("another value") == std::string::npos);
+    };
     for (const TStation& s : stored) {
         bool matched = false;
-        for (const TDepthReading& r : readings) {
-            for (std::size_t k = 0; k < l.Meant.size() && !matched; ++k) {
-                const double depth = r.Column ? r.Column->Written[k] * r.Per : l.Meant[k].Depth * r.Ratio;
-                if (used[k] || !Near(s.Depth, depth, 1e-6 * std::max(1.0, std::fabs(depth)))) continue;
-                used[k] = matched = true;
-                add(r.Why);
-                if (!Near(s.Inclination, l.Meant[k].Inclination, 1e-9)) add(DiagnoseAngle(l, s.Inclination, k, false));
-                if (!Near(s.Azimuth, l.Meant[k].Azimuth, 1e-9)) add(DiagnoseAngle(l, s.Azimuth, k, true));
+        for (const bool whole : {true, false}) {
+            for (const TDepthReading& r : readings) {
+                for (std::size_t k = 0; k < l.Meant.size() && !matched; ++k) {
+                    const double depth = r.Column ? r.Column->Written[k] * r.Per : l.Meant[k].Depth * r.Ratio;
+                    if (used[k] || !Near(s.Depth, depth, 1e-6 * std::max(1.0, std::fabs(depth)))) continue;
+                    if (whole && !explained(s, k)) continue;
+                    used[k] = matched = true;
+                    add(r.Why);
+                    if (!Near(s.Inclination, l.Meant[k].Inclination, 1e-9))
+                        add(DiagnoseAngle(l, s.Inclination, k, false));
+                    if (!Near(s.Azimuth, l.Meant[k].Azimuth, 1e-9)) add(DiagnoseAngle(l, s.Azimuth, k, true));
+                }
+                if (matched) break;
             }
             if (matched) break;
         }

@@ -241,6 +241,12 @@ std::vector<THeadRow> HeadRows()
         HeadRow("1,2,4 above", "1,2,4\r\nMD (m),INC,AZI" + rows, metres, "metres", S::Heading, O::Doubt, {"1,2,4"}),
         HeadRow("1.,2.,3. above", "1.,2.,3.\r\nMD (m),INC,AZI" + rows, metres, "metres", S::Heading, O::Doubt,
                 {"1.,2.,3."}),
+        // ... above a heading of names the reader does not know, which is the heading all the same.
+        HeadRow("1,2,4 above unknown names", "1,2,4\r\nTiefe (m),Neigung,Richtung" + rows, metres, "metres", S::Heading,
+                O::Doubt, {"1,2,4"}),
+        HeadRow("1.,2.,3.,4. above unknown names",
+                "1.,2.,3.,4.\r\nProfundidad (ft),Neigung,Richtung,East (ft)\r\n300,10,40,1\r\n600,20,45,2\r\n", feet,
+                "feet", S::Heading, O::Doubt, {"1.,2.,3.,4."}),
         HeadRow("% comment over the units row", "MD,INC,AZI\r\n% survey of 12 May\r\nft,deg,deg" + rows, feet, "feet",
                 S::Line, O::Either, {"% survey of 12 May"}),
         HeadRow("* comment over the units row", "MD,INC,AZI\r\n* survey of 12 May\r\nft,deg,deg" + rows, feet, "feet",
@@ -282,6 +288,24 @@ std::vector<THeadRow> HeadRows()
                 true),
         HeadRow("second heading, angles swapped", "MD (m),INC,AZI\r\n300,10,40\r\nMD (m),AZI,INC\r\n600,45,20\r\n",
                 metres, "metres", S::Heading, O::Doubt, {"MD (m),AZI,INC", "AZI,INC", "line 3"}, true),
+        HeadRow("second heading of unknown names",
+                "Tiefe (ft),Neigung,Richtung\r\n1000,10,40\r\nTiefe (m),Neigung,Richtung\r\n900,20,45\r\n",
+                {{1000 * HeadFoot, 10, 40}, {900, 20, 45}}, "", S::Heading, O::Doubt,
+                {"Tiefe (m),Neigung,Richtung", "line 3"}, true),
+
+        // Columns picked by position past names the reader does not know:
+        // never one whose heading is another column's, never one whose
+        // numbers the kind cannot hold while another can; the question
+        // names each pick's heading.
+        HeadRow("east column before an unknown depth",
+                "E/W,Tiefe,Hole Angle,N/S,Bearing\r\n-8.25,300,10,12.5,40\r\n-25.25,600,20,43.5,45\r\n", program, "",
+                S::Nothing, O::Doubt, {"Tiefe"}),
+        HeadRow("magnetic dip before an unknown depth",
+                "Dip (mag),Prof. Medida,Inclination,Richtung\r\n62.3,300,10,40\r\n62.4,600,20,45\r\n", program, "",
+                S::Nothing, O::Doubt, {"Prof. Medida"}),
+        HeadRow("bearing before an unknown depth",
+                "Bearing (Grid),DIP (+down),MEAS_DEPTH\r\n40,80,300\r\n45,70,600\r\n", program, "", S::Nothing,
+                O::Doubt, {"MEAS_DEPTH"}),
         // Read soundly already: the same heading again, as a printed listing's pages have it.
         HeadRow("the same heading again", "MD (ft),INC,AZI\r\n1000,10,40\r\nMD (ft),INC,AZI\r\n2000,20,45\r\n",
                 {{1000 * HeadFoot, 10, 40}, {2000 * HeadFoot, 20, 45}}, "feet", S::Heading, O::Either,

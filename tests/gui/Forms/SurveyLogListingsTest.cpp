@@ -183,16 +183,12 @@ TEST(SurveyLogListingsGrammar, ASeedGivesOneListingWhoseStationLinesHoldTheMeant
     EXPECT_GT(foreign, 0u);
 }
 
-// Listings still stored wrong after a question, each named in the print of
-// its seed: picks by position past headings the reader cannot name, numbering
-// rows and second headings under unnamed headings. Open work, not accepted
-// behaviour: the list may only shrink.
+// Listings still stored wrong, by seed. Open work, not accepted behaviour:
+// the list may only shrink. None is open among the listings a run takes by
+// default.
 const std::set<std::uint64_t>& OpenWrongSeeds()
 {
-    static const std::set<std::uint64_t> seeds = {845,  855,  856,  1254, 1715, 1803, 1949, 2206, 2277, 2469, 2519,
-                                                  2615, 2807, 2853, 3118, 3188, 3437, 3849, 4511, 4917, 5101, 5905,
-                                                  6037, 6354, 6626, 6808, 6812, 7226, 7529, 7633, 7675, 7694, 7898,
-                                                  8038, 8053, 8422, 8437, 8547, 8555, 8608, 8789, 9019, 9631};
+    static const std::set<std::uint64_t> seeds = {};
     return seeds;
 }
 

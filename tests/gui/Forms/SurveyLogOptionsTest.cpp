@@ -476,14 +476,20 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
     const std::string besideNorthing = byDepthUnit("the depth column names no unit, though \"N/S (ft)\" is in feet.");
     const std::string besideRate =
         byDepthUnit("the depth column names no unit, though \"DLS (deg/100ft)\" names a length.");
+    // A depth picked by position under a heading that names no depth: said, with the unit it gives.
+    const auto unnamed = [](const std::string& field, bool inFeet) {
+        return std::string("\rDepths are read in ") + (inFeet ? "feet" : "metres") +
+               ", as the heading says.\rThe heading \"" + field +
+               "\" names no depth this program reads; depths are read in " + (inFeet ? "feet." : "metres.");
+    };
     const TCase cases[] = {
         {"MD RKB (ft),INC,AZI", true, depth("MD RKB (ft)"), feet},
-        {"Hole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet},
-        {"Hole Depth [ft],INC,AZI", true, depth("Hole Depth [ft]"), feet},
-        {"Bit Depth (ft),INC,AZI", true, depth("Bit Depth (ft)"), feet},
+        {"Hole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), unnamed("Hole Depth (ft)", true)},
+        {"Hole Depth [ft],INC,AZI", true, depth("Hole Depth [ft]"), unnamed("Hole Depth [ft]", true)},
+        {"Bit Depth (ft),INC,AZI", true, depth("Bit Depth (ft)"), unnamed("Bit Depth (ft)", true)},
         {"Depth MD (ft),INC,AZI", true, depth("Depth MD (ft)"), feet},
-        {"Hole Depth (ft RKB),INC,AZI", true, depth("Hole Depth (ft RKB)"), feet},
-        {"HOLE_DEPTH_FT,INC,AZI", true, depth("HOLE_DEPTH_FT"), feet},
+        {"Hole Depth (ft RKB),INC,AZI", true, depth("Hole Depth (ft RKB)"), unnamed("Hole Depth (ft RKB)", true)},
+        {"HOLE_DEPTH_FT,INC,AZI", true, depth("HOLE_DEPTH_FT"), unnamed("HOLE_DEPTH_FT", true)},
         // A known name with its unit after it names the column too.
         {"MD ft RKB,INC,AZI", false, depth("MD ft RKB"), feet},
         {"\"MD, ft\",INC,AZI", false, depth("MD, ft"), feet},
@@ -494,8 +500,8 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         {"DEPT.F,INC,AZI", false, depth("DEPT.F"), feet},
         // A unit set off by a colon.
         {"DEPTH:FT,INC:DEG,AZI:DEG", false, {"DEPTH:FT", "INC:DEG", "AZI:DEG"}, feet},
-        {"Hole Depth: ft,INC,AZI", true, depth("Hole Depth: ft"), feet},
-        {"Hole Depth [m],INC,AZI", true, depth("Hole Depth [m]"), metres},
+        {"Hole Depth: ft,INC,AZI", true, depth("Hole Depth: ft"), unnamed("Hole Depth: ft", true)},
+        {"Hole Depth [m],INC,AZI", true, depth("Hole Depth [m]"), unnamed("Hole Depth [m]", false)},
         // A unit word glued to the name, in braces, or of the listings' own spelling.
         {"DEPTHFT,INC,AZI", false, depth("DEPTHFT"), feet},
         {"DepthM,INC,AZI", false, depth("DepthM"), metres},
@@ -513,7 +519,7 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         {"Depth M.D.,INC,AZI", true, depth("Depth M.D."),
          byDepthUnit("\"M.D.\" in its heading is no unit this program reads."), "", "", true},
         {"Hole Depth M.D.,INC,AZI", true, depth("Hole Depth M.D."),
-         byDepthUnit("\"M.D.\" in its heading is no unit this program reads.")},
+         byDepthUnit("\"M.D.\" in its heading \"Hole Depth M.D.\" is no unit this program reads.")},
         own({"TVD (ft),MD,INC,AZI", true, {"MD", "INC", "AZI"}, besideTvd, "", "", true}, tvdFirst, {2, 3, 4}),
         own({"MD,INC,AZI,N/S (ft),E/W (ft)", true, depth("MD"), besideNorthing, "", "", true}, northings),
         own({"MD,INC,AZI,DLS (deg/100ft)", true, depth("MD"), besideRate, "", "", true}, rates),
@@ -546,8 +552,8 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         {"1,2,3\r\nMD (m),INC,AZI", true, depth("MD (m)"), metres, "", "\rLine 1 passed over: \"1,2,3\".", true},
         {"-----------\r\nMD (ft),INC,AZI\r\n-------,---,---", true, depth("MD (ft)"), feet, "",
          "\rLines 1, 3 passed over: \"-----------\", \"-------,---,---\".", true},
-        {"Survey Listing\r\nHole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), feet, "",
-         "\rLine 1 passed over: \"Survey Listing\"."},
+        {"Survey Listing\r\nHole Depth (ft),INC,AZI", true, depth("Hole Depth (ft)"), unnamed("Hole Depth (ft)", true),
+         "", "\rLine 1 passed over: \"Survey Listing\"."},
         // A key the reader knows gives the depths their unit.
         {"WELL: A-7\r\nUNITS: FEET\r\nMD,INC,AZI", true, depth("MD"), "\rDepths are read in feet, as line 2 says.", "",
          "\rLines 1\u20132 passed over: \"WELL: A-7\", \"UNITS: FEET\".", true},
@@ -986,7 +992,14 @@ TEST_F(SurveyLogOptionsDialog, ADepthUnitGluedToItsDatumReadsTheFile)
         s.dialogs.Press(qvp::answer::Ok);
         dialog->CreateStationsBtn->click();
         EXPECT_EQ(dialog->ErrorLabelPanel->text().toStdString(), "");
-        EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + reading);
+        // A datum alone names no depth, which is said; "ftMD" says measured depths.
+        const std::string unnamed = std::string(field) != "mRKB"
+                                        ? ""
+                                        : "\rThe heading \"" + std::string(field) +
+                                              "\" names no depth this program reads; depths are read in " +
+                                              (metric ? "feet." : "metres.");
+        EXPECT_EQ(LastMessage(),
+                  "Finished adding stations to survey.\r\r2 stations added to the survey.\r" + reading + unnamed);
         ExpectStations({{300, 10, 40}, {600, 20, 45}});
         EXPECT_EQ(dialog->DepthUnitSelect->ItemIndex(), metric ? 0 : 1);
         EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
