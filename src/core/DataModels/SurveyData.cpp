@@ -174,7 +174,10 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
             // Held while asked: a file no save could write is refused before
             // any question, and no other save of it starts meanwhile.
             TSurveyFile::Claim(path, TSurveyFile::EShare::WithThisProcess, asking);
-            if (const std::string refusal = MayReplaceText(path, seen, changed); !refusal.empty())
+            // What would replace it is named when it came from elsewhere.
+            const std::vector<TSurveyFileOwnership::TOther> others =
+                ownership_.Judge(EWrite::OperatorSave, {path, {}, false}).others;
+            if (const std::string refusal = MayReplaceText(path, seen, changed, others); !refusal.empty())
                 throw ESurveyFileKept(refusal);
             agreed = askedAbout;
         }
@@ -222,7 +225,8 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     return true;
 }
 
-std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed)
+std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed,
+                                        const std::vector<TSurveyFileOwnership::TOther>& others)
 {
     const bool never = seen == qvp::TSeenFiles::ESeen::NeverSeen;
     if (changed == EChangedFile::Refuse) {
@@ -234,7 +238,9 @@ std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles
                                    : path +
                                          " was changed by another program since this program last loaded or "
                                          "saved it.";
-    if (TUserResponse().Ask(MessageCaption, what + "\n\nDo you want to replace it?",
+    const std::string by =
+        others.empty() ? std::string() : " It would be replaced by " + TSurveyFileOwnership::OthersText(others) + ".";
+    if (TUserResponse().Ask(MessageCaption, what + by + "\n\nDo you want to replace it?",
                             qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) == qvp::answer::Yes)
         return {};
     return "Not replaced: " + what;
@@ -545,6 +551,9 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     // An entry held keeps its own; a log of the same name takes the file's stations too.
     const auto heldBefore = [&](EPart part, const std::string& key, bool held) {
         if (!held) return ownership_.TookNew(part, key, source);
+        // Unrecorded, it was the operator's own (a log they made or imported
+        // into): still the survey's once the file's stations join it.
+        if (!ownership_.IsRecorded(part, key)) ownership_.Took(part, key, MeasuredSource());
         const bool same = ownership_.IsOf(part, key, path);
         shadowed = shadowed || !same;
         if (same || part == EPart::SurveyLog) ownership_.Took(part, key, source);
@@ -562,7 +571,10 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
         for (const auto& item : logs->items()) fileLogs.push_back(item.key());
     const std::int32_t firstNew = FirstNewStationNumber();
     std::vector<std::int32_t> matched;
+    const TJson settingsBefore = LiveSettingsBlock();
     const bool settingsTaken = TakeFileContents(contents, progress, &matched);
+    // Another file's settings are no longer held: nor is all of that file.
+    if (settingsTaken && LiveSettingsBlock() != settingsBefore) ownership_.NoneWholeBut(path);
     TookRawStationsFrom(firstNew, source);
     for (std::int32_t number : matched) ownership_.Took(EPart::RawStation, std::to_string(number), source);
     for (const std::string& key : fileEntries) heldBefore(EPart::TimeDepthEntry, key, entriesBefore.count(key) > 0);

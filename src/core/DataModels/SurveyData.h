@@ -259,8 +259,10 @@ private:
     // The raw stations computed again with the `written` "Settings" block.
     std::unique_ptr<TStationsForFile> StationsForFile(const TJson& written) const;
     // What SaveToFile answers a file at `path` that is not as this program
-    // last saw it: "" to replace it.
-    static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed);
+    // last saw it: "" to replace it. The operator's question names `others`,
+    // what would replace it that did not come from it.
+    static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed,
+                                      const std::vector<TSurveyFileOwnership::TOther>& others = {});
     // Every member of the document but the raw stations, `settings` as its "Settings".
     void WriteJsonBesideRawStations(TJson& document, TJson settings) const;
     std::function<void()> BeforeReplaceHook() const;

@@ -71,6 +71,13 @@ void TSurveyFileOwnership::TookNew(EPart part, const std::string& key, const TSo
 
 void TSurveyFileOwnership::SettingsFrom(const TSource& source) { TookNew(EPart::Settings, "", source); }
 
+bool TSurveyFileOwnership::IsRecorded(EPart part, const std::string& key) const
+{
+    TMXLock lock(mutex_);
+    const auto found = parts_.find({part, key});
+    return found != parts_.end() && !found->second.sources.empty();
+}
+
 bool TSurveyFileOwnership::IsOf(EPart part, const std::string& key, const std::string& path) const
 {
     const std::optional<TIdentity> now = qvp::TSeenFiles::IdentityAt(path);

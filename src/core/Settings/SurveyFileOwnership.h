@@ -118,6 +118,8 @@ public:
     void TookNew(EPart part, const std::string& key, const TSource& source);
     // The settings block now is `source`'s alone (a load, an import).
     void SettingsFrom(const TSource& source);
+    // Whether `part` has a record (unrecorded: the operator's own).
+    bool IsRecorded(EPart part, const std::string& key) const;
     // Whether `part` has a source of the file at `path`.
     bool IsOf(EPart part, const std::string& key, const std::string& path) const;
     // Whether `part` is the survey `survey`'s: unrecorded (the operator's

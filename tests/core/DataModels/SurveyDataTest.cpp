@@ -1271,7 +1271,10 @@ TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAski
     EXPECT_THROW(reader.doc.SaveToFile(never), ESurveyFileKept);
     ASSERT_EQ(dialogs.AskedCount(), 4u);
     EXPECT_EQ(dialogs.Asked()[3].Text,
-              never + " already exists, and this program did not load or save it.\n\nDo you want to replace it?");
+              never +
+                  " already exists, and this program did not load or save it. It would be replaced by \"Well 7\" "
+                  "(raw stations, settings; read from " +
+                  loaded + ").\n\nDo you want to replace it?");
     EXPECT_EQ(ReadFileBytes(never), others);
     EXPECT_TRUE(reader.doc.SaveToFile(files / "New.qvd"));
     EXPECT_EQ(dialogs.AskedCount(), 4u);
@@ -2202,4 +2205,100 @@ TEST_F(Document, ADownloadsRemovalKeepsTheSurveysEntriesReadFromAnotherFile)
     // A clear before a new survey removes it as not of the survey's file.
     d.doc.RemoveWhatIsNotOf(path);
     EXPECT_EQ(d.TimeDepth().GetCount(), 0);
+}
+
+namespace {
+
+// The operator's own survey log "KT", imported in Survey Log Options.
+void ImportIntoOwnLog(TOpenDocument& d)
+{
+    ASSERT_TRUE(d.Logs().AddSurveyLog("KT"));
+    int count = 0;
+    d.Logs().EditSurveyLog("KT", [&](TSurveyLog& log) {
+        log.ImportStations({"1200,10,5", "1300,11,6"}, count, 0, 1, 2, TSurveyLog::TImportUnit{}, false);
+    });
+    ASSERT_EQ(count, 2);
+}
+
+}  // namespace
+
+// A load whose settings (its survey name among them) replace those held:
+// the file saved before no longer has its settings in the data, so a save
+// into it asks, naming the file loaded.
+TEST_F(Document, ALoadThatReplacesTheSettingsLeavesTheFileSavedBeforeNotHeldWhole)
+{
+    TOpenDocument d("KT");
+    TScriptedUser quiet;
+    ImportIntoOwnLog(d);
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    TOpenDocument w("Well 7");
+    w.holder.Activate(ItemOf(calA));
+    AddStations(w, 50, 1);
+    const std::string other = files / "Well 7.qvd";
+    ASSERT_TRUE(w.doc.SaveToFile(other));
+
+    ASSERT_TRUE(d.doc.LoadFromFile(other));
+    ASSERT_EQ(d.settings.GetOptionSettings().GetSurveyName(), "Well 7");
+    const auto verdict = d.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, path);
+    EXPECT_FALSE(verdict.holdsAllOfFile);
+    EXPECT_NE(verdict.question.find(path), std::string::npos) << verdict.question;
+    EXPECT_NE(verdict.question.find("\"Well 7\" (raw stations, settings; read from " + other), std::string::npos)
+        << verdict.question;
+    // Loaded again, the file's own settings held: a reload keeps it whole.
+    TOpenDocument r("KT");
+    ASSERT_TRUE(r.doc.LoadFromFile(path));
+    ASSERT_TRUE(r.doc.LoadFromFile(path));
+    EXPECT_TRUE(r.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, path).question.empty());
+}
+
+// A survey log the operator made, into which a load read the log of the
+// same name from another copy of the survey's file, is still the survey's:
+// the download's removal of what is not of the survey's file keeps it.
+TEST_F(Document, AnOwnSurveyLogALoadReadIntoStaysTheSurveys)
+{
+    TOpenDocument d("KT");
+    TScriptedUser quiet;
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ImportIntoOwnLog(d);
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    const std::string copy = files / "KT elsewhere.qvd";
+    ASSERT_TRUE(d.doc.SaveToFile(copy));
+    ASSERT_TRUE(d.doc.LoadFromFile(copy));
+
+    d.doc.RemoveWhatIsNotOf(path, true);
+    EXPECT_TRUE(d.Logs().HasSurveyLog("KT"));
+    EXPECT_EQ(d.TimeDepth().GetCount(), 1);
+}
+
+// The operator's save into a file another program wrote (or this program
+// never read) names what would replace it when that came from elsewhere.
+TEST_F(Document, ReplacingAnUnreadFileNamesWhereTheDataCameFrom)
+{
+    TSurveySavesScope scope;
+    TScriptedDialogs& dialogs = scope.dialogs;
+    TOpenDocument e("KT");
+    e.holder.Activate(ItemOf(calA));
+    AddStations(e, 1, 2);
+    const std::string elsewhere = files / "KT elsewhere.qvd";
+    ASSERT_TRUE(e.doc.SaveToFile(elsewhere));
+    TOpenDocument d("KT");
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string others = "{\"Raw Stations\": []}";
+    WriteFileBytes(path, others);
+
+    dialogs.Press(qvp::answer::No);
+    EXPECT_THROW(d.doc.SaveToFile(path), ESurveyFileKept);
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Text,
+              path +
+                  " already exists, and this program did not load or save it. It would be replaced by \"KT\" (raw "
+                  "stations, settings; read from " +
+                  elsewhere + ").\n\nDo you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(path), others);
 }
