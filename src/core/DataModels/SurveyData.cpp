@@ -186,6 +186,8 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     // Any change from here on is one the file may not have.
     const std::uint64_t stamp = NextChangeStamp();
     const std::uint64_t mark = ownership_.Mark();
+    // The operator's own logs among them, which no record names yet.
+    const std::set<TSurveyFileOwnership::TPart> present = PresentParts(false);
     // The raw stations, nearly all of a long survey, go to the file one by
     // one as they are written; the rest of the document is small.
     TJson live = LiveSettingsBlock();
@@ -194,10 +196,12 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     {
         TMXLock lock(documentLock_);
         file = held_.FileFor(live, settings);
+        HeldSettingsFollow(live);
         liveSettings = file.settings == live;
     }
     TJson rest = TJson::object();
     WriteJsonBesideRawStations(rest, std::move(file.settings));
+    const std::string writtenAs = JsonReadString("Name", &rest["Settings"]);
     const std::unique_ptr<TStationsForFile> recomputed =
         file.recomputeStations ? StationsForFile(rest["Settings"]) : nullptr;
     const TRawStations& stations = recomputed ? recomputed->stations : *rawStations_;
@@ -221,7 +225,7 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
-    ownership_.Wrote(path, mark, liveSettings);
+    ownership_.Wrote(path, mark, liveSettings, present, writtenAs);
     return true;
 }
 
@@ -340,6 +344,8 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
     return true;
 }
 
+void TSurveyData::HeldSettingsFollow(const TJson& live) { ownership_.HeldSettingsLive(held_.Settings() == live); }
+
 TSurveyFileOwnership::TVerdict TSurveyData::JudgeWrite(EWrite write, const std::string& path) const
 {
     TSurveyFileOwnership::TTarget target;
@@ -347,9 +353,15 @@ TSurveyFileOwnership::TVerdict TSurveyData::JudgeWrite(EWrite write, const std::
     target.lockedForSurvey = !path.empty() && qvp::TSurveyFileLock::Process().Holds(path);
     target.surveyWritten = settings_.GetOptionSettings().GetSurveyName();
     if (write == EWrite::SaveBeforeNextSurvey) {
+        const TJson live = LiveSettingsBlock();
         // The save before the next survey writes the last survey held under its own name.
         TMXLock lock(documentLock_);
-        if (!held_.Names().empty()) target.surveyWritten = held_.Names().back();
+        if (!held_.Names().empty()) {
+            target.surveyWritten = held_.Names().back();
+            // With that survey's own settings, as THeldSurveys::FileFor gives them.
+            target.heldSettings = JsonReadString("Name", &live) != target.surveyWritten &&
+                                  held_.Settings().is_object() && held_.Settings() != live;
+        }
     }
     return ownership_.Judge(write, target);
 }
@@ -408,14 +420,14 @@ TSurveyFileOwnership::TSource TSurveyData::MeasuredSource() const
             name};
 }
 
-std::set<TSurveyFileOwnership::TPart> TSurveyData::PresentParts() const
+std::set<TSurveyFileOwnership::TPart> TSurveyData::PresentParts(bool withRawStations) const
 {
     using EPart = TSurveyFileOwnership::EPart;
     std::set<TSurveyFileOwnership::TPart> parts;
     std::vector<std::int32_t> numbers;
     std::int32_t count = 0;
     std::uint64_t edits = 0;
-    rawStations_->StationNumbersAfter(0, numbers, count, edits);
+    if (withRawStations) rawStations_->StationNumbersAfter(0, numbers, count, edits);
     for (std::int32_t number : numbers) parts.emplace(EPart::RawStation, std::to_string(number));
     std::vector<std::int32_t> timestamps;
     timeDepthLog_->GetTimestamps(timestamps);
@@ -551,9 +563,6 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     // An entry held keeps its own; a log of the same name takes the file's stations too.
     const auto heldBefore = [&](EPart part, const std::string& key, bool held) {
         if (!held) return ownership_.TookNew(part, key, source);
-        // Unrecorded, it was the operator's own (a log they made or imported
-        // into): still the survey's once the file's stations join it.
-        if (!ownership_.IsRecorded(part, key)) ownership_.Took(part, key, MeasuredSource());
         const bool same = ownership_.IsOf(part, key, path);
         shadowed = shadowed || !same;
         if (same || part == EPart::SurveyLog) ownership_.Took(part, key, source);
@@ -571,10 +580,7 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
         for (const auto& item : logs->items()) fileLogs.push_back(item.key());
     const std::int32_t firstNew = FirstNewStationNumber();
     std::vector<std::int32_t> matched;
-    const TJson settingsBefore = LiveSettingsBlock();
     const bool settingsTaken = TakeFileContents(contents, progress, &matched);
-    // Another file's settings are no longer held: nor is all of that file.
-    if (settingsTaken && LiveSettingsBlock() != settingsBefore) ownership_.NoneWholeBut(path);
     TookRawStationsFrom(firstNew, source);
     for (std::int32_t number : matched) ownership_.Took(EPart::RawStation, std::to_string(number), source);
     for (const std::string& key : fileEntries) heldBefore(EPart::TimeDepthEntry, key, entriesBefore.count(key) > 0);
@@ -585,7 +591,8 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     {
         TJson settings = LiveSettingsBlock();
         TMXLock lock(documentLock_);
-        held_.TookStations(std::move(settings), alone);
+        held_.TookStations(settings, alone);
+        HeldSettingsFollow(settings);
     }
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
@@ -856,7 +863,8 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     ownership_.SettingsFrom(source);
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    held_.TookStations(std::move(settings), alone);
+    held_.TookStations(settings, alone);
+    HeldSettingsFollow(settings);
     return true;
 }
 
@@ -893,7 +901,8 @@ std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_
     std::int32_t number = 0;
     {
         TMXLock lock(documentLock_);
-        held_.TookStations(std::move(settings), !HoldsStations());
+        held_.TookStations(settings, !HoldsStations());
+        HeldSettingsFollow(settings);
         rawStations_->AddStation(model, measurementTime, depth);
         number = rawStations_->GetNextStationNumber() - 1;
     }
@@ -970,7 +979,8 @@ bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duratio
     const TSurveyFileOwnership::TSource source = MeasuredSource();
     {
         TMXLock lock(documentLock_);
-        held_.TookStations(std::move(settings), !HoldsStations());
+        held_.TookStations(settings, !HoldsStations());
+        HeldSettingsFollow(settings);
         if (!timeDepthLog_->AddEntry(timestamp, duration, depth)) return false;
     }
     ownership_.TookNew(TSurveyFileOwnership::EPart::TimeDepthEntry, std::to_string(timestamp), source);
@@ -1031,7 +1041,8 @@ void TSurveyData::ReapplySettings()
     rawStations_->ReprocessAll();
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    held_.SettingsSet(std::move(settings));
+    held_.SettingsSet(settings);
+    HeldSettingsFollow(settings);
 }
 
 TJson TSurveyData::LiveSettingsBlock() const

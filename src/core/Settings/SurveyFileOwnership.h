@@ -72,6 +72,9 @@ public:
         std::string surveyWritten;
         // This program's survey file lock holds `path` (the survey's own saves).
         bool lockedForSurvey = false;
+        // The write carries the last survey's held settings, not the live
+        // ones (the save offered before the next survey).
+        bool heldSettings = false;
     };
 
     // A source of what the data holds that is not the target's, and which
@@ -118,8 +121,6 @@ public:
     void TookNew(EPart part, const std::string& key, const TSource& source);
     // The settings block now is `source`'s alone (a load, an import).
     void SettingsFrom(const TSource& source);
-    // Whether `part` has a record (unrecorded: the operator's own).
-    bool IsRecorded(EPart part, const std::string& key) const;
     // Whether `part` has a source of the file at `path`.
     bool IsOf(EPart part, const std::string& key, const std::string& path) const;
     // Whether `part` is the survey `survey`'s: unrecorded (the operator's
@@ -143,8 +144,16 @@ public:
     // before it copies the data.
     std::uint64_t Mark() const;
     // The data as it stood at `mark` was written into `path`, the live
-    // settings with it or not: the file is a source of each part then held.
-    void Wrote(const std::string& path, std::uint64_t mark, bool settingsWritten);
+    // settings with it or else the last survey's held ones: the file is a
+    // source of each part then held, and no longer of the settings not written.
+    // Parts `present` then that have no record (the operator's own) are
+    // recorded as of the file from now on. `survey`: the name it was written as.
+    void Wrote(const std::string& path, std::uint64_t mark, bool settingsWritten, const std::set<TPart>& present = {},
+               const std::string& survey = {});
+    // The last survey held keeps its settings as they stood while the live
+    // ones named it: `live`, whether they still are the live ones. Once not,
+    // their sources stay as they were then.
+    void HeldSettingsLive(bool live);
     // The survey's own save wrote the file at `path`.
     void SurveySaved(const std::string& path);
     // The survey's start agreed to the survey's saves replacing whatever is
@@ -187,7 +196,11 @@ private:
         // Indices into sources_, the first the part's origin.
         std::vector<std::size_t> sources;
         std::uint64_t taken = 0;
+        // Files of its sources written since without it (settings not written).
+        std::set<std::string> writtenWithout;
     };
+    // Whether `record`'s source `index` is of the file (`of`, by SourcesOf).
+    bool SourceOf(const TRecord& record, std::size_t index, const std::vector<char>& of) const;
     std::size_t SourceIndex(const TSource& source);
     // For each source, whether it is of the file at `path` (whose identity is `now`).
     std::vector<char> SourcesOf(const std::string& path, const std::optional<TIdentity>& now) const;
@@ -213,4 +226,7 @@ private:
     std::map<std::string, std::optional<TIdentity>> agreed_;
     // The sources the survey's start agreed to go into each file.
     std::map<std::string, std::set<std::size_t>> carried_;
+    // The last survey's held settings, while they are not the live ones.
+    TRecord heldSettings_;
+    bool heldSettingsLive_ = true;
 };

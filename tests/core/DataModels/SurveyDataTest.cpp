@@ -2209,6 +2209,17 @@ TEST_F(Document, ADownloadsRemovalKeepsTheSurveysEntriesReadFromAnotherFile)
 
 namespace {
 
+// Survey "KT"'s two stations saved into another file of it; its path.
+std::string SavedElsewhere(const fs::path& folder, const qvsim::TSynthCalibration& cal)
+{
+    TOpenDocument e("KT");
+    e.holder.Activate(ItemOf(cal));
+    AddStations(e, 1, 2);
+    const std::string path = (folder / "KT elsewhere.qvd").string();
+    EXPECT_TRUE(e.doc.SaveToFile(path));
+    return path;
+}
+
 // The operator's own survey log "KT", imported in Survey Log Options.
 void ImportIntoOwnLog(TOpenDocument& d)
 {
@@ -2222,10 +2233,11 @@ void ImportIntoOwnLog(TOpenDocument& d)
 
 }  // namespace
 
-// A load whose settings (its survey name among them) replace those held:
-// the file saved before no longer has its settings in the data, so a save
-// into it asks, naming the file loaded.
-TEST_F(Document, ALoadThatReplacesTheSettingsLeavesTheFileSavedBeforeNotHeldWhole)
+// A file saved, then another survey's loaded beside it (its settings, the
+// survey name among them, replacing those held): the data holds all of the
+// first file and more, so Data > Save into it asks, naming the file loaded,
+// though the parts of the first are the operator's own and unrecorded.
+TEST_F(Document, ASaveIntoAFileHeldWholeWithAnotherFilesPartsBesideItAsks)
 {
     TOpenDocument d("KT");
     TScriptedUser quiet;
@@ -2241,11 +2253,10 @@ TEST_F(Document, ALoadThatReplacesTheSettingsLeavesTheFileSavedBeforeNotHeldWhol
     ASSERT_TRUE(d.doc.LoadFromFile(other));
     ASSERT_EQ(d.settings.GetOptionSettings().GetSurveyName(), "Well 7");
     const auto verdict = d.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, path);
-    EXPECT_FALSE(verdict.holdsAllOfFile);
     EXPECT_NE(verdict.question.find(path), std::string::npos) << verdict.question;
     EXPECT_NE(verdict.question.find("\"Well 7\" (raw stations, settings; read from " + other), std::string::npos)
         << verdict.question;
-    // Loaded again, the file's own settings held: a reload keeps it whole.
+    // The file alone, loaded twice: nothing else to name.
     TOpenDocument r("KT");
     ASSERT_TRUE(r.doc.LoadFromFile(path));
     ASSERT_TRUE(r.doc.LoadFromFile(path));
@@ -2279,11 +2290,7 @@ TEST_F(Document, ReplacingAnUnreadFileNamesWhereTheDataCameFrom)
 {
     TSurveySavesScope scope;
     TScriptedDialogs& dialogs = scope.dialogs;
-    TOpenDocument e("KT");
-    e.holder.Activate(ItemOf(calA));
-    AddStations(e, 1, 2);
-    const std::string elsewhere = files / "KT elsewhere.qvd";
-    ASSERT_TRUE(e.doc.SaveToFile(elsewhere));
+    const std::string elsewhere = SavedElsewhere(files.Path(), calA);
     TOpenDocument d("KT");
     d.holder.Activate(ItemOf(calA));
     ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
@@ -2301,4 +2308,40 @@ TEST_F(Document, ReplacingAnUnreadFileNamesWhereTheDataCameFrom)
                   "stations, settings; read from " +
                   elsewhere + ").\n\nDo you want to replace it?");
     EXPECT_EQ(ReadFileBytes(path), others);
+}
+
+// The save offered before the next survey writes the last survey's settings
+// as they were held, not the live ones: once Data > Save wrote the live ones
+// (another survey's name) into a file, that file no longer holds the held
+// settings, and the save before the next survey asks before it writes them
+// back, naming where they came from.
+TEST_F(Document, TheSaveBeforeTheNextSurveyJudgesTheHeldSettingsItWrites)
+{
+    const std::string elsewhere = SavedElsewhere(files.Path(), calA);
+
+    TOpenDocument d("KT");
+    TScriptedUser quiet;
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
+    const std::string path = files / "KT.qvd";
+    // Unasked while the held settings are the live ones, or were written there.
+    EXPECT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::SaveBeforeNextSurvey, path).question.empty());
+    d.settings.GetOptionSettings().SetSurveyName("Well 7");
+    d.doc.ReapplySettings();
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    ASSERT_EQ(TJson::parse(ReadFileBytes(path)).at("Settings").at("Name"), "Well 7");
+    d.settings.GetOptionSettings().SetSurveyName("Next");
+    d.doc.ReapplySettings();
+
+    const auto verdict = d.doc.JudgeWrite(TSurveyData::EWrite::SaveBeforeNextSurvey, path);
+    EXPECT_NE(verdict.question.find("as the survey \"KT\""), std::string::npos) << verdict.question;
+    EXPECT_NE(verdict.question.find("\"KT\" (settings; read from " + elsewhere + ")"), std::string::npos)
+        << verdict.question;
+    // Data > Save writes the live settings there: nothing else to name.
+    EXPECT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, path).question.empty());
+    // Written with the held settings once, the file holds them.
+    const std::string copy = files / "KT again.qvd";
+    ASSERT_TRUE(d.doc.SaveToFile(copy, TSurveyData::EFileSettings::HeldSurvey));
+    ASSERT_EQ(TJson::parse(ReadFileBytes(copy)).at("Settings").at("Name"), "KT");
+    EXPECT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::SaveBeforeNextSurvey, copy).question.empty());
 }
