@@ -302,6 +302,37 @@ bool TSurveyFileOwnership::HoldsAllOf(const std::string& path) const
     return WholeNow(now) && Others(Held(present), path, SourcesOf(path, now), false, nullptr).empty();
 }
 
+std::vector<std::string> TSurveyFileOwnership::InNoFileAsSeen() const
+{
+    const std::optional<std::set<TPart>> present = Present();
+    // Each held part's files; compared without this lock.
+    std::vector<std::vector<std::string>> partsFiles;
+    {
+        TMXLock lock(mutex_);
+        for (const auto& [part, record] : Held(present)) {
+            if (part.first == EPart::Settings || record->sources.empty()) continue;
+            std::vector<std::string> files;
+            for (std::size_t index : record->sources)
+                if (!sources_[index].path.empty()) files.push_back(sources_[index].path);
+            // Measured and never saved: told as unsaved, not here.
+            const bool read = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
+                return sources_[index].kind != TSource::EKind::Measured;
+            });
+            if (read) partsFiles.push_back(std::move(files));
+        }
+    }
+    std::vector<std::string> gone;
+    for (const std::vector<std::string>& files : partsFiles) {
+        if (std::any_of(files.begin(), files.end(), [](const std::string& file) {
+                return qvp::TSeenFiles::Compare(file) == qvp::TSeenFiles::ESeen::AsSeen;
+            }))
+            continue;
+        for (const std::string& file : files)
+            if (std::find(gone.begin(), gone.end(), file) == gone.end()) gone.push_back(file);
+    }
+    return gone;
+}
+
 std::vector<TSurveyFileOwnership::TPart> TSurveyFileOwnership::NotOf(const std::string& path,
                                                                      const std::string& survey) const
 {

@@ -163,6 +163,10 @@ public:
     // survey's file at `path` with its own stations.
     void AgreedToCarry(const std::string& path);
 
+    // The files of the parts the data holds (its settings aside) that no
+    // file holds as this program last read or wrote it: each file they were
+    // read from, saved into or reprocessed from changed or went since.
+    std::vector<std::string> InNoFileAsSeen() const;
     // The survey data holds all of the file at `path` now, and nothing else.
     bool HoldsAllOf(const std::string& path) const;
     // The survey's start agreed to replace the file at `path` as it is now (`now`).
