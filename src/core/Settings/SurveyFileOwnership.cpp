@@ -268,7 +268,10 @@ std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Others(
 {
     const auto carried = carried_.find(path);
     std::vector<TOther> others;
-    for (const auto& [part, record] : held) {
+    for (const auto& entry : held) {
+        // Not bound by name: a lambda may not take a structured binding (clang 14).
+        const TPart& part = entry.first;
+        const TRecord* record = entry.second;
         const bool ofPath = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
             return SourceOf(*record, index, of) || (survey && sources_[index].survey == *survey) ||
                    (agreedCounts && carried != carried_.end() && carried->second.count(index) > 0);
