@@ -432,6 +432,12 @@ private:
         const auto isOwn = [&](const std::string& key) {
             if (key == settings ? before.settings == after.settings : before.items.count(key) > 0) return true;
             if (held != everHeld_.end() && held->second.count(key)) return true;
+            // Survey-log stations the operator imported are the operator's
+            // edit, not a part of the file of the survey named then: once a
+            // file brought them into the data (a reprocess of a file they were
+            // saved into) they are that file's, and the survey's own file,
+            // which never held them, does not own them.
+            if (key[0] == 'L') return false;
             const auto origin = origin_.find(key);
             return origin != origin_.end() && origin->second.count(path) > 0;
         };
