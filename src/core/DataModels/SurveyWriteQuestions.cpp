@@ -133,6 +133,22 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
     // download's time/depth entries and its survey's stations stay, and so
     // do the settings: the question names only what a clear would remove.
     const std::vector<TSurveyFileOwnership::TOther> removable = TSurveyFileOwnership::Removable(verdict.others);
+    if (removable.empty() && download) {
+        // Only the settings came from elsewhere: the downloaded stations
+        // would be computed with them, and saved with them into the file.
+        const std::string settingsFrom = TSurveyFileOwnership::OthersText(verdict.others);
+        if (TUserResponse().Ask(NewSurveyCaption,
+                                "The settings of the survey data came from " + settingsFrom +
+                                    ".\n\nCompute the downloaded stations of \"" + name +
+                                    "\" with them and save them into " + path + "?",
+                                qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+            check.mayStart = false;
+            return check;
+        }
+        data_.FileOwnership().AgreedToCarry(path);
+        check.kept = settingsFrom;
+        return check;
+    }
     if (removable.empty()) return check;
     const std::string other = TSurveyFileOwnership::OthersText(removable);
     // The download's question keeps them only on Yes, No the default: a

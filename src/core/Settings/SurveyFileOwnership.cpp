@@ -112,12 +112,20 @@ void TSurveyFileOwnership::Dropped(EPart part, const std::string& key)
 void TSurveyFileOwnership::DroppedAll()
 {
     TMXLock lock(mutex_);
+    // The settings stay, and with them where they came from.
+    std::vector<TSource> settingsFrom;
+    if (const auto settings = parts_.find({EPart::Settings, ""}); settings != parts_.end())
+        for (std::size_t index : settings->second.sources) settingsFrom.push_back(sources_[index]);
     heldSettings_ = {};
     heldSettingsLive_ = true;
     parts_.clear();
     sources_.clear();
     carried_.clear();
     wholeFiles_.clear();
+    if (settingsFrom.empty()) return;
+    TRecord& settings = parts_[{EPart::Settings, ""}];
+    for (const TSource& source : settingsFrom) settings.sources.push_back(SourceIndex(source));
+    settings.taken = ++counter_;
 }
 
 void TSurveyFileOwnership::TookWholeFile(const std::string& path)

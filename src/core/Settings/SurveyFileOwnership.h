@@ -130,7 +130,8 @@ public:
     bool HasSourceOfSurvey(EPart part, const std::string& key, const std::string& survey) const;
     // The data no longer holds `part`.
     void Dropped(EPart part, const std::string& key);
-    // The survey data was cleared or replaced: it holds nothing and no file.
+    // The survey data was cleared or replaced: it holds nothing and no file
+    // but its settings, still from where they came.
     void DroppedAll();
 
     // The survey data now holds all of the file at `path`, as it is on disk:

@@ -101,3 +101,41 @@ TEST_F(Document, AReprocessAsksWhenWhatTheDataHoldsIsInNoFileAsThisProgramSawIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Settings read from another copy of the survey's file stay after Clear All:
+// a download would compute the survey's readings with them and save them
+// into its file, so it asks first, naming where they came from; No (the
+// default) downloads nothing.
+TEST_F(Document, ADownloadWithSettingsFromAnotherFileAsksFirst)
+{
+    TOpenDocument d("KT");
+    TScriptedUser user({qvp::answer::No});
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    TOpenDocument e("KT");
+    e.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    AddStations(e, 1, 1);
+    const std::string elsewhere = (files.Path() / "KT elsewhere.qvd").string();
+    ASSERT_TRUE(e.doc.SaveToFile(elsewhere));
+    ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
+    d.doc.ClearAll();
+
+    const TSurveyWriteQuestions::TStartCheck check =
+        TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
+            ADD_FAILURE() << "nothing to save";
+            return false;
+        });
+    EXPECT_FALSE(check.mayStart);
+    ASSERT_EQ(user.Shown().size(), 1u);
+    EXPECT_EQ(user.Shown()[0].Text, "The settings of the survey data came from \"KT\" (settings; read from " +
+                                        elsewhere +
+                                        ").\n\nCompute the downloaded stations of \"KT\" with them and "
+                                        "save them into " +
+                                        d.settings.GetOptionSettings().SurveyFilePath() + "?");
+    EXPECT_EQ(user.Shown()[0].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
+}
+
+}  // namespace
