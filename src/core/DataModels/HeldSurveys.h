@@ -44,6 +44,8 @@ public:
     // Every survey held, in the order its stations were last taken, the last
     // one last (an empty name for stations taken without one).
     const std::vector<std::string>& Names() const { return names_; }
+    // The last survey's settings as held; null while none is held.
+    const TJson& Settings() const { return settings_; }
     // The file written now, the live settings being `live`. Written while
     // they name the last survey, they are that survey's own from now on.
     TFile FileFor(TJson live, EFileSettings settings);

@@ -174,7 +174,10 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
             // Held while asked: a file no save could write is refused before
             // any question, and no other save of it starts meanwhile.
             TSurveyFile::Claim(path, TSurveyFile::EShare::WithThisProcess, asking);
-            if (const std::string refusal = MayReplaceText(path, seen, changed); !refusal.empty())
+            // What would replace it is named when it came from elsewhere.
+            const std::vector<TSurveyFileOwnership::TOther> others =
+                ownership_.Judge(EWrite::OperatorSave, {path, {}, false}).others;
+            if (const std::string refusal = MayReplaceText(path, seen, changed, others); !refusal.empty())
                 throw ESurveyFileKept(refusal);
             agreed = askedAbout;
         }
@@ -183,6 +186,8 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     // Any change from here on is one the file may not have.
     const std::uint64_t stamp = NextChangeStamp();
     const std::uint64_t mark = ownership_.Mark();
+    // The operator's own logs among them, which no record names yet.
+    const std::set<TSurveyFileOwnership::TPart> present = PresentParts(false);
     // The raw stations, nearly all of a long survey, go to the file one by
     // one as they are written; the rest of the document is small.
     TJson live = LiveSettingsBlock();
@@ -191,10 +196,12 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     {
         TMXLock lock(documentLock_);
         file = held_.FileFor(live, settings);
+        HeldSettingsFollow(live);
         liveSettings = file.settings == live;
     }
     TJson rest = TJson::object();
     WriteJsonBesideRawStations(rest, std::move(file.settings));
+    const std::string writtenAs = JsonReadString("Name", &rest["Settings"]);
     const std::unique_ptr<TStationsForFile> recomputed =
         file.recomputeStations ? StationsForFile(rest["Settings"]) : nullptr;
     const TRawStations& stations = recomputed ? recomputed->stations : *rawStations_;
@@ -218,11 +225,12 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
     SetOnDisk(written, stamp);
-    ownership_.Wrote(path, mark, liveSettings);
+    ownership_.Wrote(path, mark, liveSettings, present, writtenAs);
     return true;
 }
 
-std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed)
+std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed,
+                                        const std::vector<TSurveyFileOwnership::TOther>& others)
 {
     const bool never = seen == qvp::TSeenFiles::ESeen::NeverSeen;
     if (changed == EChangedFile::Refuse) {
@@ -234,7 +242,9 @@ std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles
                                    : path +
                                          " was changed by another program since this program last loaded or "
                                          "saved it.";
-    if (TUserResponse().Ask(MessageCaption, what + "\n\nDo you want to replace it?",
+    const std::string by =
+        others.empty() ? std::string() : " It would be replaced by " + TSurveyFileOwnership::OthersText(others) + ".";
+    if (TUserResponse().Ask(MessageCaption, what + by + "\n\nDo you want to replace it?",
                             qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) == qvp::answer::Yes)
         return {};
     return "Not replaced: " + what;
@@ -334,6 +344,8 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
     return true;
 }
 
+void TSurveyData::HeldSettingsFollow(const TJson& live) { ownership_.HeldSettingsLive(held_.Settings() == live); }
+
 TSurveyFileOwnership::TVerdict TSurveyData::JudgeWrite(EWrite write, const std::string& path) const
 {
     TSurveyFileOwnership::TTarget target;
@@ -341,9 +353,15 @@ TSurveyFileOwnership::TVerdict TSurveyData::JudgeWrite(EWrite write, const std::
     target.lockedForSurvey = !path.empty() && qvp::TSurveyFileLock::Process().Holds(path);
     target.surveyWritten = settings_.GetOptionSettings().GetSurveyName();
     if (write == EWrite::SaveBeforeNextSurvey) {
+        const TJson live = LiveSettingsBlock();
         // The save before the next survey writes the last survey held under its own name.
         TMXLock lock(documentLock_);
-        if (!held_.Names().empty()) target.surveyWritten = held_.Names().back();
+        if (!held_.Names().empty()) {
+            target.surveyWritten = held_.Names().back();
+            // With that survey's own settings, as THeldSurveys::FileFor gives them.
+            target.heldSettings = JsonReadString("Name", &live) != target.surveyWritten &&
+                                  held_.Settings().is_object() && held_.Settings() != live;
+        }
     }
     return ownership_.Judge(write, target);
 }
@@ -402,14 +420,14 @@ TSurveyFileOwnership::TSource TSurveyData::MeasuredSource() const
             name};
 }
 
-std::set<TSurveyFileOwnership::TPart> TSurveyData::PresentParts() const
+std::set<TSurveyFileOwnership::TPart> TSurveyData::PresentParts(bool withRawStations) const
 {
     using EPart = TSurveyFileOwnership::EPart;
     std::set<TSurveyFileOwnership::TPart> parts;
     std::vector<std::int32_t> numbers;
     std::int32_t count = 0;
     std::uint64_t edits = 0;
-    rawStations_->StationNumbersAfter(0, numbers, count, edits);
+    if (withRawStations) rawStations_->StationNumbersAfter(0, numbers, count, edits);
     for (std::int32_t number : numbers) parts.emplace(EPart::RawStation, std::to_string(number));
     std::vector<std::int32_t> timestamps;
     timeDepthLog_->GetTimestamps(timestamps);
@@ -573,7 +591,8 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     {
         TJson settings = LiveSettingsBlock();
         TMXLock lock(documentLock_);
-        held_.TookStations(std::move(settings), alone);
+        held_.TookStations(settings, alone);
+        HeldSettingsFollow(settings);
     }
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
@@ -844,7 +863,8 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
     ownership_.SettingsFrom(source);
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    held_.TookStations(std::move(settings), alone);
+    held_.TookStations(settings, alone);
+    HeldSettingsFollow(settings);
     return true;
 }
 
@@ -881,7 +901,8 @@ std::int32_t TSurveyData::AddRawStation(const TGyroDataModel& model, std::int32_
     std::int32_t number = 0;
     {
         TMXLock lock(documentLock_);
-        held_.TookStations(std::move(settings), !HoldsStations());
+        held_.TookStations(settings, !HoldsStations());
+        HeldSettingsFollow(settings);
         rawStations_->AddStation(model, measurementTime, depth);
         number = rawStations_->GetNextStationNumber() - 1;
     }
@@ -958,7 +979,8 @@ bool TSurveyData::AddTimeDepthEntry(std::int32_t timestamp, std::int32_t duratio
     const TSurveyFileOwnership::TSource source = MeasuredSource();
     {
         TMXLock lock(documentLock_);
-        held_.TookStations(std::move(settings), !HoldsStations());
+        held_.TookStations(settings, !HoldsStations());
+        HeldSettingsFollow(settings);
         if (!timeDepthLog_->AddEntry(timestamp, duration, depth)) return false;
     }
     ownership_.TookNew(TSurveyFileOwnership::EPart::TimeDepthEntry, std::to_string(timestamp), source);
@@ -1019,7 +1041,8 @@ void TSurveyData::ReapplySettings()
     rawStations_->ReprocessAll();
     TJson settings = LiveSettingsBlock();
     TMXLock lock(documentLock_);
-    held_.SettingsSet(std::move(settings));
+    held_.SettingsSet(settings);
+    HeldSettingsFollow(settings);
 }
 
 TJson TSurveyData::LiveSettingsBlock() const

@@ -216,6 +216,9 @@ private:
     void ClearLoadError();
     // The live "Settings" block, as a survey file holds it.
     TJson LiveSettingsBlock() const;
+    // Tells the file ownership whether the last survey's held settings are
+    // still the live ones `live` (under the document lock, after held_ changed).
+    void HeldSettingsFollow(const TJson& live);
     // Whether the document holds raw stations or time/depth entries, what
     // the held surveys are named for.
     bool HoldsStations() const;
@@ -229,7 +232,7 @@ private:
     // Where what is taken now comes from: the survey measuring into its file.
     TSurveyFileOwnership::TSource MeasuredSource() const;
     // What the document holds, as the ownership record names its parts.
-    std::set<TSurveyFileOwnership::TPart> PresentParts() const;
+    std::set<TSurveyFileOwnership::TPart> PresentParts(bool withRawStations = true) const;
     // The lowest number a raw station read or imported now can have.
     std::int32_t FirstNewStationNumber() const;
     // Records each raw station numbered at or above `first` as taken from `source`.
@@ -259,8 +262,10 @@ private:
     // The raw stations computed again with the `written` "Settings" block.
     std::unique_ptr<TStationsForFile> StationsForFile(const TJson& written) const;
     // What SaveToFile answers a file at `path` that is not as this program
-    // last saw it: "" to replace it.
-    static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed);
+    // last saw it: "" to replace it. The operator's question names `others`,
+    // what would replace it that did not come from it.
+    static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed,
+                                      const std::vector<TSurveyFileOwnership::TOther>& others = {});
     // Every member of the document but the raw stations, `settings` as its "Settings".
     void WriteJsonBesideRawStations(TJson& document, TJson settings) const;
     std::function<void()> BeforeReplaceHook() const;

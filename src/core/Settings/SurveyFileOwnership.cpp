@@ -79,7 +79,7 @@ bool TSurveyFileOwnership::IsOf(EPart part, const std::string& key, const std::s
     if (found == parts_.end()) return false;
     const std::vector<char> of = SourcesOf(path, now);
     return std::any_of(found->second.sources.begin(), found->second.sources.end(),
-                       [&](std::size_t index) { return of[index] != 0; });
+                       [&](std::size_t index) { return SourceOf(found->second, index, of); });
 }
 
 bool TSurveyFileOwnership::IsOfSurvey(EPart part, const std::string& key, const std::string& path,
@@ -91,7 +91,7 @@ bool TSurveyFileOwnership::IsOfSurvey(EPart part, const std::string& key, const 
     if (found == parts_.end() || found->second.sources.empty()) return true;
     const std::vector<char> of = SourcesOf(path, now);
     return std::any_of(found->second.sources.begin(), found->second.sources.end(), [&](std::size_t index) {
-        return of[index] != 0 || (!survey.empty() && sources_[index].survey == survey);
+        return SourceOf(found->second, index, of) || (!survey.empty() && sources_[index].survey == survey);
     });
 }
 
@@ -112,10 +112,20 @@ void TSurveyFileOwnership::Dropped(EPart part, const std::string& key)
 void TSurveyFileOwnership::DroppedAll()
 {
     TMXLock lock(mutex_);
+    // The settings stay, and with them where they came from.
+    std::vector<TSource> settingsFrom;
+    if (const auto settings = parts_.find({EPart::Settings, ""}); settings != parts_.end())
+        for (std::size_t index : settings->second.sources) settingsFrom.push_back(sources_[index]);
+    heldSettings_ = {};
+    heldSettingsLive_ = true;
     parts_.clear();
     sources_.clear();
     carried_.clear();
     wholeFiles_.clear();
+    if (settingsFrom.empty()) return;
+    TRecord& settings = parts_[{EPart::Settings, ""}];
+    for (const TSource& source : settingsFrom) settings.sources.push_back(SourceIndex(source));
+    settings.taken = ++counter_;
 }
 
 void TSurveyFileOwnership::TookWholeFile(const std::string& path)
@@ -145,18 +155,51 @@ std::uint64_t TSurveyFileOwnership::Mark() const
     return counter_;
 }
 
-void TSurveyFileOwnership::Wrote(const std::string& path, std::uint64_t mark, bool settingsWritten)
+void TSurveyFileOwnership::Wrote(const std::string& path, std::uint64_t mark, bool settingsWritten,
+                                 const std::set<TPart>& present, const std::string& survey)
 {
     TookWholeFile(path);
     TMXLock lock(mutex_);
     const std::size_t index = SourceIndex({TSource::EKind::Written, path, ""});
-    for (auto& [part, record] : parts_) {
-        if (record.taken > mark || (part.first == EPart::Settings && !settingsWritten)) continue;
+    const auto wrote = [&](TRecord& record) {
         if (std::find(record.sources.begin(), record.sources.end(), index) == record.sources.end())
             record.sources.push_back(index);
+        record.writtenWithout.erase(path);
+    };
+    // The operator's own parts were the survey's written, and are named so.
+    for (const TPart& part : present)
+        if (part.first != EPart::Settings && !parts_.count(part))
+            parts_[part].sources.push_back(SourceIndex({TSource::EKind::Written, path, survey}));
+    for (auto& [part, record] : parts_) {
+        if (part.first == EPart::Settings && !settingsWritten) {
+            record.writtenWithout.insert(path);
+            continue;
+        }
+        if (record.taken <= mark) wrote(record);
+    }
+    if (!heldSettingsLive_) {
+        if (settingsWritten) heldSettings_.writtenWithout.insert(path);
+        else wrote(heldSettings_);
     }
     // What the file carries now is the data's, agreed or not.
     carried_.erase(path);
+}
+
+void TSurveyFileOwnership::HeldSettingsLive(bool live)
+{
+    TMXLock lock(mutex_);
+    if (live || !heldSettingsLive_) {
+        heldSettingsLive_ = live;
+        return;
+    }
+    const auto settings = parts_.find({EPart::Settings, ""});
+    heldSettings_ = settings == parts_.end() ? TRecord{} : settings->second;
+    heldSettingsLive_ = false;
+}
+
+bool TSurveyFileOwnership::SourceOf(const TRecord& record, std::size_t index, const std::vector<char>& of) const
+{
+    return of[index] != 0 && record.writtenWithout.count(sources_[index].path) == 0;
 }
 
 void TSurveyFileOwnership::SurveySaved(const std::string& path)
@@ -233,9 +276,12 @@ std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Others(
 {
     const auto carried = carried_.find(path);
     std::vector<TOther> others;
-    for (const auto& [part, record] : held) {
+    for (const auto& entry : held) {
+        // Not bound by name: a lambda may not take a structured binding (clang 14).
+        const TPart& part = entry.first;
+        const TRecord* record = entry.second;
         const bool ofPath = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
-            return of[index] != 0 || (survey && sources_[index].survey == *survey) ||
+            return SourceOf(*record, index, of) || (survey && sources_[index].survey == *survey) ||
                    (agreedCounts && carried != carried_.end() && carried->second.count(index) > 0);
         });
         if (ofPath || record->sources.empty()) continue;
@@ -254,7 +300,7 @@ bool TSurveyFileOwnership::IsSource(const std::vector<std::pair<TPart, const TRe
 {
     return std::any_of(held.begin(), held.end(), [&](const auto& part) {
         return std::any_of(part.second->sources.begin(), part.second->sources.end(),
-                           [&](std::size_t index) { return of[index] != 0; });
+                           [&](std::size_t index) { return SourceOf(*part.second, index, of); });
     });
 }
 
@@ -265,6 +311,37 @@ bool TSurveyFileOwnership::HoldsAllOf(const std::string& path) const
     const std::optional<std::set<TPart>> present = Present();
     TMXLock lock(mutex_);
     return WholeNow(now) && Others(Held(present), path, SourcesOf(path, now), false, nullptr).empty();
+}
+
+std::vector<std::string> TSurveyFileOwnership::InNoFileAsSeen() const
+{
+    const std::optional<std::set<TPart>> present = Present();
+    // Each held part's files; compared without this lock.
+    std::vector<std::vector<std::string>> partsFiles;
+    {
+        TMXLock lock(mutex_);
+        for (const auto& [part, record] : Held(present)) {
+            if (part.first == EPart::Settings || record->sources.empty()) continue;
+            std::vector<std::string> files;
+            for (std::size_t index : record->sources)
+                if (!sources_[index].path.empty()) files.push_back(sources_[index].path);
+            // Measured and never saved: told as unsaved, not here.
+            const bool read = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
+                return sources_[index].kind != TSource::EKind::Measured;
+            });
+            if (read) partsFiles.push_back(std::move(files));
+        }
+    }
+    std::vector<std::string> gone;
+    for (const std::vector<std::string>& files : partsFiles) {
+        if (std::any_of(files.begin(), files.end(), [](const std::string& file) {
+                return qvp::TSeenFiles::Compare(file) == qvp::TSeenFiles::ESeen::AsSeen;
+            }))
+            continue;
+        for (const std::string& file : files)
+            if (std::find(gone.begin(), gone.end(), file) == gone.end()) gone.push_back(file);
+    }
+    return gone;
 }
 
 std::vector<TSurveyFileOwnership::TPart> TSurveyFileOwnership::NotOf(const std::string& path,
@@ -296,12 +373,17 @@ TSurveyFileOwnership::TVerdict TSurveyFileOwnership::Judge(EWrite write, const T
     std::vector<TOther> strictOthers;
     {
         TMXLock lock(mutex_);
-        const auto held = Held(present);
+        auto held = Held(present);
+        // The settings written are the last survey's as they were held.
+        if (target.heldSettings && !heldSettingsLive_)
+            for (auto& part : held)
+                if (part.first.first == EPart::Settings) part.second = &heldSettings_;
         whole = WholeNow(now);
         const auto found = agreed_.find(path);
         agreed = found != agreed_.end() && found->second == now;
         const std::vector<char> of = SourcesOf(path, now);
-        isSource = IsSource(held, of);
+        // A file the data holds all of is in it, whatever its parts' records say.
+        isSource = IsSource(held, of) || (now && now->size > 0 && whole);
         surveySavedHere = !path.empty() && surveySaved_ == path;
         strictOthers = Others(held, path, of, false, nullptr);
         // The survey's first save makes its file of what came from the same

@@ -72,6 +72,9 @@ public:
         std::string surveyWritten;
         // This program's survey file lock holds `path` (the survey's own saves).
         bool lockedForSurvey = false;
+        // The write carries the last survey's held settings, not the live
+        // ones (the save offered before the next survey).
+        bool heldSettings = false;
     };
 
     // A source of what the data holds that is not the target's, and which
@@ -127,7 +130,8 @@ public:
     bool HasSourceOfSurvey(EPart part, const std::string& key, const std::string& survey) const;
     // The data no longer holds `part`.
     void Dropped(EPart part, const std::string& key);
-    // The survey data was cleared or replaced: it holds nothing and no file.
+    // The survey data was cleared or replaced: it holds nothing and no file
+    // but its settings, still from where they came.
     void DroppedAll();
 
     // The survey data now holds all of the file at `path`, as it is on disk:
@@ -141,8 +145,16 @@ public:
     // before it copies the data.
     std::uint64_t Mark() const;
     // The data as it stood at `mark` was written into `path`, the live
-    // settings with it or not: the file is a source of each part then held.
-    void Wrote(const std::string& path, std::uint64_t mark, bool settingsWritten);
+    // settings with it or else the last survey's held ones: the file is a
+    // source of each part then held, and no longer of the settings not written.
+    // Parts `present` then that have no record (the operator's own) are
+    // recorded as of the file from now on. `survey`: the name it was written as.
+    void Wrote(const std::string& path, std::uint64_t mark, bool settingsWritten, const std::set<TPart>& present = {},
+               const std::string& survey = {});
+    // The last survey held keeps its settings as they stood while the live
+    // ones named it: `live`, whether they still are the live ones. Once not,
+    // their sources stay as they were then.
+    void HeldSettingsLive(bool live);
     // The survey's own save wrote the file at `path`.
     void SurveySaved(const std::string& path);
     // The survey's start agreed to the survey's saves replacing whatever is
@@ -152,6 +164,10 @@ public:
     // survey's file at `path` with its own stations.
     void AgreedToCarry(const std::string& path);
 
+    // The files of the parts the data holds (its settings aside) that no
+    // file holds as this program last read or wrote it: each file they were
+    // read from, saved into or reprocessed from changed or went since.
+    std::vector<std::string> InNoFileAsSeen() const;
     // The survey data holds all of the file at `path` now, and nothing else.
     bool HoldsAllOf(const std::string& path) const;
     // The survey's start agreed to replace the file at `path` as it is now (`now`).
@@ -185,7 +201,11 @@ private:
         // Indices into sources_, the first the part's origin.
         std::vector<std::size_t> sources;
         std::uint64_t taken = 0;
+        // Files of its sources written since without it (settings not written).
+        std::set<std::string> writtenWithout;
     };
+    // Whether `record`'s source `index` is of the file (`of`, by SourcesOf).
+    bool SourceOf(const TRecord& record, std::size_t index, const std::vector<char>& of) const;
     std::size_t SourceIndex(const TSource& source);
     // For each source, whether it is of the file at `path` (whose identity is `now`).
     std::vector<char> SourcesOf(const std::string& path, const std::optional<TIdentity>& now) const;
@@ -211,4 +231,7 @@ private:
     std::map<std::string, std::optional<TIdentity>> agreed_;
     // The sources the survey's start agreed to go into each file.
     std::map<std::string, std::set<std::size_t>> carried_;
+    // The last survey's held settings, while they are not the live ones.
+    TRecord heldSettings_;
+    bool heldSettingsLive_ = true;
 };

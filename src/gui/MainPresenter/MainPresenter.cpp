@@ -514,23 +514,7 @@ void TMainPresenter::ReprocessSurveyData()
 
 bool TMainPresenter::MayReplaceSurveyData(const std::string& path)
 {
-    const std::vector<std::string> unsaved = SurveyData->UnsavedParts();
-    // Saved is no comfort once another program rewrote the file the data was
-    // saved into: what the data holds may then be in no file at all.
-    const bool changedElsewhere =
-        SurveyData->HasData() && qvp::TSeenFiles::Compare(path) == qvp::TSeenFiles::ESeen::Changed;
-    if (unsaved.empty() && !changedElsewhere) return true;
-    const std::string why = unsaved.empty()
-                                ? "another program changed the file since this program loaded or saved it, so what the "
-                                  "survey data holds may be in no file."
-                                : UnsavedPartsText(unsaved) + " hold changes that are not saved in a survey file.";
-    const std::int32_t answer = TUserResponse().Ask(
-        TSurveyData::MessageCaption,
-        "Reprocessing " + path + " replaces the survey data held now, and " + why +
-            (unsaved.empty() ? "\n\nClick 'Yes' to replace the survey data or 'No' to keep it."
-                             : "\n\nClick 'Yes' to replace the survey data and lose these changes or 'No' to keep it."),
-        qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2);
-    if (answer == qvp::answer::Yes) return true;
+    if (WriteQuestions().MayReprocess(path)) return true;
     SoftwareLog->Info("Reprocess Declined: " + path, Source, __LINE__);
     return false;
 }
@@ -550,14 +534,9 @@ bool TMainPresenter::SaveSurveyDataAs(const std::string& proposed, bool heldSurv
     // save, or that changed since, and says which.
     if (!response.AskSaveFile("", SaveFilter, ".qvd")) return false;
     const std::string& path = response.FileName;
-    const TSurveyFileOwnership::TVerdict verdict = SurveyData->JudgeWrite(
-        heldSurvey ? TSurveyData::EWrite::SaveBeforeNextSurvey : TSurveyData::EWrite::OperatorSave, path);
-    if (!verdict.question.empty() &&
-        TUserResponse().Ask(TSurveyData::MessageCaption, verdict.question,
-                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
-        SoftwareLog->Info(
-            "Survey Data Not Saved: Not replaced: " + verdict.question.substr(0, verdict.question.find('\n')), Source,
-            __LINE__);
+    if (const std::string declined = WriteQuestions().DeclinedWrite(path, heldSurvey); !declined.empty()) {
+        SoftwareLog->Info("Survey Data Not Saved: Not replaced: " + declined.substr(0, declined.find('\n')), Source,
+                          __LINE__);
         ProgressView->Finish("Survey data not saved.");
         return false;
     }
@@ -606,101 +585,24 @@ void TMainPresenter::SaveIntoSurveysOwnFileUnasked()
 
 bool TMainPresenter::MayStartSurvey(bool download)
 {
-    return MayKeepOrClearOtherSurveys(download) && MayReplaceSurveysFile();
+    const TSurveyWriteQuestions::TStartCheck check = WriteQuestions().MayStart(
+        download, [this](const std::string& proposed) { return SaveSurveyDataAs(proposed, true); });
+    if (!check.kept.empty()) SoftwareLog->Info("New Survey Keeps Stations Of: " + check.kept, Source, __LINE__);
+    if (check.cleared) {
+        SoftwareLog->Info(
+            std::string(download ? "Survey Data Removed For Download: " : "Survey Data Cleared For New Survey: ") +
+                SettingsManager->GetOptionSettings().GetSurveyName() + ": " + check.removed,
+            Source, __LINE__);
+        SurveyDataViews->RefreshViewsForced();
+    }
+    if (!check.notReplaced.empty())
+        SoftwareLog->Info("Survey Not Started: Not replaced: " + check.notReplaced, Source, __LINE__);
+    return check.mayStart;
 }
 
-bool TMainPresenter::MayReplaceSurveysFile()
+TSurveyWriteQuestions TMainPresenter::WriteQuestions() const
 {
-    // The survey's saves replace its file unasked only while the survey data
-    // holds all of it or the operator agreed: a survey started again after
-    // Clear All, a reprocess or a load of an older copy would otherwise lose
-    // what only the file holds, at its first station.
-    const TOptionSettings& options = SettingsManager->GetOptionSettings();
-    if (options.GetSurveyName().empty()) return true;
-    const std::string path = options.SurveyFilePath();
-    const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
-    if (!SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path).replacesUnheld) return true;
-    const std::string what = TSurveyFileOwnership::NotAllHeldText(path);
-    if (TUserResponse().Ask(NewSurveyCaption, what + "\n\nDo you want to replace it?",
-                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
-        SoftwareLog->Info("Survey Not Started: Not replaced: " + what, Source, __LINE__);
-        return false;
-    }
-    SurveyData->FileOwnership().AgreedToReplace(path, there);
-    return true;
-}
-
-namespace {
-
-// The surveys of the sources, each once, in their order.
-std::vector<std::string> OtherSurveys(const std::vector<TSurveyFileOwnership::TOther>& others)
-{
-    std::vector<std::string> surveys;
-    for (const TSurveyFileOwnership::TOther& other : others)
-        if (std::find(surveys.begin(), surveys.end(), other.source.survey) == surveys.end())
-            surveys.push_back(other.source.survey);
-    return surveys;
-}
-
-}  // namespace
-
-bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
-{
-    const TOptionSettings& options = SettingsManager->GetOptionSettings();
-    const std::string name = options.GetSurveyName();
-    const std::string path = name.empty() ? std::string() : options.SurveyFilePath();
-    const TSurveyFileOwnership::TVerdict verdict = SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path);
-    // What did not come from the survey's file nor was measured into it:
-    // another survey's stations, another file's, an import.
-    if (verdict.others.empty()) return true;
-    const std::string before = download ? "the download" : "the new survey starts";
-    if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(); !unsaved.empty()) {
-        const std::int32_t answer =
-            TUserResponse().Ask(NewSurveyCaption,
-                                "The survey data of " + HeldSurveysText(verdict.surveys) +
-                                    " has changes that are not saved in a survey file: " + UnsavedPartsText(unsaved) +
-                                    ".\n\nSave them before " + before + "?",
-                                qvp::mb::YesNoCancel | qvp::mb::IconWarning);
-        // The save asks what Data > Save asks (every other source named, No the default).
-        if (answer == qvp::answer::Cancel ||
-            (answer == qvp::answer::Yes &&
-             !SaveSurveyDataAs(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string(),
-                               true)))
-            return false;
-    }
-    // A clear removes only what did not come from the survey's file: the
-    // download's time/depth entries and its survey's stations stay, and so
-    // do the settings: the question names only what a clear would remove.
-    const std::vector<TSurveyFileOwnership::TOther> removable = TSurveyFileOwnership::Removable(verdict.others);
-    if (removable.empty()) return true;
-    const std::string other = TSurveyFileOwnership::OthersText(removable);
-    // The download's question keeps them only on Yes, No the default: a
-    // Return carries no other survey into the survey's file.
-    const std::string question = download ? "The survey data holds, beside what \"" + name +
-                                                "\" holds, the stations of " + other + ".\n\nKeep them in \"" + name +
-                                                "\"'s file with the downloaded stations? 'No' removes "
-                                                "them before the download; what \"" +
-                                                name + "\" holds stays, its time/depth entries too."
-                                          : "The survey data holds the stations of " +
-                                                HeldSurveysText(OtherSurveys(removable)) + ".\n\nThey came from " +
-                                                other + ". Clear them before \"" + name +
-                                                "\" starts? 'No' keeps those stations in the new survey and its file.";
-    const std::int32_t answer =
-        TUserResponse().Ask(NewSurveyCaption, question,
-                            qvp::mb::YesNoCancel | qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0));
-    if (answer == qvp::answer::Cancel) return false;
-    if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) {
-        SurveyData->FileOwnership().AgreedToCarry(path);
-        SoftwareLog->Info("New Survey Keeps Stations Of: " + other, Source, __LINE__);
-        return true;
-    }
-    const std::string removed = SurveyData->RemoveWhatIsNotOf(path, download);
-    SoftwareLog->Info(
-        std::string(download ? "Survey Data Removed For Download: " : "Survey Data Cleared For New Survey: ") + name +
-            ": " + removed,
-        Source, __LINE__);
-    SurveyDataViews->RefreshViewsForced();
-    return true;
+    return TSurveyWriteQuestions(*SurveyData, SettingsManager->GetOptionSettings());
 }
 
 std::string TMainPresenter::HeldSurveysText(const std::vector<std::string>& surveys)
@@ -710,7 +612,5 @@ std::string TMainPresenter::HeldSurveysText(const std::vector<std::string>& surv
 
 std::string TMainPresenter::UnsavedPartsText(const std::vector<std::string>& parts)
 {
-    std::vector<std::string> named;
-    for (const std::string& part : parts) named.push_back("the " + part);
-    return TSurveyFileOwnership::ListedInProse(named);
+    return TSurveyWriteQuestions::UnsavedPartsText(parts);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DataModels/SurveyWriteQuestions.h"
 #include "core/MainServices/IMainPresenter.h"
 #include "gui/MainPresenter/SurveyLogsWindow.h"
 #include "platform/Thread.h"
@@ -123,7 +124,7 @@ public:
     // whether to replace it, No the default. False: the operator cancelled
     // or said No, nothing starts.
     bool MayStartSurvey(bool download = false);
-    static constexpr const char* NewSurveyCaption = "New Survey";
+    static constexpr const char* NewSurveyCaption = TSurveyWriteQuestions::NewSurveyCaption;
     // "\"Well A\" and \"Well B\"" of the surveys whose stations the survey data holds.
     static std::string HeldSurveysText(const std::vector<std::string>& surveys);
     // "the raw stations and the survey logs" of TSurveyData::UnsavedParts.
@@ -179,9 +180,8 @@ private:
     // last took stations under, with that survey's own settings, whatever
     // the live settings name now (TSurveyData::EFileSettings::HeldSurvey).
     bool SaveSurveyDataAs(const std::string& proposed, bool heldSurvey);
-    // The two questions of MayStartSurvey.
-    bool MayKeepOrClearOtherSurveys(bool download);
-    bool MayReplaceSurveysFile();
+    // The questions before each write of the survey data, as the core asks them.
+    TSurveyWriteQuestions WriteQuestions() const;
     // A ".qvd" or ".zdpr" file read into the document while its window
     // shows the load's steps (here, without one).
     bool LoadSurveyFile(const std::string& path);

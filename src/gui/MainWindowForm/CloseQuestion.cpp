@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/DataModels/SurveyData.h"
+#include "core/DataModels/SurveyWriteQuestions.h"
 #include "core/Logging/LogFile.h"
 #include "core/ViewFramework/UserResponse.h"
 #include "gui/MainPresenter/MainPresenter.h"
@@ -21,9 +22,7 @@ bool TCloseQuestion::MayClose(TMainPresenter& presenter, TLogFile& log, const ch
     // file only through a save: closing is the last chance to keep them.
     const std::string parts = TMainPresenter::UnsavedPartsText(unsaved);
     log.Info("Close With Unsaved Changes: " + parts, PageWidgets::LogSource, __LINE__);
-    const std::string text =
-        "The survey data has changes that are not saved in a survey file: " + parts + ".\n\n" + unsavedQuestion;
-    switch (TUserResponse().Ask("Are you sure?", text, qvp::mb::YesNoCancel | qvp::mb::IconWarning)) {
+    switch (TSurveyWriteQuestions::AskClose(unsaved, unsavedQuestion)) {
     case qvp::answer::Yes:
         // Closed only once they are on disk; a cancelled or failed save keeps the program open.
         return presenter.SaveSurveyData();

@@ -1271,7 +1271,10 @@ TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAski
     EXPECT_THROW(reader.doc.SaveToFile(never), ESurveyFileKept);
     ASSERT_EQ(dialogs.AskedCount(), 4u);
     EXPECT_EQ(dialogs.Asked()[3].Text,
-              never + " already exists, and this program did not load or save it.\n\nDo you want to replace it?");
+              never +
+                  " already exists, and this program did not load or save it. It would be replaced by \"Well 7\" "
+                  "(raw stations, settings; read from " +
+                  loaded + ").\n\nDo you want to replace it?");
     EXPECT_EQ(ReadFileBytes(never), others);
     EXPECT_TRUE(reader.doc.SaveToFile(files / "New.qvd"));
     EXPECT_EQ(dialogs.AskedCount(), 4u);
@@ -2202,4 +2205,143 @@ TEST_F(Document, ADownloadsRemovalKeepsTheSurveysEntriesReadFromAnotherFile)
     // A clear before a new survey removes it as not of the survey's file.
     d.doc.RemoveWhatIsNotOf(path);
     EXPECT_EQ(d.TimeDepth().GetCount(), 0);
+}
+
+namespace {
+
+// Survey "KT"'s two stations saved into another file of it; its path.
+std::string SavedElsewhere(const fs::path& folder, const qvsim::TSynthCalibration& cal)
+{
+    TOpenDocument e("KT");
+    e.holder.Activate(ItemOf(cal));
+    AddStations(e, 1, 2);
+    const std::string path = (folder / "KT elsewhere.qvd").string();
+    EXPECT_TRUE(e.doc.SaveToFile(path));
+    return path;
+}
+
+// The operator's own survey log "KT", imported in Survey Log Options.
+void ImportIntoOwnLog(TOpenDocument& d)
+{
+    ASSERT_TRUE(d.Logs().AddSurveyLog("KT"));
+    int count = 0;
+    d.Logs().EditSurveyLog("KT", [&](TSurveyLog& log) {
+        log.ImportStations({"1200,10,5", "1300,11,6"}, count, 0, 1, 2, TSurveyLog::TImportUnit{}, false);
+    });
+    ASSERT_EQ(count, 2);
+}
+
+}  // namespace
+
+// A file saved, then another survey's loaded beside it (its settings, the
+// survey name among them, replacing those held): the data holds all of the
+// first file and more, so Data > Save into it asks, naming the file loaded,
+// though the parts of the first are the operator's own and unrecorded.
+TEST_F(Document, ASaveIntoAFileHeldWholeWithAnotherFilesPartsBesideItAsks)
+{
+    TOpenDocument d("KT");
+    TScriptedUser quiet;
+    ImportIntoOwnLog(d);
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    TOpenDocument w("Well 7");
+    w.holder.Activate(ItemOf(calA));
+    AddStations(w, 50, 1);
+    const std::string other = files / "Well 7.qvd";
+    ASSERT_TRUE(w.doc.SaveToFile(other));
+
+    ASSERT_TRUE(d.doc.LoadFromFile(other));
+    ASSERT_EQ(d.settings.GetOptionSettings().GetSurveyName(), "Well 7");
+    const auto verdict = d.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, path);
+    EXPECT_NE(verdict.question.find(path), std::string::npos) << verdict.question;
+    EXPECT_NE(verdict.question.find("\"Well 7\" (raw stations, settings; read from " + other), std::string::npos)
+        << verdict.question;
+    // The file alone, loaded twice: nothing else to name.
+    TOpenDocument r("KT");
+    ASSERT_TRUE(r.doc.LoadFromFile(path));
+    ASSERT_TRUE(r.doc.LoadFromFile(path));
+    EXPECT_TRUE(r.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, path).question.empty());
+}
+
+// A survey log the operator made, into which a load read the log of the
+// same name from another copy of the survey's file, is still the survey's:
+// the download's removal of what is not of the survey's file keeps it.
+TEST_F(Document, AnOwnSurveyLogALoadReadIntoStaysTheSurveys)
+{
+    TOpenDocument d("KT");
+    TScriptedUser quiet;
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ImportIntoOwnLog(d);
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    const std::string copy = files / "KT elsewhere.qvd";
+    ASSERT_TRUE(d.doc.SaveToFile(copy));
+    ASSERT_TRUE(d.doc.LoadFromFile(copy));
+
+    d.doc.RemoveWhatIsNotOf(path, true);
+    EXPECT_TRUE(d.Logs().HasSurveyLog("KT"));
+    EXPECT_EQ(d.TimeDepth().GetCount(), 1);
+}
+
+// The operator's save into a file another program wrote (or this program
+// never read) names what would replace it when that came from elsewhere.
+TEST_F(Document, ReplacingAnUnreadFileNamesWhereTheDataCameFrom)
+{
+    TSurveySavesScope scope;
+    TScriptedDialogs& dialogs = scope.dialogs;
+    const std::string elsewhere = SavedElsewhere(files.Path(), calA);
+    TOpenDocument d("KT");
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string others = "{\"Raw Stations\": []}";
+    WriteFileBytes(path, others);
+
+    dialogs.Press(qvp::answer::No);
+    EXPECT_THROW(d.doc.SaveToFile(path), ESurveyFileKept);
+    ASSERT_EQ(dialogs.AskedCount(), 1u);
+    EXPECT_EQ(dialogs.Asked()[0].Text,
+              path +
+                  " already exists, and this program did not load or save it. It would be replaced by \"KT\" (raw "
+                  "stations, settings; read from " +
+                  elsewhere + ").\n\nDo you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(path), others);
+}
+
+// The save offered before the next survey writes the last survey's settings
+// as they were held, not the live ones: once Data > Save wrote the live ones
+// (another survey's name) into a file, that file no longer holds the held
+// settings, and the save before the next survey asks before it writes them
+// back, naming where they came from.
+TEST_F(Document, TheSaveBeforeTheNextSurveyJudgesTheHeldSettingsItWrites)
+{
+    const std::string elsewhere = SavedElsewhere(files.Path(), calA);
+
+    TOpenDocument d("KT");
+    TScriptedUser quiet;
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
+    const std::string path = files / "KT.qvd";
+    // Unasked while the held settings are the live ones, or were written there.
+    EXPECT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::SaveBeforeNextSurvey, path).question.empty());
+    d.settings.GetOptionSettings().SetSurveyName("Well 7");
+    d.doc.ReapplySettings();
+    ASSERT_TRUE(d.doc.SaveToFile(path));
+    ASSERT_EQ(TJson::parse(ReadFileBytes(path)).at("Settings").at("Name"), "Well 7");
+    d.settings.GetOptionSettings().SetSurveyName("Next");
+    d.doc.ReapplySettings();
+
+    const auto verdict = d.doc.JudgeWrite(TSurveyData::EWrite::SaveBeforeNextSurvey, path);
+    EXPECT_NE(verdict.question.find("as the survey \"KT\""), std::string::npos) << verdict.question;
+    EXPECT_NE(verdict.question.find("\"KT\" (settings; read from " + elsewhere + ")"), std::string::npos)
+        << verdict.question;
+    // Data > Save writes the live settings there: nothing else to name.
+    EXPECT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, path).question.empty());
+    // Written with the held settings once, the file holds them.
+    const std::string copy = files / "KT again.qvd";
+    ASSERT_TRUE(d.doc.SaveToFile(copy, TSurveyData::EFileSettings::HeldSurvey));
+    ASSERT_EQ(TJson::parse(ReadFileBytes(copy)).at("Settings").at("Name"), "KT");
+    EXPECT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::SaveBeforeNextSurvey, copy).question.empty());
 }

@@ -3,9 +3,10 @@
 // import, save, clear, station, time/depth entry, settings change and
 // ownership judgement goes through TSurveyWritesDriver, doing what the main
 // presenter, the survey actions, the close question and the download thread
-// do around the survey data, with the questions they ask. The model's
-// operations, generator and oracle (SurveyWritesModel.h) know nothing of the
-// program's classes: only paths, texts and the answers given.
+// do around the survey data, asking the program's own questions
+// (TSurveyWriteQuestions). The model's operations, generator and oracle
+// (SurveyWritesModel.h) know nothing of the program's classes: only paths,
+// texts and the answers given.
 //
 // qvcore alone (the fuzz build has nothing else).
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "core/DataModels/QVCalibration.h"
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/SurveyFileError.h"
+#include "core/DataModels/SurveyWriteQuestions.h"
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/PacketModels/GyroDataModel.h"
 #include "core/Processing/CalItem.h"
@@ -199,27 +201,10 @@ public:
         }
     }
 
-    // Data > Reprocess: asks when what the data holds is not saved.
+    // Data > Reprocess, with the program's question.
     bool Reprocess(const std::string& path)
     {
-        if (running_) return false;
-        const std::vector<std::string> unsaved = data_->UnsavedParts();
-        const bool changedElsewhere =
-            data_->HasData() && qvp::TSeenFiles::Compare(path) == qvp::TSeenFiles::ESeen::Changed;
-        if (!unsaved.empty() || changedElsewhere) {
-            const std::string why = unsaved.empty()
-                                        ? "another program changed the file since this program loaded or saved it, so "
-                                          "what the survey data holds may be in no file."
-                                        : PartsText(unsaved) + " hold changes that are not saved in a survey file.";
-            const std::int32_t answer = TUserResponse().Ask(
-                TSurveyData::MessageCaption,
-                "Reprocessing " + path + " replaces the survey data held now, and " + why +
-                    (unsaved.empty()
-                         ? "\n\nClick 'Yes' to replace the survey data or 'No' to keep it."
-                         : "\n\nClick 'Yes' to replace the survey data and lose these changes or 'No' to keep it."),
-                qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2);
-            if (answer != qvp::answer::Yes) return false;
-        }
+        if (running_ || !Questions().MayReprocess(path)) return false;
         try {
             return data_->ImportFromFile(path, true);
         } catch (const std::exception&) {
@@ -318,11 +303,9 @@ public:
     {
         const std::vector<std::string> unsaved = data_->UnsavedParts();
         if (unsaved.empty()) return true;
-        const std::string text =
-            "The survey data has changes that are not saved in a survey file: " + PartsText(unsaved) +
-            ".\n\nClick 'Yes' to save them, 'No' to close the application without saving "
-            "them or 'Cancel' to continue using it.";
-        switch (TUserResponse().Ask("Are you sure?", text, qvp::mb::YesNoCancel | qvp::mb::IconWarning)) {
+        switch (TSurveyWriteQuestions::AskClose(unsaved,
+                                                "Click 'Yes' to save them, 'No' to close the application "
+                                                "without saving them or 'Cancel' to continue using it.")) {
             case qvp::answer::Yes: return SaveAs(std::string(), false);
             case qvp::answer::No: return true;
             default: return false;
@@ -352,22 +335,7 @@ public:
     }
 
 private:
-    // The surveys of the sources, each once, in their order.
-    static std::vector<std::string> OtherSurveys(const std::vector<TSurveyFileOwnership::TOther>& others)
-    {
-        std::vector<std::string> surveys;
-        for (const TSurveyFileOwnership::TOther& other : others)
-            if (std::find(surveys.begin(), surveys.end(), other.source.survey) == surveys.end())
-                surveys.push_back(other.source.survey);
-        return surveys;
-    }
-
-    static std::string PartsText(const std::vector<std::string>& parts)
-    {
-        std::vector<std::string> named;
-        for (const std::string& part : parts) named.push_back("the " + part);
-        return TSurveyFileOwnership::ListedInProse(named);
-    }
+    TSurveyWriteQuestions Questions() const { return TSurveyWriteQuestions(*data_, settings_.GetOptionSettings()); }
 
     void SaveIntoSurveyFile()
     {
@@ -383,60 +351,9 @@ private:
         // The settings must allow a survey: the Survey Settings window would
         // open instead, which the operator leaves here.
         if (!settings_.CanStartSurvey()) return false;
-        return MayKeepOrClearOtherSurveys(download) && MayReplaceSurveysFile();
-    }
-
-    bool MayReplaceSurveysFile()
-    {
-        if (SurveyName().empty()) return true;
-        const std::string path = OwnFilePath();
-        const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
-        if (!data_->JudgeWrite(TSurveyData::EWrite::SurveySave, path).replacesUnheld) return true;
-        if (TUserResponse().Ask("New Survey",
-                                TSurveyFileOwnership::NotAllHeldText(path) + "\n\nDo you want to replace it?",
-                                qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes)
-            return false;
-        data_->FileOwnership().AgreedToReplace(path, there);
-        return true;
-    }
-
-    bool MayKeepOrClearOtherSurveys(bool download)
-    {
-        const std::string name = SurveyName();
-        const std::string path = name.empty() ? std::string() : OwnFilePath();
-        const TSurveyFileOwnership::TVerdict verdict = data_->JudgeWrite(TSurveyData::EWrite::SurveySave, path);
-        if (verdict.others.empty()) return true;
-        const std::string other = TSurveyFileOwnership::OthersText(verdict.others);
-        const std::string before = download ? "the download" : "the new survey starts";
-        if (const std::vector<std::string> unsaved = data_->UnsavedParts(); !unsaved.empty()) {
-            const std::int32_t answer =
-                TUserResponse().Ask("New Survey",
-                                    "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) +
-                                        " has changes that are not saved in a survey file: " + PartsText(unsaved) +
-                                        ".\n\nSave them before " + before + "?",
-                                    qvp::mb::YesNoCancel | qvp::mb::IconWarning);
-            if (answer == qvp::answer::Cancel ||
-                (answer == qvp::answer::Yes &&
-                 !SaveAs(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string(), true)))
-                return false;
-        }
-        // The download keeps them only on Yes, No the default.
-        const std::string question =
-            download ? "The survey data holds, beside what \"" + name + "\" holds, the stations of " + other +
-                           ".\n\nKeep them in \"" + name +
-                           "\"'s file with the downloaded stations? 'No' removes them before the download; what \"" +
-                           name + "\" holds stays, its time/depth entries too."
-                     : "The survey data holds the stations of " +
-                           TSurveyFileOwnership::SurveysText(OtherSurveys(verdict.others)) + ".\n\nThey came from " +
-                           other + ". Clear them before \"" + name +
-                           "\" starts? 'No' keeps those stations in the new survey and its file.";
-        const std::int32_t answer = TUserResponse().Ask(
-            "New Survey", question,
-            qvp::mb::YesNoCancel | qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0));
-        if (answer == qvp::answer::Cancel) return false;
-        if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) data_->FileOwnership().AgreedToCarry(path);
-        else data_->RemoveWhatIsNotOf(path, download);
-        return true;
+        return Questions()
+            .MayStart(download, [this](const std::string& proposed) { return SaveAs(proposed, true); })
+            .mayStart;
     }
 
     // The main presenter's save: the dialog, the unit's question, the write.
@@ -447,12 +364,7 @@ private:
         if (!response.AskSaveFile("", "Survey files (*.qvd)|*.qvd", ".qvd")) return false;
         const std::string path = response.FileName;
         if (path.empty()) return false;
-        const TSurveyFileOwnership::TVerdict verdict = data_->JudgeWrite(
-            heldSurvey ? TSurveyData::EWrite::SaveBeforeNextSurvey : TSurveyData::EWrite::OperatorSave, path);
-        if (!verdict.question.empty() &&
-            TUserResponse().Ask(TSurveyData::MessageCaption, verdict.question,
-                                qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes)
-            return false;
+        if (!Questions().DeclinedWrite(path, heldSurvey).empty()) return false;
         try {
             return data_->SaveToFile(
                 path, heldSurvey ? TSurveyData::EFileSettings::HeldSurvey : TSurveyData::EFileSettings::Live);

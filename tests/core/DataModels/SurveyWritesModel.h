@@ -432,12 +432,27 @@ private:
         const auto isOwn = [&](const std::string& key) {
             if (key == settings ? before.settings == after.settings : before.items.count(key) > 0) return true;
             if (held != everHeld_.end() && held->second.count(key)) return true;
+            // Survey-log stations the operator imported are the operator's
+            // edit, not a part of the file of the survey named then: once a
+            // file brought them into the data (a reprocess of a file they were
+            // saved into) they are that file's, and the survey's own file,
+            // which never held them, does not own them.
+            if (key[0] == 'L') return false;
             const auto origin = origin_.find(key);
             return origin != origin_.end() && origin->second.count(path) > 0;
         };
         const auto carrierOf = [&](const std::string& key) {
             const auto carrier = carriers_.find(key);
             return carrier == carriers_.end() ? TCarrier{"?", "?"} : carrier->second;
+        };
+        // Whether a way the part came into the data was under the survey
+        // written: loaded from a copy of it, though loaded again since from
+        // a file that another survey's name was saved into with it.
+        const auto ofSurveyWritten = [&](const std::string& key) {
+            if (carrierOf(key).survey == after.name) return true;
+            const auto ways = ways_.find(key);
+            return ways != ways_.end() && std::any_of(ways->second.begin(), ways->second.end(),
+                                                      [&](const TCarrier& way) { return way.survey == after.name; });
         };
         // A survey's measurements and the survey's own file are one source,
         // and so is a part of another file once written into the survey's.
@@ -448,7 +463,7 @@ private:
             const bool adopted = origin != origin_.end() && origin->second.count(OwnPath(carrier.survey)) > 0;
             // A survey's first save may make its file of a copy of the same
             // survey loaded to go on with it: nothing is mixed into a file.
-            const bool firstOfSameSurvey = before.items.empty() && carrier.survey == after.name;
+            const bool firstOfSameSurvey = before.items.empty() && ofSurveyWritten(key);
             sources.insert(isOwn(key) || firstOfSameSurvey   ? path
                            : adopted || carrier.file.empty() ? OwnPath(carrier.survey)
                                                              : carrier.file);
@@ -456,8 +471,7 @@ private:
         // A file that holds what one source gave it is that source's (a file
         // replaced is the loss rule's); several are each named first.
         for (const std::string& key : parts) {
-            if (sources.size() < 2 || isOwn(key) || (before.items.empty() && carrierOf(key).survey == after.name))
-                continue;
+            if (sources.size() < 2 || isOwn(key) || (before.items.empty() && ofSurveyWritten(key))) continue;
             const TCarrier carrier = carrierOf(key);
             const auto ways = ways_.find(key);
             if (ways != ways_.end() && std::any_of(ways->second.begin(), ways->second.end(),

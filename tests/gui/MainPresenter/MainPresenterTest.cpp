@@ -482,6 +482,51 @@ TEST_F(MainPresenter, ReprocessOfAFileAnotherProgramRewroteAsksFirst)
     EXPECT_EQ(ReadFileBytes(file), bytes);
 }
 
+// The survey data read from a file that then went or that another program
+// rewrote, another file reprocessed: what the data holds may be in no file
+// any more, so the operator is asked, naming that file; No keeps the data.
+TEST_F(MainPresenter, ReprocessOfAnotherFileAsksWhenWhatIsHeldIsInNoFile)
+{
+    const std::string fault[] = {"removed", "rewritten"};
+    for (const std::string& how : fault) {
+        SCOPED_TRACE(how);
+        sdtest::TOpenSurvey source;
+        source.AddRawStations();
+        const std::string file = (folder.Path() / (how + ".qvd")).string();
+        const std::string other = (folder.Path() / (how + " other.qvd")).string();
+        ASSERT_TRUE(source.doc.SaveToFile(file));
+        ASSERT_TRUE(source.doc.SaveToFile(other));
+        controller->GetSurveyData().ClearAll();
+        ASSERT_TRUE(controller->LoadFile(file));
+        ASSERT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+        CallsUpToMarker();
+        if (how == "removed") {
+            std::filesystem::remove(file);
+        } else {
+            // Another program's save: a new file renamed into place.
+            {
+                std::ofstream(file + ".new") << "{\"Raw Stations\": []}";
+            }
+            std::filesystem::rename(file + ".new", file);
+        }
+
+        const std::size_t asked = dialogs.AskedCount();
+        dialogs.Choose(other);
+        dialogs.Press(qvp::answer::No);
+        controller->ReprocessSurveyData();
+        ASSERT_EQ(dialogs.AskedCount(), asked + 2);
+        const auto question = dialogs.Asked().back();
+        EXPECT_EQ(question.Kind, TScriptedDialogs::EKind::MessageBox);
+        EXPECT_NE(question.Text.find("Reprocessing " + other + " replaces the survey data held now, and " + file +
+                                     " was changed or removed since this program loaded or saved the survey data"),
+                  std::string::npos)
+            << question.Text;
+        EXPECT_EQ(caption->Text(), "Data not reprocessed.");
+        EXPECT_EQ(controller->GetSurveyData().GetRawStations()->GetCount(), 3);
+        CallsUpToMarker();
+    }
+}
+
 TEST_F(MainPresenter, CancelledLoadStillRefreshesAndCancelledSaveSaysNothing)
 {
     dialogs.Choose("");

@@ -1,0 +1,180 @@
+#include "core/DataModels/SurveyWriteQuestions.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/Settings/OptionSettings.h"
+#include "core/Settings/SurveyFileOwnership.h"
+#include "core/ViewFramework/UserResponse.h"
+#include "platform/MessageBoxCodes.h"
+#include "platform/SeenFiles.h"
+
+namespace {
+
+// The surveys of the sources, each once, in their order.
+std::vector<std::string> OtherSurveys(const std::vector<TSurveyFileOwnership::TOther>& others)
+{
+    std::vector<std::string> surveys;
+    for (const TSurveyFileOwnership::TOther& other : others)
+        if (std::find(surveys.begin(), surveys.end(), other.source.survey) == surveys.end())
+            surveys.push_back(other.source.survey);
+    return surveys;
+}
+
+}  // namespace
+
+std::string TSurveyWriteQuestions::UnsavedPartsText(const std::vector<std::string>& parts)
+{
+    std::vector<std::string> named;
+    for (const std::string& part : parts) named.push_back("the " + part);
+    return TSurveyFileOwnership::ListedInProse(named);
+}
+
+std::string TSurveyWriteQuestions::DeclinedWrite(const std::string& path, bool heldSurvey) const
+{
+    const TSurveyFileOwnership::TVerdict verdict = data_.JudgeWrite(
+        heldSurvey ? TSurveyData::EWrite::SaveBeforeNextSurvey : TSurveyData::EWrite::OperatorSave, path);
+    if (verdict.question.empty() ||
+        TUserResponse().Ask(TSurveyData::MessageCaption, verdict.question,
+                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) == qvp::answer::Yes)
+        return {};
+    return verdict.question;
+}
+
+std::int32_t TSurveyWriteQuestions::AskClose(const std::vector<std::string>& unsaved, const std::string& question)
+{
+    const std::string text =
+        "The survey data has changes that are not saved in a survey file: " + UnsavedPartsText(unsaved) + ".\n\n" +
+        question;
+    return TUserResponse().Ask("Are you sure?", text, qvp::mb::YesNoCancel | qvp::mb::IconWarning);
+}
+
+bool TSurveyWriteQuestions::MayReprocess(const std::string& path) const
+{
+    const std::vector<std::string> unsaved = data_.UnsavedParts();
+    // Saved is no comfort once another program rewrote the file the data was
+    // saved into: what the data holds may then be in no file at all.
+    const bool changedElsewhere = data_.HasData() && qvp::TSeenFiles::Compare(path) == qvp::TSeenFiles::ESeen::Changed;
+    // Nor when the files it came from changed or went, another file reprocessed.
+    const std::vector<std::string> gone =
+        unsaved.empty() && !changedElsewhere ? data_.FileOwnership().InNoFileAsSeen() : std::vector<std::string>{};
+    if (unsaved.empty() && !changedElsewhere && gone.empty()) return true;
+    const std::string why =
+        !unsaved.empty()   ? UnsavedPartsText(unsaved) + " hold changes that are not saved in a survey file."
+        : changedElsewhere ? "another program changed the file since this program loaded or saved it, so what the "
+                             "survey data holds may be in no file."
+                           : TSurveyFileOwnership::ListedInProse(gone) + (gone.size() == 1 ? " was" : " were") +
+                                 " changed or removed since this program loaded or saved the survey data, so what it "
+                                 "holds may be in no file.";
+    const std::int32_t answer = TUserResponse().Ask(
+        TSurveyData::MessageCaption,
+        "Reprocessing " + path + " replaces the survey data held now, and " + why +
+            (unsaved.empty() ? "\n\nClick 'Yes' to replace the survey data or 'No' to keep it."
+                             : "\n\nClick 'Yes' to replace the survey data and lose these changes or 'No' to keep it."),
+        qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2);
+    return answer == qvp::answer::Yes;
+}
+
+TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayStart(
+    bool download, const std::function<bool(const std::string& proposed)>& saveHeld) const
+{
+    TStartCheck check = MayKeepOrClearOtherSurveys(download, saveHeld);
+    if (check.mayStart) check.mayStart = MayReplaceSurveysFile(check.notReplaced);
+    return check;
+}
+
+bool TSurveyWriteQuestions::MayReplaceSurveysFile(std::string& declined) const
+{
+    // The survey's saves replace its file unasked only while the survey data
+    // holds all of it or the operator agreed: a survey started again after
+    // Clear All, a reprocess or a load of an older copy would otherwise lose
+    // what only the file holds, at its first station.
+    if (options_.GetSurveyName().empty()) return true;
+    const std::string path = options_.SurveyFilePath();
+    const std::optional<qvp::TSeenFiles::TIdentity> there = qvp::TSeenFiles::IdentityAt(path);
+    if (!data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path).replacesUnheld) return true;
+    const std::string what = TSurveyFileOwnership::NotAllHeldText(path);
+    if (TUserResponse().Ask(NewSurveyCaption, what + "\n\nDo you want to replace it?",
+                            qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+        declined = what;
+        return false;
+    }
+    data_.FileOwnership().AgreedToReplace(path, there);
+    return true;
+}
+
+TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSurveys(
+    bool download, const std::function<bool(const std::string& proposed)>& saveHeld) const
+{
+    TStartCheck check;
+    const std::string name = options_.GetSurveyName();
+    const std::string path = name.empty() ? std::string() : options_.SurveyFilePath();
+    const TSurveyFileOwnership::TVerdict verdict = data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path);
+    // What did not come from the survey's file nor was measured into it:
+    // another survey's stations, another file's, an import.
+    if (verdict.others.empty()) return check;
+    const std::string before = download ? "the download" : "the new survey starts";
+    if (const std::vector<std::string> unsaved = data_.UnsavedParts(); !unsaved.empty()) {
+        const std::int32_t answer =
+            TUserResponse().Ask(NewSurveyCaption,
+                                "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) +
+                                    " has changes that are not saved in a survey file: " + UnsavedPartsText(unsaved) +
+                                    ".\n\nSave them before " + before + "?",
+                                qvp::mb::YesNoCancel | qvp::mb::IconWarning);
+        // The save asks what Data > Save asks (every other source named, No the default).
+        if (answer == qvp::answer::Cancel ||
+            (answer == qvp::answer::Yes &&
+             !saveHeld(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string()))) {
+            check.mayStart = false;
+            return check;
+        }
+    }
+    // A clear removes only what did not come from the survey's file: the
+    // download's time/depth entries and its survey's stations stay, and so
+    // do the settings: the question names only what a clear would remove.
+    const std::vector<TSurveyFileOwnership::TOther> removable = TSurveyFileOwnership::Removable(verdict.others);
+    if (removable.empty() && download) {
+        // Only the settings came from elsewhere: the downloaded stations
+        // would be computed with them, and saved with them into the file.
+        const std::string settingsFrom = TSurveyFileOwnership::OthersText(verdict.others);
+        if (TUserResponse().Ask(NewSurveyCaption,
+                                "The settings of the survey data came from " + settingsFrom +
+                                    ".\n\nCompute the downloaded stations of \"" + name +
+                                    "\" with them and save them into " + path + "?",
+                                qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+            check.mayStart = false;
+            return check;
+        }
+        data_.FileOwnership().AgreedToCarry(path);
+        check.kept = settingsFrom;
+        return check;
+    }
+    if (removable.empty()) return check;
+    const std::string other = TSurveyFileOwnership::OthersText(removable);
+    // The download's question keeps them only on Yes, No the default: a
+    // Return carries no other survey into the survey's file.
+    const std::string question = download ? "The survey data holds, beside what \"" + name +
+                                                "\" holds, the stations of " + other + ".\n\nKeep them in \"" + name +
+                                                "\"'s file with the downloaded stations? 'No' removes "
+                                                "them before the download; what \"" +
+                                                name + "\" holds stays, its time/depth entries too."
+                                          : "The survey data holds the stations of " +
+                                                TSurveyFileOwnership::SurveysText(OtherSurveys(removable)) +
+                                                ".\n\nThey came from " + other + ". Clear them before \"" + name +
+                                                "\" starts? 'No' keeps those stations in the new survey and its file.";
+    const std::int32_t answer =
+        TUserResponse().Ask(NewSurveyCaption, question,
+                            qvp::mb::YesNoCancel | qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0));
+    if (answer == qvp::answer::Cancel) {
+        check.mayStart = false;
+        return check;
+    }
+    if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) {
+        data_.FileOwnership().AgreedToCarry(path);
+        check.kept = other;
+        return check;
+    }
+    check.removed = data_.RemoveWhatIsNotOf(path, download);
+    check.cleared = true;
+    return check;
+}

@@ -1,0 +1,141 @@
+// The questions asked before a write of the survey data, as the main
+// presenter and the survey-writes model ask them: here the reprocess's, by
+// where what the data holds came from and what became of those files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/DataModels/SurveyWriteQuestions.h"
+#include "platform/MessageBoxCodes.h"
+#include "tests/core/DataModels/DataModelsFixture.h"
+#include "tests/core/DataModels/DocumentFixture.h"
+
+using namespace doctest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Survey "Well 7"'s file at `path`, loaded into `d`.
+void LoadAnotherSurveysFile(TOpenDocument& d, const fs::path& path)
+{
+    TOpenDocument w("Well 7");
+    AddStations(w, 1, 2);
+    EXPECT_TRUE(w.doc.SaveToFile(path));
+    EXPECT_TRUE(d.doc.LoadFromFile(path));
+}
+
+TEST_F(Document, AReprocessAsksWhenWhatTheDataHoldsIsInNoFileAsThisProgramSawIt)
+{
+    struct TCase {
+        const char* name;
+        // Makes the data hold something (or not), then does to its files
+        // what the case says; gives the file no longer as seen ("" none).
+        std::function<std::string(TOpenDocument&, const fs::path& folder)> then;
+    };
+    const TCase cases[] =
+        {
+            {"read from a file as it is",
+             [](TOpenDocument& d, const fs::path& folder) {
+        LoadAnotherSurveysFile(d, folder / "read.qvd");
+        return std::string();
+             }},
+            {"read from a file since removed",
+             [](TOpenDocument& d, const fs::path& folder) {
+        LoadAnotherSurveysFile(d, folder / "gone.qvd");
+        fs::remove(folder / "gone.qvd");
+        return (folder / "gone.qvd").string();
+             }},
+                {"measured into the survey's file, which another program replaced",
+                 [](TOpenDocument& d, const fs::path&) {
+        AddStations(d, 1, 2);
+        EXPECT_TRUE(d.doc.SaveToSurveyFile());
+        const std::string own = d.settings.GetOptionSettings().SurveyFilePath();
+        std::ofstream(own + ".new") << "{\"Raw Stations\": []}";
+        fs::rename(own + ".new", own);
+        return own;
+                 }},
+        {"read from a file since removed, but saved into another",
+         [](TOpenDocument& d, const fs::path& folder) {
+        LoadAnotherSurveysFile(d, folder / "first.qvd");
+        EXPECT_TRUE(d.doc.SaveToFile(folder / "second.qvd"));
+        fs::remove(folder / "first.qvd");
+        return std::string();
+         }},
+        {"nothing held, its file removed",
+         [](TOpenDocument& d, const fs::path& folder) {
+        LoadAnotherSurveysFile(d, folder / "cleared.qvd");
+        d.doc.ClearAll();
+        fs::remove(folder / "cleared.qvd");
+        return std::string();
+         }},
+        };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOpenDocument d("KT");
+        TScriptedUser user({qvp::answer::No});
+        const fs::path folder = files.Path() / c.name;
+        fs::create_directories(folder);
+        const std::string gone = c.then(d, folder);
+        TOpenDocument r("Well 9");
+        AddStations(r, 20, 1);
+        const std::string reprocessed = (folder / "reprocessed.qvd").string();
+        ASSERT_TRUE(r.doc.SaveToFile(reprocessed));
+        ASSERT_TRUE(d.doc.UnsavedParts().empty());
+
+        const bool mayGoOn = TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayReprocess(reprocessed);
+        if (gone.empty()) {
+            EXPECT_TRUE(mayGoOn);
+            EXPECT_TRUE(user.Shown().empty()) << user.Shown().front().Text;
+            continue;
+        }
+        EXPECT_FALSE(mayGoOn) << "No, the default, keeps the data";
+        ASSERT_EQ(user.Shown().size(), 1u);
+        EXPECT_EQ(user.Shown()[0].Text,
+                  "Reprocessing " + reprocessed + " replaces the survey data held now, and " + gone +
+                      " was changed or removed since this program loaded or saved the survey data, so what it holds "
+                      "may be in no file.\n\nClick 'Yes' to replace the survey data or 'No' to keep it.");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Settings read from another copy of the survey's file stay after Clear All:
+// a download would compute the survey's readings with them and save them
+// into its file, so it asks first, naming where they came from; No (the
+// default) downloads nothing.
+TEST_F(Document, ADownloadWithSettingsFromAnotherFileAsksFirst)
+{
+    TOpenDocument d("KT");
+    TScriptedUser user({qvp::answer::No});
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    TOpenDocument e("KT");
+    e.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    AddStations(e, 1, 1);
+    const std::string elsewhere = (files.Path() / "KT elsewhere.qvd").string();
+    ASSERT_TRUE(e.doc.SaveToFile(elsewhere));
+    ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
+    d.doc.ClearAll();
+
+    const TSurveyWriteQuestions::TStartCheck check =
+        TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
+            ADD_FAILURE() << "nothing to save";
+            return false;
+        });
+    EXPECT_FALSE(check.mayStart);
+    ASSERT_EQ(user.Shown().size(), 1u);
+    EXPECT_EQ(user.Shown()[0].Text, "The settings of the survey data came from \"KT\" (settings; read from " +
+                                        elsewhere +
+                                        ").\n\nCompute the downloaded stations of \"KT\" with them and "
+                                        "save them into " +
+                                        d.settings.GetOptionSettings().SurveyFilePath() + "?");
+    EXPECT_EQ(user.Shown()[0].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
+}
+
+}  // namespace
