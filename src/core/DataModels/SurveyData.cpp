@@ -217,7 +217,7 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         // The survey's own file too: this program's survey shares its lock with its saves.
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
-    SetOnDisk(written, stamp);
+    SetOnDisk(written, stamp, path);
     ownership_.Wrote(path, mark, liveSettings);
     return true;
 }
@@ -253,11 +253,12 @@ std::unique_ptr<TSurveyData::TStationsForFile> TSurveyData::StationsForFile(cons
     return recomputed;
 }
 
-void TSurveyData::SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp)
+void TSurveyData::SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp, const std::string& path)
 {
     TMXLock lock(documentLock_);
     onDisk_ = digest;
     onDiskStamp_ = stamp;
+    onDiskPath_ = path;
 }
 
 std::vector<std::string> TSurveyData::UnsavedParts() const
@@ -271,18 +272,42 @@ std::vector<std::string> TSurveyData::UnsavedParts() const
         onDisk = onDisk_;
         stamp = onDiskStamp_;
     }
-    if (!onDisk) {
-        // Never written: whatever it holds.
-        std::vector<std::string> parts;
-        if (rawStations_->GetCount() > 0)
-            parts.push_back(TDocumentDigest::RawStationsPart);
-        if (!surveyLogs_->IsEmpty())
-            parts.push_back(TDocumentDigest::SurveyLogsPart);
-        if (timeDepthLog_->GetCount() > 0)
-            parts.push_back(TDocumentDigest::TimeDepthLogPart);
-        return parts;
-    }
+    // Never written: whatever it holds.
+    if (!onDisk) return HeldParts();
     return onDisk->UpdatedSince(stamp, *rawStations_, *surveyLogs_, *timeDepthLog_).PartsDifferentFrom(*onDisk);
+}
+
+std::vector<std::string> TSurveyData::HeldParts() const
+{
+    std::vector<std::string> parts;
+    if (rawStations_->GetCount() > 0) parts.push_back(TDocumentDigest::RawStationsPart);
+    if (!surveyLogs_->IsEmpty()) parts.push_back(TDocumentDigest::SurveyLogsPart);
+    if (timeDepthLog_->GetCount() > 0) parts.push_back(TDocumentDigest::TimeDepthLogPart);
+    return parts;
+}
+
+std::vector<std::string> TSurveyData::UnsavedParts(std::string& inNoFileBecause) const
+{
+    inNoFileBecause.clear();
+    std::vector<std::string> unsaved = UnsavedParts();
+    if (!unsaved.empty() || !HasData()) return unsaved;
+    std::string path;
+    {
+        TMXLock lock(documentLock_);
+        if (onDisk_) path = onDiskPath_;
+    }
+    if (path.empty()) return unsaved;
+    // Saved is no comfort once the file it was saved into or read from is
+    // gone or another program put something else there.
+    switch (qvp::TSeenFiles::Compare(path)) {
+        case qvp::TSeenFiles::ESeen::Missing: inNoFileBecause = path + " is not there any more"; break;
+        case qvp::TSeenFiles::ESeen::Changed:
+            inNoFileBecause = path + " was changed by another program since this program last loaded or saved it";
+            break;
+        case qvp::TSeenFiles::ESeen::AsSeen:
+        case qvp::TSeenFiles::ESeen::NeverSeen: return unsaved;
+    }
+    return HeldParts();
 }
 
 bool TSurveyData::SaveToSurveyFile()
@@ -578,7 +603,7 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
         read.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
-        SetOnDisk(read, stamp);
+        SetOnDisk(read, stamp, path);
     }
     return !shadowed;
 }
@@ -826,7 +851,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
                                                settings_.GetOptionSettings().GetSurveyName()};
     if (replace) {
         fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
-        SetOnDisk(fileDigest, replaceStamp);
+        SetOnDisk(fileDigest, replaceStamp, path);
         // Everything held now came from the file, computed again.
         ownership_.DroppedAll();
         for (const auto& [part, key] : PresentParts())

@@ -201,6 +201,11 @@ public:
     // leaves them as they were (another active log, distances computed
     // again) counts for nothing.
     std::vector<std::string> UnsavedParts() const;
+    // UnsavedParts, and when there are none, every part the document holds
+    // if the survey file it was last written to or read whole from is gone
+    // or was changed by another program since: what it holds may then be in
+    // no file. `inNoFileBecause` says which ("" otherwise).
+    std::vector<std::string> UnsavedParts(std::string& inNoFileBecause) const;
     bool HasUnsavedChanges() const { return !UnsavedParts().empty(); }
 
     // Runs between writing a survey file and putting it in place of the old one.
@@ -211,7 +216,10 @@ public:
 
 private:
     // `digest` is on disk; `stamp` was taken before it was read from the parts.
-    void SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp);
+    // `digest` is what the file at `path` ("" for bytes) holds.
+    void SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp, const std::string& path);
+    // The parts of the document that hold anything, as UnsavedParts names them.
+    std::vector<std::string> HeldParts() const;
     // Before a load or an import: no error, nothing skipped.
     void ClearLoadError();
     // The live "Settings" block, as a survey file holds it.
@@ -291,6 +299,8 @@ private:
     // What the last survey file written or read whole holds; none before.
     std::optional<TDocumentDigest> onDisk_;
     std::uint64_t onDiskStamp_ = 0;
+    // The file onDisk_ describes; "" for bytes.
+    std::string onDiskPath_;
     // Held while a failure is reported, so a handler being replaced is not running.
     TMutex reportLock_;
     std::function<void(const std::string&)> saveFailed_;

@@ -575,9 +575,15 @@ void TMainPresenter::SaveIntoSurveysOwnFileUnasked()
 {
     // A save under way may hold what the check would call unsaved.
     SurveyData->WaitForSaves();
-    const std::vector<std::string> unsaved = SurveyData->UnsavedParts();
+    std::string inNoFile;
+    const std::vector<std::string> unsaved = SurveyData->UnsavedParts(inNoFile);
     if (unsaved.empty()) return;
     const std::string parts = UnsavedPartsText(unsaved);
+    // The other program's file is not replaced with nobody asked.
+    if (!inNoFile.empty()) {
+        SoftwareLog->Warn("Closed Without Saving: " + parts + "; " + inNoFile, Source, __LINE__);
+        return;
+    }
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
     const std::string path = options.GetSurveyName().empty() ? std::string() : options.SurveyFilePath();
     std::string why = SurveyData->JudgeWrite(TSurveyData::EWrite::CloseUnasked, path).leftBecause;
@@ -644,12 +650,14 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
     // another survey's stations, another file's, an import.
     if (verdict.others.empty()) return true;
     const std::string before = download ? "the download" : "the new survey starts";
-    if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(); !unsaved.empty()) {
+    std::string inNoFile;
+    if (const std::vector<std::string> unsaved = SurveyData->UnsavedParts(inNoFile); !unsaved.empty()) {
+        const std::string what = inNoFile.empty() ? " has changes that are not saved in a survey file: "
+                                                  : " may be in no survey file: " + inNoFile + ". Held only here: ";
         const std::int32_t answer =
             TUserResponse().Ask(NewSurveyCaption,
-                                "The survey data of " + HeldSurveysText(verdict.surveys) +
-                                    " has changes that are not saved in a survey file: " + UnsavedPartsText(unsaved) +
-                                    ".\n\nSave them before " + before + "?",
+                                "The survey data of " + HeldSurveysText(verdict.surveys) + what +
+                                    UnsavedPartsText(unsaved) + ".\n\nSave them before " + before + "?",
                                 qvp::mb::YesNoCancel | qvp::mb::IconWarning);
         // The save asks what Data > Save asks (every other source named, No the default).
         if (answer == qvp::answer::Cancel ||
@@ -675,9 +683,15 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
                                                 HeldSurveysText(OtherSurveys(removable)) + ".\n\nThey came from " +
                                                 other + ". Clear them before \"" + name +
                                                 "\" starts? 'No' keeps those stations in the new survey and its file.";
-    const std::int32_t answer =
-        TUserResponse().Ask(NewSurveyCaption, question,
-                            qvp::mb::YesNoCancel | qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0));
+    // Not saved since: either answer may lose what only this program holds, so a Return does neither.
+    SurveyData->UnsavedParts(inNoFile);
+    const std::int32_t answer = TUserResponse().Ask(
+        NewSurveyCaption,
+        inNoFile.empty()
+            ? question
+            : question + "\n\nThey may be in no survey file: " + inNoFile + ". 'Cancel' keeps them as they are.",
+        qvp::mb::YesNoCancel | (!inNoFile.empty() ? qvp::mb::IconWarning | qvp::mb::DefaultButton3
+                                                  : qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0)));
     if (answer == qvp::answer::Cancel) return false;
     if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) {
         SurveyData->FileOwnership().AgreedToCarry(path);

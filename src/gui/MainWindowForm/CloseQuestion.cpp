@@ -13,23 +13,26 @@
 bool TCloseQuestion::MayClose(TMainPresenter& presenter, TLogFile& log, const char* plainQuestion,
                               const char* unsavedQuestion)
 {
-    const std::vector<std::string> unsaved = presenter.GetSurveyData().UnsavedParts();
+    std::string inNoFile;
+    const std::vector<std::string> unsaved = presenter.GetSurveyData().UnsavedParts(inNoFile);
     if (unsaved.empty())
         return TUserResponse().Ask("Are you sure?", plainQuestion, qvp::mb::OkCancel | qvp::mb::IconQuestion) ==
                qvp::answer::Ok;
     // Stations deleted or added to a log, logs made or imported reach the
     // file only through a save: closing is the last chance to keep them.
+    // So do those whose file another program replaced or removed since.
     const std::string parts = TMainPresenter::UnsavedPartsText(unsaved);
-    log.Info("Close With Unsaved Changes: " + parts, PageWidgets::LogSource, __LINE__);
+    const std::string why = inNoFile.empty() ? parts : parts + "; " + inNoFile;
+    log.Info("Close With Unsaved Changes: " + why, PageWidgets::LogSource, __LINE__);
     const std::string text =
-        "The survey data has changes that are not saved in a survey file: " + parts + ".\n\n" + unsavedQuestion;
+        (inNoFile.empty() ? "The survey data has changes that are not saved in a survey file: " + parts
+                          : "The survey data may be in no survey file: " + inNoFile + ". Held only here: " + parts) +
+        ".\n\n" + unsavedQuestion;
     switch (TUserResponse().Ask("Are you sure?", text, qvp::mb::YesNoCancel | qvp::mb::IconWarning)) {
     case qvp::answer::Yes:
         // Closed only once they are on disk; a cancelled or failed save keeps the program open.
         return presenter.SaveSurveyData();
-    case qvp::answer::No:
-        log.Warn("Closed Without Saving: " + parts, PageWidgets::LogSource, __LINE__);
-        return true;
+    case qvp::answer::No: log.Warn("Closed Without Saving: " + why, PageWidgets::LogSource, __LINE__); return true;
     default:
         return false;
     }

@@ -814,6 +814,58 @@ TEST_F(MainPresenter, TheClearBeforeADownloadKeepsTheSurveysOwnEntries)
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
 
+// The survey measured into its file, then another program put an older copy
+// in its place (or removed it): nothing counts as changed since the last
+// save, yet the stations are held only by this program. The next survey's
+// start offers their save saying why, and its clear question says they are
+// in no file and, at its default, neither clears nor carries them.
+TEST_F(MainPresenter, ANewSurveyAfterAnotherProgramReplacedTheSurveysFileKeepsItsStationsAtTheDefaults)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    TSurveyData& data = controller->GetSurveyData();
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "file removed" : "file replaced by an older copy");
+        ASSERT_TRUE(data.ClearAll());
+        options.SetSurveyName(removed ? "KT gone" : "KT");
+        const std::string kt = options.SurveyFilePath();
+        std::string refusal;
+        data.AddRawStation(sdtest::Packet(1), 0, 100.0);
+        ASSERT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+        const std::string older = ReadFileBytes(kt);
+        data.AddRawStation(sdtest::Packet(2), 60, 200.0);
+        data.AddRawStation(sdtest::Packet(3), 120, 300.0);
+        ASSERT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+        ASSERT_TRUE(data.UnsavedParts().empty());
+        if (removed) {
+            fs::remove(kt);
+        } else {
+            WriteFileBytes(kt + ".other", older);
+            fs::rename(kt + ".other", kt);
+        }
+        options.SetSurveyName("Next");
+
+        const std::size_t before = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::No);      // not saved first
+        dialogs.Press(qvp::answer::Cancel);  // the clear question
+        EXPECT_FALSE(controller->MayStartSurvey());
+        ASSERT_EQ(dialogs.AskedCount(), before + 2);
+        const std::string why = removed
+                                    ? kt + " is not there any more"
+                                    : kt + " was changed by another program since this program last loaded or saved it";
+        const TScriptedDialogs::TAsked save = dialogs.Asked()[before];
+        EXPECT_NE(save.Text.find("may be in no survey file: " + why + ". Held only here: the raw stations."),
+                  std::string::npos)
+            << save.Text;
+        EXPECT_NE(save.Text.find("Save them before the new survey starts?"), std::string::npos) << save.Text;
+        const TScriptedDialogs::TAsked clear = dialogs.Asked()[before + 1];
+        EXPECT_NE(clear.Text.find("They may be in no survey file: " + why), std::string::npos) << clear.Text;
+        EXPECT_EQ(clear.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton3) << "Cancel the default";
+        EXPECT_EQ(data.GetRawStations()->GetCount(), 3);
+    }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
 TEST(MainPresenterVersion, IsTheLetterVAndFourNumbers)
 {
     const std::string text = TMainPresenter::GetVersionText();
