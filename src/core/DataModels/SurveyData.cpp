@@ -847,8 +847,12 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         TUserResponse(MessageCaption, alreadyHeld, qvp::mb::Ok);
         log_.Warn("Raw Stations Already In Survey: " + std::to_string(skipped), LogSource, __LINE__);
     }
-    const TSurveyFileOwnership::TSource source{TSurveyFileOwnership::TSource::EKind::Imported, path,
-                                               settings_.GetOptionSettings().GetSurveyName()};
+    // Replaced by the whole file, unchanged while it was read: what the data
+    // holds is that file's, as a load into empty data reads it.
+    const bool readWhole = replace && opened && qvp::TSeenFiles::IdentityAt(path) == opened;
+    const TSurveyFileOwnership::TSource source{
+        readWhole ? TSurveyFileOwnership::TSource::EKind::Read : TSurveyFileOwnership::TSource::EKind::Imported, path,
+        settings_.GetOptionSettings().GetSurveyName()};
     if (replace) {
         fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
         SetOnDisk(fileDigest, replaceStamp, path);
@@ -859,7 +863,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         TookRawStationsFrom(std::numeric_limits<std::int32_t>::min() + 1, source);
         // The whole file read, as a load reads it: saving it back is not
         // replacing a file this program never saw.
-        if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) {
+        if (readWhole) {
             qvp::TSeenFiles::Note(path, opened);
             ownership_.TookWholeFile(path);
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "core/LongProgress/LongProgressHost.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
 #include "core/Tool/QVTool.h"
 #include "core/ViewFramework/ProgressView.h"
 #include "gui/Forms/LongProgressFormHost.h"
@@ -35,6 +37,7 @@
 #include "platform/D2XXDriver.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/core/DataModels/SurveyWritesDriver.h"
 #include "tests/gui/Presenters/SurveyDataFixture.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeD2XXDriver.h"
@@ -864,6 +867,43 @@ TEST_F(MainPresenter, ANewSurveyAfterAnotherProgramReplacedTheSurveysFileKeepsIt
         EXPECT_EQ(data.GetRawStations()->GetCount(), 3);
     }
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// Data > Reprocess of the survey's own file replaces the data with that
+// file's stations computed again: they are the file's own, so neither the
+// download's keep question nor the new survey's clear takes them for
+// another source's, and the survey's next save goes into its file unasked.
+TEST_F(MainPresenter, AReprocessOfTheSurveysOwnFileKeepsItsStationsAsTheFilesOwn)
+{
+    TSettingsManager& settings = controller->GetSettingsManager();
+    TOptionSettings& options = settings.GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    options.SetSurveyName("KT");
+    ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(52 * M_PI / 180));
+    // A calibration, so that the reprocess can compute the stations again.
+    fs::create_directories(folder.Path() / "Cal");
+    std::ofstream(folder.Path() / "Cal" / "QV123.cal") << swmodel::CalibrationText();
+    TCalItem item;
+    ASSERT_TRUE(item.LoadFromFolder((folder.Path() / "Cal").string(), "QV123"));
+    controller->GetTool().Calibration().Activate(item);
+    TSurveyData& data = controller->GetSurveyData();
+    std::string refusal;
+    data.AddRawStation(sdtest::Packet(1), 0, 100.0);
+    data.AddRawStation(sdtest::Packet(2), 60, 200.0);
+    ASSERT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+    const std::string kt = options.SurveyFilePath();
+
+    dialogs.Choose(kt);
+    controller->ReprocessSurveyData();
+    ASSERT_EQ(caption->Text(), "Data reprocessed.");
+    ASSERT_EQ(data.GetRawStations()->GetCount(), 2);
+    const std::size_t asked = dialogs.AskedCount();
+    for (const bool download : {true, false}) EXPECT_TRUE(controller->MayStartSurvey(download));
+    EXPECT_EQ(dialogs.AskedCount(), asked) << dialogs.Asked().back().Text;
+    EXPECT_EQ(data.GetRawStations()->GetCount(), 2);
+    data.AddRawStation(sdtest::Packet(3), 120, 300.0);
+    EXPECT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+    EXPECT_EQ(TJson::parse(ReadFileBytes(kt)).at("Raw Stations").size(), 3u);
 }
 
 TEST(MainPresenterVersion, IsTheLetterVAndFourNumbers)
