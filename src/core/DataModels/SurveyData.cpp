@@ -97,6 +97,45 @@ private:
     mutable TOffsetSettings offsets_;
 };
 
+std::string Counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "the survey \"Well 7\" (1 raw station, 0 time/depth entries)"
+std::string SurveyCounted(const std::string& name, std::size_t raw, std::size_t entries)
+{
+    return "the survey " + (name.empty() ? std::string("without a name") : "\"" + name + "\"") + " (" +
+           Counted(raw, "raw station", "raw stations") + ", " +
+           Counted(entries, "time/depth entry", "time/depth entries") + ")";
+}
+
+// What the survey file at `path` holds, as the question before replacing it names it.
+std::string WhatTheFileHolds(const std::string& path)
+{
+    TSurveyFileContents contents;
+    std::string error;
+    TSurveyFile::EParse read = TSurveyFile::EParse::NotJson;
+    try {
+        read = TSurveyFileReader::ReadFile(path, contents, error);
+    } catch (const ESurveyFileError& e) {
+        error = e.what();
+    }
+    if (read != TSurveyFile::EParse::Done)
+        return "It cannot be read as a survey file (" + error + "), so what it holds is not known.";
+    std::size_t raw = 0;
+    if (contents.rawStations) {
+        for (const auto& block : *contents.rawStations) raw += block.size();
+    } else if (const TJson* list = JsonFindMember(RawStationsKey, &contents.rest); list && list->is_array()) {
+        raw = list->size();
+    }
+    const TJson* entries = JsonFindMember("Memory Stations", &contents.rest);
+    return "It holds " +
+           SurveyCounted(JsonReadString("Name", JsonFindMember("Settings", &contents.rest)), raw,
+                         entries && entries->is_array() ? entries->size() : 0) +
+           ", which this program did not read.";
+}
+
 }  // namespace
 
 // The document's raw stations computed again with the settings a survey's
@@ -174,7 +213,14 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
             // Held while asked: a file no save could write is refused before
             // any question, and no other save of it starts meanwhile.
             TSurveyFile::Claim(path, TSurveyFile::EShare::WithThisProcess, asking);
-            if (const std::string refusal = MayReplaceText(path, seen, changed); !refusal.empty())
+            std::string name = settings_.GetOptionSettings().GetSurveyName();
+            if (settings == EFileSettings::HeldSurvey) {
+                TMXLock lock(documentLock_);
+                if (!held_.Names().empty()) name = held_.Names().back();
+            }
+            const std::string written = SurveyCounted(name, static_cast<std::size_t>(rawStations_->GetCount()),
+                                                      static_cast<std::size_t>(timeDepthLog_->GetCount()));
+            if (const std::string refusal = MayReplaceText(path, seen, changed, written); !refusal.empty())
                 throw ESurveyFileKept(refusal);
             agreed = askedAbout;
         }
@@ -222,7 +268,8 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
     return true;
 }
 
-std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed)
+std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed,
+                                        const std::string& written)
 {
     const bool never = seen == qvp::TSeenFiles::ESeen::NeverSeen;
     if (changed == EChangedFile::Refuse) {
@@ -234,7 +281,10 @@ std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles
                                    : path +
                                          " was changed by another program since this program last loaded or "
                                          "saved it.";
-    if (TUserResponse().Ask(MessageCaption, what + "\n\nDo you want to replace it?",
+    // Another survey's file, as like as not: what the save would lose and write is named.
+    const std::string replaced =
+        never ? " " + WhatTheFileHolds(path) + " Saving replaces it with " + written + "." : std::string();
+    if (TUserResponse().Ask(MessageCaption, what + replaced + "\n\nDo you want to replace it?",
                             qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) == qvp::answer::Yes)
         return {};
     return "Not replaced: " + what;

@@ -268,7 +268,9 @@ private:
     std::unique_ptr<TStationsForFile> StationsForFile(const TJson& written) const;
     // What SaveToFile answers a file at `path` that is not as this program
     // last saw it: "" to replace it.
-    static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed);
+    // `written`: what the save would write, named in the question about a file never read.
+    static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed,
+                                      const std::string& written = {});
     // Every member of the document but the raw stations, `settings` as its "Settings".
     void WriteJsonBesideRawStations(TJson& document, TJson settings) const;
     std::function<void()> BeforeReplaceHook() const;

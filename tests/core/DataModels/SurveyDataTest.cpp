@@ -1271,7 +1271,10 @@ TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAski
     EXPECT_THROW(reader.doc.SaveToFile(never), ESurveyFileKept);
     ASSERT_EQ(dialogs.AskedCount(), 4u);
     EXPECT_EQ(dialogs.Asked()[3].Text,
-              never + " already exists, and this program did not load or save it.\n\nDo you want to replace it?");
+              never +
+                  " already exists, and this program did not load or save it. It holds the survey without a name "
+                  "(0 raw stations, 0 time/depth entries), which this program did not read. Saving replaces it with "
+                  "the survey \"Well 7\" (4 raw stations, 0 time/depth entries).\n\nDo you want to replace it?");
     EXPECT_EQ(ReadFileBytes(never), others);
     EXPECT_TRUE(reader.doc.SaveToFile(files / "New.qvd"));
     EXPECT_EQ(dialogs.AskedCount(), 4u);

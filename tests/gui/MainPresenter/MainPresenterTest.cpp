@@ -906,6 +906,60 @@ TEST_F(MainPresenter, AReprocessOfTheSurveysOwnFileKeepsItsStationsAsTheFilesOwn
     EXPECT_EQ(TJson::parse(ReadFileBytes(kt)).at("Raw Stations").size(), 3u);
 }
 
+// Data > Save Survey Data into a file this program never read (another
+// survey's, named in Survey Settings): the question names what the file
+// holds and what would replace it, or that it cannot be read; No, the
+// default, leaves the file as it was.
+TEST_F(MainPresenter, SavingOverAFileNeverReadNamesWhatItHoldsAndWhatWouldReplaceIt)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    options.SetSurveyName("KT");
+    TSurveyData& data = controller->GetSurveyData();
+    std::string refusal;
+    for (std::uint16_t number = 1; number <= 3; ++number)
+        data.AddRawStation(sdtest::Packet(number), 60 * number, 100.0 * number);
+    ASSERT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+    sdtest::TOpenSurvey well;
+    well.settings.GetOptionSettings().SetSurveyName("Well 7");
+    well.doc.AddRawStation(sdtest::Packet(7), 60, 1000.0);
+    const fs::path written = folder.Path() / "written by another program.qvd";
+    ASSERT_TRUE(well.doc.SaveToFile(written.string()));
+    struct TCase {
+        const char* file;
+        std::string bytes;
+        std::string holds;
+    };
+    const std::vector<TCase> cases = {
+        {"Well 7.qvd", ReadFileBytes(written),
+         "It holds the survey \"Well 7\" (1 raw station, 0 time/depth entries), which this program did not read."},
+        {"Broken.qvd", "{\"Raw Stations\": [", "It cannot be read as a survey file ("}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Written as another program writes it: this program never saw it.
+        const fs::path file = folder.Path() / "Surveys" / c.file;
+        WriteFileBytes(file, c.bytes);
+        options.SetSurveyName(fs::path(c.file).stem().string());
+        const std::size_t before = dialogs.AskedCount();
+        dialogs.Choose(file.string());
+        dialogs.Press(qvp::answer::No);
+        EXPECT_FALSE(controller->SaveSurveyData(""));
+        ASSERT_EQ(dialogs.AskedCount(), before + 2);
+        const TScriptedDialogs::TAsked question = dialogs.Asked().back();
+        EXPECT_NE(
+            question.Text.find(file.string() + " already exists, and this program did not load or save it. " + c.holds),
+            std::string::npos)
+            << question.Text;
+        EXPECT_NE(question.Text.find("Saving replaces it with the survey \"" + fs::path(c.file).stem().string() +
+                                     "\" (3 raw stations, 0 time/depth entries).\n\nDo you want to replace it?"),
+                  std::string::npos)
+            << question.Text;
+        EXPECT_EQ(question.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton2) << "No the default";
+        EXPECT_EQ(ReadFileBytes(file), c.bytes);
+    }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
 TEST(MainPresenterVersion, IsTheLetterVAndFourNumbers)
 {
     const std::string text = TMainPresenter::GetVersionText();
