@@ -645,7 +645,7 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
     const std::string name = options.GetSurveyName();
     const std::string path = name.empty() ? std::string() : options.SurveyFilePath();
-    const TSurveyFileOwnership::TVerdict verdict = SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path);
+    TSurveyFileOwnership::TVerdict verdict = SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path);
     // What did not come from the survey's file nor was measured into it:
     // another survey's stations, another file's, an import.
     if (verdict.others.empty()) return true;
@@ -665,6 +665,9 @@ bool TMainPresenter::MayKeepOrClearOtherSurveys(bool download)
              !SaveSurveyDataAs(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string(),
                                true)))
             return false;
+        // What the save left to clear: saved into the survey's own file, nothing.
+        verdict = SurveyData->JudgeWrite(TSurveyData::EWrite::SurveySave, path);
+        if (verdict.others.empty()) return true;
     }
     // A clear removes only what did not come from the survey's file: the
     // download's time/depth entries and its survey's stations stay, and so

@@ -960,6 +960,33 @@ TEST_F(MainPresenter, SavingOverAFileNeverReadNamesWhatItHoldsAndWhatWouldReplac
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
 
+// The save offered before a new survey, made into the new survey's own file:
+// what it holds is then that file's, and no clear question follows it.
+TEST_F(MainPresenter, TheSaveBeforeANewSurveyIntoItsOwnFileLeavesNothingToClear)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    sdtest::TOpenSurvey kt;
+    kt.settings.GetOptionSettings().SetSurveyName("KT");
+    kt.AddRawStations();
+    const fs::path ktFile = folder.Path() / "Files" / "KT.qvd";
+    ASSERT_TRUE(kt.doc.SaveToFile(ktFile.string()));
+    ASSERT_TRUE(controller->LoadFile(ktFile.string()));
+    TSurveyData& data = controller->GetSurveyData();
+    data.AddRawStation(sdtest::Packet(9), 600, 900.0);
+    options.SetSurveyName("Next");
+    const std::string next = options.SurveyFilePath();
+
+    dialogs.Press(qvp::answer::Yes);  // save them before the new survey starts
+    dialogs.Choose(next);
+    dialogs.Press(qvp::answer::Yes);  // all of them saved there, both sources named
+    EXPECT_TRUE(controller->MayStartSurvey());
+    EXPECT_EQ(dialogs.AskedCount(), 3u) << dialogs.Asked().back().Text;
+    EXPECT_EQ(TJson::parse(ReadFileBytes(next)).at("Raw Stations").size(), 4u);
+    EXPECT_EQ(data.GetRawStations()->GetCount(), 4);
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
 TEST(MainPresenterVersion, IsTheLetterVAndFourNumbers)
 {
     const std::string text = TMainPresenter::GetVersionText();
