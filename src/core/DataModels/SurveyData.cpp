@@ -97,6 +97,45 @@ private:
     mutable TOffsetSettings offsets_;
 };
 
+std::string Counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "the survey \"Well 7\" (1 raw station, 0 time/depth entries)"
+std::string SurveyCounted(const std::string& name, std::size_t raw, std::size_t entries)
+{
+    return "the survey " + (name.empty() ? std::string("without a name") : "\"" + name + "\"") + " (" +
+           Counted(raw, "raw station", "raw stations") + ", " +
+           Counted(entries, "time/depth entry", "time/depth entries") + ")";
+}
+
+// What the survey file at `path` holds, as the question before replacing it names it.
+std::string WhatTheFileHolds(const std::string& path)
+{
+    TSurveyFileContents contents;
+    std::string error;
+    TSurveyFile::EParse read = TSurveyFile::EParse::NotJson;
+    try {
+        read = TSurveyFileReader::ReadFile(path, contents, error);
+    } catch (const ESurveyFileError& e) {
+        error = e.what();
+    }
+    if (read != TSurveyFile::EParse::Done)
+        return "It cannot be read as a survey file (" + error + "), so what it holds is not known.";
+    std::size_t raw = 0;
+    if (contents.rawStations) {
+        for (const auto& block : *contents.rawStations) raw += block.size();
+    } else if (const TJson* list = JsonFindMember(RawStationsKey, &contents.rest); list && list->is_array()) {
+        raw = list->size();
+    }
+    const TJson* entries = JsonFindMember("Memory Stations", &contents.rest);
+    return "It holds " +
+           SurveyCounted(JsonReadString("Name", JsonFindMember("Settings", &contents.rest)), raw,
+                         entries && entries->is_array() ? entries->size() : 0) +
+           ", which this program did not read.";
+}
+
 }  // namespace
 
 // The document's raw stations computed again with the settings a survey's
@@ -177,7 +216,14 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
             // What would replace it is named when it came from elsewhere.
             const std::vector<TSurveyFileOwnership::TOther> others =
                 ownership_.Judge(EWrite::OperatorSave, {path, {}, false}).others;
-            if (const std::string refusal = MayReplaceText(path, seen, changed, others); !refusal.empty())
+            std::string name = settings_.GetOptionSettings().GetSurveyName();
+            if (settings == EFileSettings::HeldSurvey) {
+                TMXLock lock(documentLock_);
+                if (!held_.Names().empty()) name = held_.Names().back();
+            }
+            const std::string written = SurveyCounted(name, static_cast<std::size_t>(rawStations_->GetCount()),
+                                                      static_cast<std::size_t>(timeDepthLog_->GetCount()));
+            if (const std::string refusal = MayReplaceText(path, seen, changed, others, written); !refusal.empty())
                 throw ESurveyFileKept(refusal);
             agreed = askedAbout;
         }
@@ -224,13 +270,14 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
         // The survey's own file too: this program's survey shares its lock with its saves.
         rest, BeforeReplaceHook(), TSurveyFile::EShare::WithThisProcess, mayReplace);
     written.TakeWrittenRest(rest);
-    SetOnDisk(written, stamp);
+    SetOnDisk(written, stamp, path);
     ownership_.Wrote(path, mark, liveSettings, present, writtenAs);
     return true;
 }
 
 std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed,
-                                        const std::vector<TSurveyFileOwnership::TOther>& others)
+                                        const std::vector<TSurveyFileOwnership::TOther>& others,
+                                        const std::string& written)
 {
     const bool never = seen == qvp::TSeenFiles::ESeen::NeverSeen;
     if (changed == EChangedFile::Refuse) {
@@ -242,9 +289,12 @@ std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles
                                    : path +
                                          " was changed by another program since this program last loaded or "
                                          "saved it.";
+    // Another survey's file, as like as not: what the save would lose and write is named.
+    const std::string replaced =
+        never ? " " + WhatTheFileHolds(path) + " Saving replaces it with " + written + "." : std::string();
     const std::string by =
         others.empty() ? std::string() : " It would be replaced by " + TSurveyFileOwnership::OthersText(others) + ".";
-    if (TUserResponse().Ask(MessageCaption, what + by + "\n\nDo you want to replace it?",
+    if (TUserResponse().Ask(MessageCaption, what + by + replaced + "\n\nDo you want to replace it?",
                             qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) == qvp::answer::Yes)
         return {};
     return "Not replaced: " + what;
@@ -263,11 +313,12 @@ std::unique_ptr<TSurveyData::TStationsForFile> TSurveyData::StationsForFile(cons
     return recomputed;
 }
 
-void TSurveyData::SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp)
+void TSurveyData::SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp, const std::string& path)
 {
     TMXLock lock(documentLock_);
     onDisk_ = digest;
     onDiskStamp_ = stamp;
+    onDiskPath_ = path;
 }
 
 std::vector<std::string> TSurveyData::UnsavedParts() const
@@ -281,18 +332,42 @@ std::vector<std::string> TSurveyData::UnsavedParts() const
         onDisk = onDisk_;
         stamp = onDiskStamp_;
     }
-    if (!onDisk) {
-        // Never written: whatever it holds.
-        std::vector<std::string> parts;
-        if (rawStations_->GetCount() > 0)
-            parts.push_back(TDocumentDigest::RawStationsPart);
-        if (!surveyLogs_->IsEmpty())
-            parts.push_back(TDocumentDigest::SurveyLogsPart);
-        if (timeDepthLog_->GetCount() > 0)
-            parts.push_back(TDocumentDigest::TimeDepthLogPart);
-        return parts;
-    }
+    // Never written: whatever it holds.
+    if (!onDisk) return HeldParts();
     return onDisk->UpdatedSince(stamp, *rawStations_, *surveyLogs_, *timeDepthLog_).PartsDifferentFrom(*onDisk);
+}
+
+std::vector<std::string> TSurveyData::HeldParts() const
+{
+    std::vector<std::string> parts;
+    if (rawStations_->GetCount() > 0) parts.push_back(TDocumentDigest::RawStationsPart);
+    if (!surveyLogs_->IsEmpty()) parts.push_back(TDocumentDigest::SurveyLogsPart);
+    if (timeDepthLog_->GetCount() > 0) parts.push_back(TDocumentDigest::TimeDepthLogPart);
+    return parts;
+}
+
+std::vector<std::string> TSurveyData::UnsavedParts(std::string& inNoFileBecause) const
+{
+    inNoFileBecause.clear();
+    std::vector<std::string> unsaved = UnsavedParts();
+    if (!unsaved.empty() || !HasData()) return unsaved;
+    std::string path;
+    {
+        TMXLock lock(documentLock_);
+        if (onDisk_) path = onDiskPath_;
+    }
+    if (path.empty()) return unsaved;
+    // Saved is no comfort once the file it was saved into or read from is
+    // gone or another program put something else there.
+    switch (qvp::TSeenFiles::Compare(path)) {
+        case qvp::TSeenFiles::ESeen::Missing: inNoFileBecause = path + " is not there any more"; break;
+        case qvp::TSeenFiles::ESeen::Changed:
+            inNoFileBecause = path + " was changed by another program since this program last loaded or saved it";
+            break;
+        case qvp::TSeenFiles::ESeen::AsSeen:
+        case qvp::TSeenFiles::ESeen::NeverSeen: return unsaved;
+    }
+    return HeldParts();
 }
 
 bool TSurveyData::SaveToSurveyFile()
@@ -597,7 +672,7 @@ bool TSurveyData::TakeContents(TSurveyFileContents& contents, ILoadProgress* pro
     if (whole) {
         const std::uint64_t stamp = NextChangeStamp();
         read.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
-        SetOnDisk(read, stamp);
+        SetOnDisk(read, stamp, path);
     }
     return !shadowed;
 }
@@ -841,11 +916,15 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         TUserResponse(MessageCaption, alreadyHeld, qvp::mb::Ok);
         log_.Warn("Raw Stations Already In Survey: " + std::to_string(skipped), LogSource, __LINE__);
     }
-    const TSurveyFileOwnership::TSource source{TSurveyFileOwnership::TSource::EKind::Imported, path,
-                                               settings_.GetOptionSettings().GetSurveyName()};
+    // Replaced by the whole file, unchanged while it was read: what the data
+    // holds is that file's, as a load into empty data reads it.
+    const bool readWhole = replace && opened && qvp::TSeenFiles::IdentityAt(path) == opened;
+    const TSurveyFileOwnership::TSource source{
+        readWhole ? TSurveyFileOwnership::TSource::EKind::Read : TSurveyFileOwnership::TSource::EKind::Imported, path,
+        settings_.GetOptionSettings().GetSurveyName()};
     if (replace) {
         fileDigest.TakeBesideRawStations(*surveyLogs_, *timeDepthLog_);
-        SetOnDisk(fileDigest, replaceStamp);
+        SetOnDisk(fileDigest, replaceStamp, path);
         // Everything held now came from the file, computed again.
         ownership_.DroppedAll();
         for (const auto& [part, key] : PresentParts())
@@ -853,7 +932,7 @@ bool TSurveyData::ImportFromFile(const std::string& path, bool replace)
         TookRawStationsFrom(std::numeric_limits<std::int32_t>::min() + 1, source);
         // The whole file read, as a load reads it: saving it back is not
         // replacing a file this program never saw.
-        if (opened && qvp::TSeenFiles::IdentityAt(path) == opened) {
+        if (readWhole) {
             qvp::TSeenFiles::Note(path, opened);
             ownership_.TookWholeFile(path);
         }

@@ -201,6 +201,11 @@ public:
     // leaves them as they were (another active log, distances computed
     // again) counts for nothing.
     std::vector<std::string> UnsavedParts() const;
+    // UnsavedParts, and when there are none, every part the document holds
+    // if the survey file it was last written to or read whole from is gone
+    // or was changed by another program since: what it holds may then be in
+    // no file. `inNoFileBecause` says which ("" otherwise).
+    std::vector<std::string> UnsavedParts(std::string& inNoFileBecause) const;
     bool HasUnsavedChanges() const { return !UnsavedParts().empty(); }
 
     // Runs between writing a survey file and putting it in place of the old one.
@@ -211,7 +216,10 @@ public:
 
 private:
     // `digest` is on disk; `stamp` was taken before it was read from the parts.
-    void SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp);
+    // `digest` is what the file at `path` ("" for bytes) holds.
+    void SetOnDisk(const TDocumentDigest& digest, std::uint64_t stamp, const std::string& path);
+    // The parts of the document that hold anything, as UnsavedParts names them.
+    std::vector<std::string> HeldParts() const;
     // Before a load or an import: no error, nothing skipped.
     void ClearLoadError();
     // The live "Settings" block, as a survey file holds it.
@@ -263,9 +271,11 @@ private:
     std::unique_ptr<TStationsForFile> StationsForFile(const TJson& written) const;
     // What SaveToFile answers a file at `path` that is not as this program
     // last saw it: "" to replace it. The operator's question names `others`,
-    // what would replace it that did not come from it.
+    // what would replace it that did not come from it, and, for a file never
+    // read, `written`: what the save would write.
     static std::string MayReplaceText(const std::string& path, qvp::TSeenFiles::ESeen seen, EChangedFile changed,
-                                      const std::vector<TSurveyFileOwnership::TOther>& others = {});
+                                      const std::vector<TSurveyFileOwnership::TOther>& others = {},
+                                      const std::string& written = {});
     // Every member of the document but the raw stations, `settings` as its "Settings".
     void WriteJsonBesideRawStations(TJson& document, TJson settings) const;
     std::function<void()> BeforeReplaceHook() const;
@@ -296,6 +306,8 @@ private:
     // What the last survey file written or read whole holds; none before.
     std::optional<TDocumentDigest> onDisk_;
     std::uint64_t onDiskStamp_ = 0;
+    // The file onDisk_ describes; "" for bytes.
+    std::string onDiskPath_;
     // Held while a failure is reported, so a handler being replaced is not running.
     TMutex reportLock_;
     std::function<void(const std::string&)> saveFailed_;

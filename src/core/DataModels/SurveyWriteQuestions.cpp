@@ -41,11 +41,14 @@ std::string TSurveyWriteQuestions::DeclinedWrite(const std::string& path, bool h
     return verdict.question;
 }
 
-std::int32_t TSurveyWriteQuestions::AskClose(const std::vector<std::string>& unsaved, const std::string& question)
+std::int32_t TSurveyWriteQuestions::AskClose(const std::vector<std::string>& unsaved, const std::string& question,
+                                             const std::string& inNoFile)
 {
+    const std::string parts = UnsavedPartsText(unsaved);
     const std::string text =
-        "The survey data has changes that are not saved in a survey file: " + UnsavedPartsText(unsaved) + ".\n\n" +
-        question;
+        (inNoFile.empty() ? "The survey data has changes that are not saved in a survey file: " + parts
+                          : "The survey data may be in no survey file: " + inNoFile + ". Held only here: " + parts) +
+        ".\n\n" + question;
     return TUserResponse().Ask("Are you sure?", text, qvp::mb::YesNoCancel | qvp::mb::IconWarning);
 }
 
@@ -109,17 +112,19 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
     TStartCheck check;
     const std::string name = options_.GetSurveyName();
     const std::string path = name.empty() ? std::string() : options_.SurveyFilePath();
-    const TSurveyFileOwnership::TVerdict verdict = data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path);
+    TSurveyFileOwnership::TVerdict verdict = data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path);
     // What did not come from the survey's file nor was measured into it:
     // another survey's stations, another file's, an import.
     if (verdict.others.empty()) return check;
     const std::string before = download ? "the download" : "the new survey starts";
-    if (const std::vector<std::string> unsaved = data_.UnsavedParts(); !unsaved.empty()) {
+    std::string inNoFile;
+    if (const std::vector<std::string> unsaved = data_.UnsavedParts(inNoFile); !unsaved.empty()) {
+        const std::string what = inNoFile.empty() ? " has changes that are not saved in a survey file: "
+                                                  : " may be in no survey file: " + inNoFile + ". Held only here: ";
         const std::int32_t answer =
             TUserResponse().Ask(NewSurveyCaption,
-                                "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) +
-                                    " has changes that are not saved in a survey file: " + UnsavedPartsText(unsaved) +
-                                    ".\n\nSave them before " + before + "?",
+                                "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) + what +
+                                    UnsavedPartsText(unsaved) + ".\n\nSave them before " + before + "?",
                                 qvp::mb::YesNoCancel | qvp::mb::IconWarning);
         // The save asks what Data > Save asks (every other source named, No the default).
         if (answer == qvp::answer::Cancel ||
@@ -127,6 +132,11 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
              !saveHeld(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string()))) {
             check.mayStart = false;
             return check;
+        }
+        // What the save left to clear: saved into the survey's own file, nothing.
+        if (answer == qvp::answer::Yes) {
+            verdict = data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path);
+            if (verdict.others.empty()) return check;
         }
     }
     // A clear removes only what did not come from the survey's file: the
@@ -162,9 +172,15 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
                                                 TSurveyFileOwnership::SurveysText(OtherSurveys(removable)) +
                                                 ".\n\nThey came from " + other + ". Clear them before \"" + name +
                                                 "\" starts? 'No' keeps those stations in the new survey and its file.";
-    const std::int32_t answer =
-        TUserResponse().Ask(NewSurveyCaption, question,
-                            qvp::mb::YesNoCancel | qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0));
+    // Not saved since: either answer may lose what only this program holds, so a Return does neither.
+    data_.UnsavedParts(inNoFile);
+    const std::int32_t answer = TUserResponse().Ask(
+        NewSurveyCaption,
+        inNoFile.empty()
+            ? question
+            : question + "\n\nThey may be in no survey file: " + inNoFile + ". 'Cancel' keeps them as they are.",
+        qvp::mb::YesNoCancel | (!inNoFile.empty() ? qvp::mb::IconWarning | qvp::mb::DefaultButton3
+                                                  : qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0)));
     if (answer == qvp::answer::Cancel) {
         check.mayStart = false;
         return check;

@@ -33,7 +33,10 @@ public:
 
     // The close's question when the data holds `unsaved` changes; `question`
     // ends it. Yes, No or Cancel.
-    static std::int32_t AskClose(const std::vector<std::string>& unsaved, const std::string& question);
+    // `inNoFile`: why what is held may be in no file (another program replaced
+    // or removed it), or empty.
+    static std::int32_t AskClose(const std::vector<std::string>& unsaved, const std::string& question,
+                                 const std::string& inNoFile = {});
 
     // Data > Reprocess of `path` replaces the data: asked when it holds
     // changes no file has, or what it holds may be in no file. Whether to go on.

@@ -564,9 +564,15 @@ void TMainPresenter::SaveIntoSurveysOwnFileUnasked()
 {
     // A save under way may hold what the check would call unsaved.
     SurveyData->WaitForSaves();
-    const std::vector<std::string> unsaved = SurveyData->UnsavedParts();
+    std::string inNoFile;
+    const std::vector<std::string> unsaved = SurveyData->UnsavedParts(inNoFile);
     if (unsaved.empty()) return;
     const std::string parts = UnsavedPartsText(unsaved);
+    // The other program's file is not replaced with nobody asked.
+    if (!inNoFile.empty()) {
+        SoftwareLog->Warn("Closed Without Saving: " + parts + "; " + inNoFile, Source, __LINE__);
+        return;
+    }
     const TOptionSettings& options = SettingsManager->GetOptionSettings();
     const std::string path = options.GetSurveyName().empty() ? std::string() : options.SurveyFilePath();
     std::string why = SurveyData->JudgeWrite(TSurveyData::EWrite::CloseUnasked, path).leftBecause;

@@ -1274,7 +1274,10 @@ TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAski
               never +
                   " already exists, and this program did not load or save it. It would be replaced by \"Well 7\" "
                   "(raw stations, settings; read from " +
-                  loaded + ").\n\nDo you want to replace it?");
+                  loaded +
+                  "). It holds the survey without a name (0 raw stations, 0 time/depth entries), which this program "
+                  "did not read. Saving replaces it with the survey \"Well 7\" (4 raw stations, 0 time/depth "
+                  "entries).\n\nDo you want to replace it?");
     EXPECT_EQ(ReadFileBytes(never), others);
     EXPECT_TRUE(reader.doc.SaveToFile(files / "New.qvd"));
     EXPECT_EQ(dialogs.AskedCount(), 4u);
@@ -2306,7 +2309,10 @@ TEST_F(Document, ReplacingAnUnreadFileNamesWhereTheDataCameFrom)
               path +
                   " already exists, and this program did not load or save it. It would be replaced by \"KT\" (raw "
                   "stations, settings; read from " +
-                  elsewhere + ").\n\nDo you want to replace it?");
+                  elsewhere +
+                  "). It holds the survey without a name (0 raw stations, 0 time/depth entries), which this "
+                  "program did not read. Saving replaces it with the survey \"KT\" (2 raw stations, 0 time/depth "
+                  "entries).\n\nDo you want to replace it?");
     EXPECT_EQ(ReadFileBytes(path), others);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "core/LongProgress/LongProgressHost.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SettingsManager.h"
+#include "core/Settings/SurveySettings.h"
 #include "core/Tool/QVTool.h"
 #include "core/ViewFramework/ProgressView.h"
 #include "gui/Forms/LongProgressFormHost.h"
@@ -35,6 +37,7 @@
 #include "platform/D2XXDriver.h"
 #include "platform/MessageBoxCodes.h"
 #include "platform/UiServices.h"
+#include "tests/core/DataModels/SurveyWritesDriver.h"
 #include "tests/gui/Presenters/SurveyDataFixture.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeD2XXDriver.h"
@@ -860,6 +863,176 @@ TEST_F(MainPresenter, TheClearBeforeADownloadKeepsTheSurveysOwnEntries)
         EXPECT_EQ(saved.at("Memory Stations").size(), 1u);
         EXPECT_EQ(saved.at("Raw Stations").size(), static_cast<std::size_t>(data.GetRawStations()->GetCount()));
     }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// The survey measured into its file, then another program put an older copy
+// in its place (or removed it): nothing counts as changed since the last
+// save, yet the stations are held only by this program. The next survey's
+// start offers their save saying why, and its clear question says they are
+// in no file and, at its default, neither clears nor carries them.
+TEST_F(MainPresenter, ANewSurveyAfterAnotherProgramReplacedTheSurveysFileKeepsItsStationsAtTheDefaults)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    TSurveyData& data = controller->GetSurveyData();
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "file removed" : "file replaced by an older copy");
+        ASSERT_TRUE(data.ClearAll());
+        options.SetSurveyName(removed ? "KT gone" : "KT");
+        const std::string kt = options.SurveyFilePath();
+        std::string refusal;
+        data.AddRawStation(sdtest::Packet(1), 0, 100.0);
+        ASSERT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+        const std::string older = ReadFileBytes(kt);
+        data.AddRawStation(sdtest::Packet(2), 60, 200.0);
+        data.AddRawStation(sdtest::Packet(3), 120, 300.0);
+        ASSERT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+        ASSERT_TRUE(data.UnsavedParts().empty());
+        if (removed) {
+            fs::remove(kt);
+        } else {
+            WriteFileBytes(kt + ".other", older);
+            fs::rename(kt + ".other", kt);
+        }
+        options.SetSurveyName("Next");
+
+        const std::size_t before = dialogs.AskedCount();
+        dialogs.Press(qvp::answer::No);      // not saved first
+        dialogs.Press(qvp::answer::Cancel);  // the clear question
+        EXPECT_FALSE(controller->MayStartSurvey());
+        ASSERT_EQ(dialogs.AskedCount(), before + 2);
+        const std::string why = removed
+                                    ? kt + " is not there any more"
+                                    : kt + " was changed by another program since this program last loaded or saved it";
+        const TScriptedDialogs::TAsked save = dialogs.Asked()[before];
+        EXPECT_NE(save.Text.find("may be in no survey file: " + why + ". Held only here: the raw stations."),
+                  std::string::npos)
+            << save.Text;
+        EXPECT_NE(save.Text.find("Save them before the new survey starts?"), std::string::npos) << save.Text;
+        const TScriptedDialogs::TAsked clear = dialogs.Asked()[before + 1];
+        EXPECT_NE(clear.Text.find("They may be in no survey file: " + why), std::string::npos) << clear.Text;
+        EXPECT_EQ(clear.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton3) << "Cancel the default";
+        EXPECT_EQ(data.GetRawStations()->GetCount(), 3);
+    }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// Data > Reprocess of the survey's own file replaces the data with that
+// file's stations computed again: they are the file's own, so neither the
+// download's keep question nor the new survey's clear takes them for
+// another source's, and the survey's next save goes into its file unasked.
+TEST_F(MainPresenter, AReprocessOfTheSurveysOwnFileKeepsItsStationsAsTheFilesOwn)
+{
+    TSettingsManager& settings = controller->GetSettingsManager();
+    TOptionSettings& options = settings.GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    options.SetSurveyName("KT");
+    ASSERT_TRUE(settings.GetSurveySettings().SetLatitude(52 * M_PI / 180));
+    // A calibration, so that the reprocess can compute the stations again.
+    fs::create_directories(folder.Path() / "Cal");
+    std::ofstream(folder.Path() / "Cal" / "QV123.cal") << swmodel::CalibrationText();
+    TCalItem item;
+    ASSERT_TRUE(item.LoadFromFolder((folder.Path() / "Cal").string(), "QV123"));
+    controller->GetTool().Calibration().Activate(item);
+    TSurveyData& data = controller->GetSurveyData();
+    std::string refusal;
+    data.AddRawStation(sdtest::Packet(1), 0, 100.0);
+    data.AddRawStation(sdtest::Packet(2), 60, 200.0);
+    ASSERT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+    const std::string kt = options.SurveyFilePath();
+
+    dialogs.Choose(kt);
+    controller->ReprocessSurveyData();
+    ASSERT_EQ(caption->Text(), "Data reprocessed.");
+    ASSERT_EQ(data.GetRawStations()->GetCount(), 2);
+    const std::size_t asked = dialogs.AskedCount();
+    for (const bool download : {true, false}) EXPECT_TRUE(controller->MayStartSurvey(download));
+    EXPECT_EQ(dialogs.AskedCount(), asked) << dialogs.Asked().back().Text;
+    EXPECT_EQ(data.GetRawStations()->GetCount(), 2);
+    data.AddRawStation(sdtest::Packet(3), 120, 300.0);
+    EXPECT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+    EXPECT_EQ(TJson::parse(ReadFileBytes(kt)).at("Raw Stations").size(), 3u);
+}
+
+// Data > Save Survey Data into a file this program never read (another
+// survey's, named in Survey Settings): the question names what the file
+// holds and what would replace it, or that it cannot be read; No, the
+// default, leaves the file as it was.
+TEST_F(MainPresenter, SavingOverAFileNeverReadNamesWhatItHoldsAndWhatWouldReplaceIt)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    options.SetSurveyName("KT");
+    TSurveyData& data = controller->GetSurveyData();
+    std::string refusal;
+    for (std::uint16_t number = 1; number <= 3; ++number)
+        data.AddRawStation(sdtest::Packet(number), 60 * number, 100.0 * number);
+    ASSERT_TRUE(data.SaveToSurveyFile(refusal)) << refusal;
+    sdtest::TOpenSurvey well;
+    well.settings.GetOptionSettings().SetSurveyName("Well 7");
+    well.doc.AddRawStation(sdtest::Packet(7), 60, 1000.0);
+    const fs::path written = folder.Path() / "written by another program.qvd";
+    ASSERT_TRUE(well.doc.SaveToFile(written.string()));
+    struct TCase {
+        const char* file;
+        std::string bytes;
+        std::string holds;
+    };
+    const std::vector<TCase> cases = {
+        {"Well 7.qvd", ReadFileBytes(written),
+         "It holds the survey \"Well 7\" (1 raw station, 0 time/depth entries), which this program did not read."},
+        {"Broken.qvd", "{\"Raw Stations\": [", "It cannot be read as a survey file ("}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Written as another program writes it: this program never saw it.
+        const fs::path file = folder.Path() / "Surveys" / c.file;
+        WriteFileBytes(file, c.bytes);
+        options.SetSurveyName(fs::path(c.file).stem().string());
+        const std::size_t before = dialogs.AskedCount();
+        dialogs.Choose(file.string());
+        dialogs.Press(qvp::answer::No);
+        EXPECT_FALSE(controller->SaveSurveyData(""));
+        ASSERT_EQ(dialogs.AskedCount(), before + 2);
+        const TScriptedDialogs::TAsked question = dialogs.Asked().back();
+        EXPECT_NE(question.Text.find(file.string() + " already exists, and this program did not load or save it. "),
+                  std::string::npos)
+            << question.Text;
+        EXPECT_NE(question.Text.find(c.holds), std::string::npos) << question.Text;
+        EXPECT_NE(question.Text.find("Saving replaces it with the survey \"" + fs::path(c.file).stem().string() +
+                                     "\" (3 raw stations, 0 time/depth entries).\n\nDo you want to replace it?"),
+                  std::string::npos)
+            << question.Text;
+        EXPECT_EQ(question.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton2) << "No the default";
+        EXPECT_EQ(ReadFileBytes(file), c.bytes);
+    }
+    EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
+}
+
+// The save offered before a new survey, made into the new survey's own file:
+// what it holds is then that file's, and no clear question follows it.
+TEST_F(MainPresenter, TheSaveBeforeANewSurveyIntoItsOwnFileLeavesNothingToClear)
+{
+    TOptionSettings& options = controller->GetSettingsManager().GetOptionSettings();
+    options.SetSurveyDataDirectory((folder.Path() / "Surveys").string());
+    sdtest::TOpenSurvey kt;
+    kt.settings.GetOptionSettings().SetSurveyName("KT");
+    kt.AddRawStations();
+    const fs::path ktFile = folder.Path() / "Files" / "KT.qvd";
+    ASSERT_TRUE(kt.doc.SaveToFile(ktFile.string()));
+    ASSERT_TRUE(controller->LoadFile(ktFile.string()));
+    TSurveyData& data = controller->GetSurveyData();
+    data.AddRawStation(sdtest::Packet(9), 600, 900.0);
+    options.SetSurveyName("Next");
+    const std::string next = options.SurveyFilePath();
+
+    dialogs.Press(qvp::answer::Yes);  // save them before the new survey starts
+    dialogs.Choose(next);
+    dialogs.Press(qvp::answer::Yes);  // all of them saved there, both sources named
+    EXPECT_TRUE(controller->MayStartSurvey());
+    EXPECT_EQ(dialogs.AskedCount(), 3u) << dialogs.Asked().back().Text;
+    EXPECT_EQ(TJson::parse(ReadFileBytes(next)).at("Raw Stations").size(), 4u);
+    EXPECT_EQ(data.GetRawStations()->GetCount(), 4);
     EXPECT_EQ(dialogs.UnusedAnswers(), 0u);
 }
 

@@ -900,6 +900,65 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWritesNoLoadedFileTheSettingsWindowHe
     EXPECT_EQ(software.Count("Closed Without Saving: the raw stations; "), 1u) << software.Text();
 }
 
+// Shown with its file loaded, then another program puts an older copy in
+// the file's place: nothing changed since the load, yet its stations are
+// held only here. `replaced`: the copy's bytes; `why`: the reason a close gives.
+class MainWindowAfterAnotherProgram : public MainWindowOnSimulator {
+protected:
+    void ShowThenReplaceTheLoadedFile(TMainWindow& window)
+    {
+        ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
+        window.Presenter()->GetSurveyData().WaitForSaves();
+        ASSERT_TRUE(window.Presenter()->GetSurveyData().UnsavedParts().empty());
+        sdtest::TOpenSurvey older;
+        older.doc.AddRawStation(sdtest::Packet(7), 60, 700.0);
+        const fs::path copy = surveyFile.string() + ".other";
+        ASSERT_TRUE(older.doc.SaveToFile(copy.string()));
+        replaced = ReadFileBytes(copy);
+        fs::rename(copy, surveyFile);
+        why = surveyFile.string() + " was changed by another program since this program last loaded or saved it";
+        asked = dialogs.AskedCount();
+    }
+
+    // Closed, the other program's file left as it is, the stations said lost.
+    void ExpectClosedLeavingTheFile(const TMainWindow& window)
+    {
+        EXPECT_EQ(window.Presenter(), nullptr);
+        EXPECT_EQ(ReadFileBytes(surveyFile), replaced);
+        EXPECT_EQ(software.Count("Closed Without Saving: the raw stations; " + why), 1u) << software.Text();
+    }
+
+    std::string replaced, why;
+    std::size_t asked = 0;
+};
+
+// The operator's close asks as for unsaved changes, naming why; No closes.
+TEST_F(MainWindowAfterAnotherProgram, TheOperatorsCloseSaysTheStationsMayBeInNoFile)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowThenReplaceTheLoadedFile(window));
+    dialogs.Press(qvp::answer::No);  // close without saving them
+    EXPECT_TRUE(window.close());
+    ASSERT_EQ(dialogs.AskedCount(), asked + 1);
+    const TScriptedDialogs::TAsked question = dialogs.Asked().back();
+    EXPECT_EQ(question.Text, "The survey data may be in no survey file: " + why +
+                                 ". Held only here: the raw stations.\n\n" + TMainWindow::UnsavedCloseQuestion);
+    EXPECT_EQ(question.Flags, qvp::mb::YesNoCancel | qvp::mb::IconWarning);
+    ExpectClosedLeavingTheFile(window);
+}
+
+// A signal's close asks nobody and writes nothing: the log says what was not kept.
+TEST_F(MainWindowAfterAnotherProgram, ASignalsCloseLogsWhatWasNotKept)
+{
+    dialogs.Press(qvp::answer::No);
+    TMainWindow window(Options());
+    ASSERT_NO_FATAL_FAILURE(ShowThenReplaceTheLoadedFile(window));
+    window.CloseWithoutQuestion();
+    EXPECT_EQ(dialogs.AskedCount(), asked);
+    ExpectClosedLeavingTheFile(window);
+}
+
 // A call that does not return while the signal's close waits for it: once
 // the close has waited its limit on the clock it gives up with a line in the
 // log, tries no more, and the window stays whole; a later close goes through.
