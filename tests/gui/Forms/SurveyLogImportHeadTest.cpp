@@ -304,8 +304,9 @@ std::vector<THeadRow> HeadRows()
         HeadRow("magnetic dip before an unknown depth",
                 "Dip (mag),Prof. Medida,Inclination,Richtung\r\n62.3,300,10,40\r\n62.4,600,20,45\r\n", program, "",
                 S::Nothing, O::Doubt, {"Prof. Medida"}),
+        // Picked by position in column order: the depths past 360 degrees are refused as azimuths.
         HeadRow("bearing before an unknown depth",
-                "Bearing (Grid),DIP (+down),MEAS_DEPTH\r\n40,80,300\r\n45,70,600\r\n", program, "", S::Nothing,
+                "Bearing (Grid),DIP (+down),MEAS_DEPTH\r\n40,80,1300\r\n45,70,1600\r\n", program, "", S::Nothing,
                 O::Doubt, {"MEAS_DEPTH"}),
         // Read soundly already: the same heading again, as a printed listing's pages have it.
         HeadRow("the same heading again", "MD (ft),INC,AZI\r\n1000,10,40\r\nMD (ft),INC,AZI\r\n2000,20,45\r\n",
