@@ -845,6 +845,24 @@ std::string TImportColumns::StopReason(std::size_t line) const
     return "it " + stopWhat_ + ", " + Quoted(stopText_) + ": it and the lines under it may be in another unit.";
 }
 
+std::string TImportColumns::UnnamedPick(const TPicks& picks) const
+{
+    using EColumn = TImportHeading::EColumn;
+    for (std::size_t kind = 0; kind < picks.size(); ++kind) {
+        const TImportHeading* heading = HeadingOf(picks[kind]);
+        if (!heading || headingLine_ == unitsLine_ || IsBlankField(heading->Field())) continue;
+        const bool named =
+            !heading->Tvd() && !NamesAnotherColumn(*heading) &&
+            (kind == 0   ? heading->Column() == EColumn::Depth || heading->Md()
+             : kind == 1 ? heading->Column() == EColumn::Inclination || heading->Dip() || heading->Plunge()
+                         : heading->Column() == EColumn::Azimuth || heading->Azimuths());
+        if (!named)
+            return "the heading " + Quoted(TImportHeading::Readable(heading->Field())) + " of the " +
+                   ColumnKindNames[kind] + " column names no " + ColumnKindNames[kind];
+    }
+    return {};
+}
+
 std::string TImportColumns::Refusal(const TPicks& picks) const
 {
     for (std::size_t kind = 0; kind < picks.size(); ++kind) {

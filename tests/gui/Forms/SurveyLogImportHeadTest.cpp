@@ -308,6 +308,10 @@ std::vector<THeadRow> HeadRows()
         HeadRow("bearing before an unknown depth",
                 "Bearing (Grid),DIP (+down),MEAS_DEPTH\r\n40,80,1300\r\n45,70,1600\r\n", program, "", S::Nothing,
                 O::Doubt, {"MEAS_DEPTH"}),
+        // ... and where only some are, none of the lines goes in as read from that column.
+        HeadRow("bearing before an unknown depth, one depth within 360",
+                "Bearing (Grid),DIP (+down),MEAS_DEPTH\r\n40,80,300\r\n45,70,600\r\n", program, "", S::Nothing,
+                O::Doubt, {"MEAS_DEPTH"}),
         // Read soundly already: the same heading again, as a printed listing's pages have it.
         HeadRow("the same heading again", "MD (ft),INC,AZI\r\n1000,10,40\r\nMD (ft),INC,AZI\r\n2000,20,45\r\n",
                 {{1000 * HeadFoot, 10, 40}, {2000 * HeadFoot, 20, 45}}, "feet", S::Heading, O::Either,
@@ -872,6 +876,11 @@ TEST_F(SurveyLogImportHead, ForeignListingARefusalOrAStopSaysWhatTheLineTrulyHol
         {"MD (m),INC,AZI\r\n300,10,40\r\n600,20,45\r\nPrepared by,Checked by,Approved by\r\n",
          {},
          {"names the columns again"}},
+        // Values outside their range under a column whose heading names no such column: the pick may be wrong, and
+        // no line goes in as read from it.
+        {"Richtung True,T.V.D.,Inclinaison - \u00B0,Tiefe KB\r\n40,268,7,300\r\n53,547,18,600\r\n",
+         {"No station was created: the heading \"Richtung True\" of the depth column names no depth"},
+         {"Create the 1 station"}},
     };
     const auto importSays = [this](const std::string& listing, bool metric) {
         EmptyLog();
