@@ -1,10 +1,10 @@
 #include "core/SurveyLogs/ImportColumns.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -275,6 +275,24 @@ std::vector<std::string> LetterWords(const std::string& field)
     return words;
 }
 
+// Whether a whole heading cell names the stations' numbers ("Stn", "Station
+// No.", "Survey #", "#"): small counts that read as depths or angles.
+bool IsStationNumberHeading(const std::string& field)
+{
+    std::string words;
+    for (const char c : field) {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '#')
+            words += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (c != '.' && !words.empty() && words.back() != ' ') words += ' ';
+    }
+    if (!words.empty() && words.back() == ' ') words.pop_back();
+    static constexpr std::array<std::string_view, 18> Numbers{
+        "#",          "no",        "nr",        "stn",           "stn #",      "stn no",
+        "stn number", "station",   "station #", "station no",    "station nr", "station number",
+        "survey #",   "survey no", "survey nr", "survey number", "svy #",      "svy no"};
+    return std::find(Numbers.begin(), Numbers.end(), words) != Numbers.end();
+}
+
 // Whether a heading names a column of another kind than the three picked
 // (vertical depths, north or east offsets, doglegs, tool faces,
 // temperatures, the earth field's dip): never picked by position as one of
@@ -290,7 +308,9 @@ bool NamesAnotherColumn(const TImportHeading& heading)
         "tvd",  "tvdss",       "north", "northing", "northings", "ns",       "south",   "east",  "easting", "eastings",
         "ew",   "west",        "dls",   "dogleg",   "doglegs",   "toolface", "tf",      "gtf",   "mtf",     "htf",
         "temp", "temperature", "mdip",  "magdip",   "vs",        "vsec",     "closure", "gamma", "gtotal",  "btotal"};
-    const std::vector<std::string> words = LetterWords(TImportHeading::Readable(heading.Field()));
+    const std::string readable = TImportHeading::Readable(heading.Field());
+    if (IsStationNumberHeading(readable)) return true;
+    const std::vector<std::string> words = LetterWords(readable);
     if (words.empty()) return false;
     const auto is = [&words](std::size_t n, std::string_view word) { return n < words.size() && words[n] == word; };
     if (std::any_of(std::begin(Others), std::end(Others), [&](const char* other) { return is(0, other); })) return true;
@@ -301,33 +321,11 @@ bool NamesAnotherColumn(const TImportHeading& heading)
            (is(0, "t") && (is(1, "degc") || is(1, "degf") || is(1, "c") || is(1, "f")));
 }
 
-// Whether a column can be of the kind: its heading says azimuths for an
-// azimuth only, and the numbers of the first station lines are an azimuth's
-// within 0 to 360 degrees, an inclination's or dip's within -90 to 180.
-bool ColumnFits(std::size_t kind, int column, const std::vector<TImportHeading>& headings,
-                const std::vector<std::vector<std::string>>& samples)
-{
-    const auto at = static_cast<std::size_t>(column);
-    if (at < headings.size() && headings[at].Azimuths() && kind != 2) return false;
-    if (kind == 0) return true;
-    for (const std::vector<std::string>& row : samples) {
-        double value = 0;
-        if (static_cast<std::size_t>(column) >= row.size() ||
-            !qvp::TryParseDouble(FieldTrimmed(row[static_cast<std::size_t>(column)]), value))
-            continue;
-        if (kind == 2 ? value < 0 || value > 360 : value < -90 || value > 180) return false;
-    }
-    return true;
-}
-
 // The picks a heading gives: the columns it names, the others the first
-// free ones, the depth first one that says it holds measured depths. A
-// column whose heading names another kind is free only where no other is.
-// With the first station lines as `samples`, the free columns are given
-// to the kinds in the first order whose numbers can be theirs ("Bearing,
-// Dip,Tiefe" with depths past 360 gives the depth the third column).
-TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings,
-                               const std::vector<std::vector<std::string>>& samples = {})
+// free ones in column order, the depth first one that says it holds
+// measured depths. A column whose heading names another kind is free only
+// where no other is, one that names azimuths only for the azimuth.
+TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
 {
     TImportColumns::TPicks picks{-1, -1, -1};
     const std::vector<int> named = TImportHeading::NamedColumns(headings);
@@ -336,50 +334,22 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings,
     for (std::size_t column = 0; column < headings.size() && picks[0] < 0; ++column)
         if (headings[column].Md() && std::find(picks.begin(), picks.end(), int(column)) == picks.end())
             picks[0] = static_cast<int>(column);
-    // The free columns in the order they are given: those the heading names
-    // nothing of, those past its end, those of another kind. Three picks
-    // always find one among the columns 0, 1, 2.
     const auto free = [&picks](int column) { return std::find(picks.begin(), picks.end(), column) == picks.end(); };
-    // The orders weighed are few: the first free columns, as many as a listing has.
-    constexpr std::size_t Weighed = 8;
-    const std::size_t scanned = std::min<std::size_t>(headings.size(), 8 * Weighed);
+    // A listing has a few dozen columns at most: a heading of millions of
+    // fields is not read word by word for names of other columns.
+    const std::size_t scanned = std::min<std::size_t>(headings.size(), 64);
     std::vector<int> candidates;
-    for (std::size_t column = 0; column < scanned && candidates.size() < Weighed; ++column)
-        if (free(static_cast<int>(column)) && !NamesAnotherColumn(headings[column]))
-            candidates.push_back(static_cast<int>(column));
-    for (int column = static_cast<int>(headings.size()); column < 3; ++column) candidates.push_back(column);
-    const std::size_t unclaimed = candidates.size();
     for (std::size_t column = 0; column < scanned; ++column)
-        if (free(static_cast<int>(column)) && NamesAnotherColumn(headings[column]))
-            candidates.push_back(static_cast<int>(column));
-    std::vector<std::size_t> open;
+        if (!NamesAnotherColumn(headings[column])) candidates.push_back(static_cast<int>(column));
+    for (int column = static_cast<int>(headings.size()); column < 3; ++column) candidates.push_back(column);
+    for (std::size_t column = 0; column < scanned; ++column)
+        if (NamesAnotherColumn(headings[column])) candidates.push_back(static_cast<int>(column));
     for (std::size_t kind = 0; kind < picks.size(); ++kind)
-        if (picks[kind] < 0) open.push_back(kind);
-    std::size_t weighed = std::min(unclaimed, Weighed);
-    TImportColumns::TPicks tried = picks;
-    const std::function<bool(std::size_t)> fill = [&](std::size_t at) {
-        if (at == open.size()) return true;
-        for (std::size_t n = 0; n < weighed; ++n) {
-            const int column = candidates[n];
-            if (std::find(tried.begin(), tried.end(), column) != tried.end() ||
-                !ColumnFits(open[at], column, headings, samples))
-                continue;
-            tried[open[at]] = column;
-            if (fill(at + 1)) return true;
-            tried[open[at]] = -1;
+        for (const int column : candidates) {
+            if (picks[kind] >= 0) break;
+            const auto at = static_cast<std::size_t>(column);
+            if (free(column) && (kind == 2 || at >= headings.size() || !headings[at].Azimuths())) picks[kind] = column;
         }
-        return false;
-    };
-    // A column of another kind is weighed only where the others cannot hold the numbers.
-    if (!samples.empty() && fill(0)) return tried;
-    weighed = std::min(candidates.size(), Weighed);
-    if (!samples.empty() && unclaimed < candidates.size() && fill(0)) return tried;
-    for (const std::size_t kind : open)
-        for (const int column : candidates)
-            if (free(column)) {
-                picks[kind] = column;
-                break;
-            }
     // Else the first of the columns 0, 1, 2 no other kind took: three picks always find one there.
     for (int& pick : picks)
         for (int column = 0; pick < 0; ++column)
@@ -513,11 +483,7 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     if (headingLine >= 0) {
         const std::vector<std::string>& fields = rows[static_cast<std::size_t>(headingLine)];
         for (const std::string& field : fields) heading.emplace_back(field);
-        // The first station lines tell which free column can hold which kind.
-        std::vector<std::vector<std::string>> samples;
-        for (std::size_t line = stations; line < count && samples.size() < FittedLines; ++line)
-            samples.push_back(line < rows.size() ? rows[line] : rowOf(line));
-        picks = PicksOf(heading, samples);
+        picks = PicksOf(heading);
     }
     // A key of units with its value ("Units,m") is no row of each column's unit.
     const auto isUnitsRow = [&](std::size_t line) {
@@ -598,9 +564,13 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         const std::vector<std::string> fields = rowOf(line);
         if (!IsWordsRow(fields) || IsRuleRow(fields) || IsStationRow(fields, picks_)) continue;
         const bool units = IsUnitsRow(fields) || KeyLengthUnit(fields) != EUnit::None;
-        if (!units && !IsHeadingWords(fields) && !NamesAColumn(SearchedHeadings(fields))) continue;
+        const bool names = !units && NamesAColumn(SearchedHeadings(fields));
+        if (!units && !names && !IsHeadingWords(fields)) continue;
         stopLine_ = static_cast<int>(line);
-        stopUnits_ = units;
+        // A line of words only ("Gyro survey,run 2,continuous") may head other columns or be none.
+        stopWhat_ = units   ? "gives units again under the first station"
+                    : names ? "names the columns again under the first station"
+                            : "holds only words under the first station and may head the columns again";
         stopText_ = LineText(fields);
         break;
     }
@@ -862,8 +832,7 @@ std::string TImportColumns::PassedText() const
                 (unknown_.size() == 1 ? " is" : " are") + " none of a title, a comment, a rule, a key and its value " +
                 "or the heading with its units: " + QuotedLines(unknownTexts_, unknown_.size()) + ".";
     if (stopLine_ >= 0)
-        text += "\rLine " + std::to_string(stopLine_ + 1) + (stopUnits_ ? " gives units" : " names the columns") +
-                " again under the first station: " + Quoted(stopText_) +
+        text += "\rLine " + std::to_string(stopLine_ + 1) + " " + stopWhat_ + ": " + Quoted(stopText_) +
                 "; neither it nor any line under it is read, as they may be in another unit.";
     return text;
 }
@@ -871,12 +840,27 @@ std::string TImportColumns::PassedText() const
 std::string TImportColumns::StopReason(std::size_t line) const
 {
     if (stopLine_ < 0 || line < static_cast<std::size_t>(stopLine_)) return {};
-    const std::string again = stopUnits_ ? "gives units" : "names the columns";
     if (line > static_cast<std::size_t>(stopLine_))
-        return "it is under line " + std::to_string(stopLine_ + 1) + ", which " + again +
-               " again under the first station.";
-    return "it " + again + " again under the first station, " + Quoted(stopText_) +
-           ": it and the lines under it may be in another unit.";
+        return "it is under line " + std::to_string(stopLine_ + 1) + ", which " + stopWhat_ + ".";
+    return "it " + stopWhat_ + ", " + Quoted(stopText_) + ": it and the lines under it may be in another unit.";
+}
+
+std::string TImportColumns::UnnamedPick(const TPicks& picks) const
+{
+    using EColumn = TImportHeading::EColumn;
+    for (std::size_t kind = 0; kind < picks.size(); ++kind) {
+        const TImportHeading* heading = HeadingOf(picks[kind]);
+        if (!heading || headingLine_ == unitsLine_ || IsBlankField(heading->Field())) continue;
+        const bool named =
+            !heading->Tvd() && !NamesAnotherColumn(*heading) &&
+            (kind == 0   ? heading->Column() == EColumn::Depth || heading->Md()
+             : kind == 1 ? heading->Column() == EColumn::Inclination || heading->Dip() || heading->Plunge()
+                         : heading->Column() == EColumn::Azimuth || heading->Azimuths());
+        if (!named)
+            return "the heading " + Quoted(TImportHeading::Readable(heading->Field())) + " of the " +
+                   ColumnKindNames[kind] + " column names no " + ColumnKindNames[kind];
+    }
+    return {};
 }
 
 std::string TImportColumns::Refusal(const TPicks& picks) const

@@ -49,9 +49,6 @@ public:
     // for: a title of kilobytes is no column's name, and reading each as one
     // would cost a second per megabyte. The heading found is read whole.
     static constexpr std::size_t MaxSearchedField = 256;
-    // The most station lines whose numbers tell which column picked by
-    // position can hold which kind.
-    static constexpr std::size_t FittedLines = 20;
     // The fields of the line numbered from 0.
     using TRowOf = std::function<std::vector<std::string>(std::size_t line)>;
 
@@ -71,11 +68,10 @@ public:
     // The lines of the heading and the units row, from 0; -1 where there is none.
     int HeadingLine() const { return headingLine_; }
     int UnitsLine() const { return unitsLine_; }
-    // The columns the heading names, the others free ones: those whose
-    // heading names no other kind ("E/W", "TVD", "Dip (mag)") first, in the
-    // first order whose numbers in the first station lines the kinds can
-    // hold (an azimuth within 360 degrees); distinct, each below the greater
-    // of the heading's field count and 3.
+    // The columns the heading names, the others free ones in column order:
+    // those whose heading names no other kind ("E/W", "TVD", "Dip (mag)",
+    // "Stn") first, one that names azimuths for the azimuth only; distinct,
+    // each below the greater of the heading's field count and 3.
     const TPicks& Picks() const { return picks_; }
     // The kinds the heading names no column of ("inclination, azimuth");
     // "" when it names all three, or there is no heading.
@@ -123,6 +119,10 @@ public:
     // a word of a picked column's heading in doubt, or depths the file may
     // mean in another unit than the Depth Unit.
     bool InDoubt(const TPicks& picks) const;
+    // The first pick whose heading names no column of its kind, as "the
+    // heading "Tiefe KB" of the azimuth column names no azimuth"; "" where
+    // each names its kind, or there is no heading.
+    std::string UnnamedPick(const TPicks& picks) const;
     // The lines passed over, from 0, and a line that says which
     // ("\rLines 1–2 passed over: "Company: Acme", "Well: A-7".").
     const std::vector<int>& PassedLines() const { return passed_; }
@@ -134,12 +134,12 @@ public:
     // The first station's line; when none was found, the number of lines
     // read for the heading (all, or MaxHeadingLines).
     std::size_t StationsLine() const { return stationsLine_; }
-    // A line under the first station that names a column or gives units
-    // ("MD (m),INC,AZI" under "MD (ft),..."): nothing is read from it on;
-    // -1 without one.
+    // A line under the first station that names a column, gives units or
+    // holds only words that may head other columns ("MD (m),INC,AZI" under
+    // "MD (ft),..."): nothing is read from it on; -1 without one.
     int StopLine() const { return stopLine_; }
     // Why a line at or under StopLine is not read ("it names the columns
-    // again: ..."); "" above it.
+    // again under the first station, ..."); "" above it.
     std::string StopReason(std::size_t line) const;
     // Whether the lines above the stations, or a stop, are to be asked about.
     bool LinesToAsk() const { return !passed_.empty() || stopLine_ >= 0; }
@@ -184,6 +184,7 @@ private:
     int keyUnitLine_ = -1;
     std::size_t stationsLine_ = 0;
     int stopLine_ = -1;
-    bool stopUnits_ = false;
+    // What the stop line is: "gives units again under the first station", ...
+    std::string stopWhat_;
     std::string stopText_;
 };

@@ -36,7 +36,8 @@ EColumn ColumnNamed(const std::string& name)
         if (name == depth) return EColumn::Depth;
     for (const char* inclination : {"inc", "incl", "inclin", "inclination", "hole angle"})
         if (name == inclination) return EColumn::Inclination;
-    for (const char* azimuth : {"az", "azi", "azim", "azimuth", "true azimuth"})
+    // "Azimut": as French, Spanish and German listings spell it.
+    for (const char* azimuth : {"az", "azi", "azim", "azimut", "azimuth", "true azimuth"})
         if (name == azimuth) return EColumn::Azimuth;
     return EColumn::None;
 }
@@ -213,8 +214,8 @@ bool IsGluedToMd(const std::string& lower)
 std::size_t GluedNameLength(const std::string& lower)
 {
     static constexpr std::array<std::string_view, 3> DepthNames{"md", "dept", "depth"};
-    static constexpr std::array<std::string_view, 10> AngleNames{"inc", "incl", "inclin",  "inclination", "az",
-                                                                 "azi", "azim", "azimuth", "dip",         "plunge"};
+    static constexpr std::array<std::string_view, 11> AngleNames{
+        "inc", "incl", "inclin", "inclination", "az", "azi", "azim", "azimut", "azimuth", "dip", "plunge"};
     // Any length a depth may be headed in, those no depth is read in too
     // ("DEPTHKM" is no depth in metres).
     static constexpr std::array<std::string_view, 27> Lengths{

@@ -964,6 +964,19 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         if (willAdd == 0)
             return ShowMessage("No station was created: no line of the table can be taken.\r\r" + reasons,
                                qvp::mb::IconWarning);
+        // A value outside its kind's range under a column its heading does not name may say the column holds
+        // something else: the other lines would go in as read from it.
+        const bool outside = std::any_of(refused.begin(), refused.end(), [](const std::string& reason) {
+            return reason.find(" is outside ") != std::string::npos;
+        });
+        if (const std::string unnamed = columns.UnnamedPick({depthColumn_, inclinationColumn_, azimuthColumn_});
+            outside && !unnamed.empty())
+            return ShowMessage("No station was created: " + unnamed +
+                                   ", and lines of the table cannot be taken, so the column may hold something "
+                                   "else. Name the column in its heading cell, or mend the lines, to create the "
+                                   "stations.\r\r" +
+                                   reasons,
+                               qvp::mb::IconWarning);
         if (Ask(reasons + "\r\rCreate the " + std::to_string(willAdd) + (willAdd == 1 ? " station" : " stations") +
                 " of the other lines?") != qvp::answer::Yes)
             return;

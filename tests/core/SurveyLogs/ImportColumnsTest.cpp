@@ -318,12 +318,20 @@ TEST(ImportColumns, TheHeadingIsFoundBelowTitlesCommentsAndRulesAndNothingElseIs
          {0, 1, 2, 3},
          {0, 1, 2},
          "\rLines 1\u20134 passed over: \"A\", \"B\", \"C\" and 1 more."},
-        // Picked by position, the free columns go to the kinds whose numbers they can hold: an azimuth is
-        // within 360 degrees, in the first station lines.
-        {{"Bearing (Grid),DIP (+down),MEAS_DEPTH", "40,80,300", "45,70,600"}, 0, -1, {}, {2, 1, 0}, ""},
-        {{"Bearing,Inc,Tiefe", "40,10,300", "45,20,600"}, 0, -1, {}, {2, 1, 0}, ""},
-        // ... and where each order can, in the order of the columns.
+        // Picked by position, the free columns go to the kinds in the order of the columns, whatever their
+        // numbers: a guess from the numbers stored wrong data where this order is refused for its values.
+        {{"Bearing (Grid),DIP (+down),MEAS_DEPTH", "40,80,300", "45,70,600"}, 0, -1, {}, {0, 1, 2}, ""},
+        {{"Bearing,Inc,Tiefe", "40,10,300", "45,20,600"}, 0, -1, {}, {0, 1, 2}, ""},
         {{"Rumbo,INCL,Profondeur", "40,7,0.3", "53,18,0.6"}, 0, -1, {}, {0, 1, 2}, ""},
+        {{"MD,INC,Richtung,TVD", "100,10,-40,99", "200,20,-45,195"}, 0, -1, {}, {0, 1, 2}, ""},
+        {{"Azimut,Profondeur,Inclinaison", "350,200,5"}, 0, -1, {}, {1, 2, 0}, ""},
+        // A column of the stations' numbers is no depth or angle while another column is free.
+        {{"Stn,Depth (m),Angle,Bearing", "1,300,10,40"}, 0, -1, {}, {1, 2, 3}, ""},
+        {{"Survey #,Tiefe,Neigung,Richtung", "1,300,10,40"}, 0, -1, {}, {1, 2, 3}, ""},
+        {{"No.,Station,Tiefe,Neigung,Richtung", "1,1,300,10,40"}, 0, -1, {}, {2, 3, 4}, ""},
+        {{"Station No.,MD,Neigung,Richtung", "1,300,10,40"}, 0, -1, {}, {1, 2, 3}, ""},
+        // ... but only as the whole cell: "Station Depth" may be one.
+        {{"Station Depth,Neigung,Richtung", "300,10,40"}, 0, -1, {}, {0, 1, 2}, ""},
         // Near misses: none of these lines is passed over.
         {{"#,MD,INC,AZI", "1,300,10,40"}, 0, -1, {}, {1, 2, 3}, ""},
         {{"MD,INC,AZI", "-,-,-", data}, 0, -1, {}, {0, 1, 2}, ""},
@@ -566,12 +574,8 @@ TEST(ImportColumns, AWordOfAPickedHeadingWithoutItsPlaceIsNamedInTheReadingOrRef
          true,
          byDepthUnit + "its heading \"Prof. Medida\" names no depth this program reads." +
              "\rThe heading \"Richtung - DEG\" names no azimuth this program reads; azimuths are read as written."},
-        {{"TVD,md,Inc,Azimut"},
-         {1, 2, 3},
-         EColumnsUnit::None,
-         true,
-         byDepthUnit + "the file names no unit for them." +
-             "\r\"ut\" in the heading \"Azimut\" is not understood; azimuths are read as written."},
+        // "Azimut" is a name of azimuths as other languages spell it.
+        {{"TVD,md,Inc,Azimut"}, {1, 2, 3}, EColumnsUnit::None, false, byDepthUnit + "the file names no unit for them."},
         {{"North,Dip - DEG,Hole Depth,Toolface,MDip,Bearing.deg"},
          {2, 1, 5},
          EColumnsUnit::None,
@@ -856,7 +860,9 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          EColumnsUnit::Feet,
          "the heading",
          {},
-         "\rLine 4 names the columns again under the first station: \"Tiefe (M),Neigung,Richtung\"" + again},
+         "\rLine 4 holds only words under the first station and may head the columns again: \"Tiefe "
+         "(M),Neigung,Richtung\"" +
+             again},
         {{"1,2,4", "x,y,z"}, 1, -1, EColumnsUnit::None, "", {0}, "\rLine 1 passed over: \"1,2,4\"."},
         // Near misses: a station that only looks like numbers, lines under the stations that head nothing.
         {{"1,2,4", data}, -1, -1, EColumnsUnit::None, "", {}, ""},

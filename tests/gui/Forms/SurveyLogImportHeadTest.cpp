@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -303,7 +304,12 @@ std::vector<THeadRow> HeadRows()
         HeadRow("magnetic dip before an unknown depth",
                 "Dip (mag),Prof. Medida,Inclination,Richtung\r\n62.3,300,10,40\r\n62.4,600,20,45\r\n", program, "",
                 S::Nothing, O::Doubt, {"Prof. Medida"}),
+        // Picked by position in column order: the depths past 360 degrees are refused as azimuths.
         HeadRow("bearing before an unknown depth",
+                "Bearing (Grid),DIP (+down),MEAS_DEPTH\r\n40,80,1300\r\n45,70,1600\r\n", program, "", S::Nothing,
+                O::Doubt, {"MEAS_DEPTH"}),
+        // ... and where only some are, none of the lines goes in as read from that column.
+        HeadRow("bearing before an unknown depth, one depth within 360",
                 "Bearing (Grid),DIP (+down),MEAS_DEPTH\r\n40,80,300\r\n45,70,600\r\n", program, "", S::Nothing,
                 O::Doubt, {"MEAS_DEPTH"}),
         // Read soundly already: the same heading again, as a printed listing's pages have it.
@@ -434,6 +440,471 @@ TEST_F(SurveyLogImportHead, AHeadIsStoredAsItMeansOrItsDoubtIsNamedInTheQuestion
             auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             ASSERT_NE(label, nullptr);
             EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+    }
+}
+
+// Listings as other contractors' software writes them, none of the rows
+// above: plain common forms, numbering rows, key/value lines, units rows,
+// second headings, headings in other languages, picks by position whose
+// values fit two orders, US survey feet, scales. Each in a metric and a feet
+// program, Yes then No; every box is written to a table beside the
+// screenshots for a reader to judge.
+// Plain: the meaning is plain, in unasked. Ask: a question or refusal must
+// name one of the words. Either: in unasked and right, or asked naming one.
+enum class EForeignMust { Plain, Ask, Either };
+
+struct TForeignTrial {
+    const char* name;
+    std::string listing;
+    // Depth in metres (in the program's unit where `programUnit`), inclination, azimuth.
+    std::vector<std::array<double, 3>> meant;
+    bool programUnit;
+    EForeignMust must;
+    std::vector<std::string> doubts = {};
+    // A second heading: Yes may store one part only, each station as meant.
+    bool partOk = false;
+    // Dips counted from the horizontal, +90 straight down, in the program.
+    bool dipProgram = false;
+    // Picked by position under words this program cannot read, in the order
+    // of the columns, and the question names each pick's heading: Yes may
+    // store what those picks read, as the operator was shown.
+    bool namedPicksOk = false;
+};
+
+std::vector<std::array<double, 3>> Two(double perUnit, double d1 = 300, double d2 = 600)
+{
+    return {{d1 * perUnit, 10, 40}, {d2 * perUnit, 20, 45}};
+}
+
+std::vector<TForeignTrial> ForeignTrials()
+{
+    const auto m = Two(1), ft = Two(HeadFoot), prog = Two(1);
+    const std::string rows = "\r\n300,10,40\r\n600,20,45\r\n";
+    using M = EForeignMust;
+    return {
+        // Plain common forms: in unasked.
+        {"A MD,INC,AZI", "MD,INC,AZI" + rows, prog, true, M::Plain},
+        {"B Depth (m),Incl (deg),Azim (deg)", "Depth (m),Incl (deg),Azim (deg)" + rows, m, false, M::Plain},
+        {"C ft with TVD N/S E/W DLS",
+         "MD (ft),Inc (\u00B0),Azi (\u00B0),TVD (ft),N/S (ft),E/W (ft),DLS (\u00B0/100ft)\r\n"
+         "300,10,40,299.1,15.2,12.7,1.5\r\n600,20,45,590.3,60.1,55.0,2.1\r\n",
+         ft, false, M::Plain},
+        {"D MD,TVD,INC,AZI", "MD,TVD,INC,AZI\r\n300,299,10,40\r\n600,590,20,45\r\n", prog, true, M::Plain},
+        {"E glued brackets with VS",
+         "MD(m),Incl(\u00B0),Azi(\u00B0),TVD(m),VS(m),DLS(\u00B0/30m)\r\n300,10,40,299,20,1\r\n600,20,45,590,"
+         "70,1.5\r\n",
+         m, false, M::Plain},
+        {"F Measured Depth with units row",
+         "Survey Report\r\nMeasured Depth,Inclination,Azimuth,TVD\r\n(ft),(deg),(deg),(ft)\r\n300,10,40,299\r\n600,"
+         "20,45,590\r\n",
+         ft,
+         false,
+         M::Either,
+         {"Survey Report"}},
+        {"G units row of degree signs", "MD,Inc,Azi\r\nm,\u00B0,\u00B0" + rows, m, false, M::Plain},
+        // Key/value lines above the heading.
+        {"H key lines, Depth Units: ft",
+         "Well Name: Pad 4-12H\r\nDate: 2026-03-02\r\nDepth Units: ft\r\nAngle Units: deg\r\nMD,Inc,Azi" + rows,
+         ft,
+         false,
+         M::Either,
+         {"Well Name: Pad 4-12H", "Depth Units: ft", "line 3"}},
+        {"I CSV keys, Units,Meters",
+         "Company,Acme Drilling\r\nWell,Pad 4\r\nUnits,Meters\r\n\r\nMD,INC,AZI" + rows,
+         m,
+         false,
+         M::Either,
+         {"Company,Acme Drilling", "Units,Meters", "line 3"}},
+        // Numbering rows.
+        {"J (1)..(4) above with TVD",
+         "(1),(2),(3),(4)\r\nMD (ft),INC,AZI,TVD (ft)\r\n300,10,40,299\r\n600,20,45,590\r\n",
+         ft,
+         false,
+         M::Either,
+         {"(1),(2),(3),(4)"}},
+        {"K 1,2,3 above French",
+         "1,2,3\r\nProfondeur (m),Inclinaison (\u00B0),Azimut (\u00B0)" + rows,
+         m,
+         false,
+         M::Ask,
+         {"Profondeur (m)", "1,2,3"}},
+        {"L #1,#2,#3 above German",
+         "#1,#2,#3\r\nTiefe [m],Neigung [\u00B0],Azimut [\u00B0]" + rows,
+         m,
+         false,
+         M::Ask,
+         {"Tiefe [m]", "#1,#2,#3"}},
+        // Second headings.
+        {"M French second heading in pieds",
+         "Profondeur (m),Inclinaison,Azimut\r\n300,10,40\r\nProfondeur (pi),Inclinaison,Azimut\r\n2000,20,45\r\n",
+         {{300, 10, 40}, {2000 * HeadFoot, 20, 45}},
+         false,
+         M::Ask,
+         {"Profondeur (m)", "Profondeur (pi)", "line 3"},
+         true},
+        {"N page break repeats heading",
+         "MD (m),INC,AZI\r\n300,10,40\r\nPage 2\r\nMD (m),INC,AZI\r\n600,20,45\r\n",
+         m,
+         false,
+         M::Either,
+         {"Page 2", "line 3", "line 4"},
+         true},
+        {"O signature footer",
+         "MD (m),INC,AZI" + rows + "Prepared by,Checked by,Approved by\r\n",
+         m,
+         false,
+         M::Either,
+         {"Prepared by,Checked by,Approved by"}},
+        {"P section line mid-file",
+         "MD (m),INC,AZI\r\n300,10,40\r\nGyro survey,run 2,continuous\r\n600,20,45\r\n",
+         m,
+         false,
+         M::Either,
+         {"Gyro survey,run 2,continuous", "line 3"},
+         true},
+        // Unknown-language headings.
+        {"Q Spanish with units",
+         "Profundidad (m),Inclinaci\u00F3n (\u00B0),Azimut (\u00B0)" + rows,
+         m,
+         false,
+         M::Ask,
+         {"Profundidad (m)"}},
+        {"R Norwegian no units", "Dybde,Helning,Retning" + rows, prog, true, M::Ask, {"Dybde"}},
+        {"S Russian Cyrillic metres",
+         "\u0413\u043B\u0443\u0431\u0438\u043D\u0430 (\u043C),\u0417\u0435\u043D\u0438\u0442,"
+         "\u0410\u0437\u0438\u043C\u0443\u0442" +
+             rows,
+         m,
+         false,
+         M::Ask,
+         {"\u0413\u043B\u0443\u0431\u0438\u043D\u0430 (\u043C)"}},
+        {"T Chinese glued metres",
+         "\u6D4B\u6DF1(m),\u4E95\u659C(\u00B0),\u65B9\u4F4D(\u00B0)" + rows,
+         m,
+         false,
+         M::Ask,
+         {"\u6D4B\u6DF1(m)"}},
+        // Picks by position whose values fit two orders, or a wrong one only.
+        {"U azimuth first, shallow depths",
+         "Rumbo,Inclinaci\u00F3n,Profundidad\r\n200,10,150\r\n210,20,300\r\n",
+         {{150, 10, 200}, {300, 20, 210}},
+         true,
+         M::Ask,
+         {"Rumbo", "Profundidad"},
+         false,
+         false,
+         true},
+        {"V negative azimuths, German",
+         "Tiefe,Neigung,Richtung\r\n300,10,-40\r\n600,20,-45\r\n",
+         {{300, 10, 320}, {600, 20, 315}},
+         true,
+         M::Ask,
+         {"Richtung", "Neigung"}},
+        {"W MD named, negative azimuths",
+         "MD,Neigung,Richtung\r\n300,10,-40\r\n600,20,-45\r\n",
+         {{300, 10, 320}, {600, 20, 315}},
+         true,
+         M::Ask,
+         {"Richtung", "Neigung"}},
+        {"X azimuth, depth, inclination; depths > 180",
+         "Azimut,Profondeur,Inclinaison\r\n350,200,5\r\n355,260,6\r\n",
+         {{200, 5, 350}, {260, 6, 355}},
+         true,
+         M::Ask,
+         {"Azimut", "Profondeur", "Inclinaison"}},
+        {"Y survey number first",
+         "Survey #,Depth (m),Angle,Direction\r\n1,300,10,40\r\n2,600,20,45\r\n",
+         m,
+         false,
+         M::Ask,
+         {"Survey #", "Angle", "Direction"},
+         false,
+         false,
+         true},
+        {"Z unknown names, azimuth values fit inclination",
+         "Tiefe,Richtung,Neigung\r\n300,40,10\r\n600,45,20\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         true,
+         M::Ask,
+         {"Richtung", "Neigung"},
+         false,
+         false,
+         true},
+        // US survey feet.
+        {"a MD (usft) with TVD",
+         "MD (usft),Incl (\u00B0),Azi (\u00B0),TVD (usft)\r\n300,10,40,299\r\n600,20,45,590\r\n",
+         Two(HeadSurveyFoot),
+         false,
+         M::Ask,
+         {"usft"}},
+        {"b Depth - US Survey Feet",
+         "Depth - US Survey Feet,Inc,Azi" + rows,
+         Two(HeadSurveyFoot),
+         false,
+         M::Ask,
+         {"US Survey Feet", "US"}},
+        {"c units row US ft", "MD,INC,AZI\r\nUS ft,deg,deg" + rows, Two(HeadSurveyFoot), false, M::Ask, {"US ft"}},
+        {"d key line US Survey Feet",
+         "Depth Unit: US Survey Feet\r\nMD,INC,AZI" + rows,
+         Two(HeadSurveyFoot),
+         false,
+         M::Ask,
+         {"Depth Unit: US Survey Feet", "US Survey Feet"},
+         false,
+         false,
+         true},
+        // Scales.
+        {"e MD (ft x 1000)",
+         "MD (ft x 1000),INC,AZI\r\n0.3,10,40\r\n0.6,20,45\r\n",
+         ft,
+         false,
+         M::Ask,
+         {"x 1000", "ft x 1000"}},
+        {"f Depth (100 ft)", "Depth (100 ft),INC,AZI\r\n3,10,40\r\n6,20,45\r\n", ft, false, M::Ask, {"100 ft"}},
+        {"g MD [m/10]", "MD [m/10],INC,AZI\r\n3000,10,40\r\n6000,20,45\r\n", m, false, M::Ask, {"m/10", "10"}},
+        // Glued plunge/dip names.
+        {"h Dip(\u00B0) negative down",
+         "Depth(m),Dip(\u00B0),Azimuth(\u00B0)\r\n300,-80,40\r\n600,-70,45\r\n",
+         m,
+         false,
+         M::Either,
+         {"Dip"}},
+        {"i Plunge\u00B0,Trend\u00B0",
+         "MD,Plunge\u00B0,Trend\u00B0\r\n300,80,40\r\n600,70,45\r\n",
+         prog,
+         true,
+         M::Ask,
+         {"Plunge\u00B0", "Trend\u00B0"}},
+        {"j Hole Depth,Hole Angle,Hole Direction",
+         "Hole Depth,Hole Angle,Hole Direction" + rows,
+         prog,
+         true,
+         M::Ask,
+         {"Hole Depth", "Hole Direction"}},
+        // More common forms and their near misses.
+        {"k long names row and units row under the heading",
+         "MD,INC,AZI\r\nMeasured Depth,Inclination,Azimuth\r\nm,deg,deg" + rows,
+         m,
+         false,
+         M::Either,
+         {"MD,INC,AZI", "Measured Depth,Inclination,Azimuth", "line 1"}},
+        {"l tie-on words row above the first station",
+         "MD (m),INC,AZI\r\nTie On,Surface,Gyro" + rows,
+         m,
+         false,
+         M::Either,
+         {"Tie On,Surface,Gyro", "line 2"}},
+        {"n Stn column before unknown angle names",
+         "Stn,Depth (m),Angle,Bearing\r\n1,300,10,40\r\n2,600,20,45\r\n",
+         m,
+         false,
+         M::Ask,
+         {"Stn", "Angle", "Bearing"},
+         false,
+         false,
+         true},
+        {"o dip program: negative azimuths",
+         "MD,Neigung,Richtung\r\n300,80,-40\r\n600,70,-45\r\n",
+         {{300, 10, 320}, {600, 20, 315}},
+         true,
+         M::Ask,
+         {"Neigung", "Richtung"},
+         false,
+         true},
+        {"r US field names with N/E",
+         "Depth,Angle,Direction,TVD,Northing,Easting\r\n300,10,40,299,15,12\r\n600,20,"
+         "45,590,60,55\r\n",
+         prog,
+         true,
+         M::Ask,
+         {"Angle", "Direction"}},
+        {"w angles first, shallow depths last",
+         "Neigung,Richtung,Tiefe\r\n10,40,150\r\n20,45,300\r\n",
+         {{150, 10, 40}, {300, 20, 45}},
+         true,
+         M::Ask,
+         {"Neigung", "Tiefe"},
+         false,
+         false,
+         true},
+        {"x two-field footer",
+         "MD (m),INC,AZI" + rows + "Calculation Method,Minimum Curvature\r\n",
+         m,
+         false,
+         M::Either,
+         {"Calculation Method"}},
+        {"y Stn column with TVD first, all named", "Stn,TVD,MD,Inc,Azi\r\n1,299,300,10,40\r\n2,590,600,20,45\r\n", prog,
+         true, M::Plain},
+        // Azimuths from -180 to 180 under a name this program cannot read, beside columns of other kinds.
+        {"p2 negative azimuths beside a shallow TVD",
+         "MD,INC,Richtung,TVD\r\n100,10,-40,99\r\n200,20,-45,195\r\n",
+         {{100, 10, 320}, {200, 20, 315}},
+         true,
+         M::Ask,
+         {"Richtung", "TVD"}},
+        {"p3 negative azimuths beside N/S and E/W",
+         "MD,INC,Richtung,N/S,E/W\r\n300,10,-40,20,-17\r\n600,20,-45,80,-75\r\n",
+         {{300, 10, 320}, {600, 20, 315}},
+         true,
+         M::Ask,
+         {"Richtung", "N/S"}},
+        {"z Depth,Azimut,Neigung",
+         "Tiefe,Azimut,Neigung\r\n300,40,10\r\n600,45,20\r\n",
+         {{300, 10, 40}, {600, 20, 45}},
+         true,
+         M::Ask,
+         {"Azimut", "Neigung"},
+         false,
+         false,
+         true},
+    };
+}
+
+TEST_F(SurveyLogImportHead, ForeignListingEachIsStoredAsItMeansOrTheQuestionNamesTheDoubt)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    std::ofstream table(std::string(QV_ARTEFACT_DIR) + "/foreign_listings.txt");
+    int shots = 0;
+    for (const TForeignTrial& trial : ForeignTrials()) {
+        for (const bool metric : {true, false}) {
+            for (const bool yes : {true, false}) {
+                EmptyLog();
+                Display().SetMetric(metric);
+                Display().SetZeroConvention(!trial.dipProgram, trial.dipProgram);
+                auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, 0, Display(), s.survey.Logs(), "Well 7");
+                dialog->show();
+                op.file = s.survey.folder / "listing.csv";
+                WriteFileBytes(op.file, trial.listing);
+                op.yes = yes;
+                op.boxes.clear();
+                dialog->ImportStationsBtn->click();
+                if (!dialog->ImportedLines().empty()) dialog->CreateStationsBtn->click();
+                const std::string redLine = dialog->ErrorLabelPanel->text().toStdString();
+                const std::vector<TSurveyLogStation> stored = Stored();
+
+                std::ostringstream seen;
+                seen << "== " << trial.name << " | " << (metric ? "metric" : "feet") << " program | "
+                     << (yes ? "Yes" : "No");
+                std::vector<std::string> questions;
+                std::string said;
+                for (const auto& box : op.boxes) {
+                    seen << (box.Question() ? "\n  ASKED: " : "\n  told: ") << box.Text;
+                    if (box.Question()) questions.push_back(box.Text);
+                    said += box.Text + "\n";
+                }
+                if (!redLine.empty()) seen << "\n  red line: " << redLine;
+                seen << "\n  stored:";
+                for (const auto& st : stored)
+                    seen << " " << st.GetDepth() << " m/" << st.GetInclination() / Deg << "/" << st.GetAzimuth() / Deg;
+                const std::string what = seen.str();
+                std::string printable = what;
+                std::replace(printable.begin(), printable.end(), '\r', '|');
+                table << printable << "\n";
+
+                std::vector<std::array<double, 3>> meant = trial.meant;
+                if (trial.programUnit && !metric)
+                    for (auto& st : meant) st[0] *= HeadFoot;
+                const auto isMeant = [&](const TSurveyLogStation& st) {
+                    return std::any_of(meant.begin(), meant.end(), [&](const std::array<double, 3>& m) {
+                        return std::abs(st.GetDepth() - m[0]) <= 1e-6 &&
+                               std::abs(st.GetInclination() / Deg - m[1]) <= 1e-9 &&
+                               std::abs(st.GetAzimuth() / Deg - m[2]) <= 1e-9;
+                    });
+                };
+                const auto namesDoubt = [&](const std::string& text) {
+                    return std::any_of(trial.doubts.begin(), trial.doubts.end(),
+                                       [&](const std::string& w) { return HeadNames(text, w); });
+                };
+                const bool asked = !questions.empty();
+                const bool questionNames = std::any_of(questions.begin(), questions.end(), namesDoubt);
+                if (trial.must == EForeignMust::Plain) {
+                    EXPECT_FALSE(asked) << what;
+                    EXPECT_EQ(stored.size(), meant.size()) << what;
+                } else if (!stored.empty()) {
+                    EXPECT_TRUE(asked || trial.must == EForeignMust::Either) << "stored unasked\n" << what;
+                    EXPECT_TRUE(!asked || yes) << "stored after No\n" << what;
+                    EXPECT_TRUE(!asked || questionNames) << "the question does not name the doubt\n" << what;
+                    EXPECT_TRUE(stored.size() == meant.size() || (asked && trial.partOk)) << what;
+                } else {
+                    EXPECT_TRUE(asked ? questionNames : namesDoubt(said + redLine))
+                        << (asked ? "the question does not name the doubt\n" : "refused without naming it\n") << what;
+                }
+                EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), isMeant) || (trial.namedPicksOk && asked))
+                    << "stored otherwise than meant\n"
+                    << what;
+                // A few questions at the screen's size, for a person to look at.
+                if (yes && metric && !questions.empty() && shots < 40) {
+                    const auto& box =
+                        *std::find_if(op.boxes.begin(), op.boxes.end(), [](const auto& b) { return b.Question(); });
+                    auto shown =
+                        qvp::TQtUserDialogs::BuildMessageBox(box.Text, "Survey Log Options", box.Flags, nullptr);
+                    shown->show();
+                    if (QTest::qWaitForWindowExposed(shown.get(), 60000)) {
+                        std::string shot = std::string("foreign_") + trial.name;
+                        for (char& c : shot)
+                            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                        SaveScreenshot(*shown, shot.substr(0, 40));
+                        ExpectReadable(*shown);
+                        ++shots;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A refusal names the column whose values it refuses, and a line under the
+// first station that names no column is not said to name the columns.
+TEST_F(SurveyLogImportHead, ForeignListingARefusalOrAStopSaysWhatTheLineTrulyHolds)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        const char* listing;
+        // Words a box must say; words no box may say.
+        std::vector<std::string> said, unsaid;
+    };
+    const TCase cases[] = {
+        // Azimuths written from -180 to 180 under names this program cannot read: the azimuth is refused, not
+        // called an inclination.
+        {"MD,Neigung,Richtung\r\n300,10,-40\r\n600,20,-45\r\n", {"azimuth \"-40\""}, {"inclination \"-40\""}},
+        {"Tiefe,Neigung,Richtung\r\n300,10,-40\r\n600,20,-45\r\n", {"azimuth \"-40\""}, {"inclination \"-40\""}},
+        // A section line and a signature footer under the stations name no column.
+        {"MD (m),INC,AZI\r\n300,10,40\r\nGyro survey,run 2,continuous\r\n600,20,45\r\n",
+         {"Gyro survey"},
+         {"names the columns again"}},
+        {"MD (m),INC,AZI\r\n300,10,40\r\n600,20,45\r\nPrepared by,Checked by,Approved by\r\n",
+         {},
+         {"names the columns again"}},
+        // Values outside their range under a column whose heading names no such column: the pick may be wrong, and
+        // no line goes in as read from it.
+        {"Richtung True,T.V.D.,Inclinaison - \u00B0,Tiefe KB\r\n40,268,7,300\r\n53,547,18,600\r\n",
+         {"No station was created: the heading \"Richtung True\" of the depth column names no depth"},
+         {"Create the 1 station"}},
+    };
+    const auto importSays = [this](const std::string& listing, bool metric) {
+        EmptyLog();
+        Display().SetMetric(metric);
+        Display().SetZeroConvention(true, false);
+        auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, 0, Display(), s.survey.Logs(), "Well 7");
+        dialog->show();
+        op.file = s.survey.folder / "listing.csv";
+        WriteFileBytes(op.file, listing);
+        op.yes = true;
+        op.boxes.clear();
+        dialog->ImportStationsBtn->click();
+        if (!dialog->ImportedLines().empty()) dialog->CreateStationsBtn->click();
+        std::string says;
+        for (const auto& box : op.boxes) says += box.Text + "\n";
+        return says + dialog->ErrorLabelPanel->text().toStdString();
+    };
+    for (const TCase& c : cases) {
+        for (const bool metric : {true, false}) {
+            const std::string says = importSays(c.listing, metric);
+            for (const std::string& word : c.said)
+                EXPECT_NE(says.find(word), std::string::npos) << c.listing << "\n" << says;
+            for (const std::string& word : c.unsaid)
+                EXPECT_EQ(says.find(word), std::string::npos) << c.listing << "\n" << says;
         }
     }
 }
