@@ -34,12 +34,30 @@ bool IsWordsRow(const std::vector<std::string>& fields)
                        [](const std::string& field) { return !IsBlankField(field) && !IsNumberField(field); });
 }
 
+// A field led by the name of a kind of depth ("MD AH FT", "TVD ft", "M.D. m")
+// heads its column: the unit after the name is the heading's, not a units
+// row's ("ft MD").
+bool LedByDepthKind(const std::string& field)
+{
+    std::string first;
+    for (const char c : field) {
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
+            first += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (first.size() > 5) return false;
+        } else if (!(c == '.' && !first.empty()) && !(first.empty() && (c == ' ' || c == '\t'))) {
+            break;
+        }
+    }
+    return first == "md" || first == "tvd" || first == "tvdss";
+}
+
 // A line whose fields are all words or blank, with a unit among them.
 bool IsUnitsRow(const std::vector<std::string>& fields)
 {
     bool unit = false;
     for (const std::string& field : fields) {
         if (!IsBlankField(field) && IsNumberField(field)) return false;
+        if (LedByDepthKind(field)) continue;
         const EColumnUnit named = TImportHeading::UnitOf(field);
         unit = unit || named == EColumnUnit::Metres || named == EColumnUnit::Feet || named == EColumnUnit::Degrees;
     }
