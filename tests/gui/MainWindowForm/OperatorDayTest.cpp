@@ -929,8 +929,10 @@ TEST_F(OperatorDay, ImportedListingsTakeTheirColumnsAndDepthUnitFromTheirHeading
     ASSERT_EQ(asked.size(), 6u);  // two files chosen, four messages
     EXPECT_EQ(asked[1].Text,
               "The heading of the file names no inclination, azimuth column. The columns picked by "
-              "position:\rDepth: column 2 \"MD\"\rInclination: column 1 \"Station\"\rAzimuth: column 3 "
-              "\"A\"\rDepths are read in metres, as the Depth Unit says: the file names no unit for them."
+              "position:\rDepth: column 2 \"MD\"\rInclination: column 3 \"A\"\rAzimuth: column 4 "
+              "\"B\"\rDepths are read in metres, as the Depth Unit says: the file names no unit for them."
+              "\rThe heading \"A\" names no inclination this program reads; inclinations are read as written."
+              "\rThe heading \"B\" names no azimuth this program reads; azimuths are read as written."
               "\r\rLoad the table with these picks? Other columns can still be picked before the "
               "stations are created.");
     EXPECT_EQ(asked[2].Text, "Nothing was imported.");
