@@ -290,11 +290,13 @@ std::string TSurveyData::MayReplaceText(const std::string& path, qvp::TSeenFiles
                                          " was changed by another program since this program last loaded or "
                                          "saved it.";
     // Another survey's file, as like as not: what the save would lose and write is named.
-    const std::string replaced =
-        never ? " " + WhatTheFileHolds(path) + " Saving replaces it with " + written + "." : std::string();
-    const std::string by =
-        others.empty() ? std::string() : " It would be replaced by " + TSurveyFileOwnership::OthersText(others) + ".";
-    if (TUserResponse().Ask(MessageCaption, what + by + replaced + "\n\nDo you want to replace it?",
+    // What would replace it is said once: with where it came from, when that is elsewhere.
+    const std::string from = others.empty() ? std::string() : TSurveyFileOwnership::OthersText(others);
+    const std::string replacing =
+        never && !written.empty()
+            ? " " + WhatTheFileHolds(path) + " Saving replaces it with " + written + (from.empty() ? "" : ", from " + from) + "."
+            : from.empty() ? std::string() : " It would be replaced by " + from + ".";
+    if (TUserResponse().Ask(MessageCaption, what + replacing + "\n\nDo you want to replace it?",
                             qvp::mb::YesNo | qvp::mb::IconWarning | qvp::mb::DefaultButton2) == qvp::answer::Yes)
         return {};
     return "Not replaced: " + what;

@@ -1272,12 +1272,11 @@ TEST_F(Document, AFileChangedOnDiskSinceThisProgramSawItIsNotReplacedWithoutAski
     ASSERT_EQ(dialogs.AskedCount(), 4u);
     EXPECT_EQ(dialogs.Asked()[3].Text,
               never +
-                  " already exists, and this program did not load or save it. It would be replaced by \"Well 7\" "
-                  "(raw stations, settings; read from " +
-                  loaded +
-                  "). It holds the survey without a name (0 raw stations, 0 time/depth entries), which this program "
-                  "did not read. Saving replaces it with the survey \"Well 7\" (4 raw stations, 0 time/depth "
-                  "entries).\n\nDo you want to replace it?");
+                  " already exists, and this program did not load or save it. It holds the survey without a name "
+                  "(0 raw stations, 0 time/depth entries), which this program did not read. Saving replaces it with "
+                  "the survey \"Well 7\" (4 raw stations, 0 time/depth entries), from \"Well 7\" (raw stations, "
+                  "settings; read from " +
+                  loaded + ").\n\nDo you want to replace it?");
     EXPECT_EQ(ReadFileBytes(never), others);
     EXPECT_TRUE(reader.doc.SaveToFile(files / "New.qvd"));
     EXPECT_EQ(dialogs.AskedCount(), 4u);
@@ -2307,12 +2306,11 @@ TEST_F(Document, ReplacingAnUnreadFileNamesWhereTheDataCameFrom)
     ASSERT_EQ(dialogs.AskedCount(), 1u);
     EXPECT_EQ(dialogs.Asked()[0].Text,
               path +
-                  " already exists, and this program did not load or save it. It would be replaced by \"KT\" (raw "
-                  "stations, settings; read from " +
-                  elsewhere +
-                  "). It holds the survey without a name (0 raw stations, 0 time/depth entries), which this "
-                  "program did not read. Saving replaces it with the survey \"KT\" (2 raw stations, 0 time/depth "
-                  "entries).\n\nDo you want to replace it?");
+                  " already exists, and this program did not load or save it. It holds the survey without a name "
+                  "(0 raw stations, 0 time/depth entries), which this program did not read. Saving replaces it with "
+                  "the survey \"KT\" (2 raw stations, 0 time/depth entries), from \"KT\" (raw stations, settings; "
+                  "read from " +
+                  elsewhere + ").\n\nDo you want to replace it?");
     EXPECT_EQ(ReadFileBytes(path), others);
 }
 

@@ -1000,7 +1000,7 @@ TEST_F(MainPresenter, SavingOverAFileNeverReadNamesWhatItHoldsAndWhatWouldReplac
             << question.Text;
         EXPECT_NE(question.Text.find(c.holds), std::string::npos) << question.Text;
         EXPECT_NE(question.Text.find("Saving replaces it with the survey \"" + fs::path(c.file).stem().string() +
-                                     "\" (3 raw stations, 0 time/depth entries).\n\nDo you want to replace it?"),
+                                     "\" (3 raw stations, 0 time/depth entries)"),
                   std::string::npos)
             << question.Text;
         EXPECT_EQ(question.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton2) << "No the default";
