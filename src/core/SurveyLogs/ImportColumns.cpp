@@ -34,21 +34,28 @@ bool IsWordsRow(const std::vector<std::string>& fields)
                        [](const std::string& field) { return !IsBlankField(field) && !IsNumberField(field); });
 }
 
-// A field led by the name of a kind of depth ("MD AH FT", "TVD ft", "M.D. m")
-// heads its column: the unit after the name is the heading's, not a units
-// row's ("ft MD").
+// A field led by the name of a kind of depth ("MD AH FT", "TVD ft", "M.D. m",
+// "mdFT") heads its column: the unit after the name is the heading's, not a
+// units row's ("ft MD").
 bool LedByDepthKind(const std::string& field)
 {
     std::string first;
     for (const char c : field) {
         if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
             first += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (first.size() > 5) return false;
+            if (first.size() > 12) return false;
         } else if (!(c == '.' && !first.empty()) && !(first.empty() && (c == ' ' || c == '\t'))) {
             break;
         }
     }
-    return first == "md" || first == "tvd" || first == "tvdss";
+    for (const std::string name : {"tvdss", "tvd", "md"}) {
+        if (first.rfind(name, 0) != 0) continue;
+        if (first.size() == name.size()) return true;
+        // The name with a length unit glued on.
+        const EColumnUnit glued = TImportHeading::UnitOf(first.substr(name.size()));
+        return glued == EColumnUnit::Metres || glued == EColumnUnit::Feet;
+    }
+    return false;
 }
 
 // A line whose fields are all words or blank, with a unit among them.
