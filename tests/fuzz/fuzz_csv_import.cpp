@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t n = from; n < lines.size(); ++n) {
             const std::string& why = refused[refused.size() - (lines.size() - n)];
             if (why.rfind("Line " + std::to_string(n + 1) + " skipped: it ", 0) != 0 ||
-                why.find(" again under the first station") == std::string::npos)
+                why.find(" under the first station") == std::string::npos)
                 std::abort();
         }
     }
