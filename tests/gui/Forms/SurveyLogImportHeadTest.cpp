@@ -290,6 +290,16 @@ std::vector<THeadRow> HeadRows()
         HeadRow("Depth unit = ft above", "Depth unit = ft\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either,
                 {"Depth unit = ft"}),
         HeadRow("UNITS ft above", "UNITS ft\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either, {"UNITS ft"}),
+        // A key that gives the depths US survey feet (1200/3937 m), which no
+        // depth is read in: never read as feet, nor in the program's unit.
+        HeadRow("Depth Unit: US Survey Feet above", "Depth Unit: US Survey Feet\r\nMD,INC,AZI" + rows,
+                HeadStations(HeadSurveyFoot), "", S::Line, O::Doubt, {"Depth Unit: US Survey Feet", "US Survey Feet"}),
+        HeadRow("Depth units: US survey ft above", "Depth units: US survey ft\r\nMD,INC,AZI" + rows,
+                HeadStations(HeadSurveyFoot), "", S::Line, O::Doubt, {"Depth units: US survey ft", "US survey ft"}),
+        HeadRow("Units,usft above", "Units,usft\r\nMD,INC,AZI" + rows, HeadStations(HeadSurveyFoot), "", S::Line,
+                O::Doubt, {"Units,usft", "usft"}),
+        HeadRow("UNITS ftUS above", "UNITS ftUS\r\nMD,INC,AZI" + rows, HeadStations(HeadSurveyFoot), "", S::Line,
+                O::Doubt, {"UNITS ftUS", "ftUS"}),
         // Read soundly already: passed over and asked, or refused, naming the line.
         HeadRow("1,2,3,4 above three", "1,2,3,4\r\nMD (m),INC,AZI" + rows, metres, "metres", S::Heading, O::Doubt,
                 {"1,2,3,4"}),
@@ -690,10 +700,7 @@ std::vector<TForeignTrial> ForeignTrials()
          Two(HeadSurveyFoot),
          false,
          M::Ask,
-         {"Depth Unit: US Survey Feet", "US Survey Feet"},
-         false,
-         false,
-         true},
+         {"Depth Unit: US Survey Feet", "US Survey Feet"}},
         // Scales.
         {"e MD (ft x 1000)",
          "MD (ft x 1000),INC,AZI\r\n0.3,10,40\r\n0.6,20,45\r\n",
