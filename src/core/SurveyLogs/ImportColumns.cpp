@@ -229,11 +229,15 @@ bool KeyAndValue(const std::vector<std::string>& fields, std::string& key, std::
     return true;
 }
 
+bool SaysALength(const std::vector<std::string>& fields);
+
 // The unit of length a key's line gives the file's depths: a key of the
 // word "unit" or "units" and no word of another quantity ("Depth units",
 // "UNITS", "Units of length"; not "Time units") whose value is one unit of
-// length or a system of them ("feet", "m", "metric"); None otherwise.
-TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields)
+// length or a system of them ("feet", "m", "metric"); Other where the value
+// says a length that is neither m nor ft ("US survey feet", "km"); None
+// otherwise. `said` is the value as written.
+TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std::string* said = nullptr)
 {
     using EUnit = TImportHeading::EUnit;
     static const char* const Lengths[] = {"depth",    "depths", "length", "lengths", "distance",
@@ -268,11 +272,15 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields)
         word.clear();
     }
     if (!units) return EUnit::None;
+    if (said) *said = value;
     const std::string lower = Lowered(value);
     if (lower == "metric") return EUnit::Metres;
     if (lower == "imperial") return EUnit::Feet;
     const EUnit unit = TImportHeading::UnitOf(value);
-    return unit == EUnit::Metres || unit == EUnit::Feet ? unit : EUnit::None;
+    if (unit == EUnit::Metres || unit == EUnit::Feet) return unit;
+    // US survey feet read as feet would be short, and in the Depth Unit
+    // they would be read in a unit the file does not give.
+    return SaysALength({value}) ? EUnit::Other : EUnit::None;
 }
 
 // The fields of a line as the heading search weighs them: each read by
@@ -387,10 +395,10 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
 bool SaysALength(const std::vector<std::string>& fields)
 {
     // Lengths no depth is read in too: "Depth units: km" gives the depths no unit of this program's.
-    static const char* const Lengths[] = {"m",         "metre",      "metres", "meter", "meters",    "mtr",
-                                          "mtrs",      "ft",         "feet",   "foot",  "usft",      "metric",
-                                          "imperial",  "km",         "kms",    "kft",   "kilometre", "kilometres",
-                                          "kilometer", "kilometers", "yd",     "yds",   "yard",      "yards"};
+    static const char* const Lengths[] = {"m",  "metre", "metres", "meter",     "meters",     "mtr",       "mtrs",
+                                          "ft", "feet",  "foot",   "usft",      "ftus",       "metric",    "imperial",
+                                          "km", "kms",   "kft",    "kilometre", "kilometres", "kilometer", "kilometers",
+                                          "yd", "yds",   "yard",   "yards"};
     for (const std::string& field : fields) {
         std::string word;
         for (std::size_t at = 0; at <= field.size(); ++at) {
@@ -566,9 +574,12 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
             passedLength_ = number;
             passedLengthText_ = LineText(fields);
         }
-        if (const EUnit unit = KeyLengthUnit(fields); unit != EUnit::None) {
+        std::string said;
+        if (const EUnit unit = KeyLengthUnit(fields, &said); unit != EUnit::None) {
             keyConflict = keyConflict || (keyUnitLine_ >= 0 && unit != keyUnit_);
-            if (keyUnitLine_ < 0) keyUnit_ = unit, keyUnitLine_ = number;
+            // A unit that cannot be read outweighs the others: refused, never read in one of them.
+            if (keyUnitLine_ < 0 || (unit == EUnit::Other && keyUnit_ != EUnit::Other))
+                keyUnit_ = unit, keyUnitLine_ = number, keyUnitText_ = said;
         }
         // The kinds a line above the stations may be; a line of none is named.
         // A title of kilobytes is no unit's name, and is not read as one.
@@ -581,7 +592,7 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         if (unknownTexts_.size() < QuotedPassed) unknownTexts_.push_back(LineText(fields));
     }
     // Two keys that say different units say none.
-    if (keyConflict) keyUnit_ = EUnit::None, keyUnitLine_ = -1;
+    if (keyConflict && keyUnit_ != EUnit::Other) keyUnit_ = EUnit::None, keyUnitLine_ = -1;
     // Under the first station a line that names the columns or gives units
     // again heads rows that may be in other units ("MD (m)" half way down a
     // file headed "MD (ft)"): the reading stops there.
@@ -850,8 +861,11 @@ std::string TImportColumns::PassedText() const
     const EUnit given = heading && heading->Unit() != EUnit::None ? heading->Unit() : RowUnitOf(picks_[0]);
     if (keyUnitLine_ >= 0 && (given == EUnit::Metres || given == EUnit::Feet) && given != keyUnit_)
         text += "\rLine " + std::to_string(keyUnitLine_ + 1) + " says the depths are in " +
-                (keyUnit_ == EUnit::Metres ? "metres" : "feet") + ", but " + UnitSource(picks_[0]) + " gives " +
-                (given == EUnit::Metres ? "metres" : "feet") + ".";
+                (keyUnit_ == EUnit::Metres ? "metres"
+                 : keyUnit_ == EUnit::Feet ? "feet"
+                                           : Quoted(keyUnitText_)) +
+                ", but " + UnitSource(picks_[0]) + " gives " + (given == EUnit::Metres ? "metres" : "feet") + ".";
+    if (const std::string refusal = KeyRefusal(picks_[0]); !refusal.empty()) text += "\r" + refusal;
     if (!unknown_.empty())
         text += std::string("\r") + (unknown_.size() == 1 ? "Line " : "Lines ") + LineNumbersText(unknown_) +
                 (unknown_.size() == 1 ? " is" : " are") + " none of a title, a comment, a rule, a key and its value " +
@@ -888,8 +902,18 @@ std::string TImportColumns::UnnamedPick(const TPicks& picks) const
     return {};
 }
 
+std::string TImportColumns::KeyRefusal(int column) const
+{
+    const TImportHeading* heading = HeadingOf(column);
+    if (keyUnit_ != EUnit::Other || (heading && heading->Unit() != EUnit::None) || RowUnitOf(column) != EUnit::None)
+        return {};
+    return "Line " + std::to_string(keyUnitLine_ + 1) + " gives the depths the unit " + Quoted(keyUnitText_) +
+           ", which cannot be read: " + UnitsAllowed(0);
+}
+
 std::string TImportColumns::Refusal(const TPicks& picks) const
 {
+    if (std::string refusal = KeyRefusal(picks[0]); !refusal.empty()) return refusal;
     for (std::size_t kind = 0; kind < picks.size(); ++kind) {
         const TImportHeading* heading = HeadingOf(picks[kind]);
         const std::string column = std::string("The ") + ColumnKindNames[kind] + " column" +

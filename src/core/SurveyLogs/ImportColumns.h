@@ -22,7 +22,8 @@
 // above the stations, naming no column. A key "units" whose value is a
 // length ("Depth units: feet") gives the depths their unit where neither
 // the heading nor the units row does; the key may stand apart from its
-// value by blanks alone ("UNITS ft"). Under the first station, a line that
+// value by blanks alone ("UNITS ft"); one whose value is a length that is
+// neither ("US survey feet", "km") makes the depths refused. Under the first station, a line that
 // names a column, gives units again or is three words or more and no number
 // stops the reading: its rows may be in another unit. Words under the
 // columns' numbers are the heading, though they name no known column. A
@@ -144,7 +145,7 @@ public:
     // Whether the lines above the stations, or a stop, are to be asked about.
     bool LinesToAsk() const { return !passed_.empty() || stopLine_ >= 0; }
     // Why the picked columns cannot be read in the units the file gives
-    // them; "" when they can.
+    // them, a key's line's too; "" when they can.
     std::string Refusal(const TPicks& picks) const;
     // A text of the file as a message quotes it: in double quotes, cut to
     // QuotedLength bytes (never within a UTF-8 character) with "..." after;
@@ -155,6 +156,10 @@ public:
 
 private:
     const TImportHeading* HeadingOf(int column) const;
+    // Why the column's depths cannot be read in the unit a key's line gives
+    // them ("Depth units: US survey feet"), where neither its heading nor the
+    // units row gives one; "" otherwise.
+    std::string KeyRefusal(int column) const;
     EUnit RowUnitOf(int column) const;
     // How the column's dips are read, where its heading names dips.
     std::string DipText(int column, bool positiveDown) const;
@@ -179,9 +184,11 @@ private:
     // Lines above the stations that are none of the kinds read.
     std::vector<int> unknown_;
     std::vector<std::string> unknownTexts_;
-    // The depths' unit a key's line gives, and that line; -1 without one.
+    // The depths' unit a key's line gives (Other where it cannot be read:
+    // "US survey feet"), that line (-1 without one) and the key's value.
     EUnit keyUnit_ = EUnit::None;
     int keyUnitLine_ = -1;
+    std::string keyUnitText_;
     std::size_t stationsLine_ = 0;
     int stopLine_ = -1;
     // What the stop line is: "gives units again under the first station", ...

@@ -75,13 +75,20 @@ bool MayGroupThousands(const std::string& number)
     return AllDigits(whole) && whole[0] != '0' && AllDigits(number.substr(comma + 1));
 }
 
-// A word rather than a value: a field with a letter whose number text
-// (the depth's without its unit) is no number.
-bool IsColumnTitle(const std::string& field, const std::string& number)
+bool IsNumberText(const std::string& number)
 {
     double value = 0;
-    return !qvp::TryParseDouble(number, value) &&
-           std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    return qvp::TryParseDouble(number, value);
+}
+
+// A word rather than a value: a field whose number text (the depth's
+// without its unit) is no number, with a letter; in the heading the file's
+// reading found, any text that is not blank (a word of another script, "#").
+bool IsColumnTitle(const std::string& field, const std::string& number, bool heading)
+{
+    if (IsNumberText(number)) return false;
+    if (heading) return !Trimmed(field).empty();
+    return std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
 // Whole: a limit in the other unit than the file's is said to the nearest unit.
@@ -357,7 +364,11 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
     const std::string unitSource = !unit.FromFile                         ? ""
                                    : file.UnitSource(depthColumn).empty() ? "the heading"
                                                                           : file.UnitSource(depthColumn);
-    const std::size_t titles = TitlesLine(lines, file.PassedLines(), unit.UnitsLine);
+    // The heading the file's reading found is the column titles, in whatever
+    // words or script it is written; without one, the first line of words.
+    const bool headed = file.HeadingLine() >= 0 && file.HeadingLine() != file.UnitsLine();
+    const std::size_t titles =
+        headed ? static_cast<std::size_t>(file.HeadingLine()) : TitlesLine(lines, file.PassedLines(), unit.UnitsLine);
     // The fields the column titles fill, once the titles line is found to be
     // them; none without titles.
     std::size_t titled = 0;
@@ -389,8 +400,11 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
         const std::string& depthField = fields[static_cast<std::size_t>(depthColumn)];
         const std::string& azimuthField = fields[static_cast<std::size_t>(azimuthColumn)];
         const std::string& inclinationField = fields[static_cast<std::size_t>(inclinationColumn)];
-        if (n == titles && IsColumnTitle(depthField, SplitDepthText(depthField).number) &&
-            IsColumnTitle(azimuthField, azimuthField) && IsColumnTitle(inclinationField, inclinationField)) {
+        const std::string depthNumber = SplitDepthText(depthField).number;
+        const bool titlesLine = n == titles && IsColumnTitle(depthField, depthNumber, headed) &&
+                                IsColumnTitle(azimuthField, azimuthField, headed) &&
+                                IsColumnTitle(inclinationField, inclinationField, headed);
+        if (titlesLine) {
             titled = FilledFields(fields);
             continue;
         }

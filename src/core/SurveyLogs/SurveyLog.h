@@ -80,9 +80,11 @@ public:
     // thousands ("1,500"); when it has more fields than the column titles
     // (empty fields at its end aside); or when its
     // depth is taken: by the tie-in, a station of the log or an earlier
-    // line (the message says whether the log's angles are the line's). A
-    // first line that is not blank (the units row and the lines passed over
-    // aside) whose three values are all words is column titles, passed over
+    // line (the message says whether the log's angles are the line's). The
+    // heading TImportColumns finds is column titles where its three values
+    // are no numbers, in whatever words or script; without one, a first
+    // line that is not blank (the units row and the lines passed over
+    // aside) whose three values are all words is. Titles are passed over
     // without a message; so are the units row at `unit.UnitsLine` and the
     // titles, comments, rules and blank lines above the stations that
     // TImportColumns passes over; a line from TImportColumns::StopLine on is

@@ -996,8 +996,9 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
         log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, &refused);
     });
-    std::string message = "Finished adding stations to survey.\r\r" + std::to_string(stationCount_ - before) +
-                          " stations added to the survey.";
+    const int added = stationCount_ - before;
+    std::string message = "Finished adding stations to survey.\r\r" + std::to_string(added) +
+                          (added == 1 ? " station added to the survey." : " stations added to the survey.");
     if (!refused.empty())
         message += "\r\r" + std::to_string(refused.size()) + (refused.size() == 1 ? " line was" : " lines were") +
                    " not taken.";

@@ -841,6 +841,22 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          "line 1",
          {0},
          "\rLine 1 passed over: \"Units of length = ft\"."},
+        {{"Depth Unit: US Survey Feet", "MD,INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::None,
+         "line 1",
+         {0},
+         "\rLine 1 passed over: \"Depth Unit: US Survey Feet\".\rLine 1 gives the depths the unit \"US Survey "
+         "Feet\", which cannot be read: only m and ft."},
+        {{"Depth Unit: US Survey Feet", "MD (ft),INC,AZI", data},
+         1,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0},
+         "\rLine 1 passed over: \"Depth Unit: US Survey Feet\".\rLine 1 says the depths are in \"US Survey "
+         "Feet\", but the heading gives feet."},
         {{"Depth units: furlongs", "MD,INC,AZI", data},
          1,
          -1,
@@ -966,14 +982,22 @@ TEST(ImportColumns, AStarCommentAndAKeyOfUnitsWithoutAMarkAreReadAndTheirNearMis
         {{"UNITS US ft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
         {{"UNITS ft RKB", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
         {{"Depth 300 ft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
-        {{"UNITS km", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+
         {{"No units ft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
-        {{"Units usft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+
         {{"UNITS ft,x", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
         {{"UNITS", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
         // US survey feet in a units row are refused, as in a heading.
         {{"MD,INC,AZI", "usft,deg,deg", data}, 1, EColumnsUnit::None, "line 2", true},
-        {{"UNITS usft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, ""},
+        // ... and in a key's line, where no depth is read in them, nor in km.
+        {{"UNITS usft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, "line 1", true},
+        {{"Units usft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, "line 1", true},
+        {{"UNITS km", "MD,INC,AZI", data}, -1, EColumnsUnit::None, "line 1", true},
+        {{"Depth Unit: US Survey Feet", "MD,INC,AZI", data}, -1, EColumnsUnit::None, "line 1", true},
+        {{"Depth units,US survey ft", "MD,INC,AZI", data}, -1, EColumnsUnit::None, "line 1", true},
+        {{"UNITS ftUS", "MD,INC,AZI", data}, -1, EColumnsUnit::None, "line 1", true},
+        // The heading's own unit is read, the key's said beside it.
+        {{"Depth Unit: US Survey Feet", "MD (ft),INC,AZI", data}, -1, EColumnsUnit::Feet, "the heading"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Shown(c.lines));

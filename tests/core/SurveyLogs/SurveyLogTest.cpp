@@ -550,6 +550,10 @@ TEST(SurveyLog, ImportUnderAHeadingRefusesALineWiderThanItAndNamesTheLineOfTheUn
          feetByFile,
          {"Line 3 skipped: depth \"300 m\" is in metres, but the heading gives the depths in feet."},
          {}},
+        // A heading in words of no Latin letter is the heading all the same,
+        // as the reading of the file's head found it: no station skipped.
+        {{"\u6D4B\u6DF1,\u4E95\u659C,\u65B9\u4F4D", "300,10,40", "600,20,45"}, metres, {}, {300, 600}},
+        {{"", "\u6D4B\u6DF1(m),\u4E95\u659C,\u65B9\u4F4D", "300,10,40"}, metres, {}, {300}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.lines.at(c.lines.size() > 1 ? 1 : 0));

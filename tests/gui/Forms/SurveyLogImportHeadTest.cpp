@@ -137,6 +137,32 @@ std::string HeadDepthSentence(const std::string& message)
     return message.substr(at, message.find('\r', at) - at);
 }
 
+// A heading cell the import names as a pick ("Depth: column 1 \"MD\"")
+// that a later box calls a station's value ("Line 1 skipped: depth \"MD\"
+// is not a number"): Load and Create read the head apart. The offending
+// text, "" where there is none.
+std::string HeadingCalledAStation(const std::vector<std::string>& said)
+{
+    std::vector<std::string> called;
+    for (const std::string& text : said) {
+        for (const char* kind : {"Depth", "Inclination", "Azimuth"}) {
+            const std::string mark = std::string("\r") + kind + ": column ";
+            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+                const std::size_t quote = text.find(" \"", at + mark.size());
+                const std::size_t end = text.find('\r', at + 1);
+                if (quote == std::string::npos || quote > end) continue;
+                std::string lower = kind;
+                lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+                called.push_back("skipped: " + lower + text.substr(quote, end - quote));
+            }
+        }
+    }
+    for (const std::string& text : said)
+        for (const std::string& skipped : called)
+            if (text.find(skipped) != std::string::npos) return skipped;
+    return {};
+}
+
 class SurveyLogImportHead : public ::testing::Test {
 protected:
     SurveyLogImportHead()
@@ -264,6 +290,16 @@ std::vector<THeadRow> HeadRows()
         HeadRow("Depth unit = ft above", "Depth unit = ft\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either,
                 {"Depth unit = ft"}),
         HeadRow("UNITS ft above", "UNITS ft\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either, {"UNITS ft"}),
+        // A key that gives the depths US survey feet (1200/3937 m), which no
+        // depth is read in: never read as feet, nor in the program's unit.
+        HeadRow("Depth Unit: US Survey Feet above", "Depth Unit: US Survey Feet\r\nMD,INC,AZI" + rows,
+                HeadStations(HeadSurveyFoot), "", S::Line, O::Doubt, {"Depth Unit: US Survey Feet", "US Survey Feet"}),
+        HeadRow("Depth units: US survey ft above", "Depth units: US survey ft\r\nMD,INC,AZI" + rows,
+                HeadStations(HeadSurveyFoot), "", S::Line, O::Doubt, {"Depth units: US survey ft", "US survey ft"}),
+        HeadRow("Units,usft above", "Units,usft\r\nMD,INC,AZI" + rows, HeadStations(HeadSurveyFoot), "", S::Line,
+                O::Doubt, {"Units,usft", "usft"}),
+        HeadRow("UNITS ftUS above", "UNITS ftUS\r\nMD,INC,AZI" + rows, HeadStations(HeadSurveyFoot), "", S::Line,
+                O::Doubt, {"UNITS ftUS", "ftUS"}),
         // Read soundly already: passed over and asked, or refused, naming the line.
         HeadRow("1,2,3,4 above three", "1,2,3,4\r\nMD (m),INC,AZI" + rows, metres, "metres", S::Heading, O::Doubt,
                 {"1,2,3,4"}),
@@ -276,6 +312,16 @@ std::vector<THeadRow> HeadRows()
                 O::Either, {"=========="}),
         HeadRow("Depth Units,ft, above", "Depth Units,ft,\r\nMD,INC,AZI" + rows, feet, "feet", S::Line, O::Either,
                 {"Depth Units,ft", "Depth Units", "line 1"}),
+
+        // A heading in words the reader does not know (measured depth,
+        // inclination, azimuth in Chinese): the heading at Load and at
+        // Create alike, its picks by position asked about naming it.
+        HeadRow("Chinese names", "\u6D4B\u6DF1,\u4E95\u659C,\u65B9\u4F4D" + rows, program, "", S::Nothing, O::Doubt,
+                {"\u6D4B\u6DF1"}),
+        HeadRow("Chinese names, depth in m", "\u6D4B\u6DF1(m),\u4E95\u659C,\u65B9\u4F4D" + rows, metres, "metres",
+                S::Heading, O::Doubt, {"\u6D4B\u6DF1(m)"}),
+        HeadRow("Chinese names, depth in ft", "\u6D4B\u6DF1 (ft),\u4E95\u659C (\u00B0),\u65B9\u4F4D (\u00B0)" + rows,
+                feet, "feet", S::Heading, O::Doubt, {"\u6D4B\u6DF1 (ft)"}),
 
         // A second heading part way down, its unit or its columns other
         // than the first's. Yes may take the stations of one part only.
@@ -399,6 +445,10 @@ TEST_F(SurveyLogImportHead, AHeadIsStoredAsItMeansOrItsDoubtIsNamedInTheQuestion
                         << what;
                 }
                 EXPECT_TRUE(allMeant) << "stored otherwise than meant\n" << what;
+                std::vector<std::string> boxes;
+                for (const auto& box : op.boxes) boxes.push_back(box.Text);
+                boxes.push_back(redLine);
+                EXPECT_EQ(HeadingCalledAStation(boxes), "") << "a heading cell called a station's value\n" << what;
                 if (!stored.empty()) {
                     // The message says the unit the depths were read in, and truly why.
                     const std::string sentence = HeadDepthSentence(finished);
@@ -650,10 +700,7 @@ std::vector<TForeignTrial> ForeignTrials()
          Two(HeadSurveyFoot),
          false,
          M::Ask,
-         {"Depth Unit: US Survey Feet", "US Survey Feet"},
-         false,
-         false,
-         true},
+         {"Depth Unit: US Survey Feet", "US Survey Feet"}},
         // Scales.
         {"e MD (ft x 1000)",
          "MD (ft x 1000),INC,AZI\r\n0.3,10,40\r\n0.6,20,45\r\n",
@@ -833,6 +880,10 @@ TEST_F(SurveyLogImportHead, ForeignListingEachIsStoredAsItMeansOrTheQuestionName
                 EXPECT_TRUE(std::all_of(stored.begin(), stored.end(), isMeant) || (trial.namedPicksOk && asked))
                     << "stored otherwise than meant\n"
                     << what;
+                std::vector<std::string> boxes;
+                for (const auto& box : op.boxes) boxes.push_back(box.Text);
+                boxes.push_back(redLine);
+                EXPECT_EQ(HeadingCalledAStation(boxes), "") << "a heading cell called a station's value\n" << what;
                 // A few questions at the screen's size, for a person to look at.
                 if (yes && metric && !questions.empty() && shots < 40) {
                     const auto& box =

@@ -385,7 +385,7 @@ TEST_F(SurveyLogOptionsDialog, TheFilesDepthUnitReadsItsDepthsOnlyOrIsRefusedByN
     EXPECT_NE(LastMessage().find("\rDepths are read in feet, as line 2 says."), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey."
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 station added to the survey."
                              "\r\rDepths are read in feet, as line 2 says.");
     ExpectStations(
         {{1000 * FeetInMetres, 2.25, 118.4}, {500, 3, 4}, {2000 * FeetInMetres, 5, 6}, {3000 * FeetInMetres, 7, 8}});
@@ -889,7 +889,7 @@ TEST_F(SurveyLogOptionsDialog, EachLineAboveTheStationsIsReadForWhatItIsInEither
                 EXPECT_EQ(s.dialogs.Asked()[s.dialogs.AskedCount() - 2].Text,
                           refusals + "\r\rCreate the 1 station of the other lines?");
             }
-            const std::string added = c.firstOnly ? "1 stations added" : "2 stations added";
+            const std::string added = c.firstOnly ? "1 station added" : "2 stations added";
             EXPECT_EQ(LastMessage(),
                       "Finished adding stations to survey.\r\r" + added + " to the survey." +
                           (c.refused.empty() ? std::string()
@@ -1079,7 +1079,7 @@ TEST_F(SurveyLogOptionsDialog, AColumnHeadedAsADipIsReadAsDipsAndSaid)
     EXPECT_EQ(LastMessage().find("dips"), std::string::npos) << LastMessage();
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.\r" +
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 station added to the survey.\r" +
                                  InDepthUnit(true) +
                                  "\r\"Mag\" in the heading \"Mag Dip\" says the earth field's angle, which is no "
                                  "hole's; inclinations are read as written.");
@@ -1327,7 +1327,7 @@ TEST_F(SurveyLogOptionsDialog, AFieldLongerThanACellShowsItsStartAndIsReadWholeF
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     // The "(ft)" lies past what the cell shows: read from the file, and said.
-    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 stations added to the survey.\r\rDepths are "
+    EXPECT_EQ(LastMessage(), "Finished adding stations to survey.\r\r1 station added to the survey.\r\rDepths are "
                              "read in feet, as the heading says.");
     ExpectStations({{1000 * FeetInMetres, 2.5, 118}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
@@ -1488,7 +1488,7 @@ TEST_F(SurveyLogOptionsDialog, ADepthThatCannotBeReadAsWrittenIsNamedWithItsLine
     s.dialogs.Press(qvp::answer::Ok);
     dialog->CreateStationsBtn->click();
     EXPECT_EQ(LastMessage(),
-              "Finished adding stations to survey.\r\r1 stations added to the survey.\r\r4 lines were not taken."
+              "Finished adding stations to survey.\r\r1 station added to the survey.\r\r4 lines were not taken."
               "\r\rDepths are read in feet, as the heading says.");
     ExpectStations({{1000 * FeetInMetres, 2, 118}});
     EXPECT_EQ(s.dialogs.UnusedAnswers(), 0u);
@@ -2407,14 +2407,13 @@ const std::vector<TListing>& Listings()
          EListing::Refused,
          EListing::Refused,
          "\\x09"},
+        // Refused as a heading in km is: read in the Depth Unit they would be 0.3 m.
         {"a key above a plain heading giving the depths in kilometres",
          "Depth units: km\r\nMD,INC,AZI\r\n0.300,10,40\r\n0.600,20,45\r\n",
          {{300, 10, 40}, {600, 20, 45}},
-         EListing::Asked,
-         EListing::Asked,
-         "though line 1, passed over, says \"Depth units: km\"",
-         std::vector<std::array<double, 3>>{{0.3, 10, 40}, {0.6, 20, 45}},
-         std::vector<std::array<double, 3>>{{Ft(0.3), 10, 40}, {Ft(0.6), 20, 45}}},
+         EListing::Refused,
+         EListing::Refused,
+         "Line 1 gives the depths the unit \"km\", which cannot be read"},
         {"depths below sea level beside the measured ones",
          "Depth (m SS),MD (m),Inc,Azi\r\n270,300,10,40\r\n560,600,20,45\r\n",
          {{300, 10, 40}, {600, 20, 45}},
