@@ -1229,14 +1229,14 @@ TEST_P(SurveyLogOperatorTrial, StoredAsMeantOrTheQuestionOrRefusalNamesTheText)
                     << "untrue message\n"
                     << what;
             }
-            // A question at the size an operator reads it.
-            if (yes && asked) {
-                const auto& box =
-                    *std::find_if(op.boxes.begin(), op.boxes.end(), [](const auto& b) { return b.Question(); });
+            // Each box of the Yes run at the size an operator reads it.
+            for (std::size_t n = 0; yes && n < op.boxes.size(); ++n) {
+                const auto& box = op.boxes[n];
                 auto shown = qvp::TQtUserDialogs::BuildMessageBox(box.Text, "Survey Log Options", box.Flags, nullptr);
                 shown->show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get(), 60000));
-                SaveScreenshot(*shown, std::string("operator_trial_") + (metric ? "metric_" : "feet_") + trial.name);
+                SaveScreenshot(*shown, std::string("operator_trial_") + (metric ? "metric_" : "feet_") + trial.name +
+                                           "_" + std::to_string(n + 1));
                 ExpectReadable(*shown);
             }
         }
