@@ -1124,6 +1124,23 @@ const TOperatorTrial UnitOnEachValueTrials[] = {
      {"300 m"}},
 };
 
+// A grid azimuth beside the true one: the stations' azimuths are from true
+// north, and the grid column is taken because it comes first.
+const TOperatorTrial GridBesideTrueTrials[] = {
+    // Stores 39 and 40 from "Azimuth (Grid)", unasked, with "Azimuth (True)" beside it holding 40 and 41.
+    {"grid_azimuth_before_true_azimuth",
+     "MD (m),Inc,Azimuth (Grid),Azimuth (True)\n300,10,39,40\n330,11,40,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Grid"}},
+    // The same as other languages spell it: "Azimut (grid)" is taken before the plain "Azimut".
+    {"grid_azimut_before_azimut",
+     "MD (m),Inc,Azimut (grid),Azimut\n300,10,39,40\n330,11,40,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"grid"}},
+};
+
 // Picks by position whose values say the column holds another kind: an
 // azimuth of 180 under an unknown name read as an inclination, a listing
 // without a heading, a remark under the stations.
@@ -1262,6 +1279,8 @@ INSTANTIATE_TEST_SUITE_P(Listings, SurveyLogOperatorTrial, ::testing::ValuesIn(O
 INSTANTIATE_TEST_SUITE_P(DISABLED_OtherSeparators, SurveyLogOperatorTrial, ::testing::ValuesIn(OtherSeparatorTrials),
                          TrialName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_UnitOnEachValue, SurveyLogOperatorTrial, ::testing::ValuesIn(UnitOnEachValueTrials),
+                         TrialName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_GridBesideTrue, SurveyLogOperatorTrial, ::testing::ValuesIn(GridBesideTrueTrials),
                          TrialName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_PositionPickProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(PositionPickProbes),
                          TrialName);
