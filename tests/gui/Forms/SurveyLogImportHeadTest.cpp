@@ -1143,7 +1143,8 @@ const TOperatorTrial GridBesideTrueTrials[] = {
 
 // Picks by position whose values say the column holds another kind: an
 // azimuth of 180 under an unknown name read as an inclination, a listing
-// without a heading, a remark under the stations.
+// without a heading, a remark under the stations, a value out of range in
+// another column than the one the refusal names.
 const TOperatorTrial PositionPickProbes[] = {
     // An azimuth of 180 is refused as an inclination "straight up", not as out of range: Yes stores the rest swapped.
     {"probe_azimuth_180_under_unknown_names",
@@ -1167,6 +1168,22 @@ const TOperatorTrial PositionPickProbes[] = {
      {"Remark", "Tiefe", "Neigung", "Richtung"},
      false,
      {"may hold something else"}},
+    // The azimuth "-5" is out of range, yet the refusal blames the depth column "Tiefe", the first pick unnamed.
+    {"probe_azimuth_out_of_range_blamed_on_the_depth",
+     "Tiefe,Neigung,Richtung\n300,10,40\n330,11,41\n360,12,-5\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"-5"},
+     false,
+     {"the heading \"Tiefe\" of the depth column"}},
+    // The inclination "200" under the named "INC" is out of range, yet the refusal blames "Richtung".
+    {"probe_named_inclination_out_of_range_blamed_on_the_azimuth",
+     "MD,INC,Richtung\n300,10,40\n330,11,41\n360,200,45\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"200"},
+     false,
+     {"the heading \"Richtung\" of the azimuth column"}},
 };
 
 class SurveyLogOperatorTrial : public SurveyLogImportHead, public ::testing::WithParamInterface<TOperatorTrial> {};
