@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -959,5 +960,397 @@ TEST_F(SurveyLogImportHead, ForeignListingARefusalOrAStopSaysWhatTheLineTrulyHol
         }
     }
 }
+
+// An operator's trial: listings as other contractors' programs write them,
+// each with what it means, through Load and Create Survey Stations in a
+// metric and a feet program, answering Yes, then No. Each ends in one of:
+// stored as meant unasked; stored as meant after a question; asked and
+// stored otherwise, the question naming the difference; refused naming the
+// text. Never stored otherwise without a question that names it, and the
+// message never gives the depths' unit a source the file does not have.
+enum class ETrialUnitFrom { Heading, Line, Values, Nothing };
+
+struct TOperatorTrial {
+    const char* name;
+    std::string listing;
+    // Depth in metres (in the program's unit where `from` is Nothing), inclination and azimuth in degrees.
+    std::vector<std::array<double, 3>> meant;
+    ETrialUnitFrom from;
+    // Texts of the listing, any one of which names what a question or refusal is about (case aside).
+    std::vector<std::string> names;
+    // Nothing may go in, whatever the answers: the values say a column picked by position holds another kind.
+    bool mustRefuse = false;
+    // Texts no question or message may say (untrue of this listing).
+    std::vector<std::string> unsaid = {};
+};
+
+void PrintTo(const TOperatorTrial& trial, std::ostream* out) { *out << trial.name; }
+
+constexpr double TrialFoot = 0.3048;
+constexpr double TrialSurveyFoot = 1200.0 / 3937.0;
+
+std::vector<std::array<double, 3>> InFeet(std::vector<std::array<double, 3>> stations)
+{
+    for (auto& station : stations) station[0] *= TrialFoot;
+    return stations;
+}
+
+using U = ETrialUnitFrom;
+
+const TOperatorTrial OperatorTrials[] = {
+    {"title_and_key_lines_long_names_in_feet",
+     "Well: Tarn 4,,\nRig: Kestrel 12,,\nMeasured Depth (ft),Inclination (deg),Azimuth (deg)\n"
+     "1000.00,2.50,115.30\n1100.00,3.75,118.10\n",
+     InFeet({{1000, 2.5, 115.3}, {1100, 3.75, 118.1}}),
+     U::Heading,
+     {"Well: Tarn 4", "Rig: Kestrel 12"}},
+    {"units_row_with_tvd_ns_ew_dls",
+     "MD,INC,AZI,TVD,N/S,E/W,DLS\nm,deg,deg,m,m,m,deg/30m\n150.00,1.20,45.00,149.99,1.10,1.10,0.24\n"
+     "180.00,2.40,47.00,179.97,1.55,1.57,1.21\n",
+     {{150, 1.2, 45}, {180, 2.4, 47}},
+     U::Line,
+     {"deg/30m", "m,deg,deg"}},
+    {"spanish_names",
+     "Profundidad MD (m),Inclinaci\u00F3n (\u00B0),Azimut (\u00B0)\n400,6.5,75\n430,7.25,76.5\n",
+     {{400, 6.5, 75}, {430, 7.25, 76.5}},
+     U::Heading,
+     {"Profundidad", "Inclinaci\u00F3n"}},
+    {"us_survey_feet",
+     "Depth (US survey ft),Incl (deg),Azim (deg)\n2000,5,90\n2100,5.5,91\n",
+     {{2000 * TrialSurveyFoot, 5, 90}, {2100 * TrialSurveyFoot, 5.5, 91}},
+     U::Heading,
+     {"US survey"}},
+    {"station_number_first_tvd_last",
+     "Stn,MD(ft),Incl,Azim,TVD(ft)\n1,500,0.5,200,499.99\n2,600,0.75,205,599.98\n",
+     InFeet({{500, 0.5, 200}, {600, 0.75, 205}}),
+     U::Heading,
+     {"Stn", "Incl", "Azim"}},
+    {"bracketed_column_numbers_and_bracketed_units_row",
+     "C1,C2,C3,C4\nDepth,Inc,Azi,DLS\n(m),(deg),(deg),(deg/30m)\n90,0.3,12,0.1\n120,0.6,14,0.3\n",
+     {{90, 0.3, 12}, {120, 0.6, 14}},
+     U::Line,
+     {"C1,C2,C3,C4", "(m),(deg)"}},
+    {"key_value_depth_unit_over_bare_heading",
+     "DEPTH_UNIT=METRE\nMD,Inc,Azi\n210,1.5,33\n240,2.5,35\n",
+     {{210, 1.5, 33}, {240, 2.5, 35}},
+     U::Line,
+     {"DEPTH_UNIT"}},
+    {"angles_in_gon",
+     "MD (m),INC (gon),AZI (gon)\n300,11.1111,44.4444\n330,12.2222,45.5556\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"gon"}},
+    {"angles_in_radians",
+     "MD [m],INC [rad],AZI [rad]\n300,0.174533,0.698132\n330,0.191986,0.715585\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"rad"}},
+    {"depth_scale_x100_feet",
+     "MD (x100 ft),INC,AZI\n10.00,5,30\n11.00,5.5,31\n",
+     InFeet({{1000, 5, 30}, {1100, 5.5, 31}}),
+     U::Heading,
+     {"x100"}},
+    {"hash_comments_over_depth_in_feet_spelt_out",
+     "# Exported 2026-11-02 14:03\n# Survey program v3.1\nDepth (feet),Inclination,Azimuth\n750,1.25,260\n"
+     "800,1.5,262\n",
+     InFeet({{750, 1.25, 260}, {800, 1.5, 262}}),
+     U::Heading,
+     {"# Exported", "# Survey program"}},
+    {"grid_convergence_key_line_over_true_azimuth",
+     "Grid Convergence,0.45,deg\nMD (m),Inc (deg),Azimuth (True)\n500,8,140\n530,8.5,141\n",
+     {{500, 8, 140}, {530, 8.5, 141}},
+     U::Heading,
+     {"Grid Convergence"}},
+    {"no_heading_at_all",
+     "1200.5,15.2,88.1\n1230.5,15.8,88.9\n",
+     {{1200.5, 15.2, 88.1}, {1230.5, 15.8, 88.9}},
+     U::Nothing,
+     {"1200.5"}},
+    {"units_row_spelt_out_after_a_blank_line",
+     "MD,Incl,Azim\n\nfeet,degrees,degrees\n3000,45,270\n3100,47,271\n",
+     InFeet({{3000, 45, 270}, {3100, 47, 271}}),
+     U::Line,
+     {"feet,degrees,degrees", "feet"}},
+    {"wide_report_north_east_beside",
+     "MD (m),TVD (m),Inc (\u00B0),Azi (\u00B0),North (m),East (m),DLS (\u00B0/30m)\n600,598.2,9,55,20.1,28.7,0.5\n"
+     "630,627.8,10,56,22.9,32.8,1.1\n",
+     {{600, 9, 55}, {630, 10, 56}},
+     U::Heading,
+     {"TVD"}},
+    {"heading_on_two_lines_units_on_a_third",
+     "Measured,Hole,Hole\nDepth,Inclination,Azimuth\nft,deg,deg\n4000,30,180\n4100,31,181\n",
+     InFeet({{4000, 30, 180}, {4100, 31, 181}}),
+     U::Line,
+     {"Measured", "Hole", "ft,deg,deg"}},
+    {"dips_negative_down",
+     "Depth (m),Dip,Azimuth\n50,-80,135\n80,-79,136\n",
+     {{50, 10, 135}, {80, 11, 136}},
+     U::Heading,
+     {"Dip", "-80"}},
+    {"dotted_abbreviations_in_feet",
+     "M.D. (ft),Incl. (deg),Azim. (deg)\n2500,12,300\n2600,13,301\n",
+     InFeet({{2500, 12, 300}, {2600, 13, 301}}),
+     U::Heading,
+     {"M.D.", "Incl.", "Azim."}},
+    {"quoted_depths_with_thousands_commas",
+     "MD (m),INC,AZI\n\"1,250.00\",12.5,88.0\n\"1,280.00\",13.0,88.5\n",
+     {{1250, 12.5, 88}, {1280, 13, 88.5}},
+     U::Heading,
+     {"1,250.00", "1,280.00"}},
+    {"norwegian_names",
+     "Dybde (m),Helning (\u00B0),Asimut (\u00B0)\n700,20,10\n730,21,11\n",
+     {{700, 20, 10}, {730, 21, 11}},
+     U::Heading,
+     {"Dybde", "Helning", "Asimut"}},
+    {"portuguese_names",
+     "Profundidade (m),Inclina\u00E7\u00E3o (\u00B0),Azimute (\u00B0)\n820,25,190\n850,26,191\n",
+     {{820, 25, 190}, {850, 26, 191}},
+     U::Heading,
+     {"Profundidade", "Inclina\u00E7\u00E3o", "Azimute"}},
+    {"metric_heading_glued",
+     "MD(m),INC(deg),AZI(deg)\n1500,33,222\n1530,34,223\n",
+     {{1500, 33, 222}, {1530, 34, 223}},
+     U::Heading,
+     {"MD(m)"}},
+    {"toolface_and_temperature_in_degf_beside",
+     "MD (ft),Inc,Azi,GTF,Temp (degF)\n5000,40,95,-30,180\n5100,41,96,-28,182\n",
+     InFeet({{5000, 40, 95}, {5100, 41, 96}}),
+     U::Heading,
+     {"GTF", "Temp"}},
+    {"angles_in_mils",
+     "MD (m),Inc (mil),Azi (mil)\n300,177.78,711.11\n330,195.56,728.89\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"mil"}},
+    {"depths_in_kilofeet",
+     "MD (kft),INC,AZI\n1.000,5,60\n1.100,6,61\n",
+     InFeet({{1000, 5, 60}, {1100, 6, 61}}),
+     U::Heading,
+     {"kft"}},
+};
+
+// Fields separated otherwise than by commas: nothing goes in, but the
+// boxes give a reason the file does not have.
+const TOperatorTrial OtherSeparatorTrials[] = {
+    // Refused as a depth column "in "m ° ° Inklination Azimut"", a unit it is not in; the tabs are not named.
+    {"tab_separated_german",
+     "Teufe [m]\tInklination [\u00B0]\tAzimut [\u00B0]\n120.0\t0.8\t301.5\n150.0\t1.6\t303.0\n",
+     {{120, 0.8, 301.5}, {150, 1.6, 303}},
+     U::Heading,
+     {"Teufe", "Inklination", "separat"},
+     false,
+     {"which cannot be read"}},
+    // The load question calls the first station "250,5;3,..." the heading and passes over the real one.
+    {"semicolons_and_decimal_commas_french",
+     "Profondeur (m);Inclinaison (\u00B0);Azimut (\u00B0)\n250,5;3,2;210,0\n280,5;4,1;212,5\n",
+     {{250.5, 3.2, 210}, {280.5, 4.1, 212.5}},
+     U::Heading,
+     {"Profondeur", "separat", ";"},
+     false,
+     {"its heading \"250\""}},
+    // Refused as a depth column "in "m deg deg Inc Azi"", a unit it is not in; the spaces are not named.
+    {"whitespace_aligned_table",
+     "   MD(m)     Inc(deg)    Azi(deg)\n   300.00      1.00       10.00\n   330.00      1.50       12.00\n",
+     {{300, 1, 10}, {330, 1.5, 12}},
+     U::Heading,
+     {"MD(m)", "separat", "300.00"},
+     false,
+     {"which cannot be read"}},
+};
+
+// Stored as meant, but the finished message says the depths were read in the
+// program's unit because the file names none, while each depth carries its own.
+const TOperatorTrial UnitOnEachValueTrials[] = {
+    // The message says "read in metres, as the Depth Unit says: the file names no unit" in a metric program.
+    {"feet_written_on_each_depth",
+     "MD,INC,AZI\n1000ft,5,100\n1100ft,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1000ft", "ft"}},
+    // The message says "read in feet, as the Depth Unit says: the file names no unit" in a feet program.
+    {"metres_written_on_each_depth_with_space",
+     "Depth,Inc,Azi\n300 m,2,15\n330 m,2.5,16\n",
+     {{300, 2, 15}, {330, 2.5, 16}},
+     U::Values,
+     {"300 m"}},
+};
+
+// A grid azimuth beside the true one: the stations' azimuths are from true
+// north, and the grid column is taken because it comes first.
+const TOperatorTrial GridBesideTrueTrials[] = {
+    // Stores 39 and 40 from "Azimuth (Grid)", unasked, with "Azimuth (True)" beside it holding 40 and 41.
+    {"grid_azimuth_before_true_azimuth",
+     "MD (m),Inc,Azimuth (Grid),Azimuth (True)\n300,10,39,40\n330,11,40,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Grid"}},
+    // The same as other languages spell it: "Azimut (grid)" is taken before the plain "Azimut".
+    {"grid_azimut_before_azimut",
+     "MD (m),Inc,Azimut (grid),Azimut\n300,10,39,40\n330,11,40,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"grid"}},
+};
+
+// Picks by position whose values say the column holds another kind: an
+// azimuth of 180 under an unknown name read as an inclination, a listing
+// without a heading, a remark under the stations, a value out of range in
+// another column than the one the refusal names.
+const TOperatorTrial PositionPickProbes[] = {
+    // An azimuth of 180 is refused as an inclination "straight up", not as out of range: Yes stores the rest swapped.
+    {"probe_azimuth_180_under_unknown_names",
+     "Tiefe,Richtung,Neigung\n300,40,10\n600,180,20\n",
+     {{300, 10, 40}, {600, 20, 180}},
+     U::Nothing,
+     {"Richtung", "Neigung"},
+     true},
+    // No heading, so no pick is unnamed: Yes to "Create the 1 station" stores 300 m at 40/10, picks never named.
+    {"probe_no_heading_azimuth_before_inclination",
+     "300,40,10\n600,200,20\n",
+     {{300, 10, 40}, {600, 20, 200}},
+     U::Nothing,
+     {"column 2", "column 3", "swap"},
+     true},
+    // The remark's words " is outside " turn the question into a refusal that blames the depth column.
+    {"probe_remark_under_stations_says_is_outside",
+     "Tiefe,Neigung,Richtung\n300,10,40\n600,20,45\nRemark,bit is outside the shoe,checked\n",
+     {{300, 10, 40}, {600, 20, 45}},
+     U::Nothing,
+     {"Remark", "Tiefe", "Neigung", "Richtung"},
+     false,
+     {"may hold something else"}},
+    // The azimuth "-5" is out of range, yet the refusal blames the depth column "Tiefe", the first pick unnamed.
+    {"probe_azimuth_out_of_range_blamed_on_the_depth",
+     "Tiefe,Neigung,Richtung\n300,10,40\n330,11,41\n360,12,-5\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"-5"},
+     false,
+     {"the heading \"Tiefe\" of the depth column"}},
+    // The inclination "200" under the named "INC" is out of range, yet the refusal blames "Richtung".
+    {"probe_named_inclination_out_of_range_blamed_on_the_azimuth",
+     "MD,INC,Richtung\n300,10,40\n330,11,41\n360,200,45\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"200"},
+     false,
+     {"the heading \"Richtung\" of the azimuth column"}},
+};
+
+class SurveyLogOperatorTrial : public SurveyLogImportHead, public ::testing::WithParamInterface<TOperatorTrial> {};
+
+TEST_P(SurveyLogOperatorTrial, StoredAsMeantOrTheQuestionOrRefusalNamesTheText)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    const TOperatorTrial& trial = GetParam();
+    std::filesystem::create_directories(QV_ARTEFACT_DIR);
+    std::ofstream table(std::string(QV_ARTEFACT_DIR) + "/operator_trial_" + trial.name + ".txt");
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    const auto names = [&](const std::string& text) {
+        return std::any_of(trial.names.begin(), trial.names.end(),
+                           [&](const std::string& word) { return lower(text).find(lower(word)) != std::string::npos; });
+    };
+    for (const bool metric : {true, false}) {
+        for (const bool yes : {true, false}) {
+            EmptyLog();
+            Display().SetMetric(metric);
+            auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, 0, Display(), s.survey.Logs(), "Well 7");
+            dialog->show();
+            op.file = s.survey.folder / "survey.csv";
+            WriteFileBytes(op.file, trial.listing);
+            op.yes = yes;
+            op.boxes.clear();
+            dialog->ImportStationsBtn->click();
+            if (!dialog->ImportedLines().empty()) dialog->CreateStationsBtn->click();
+            const std::string redLine = dialog->ErrorLabelPanel->text().toStdString();
+            const std::vector<TSurveyLogStation> stored = Stored();
+
+            std::vector<std::string> questions;
+            std::string said = redLine, finished;
+            std::ostringstream seen;
+            seen << trial.name << " in a " << (metric ? "metric" : "feet") << " program, answering "
+                 << (yes ? "Yes" : "No") << ":";
+            for (const auto& box : op.boxes) {
+                seen << (box.Question() ? "\n  asked: " : "\n  told: ") << box.Text;
+                if (box.Question()) questions.push_back(box.Text);
+                else if (box.Text.rfind("Finished adding stations", 0) == 0) finished = box.Text;
+                said += "\n" + box.Text;
+            }
+            if (!redLine.empty()) seen << "\n  red line: " << redLine;
+            seen << "\n  stored:";
+            for (const auto& station : stored)
+                seen << " " << station.GetDepth() << " m/" << station.GetInclination() / Deg << "/"
+                     << station.GetAzimuth() / Deg;
+
+            std::vector<std::array<double, 3>> meant = trial.meant;
+            if (trial.from == U::Nothing && !metric) meant = InFeet(meant);
+            const auto isMeant = [&](const TSurveyLogStation& station) {
+                return std::any_of(meant.begin(), meant.end(), [&](const std::array<double, 3>& m) {
+                    return std::abs(station.GetDepth() - m[0]) <= 1e-3 &&
+                           std::abs(station.GetInclination() / Deg - m[1]) <= 1e-3 &&
+                           std::abs(station.GetAzimuth() / Deg - m[2]) <= 1e-3;
+                });
+            };
+            const bool asMeant = stored.size() == meant.size() && std::all_of(stored.begin(), stored.end(), isMeant);
+            const bool asked = !questions.empty();
+            const bool askedNaming = std::any_of(questions.begin(), questions.end(), names);
+            const char* outcome = stored.empty() ? (asked ? "asked, nothing stored" : "refused")
+                                  : asMeant ? (asked ? "stored as meant after a question" : "stored as meant unasked")
+                                  : askedNaming ? "asked and stored otherwise naming the difference"
+                                                : "WRONG";
+            seen << "\n  outcome: " << outcome;
+            const std::string what = seen.str();
+            std::string printable = what;
+            std::replace(printable.begin(), printable.end(), '\r', '|');
+            table << printable << "\n\n";
+
+            EXPECT_STRNE(outcome, "WRONG") << what;
+            EXPECT_TRUE(!trial.mustRefuse || stored.empty()) << "a column picked by position holds another kind\n"
+                                                             << what;
+            for (const std::string& untrue : trial.unsaid)
+                EXPECT_EQ(said.find(untrue), std::string::npos) << "untrue message\n" << what;
+            // After No, nothing goes in.
+            EXPECT_TRUE(!asked || yes || stored.empty()) << what;
+            // Nothing stored: the question or refusal names the text.
+            EXPECT_TRUE(!stored.empty() || names(said) || (asked && !yes && askedNaming)) << what;
+            if (!stored.empty()) {
+                // The message says where the depths' unit came from, truly.
+                const std::string sentence = HeadDepthSentence(finished);
+                EXPECT_NE(sentence, "") << what;
+                EXPECT_TRUE(trial.from == U::Heading || sentence.find("as the heading says") == std::string::npos)
+                    << "untrue message\n"
+                    << what;
+                EXPECT_TRUE(trial.from == U::Nothing || sentence.find("names no unit") == std::string::npos)
+                    << "untrue message\n"
+                    << what;
+            }
+            // Each box of the Yes run at the size an operator reads it.
+            for (std::size_t n = 0; yes && n < op.boxes.size(); ++n) {
+                const auto& box = op.boxes[n];
+                auto shown = qvp::TQtUserDialogs::BuildMessageBox(box.Text, "Survey Log Options", box.Flags, nullptr);
+                shown->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get(), 60000));
+                SaveScreenshot(*shown, std::string("operator_trial_") + (metric ? "metric_" : "feet_") + trial.name +
+                                           "_" + std::to_string(n + 1));
+                ExpectReadable(*shown);
+            }
+        }
+    }
+}
+
+const auto TrialName = [](const ::testing::TestParamInfo<TOperatorTrial>& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(Listings, SurveyLogOperatorTrial, ::testing::ValuesIn(OperatorTrials), TrialName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_OtherSeparators, SurveyLogOperatorTrial, ::testing::ValuesIn(OtherSeparatorTrials),
+                         TrialName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_UnitOnEachValue, SurveyLogOperatorTrial, ::testing::ValuesIn(UnitOnEachValueTrials),
+                         TrialName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_GridBesideTrue, SurveyLogOperatorTrial, ::testing::ValuesIn(GridBesideTrueTrials),
+                         TrialName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_PositionPickProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(PositionPickProbes),
+                         TrialName);
 
 }  // namespace
