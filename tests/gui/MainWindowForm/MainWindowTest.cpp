@@ -837,6 +837,9 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWaitsUntilAPresentersCallInALoopOfIts
     dialogs.Press(qvp::answer::No);
     TMainWindow window(Options());
     window.show();
+    // Connected first: the auto-connect's question, asked in a loop of its
+    // own, would hold the close too, and on a slow machine past its limit.
+    ASSERT_TRUE(ServeUntilConnected(window)) << software.Text();
     // This test serves the window at the level the program's exec would.
     window.SetOwnLoopLevel(QThread::currentThread()->loopLevel());
     // A presenter's call in a loop of its own with no dialog showing: the
@@ -851,7 +854,7 @@ TEST_F(MainWindowOnSimulator, ASignalsCloseWaitsUntilAPresentersCallInALoopOfIts
     presentersCall.exec();
     EXPECT_TRUE(presenterKept) << "closed under the call's feet";
     // Once the call has returned, the close goes through without a question.
-    EXPECT_TRUE(Serve(dispatcher, [&] { return window.Presenter() == nullptr; }));
+    EXPECT_TRUE(Serve(dispatcher, [&] { return window.Presenter() == nullptr; })) << software.Text();
     EXPECT_FALSE(window.isVisible());
 }
 
