@@ -128,7 +128,7 @@ public:
     // ("\rLines 1–2 passed over: "Company: Acme", "Well: A-7".").
     const std::vector<int>& PassedLines() const { return passed_; }
     // Besides, a key's depth unit that the heading or the units row
-    // contradicts, the lines of no kind read ("\rLine 2 is none of a title,
+    // contradicts, the lines of no kind read ("\rLine 2, passed over, is none of a title,
     // a comment, a rule, a key and its value or the heading with its units:
     // "x,y,z".") and the line where the reading stops.
     std::string PassedText() const;
@@ -177,6 +177,8 @@ private:
     // The most passed lines a message quotes.
     static constexpr std::size_t QuotedPassed = 3;
     std::vector<int> passed_;
+    // Those of them of a kind read, with the first texts; the others are unknown_.
+    std::vector<int> known_;
     std::vector<std::string> passedTexts_;
     // The first line passed over that says a unit of length; -1 without one.
     int passedLength_ = -1;
