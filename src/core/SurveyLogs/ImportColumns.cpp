@@ -888,10 +888,12 @@ std::string TImportColumns::StopReason(std::size_t line) const
     return "it " + stopWhat_ + ", " + Quoted(stopText_) + ": it and the lines under it may be in another unit.";
 }
 
-std::string TImportColumns::UnnamedPick(const TPicks& picks) const
+std::vector<std::string> TImportColumns::UnnamedPicks(const TPicks& picks, const std::array<bool, 3>& kinds) const
 {
     using EColumn = TImportHeading::EColumn;
+    std::vector<std::string> unnamed;
     for (std::size_t kind = 0; kind < picks.size(); ++kind) {
+        if (!kinds[kind]) continue;
         const TImportHeading* heading = HeadingOf(picks[kind]);
         if (!heading || headingLine_ == unitsLine_ || IsBlankField(heading->Field())) continue;
         const bool named =
@@ -900,10 +902,10 @@ std::string TImportColumns::UnnamedPick(const TPicks& picks) const
              : kind == 1 ? heading->Column() == EColumn::Inclination || heading->Dip() || heading->Plunge()
                          : heading->Column() == EColumn::Azimuth || heading->Azimuths());
         if (!named)
-            return "the heading " + Quoted(TImportHeading::Readable(heading->Field())) + " of the " +
-                   ColumnKindNames[kind] + " column names no " + ColumnKindNames[kind];
+            unnamed.push_back("the heading " + Quoted(TImportHeading::Readable(heading->Field())) + " of the " +
+                              ColumnKindNames[kind] + " column names no " + ColumnKindNames[kind]);
     }
-    return {};
+    return unnamed;
 }
 
 std::string TImportColumns::KeyRefusal(int column) const

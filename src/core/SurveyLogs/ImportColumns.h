@@ -120,10 +120,10 @@ public:
     // a word of a picked column's heading in doubt, or depths the file may
     // mean in another unit than the Depth Unit.
     bool InDoubt(const TPicks& picks) const;
-    // The first pick whose heading names no column of its kind, as "the
-    // heading "Tiefe KB" of the azimuth column names no azimuth"; "" where
-    // each names its kind, or there is no heading.
-    std::string UnnamedPick(const TPicks& picks) const;
+    // The picks of the `kinds` whose heading names no column of their kind,
+    // as "the heading "Tiefe KB" of the azimuth column names no azimuth",
+    // in the picks' order; none where each names its kind, or there is no heading.
+    std::vector<std::string> UnnamedPicks(const TPicks& picks, const std::array<bool, 3>& kinds) const;
     // The lines passed over, from 0, and a line that says which
     // ("\rLines 1–2 passed over: "Company: Acme", "Well: A-7".").
     const std::vector<int>& PassedLines() const { return passed_; }
