@@ -569,7 +569,6 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         const bool aboveUnits = number > headingLine_ && number < unitsLine_;
         if (number >= headingLine_ && !drawn && !comment && !aboveUnits) continue;
         passed_.push_back(number);
-        if (passedTexts_.size() < QuotedPassed) passedTexts_.push_back(LineText(fields));
         if (passedLength_ < 0 && SaysALength(fields)) {
             passedLength_ = number;
             passedLengthText_ = LineText(fields);
@@ -586,8 +585,12 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         std::string key, value;
         const std::vector<std::string> filled = Filled(fields);
         if (drawn || comment || IsColumnNumbers(fields) || KeyAndValue(fields, key, value) || names[line] ||
-            (filled.size() == 1 && (filled[0].size() > MaxSearchedField || !IsUnitsRow(fields))))
+            (filled.size() == 1 && (filled[0].size() > MaxSearchedField || !IsUnitsRow(fields)))) {
+            // Said passed over; a line of no kind is said once, as none.
+            known_.push_back(number);
+            if (passedTexts_.size() < QuotedPassed) passedTexts_.push_back(LineText(fields));
             continue;
+        }
         unknown_.push_back(number);
         if (unknownTexts_.size() < QuotedPassed) unknownTexts_.push_back(LineText(fields));
     }
@@ -853,9 +856,9 @@ std::string QuotedLines(const std::vector<std::string>& texts, std::size_t count
 std::string TImportColumns::PassedText() const
 {
     std::string text;
-    if (!passed_.empty())
-        text += std::string("\r") + (passed_.size() == 1 ? "Line " : "Lines ") + LineNumbersText(passed_) +
-                " passed over: " + QuotedLines(passedTexts_, passed_.size()) + ".";
+    if (!known_.empty())
+        text += std::string("\r") + (known_.size() == 1 ? "Line " : "Lines ") + LineNumbersText(known_) +
+                " passed over: " + QuotedLines(passedTexts_, known_.size()) + ".";
     // A key that says another unit than the heading or the units row gives the depths.
     const TImportHeading* heading = HeadingOf(picks_[0]);
     const EUnit given = heading && heading->Unit() != EUnit::None ? heading->Unit() : RowUnitOf(picks_[0]);
@@ -868,7 +871,8 @@ std::string TImportColumns::PassedText() const
     if (const std::string refusal = KeyRefusal(picks_[0]); !refusal.empty()) text += "\r" + refusal;
     if (!unknown_.empty())
         text += std::string("\r") + (unknown_.size() == 1 ? "Line " : "Lines ") + LineNumbersText(unknown_) +
-                (unknown_.size() == 1 ? " is" : " are") + " none of a title, a comment, a rule, a key and its value " +
+                (unknown_.size() == 1 ? ", passed over, is" : ", passed over, are") +
+                " none of a title, a comment, a rule, a key and its value " +
                 "or the heading with its units: " + QuotedLines(unknownTexts_, unknown_.size()) + ".";
     if (stopLine_ >= 0)
         text += "\rLine " + std::to_string(stopLine_ + 1) + " " + stopWhat_ + ": " + Quoted(stopText_) +
@@ -884,10 +888,12 @@ std::string TImportColumns::StopReason(std::size_t line) const
     return "it " + stopWhat_ + ", " + Quoted(stopText_) + ": it and the lines under it may be in another unit.";
 }
 
-std::string TImportColumns::UnnamedPick(const TPicks& picks) const
+std::vector<std::string> TImportColumns::UnnamedPicks(const TPicks& picks, const std::array<bool, 3>& kinds) const
 {
     using EColumn = TImportHeading::EColumn;
+    std::vector<std::string> unnamed;
     for (std::size_t kind = 0; kind < picks.size(); ++kind) {
+        if (!kinds[kind]) continue;
         const TImportHeading* heading = HeadingOf(picks[kind]);
         if (!heading || headingLine_ == unitsLine_ || IsBlankField(heading->Field())) continue;
         const bool named =
@@ -896,10 +902,10 @@ std::string TImportColumns::UnnamedPick(const TPicks& picks) const
              : kind == 1 ? heading->Column() == EColumn::Inclination || heading->Dip() || heading->Plunge()
                          : heading->Column() == EColumn::Azimuth || heading->Azimuths());
         if (!named)
-            return "the heading " + Quoted(TImportHeading::Readable(heading->Field())) + " of the " +
-                   ColumnKindNames[kind] + " column names no " + ColumnKindNames[kind];
+            unnamed.push_back("the heading " + Quoted(TImportHeading::Readable(heading->Field())) + " of the " +
+                              ColumnKindNames[kind] + " column names no " + ColumnKindNames[kind]);
     }
-    return {};
+    return unnamed;
 }
 
 std::string TImportColumns::KeyRefusal(int column) const

@@ -120,15 +120,15 @@ public:
     // a word of a picked column's heading in doubt, or depths the file may
     // mean in another unit than the Depth Unit.
     bool InDoubt(const TPicks& picks) const;
-    // The first pick whose heading names no column of its kind, as "the
-    // heading "Tiefe KB" of the azimuth column names no azimuth"; "" where
-    // each names its kind, or there is no heading.
-    std::string UnnamedPick(const TPicks& picks) const;
+    // The picks of the `kinds` whose heading names no column of their kind,
+    // as "the heading "Tiefe KB" of the azimuth column names no azimuth",
+    // in the picks' order; none where each names its kind, or there is no heading.
+    std::vector<std::string> UnnamedPicks(const TPicks& picks, const std::array<bool, 3>& kinds) const;
     // The lines passed over, from 0, and a line that says which
     // ("\rLines 1–2 passed over: "Company: Acme", "Well: A-7".").
     const std::vector<int>& PassedLines() const { return passed_; }
     // Besides, a key's depth unit that the heading or the units row
-    // contradicts, the lines of no kind read ("\rLine 2 is none of a title,
+    // contradicts, the lines of no kind read ("\rLine 2, passed over, is none of a title,
     // a comment, a rule, a key and its value or the heading with its units:
     // "x,y,z".") and the line where the reading stops.
     std::string PassedText() const;
@@ -177,6 +177,8 @@ private:
     // The most passed lines a message quotes.
     static constexpr std::size_t QuotedPassed = 3;
     std::vector<int> passed_;
+    // Those of them of a kind read, with the first texts; the others are unknown_.
+    std::vector<int> known_;
     std::vector<std::string> passedTexts_;
     // The first line passed over that says a unit of length; -1 without one.
     int passedLength_ = -1;

@@ -95,16 +95,17 @@ bool IsColumnTitle(const std::string& field, const std::string& number, bool hea
 std::string LimitText(double limit) { return std::to_string(std::llround(limit)); }
 
 // Why the field is not a value from `low` to `high`; "" with the value when
-// it is.
+// it is. `outside` is set when it is a number outside them.
 std::string ValueReason(const std::string& name, const std::string& field, const std::string& number, double low,
-                        double high, const std::string& unit, double& value)
+                        double high, const std::string& unit, double& value, bool& outside)
 {
     if (Trimmed(field).empty()) return "the " + name + " is empty.";
     if (!ParseFinite(number, value)) {
         const bool otherSeparator = field.find_first_of(";\t") != std::string::npos;
         return name + " " + TImportColumns::Quoted(field) + " is not a number" + (otherSeparator ? SeparatorHint : ".");
     }
-    if (value < low || value > high)
+    outside = value < low || value > high;
+    if (outside)
         return name + " " + TImportColumns::Quoted(field) + " is outside " + LimitText(low) + " to " + LimitText(high) +
                unit;
     return {};
@@ -115,7 +116,7 @@ std::string ValueReason(const std::string& name, const std::string& field, const
 // refused; the range is the file's unit's. `unitSource` names the line that
 // gave the file's unit ("the heading", "line 2").
 std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUnit, const std::string& unitSource,
-                        double& metres)
+                        double& metres, bool& outside)
 {
     const TDepthText text = SplitDepthText(field);
     const EWrittenUnit written = WrittenUnit(text.unit);
@@ -136,21 +137,22 @@ std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUn
     double limit = TSurveyLog::ImportDepthLimit;
     if (metric != fileUnit.Metric) limit = metric ? ToMetres(limit, false) : FromMetres(limit, false);
     double value = 0;
-    std::string why = ValueReason("depth", field, text.number, -limit, limit, metric ? " m." : " ft.", value);
+    std::string why = ValueReason("depth", field, text.number, -limit, limit, metric ? " m." : " ft.", value, outside);
     if (why.empty()) metres = ToMetres(value, metric);
     return why;
 }
 
 // The inclination from the vertical, or the dip from the horizontal; a
 // station holds inclinations below 180 degrees only, so straight up is
-// refused rather than stored as straight down.
-std::string InclinationReason(const std::string& field, bool dip, bool positiveDown, double& value)
+// refused rather than stored as straight down: outside what it holds.
+std::string InclinationReason(const std::string& field, bool dip, bool positiveDown, double& value, bool& outside)
 {
     const std::string name = dip ? "dip" : "inclination";
     const double low = dip ? -90 : 0;
-    std::string why = ValueReason(name, field, field, low, low + 180, " degrees.", value);
+    std::string why = ValueReason(name, field, field, low, low + 180, " degrees.", value, outside);
     const double up = dip && positiveDown ? low : low + 180;
-    if (why.empty() && value == up)
+    if (why.empty() && value == up) outside = true;
+    if (why.empty() && outside)
         why = name + " " + TImportColumns::Quoted(field) + " points straight up, which a station cannot hold.";
     return why;
 }
@@ -339,11 +341,9 @@ void TSurveyLog::HashJsonPieces(const std::function<void(std::size_t element)>& 
     settings_.WriteJson(rest);
 }
 
-std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const std::vector<std::string>& lines,
-                                                                           int depthColumn, int azimuthColumn,
-                                                                           int inclinationColumn, TImportUnit unit,
-                                                                           bool dipConvention,
-                                                                           std::vector<std::string>* refused) const
+std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
+    const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn, TImportUnit unit,
+    bool dipConvention, std::vector<std::string>* refused, std::vector<TOutsideValue>* outside) const
 {
     const auto refuse = [refused](std::size_t line, const std::string& why) {
         if (refused) refused->push_back("Line " + std::to_string(line + 1) + " skipped: " + why);
@@ -411,10 +411,19 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(const
         // Each value within what a borehole can be, in the file's own unit
         // and inclination convention.
         double metres = 0, azimuth = 0, inclination = 0;
-        std::string why = DepthReason(depthField, unit, unitSource, metres);
-        if (why.empty()) why = ValueReason("azimuth", azimuthField, azimuthField, 0, 360, " degrees.", azimuth);
-        if (why.empty()) why = InclinationReason(inclinationField, dipConvention, unit.DipPositiveDown, inclination);
+        bool beyond = false;
+        int kind = DepthKind;
+        std::string why = DepthReason(depthField, unit, unitSource, metres, beyond);
+        if (why.empty()) {
+            kind = AzimuthKind;
+            why = ValueReason("azimuth", azimuthField, azimuthField, 0, 360, " degrees.", azimuth, beyond);
+        }
+        if (why.empty()) {
+            kind = InclinationKind;
+            why = InclinationReason(inclinationField, dipConvention, unit.DipPositiveDown, inclination, beyond);
+        }
         if (!why.empty()) {
+            if (beyond && outside) outside->push_back({n, kind});
             refuse(n, why);
             continue;
         }
@@ -450,7 +459,7 @@ bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& coun
 {
     TMXLock guard(logLock_);
     for (auto& [key, station] :
-         ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dipConvention, refused))
+         ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dipConvention, refused, nullptr))
         if (InsertNew(key, std::move(station))) ++count;
     Recalculate();
     MarkChanged();
@@ -459,11 +468,11 @@ bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& coun
 
 int TSurveyLog::CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn,
                             int inclinationColumn, TImportUnit unit, bool dipConvention,
-                            std::vector<std::string>& refused, int* upward) const
+                            std::vector<std::string>& refused, int* upward, std::vector<TOutsideValue>* outside) const
 {
     TMXLock guard(logLock_);
     const auto stations =
-        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dipConvention, &refused);
+        ReadImportLines(lines, depthColumn, azimuthColumn, inclinationColumn, unit, dipConvention, &refused, outside);
     // Above the horizontal: steeper than a dip of 0 from below.
     const double horizontal = InclinationToRadians(0, true, false);
     if (upward)

@@ -93,12 +93,22 @@ public:
     bool ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,
                         int inclinationColumn, TImportUnit unit, bool dipConvention,
                         std::vector<std::string>* refused = nullptr);
+    // The kinds of a line's values, counted as TImportColumns::TPicks counts its picks.
+    static constexpr int DepthKind = 0, InclinationKind = 1, AzimuthKind = 2;
+    // A refused line whose value of the kind is a number outside the kind's
+    // range (an inclination straight up included): a hint that the column
+    // holds another kind. The line is from 0.
+    struct TOutsideValue {
+        std::size_t Line = 0;
+        int Kind = DepthKind;
+    };
     // What ImportStations would do now with the same lines, changing
     // nothing: the number of stations it would add, and its refusals; with
-    // `upward`, how many of those would point above the horizontal.
+    // `upward`, how many of those would point above the horizontal; with
+    // `outside`, the refused lines that have a value outside its range.
     int CheckImport(const std::vector<std::string>& lines, int depthColumn, int azimuthColumn, int inclinationColumn,
-                    TImportUnit unit, bool dipConvention, std::vector<std::string>& refused,
-                    int* upward = nullptr) const;
+                    TImportUnit unit, bool dipConvention, std::vector<std::string>& refused, int* upward = nullptr,
+                    std::vector<TOutsideValue>* outside = nullptr) const;
     void ExportStations(std::ostream& out, bool metric) const;
 
     // Replaces a station of the same depth key; the station gets the log's name.
@@ -184,7 +194,8 @@ private:
                                                                    int depthColumn, int azimuthColumn,
                                                                    int inclinationColumn, TImportUnit unit,
                                                                    bool dipConvention,
-                                                                   std::vector<std::string>* refused) const;
+                                                                   std::vector<std::string>* refused,
+                                                                   std::vector<TOutsideValue>* outside) const;
     // Inserts unless the key is taken; false when it is.
     bool InsertNew(int key, TSurveyLogStation station);
     TSurveyLogStation* FindStation(int key);

@@ -107,6 +107,14 @@ std::string RefusalsText(const std::vector<std::string>& refused)
     return text;
 }
 
+// The texts joined by `between`: "a, and b".
+std::string JoinedText(const std::vector<std::string>& texts, const std::string& between)
+{
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : between) + text;
+    return joined;
+}
+
 // The red line's designed size, and the smallest it shrinks to for a long refusal.
 constexpr int ErrorLinePoints = 12;
 constexpr int SmallestErrorLinePoints = 8;
@@ -955,9 +963,11 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     // The operator learns which lines would not be taken, and why, before
     // anything is added, and may then keep the log as it is.
     std::vector<std::string> refused;
+    std::vector<TSurveyLog::TOutsideValue> outside;
     int willAdd = 0, upward = 0;
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
-        willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, refused, &upward);
+        willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, refused, &upward,
+                                  &outside);
     });
     if (!refused.empty()) {
         const std::string reasons = RefusalsText(refused);
@@ -965,17 +975,19 @@ void TSurveyLogOptions::CreateStationsBtnClick()
             return ShowMessage("No station was created: no line of the table can be taken.\r\r" + reasons,
                                qvp::mb::IconWarning);
         // A value outside its kind's range under a column its heading does not name may say the column holds
-        // something else: the other lines would go in as read from it.
-        const bool outside = std::any_of(refused.begin(), refused.end(), [](const std::string& reason) {
-            return reason.find(" is outside ") != std::string::npos;
-        });
-        if (const std::string unnamed = columns.UnnamedPick({depthColumn_, inclinationColumn_, azimuthColumn_});
-            outside && !unnamed.empty())
-            return ShowMessage("No station was created: " + unnamed +
-                                   ", and lines of the table cannot be taken, so the column may hold something "
-                                   "else. Name the column in its heading cell, or mend the lines, to create the "
-                                   "stations.\r\r" +
-                                   reasons,
+        // something else: the other lines would go in as read from it. A column its heading names holds its kind.
+        std::array<bool, 3> failed{};
+        for (const TSurveyLog::TOutsideValue& value : outside) failed[static_cast<std::size_t>(value.Kind)] = true;
+        const std::vector<std::string> unnamed =
+            columns.UnnamedPicks({depthColumn_, inclinationColumn_, azimuthColumn_}, failed);
+        const bool several = unnamed.size() > 1;
+        if (!unnamed.empty())
+            return ShowMessage("No station was created: " + JoinedText(unnamed, ", and ") +
+                                   ", and lines of the table cannot be taken, so " +
+                                   (several ? "the columns" : "the column") +
+                                   " may hold something else. Name the column" + (several ? "s in their" : " in its") +
+                                   " heading cell" + (several ? "s" : "") +
+                                   ", or mend the lines, to create the stations.\r\r" + reasons,
                                qvp::mb::IconWarning);
         if (Ask(reasons + "\r\rCreate the " + std::to_string(willAdd) + (willAdd == 1 ? " station" : " stations") +
                 " of the other lines?") != qvp::answer::Yes)

@@ -780,8 +780,8 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          EColumnsUnit::Metres,
          "line 3",
          {0},
-         "\rLine 1 passed over: \"ft\".\rLine 1 is none of a title, a comment, a rule, a key and its value or the "
-         "heading with its units: \"ft\"."},
+         "\rLine 1, passed over, is none of a title, a comment, a rule, a key and its value or the heading with its "
+         "units: \"ft\"."},
         // A key the reader knows gives the depths their unit.
         {{"Depth units: feet", "MD,INC,AZI", data},
          1,
@@ -871,8 +871,17 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          EColumnsUnit::Feet,
          "the heading",
          {0},
-         "\rLine 1 passed over: \"a,b,c\".\rLine 1 is none of a title, a comment, a rule, a key and its value or "
-         "the heading with its units: \"a,b,c\"."},
+         "\rLine 1, passed over, is none of a title, a comment, a rule, a key and its value or the heading with its "
+         "units: \"a,b,c\"."},
+        // A line of a kind read and one of none, each said once.
+        {{"Well: A-7", "a,b,c", "MD (ft),INC,AZI", data},
+         2,
+         -1,
+         EColumnsUnit::Feet,
+         "the heading",
+         {0, 1},
+         "\rLine 1 passed over: \"Well: A-7\".\rLine 2, passed over, is none of a title, a comment, a rule, a key "
+         "and its value or the heading with its units: \"a,b,c\"."},
         // A second heading, or units again, under the first station.
         {{"MD (ft),INC,AZI", data, "600,20,45", "MD (m),INC,AZI", "900,30,50"},
          0,
@@ -928,8 +937,8 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          EColumnsUnit::Feet,
          "the heading",
          {0},
-         "\rLine 1 passed over: \"Company,Acme,Drilling\".\rLine 1 is none of a title, a comment, a rule, a key and "
-         "its value or the heading with its units: \"Company,Acme,Drilling\"."},
+         "\rLine 1, passed over, is none of a title, a comment, a rule, a key and its value or the heading with its "
+         "units: \"Company,Acme,Drilling\"."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Shown(c.lines));

@@ -299,6 +299,57 @@ TEST(SurveyLog, ImportRefusesValuesNoBoreholeHasAndSaysWhy)
     EXPECT_EQ(refused, std::vector<std::string>{"Line 2 skipped: line 1 has the same depth, 10.000 m."});
 }
 
+// Which refused lines hold a value outside its kind's range, and of which
+// kind: what a caller weighs, whatever words the lines hold.
+TEST(SurveyLog, CheckImportSaysWhichKindOfValueIsOutsideItsRange)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    constexpr int None = -1;
+    struct TCase {
+        const char* line;
+        bool dip, positiveDown;
+        int kind;
+    };
+    const TCase cases[] = {
+        {"1e308,45,10", false, false, TSurveyLog::DepthKind},
+        {"400000ft,45,10", false, false, TSurveyLog::DepthKind},
+        {"30,-5,10", false, false, TSurveyLog::AzimuthKind},
+        {"30,360.01,10", false, false, TSurveyLog::AzimuthKind},
+        {"30,0,200", false, false, TSurveyLog::InclinationKind},
+        // Straight up is outside what a station holds.
+        {"30,0,180", false, false, TSurveyLog::InclinationKind},
+        {"30,0,90", true, false, TSurveyLog::InclinationKind},
+        {"30,0,-90", true, true, TSurveyLog::InclinationKind},
+        {"30,0,95", true, false, TSurveyLog::InclinationKind},
+        // Refused for other reasons, whatever the words say.
+        {"Remark,bit is outside the shoe,checked", false, false, None},
+        {"30,is outside,10", false, false, None},
+        {"30,45", false, false, None},
+        {"1,500,45,10", false, false, None},
+        {"30,45,", false, false, None},
+        // Taken.
+        {"30,45,10", false, false, None},
+        {"30,0,-90", true, false, None},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        TSurveyLog log(0, "Plan");
+        TSurveyLog::TImportUnit unit;
+        unit.DipPositiveDown = c.positiveDown;
+        std::vector<std::string> refused;
+        std::vector<TSurveyLog::TOutsideValue> outside;
+        log.CheckImport({"md,Azimuth,Inc", "20,1,2", c.line}, 0, 1, 2, unit, c.dip, refused, nullptr, &outside);
+        if (c.kind == None) {
+            EXPECT_TRUE(outside.empty());
+            continue;
+        }
+        ASSERT_EQ(outside.size(), 1u);
+        EXPECT_EQ(outside[0].Line, 2u);
+        EXPECT_EQ(outside[0].Kind, c.kind);
+        EXPECT_EQ(refused.size(), 1u);
+    }
+}
+
 // A unit written in the depth is read as written, or refused with the line;
 // so is a ',' that may group thousands. Plain numbers keep the file's unit.
 TEST(SurveyLog, ImportReadsTheUnitWrittenInADepthOrRefusesTheLine)

@@ -931,8 +931,14 @@ TEST_F(SurveyLogImportHead, ForeignListingARefusalOrAStopSaysWhatTheLineTrulyHol
         // Values outside their range under a column whose heading names no such column: the pick may be wrong, and
         // no line goes in as read from it.
         {"Richtung True,T.V.D.,Inclinaison - \u00B0,Tiefe KB\r\n40,268,7,300\r\n53,547,18,600\r\n",
-         {"No station was created: the heading \"Richtung True\" of the depth column names no depth"},
-         {"Create the 1 station"}},
+         {"No station was created: the heading \"Tiefe KB\" of the azimuth column names no azimuth"},
+         {"Create the 1 station", "\"Richtung True\" of the depth column"}},
+        // Each column whose values are out of range is named, and only those.
+        {"Tiefe,Neigung,Richtung\r\n300,10,40\r\n360,12,-5\r\n400,200,5\r\n",
+         {"No station was created: the heading \"Neigung\" of the inclination column names no inclination, and the "
+          "heading \"Richtung\" of the azimuth column names no azimuth, and lines of the table cannot be taken, so the "
+          "columns may hold something else. Name the columns in their heading cells"},
+         {"Create the 1 station", "\"Tiefe\" of the depth column"}},
     };
     const auto importSays = [this](const std::string& listing, bool metric) {
         EmptyLog();
@@ -1193,9 +1199,9 @@ const TOperatorTrial GridBesideTrueTrials[] = {
 };
 
 // Picks by position whose values say the column holds another kind: an
-// azimuth of 180 under an unknown name read as an inclination, a listing
-// without a heading, a remark under the stations, a value out of range in
-// another column than the one the refusal names.
+// azimuth of 180 under an unknown name read as an inclination, a remark
+// under the stations, a value out of range in another column than the one
+// the refusal names.
 const TOperatorTrial PositionPickProbes[] = {
     // An azimuth of 180 is refused as an inclination "straight up", not as out of range: Yes stores the rest swapped.
     {"probe_azimuth_180_under_unknown_names",
@@ -1203,13 +1209,6 @@ const TOperatorTrial PositionPickProbes[] = {
      {{300, 10, 40}, {600, 20, 180}},
      U::Nothing,
      {"Richtung", "Neigung"},
-     true},
-    // No heading, so no pick is unnamed: Yes to "Create the 1 station" stores 300 m at 40/10, picks never named.
-    {"probe_no_heading_azimuth_before_inclination",
-     "300,40,10\n600,200,20\n",
-     {{300, 10, 40}, {600, 20, 200}},
-     U::Nothing,
-     {"column 2", "column 3", "swap"},
      true},
     // The remark's words " is outside " turn the question into a refusal that blames the depth column.
     {"probe_remark_under_stations_says_is_outside",
@@ -1224,7 +1223,7 @@ const TOperatorTrial PositionPickProbes[] = {
      "Tiefe,Neigung,Richtung\n300,10,40\n330,11,41\n360,12,-5\n",
      {{300, 10, 40}, {330, 11, 41}},
      U::Nothing,
-     {"-5"},
+     {"-5", "Richtung"},
      false,
      {"the heading \"Tiefe\" of the depth column"}},
     // The inclination "200" under the named "INC" is out of range, yet the refusal blames "Richtung".
@@ -1232,9 +1231,21 @@ const TOperatorTrial PositionPickProbes[] = {
      "MD,INC,Richtung\n300,10,40\n330,11,41\n360,200,45\n",
      {{300, 10, 40}, {330, 11, 41}},
      U::Nothing,
-     {"200"},
+     {"200", "Richtung"},
      false,
      {"the heading \"Richtung\" of the azimuth column"}},
+};
+
+// Kept as it is: a listing without a heading is read in the usual column
+// order, and a line whose value is out of range is asked about, not refused.
+const TOperatorTrial HeadlessProbes[] = {
+    // No heading, so no pick is unnamed: Yes to "Create the 1 station" stores 300 m at 40/10, picks never named.
+    {"probe_no_heading_azimuth_before_inclination",
+     "300,40,10\n600,200,20\n",
+     {{300, 10, 40}, {600, 20, 200}},
+     U::Nothing,
+     {"column 2", "column 3", "swap"},
+     true},
 };
 
 class SurveyLogOperatorTrial : public SurveyLogImportHead, public ::testing::WithParamInterface<TOperatorTrial> {};
@@ -1350,7 +1361,9 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_UnitOnEachValue, SurveyLogOperatorTrial, ::tes
                          TrialName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_GridBesideTrue, SurveyLogOperatorTrial, ::testing::ValuesIn(GridBesideTrueTrials),
                          TrialName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_PositionPickProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(PositionPickProbes),
+INSTANTIATE_TEST_SUITE_P(PositionPickProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(PositionPickProbes),
+                         TrialName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_HeadlessProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(HeadlessProbes),
                          TrialName);
 
 }  // namespace

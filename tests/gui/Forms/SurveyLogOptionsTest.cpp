@@ -822,7 +822,8 @@ TEST_F(SurveyLogOptionsDialog, EachLineAboveTheStationsIsReadForWhatItIsInEither
          "\rDepths are read in feet, as line 3 says."},
         {"ft,,\r\nMD,INC,AZI\r\nm,deg,deg\r\n" + stations,
          false,
-         {"\rLine 1 is none of a title, a comment, a rule, a key and its value or the heading with its units: \"ft\"."},
+         {"\rLine 1, passed over, is none of a title, a comment, a rule, a key and its value or the heading with its "
+          "units: \"ft\"."},
          {},
          "\rDepths are read in metres, as line 3 says."},
         {"Depth units: feet\r\nMD,INC,AZI\r\n" + stations,
