@@ -869,17 +869,20 @@ std::string TImportColumns::RivalsText(const TPicks& picks) const
         };
         std::string others;
         std::size_t count = 0;
-        bool otherNorth = false;
+        bool otherNorth = false, trueNorth = false;
         for (const int column : named) {
             if (column == picks[kind]) continue;
             otherNorth = otherNorth || HeadingOf(column)->OtherNorth();
+            trueNorth = trueNorth || !HeadingOf(column)->OtherNorth();
             if (++count <= QuotedPassed) others += (others.empty() ? "" : ", ") + quoted(column);
         }
         if (count > QuotedPassed) others += " and " + std::to_string(count - QuotedPassed) + " more";
-        const std::string why = kind == 2 && otherNorth && !picked->OtherNorth()
-                                    ? ", as the stations hold azimuths from true north"
-                                : named.front() == picks[kind] ? ", the first that names them"
-                                                               : "";
+        // Picked by hand, a grid or magnetic azimuth is read as it stands.
+        const std::string why =
+            kind == 2 && otherNorth && !picked->OtherNorth() ? ", as the stations hold azimuths from true north"
+            : kind == 2 && trueNorth && picked->OtherNorth() ? ", though the stations hold azimuths from true north"
+            : named.front() == picks[kind]                   ? ", the first that names them"
+                                                             : "";
         text += std::string("\r") + (count == 1 ? "Column " : "Columns ") + others +
                 (count == 1 ? " names " : " name ") + ColumnKindNames[kind] + "s too; " + ColumnKindNames[kind] +
                 "s are read from column " + quoted(picks[kind]) + why + ".";

@@ -1066,6 +1066,12 @@ TEST(ImportColumns, TwoColumnsOfOneKindAreAskedAboutNamingBothAndTheOneRead)
         EXPECT_EQ(columns.InDoubt(columns.Picks()), !said.empty() || !columns.DepthDoubt(columns.Picks()[0]).empty());
         EXPECT_NE(columns.ReadingText(columns.Picks()).find(said), std::string::npos);
     }
+    // A grid azimuth picked by hand is said to be read, with the true one beside it.
+    const TImportColumns columns =
+        TImportColumns::OfLines({"MD (m),Inc,Azimuth (Grid),Azimuth (True)", "300,10,39,40"});
+    EXPECT_EQ(columns.RivalsText({0, 1, 2}),
+              "\rColumn 4 \"Azimuth (True)\" names azimuths too; azimuths are read from column 3 \"Azimuth (Grid)\", "
+              "though the stations hold azimuths from true north.");
 }
 
 // A listing whose columns tabs, semicolons or spaces separate is named as
