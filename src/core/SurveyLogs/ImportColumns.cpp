@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -625,6 +626,91 @@ bool TImportColumns::IsBlankRow(const std::vector<std::string>& fields)
     return std::all_of(fields.begin(), fields.end(), IsBlankField);
 }
 
+namespace {
+
+enum class ESeparator { Tab, Semicolon, Spaces, Space };
+
+bool IsRowBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the separator splits the line at `at`: for spaces, two blanks
+// or more (a table aligned by spaces, whose names may hold one).
+bool SplitsAt(std::string_view line, std::size_t at, ESeparator separator)
+{
+    switch (separator) {
+        case ESeparator::Tab: return line[at] == '\t';
+        case ESeparator::Semicolon: return line[at] == ';';
+        case ESeparator::Spaces: return IsRowBlank(line[at]) && at + 1 < line.size() && IsRowBlank(line[at + 1]);
+        case ESeparator::Space: return IsRowBlank(line[at]);
+    }
+    return false;
+}
+
+// The fields of a line split by the separator that hold something.
+std::size_t SeparatedCount(std::string_view line, ESeparator separator)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        std::size_t end = at;
+        while (end < line.size() && !SplitsAt(line, end, separator)) ++end;
+        if (std::any_of(line.begin() + static_cast<std::ptrdiff_t>(at), line.begin() + static_cast<std::ptrdiff_t>(end),
+                        [](char c) { return !IsRowBlank(c); }))
+            ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+bool HoldsSeparator(const std::string& field, ESeparator separator)
+{
+    const auto first = std::find_if_not(field.begin(), field.end(), IsRowBlank);
+    const auto last = std::find_if_not(field.rbegin(), field.rend(), IsRowBlank).base();
+    if (first >= last) return false;
+    const std::string_view text(&*first, static_cast<std::size_t>(last - first));
+    switch (separator) {
+        case ESeparator::Tab: return text.find('\t') != std::string_view::npos;
+        case ESeparator::Semicolon: return text.find(';') != std::string_view::npos;
+        case ESeparator::Spaces:
+            return text.find("  ") != std::string_view::npos || text.find('\t') != std::string_view::npos;
+        case ESeparator::Space: return std::any_of(text.begin(), text.end(), IsRowBlank);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string TImportColumns::OtherSeparator(const std::vector<std::string>& lines,
+                                           const std::vector<std::vector<std::string>>& rows, std::size_t& line)
+{
+    constexpr std::array<ESeparator, 4> Separators{ESeparator::Tab, ESeparator::Semicolon, ESeparator::Spaces,
+                                                   ESeparator::Space};
+    const auto commaColumnsFit = [&rows](ESeparator separator) {
+        return std::any_of(rows.begin(), rows.end(), [separator](const std::vector<std::string>& fields) {
+            return fields.size() >= 3 && std::none_of(fields.begin(), fields.end(), [separator](const std::string& f) {
+                       return HoldsSeparator(f, separator);
+                   });
+        });
+    };
+    const std::size_t searched = std::min(std::min(lines.size(), rows.size()), MaxHeadingLines);
+    for (std::size_t at = 0; at < searched; ++at) {
+        if (IsBlankRow(rows[at])) continue;
+        // Comma-separated columns from here on are read as such.
+        if (rows[at].size() >= 3) break;
+        std::size_t next = at + 1;
+        while (next < searched && IsBlankRow(rows[next])) ++next;
+        if (next >= searched) break;
+        for (const ESeparator separator : Separators) {
+            const std::size_t count = SeparatedCount(lines[at], separator);
+            if (count >= 3 && SeparatedCount(lines[next], separator) == count && !commaColumnsFit(separator)) {
+                line = at;
+                return separator == ESeparator::Tab         ? "tabs"
+                       : separator == ESeparator::Semicolon ? "semicolons"
+                                                            : "spaces";
+            }
+        }
+    }
+    return {};
+}
+
 const TImportHeading* TImportColumns::HeadingOf(int column) const
 {
     return column >= 0 && static_cast<std::size_t>(column) < headings_.size()
@@ -702,6 +788,7 @@ std::string TImportColumns::ReadingText(const TPicks& picks, bool positiveDown) 
         text += std::string("\rDepths are read in ") + (depth == EUnit::Metres ? "metres" : "feet") + ", as " +
                 UnitSource(picks[0]) + " says.";
     text += DipText(picks[1], positiveDown);
+    text += RivalsText(picks);
     // What the headings hold besides, that the reading passes over.
     for (std::size_t kind = 0; kind < picks.size(); ++kind) {
         if (kind == 0 && depth == EUnit::None) continue;
@@ -772,19 +859,66 @@ std::string TImportColumns::HeadingDoubt(int column) const
     return doubt;
 }
 
+std::string TImportColumns::RivalsText(const TPicks& picks) const
+{
+    if (headingLine_ == unitsLine_) return {};
+    std::string text;
+    for (std::size_t kind = 0; kind < picks.size(); ++kind) {
+        const TImportHeading* picked = HeadingOf(picks[kind]);
+        const std::vector<int> named = TImportHeading::Rivals(headings_, kind, -1);
+        if (!picked || named.size() < 2 || std::find(named.begin(), named.end(), picks[kind]) == named.end()) continue;
+        const auto quoted = [this](int column) {
+            return std::to_string(column + 1) + " " + Quoted(TImportHeading::Readable(HeadingOf(column)->Field()));
+        };
+        std::string others;
+        std::size_t count = 0;
+        bool otherNorth = false, trueNorth = false;
+        for (const int column : named) {
+            if (column == picks[kind]) continue;
+            otherNorth = otherNorth || HeadingOf(column)->OtherNorth();
+            trueNorth = trueNorth || !HeadingOf(column)->OtherNorth();
+            if (++count <= QuotedPassed) others += (others.empty() ? "" : ", ") + quoted(column);
+        }
+        if (count > QuotedPassed) others += " and " + std::to_string(count - QuotedPassed) + " more";
+        // Picked by hand, a grid or magnetic azimuth is read as it stands.
+        const std::string why =
+            kind == 2 && otherNorth && !picked->OtherNorth() ? ", as the stations hold azimuths from true north"
+            : kind == 2 && trueNorth && picked->OtherNorth() ? ", though the stations hold azimuths from true north"
+            : named.front() == picks[kind]                   ? ", the first that names them"
+                                                             : "";
+        text += std::string("\r") + (count == 1 ? "Column " : "Columns ") + others +
+                (count == 1 ? " names " : " name ") + ColumnKindNames[kind] + "s too; " + ColumnKindNames[kind] +
+                "s are read from column " + quoted(picks[kind]) + why + ".";
+    }
+    return text;
+}
+
 bool TImportColumns::InDoubt(const TPicks& picks) const
 {
-    return !DepthDoubt(picks[0]).empty() ||
+    return !DepthDoubt(picks[0]).empty() || !RivalsText(picks).empty() ||
            std::any_of(picks.begin(), picks.end(), [this](int column) { return !HeadingDoubt(column).empty(); });
 }
 
-std::string TImportColumns::ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown) const
+std::string TImportColumns::ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown,
+                                                     const TImportDepthsWritten& written) const
 {
     if (GivenUnit(picks[0]) != EUnit::None) return ReadingText(picks, positiveDown);
     const std::string doubt = DepthDoubt(picks[0]);
-    return std::string("\rDepths are read in ") + (metric ? "metres" : "feet") +
-           ", as the Depth Unit says: " + (doubt.empty() ? "the file names no unit for them." : doubt + ".") +
-           ReadingText(picks, positiveDown);
+    const std::string unit = metric ? "metres" : "feet";
+    const std::string byDepthUnit =
+        ", as the Depth Unit says: " + (doubt.empty() ? "the file names no unit for them." : doubt + ".");
+    // A unit written on each depth ("1000ft") is the one it is read in.
+    if (written.metres + written.feet == 0)
+        return "\rDepths are read in " + unit + byDepthUnit + ReadingText(picks, positiveDown);
+    const std::string example = " (" + Quoted(written.first) + ")";
+    if (written.bare == 0 && (written.metres == 0 || written.feet == 0))
+        return std::string("\rDepths are read in ") + (written.metres > 0 ? "metres" : "feet") +
+               ", as each depth says" + example + "." + ReadingText(picks, positiveDown);
+    if (written.bare == 0)
+        return "\rDepths are read in the unit written on each" + example + "." + ReadingText(picks, positiveDown);
+    return "\rDepths are read in the unit written on each where one is" + example + "; " +
+           std::to_string(written.bare) + (written.bare == 1 ? " depth carries" : " depths carry") + " none and " +
+           (written.bare == 1 ? "is" : "are") + " read in " + unit + byDepthUnit + ReadingText(picks, positiveDown);
 }
 
 std::string TImportColumns::DepthDoubt(int column) const

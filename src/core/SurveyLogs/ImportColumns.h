@@ -37,6 +37,14 @@
 
 #include "core/SurveyLogs/ImportHeading.h"
 
+// The units the depths of a listing's stations carry on each value
+// ("1000ft", "300 m"): how many in each, how many carry none, the first
+// that carries one as written.
+struct TImportDepthsWritten {
+    std::size_t metres = 0, feet = 0, bare = 0;
+    std::string first;
+};
+
 class TImportColumns {
 public:
     using EUnit = TImportHeading::EUnit;
@@ -63,6 +71,14 @@ public:
     static TImportColumns OfLines(const std::vector<std::string>& lines);
     // A line of no fields, or of fields that hold only blanks.
     static bool IsBlankRow(const std::vector<std::string>& fields);
+    // How the columns of a listing that commas do not separate are:
+    // "tabs", "semicolons" or "spaces", where a line of fewer than three
+    // comma-separated fields and the next line that is not blank split into
+    // the same three or more by one of them, and no line has three
+    // comma-separated fields free of it; `line` (from 0) is that line. ""
+    // where commas separate the columns. `rows` are `lines` split at commas.
+    static std::string OtherSeparator(const std::vector<std::string>& lines,
+                                      const std::vector<std::vector<std::string>>& rows, std::size_t& line);
 
     bool HasHeading() const { return !headings_.empty(); }
     bool HasUnitsRow() const { return !units_.empty(); }
@@ -103,8 +119,10 @@ public:
     std::string ReadingText(const TPicks& picks, bool positiveDown = false) const;
     // The same, and where the file gives the depths no unit, that they are
     // read in the Depth Unit chosen (`metric`) and why ("\rDepths are read
-    // in metres, as the Depth Unit says: the file names no unit for them.").
-    std::string ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown) const;
+    // in metres, as the Depth Unit says: the file names no unit for them."),
+    // or in the unit each carries, as `written` counts them.
+    std::string ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown,
+                                         const TImportDepthsWritten& written = {}) const;
     // Why the file may mean another unit than the Depth Unit for the depths
     // of the column, which it gives none: a dotted abbreviation in its
     // heading ("M.D."), another column in a unit of length ("N/S (ft)"), a
@@ -116,9 +134,15 @@ public:
     // understood"), a magnetic north or dip, vertical depths; "" where every
     // word is placed and the column is what it is picked as.
     std::string HeadingDoubt(int column) const;
+    // The other columns the heading names as a picked column's kind, and
+    // which is read ("\rColumn 3 "Azimuth (Grid)" names azimuths too;
+    // azimuths are read from column 4 "Azimuth (True)", ..."); "" where no
+    // other names the kind of a pick.
+    std::string RivalsText(const TPicks& picks) const;
     // Whether the picks are to be asked about for what their headings say:
-    // a word of a picked column's heading in doubt, or depths the file may
-    // mean in another unit than the Depth Unit.
+    // a word of a picked column's heading in doubt, another column named as
+    // a pick's kind, or depths the file may mean in another unit than the
+    // Depth Unit.
     bool InDoubt(const TPicks& picks) const;
     // The picks of the `kinds` whose heading names no column of their kind,
     // as "the heading "Tiefe KB" of the azimuth column names no azimuth",

@@ -410,6 +410,27 @@ bool IsSurveyFeetWord(const std::string& lower, const THeadingWords& words)
     return next.Next(word) && ((lower == "us" && word.lower == "survey") || WordUnit(word.lower) == EUnit::Feet);
 }
 
+// The north a heading's words name: "True", "TN", "°TN" true; "Grid",
+// "GN", "degGN" grid; "Mag", "MN" magnetic.
+TImportHeading::ENorth NorthOf(std::string_view text)
+{
+    using ENorth = TImportHeading::ENorth;
+    ENorth north = ENorth::None;
+    THeadingWords::TWord word;
+    for (THeadingWords words(text, " \t_-./,:()[]{}"); words.Next(word);) {
+        const std::string_view lower = word.lower;
+        const auto glued = [&](std::string_view mark) {
+            return lower == mark || (IsGluedAngleUnit(lower) && lower.ends_with(mark));
+        };
+        const ENorth named = glued("true") || glued("tn")   ? ENorth::True
+                             : glued("grid") || glued("gn") ? ENorth::Grid
+                             : IsMagneticWord(word.lower)   ? ENorth::Magnetic
+                                                            : ENorth::None;
+        if (named != ENorth::None) north = north == ENorth::None || north == named ? named : ENorth::Mixed;
+    }
+    return north;
+}
+
 std::string NameOf(std::string_view text)
 {
     TNameWords name;
@@ -673,6 +694,7 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         }
     }
     if (!dip_) dipSign_ = EDipSign::None;
+    if (Azimuths()) north_ = NorthOf(text);
     if (units.empty()) return;
     // Units that agree are the first as written; else all of them, which
     // cannot be read.
@@ -697,22 +719,46 @@ void TImportHeading::AddDoubt(std::string_view word, EDoubt why)
     ++doubtCount_;
 }
 
+namespace {
+
+// Whether the heading names a column of the kind (0 depth, 1 inclination, 2 azimuth).
+bool NamesKind(const TImportHeading& heading, std::size_t kind)
+{
+    constexpr std::array<EColumn, 3> Kinds{EColumn::Depth, EColumn::Inclination, EColumn::Azimuth};
+    // A true vertical depth is no measured depth, whatever its name
+    // ("Depth (TVD)"); the earth field's inclination no hole's.
+    return heading.Column() == Kinds[kind] && !(kind == 0 && heading.Tvd()) && !(kind == 1 && heading.Magnetic());
+}
+
+}  // namespace
+
 std::vector<int> TImportHeading::NamedColumns(const std::vector<TImportHeading>& heading)
 {
     std::vector<int> named{-1, -1, -1};
-    const std::array<EColumn, 3> kinds{EColumn::Depth, EColumn::Inclination, EColumn::Azimuth};
-    for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+    for (std::size_t kind = 0; kind < named.size(); ++kind)
         for (std::size_t column = 0; column < heading.size() && named[kind] < 0; ++column)
-            // A true vertical depth is no measured depth, whatever its name
-            // ("Depth (TVD)"); the earth field's inclination no hole's.
-            if (heading[column].Column() == kinds[kind] && !(kind == 0 && heading[column].Tvd()) &&
-                !(kind == 1 && heading[column].Magnetic()))
-                named[kind] = static_cast<int>(column);
-    }
+            if (NamesKind(heading[column], kind)) named[kind] = static_cast<int>(column);
+    // The stations hold azimuths from true north: a grid or magnetic one
+    // written first is not taken before a true one beside it.
+    if (const int first = named[2]; first >= 0 && heading[static_cast<std::size_t>(first)].OtherNorth())
+        for (std::size_t column = static_cast<std::size_t>(first) + 1; column < heading.size(); ++column)
+            if (NamesKind(heading[column], 2) && !heading[column].OtherNorth()) {
+                named[2] = static_cast<int>(column);
+                break;
+            }
     // A drillhole's survey gives its dip where others give the inclination.
     for (std::size_t column = 0; column < heading.size() && named[1] < 0; ++column)
         if (heading[column].Dip()) named[1] = static_cast<int>(column);
     return named;
+}
+
+std::vector<int> TImportHeading::Rivals(const std::vector<TImportHeading>& heading, std::size_t kind, int picked)
+{
+    std::vector<int> rivals;
+    for (std::size_t column = 0; column < heading.size(); ++column)
+        if (static_cast<int>(column) != picked && NamesKind(heading[column], kind))
+            rivals.push_back(static_cast<int>(column));
+    return rivals;
 }
 
 TImportHeading::EUnit TImportHeading::UnitOf(const std::string& text)

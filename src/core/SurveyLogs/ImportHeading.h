@@ -105,6 +105,11 @@ public:
     // Whether the field heads plunges ("Plunge"): angles from the horizontal,
     // read as dips only where the heading states their sign ("Plunge (+ down)").
     bool Plunge() const { return plunge_; }
+    // The north an azimuth's heading names ("Azimuth (True)", "True
+    // Azimuth", "Azi (GN)", "Azimuth °TN", "Azimuth (Mag)"): None where it
+    // names none, Mixed where it names more than one.
+    enum class ENorth { None, True, Grid, Magnetic, Mixed };
+    ENorth North() const { return north_; }
 
     // A unit written alone, as a line of units under a heading gives it
     // ("ft", "(m)", "[deg]", "°"): None when blank, Other when it is no unit
@@ -114,9 +119,16 @@ public:
     // Windows-1252 ("INC (°)" of a spreadsheet's file).
     static std::string Readable(const std::string& field);
 
-    // The first column of each kind in a heading line: depth, inclination
-    // (else the first dip), azimuth; -1 where none names it.
+    // The column of each kind in a heading line: depth, inclination (else
+    // the first dip), azimuth; -1 where none names it. Where several name a
+    // kind, the first; of azimuths the first from true north or none named,
+    // as the stations hold them (Rivals says the others).
     static std::vector<int> NamedColumns(const std::vector<TImportHeading>& heading);
+    // The other columns that name the kind (0 depth, 1 inclination, 2
+    // azimuth) as NamedColumns reads them, in column order.
+    static std::vector<int> Rivals(const std::vector<TImportHeading>& heading, std::size_t kind, int picked);
+    // Whether the heading names azimuths from another north than the true one.
+    bool OtherNorth() const { return north_ != ENorth::None && north_ != ENorth::True; }
 
 private:
     void AddDoubt(std::string_view word, EDoubt why);
@@ -130,4 +142,5 @@ private:
     std::size_t doubtCount_ = 0;
     bool dip_ = false, tvd_ = false, md_ = false, magnetic_ = false, plunge_ = false, azimuthNamed_ = false;
     EDipSign dipSign_ = EDipSign::None;
+    ENorth north_ = ENorth::None;
 };

@@ -449,8 +449,23 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
             continue;
         }
         stations.emplace_back(key, station());
+        if (unit.Written) CountWrittenDepth(depthField, *unit.Written);
     }
     return stations;
+}
+
+void TSurveyLog::CountWrittenDepth(const std::string& field, TImportDepthsWritten& written)
+{
+    const TDepthText text = SplitDepthText(field);
+    // A word, or a remark under the stations, is no depth.
+    if (!IsNumberText(text.number)) return;
+    const EWrittenUnit unit = WrittenUnit(text.unit);
+    if (unit == EWrittenUnit::Metres || unit == EWrittenUnit::Feet) {
+        ++(unit == EWrittenUnit::Metres ? written.metres : written.feet);
+        if (written.first.empty()) written.first = Trimmed(field);
+    } else {
+        ++written.bare;
+    }
 }
 
 bool TSurveyLog::ImportStations(const std::vector<std::string>& lines, int& count, int depthColumn, int azimuthColumn,

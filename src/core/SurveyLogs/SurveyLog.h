@@ -21,6 +21,7 @@
 #include "core/common/MXLock.h"
 
 class TImportColumns;
+struct TImportDepthsWritten;
 
 class TSurveyLog : public TDataChangeTracker {
 public:
@@ -60,13 +61,19 @@ public:
     // `DipPositiveDown`. `Columns` is what the caller read of the lines'
     // heading (TImportColumns of the same lines), so that the heading is
     // read once however often the lines are; without it the lines' own.
+    // `Written`, where given, counts the units the depths of the lines taken
+    // carry.
     struct TImportUnit {
         bool Metric = true;
         bool FromFile = false;
         int UnitsLine = -1;
         bool DipPositiveDown = false;
         const TImportColumns* Columns = nullptr;
+        TImportDepthsWritten* Written = nullptr;
     };
+    // Counts the unit a depth field carries ("1000ft", "300 m", none); a
+    // field that is no depth is not counted.
+    static void CountWrittenDepth(const std::string& field, TImportDepthsWritten& written);
     // Comma-separated lines with the depth, azimuth and inclination in the
     // given 0-based columns. Inserted stations are counted into `count`;
     // each refused line adds "Line N skipped: why" to `refused` when given.

@@ -778,6 +778,17 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
         }
         width = std::max(width, rows.back().size());
     }
+    // Columns separated otherwise than by commas would be read as one field
+    // of a heading, or of stations: said as they are.
+    std::size_t separated = 0;
+    if (const std::string separator = TImportColumns::OtherSeparator(lines, rows, separated); !separator.empty()) {
+        ShowMessage("The columns of line " + std::to_string(separated + 1) + " are separated by " + separator +
+                        ", not by commas: " + TImportColumns::Quoted(lines[separated]) +
+                        ". Only comma-separated columns are imported; save the file with commas between its "
+                        "columns to import it.",
+                    qvp::mb::IconWarning);
+        return false;
+    }
     // A new table starts from the usual listing's picks (depth, inclination,
     // azimuth), so picks made for an earlier file cannot swap this one's
     // angles. A heading names the columns; where it names not all three,
@@ -798,10 +809,16 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     if (columns.HasHeading() || columns.LinesToAsk()) {
         const std::string& unnamed = columns.Unnamed();
         const bool byHeading = columns.HasHeading() && unnamed.empty();
+        // The units the depths carry on each value, down to where the reading stops.
+        TImportDepthsWritten written;
+        const std::size_t end = columns.StopLine() >= 0 ? static_cast<std::size_t>(columns.StopLine()) : rows.size();
+        for (std::size_t line = columns.StationsLine(); line < end; ++line)
+            if (static_cast<std::size_t>(picks[0]) < rows[line].size())
+                TSurveyLog::CountWrittenDepth(rows[line][static_cast<std::size_t>(picks[0])], written);
         const std::string reading =
             columns.PicksText(picks) +
             columns.ReadingTextWithDepthUnit(picks, DepthUnitSelect->ItemIndex() != ImperialItem,
-                                             display_.IsPositiveDown()) +
+                                             display_.IsPositiveDown(), written) +
             columns.PassedText();
         const std::string lead =
             columns.HasHeading() && !unnamed.empty() ? "The heading of the file names no " + unnamed + " column. " : "";
@@ -1005,6 +1022,8 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     }
     const int before = stationCount_;
     refused.clear();
+    TImportDepthsWritten written;
+    unit.Written = &written;
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
         log.ImportStations(lines, stationCount_, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, &refused);
     });
@@ -1016,7 +1035,7 @@ void TSurveyLogOptions::CreateStationsBtnClick()
                    " not taken.";
     // The columns may have been picked by hand since the table was loaded.
     message += "\r" + columns.ReadingTextWithDepthUnit({depthColumn_, inclinationColumn_, azimuthColumn_}, unit.Metric,
-                                                       display_.IsPositiveDown());
+                                                       display_.IsPositiveDown(), written);
     ShowMessage(message, qvp::mb::IconInformation);
 }
 

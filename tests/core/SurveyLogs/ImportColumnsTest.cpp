@@ -1047,4 +1047,93 @@ TEST(ImportColumns, AQuotedTextShowsItsControlsAndDirectionMarks)
     EXPECT_EQ(columns.PassedText(), "\rLine 1 passed over: \"Well \\u202EA-7\".");
 }
 
+// Two columns named as one kind: the question names both and which is read.
+TEST(ImportColumns, TwoColumnsOfOneKindAreAskedAboutNamingBothAndTheOneRead)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"MD (m),Inc,Azimuth (Grid),Azimuth (True)", "300,10,39,40"},
+         "\rColumn 3 \"Azimuth (Grid)\" names azimuths too; azimuths are read from column 4 \"Azimuth (True)\", as "
+         "the stations hold azimuths from true north."},
+        {{"MD (m),Inc,Azimut,Azimut (grid)", "300,10,40,39"},
+         "\rColumn 4 \"Azimut (grid)\" names azimuths too; azimuths are read from column 3 \"Azimut\", as the "
+         "stations hold azimuths from true north."},
+        {{"MD (m),MD (ft),Inc,Azi", "300,984.25,10,40"},
+         "\rColumn 2 \"MD (ft)\" names depths too; depths are read from column 1 \"MD (m)\", the first that names "
+         "them."},
+        {{"MD,Inc,Azi,Azi (Grid),Azimuth (Mag)", "300,10,40,39,38"},
+         "\rColumns 4 \"Azi (Grid)\", 5 \"Azimuth (Mag)\" name azimuths too; azimuths are read from column 3 \"Azi\", "
+         "as the stations hold azimuths from true north."},
+        // Other kinds beside: nothing to say.
+        {{"MD (m),TVD (m),Inc,Azi", "300,299,10,40"}, ""},
+        {{"MD (m),Inc,Azi,Dip (mag)", "300,10,40,-62"}, ""},
+        {{"MD (m),Inc,Azimuth (True)", "300,10,40"}, ""},
+    };
+    for (const auto& [lines, said] : cases) {
+        SCOPED_TRACE(Shown(lines));
+        const TImportColumns columns = TImportColumns::OfLines(lines);
+        EXPECT_EQ(columns.RivalsText(columns.Picks()), said);
+        EXPECT_EQ(columns.InDoubt(columns.Picks()), !said.empty() || !columns.DepthDoubt(columns.Picks()[0]).empty());
+        EXPECT_NE(columns.ReadingText(columns.Picks()).find(said), std::string::npos);
+    }
+    // A grid azimuth picked by hand is said to be read, with the true one beside it.
+    const TImportColumns columns =
+        TImportColumns::OfLines({"MD (m),Inc,Azimuth (Grid),Azimuth (True)", "300,10,39,40"});
+    EXPECT_EQ(columns.RivalsText({0, 1, 2}),
+              "\rColumn 4 \"Azimuth (True)\" names azimuths too; azimuths are read from column 3 \"Azimuth (Grid)\", "
+              "though the stations hold azimuths from true north.");
+}
+
+// A listing whose columns tabs, semicolons or spaces separate is named as
+// such; one that commas separate is read as before, whatever its titles hold.
+TEST(ImportColumns, ColumnsSeparatedOtherwiseThanByCommasAreNamedSo)
+{
+    const std::pair<std::vector<std::string>, std::pair<const char*, std::size_t>> cases[] = {
+        {{"Teufe [m]\tInklination\tAzimut", "120.0\t0.8\t301.5"}, {"tabs", 0}},
+        {{"Profondeur (m);Inclinaison;Azimut", "250,5;3,2;210,0"}, {"semicolons", 0}},
+        {{"   MD(m)     Inc(deg)    Azi(deg)", "   300.00      1.00       10.00"}, {"spaces", 0}},
+        {{"MD Inc Azi", "300 10 40"}, {"spaces", 0}},
+        {{"Survey of well A", "", "MD\tINC\tAZI", "", "300\t10\t40"}, {"tabs", 2}},
+        {{"300;10;40", "330;11;41"}, {"semicolons", 0}},
+        // Commas separate the columns: read as they always were.
+        {{"MD,INC,AZI", "300,10,40"}, {"", 0}},
+        {{"Well\tRig\tField", "A-7\tK12\tNorth", "MD,INC,AZI", "300,10,40"}, {"", 0}},
+        {{"Survey of well A", "Run two of four", "Measured Depth (ft),Inc,Azi", "1000, 5, 100"}, {"", 0}},
+        {{"MD (m);comment,INC,AZI", "300,10,40"}, {"", 0}},
+        {{"300,10,40", "330,11,41"}, {"", 0}},
+        {{"Depth (m)  Inc", "300  10"}, {"", 0}},
+        {{"MD\tINC\tAZI"}, {"", 0}},
+        {{}, {"", 0}},
+    };
+    for (const auto& [lines, expected] : cases) {
+        SCOPED_TRACE(Shown(lines));
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& line : lines) rows.push_back(SplitDelimited(line, ','));
+        std::size_t line = 99;
+        EXPECT_EQ(TImportColumns::OtherSeparator(lines, rows, line), expected.first);
+        EXPECT_EQ(line, *expected.first ? expected.second : 99);
+    }
+}
+
+// A unit written on each depth is the one the depths are read in, and said so.
+TEST(ImportColumns, DepthsThatCarryTheirUnitAreSaidToBeReadInIt)
+{
+    const TImportColumns bare = TImportColumns::OfLines({"MD,INC,AZI", "1000ft,5,100"});
+    const TImportColumns::TPicks picks = bare.Picks();
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false),
+              "\rDepths are read in metres, as the Depth Unit says: the file names no unit for them.");
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 2, 0, "1000ft"}),
+              "\rDepths are read in feet, as each depth says (\"1000ft\").");
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {2, 0, 0, "300 m"}),
+              "\rDepths are read in metres, as each depth says (\"300 m\").");
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 1, 1, "1000ft"}),
+              "\rDepths are read in the unit written on each where one is (\"1000ft\"); 1 depth carries none and is "
+              "read in metres, as the Depth Unit says: the file names no unit for them.");
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {1, 1, 0, "300m"}),
+              "\rDepths are read in the unit written on each (\"300m\").");
+    // The file's own unit is said as before.
+    const TImportColumns headed = TImportColumns::OfLines({"MD (ft),INC,AZI", "1000ft,5,100"});
+    EXPECT_EQ(headed.ReadingTextWithDepthUnit(headed.Picks(), true, false, {0, 1, 0, "1000ft"}),
+              "\rDepths are read in feet, as the heading says.");
+}
+
 }  // namespace

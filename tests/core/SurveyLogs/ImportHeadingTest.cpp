@@ -622,4 +622,53 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
     for (const auto& [field, reading] : cases) EXPECT_EQ(ReadingOf(TImportHeading(field)), reading) << field;
 }
 
+// The stations hold azimuths from true north: of two azimuth columns the
+// one its heading says is true, or says no north, is read, wherever it stands.
+TEST(ImportHeading, OfTwoAzimuthColumnsTheOneFromTrueNorthIsNamedAndTheOtherIsItsRival)
+{
+    using ENorth = TImportHeading::ENorth;
+    const std::pair<const char*, ENorth> norths[] = {
+        {"Azimuth (True)", ENorth::True},
+        {"True Azimuth", ENorth::True},
+        {"Azi (TN)", ENorth::True},
+        {"Azimuth \u00B0TN", ENorth::True},
+        {"Azimuth (Grid)", ENorth::Grid},
+        {"Azi GN", ENorth::Grid},
+        {"Azimut (grid)", ENorth::Grid},
+        {"Azimuth degGN", ENorth::Grid},
+        {"Azimuth (Mag)", ENorth::Magnetic},
+        {"Azimuth", ENorth::None},
+        {"AZI (deg)", ENorth::None},
+        {"Azimuth (Grid/True)", ENorth::Mixed},
+        // Only an azimuth's heading says a north.
+        {"Inc (True)", ENorth::None},
+        {"Grid Convergence", ENorth::None},
+    };
+    for (const auto& [field, north] : norths) EXPECT_EQ(TImportHeading(field).North(), north) << field;
+    const auto heading = [](std::initializer_list<const char*> fields) {
+        return std::vector<TImportHeading>(fields.begin(), fields.end());
+    };
+    const std::pair<std::vector<TImportHeading>, std::vector<int>> cases[] = {
+        {heading({"MD (m)", "Inc", "Azimuth (Grid)", "Azimuth (True)"}), {0, 1, 3}},
+        {heading({"MD (m)", "Inc", "Azimut (grid)", "Azimut"}), {0, 1, 3}},
+        {heading({"MD", "Inc", "Azimuth (Mag)", "Azi (GN)", "Azimuth"}), {0, 1, 4}},
+        {heading({"MD", "Inc", "Azimuth (True)", "Azimuth (Grid)"}), {0, 1, 2}},
+        // Two of one north, or none from true north: the first.
+        {heading({"MD", "Inc", "Azimuth", "Azimuth (True)"}), {0, 1, 2}},
+        {heading({"MD", "Inc", "Azimuth (Grid)", "Azimuth (Mag)"}), {0, 1, 2}},
+    };
+    for (const auto& [read, named] : cases) {
+        EXPECT_EQ(TImportHeading::NamedColumns(read), named) << read[2].Field();
+        std::vector<int> others;
+        for (int column = 2; column < static_cast<int>(read.size()); ++column)
+            if (column != named[2]) others.push_back(column);
+        EXPECT_EQ(TImportHeading::Rivals(read, 2, named[2]), others) << read[2].Field();
+    }
+    // A vertical depth beside the measured one, and a magnetic dip beside the inclination, are no rivals.
+    const std::vector<TImportHeading> other = heading({"MD", "TVD", "Inc (mag)", "Inc", "Azi"});
+    EXPECT_EQ(TImportHeading::Rivals(other, 0, 0), std::vector<int>{});
+    EXPECT_EQ(TImportHeading::Rivals(other, 1, 3), std::vector<int>{});
+    EXPECT_EQ(TImportHeading::Rivals(heading({"MD (m)", "MD (ft)", "Inc", "Azi"}), 0, 0), std::vector<int>{1});
+}
+
 }  // namespace

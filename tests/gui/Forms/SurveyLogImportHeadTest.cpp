@@ -1135,10 +1135,11 @@ const TOperatorTrial OperatorTrials[] = {
      {"kft"}},
 };
 
-// Fields separated otherwise than by commas: nothing goes in, but the
-// boxes give a reason the file does not have.
+// Fields separated otherwise than by commas: nothing goes in, and the
+// refusal names the line and what separates its columns, not a unit or a
+// heading the file does not have.
 const TOperatorTrial OtherSeparatorTrials[] = {
-    // Refused as a depth column "in "m ° ° Inklination Azimut"", a unit it is not in; the tabs are not named.
+    // Once refused as a depth column "in "m ° ° Inklination Azimut"", a unit it is not in.
     {"tab_separated_german",
      "Teufe [m]\tInklination [\u00B0]\tAzimut [\u00B0]\n120.0\t0.8\t301.5\n150.0\t1.6\t303.0\n",
      {{120, 0.8, 301.5}, {150, 1.6, 303}},
@@ -1146,7 +1147,7 @@ const TOperatorTrial OtherSeparatorTrials[] = {
      {"Teufe", "Inklination", "separat"},
      false,
      {"which cannot be read"}},
-    // The load question calls the first station "250,5;3,..." the heading and passes over the real one.
+    // Once asked about with the first station "250,5;3,..." called the heading.
     {"semicolons_and_decimal_commas_french",
      "Profondeur (m);Inclinaison (\u00B0);Azimut (\u00B0)\n250,5;3,2;210,0\n280,5;4,1;212,5\n",
      {{250.5, 3.2, 210}, {280.5, 4.1, 212.5}},
@@ -1154,7 +1155,7 @@ const TOperatorTrial OtherSeparatorTrials[] = {
      {"Profondeur", "separat", ";"},
      false,
      {"its heading \"250\""}},
-    // Refused as a depth column "in "m deg deg Inc Azi"", a unit it is not in; the spaces are not named.
+    // Once refused as a depth column "in "m deg deg Inc Azi"", a unit it is not in.
     {"whitespace_aligned_table",
      "   MD(m)     Inc(deg)    Azi(deg)\n   300.00      1.00       10.00\n   330.00      1.50       12.00\n",
      {{300, 1, 10}, {330, 1.5, 12}},
@@ -1164,16 +1165,16 @@ const TOperatorTrial OtherSeparatorTrials[] = {
      {"which cannot be read"}},
 };
 
-// Stored as meant, but the finished message says the depths were read in the
-// program's unit because the file names none, while each depth carries its own.
+// Each depth carries its unit: the messages say the depths are read in it,
+// not in the program's unit for want of one in the file.
 const TOperatorTrial UnitOnEachValueTrials[] = {
-    // The message says "read in metres, as the Depth Unit says: the file names no unit" in a metric program.
+    // Once said "read in metres, as the Depth Unit says: the file names no unit" in a metric program.
     {"feet_written_on_each_depth",
      "MD,INC,AZI\n1000ft,5,100\n1100ft,6,101\n",
      InFeet({{1000, 5, 100}, {1100, 6, 101}}),
      U::Values,
      {"1000ft", "ft"}},
-    // The message says "read in feet, as the Depth Unit says: the file names no unit" in a feet program.
+    // Once said "read in feet, as the Depth Unit says: the file names no unit" in a feet program.
     {"metres_written_on_each_depth_with_space",
      "Depth,Inc,Azi\n300 m,2,15\n330 m,2.5,16\n",
      {{300, 2, 15}, {330, 2.5, 16}},
@@ -1182,15 +1183,15 @@ const TOperatorTrial UnitOnEachValueTrials[] = {
 };
 
 // A grid azimuth beside the true one: the stations' azimuths are from true
-// north, and the grid column is taken because it comes first.
+// north, so the true column is read, and the question names both.
 const TOperatorTrial GridBesideTrueTrials[] = {
-    // Stores 39 and 40 from "Azimuth (Grid)", unasked, with "Azimuth (True)" beside it holding 40 and 41.
+    // Once stored 39 and 40 from "Azimuth (Grid)", unasked, with "Azimuth (True)" beside it holding 40 and 41.
     {"grid_azimuth_before_true_azimuth",
      "MD (m),Inc,Azimuth (Grid),Azimuth (True)\n300,10,39,40\n330,11,40,41\n",
      {{300, 10, 40}, {330, 11, 41}},
      U::Heading,
      {"Grid"}},
-    // The same as other languages spell it: "Azimut (grid)" is taken before the plain "Azimut".
+    // The same as other languages spell it: "Azimut (grid)" was taken before the plain "Azimut".
     {"grid_azimut_before_azimut",
      "MD (m),Inc,Azimut (grid),Azimut\n300,10,39,40\n330,11,40,41\n",
      {{300, 10, 40}, {330, 11, 41}},
@@ -1355,12 +1356,10 @@ TEST_P(SurveyLogOperatorTrial, StoredAsMeantOrTheQuestionOrRefusalNamesTheText)
 
 const auto TrialName = [](const ::testing::TestParamInfo<TOperatorTrial>& info) { return info.param.name; };
 INSTANTIATE_TEST_SUITE_P(Listings, SurveyLogOperatorTrial, ::testing::ValuesIn(OperatorTrials), TrialName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_OtherSeparators, SurveyLogOperatorTrial, ::testing::ValuesIn(OtherSeparatorTrials),
+INSTANTIATE_TEST_SUITE_P(OtherSeparators, SurveyLogOperatorTrial, ::testing::ValuesIn(OtherSeparatorTrials), TrialName);
+INSTANTIATE_TEST_SUITE_P(UnitOnEachValue, SurveyLogOperatorTrial, ::testing::ValuesIn(UnitOnEachValueTrials),
                          TrialName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_UnitOnEachValue, SurveyLogOperatorTrial, ::testing::ValuesIn(UnitOnEachValueTrials),
-                         TrialName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_GridBesideTrue, SurveyLogOperatorTrial, ::testing::ValuesIn(GridBesideTrueTrials),
-                         TrialName);
+INSTANTIATE_TEST_SUITE_P(GridBesideTrue, SurveyLogOperatorTrial, ::testing::ValuesIn(GridBesideTrueTrials), TrialName);
 INSTANTIATE_TEST_SUITE_P(PositionPickProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(PositionPickProbes),
                          TrialName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_HeadlessProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(HeadlessProbes),

@@ -1277,9 +1277,12 @@ TEST_F(OperatorDay, TheLogOptionsRefusalReadsWholeAndGoesWithItsCause)
         TSurveyLogsView* manager = OpenSurveyLogsManager(*window);
         ASSERT_NE(manager, nullptr);
         const std::string name = "log-options-refusal-" + std::to_string(size.width());
+        // Two columns name depths: the load asks which is read ("MD (furlongs)", the first).
         dialogs.Choose(Document("Furlongs.csv"));
+        dialogs.Press(qvp::answer::Yes);
         dialogs.Press(qvp::answer::Ok);  // "Data imported to table."
         dialogs.Choose(Document("Furlongs.csv"));
+        dialogs.Press(qvp::answer::Yes);
         dialogs.Press(qvp::answer::Ok);
         dialogs.Choose(Document("Metres.csv"));
         dialogs.Press(qvp::answer::Ok);
