@@ -845,6 +845,11 @@ std::string TImportColumns::HeadingDoubt(int column) const
                                             : " says the earth field's angle, which is no hole's");
             continue;
         }
+        if (doubt.why == TImportHeading::EDoubt::Grid) {
+            magnetic = Quoted(doubt.word) + " in the heading " + quotedHeading +
+                       " says grid north, and no grid convergence is applied";
+            continue;
+        }
         unknown += (unknown.empty() ? "" : ", ") + Quoted(doubt.word);
         ++unknownCount;
     }

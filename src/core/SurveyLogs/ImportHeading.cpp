@@ -412,7 +412,7 @@ bool IsSurveyFeetWord(const std::string& lower, const THeadingWords& words)
 
 // The north a heading's words name: "True", "TN", "°TN" true; "Grid",
 // "GN", "degGN" grid; "Mag", "MN" magnetic.
-TImportHeading::ENorth NorthOf(std::string_view text)
+TImportHeading::ENorth NorthOf(std::string_view text, std::string* gridWord = nullptr)
 {
     using ENorth = TImportHeading::ENorth;
     ENorth north = ENorth::None;
@@ -427,6 +427,7 @@ TImportHeading::ENorth NorthOf(std::string_view text)
                              : IsMagneticWord(word.lower)   ? ENorth::Magnetic
                                                             : ENorth::None;
         if (named != ENorth::None) north = north == ENorth::None || north == named ? named : ENorth::Mixed;
+        if (named == ENorth::Grid && gridWord && gridWord->empty()) *gridWord = std::string(word.text);
     }
     return north;
 }
@@ -694,7 +695,13 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         }
     }
     if (!dip_) dipSign_ = EDipSign::None;
-    if (Azimuths()) north_ = NorthOf(text);
+    if (Azimuths()) {
+        std::string gridWord;
+        north_ = NorthOf(text, &gridWord);
+        // The stations hold azimuths from true north; a grid one is stored
+        // as written, no convergence applied, which is said before.
+        if (!gridWord.empty() && !magnetic_) AddDoubt(gridWord, EDoubt::Grid);
+    }
     if (units.empty()) return;
     // Units that agree are the first as written; else all of them, which
     // cannot be read.

@@ -83,6 +83,8 @@ public:
         // Magnetic north beside an azimuth, or the earth field's
         // inclination or dip ("Azimuth (Mag)", "Dip (mag)").
         Magnetic,
+        // Grid north beside an azimuth ("Azimuth (Grid)", "Azi GN").
+        Grid,
     };
     struct TDoubt {
         // As written, cut short (a field may be megabytes long).

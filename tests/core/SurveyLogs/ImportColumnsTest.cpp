@@ -601,11 +601,14 @@ TEST(ImportColumns, AWordOfAPickedHeadingWithoutItsPlaceIsNamedInTheReadingOrRef
         {{"ft,deg,deg"}, {0, 1, 2}, EColumnsUnit::Feet, false, "\rDepths are read in feet, as line 1 says."},
         {{"MD,INC,AZI"}, {0, 1, 2}, EColumnsUnit::None, false, byDepthUnit + "the file names no unit for them."},
         {{"MD (ft),INC (deg),AZI (deg)"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
+        // Grid north is a word with its place, and still said: the stations
+        // hold azimuths from true north, and no convergence is applied.
         {{"MD (RKB),INC,Azimuth (Grid)"},
          {0, 1, 2},
          EColumnsUnit::None,
-         false,
-         byDepthUnit + "the file names no unit for them."},
+         true,
+         byDepthUnit + "the file names no unit for them.\r\"Grid\" in the heading \"Azimuth (Grid)\" says grid "
+                       "north, and no grid convergence is applied; azimuths are read as written."},
         {{"MD (ft),INC,AZI,Dip (mag)"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
         {{"MD (ft),INC,AZI,Note (RKB) foo"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},
         {{"MD (ft),INC,AZI,Depthmax"}, {0, 1, 2}, EColumnsUnit::Feet, false, feet},

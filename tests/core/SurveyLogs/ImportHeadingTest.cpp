@@ -401,7 +401,10 @@ std::string ReadingOf(const TImportHeading& heading)
         text += heading.DipSign() == TImportHeading::EDipSign::PositiveDown ? " +down" : " +up";
     for (const TImportHeading::TDoubt& doubt : heading.Doubts())
         text +=
-            std::string(doubt.why == TImportHeading::EDoubt::Magnetic ? " magnetic? \"" : " ? \"") + doubt.word + "\"";
+            std::string(doubt.why == TImportHeading::EDoubt::Magnetic ? " magnetic? \""
+                        : doubt.why == TImportHeading::EDoubt::Grid   ? " grid? \""
+                                                                      : " ? \"") +
+            doubt.word + "\"";
     return text;
 }
 
@@ -500,7 +503,12 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"Magnetic Plunge", "none"},
         {"Dip (Magnitude)", "none other \"Magnitude\" dip"},
         {"Dip (TN)", "none dip"},
-        {"Azimuth (Grid)", "azimuth"},
+        {"Azimuth (Grid)", "azimuth grid? \"Grid\""},
+        {"Azi GN", "none grid? \"GN\""},
+        {"Azimuth degGN", "azimuth degrees \"degGN\" grid? \"degGN\""},
+        {"Azimuth (Grid/True)", "azimuth other \"Grid/True\" grid? \"Grid\""},
+        {"Azimuth (Grid) (Mag)", "azimuth magnetic? \"Mag\""},
+        {"Grid Convergence", "none"},
         {"Azimuth (True North)", "azimuth"},
         {"Azimuth (magn)", "azimuth other \"magn\""},
         {"Plunger", "none"},
@@ -563,7 +571,7 @@ TEST(ImportHeading, EveryWordOfAHeadingIsPlacedOrSaidToBeInDoubt)
         {"MD (ft AH)", "depth feet \"ft\" MD"},
         {"Depth (ftAH)", "depth feet \"ftAH\" MD"},
         {"Azimuth (\u00B0TN)", "azimuth degrees \"\u00B0TN\""},
-        {"Azi (degGN)", "azimuth degrees \"degGN\""},
+        {"Azi (degGN)", "azimuth degrees \"degGN\" grid? \"degGN\""},
         // ... and their near misses.
         {"Depth (M.D.X.)", "depth other \"()\""},
         {"Depth (F.T.)", "depth other \"()\""},

@@ -563,7 +563,11 @@ TEST_F(SurveyLogOptionsDialog, TheDepthUnitOfAnyHeadingReadsTheFileAndIsSaid)
         own({"MD (ft),Dipdeg,AZI", false, {"MD (ft)", "Dipdeg", "AZI"}, feet + dips}, dipLines),
         own({"MD (ft),Azi\u00B0,Inc\u00B0", false, {"MD (ft)", "Inc\u00B0", "Azi\u00B0"}, feet}, swapped, {1, 3, 2}),
         own({"MD (ft),Azimuth (True),INC", false, {"MD (ft)", "INC", "Azimuth (True)"}, feet}, swapped, {1, 3, 2}),
-        {"MD (ft),INC,Azimuth (Grid)", false, {"MD (ft)", "INC", "Azimuth (Grid)"}, feet},
+        // Grid north: asked, as the stations hold azimuths from true north.
+        {"MD (ft),INC,Azimuth (Grid)", true, {"MD (ft)", "INC", "Azimuth (Grid)"},
+         feet + "\r\"Grid\" in the heading \"Azimuth (Grid)\" says grid north, and no grid convergence is applied; "
+                "azimuths are read as written.",
+         "", "", true},
         {"MD (ft),INC,Azi (TN)", false, {"MD (ft)", "INC", "Azi (TN)"}, feet},
         {"MD (ft),INC (D),AZI", false, {"MD (ft)", "INC (D)", "AZI"}, feet},
         // A spreadsheet's heading in Windows-1252: 0xB0 is the degree sign.
