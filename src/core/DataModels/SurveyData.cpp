@@ -216,11 +216,9 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
             // What would replace it is named when it came from elsewhere.
             const std::vector<TSurveyFileOwnership::TOther> others =
                 ownership_.Judge(EWrite::OperatorSave, {path, {}, false}).others;
-            std::string name = settings_.GetOptionSettings().GetSurveyName();
-            if (settings == EFileSettings::HeldSurvey) {
-                TMXLock lock(documentLock_);
-                if (!held_.Names().empty()) name = held_.Names().back();
-            }
+            const std::string name = settings == EFileSettings::HeldSurvey
+                                         ? HeldSurveyWrittenAs()
+                                         : settings_.GetOptionSettings().GetSurveyName();
             const std::string written = SurveyCounted(name, static_cast<std::size_t>(rawStations_->GetCount()),
                                                       static_cast<std::size_t>(timeDepthLog_->GetCount()));
             if (const std::string refusal = MayReplaceText(path, seen, changed, others, written); !refusal.empty())
@@ -419,6 +417,13 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
         log_.Info("Survey File Saved: " + path, LogSource, __LINE__);
     }
     return true;
+}
+
+std::string TSurveyData::HeldSurveyWrittenAs() const
+{
+    std::string name = settings_.GetOptionSettings().GetSurveyName();
+    TMXLock lock(documentLock_);
+    return held_.Names().empty() ? name : held_.Names().back();
 }
 
 void TSurveyData::HeldSettingsFollow(const TJson& live) { ownership_.HeldSettingsLive(held_.Settings() == live); }

@@ -121,15 +121,18 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
     if (const std::vector<std::string> unsaved = data_.UnsavedParts(inNoFile); !unsaved.empty()) {
         const std::string what = inNoFile.empty() ? " has changes that are not saved in a survey file: "
                                                   : " may be in no survey file: " + inNoFile + ". Held only here: ";
-        const std::int32_t answer =
-            TUserResponse().Ask(NewSurveyCaption,
-                                "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) + what +
-                                    UnsavedPartsText(unsaved) + ".\n\nSave them before " + before + "?",
-                                qvp::mb::YesNoCancel | qvp::mb::IconWarning);
+        // The save writes the last survey held, under its name: the offer says
+        // so, and the dialog offers that name, whatever file the operator picks.
+        const std::string writtenAs = data_.HeldSurveyWrittenAs();
+        const std::int32_t answer = TUserResponse().Ask(
+            NewSurveyCaption,
+            "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) + what +
+                UnsavedPartsText(unsaved) + ".\n\nSave them as " +
+                (writtenAs.empty() ? std::string("a survey without a name") : "the survey \"" + writtenAs + "\"") +
+                " before " + before + "?",
+            qvp::mb::YesNoCancel | qvp::mb::IconWarning);
         // The save asks what Data > Save asks (every other source named, No the default).
-        if (answer == qvp::answer::Cancel ||
-            (answer == qvp::answer::Yes &&
-             !saveHeld(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string()))) {
+        if (answer == qvp::answer::Cancel || (answer == qvp::answer::Yes && !saveHeld(writtenAs))) {
             check.mayStart = false;
             return check;
         }

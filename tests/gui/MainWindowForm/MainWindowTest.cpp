@@ -4258,3 +4258,99 @@ INSTANTIATE_TEST_SUITE_P(Answers, DemoDownloadAfterALoad,
                          [](const ::testing::TestParamInfo<TDownloadAfterALoadCase>& info) {
     return std::string(info.param.name);
 });
+
+namespace {
+
+struct TSaveOfferedFirstCase {
+    const char* name;
+    // Memory > Download Data, else Start Wireline Survey.
+    bool download;
+    // Another file name typed in the save dialog, else the one it offers.
+    bool typed;
+};
+
+class DemoSaveOfferedFirst : public DemoOtherSurveysFile,
+                             public ::testing::WithParamInterface<TSaveOfferedFirstCase> {};
+
+}  // namespace
+
+// Survey "KT" measures a station into KT.qvd and stops; Data > Load of
+// another survey's file (Well 7, one station at 1000 m) brings Well 7's
+// name. Download Data, or Start Wireline Survey, offers to save the changes
+// first: Yes, and the save dialog taken as it offers, or another name typed;
+// the write's own question Yes, any question after it Cancel or No. The
+// offer says which survey the file is written as, the dialog offers that
+// survey's name, and the file read back is written as that survey.
+TEST_P(DemoSaveOfferedFirst, WritesTheFileAsTheSurveyTheOfferNamed)
+{
+    const TSaveOfferedFirstCase& c = GetParam();
+    const fs::path well7 = home.Path() / "elsewhere" / "Well 7.qvd";
+    OpenBesideAnotherSurveysFile(well7, "Well 7", "KT");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    StopWirelineSurvey();
+    if (HasFatalFailure()) return;
+    const std::int32_t measured = data.GetRawStations()->GetCount();
+
+    std::size_t dialogsBefore = 0;
+    bool written = false;
+    TOperatorAtRealDialogs person(dispatcher, std::string("save-first-") + c.name, [&](const auto& q) {
+        // The offer, then the write's own question after the dialog.
+        if (q.fileDialogsBefore == dialogsBefore || (q.fileDialogsBefore == dialogsBefore + 1 && !written)) {
+            written = q.fileDialogsBefore > dialogsBefore;
+            return QMessageBox::Yes;
+        }
+        return (q.buttons & QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
+    });
+    LoadSurveyData(person, well7);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(data.GetRawStations()->GetCount(), measured + 1) << software.Text();
+    ASSERT_EQ(fs::path(SurveyFile()).filename(), "Well 7.qvd") << "the load brings the name";
+
+    const fs::path typed = home.Path() / "elsewhere" / "saved first.qvd";
+    if (c.typed) person.TypeInNextFileDialog(typed);
+    dialogsBefore = person.FileDialogs();
+    const std::size_t asked = person.Questions().size();
+    QAction& action = c.download ? *window->SurveyActionsPage->MemoryDownloadDataAction
+                                 : *window->SurveyActionsPage->WirelineSurveyAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return action.isEnabled(); }));
+    action.trigger();
+    WaitForTheToolThread();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(person.FileDialogs(), dialogsBefore + 1) << person.Told();
+    std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+    questions.erase(questions.begin(), questions.begin() + static_cast<std::ptrdiff_t>(asked));
+    ASSERT_FALSE(questions.empty());
+    const TOperatorAtRealDialogs::TQuestion& offer = questions.front();
+    ASSERT_EQ(offer.fileDialogsBefore, dialogsBefore) << offer.text;
+    EXPECT_TRUE(offer.readsWhole) << offer.shot;
+
+    const std::string offered = person.Offered().back();
+    fs::path file = typed;
+    if (!c.typed) {
+        ASSERT_FALSE(offered.empty()) << "no name offered";
+        file = fs::path(qvp::FileDialogFolder()) / (offered + ".qvd");
+    }
+    ASSERT_TRUE(fs::exists(file)) << file << "\n" << person.Told() << software.Text();
+    const TFileReadBack read = ReadBack(file);
+    EXPECT_TRUE(offer.Names("as the survey \"" + read.name + "\"")) << read.name << " written after:\n" << offer.text;
+    if (!c.typed) {
+        EXPECT_EQ(offered, read.name) << "the name offered";
+    }
+    // Both surveys' stations, as the write's question said (a download after the save may add more).
+    EXPECT_GE(read.rawDepths.size(), static_cast<std::size_t>(measured + 1));
+    CloseAfterReading();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DemoSaveOfferedFirst,
+                         ::testing::Values(TSaveOfferedFirstCase{"DownloadOffered", true, false},
+                                           TSaveOfferedFirstCase{"DownloadTyped", true, true},
+                                           TSaveOfferedFirstCase{"NewSurveyOffered", false, false},
+                                           TSaveOfferedFirstCase{"NewSurveyTyped", false, true}),
+                         [](const ::testing::TestParamInfo<TSaveOfferedFirstCase>& info) {
+    return std::string(info.param.name);
+});
