@@ -453,19 +453,17 @@ std::string TSurveyData::RemoveWhatIsNotOf(const std::string& path, bool downloa
     using EPart = TSurveyFileOwnership::EPart;
     WaitForSaves();
     const std::string survey = settings_.GetOptionSettings().GetSurveyName();
-    TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, survey, false});
+    const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, survey, false});
     std::vector<TSurveyFileOwnership::TPart> parts = ownership_.NotOf(path, survey);
     if (download && !survey.empty()) {
         // Without them the download would store its readings at depths of its own making.
         std::erase_if(parts, [&](const TSurveyFileOwnership::TPart& part) {
             return part.first == EPart::TimeDepthEntry && ownership_.HasSourceOfSurvey(part.first, part.second, survey);
         });
-        for (TSurveyFileOwnership::TOther& other : verdict.others)
-            if (other.source.survey == survey) std::erase(other.parts, EPart::TimeDepthEntry);
-        std::erase_if(verdict.others, [](const TSurveyFileOwnership::TOther& other) { return other.parts.empty(); });
     }
     if (parts.empty()) return {};
-    const std::string removed = TSurveyFileOwnership::OthersText(TSurveyFileOwnership::Removable(verdict.others));
+    const std::string removed = TSurveyFileOwnership::OthersText(
+        TSurveyFileOwnership::Removable(verdict.others, download ? survey : std::string()));
     std::size_t held = 0;
     for (const auto& part : PresentParts()) held += part.first != EPart::Settings ? 1 : 0;
     if (parts.size() >= held) {

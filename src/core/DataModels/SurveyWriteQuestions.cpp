@@ -145,11 +145,19 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
     // A clear removes only what did not come from the survey's file: the
     // download's time/depth entries and its survey's stations stay, and so
     // do the settings: the question names only what a clear would remove.
-    const std::vector<TSurveyFileOwnership::TOther> removable = TSurveyFileOwnership::Removable(verdict.others);
+    const std::vector<TSurveyFileOwnership::TOther> removable =
+        TSurveyFileOwnership::Removable(verdict.others, download ? name : std::string());
     if (removable.empty() && download) {
         // Only the settings came from elsewhere: the downloaded stations
         // would be computed with them, and saved with them into the file.
-        const std::string settingsFrom = TSurveyFileOwnership::OthersText(verdict.others);
+        std::vector<TSurveyFileOwnership::TOther> settings;
+        for (const TSurveyFileOwnership::TOther& other : verdict.others)
+            if (std::find(other.parts.begin(), other.parts.end(), TSurveyFileOwnership::EPart::Settings) !=
+                other.parts.end())
+                settings.push_back({other.source, {TSurveyFileOwnership::EPart::Settings}});
+        // Nothing but the download's own entries: kept, nothing to ask.
+        if (settings.empty()) return check;
+        const std::string settingsFrom = TSurveyFileOwnership::OthersText(settings);
         if (TUserResponse().Ask(NewSurveyCaption,
                                 "The settings of the survey data came from " + settingsFrom +
                                     ".\n\nCompute the downloaded stations of \"" + name +
