@@ -216,11 +216,9 @@ bool TSurveyData::SaveToFile(const std::string& path, EFileSettings settings, EC
             // What would replace it is named when it came from elsewhere.
             const std::vector<TSurveyFileOwnership::TOther> others =
                 ownership_.Judge(EWrite::OperatorSave, {path, {}, false}).others;
-            std::string name = settings_.GetOptionSettings().GetSurveyName();
-            if (settings == EFileSettings::HeldSurvey) {
-                TMXLock lock(documentLock_);
-                if (!held_.Names().empty()) name = held_.Names().back();
-            }
+            const std::string name = settings == EFileSettings::HeldSurvey
+                                         ? HeldSurveyWrittenAs()
+                                         : settings_.GetOptionSettings().GetSurveyName();
             const std::string written = SurveyCounted(name, static_cast<std::size_t>(rawStations_->GetCount()),
                                                       static_cast<std::size_t>(timeDepthLog_->GetCount()));
             if (const std::string refusal = MayReplaceText(path, seen, changed, others, written); !refusal.empty())
@@ -421,6 +419,13 @@ bool TSurveyData::SaveToSurveyFile(std::string& refusal)
     return true;
 }
 
+std::string TSurveyData::HeldSurveyWrittenAs() const
+{
+    std::string name = settings_.GetOptionSettings().GetSurveyName();
+    TMXLock lock(documentLock_);
+    return held_.Names().empty() ? name : held_.Names().back();
+}
+
 void TSurveyData::HeldSettingsFollow(const TJson& live) { ownership_.HeldSettingsLive(held_.Settings() == live); }
 
 TSurveyFileOwnership::TVerdict TSurveyData::JudgeWrite(EWrite write, const std::string& path) const
@@ -448,19 +453,17 @@ std::string TSurveyData::RemoveWhatIsNotOf(const std::string& path, bool downloa
     using EPart = TSurveyFileOwnership::EPart;
     WaitForSaves();
     const std::string survey = settings_.GetOptionSettings().GetSurveyName();
-    TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, survey, false});
+    const TSurveyFileOwnership::TVerdict verdict = ownership_.Judge(EWrite::SurveySave, {path, survey, false});
     std::vector<TSurveyFileOwnership::TPart> parts = ownership_.NotOf(path, survey);
     if (download && !survey.empty()) {
         // Without them the download would store its readings at depths of its own making.
         std::erase_if(parts, [&](const TSurveyFileOwnership::TPart& part) {
             return part.first == EPart::TimeDepthEntry && ownership_.HasSourceOfSurvey(part.first, part.second, survey);
         });
-        for (TSurveyFileOwnership::TOther& other : verdict.others)
-            if (other.source.survey == survey) std::erase(other.parts, EPart::TimeDepthEntry);
-        std::erase_if(verdict.others, [](const TSurveyFileOwnership::TOther& other) { return other.parts.empty(); });
     }
     if (parts.empty()) return {};
-    const std::string removed = TSurveyFileOwnership::OthersText(TSurveyFileOwnership::Removable(verdict.others));
+    const std::string removed = TSurveyFileOwnership::OthersText(
+        TSurveyFileOwnership::Removable(verdict.others, download ? survey : std::string()));
     std::size_t held = 0;
     for (const auto& part : PresentParts()) held += part.first != EPart::Settings ? 1 : 0;
     if (parts.size() >= held) {

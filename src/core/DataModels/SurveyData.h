@@ -87,6 +87,9 @@ public:
     enum class EChangedFile { Ask, Refuse };
     bool SaveToFile(const std::string& path, EFileSettings settings = EFileSettings::Live,
                     EChangedFile changed = EChangedFile::Ask);
+    // The survey a file saved with HeldSurvey is written as: the last one
+    // held, or the live one while none is.
+    std::string HeldSurveyWrittenAs() const;
     // The working survey file: the survey name with ".qvd" in the survey
     // data folder, taken for this process. False, writing nothing, while no
     // survey name is set, another running program writes it, or the file

@@ -121,15 +121,18 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
     if (const std::vector<std::string> unsaved = data_.UnsavedParts(inNoFile); !unsaved.empty()) {
         const std::string what = inNoFile.empty() ? " has changes that are not saved in a survey file: "
                                                   : " may be in no survey file: " + inNoFile + ". Held only here: ";
-        const std::int32_t answer =
-            TUserResponse().Ask(NewSurveyCaption,
-                                "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) + what +
-                                    UnsavedPartsText(unsaved) + ".\n\nSave them before " + before + "?",
-                                qvp::mb::YesNoCancel | qvp::mb::IconWarning);
+        // The save writes the last survey held, under its name: the offer says
+        // so, and the dialog offers that name, whatever file the operator picks.
+        const std::string writtenAs = data_.HeldSurveyWrittenAs();
+        const std::int32_t answer = TUserResponse().Ask(
+            NewSurveyCaption,
+            "The survey data of " + TSurveyFileOwnership::SurveysText(verdict.surveys) + what +
+                UnsavedPartsText(unsaved) + ".\n\nSave them as " +
+                (writtenAs.empty() ? std::string("a survey without a name") : "the survey \"" + writtenAs + "\"") +
+                " before " + before + "?",
+            qvp::mb::YesNoCancel | qvp::mb::IconWarning);
         // The save asks what Data > Save asks (every other source named, No the default).
-        if (answer == qvp::answer::Cancel ||
-            (answer == qvp::answer::Yes &&
-             !saveHeld(verdict.others.size() == 1 ? verdict.others.front().source.survey : std::string()))) {
+        if (answer == qvp::answer::Cancel || (answer == qvp::answer::Yes && !saveHeld(writtenAs))) {
             check.mayStart = false;
             return check;
         }
@@ -142,11 +145,19 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
     // A clear removes only what did not come from the survey's file: the
     // download's time/depth entries and its survey's stations stay, and so
     // do the settings: the question names only what a clear would remove.
-    const std::vector<TSurveyFileOwnership::TOther> removable = TSurveyFileOwnership::Removable(verdict.others);
+    const std::vector<TSurveyFileOwnership::TOther> removable =
+        TSurveyFileOwnership::Removable(verdict.others, download ? name : std::string());
     if (removable.empty() && download) {
         // Only the settings came from elsewhere: the downloaded stations
         // would be computed with them, and saved with them into the file.
-        const std::string settingsFrom = TSurveyFileOwnership::OthersText(verdict.others);
+        std::vector<TSurveyFileOwnership::TOther> settings;
+        for (const TSurveyFileOwnership::TOther& other : verdict.others)
+            if (std::find(other.parts.begin(), other.parts.end(), TSurveyFileOwnership::EPart::Settings) !=
+                other.parts.end())
+                settings.push_back({other.source, {TSurveyFileOwnership::EPart::Settings}});
+        // Nothing but the download's own entries: kept, nothing to ask.
+        if (settings.empty()) return check;
+        const std::string settingsFrom = TSurveyFileOwnership::OthersText(settings);
         if (TUserResponse().Ask(NewSurveyCaption,
                                 "The settings of the survey data came from " + settingsFrom +
                                     ".\n\nCompute the downloaded stations of \"" + name +

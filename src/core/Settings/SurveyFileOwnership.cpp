@@ -498,11 +498,13 @@ std::string TSurveyFileOwnership::OthersText(const std::vector<TOther>& others)
     return ListedInProse(named);
 }
 
-std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Removable(const std::vector<TOther>& others)
+std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Removable(const std::vector<TOther>& others,
+                                                                          const std::string& downloading)
 {
     std::vector<TOther> removable;
     for (TOther other : others) {
-        other.parts.erase(std::remove(other.parts.begin(), other.parts.end(), EPart::Settings), other.parts.end());
+        std::erase(other.parts, EPart::Settings);
+        if (!downloading.empty() && other.source.survey == downloading) std::erase(other.parts, EPart::TimeDepthEntry);
         if (!other.parts.empty()) removable.push_back(std::move(other));
     }
     return removable;

@@ -188,7 +188,9 @@ public:
     // "\"Well 7\" (raw stations, settings; read from /d/Well 7.qvd)".
     static std::string OthersText(const std::vector<TOther>& others);
     // `others` less their settings, which a clear keeps: what a clear removes.
-    static std::vector<TOther> Removable(const std::vector<TOther>& others);
+    // Before the download of survey `downloading` ("" none) the clear keeps
+    // that survey's time/depth entries too, wherever they came from.
+    static std::vector<TOther> Removable(const std::vector<TOther>& others, const std::string& downloading = {});
 
     // The words for `surveys`, as the questions name them: "\"Well A\" and
     // \"ct1\"", an unnamed one as "another survey" / "another without a name".

@@ -909,7 +909,10 @@ TEST_F(MainPresenter, ANewSurveyAfterAnotherProgramReplacedTheSurveysFileKeepsIt
         EXPECT_NE(save.Text.find("may be in no survey file: " + why + ". Held only here: the raw stations."),
                   std::string::npos)
             << save.Text;
-        EXPECT_NE(save.Text.find("Save them before the new survey starts?"), std::string::npos) << save.Text;
+        const std::string held = removed ? "KT gone" : "KT";
+        EXPECT_NE(save.Text.find("Save them as the survey \"" + held + "\" before the new survey starts?"),
+                  std::string::npos)
+            << save.Text;
         const TScriptedDialogs::TAsked clear = dialogs.Asked()[before + 1];
         EXPECT_NE(clear.Text.find("They may be in no survey file: " + why), std::string::npos) << clear.Text;
         EXPECT_EQ(clear.Flags & qvp::mb::DefaultButtonMask, qvp::mb::DefaultButton3) << "Cancel the default";

@@ -4261,3 +4261,206 @@ INSTANTIATE_TEST_SUITE_P(Answers, DemoDownloadAfterALoad,
                          [](const ::testing::TestParamInfo<TDownloadAfterALoadCase>& info) {
     return std::string(info.param.name);
 });
+
+namespace {
+
+struct TSaveOfferedFirstCase {
+    const char* name;
+    // Memory > Download Data, else Start Wireline Survey.
+    bool download;
+    // Another file name typed in the save dialog, else the one it offers.
+    bool typed;
+};
+
+class DemoSaveOfferedFirst : public DemoOtherSurveysFile,
+                             public ::testing::WithParamInterface<TSaveOfferedFirstCase> {};
+
+}  // namespace
+
+// Survey "KT" measures a station into KT.qvd and stops; Data > Load of
+// another survey's file (Well 7, one station at 1000 m) brings Well 7's
+// name. Download Data, or Start Wireline Survey, offers to save the changes
+// first: Yes, and the save dialog taken as it offers, or another name typed;
+// the write's own question Yes, any question after it Cancel or No. The
+// offer says which survey the file is written as, the dialog offers that
+// survey's name, and the file read back is written as that survey.
+TEST_P(DemoSaveOfferedFirst, WritesTheFileAsTheSurveyTheOfferNamed)
+{
+    const TSaveOfferedFirstCase& c = GetParam();
+    const fs::path well7 = home.Path() / "elsewhere" / "Well 7.qvd";
+    OpenBesideAnotherSurveysFile(well7, "Well 7", "KT");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    StartWirelineSurvey();
+    if (HasFatalFailure()) return;
+    MeasureAStation();
+    if (HasFatalFailure()) return;
+    StopWirelineSurvey();
+    if (HasFatalFailure()) return;
+    const std::int32_t measured = data.GetRawStations()->GetCount();
+
+    std::size_t dialogsBefore = 0;
+    bool written = false;
+    TOperatorAtRealDialogs person(dispatcher, std::string("save-first-") + c.name, [&](const auto& q) {
+        // The offer, then the write's own question after the dialog.
+        if (q.fileDialogsBefore == dialogsBefore || (q.fileDialogsBefore == dialogsBefore + 1 && !written)) {
+            written = q.fileDialogsBefore > dialogsBefore;
+            return QMessageBox::Yes;
+        }
+        return (q.buttons & QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
+    });
+    LoadSurveyData(person, well7);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(data.GetRawStations()->GetCount(), measured + 1) << software.Text();
+    ASSERT_EQ(fs::path(SurveyFile()).filename(), "Well 7.qvd") << "the load brings the name";
+
+    const fs::path typed = home.Path() / "elsewhere" / "saved first.qvd";
+    if (c.typed) person.TypeInNextFileDialog(typed);
+    dialogsBefore = person.FileDialogs();
+    const std::size_t asked = person.Questions().size();
+    QAction& action = c.download ? *window->SurveyActionsPage->MemoryDownloadDataAction
+                                 : *window->SurveyActionsPage->WirelineSurveyAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return action.isEnabled(); }));
+    action.trigger();
+    WaitForTheToolThread();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(person.FileDialogs(), dialogsBefore + 1) << person.Told();
+    std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+    questions.erase(questions.begin(), questions.begin() + static_cast<std::ptrdiff_t>(asked));
+    ASSERT_FALSE(questions.empty());
+    const TOperatorAtRealDialogs::TQuestion& offer = questions.front();
+    ASSERT_EQ(offer.fileDialogsBefore, dialogsBefore) << offer.text;
+    EXPECT_TRUE(offer.readsWhole) << offer.shot;
+
+    const std::string offered = person.Offered().back();
+    fs::path file = typed;
+    if (!c.typed) {
+        ASSERT_FALSE(offered.empty()) << "no name offered";
+        file = fs::path(qvp::FileDialogFolder()) / (offered + ".qvd");
+    }
+    ASSERT_TRUE(fs::exists(file)) << file << "\n" << person.Told() << software.Text();
+    const TFileReadBack read = ReadBack(file);
+    EXPECT_TRUE(offer.Names("as the survey \"" + read.name + "\"")) << read.name << " written after:\n" << offer.text;
+    if (!c.typed) {
+        EXPECT_EQ(offered, read.name) << "the name offered";
+    }
+    // Both surveys' stations, as the write's question said (a download after the save may add more).
+    EXPECT_GE(read.rawDepths.size(), static_cast<std::size_t>(measured + 1));
+    CloseAfterReading();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DemoSaveOfferedFirst,
+                         ::testing::Values(TSaveOfferedFirstCase{"DownloadOffered", true, false},
+                                           TSaveOfferedFirstCase{"DownloadTyped", true, true},
+                                           TSaveOfferedFirstCase{"NewSurveyOffered", false, false},
+                                           TSaveOfferedFirstCase{"NewSurveyTyped", false, true}),
+                         [](const ::testing::TestParamInfo<TSaveOfferedFirstCase>& info) {
+    return std::string(info.param.name);
+});
+
+namespace {
+
+struct TDownloadKeepsItsEntriesCase {
+    const char* name;
+    // Another survey's file loaded too, whose station a clear would remove.
+    bool anotherSurvey;
+};
+
+class DemoDownloadWithItsEntriesFromElsewhere : public DemoOtherSurveysFile,
+                                                public ::testing::WithParamInterface<TDownloadKeepsItsEntriesCase> {};
+
+}  // namespace
+
+// Memory survey "M" with its time/depth entry at 500 m, stopped and saved
+// into M.qvd; Data > Load of another file of survey M (from the rig: one more entry, at 700 m), and
+// in one case of another survey's file too (Well C, one station at 1000 m,
+// "M" named again). Download Data keeps every entry of M wherever it came
+// from, so no question lists them among what 'No' removes; with nothing
+// else to remove nothing is asked whether to keep or clear. Each question
+// answered No. The entries stay, and M.qvd read back holds none of Well C's
+// stations and its entries at their depths.
+TEST_P(DemoDownloadWithItsEntriesFromElsewhere, NoQuestionListsTheEntriesItKeepsAmongWhatItRemoves)
+{
+    const TDownloadKeepsItsEntriesCase& c = GetParam();
+    const fs::path wellC = home.Path() / "elsewhere" / "Well C.qvd";
+    OpenBesideAnotherSurveysFile(wellC, "Well C", "M");
+    if (HasFatalFailure()) return;
+    MeasureAMemoryEntryAndStop("500");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    const fs::path file = SurveyFile();
+    ASSERT_EQ(file.filename(), "M.qvd");
+    ASSERT_EQ(HeldEntries().size(), 1u);
+    const std::int64_t t0 = HeldEntries().begin()->first;
+    TOperatorAtRealDialogs person(dispatcher, std::string("download-own-entries-") + c.name,
+                                  [](const auto&) { return QMessageBox::No; });
+    // Data > Save Survey Data as offered: M.qvd holds the entry.
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    data.WaitForSaves();
+    ASSERT_EQ(ReadBack(file).entries, HeldEntries()) << person.Told();
+
+    // The rig's copy of M: the same survey, an entry 100 s later at 700 m.
+    const fs::path rig = home.Path() / "elsewhere" / "M from the rig.qvd";
+    {
+        TJson document = TJson::object();
+        data.WriteJson(document);
+        TJson& entry = document.at("Memory Stations").at(0);
+        const TJson later(static_cast<double>(t0 + 100));
+        entry["Timestamp"] = entry.at("Timestamp").is_string() ? TJson(std::to_string(t0 + 100)) : later;
+        entry["Depth"] = entry.at("Depth").is_string() ? TJson("700") : TJson(700.0);
+        fs::create_directories(rig.parent_path());
+        WriteFileBytes(rig, document.dump(2));
+        ASSERT_EQ(ReadBack(rig).entries, (std::map<std::int64_t, double>{{t0 + 100, 700.0}}));
+    }
+
+    LoadSurveyData(person, rig);
+    if (HasFatalFailure()) return;
+    const std::map<std::int64_t, double> entries{{t0, 500.0}, {t0 + 100, 700.0}};
+    ASSERT_EQ(HeldEntries(), entries);
+    if (c.anotherSurvey) {
+        LoadSurveyData(person, wellC);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(data.GetRawStations()->GetCount(), 1);
+        NameTheSurvey("M");  // the load brought Well C's name
+        if (HasFatalFailure()) return;
+        // Going on with the existing M.qvd, as the operator agrees in the Survey Settings window.
+        window->Presenter()->GetSettingsManager().GetOptionSettings().SetOverwriteAccepted(true);
+    }
+    ASSERT_EQ(fs::path(SurveyFile()), file);
+    const std::size_t asked = person.Questions().size();
+    QAction& download = *window->SurveyActionsPage->MemoryDownloadDataAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return download.isEnabled(); }));
+    download.trigger();
+    WaitForTheToolThread();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+
+    std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+    questions.erase(questions.begin(), questions.begin() + static_cast<std::ptrdiff_t>(asked));
+    std::size_t keepOrClear = 0;
+    for (const auto& q : questions) {
+        if (KeepOrClear(q.text) == EKeepOrClear::NotThatQuestion) continue;
+        ++keepOrClear;
+        EXPECT_FALSE(q.Names(rig.string()) || q.Names("\"M\" (")) << q.text;
+        EXPECT_TRUE(q.Names("\"Well C\"")) << q.text;
+        EXPECT_TRUE(q.readsWhole) << q.shot;
+    }
+    EXPECT_EQ(keepOrClear, c.anotherSurvey ? 1u : 0u) << person.Told();
+
+    EXPECT_EQ(HeldEntries(), entries);
+    const TFileReadBack read = ReadBack(file);
+    EXPECT_EQ(read.name, "M");
+    EXPECT_EQ(std::count(read.rawDepths.begin(), read.rawDepths.end(), 1000.0), 0) << "Well C's station in M.qvd";
+    for (const auto& [time, depth] : read.entries) {
+        EXPECT_TRUE(entries.count(time) && entries.at(time) == depth) << "an entry at " << time << ": " << depth;
+    }
+    for (const double depth : read.rawDepths) EXPECT_TRUE(depth == 500.0 || depth == 700.0) << depth;
+    CloseAfterReading();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, DemoDownloadWithItsEntriesFromElsewhere,
+                         ::testing::Values(TDownloadKeepsItsEntriesCase{"ItsOwnSurveysFile", false},
+                                           TDownloadKeepsItsEntriesCase{"AndAnotherSurveysFile", true}),
+                         [](const ::testing::TestParamInfo<TDownloadKeepsItsEntriesCase>& info) {
+    return std::string(info.param.name);
+});
