@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -80,7 +82,14 @@ bool IsUtf8(std::string_view text)
     std::size_t pos = 0;
     std::uint32_t codePoint = 0;
     while (pos < text.size()) {
-        // Plain ASCII, nearly all of a survey file, needs no decoding.
+        // Plain ASCII, nearly all of a survey file, needs no decoding: eight bytes at a time.
+        if (std::uint64_t eight = 0; pos + sizeof eight <= text.size()) {
+            std::memcpy(&eight, text.data() + pos, sizeof eight);
+            if ((eight & 0x8080808080808080U) == 0) {
+                pos += sizeof eight;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
             continue;
