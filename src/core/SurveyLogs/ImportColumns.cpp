@@ -447,10 +447,8 @@ bool SaysALength(const std::vector<std::string>& fields)
     // may lower to one) names none: megabytes of other words are not read
     // word by word.
     const auto mayName = [](const std::string& field) {
-        unsigned char high = 0;
-        for (const char c : field) high |= static_cast<unsigned char>(c);
         const std::string_view letters = "mfukiyMFUKIY";
-        return (high & 0x80) != 0 ||
+        return !IsAscii(field) ||
                std::any_of(letters.begin(), letters.end(), [&field](char c) { return field.find(c) != std::string::npos; });
     };
     for (const std::string& field : fields) {

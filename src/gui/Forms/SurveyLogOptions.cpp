@@ -51,24 +51,19 @@ constexpr int DipItem = 1;
 
 // The lines of a text, any of CR, LF or CR LF ending a line; a last line
 // end opens no further line.
-std::vector<std::string> SplitLines(const std::string& bytes)
+std::vector<std::string> SplitLines(std::string_view bytes)
 {
+    // Each line copied once, whole: a file may be megabytes.
     std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
+    std::size_t start = 0;
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         const char c = bytes[n];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            open = false;
-            if (c == '\r' && n + 1 < bytes.size() && bytes[n + 1] == '\n') ++n;
-            continue;
-        }
-        line += c;
-        open = true;
+        if (c != '\r' && c != '\n') continue;
+        lines.emplace_back(bytes.substr(start, n - start));
+        if (c == '\r' && n + 1 < bytes.size() && bytes[n + 1] == '\n') ++n;
+        start = n + 1;
     }
-    if (open) lines.push_back(line);
+    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
     return lines;
 }
 
@@ -752,7 +747,7 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
         return LoadLines(std::string(ByteOrderMark) + decoded);
     }
     std::vector<std::string> lines =
-        SplitLines(text.starts_with(ByteOrderMark) ? bytes.substr(ByteOrderMark.size()) : bytes);
+        SplitLines(text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text);
     if (lines.empty()) {
         ShowMessage("The file holds no lines to import.", qvp::mb::IconWarning);
         return false;
