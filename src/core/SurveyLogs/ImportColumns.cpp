@@ -280,12 +280,14 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std:
         if (filled.size() != 1) return EUnit::None;
         const std::size_t blank = filled[0].find_last_of(" \t");
         if (blank == std::string::npos) return EUnit::None;
-        key = FieldTrimmedView(filled[0].substr(0, blank));
-        value = filled[0].substr(blank + 1);
-        if (key.empty() || std::any_of(key.begin(), key.end(), [](char c) {
+        // Weighed before it is copied: a title of kilobytes is no key.
+        const std::string_view keyWords = FieldTrimmedView(filled[0].substr(0, blank));
+        if (keyWords.empty() || std::any_of(keyWords.begin(), keyWords.end(), [](char c) {
                 return !std::isalpha(static_cast<unsigned char>(c)) && c != ' ' && c != '\t';
             }))
             return EUnit::None;
+        key = keyWords;
+        value = filled[0].substr(blank + 1);
     }
     bool units = false;
     std::string word;

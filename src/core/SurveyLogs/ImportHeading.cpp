@@ -390,10 +390,12 @@ private:
 // among qualifiers ("ft RKB"); "" when it holds qualifiers only ("True",
 // "RKB"); all of it, kept as written and so no unit that can be read, when
 // anything else is there ("0.1 ft", "furlongs").
-std::string BracketUnit(const std::string& inside)
+// A view of `inside`, or of `held` where the units are written anew: a
+// units row's title of kilobytes is not copied to be weighed.
+std::string_view BracketUnit(std::string_view inside, std::string& held)
 {
     if (inside.empty()) return "()";
-    if (inside.size() <= LongestUnitWord && WordUnit(HeadingLower(inside)) != EUnit::Other) return inside;
+    if (inside.size() <= LongestUnitWord && WordUnit(HeadingLower(std::string(inside))) != EUnit::Other) return inside;
     TUnitWords units;
     THeadingWords::TWord word;
     // The first word that is neither unit nor qualifier decides: a title of kilobytes is not read on.
@@ -402,7 +404,9 @@ std::string BracketUnit(const std::string& inside)
         else if (!IsBracketQualifier(word.lower)) return inside;
     }
     if (!units.Any()) return {};
-    return units.Unit() != EUnit::Other ? units.Text() : inside;
+    if (units.Unit() == EUnit::Other) return inside;
+    held = units.Text();
+    return held;
 }
 
 constexpr std::string_view NameSeparators = " \t_-./,:";
@@ -616,7 +620,8 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
                 dipSign_ = StatedDipSign(HeadingLower(inside));
                 if (dipSign_ != EDipSign::None) continue;
             }
-            if (std::string unit = BracketUnit(inside); !unit.empty()) addUnit(std::move(unit));
+            std::string held;
+            if (const std::string_view unit = BracketUnit(inside, held); !unit.empty()) addUnit(std::string(unit));
             continue;
         }
         const std::size_t next = std::min(text.find_first_of("([{", at), text.size());
@@ -755,10 +760,11 @@ TImportHeading::EUnit TImportHeading::UnitOf(const std::string& text)
          (trimmed.front() == '{' && trimmed.back() == '}')))
         trimmed = HeadingTrimmedView(trimmed.substr(1, trimmed.size() - 2));
     if (trimmed.empty()) return EUnit::None;
-    const std::string unit = BracketUnit(std::string(trimmed));
+    std::string held;
+    const std::string_view unit = BracketUnit(trimmed, held);
     if (unit.empty()) return EUnit::None;
     // A title of kilobytes is read to its first word, and is no unit.
-    return unit.size() > LongestUnitWord ? EUnit::Other : WordUnit(HeadingLower(unit));
+    return unit.size() > LongestUnitWord ? EUnit::Other : WordUnit(HeadingLower(std::string(unit)));
 }
 
 std::string TImportHeading::Readable(const std::string& field)

@@ -53,17 +53,23 @@ constexpr int DipItem = 1;
 // end opens no further line.
 std::vector<std::string> SplitLines(std::string_view bytes)
 {
-    // Each line copied once, whole: a file may be megabytes.
+    // Each line copied once, whole, its end found by a search for each kind
+    // of end, not a character at a time: a file may be megabytes.
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        const char c = bytes[n];
-        if (c != '\r' && c != '\n') continue;
-        lines.emplace_back(bytes.substr(start, n - start));
-        if (c == '\r' && n + 1 < bytes.size() && bytes[n + 1] == '\n') ++n;
-        start = n + 1;
+    constexpr std::size_t None = std::string_view::npos;
+    std::size_t cr = bytes.find('\r'), lf = bytes.find('\n');
+    for (std::size_t start = 0; start < bytes.size();) {
+        if (cr != None && cr < start) cr = bytes.find('\r', start);
+        if (lf != None && lf < start) lf = bytes.find('\n', start);
+        const std::size_t end = std::min(cr, lf);
+        if (end == None) {
+            lines.emplace_back(bytes.substr(start));
+            break;
+        }
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
     }
-    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
     return lines;
 }
 
