@@ -20,7 +20,7 @@ using EColumnUnit = TImportColumns::EUnit;
 const char* const ColumnKindNames[] = {"depth", "inclination", "azimuth"};
 const char* const ColumnKindTitles[] = {"Depth", "Inclination", "Azimuth"};
 
-bool IsNumberField(const std::string& field)
+bool IsNumberField(std::string_view field)
 {
     double value = 0;
     return qvp::TryParseDouble(field, value);
@@ -72,11 +72,15 @@ bool IsUnitsRow(const std::vector<std::string>& fields)
     return unit;
 }
 
-std::string FieldTrimmed(const std::string& field)
+// Without a copy: the lines above a heading may be kilobytes each.
+std::string_view FieldTrimmedView(std::string_view field)
 {
     const std::size_t first = field.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : field.substr(first, field.find_last_not_of(" \t") - first + 1);
+    return first == std::string::npos ? std::string_view()
+                                      : field.substr(first, field.find_last_not_of(" \t") - first + 1);
 }
+
+std::string FieldTrimmed(const std::string& field) { return std::string(FieldTrimmedView(field)); }
 
 // The length of the box-drawing character (U+2500 to U+257F: "═", "─")
 // at `at`; 0 when none starts there.
@@ -117,7 +121,7 @@ bool IsCommentRow(const std::vector<std::string>& fields)
 {
     for (const std::string& field : fields) {
         if (IsBlankField(field)) continue;
-        const std::string text = FieldTrimmed(field);
+        const std::string_view text = FieldTrimmedView(field);
         if (text.starts_with('*')) {
             const std::size_t after = text.find_first_not_of("* \t");
             return after != std::string::npos && std::isalpha(static_cast<unsigned char>(text[after])) != 0;
@@ -137,9 +141,24 @@ bool NamesAColumn(const std::vector<TImportHeading>& headings)
 // A depth as a station gives it: a number, maybe with its unit after it ("300 m").
 bool IsDepthField(const std::string& field)
 {
-    const std::string text = FieldTrimmed(field);
-    const std::size_t last = text.find_last_of("0123456789");
-    return last != std::string::npos && IsNumberField(text.substr(0, last + 1));
+    // Not copied: a heading's field may be megabytes.
+    std::string_view text(field);
+    text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // A finite number is written in these alone, after blanks and a plus:
+    // a digit past the first other character leaves none to read, and a
+    // title ("Note 12 ...") is not walked to its end for its last digit.
+    std::size_t number = 0;
+    while (number < text.size() && static_cast<unsigned char>(text[number]) <= ' ') ++number;
+    if (number < text.size() && text[number] == '+') ++number;
+    while (number < text.size() && std::string_view("0123456789.,eE+-").find(text[number]) != std::string_view::npos)
+        ++number;
+    if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(number), text.end(), isDigit)) return false;
+    const std::string_view written = text.substr(0, number);
+    const auto digit = std::find_if(written.rbegin(), written.rend(), isDigit);
+    double value = 0;
+    return digit != written.rend() &&
+           qvp::TryParseDouble(written.substr(0, written.size() - static_cast<std::size_t>(digit - written.rbegin())), value);
 }
 
 // A station's line for the picks: numbers at the three, or no word at all.
@@ -199,6 +218,15 @@ std::vector<std::string> Filled(const std::vector<std::string>& fields)
     return filled;
 }
 
+// As Filled, without copies.
+std::vector<std::string_view> FilledViews(const std::vector<std::string>& fields)
+{
+    std::vector<std::string_view> filled;
+    for (const std::string& field : fields)
+        if (!IsBlankField(field)) filled.push_back(FieldTrimmedView(field));
+    return filled;
+}
+
 std::string Lowered(std::string text)
 {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -209,18 +237,19 @@ std::string Lowered(std::string text)
 // "Units:,ft". False for a line of another shape.
 bool KeyAndValue(const std::vector<std::string>& fields, std::string& key, std::string& value)
 {
-    const std::vector<std::string> filled = Filled(fields);
+    const std::vector<std::string_view> filled = FilledViews(fields);
     if (filled.empty()) return false;
-    const std::string& first = filled[0];
-    const std::size_t mark = first.find_first_of(":=");
-    const auto hasLetter = [](const std::string& text) {
+    const std::string_view first = filled[0];
+    // Not a search of ":=" for each character: a title may be kilobytes.
+    const std::size_t mark = std::min(first.find(':'), first.find('='));
+    const auto hasLetter = [](std::string_view text) {
         return std::any_of(text.begin(), text.end(),
                            [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     };
     // "Well: A-7, Rig: 12" is keys and values too.
-    if (mark != std::string::npos) {
-        key = FieldTrimmed(first.substr(0, mark));
-        value = FieldTrimmed(first.substr(mark + 1));
+    if (mark < first.size()) {
+        key = FieldTrimmedView(first.substr(0, mark));
+        value = FieldTrimmedView(first.substr(mark + 1));
         if (value.empty() && filled.size() == 2) value = filled[1];
         return hasLetter(key) && !value.empty();
     }
@@ -248,16 +277,18 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std:
     if (!KeyAndValue(fields, key, value)) {
         // "UNITS ft", "Depth units   FEET": the key's words and the value
         // apart by blanks only, the key of letters alone ("UNITS 0.1 ft" is none).
-        const std::vector<std::string> filled = Filled(fields);
+        const std::vector<std::string_view> filled = FilledViews(fields);
         if (filled.size() != 1) return EUnit::None;
         const std::size_t blank = filled[0].find_last_of(" \t");
         if (blank == std::string::npos) return EUnit::None;
-        key = FieldTrimmed(filled[0].substr(0, blank));
-        value = filled[0].substr(blank + 1);
-        if (key.empty() || std::any_of(key.begin(), key.end(), [](char c) {
+        // Weighed before it is copied: a title of kilobytes is no key.
+        const std::string_view keyWords = FieldTrimmedView(filled[0].substr(0, blank));
+        if (keyWords.empty() || std::any_of(keyWords.begin(), keyWords.end(), [](char c) {
                 return !std::isalpha(static_cast<unsigned char>(c)) && c != ' ' && c != '\t';
             }))
             return EUnit::None;
+        key = keyWords;
+        value = filled[0].substr(blank + 1);
     }
     bool units = false;
     std::string word;
@@ -396,22 +427,52 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
 bool SaysALength(const std::vector<std::string>& fields)
 {
     // Lengths no depth is read in too: "Depth units: km" gives the depths no unit of this program's.
-    static const char* const Lengths[] = {"m",  "metre", "metres", "meter",     "meters",     "mtr",       "mtrs",
-                                          "ft", "feet",  "foot",   "usft",      "ftus",       "metric",    "imperial",
-                                          "km", "kms",   "kft",    "kilometre", "kilometres", "kilometer", "kilometers",
-                                          "yd", "yds",   "yard",   "yards"};
+    static constexpr std::array<std::string_view, 25> Lengths{
+        "m",  "metre", "metres", "meter",     "meters",     "mtr",       "mtrs",       "ft", "feet",
+        "foot", "usft", "ftus",  "metric",    "imperial",   "km",        "kms",        "kft", "kilometre",
+        "kilometres", "kilometer", "kilometers", "yd", "yds", "yard", "yards"};
+    // A word is kept to its first ten letters, as long as the longest name:
+    // lines of megabytes of words come here, so no word is copied, and what
+    // the locale says of a character is asked once for each byte seen.
+    constexpr std::size_t Kept = 10;
+    constexpr short Unasked = -1, Other = 0;
+    std::array<short, 256> lowered;
+    lowered.fill(Unasked);
+    const auto lower = [&lowered](char c) {
+        short& known = lowered[static_cast<unsigned char>(c)];
+        if (known == Unasked)
+            known = std::isalnum(static_cast<unsigned char>(c))
+                        ? static_cast<short>(std::tolower(static_cast<unsigned char>(c)))
+                        : Other;
+        return known;
+    };
+    // A line without a letter that may start a name (nor a byte a locale
+    // may lower to one) names none: megabytes of other words are not read
+    // word by word.
+    const auto mayName = [](const std::string& field) {
+        const std::string_view letters = "mfukiyMFUKIY";
+        return !IsAscii(field) ||
+               std::any_of(letters.begin(), letters.end(), [&field](char c) { return field.find(c) != std::string::npos; });
+    };
     for (const std::string& field : fields) {
-        std::string word;
+        if (!mayName(field)) continue;
+        std::array<char, Kept> word{};
+        std::size_t size = 0;
         for (std::size_t at = 0; at <= field.size(); ++at) {
-            const char c = at < field.size() ? field[at] : ' ';
-            if (std::isalnum(static_cast<unsigned char>(c))) {
-                if (word.size() <= 9) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const short c = at < field.size() ? lower(field[at]) : Other;
+            if (c != Other) {
+                if (size < Kept) word[size++] = static_cast<char>(c);
                 continue;
             }
-            const std::size_t letters = word.find_first_not_of("0123456789");
-            for (const char* length : Lengths)
-                if (letters != std::string::npos && word.compare(letters, std::string::npos, length) == 0) return true;
-            word.clear();
+            std::size_t letters = 0;
+            while (letters < size && word[letters] >= '0' && word[letters] <= '9') ++letters;
+            const std::string_view kept(word.data() + letters, size - letters);
+            // Most words start with a letter no name does.
+            const char front = kept.empty() ? '\0' : kept.front();
+            if ((front == 'm' || front == 'f' || front == 'u' || front == 'k' || front == 'i' || front == 'y') &&
+                std::find(Lengths.begin(), Lengths.end(), kept) != Lengths.end())
+                return true;
+            size = 0;
         }
     }
     return false;
@@ -440,10 +501,43 @@ bool UnitFitsKind(EColumnUnit unit, std::size_t kind)
 
 const char* UnitsAllowed(std::size_t kind) { return kind == 0 ? "only m and ft." : "only degrees."; }
 
+// The fields of lines the caller holds all of.
+struct TGivenRows {
+    const std::vector<std::vector<std::string>>* rows;
+    std::vector<std::string> operator()(std::size_t line) const { return (*rows)[line]; }
+};
+
+// The lines read above the first station: the caller's own where it holds
+// them all, else copies (megabytes of titles are not copied again).
+class TReadRows {
+public:
+    explicit TReadRows(const TImportColumns::TRowOf& rowOf) : rowOf_(rowOf)
+    {
+        if (const TGivenRows* given = rowOf.target<TGivenRows>()) given_ = given->rows;
+    }
+    void Read(std::size_t line)
+    {
+        if (given_) ++count_;
+        else held_.push_back(rowOf_(line));
+    }
+    std::size_t size() const { return given_ ? count_ : held_.size(); }
+    const std::vector<std::string>& operator[](std::size_t line) const
+    {
+        return given_ ? (*given_)[line] : held_[line];
+    }
+    const std::vector<std::string>& back() const { return (*this)[size() - 1]; }
+
+private:
+    const TImportColumns::TRowOf& rowOf_;
+    const std::vector<std::vector<std::string>>* given_ = nullptr;
+    std::size_t count_ = 0;
+    std::vector<std::vector<std::string>> held_;
+};
+
 }  // namespace
 
 TImportColumns::TImportColumns(const std::vector<std::vector<std::string>>& rows)
-        : TImportColumns(rows.size(), [&rows](std::size_t line) { return rows[line]; })
+        : TImportColumns(rows.size(), TGivenRows{&rows})
 {
 }
 
@@ -454,7 +548,7 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     // is no units row, rule or comment: a title or a key above a heading of
     // names this program does not know is no heading. The lines are read
     // once each, up to the first station.
-    std::vector<std::vector<std::string>> rows;
+    TReadRows rows(rowOf);
     std::vector<bool> names;
     TPicks picks{0, 1, 2};
     bool named = false;
@@ -464,7 +558,7 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     int numbers = -1;
     std::size_t stations = std::min(count, MaxHeadingLines);
     for (std::size_t line = 0; line < stations; ++line) {
-        rows.push_back(rowOf(line));
+        rows.Read(line);
         const std::vector<std::string>& fields = rows.back();
         names.push_back(false);
         if (IsBlankRow(fields) || IsRuleRow(fields)) continue;
@@ -528,8 +622,10 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         const std::vector<std::string>& fields = rows[line];
         std::string key, value;
         return IsBlankRow(fields) || IsRuleRow(fields) ||
-               (!names[line] &&
-                (IsCommentRow(fields) || Filled(fields).size() == 1 || KeyAndValue(fields, key, value)));
+               (!names[line] && (IsCommentRow(fields) || std::count_if(fields.begin(), fields.end(), [](const std::string& field) {
+                                                              return !IsBlankField(field);
+                                                          }) == 1 ||
+                                 KeyAndValue(fields, key, value)));
     };
     if (headingLine >= 0) {
         const std::size_t at = static_cast<std::size_t>(headingLine);
@@ -584,7 +680,7 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         // The kinds a line above the stations may be; a line of none is named.
         // A title of kilobytes is no unit's name, and is not read as one.
         std::string key, value;
-        const std::vector<std::string> filled = Filled(fields);
+        const std::vector<std::string_view> filled = FilledViews(fields);
         if (drawn || comment || IsColumnNumbers(fields) || KeyAndValue(fields, key, value) || names[line] ||
             (filled.size() == 1 && (filled[0].size() > MaxSearchedField || !IsUnitsRow(fields)))) {
             // Said passed over; a line of no kind is said once, as none.

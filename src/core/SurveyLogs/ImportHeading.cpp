@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,11 +17,12 @@ using EUnit = TImportHeading::EUnit;
 
 bool IsHeadingBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string HeadingTrimmed(const std::string& text)
+// Without a copy: a heading may be megabytes.
+std::string_view HeadingTrimmedView(std::string_view text)
 {
     const auto first = std::find_if_not(text.begin(), text.end(), IsHeadingBlank);
     const auto last = std::find_if_not(text.rbegin(), text.rend(), IsHeadingBlank).base();
-    return first < last ? std::string(first, last) : std::string();
+    return first < last ? std::string_view(&*first, static_cast<std::size_t>(last - first)) : std::string_view();
 }
 
 std::string HeadingLower(std::string text)
@@ -105,6 +107,10 @@ bool IsGluedAngleUnit(std::string_view lower)
     return false;
 }
 
+// The longest word WordUnit reads as a unit: a survey foot glued to a
+// datum with a full stop ("usfttvdss.").
+constexpr std::size_t LongestUnitWord = 10;
+
 // The unit a heading's word gives: as UnitNamed, also glued to a datum or a
 // north, or with a full stop ("ft.").
 EUnit WordUnit(std::string lower)
@@ -188,7 +194,9 @@ bool IsTvd(const std::string& lower)
 {
     // Each word of a field of megabytes comes here: the plain ones leave first.
     // A depth below sea level ("SS", "ftSS") is a vertical one too.
-    if (lower.find("tvd") == std::string::npos && !lower.starts_with("ss") && !lower.ends_with("ss")) return false;
+    if (lower.size() < 2 ||
+        (lower.find("tvd") == std::string::npos && !lower.starts_with("ss") && !lower.ends_with("ss")))
+        return false;
     if (lower == "tvd" || lower == "tvdss" || lower == "ss") return true;
     // "TVDft", "mTVD"
     const std::string unit = GluedUnit(lower);
@@ -248,7 +256,13 @@ bool IsScaleWord(const std::string& lower)
     return digits == std::string::npos || IsUnitWord(lower.substr(digits));
 }
 
-std::string ReadableText(const std::string& field) { return TImportHeading::Readable(field); }
+// TImportHeading::Readable, copied only when it must be converted (into `converted`).
+std::string_view ReadableView(const std::string& field, std::string& converted)
+{
+    if (IsUtf8(field)) return field;
+    converted = FromWindows1252(field);
+    return converted;
+}
 
 // The first dotted abbreviation of a text ("M.D.", "T.V.D."), a word of
 // single letters each with a full stop: its start and length, else npos.
@@ -260,6 +274,8 @@ std::pair<std::size_t, std::size_t> Abbreviation(std::string_view text)
     const auto isEdge = [&](std::size_t at) {
         return at >= text.size() || std::string_view(" \t_-/,:()[]{}").find(text[at]) != std::string_view::npos;
     };
+    // None without a full stop, which a field of megabytes seldom has.
+    if (text.find('.') == std::string_view::npos) return {std::string_view::npos, 0};
     for (std::size_t start = 0; start < text.size(); ++start) {
         if (start > 0 && !isEdge(start - 1)) continue;
         std::size_t end = start;
@@ -274,7 +290,10 @@ std::pair<std::size_t, std::size_t> Abbreviation(std::string_view text)
 // name's or a unit's, and the character after it ('\0' at the end).
 class THeadingWords {
 public:
-    THeadingWords(std::string_view text, std::string_view separators) : text_(text), separators_(separators) {}
+    THeadingWords(std::string_view text, std::string_view separators) : text_(text)
+    {
+        for (const char c : separators) separators_[Byte(c) / 64] |= std::uint64_t{1} << (Byte(c) % 64);
+    }
     struct TWord {
         std::string_view text;
         std::string lower;
@@ -283,12 +302,15 @@ public:
     bool Next(TWord& word)
     {
         while (at_ < text_.size()) {
-            const std::size_t end = std::min(text_.find_first_of(separators_, at_), text_.size());
+            std::size_t end = at_;
+            while (end < text_.size() && !IsSeparator(text_[end])) ++end;
             const std::size_t start = at_;
             at_ = end + 1;
             if (end == start) continue;
             word.text = text_.substr(start, end - start);
-            word.lower = word.text.size() <= LongestWord ? HeadingLower(std::string(word.text)) : std::string();
+            // Lowered in the room the last word left.
+            word.lower.assign(word.text.substr(0, word.text.size() <= LongestWord ? word.text.size() : 0));
+            word.lower = HeadingLower(std::move(word.lower));
             word.after = end < text_.size() ? text_[end] : '\0';
             return true;
         }
@@ -298,7 +320,11 @@ public:
 private:
     // Longer than any name's word or unit's ("millimetres").
     static constexpr std::size_t LongestWord = 16;
-    std::string_view text_, separators_;
+    static unsigned Byte(char c) { return static_cast<unsigned char>(c); }
+    // A set of bytes, not a search of the separators for each character: a field may be megabytes.
+    bool IsSeparator(char c) const { return (separators_[Byte(c) / 64] >> (Byte(c) % 64) & 1U) != 0; }
+    std::string_view text_;
+    std::array<std::uint64_t, 4> separators_{};
     std::size_t at_ = 0;
 };
 
@@ -308,9 +334,9 @@ class TNameWords {
 public:
     void Add(const THeadingWords::TWord& word)
     {
-        const bool mag = word.lower == "mag" || word.lower == "magnetic";
-        magnetic_ = magnetic_ || mag;
-        offset_ = offset_ || word.lower == "offset";
+        const std::string_view lower = word.lower;
+        magnetic_ = magnetic_ || lower == "mag" || lower == "magnetic";
+        offset_ = offset_ || lower == "offset";
         beforeLast_ = std::move(last_);
         last_ = word.lower;
         if (word.lower.empty() || joined_.size() > LongestName) tooLong_ = true;
@@ -364,20 +390,23 @@ private:
 // among qualifiers ("ft RKB"); "" when it holds qualifiers only ("True",
 // "RKB"); all of it, kept as written and so no unit that can be read, when
 // anything else is there ("0.1 ft", "furlongs").
-std::string BracketUnit(const std::string& inside)
+// A view of `inside`, or of `held` where the units are written anew: a
+// units row's title of kilobytes is not copied to be weighed.
+std::string_view BracketUnit(std::string_view inside, std::string& held)
 {
     if (inside.empty()) return "()";
-    if (WordUnit(HeadingLower(inside)) != EUnit::Other) return inside;
+    if (inside.size() <= LongestUnitWord && WordUnit(HeadingLower(std::string(inside))) != EUnit::Other) return inside;
     TUnitWords units;
     THeadingWords::TWord word;
-    bool other = false;
+    // The first word that is neither unit nor qualifier decides: a title of kilobytes is not read on.
     for (THeadingWords words(inside, " \t,"); words.Next(word);) {
         if (IsUnitWord(word.lower)) units.Add(word);
-        else if (!IsBracketQualifier(word.lower)) other = true;
+        else if (!IsBracketQualifier(word.lower)) return inside;
     }
-    if (other) return inside;
     if (!units.Any()) return {};
-    return units.Unit() != EUnit::Other ? units.Text() : inside;
+    if (units.Unit() == EUnit::Other) return inside;
+    held = units.Text();
+    return held;
 }
 
 constexpr std::string_view NameSeparators = " \t_-./,:";
@@ -404,7 +433,8 @@ TImportHeading::EDipSign StatedDipSign(std::string_view text)
 // it survey feet, which no depth is read in as feet. `words` stands after it.
 bool IsSurveyFeetWord(const std::string& lower, const THeadingWords& words)
 {
-    if (lower != "us" && lower != "survey") return false;
+    // Views compare their lengths first: each word of a field of megabytes comes here.
+    if (std::string_view(lower) != "us" && std::string_view(lower) != "survey") return false;
     THeadingWords next = words;
     THeadingWords::TWord word;
     return next.Next(word) && ((lower == "us" && word.lower == "survey") || WordUnit(word.lower) == EUnit::Feet);
@@ -482,7 +512,9 @@ std::vector<std::string> WordsAfterName(const std::vector<std::string>& written,
 
 TImportHeading::TImportHeading(const std::string& field) : field_(field)
 {
-    std::string text = HeadingTrimmed(ReadableText(field));
+    // The field is copied only where its text changes: it may be megabytes.
+    std::string converted, changed;
+    std::string_view text = HeadingTrimmedView(ReadableView(field, converted));
     // "M.D." may be a unit's letter as well as a name's: it gives no unit,
     // and it is kept to be said. In brackets it says the kind of depth.
     if (const auto [at, length] = Abbreviation(text); at != std::string::npos) {
@@ -490,18 +522,21 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         for (const char c : text.substr(at, length))
             if (c != '.') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const bool kind = IsDepthKind(letters);
+        changed = std::string(text);
         if (kind && InBrackets(text, at)) {
-            text.replace(at, length, letters);
+            changed.replace(at, length, letters);
         } else {
-            unplaced_ = text.substr(at, length);
+            unplaced_ = std::string(text.substr(at, length));
             tvd_ = letters == "tvd" || letters == "tvdss";
             md_ = letters == "md";
-            text.replace(at, length, " ");
+            changed.replace(at, length, " ");
         }
+        text = changed;
     }
     const auto seen = [this](const std::string& lower) {
         tvd_ = tvd_ || IsTvd(lower);
-        md_ = md_ || lower == "md" || lower == "measured" || lower == "ah" || IsGluedToMd(lower);
+        const std::string_view word = lower;
+        md_ = md_ || word == "md" || word == "measured" || word == "ah" || IsGluedToMd(lower);
     };
     std::vector<std::string> units;
     // The first few units as written; a later one that disagrees stands last.
@@ -596,8 +631,8 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
     for (std::size_t at = open; at < text.size();) {
         if (std::string_view("([{").find(text[at]) != std::string_view::npos) {
             const std::size_t close = text.find_first_of(")]}", at + 1);
-            const std::string inside =
-                HeadingTrimmed(text.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1));
+            const std::string inside = std::string(
+                HeadingTrimmedView(text.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1)));
             at = close == std::string::npos ? text.size() : close + 1;
             for (THeadingWords words(inside, " \t,"); words.Next(word);) {
                 seen(word.lower);
@@ -607,7 +642,8 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
                 dipSign_ = StatedDipSign(HeadingLower(inside));
                 if (dipSign_ != EDipSign::None) continue;
             }
-            if (std::string unit = BracketUnit(inside); !unit.empty()) addUnit(std::move(unit));
+            std::string held;
+            if (const std::string_view unit = BracketUnit(inside, held); !unit.empty()) addUnit(std::string(unit));
             continue;
         }
         const std::size_t next = std::min(text.find_first_of("([{", at), text.size());
@@ -770,14 +806,18 @@ std::vector<int> TImportHeading::Rivals(const std::vector<TImportHeading>& headi
 
 TImportHeading::EUnit TImportHeading::UnitOf(const std::string& text)
 {
-    std::string unit = HeadingTrimmed(ReadableText(text));
-    if (unit.size() >= 2 &&
-        ((unit.front() == '(' && unit.back() == ')') || (unit.front() == '[' && unit.back() == ']') ||
-         (unit.front() == '{' && unit.back() == '}')))
-        unit = HeadingTrimmed(unit.substr(1, unit.size() - 2));
+    std::string converted;
+    std::string_view trimmed = HeadingTrimmedView(ReadableView(text, converted));
+    if (trimmed.size() >= 2 &&
+        ((trimmed.front() == '(' && trimmed.back() == ')') || (trimmed.front() == '[' && trimmed.back() == ']') ||
+         (trimmed.front() == '{' && trimmed.back() == '}')))
+        trimmed = HeadingTrimmedView(trimmed.substr(1, trimmed.size() - 2));
+    if (trimmed.empty()) return EUnit::None;
+    std::string held;
+    const std::string_view unit = BracketUnit(trimmed, held);
     if (unit.empty()) return EUnit::None;
-    unit = BracketUnit(unit);
-    return unit.empty() ? EUnit::None : WordUnit(HeadingLower(unit));
+    // A title of kilobytes is read to its first word, and is no unit.
+    return unit.size() > LongestUnitWord ? EUnit::Other : WordUnit(HeadingLower(std::string(unit)));
 }
 
 std::string TImportHeading::Readable(const std::string& field)

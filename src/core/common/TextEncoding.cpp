@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -75,12 +77,33 @@ void AppendUtf8(std::string& out, std::uint32_t c)
     }
 }
 
+bool IsAscii(std::string_view text)
+{
+    // Thirty-two bytes a step: a field may be megabytes.
+    constexpr std::uint64_t High = 0x8080808080808080U;
+    std::size_t at = 0;
+    for (std::uint64_t words[4]; at + sizeof words <= text.size(); at += sizeof words) {
+        std::memcpy(words, text.data() + at, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & High) != 0) return false;
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool IsUtf8(std::string_view text)
 {
+    if (IsAscii(text)) return true;
     std::size_t pos = 0;
     std::uint32_t codePoint = 0;
     while (pos < text.size()) {
-        // Plain ASCII, nearly all of a survey file, needs no decoding.
+        // Plain ASCII, nearly all of a survey file, needs no decoding: eight bytes at a time.
+        if (std::uint64_t eight = 0; pos + sizeof eight <= text.size()) {
+            std::memcpy(&eight, text.data() + pos, sizeof eight);
+            if ((eight & 0x8080808080808080U) == 0) {
+                pos += sizeof eight;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
             continue;

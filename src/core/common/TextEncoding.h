@@ -8,6 +8,8 @@
 
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, std::uint32_t codePoint);
+// Bytes below 0x80 only.
+bool IsAscii(std::string_view text);
 // Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
 bool IsUtf8(std::string_view text);
 

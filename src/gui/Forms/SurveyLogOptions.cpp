@@ -51,24 +51,25 @@ constexpr int DipItem = 1;
 
 // The lines of a text, any of CR, LF or CR LF ending a line; a last line
 // end opens no further line.
-std::vector<std::string> SplitLines(const std::string& bytes)
+std::vector<std::string> SplitLines(std::string_view bytes)
 {
+    // Each line copied once, whole, its end found by a search for each kind
+    // of end, not a character at a time: a file may be megabytes.
     std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        const char c = bytes[n];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            open = false;
-            if (c == '\r' && n + 1 < bytes.size() && bytes[n + 1] == '\n') ++n;
-            continue;
+    constexpr std::size_t None = std::string_view::npos;
+    std::size_t cr = bytes.find('\r'), lf = bytes.find('\n');
+    for (std::size_t start = 0; start < bytes.size();) {
+        if (cr != None && cr < start) cr = bytes.find('\r', start);
+        if (lf != None && lf < start) lf = bytes.find('\n', start);
+        const std::size_t end = std::min(cr, lf);
+        if (end == None) {
+            lines.emplace_back(bytes.substr(start));
+            break;
         }
-        line += c;
-        open = true;
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
     }
-    if (open) lines.push_back(line);
     return lines;
 }
 
@@ -760,7 +761,7 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
         return LoadLines(std::string(ByteOrderMark) + decoded);
     }
     std::vector<std::string> lines =
-        SplitLines(text.starts_with(ByteOrderMark) ? bytes.substr(ByteOrderMark.size()) : bytes);
+        SplitLines(text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text);
     if (lines.empty()) {
         ShowMessage("The file holds no lines to import.", qvp::mb::IconWarning);
         return false;

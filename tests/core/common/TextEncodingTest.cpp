@@ -47,6 +47,35 @@ TEST(TextEncoding, WhatWindows1252LacksBecomesAQuestionMark)
     }
 }
 
+// Plain ASCII is passed over in steps of several bytes: a byte above 0x7F
+// at any place of a long text, before, inside or after a step, is seen, and
+// malformed UTF-8 after a long plain run is still refused.
+TEST(TextEncoding, EveryByteOfALongTextIsWeighed)
+{
+    const std::string plain(71, 'a');
+    EXPECT_TRUE(IsAscii(plain));
+    EXPECT_TRUE(IsUtf8(plain));
+    EXPECT_TRUE(IsAscii(""));
+    EXPECT_TRUE(IsUtf8(""));
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::string latin1 = plain, utf8 = plain, truncated = plain;
+        latin1[at] = '\xE9';
+        utf8.replace(at, 1, "\xC3\xA9");
+        truncated.replace(at, 1, "\xE2\x82");
+        truncated.resize(at + 2);
+        EXPECT_FALSE(IsAscii(latin1));
+        EXPECT_FALSE(IsUtf8(latin1));
+        EXPECT_FALSE(IsAscii(utf8));
+        EXPECT_TRUE(IsUtf8(utf8));
+        EXPECT_FALSE(IsUtf8(truncated));
+        // A DEL is ASCII still.
+        std::string del = plain;
+        del[at] = '\x7F';
+        EXPECT_TRUE(IsAscii(del));
+    }
+}
+
 TEST(TextEncoding, PrintableBytesEscapeEverythingButPrintableAsciiAndStayBounded)
 {
     struct Case {
