@@ -1237,16 +1237,16 @@ const TOperatorTrial PositionPickProbes[] = {
      {"the heading \"Richtung\" of the azimuth column"}},
 };
 
-// Kept as it is: a listing without a heading is read in the usual column
-// order, and a line whose value is out of range is asked about, not refused.
+// A listing without a heading is read in the usual column order, and a line
+// whose value is out of range is asked about, not the whole listing refused.
 const TOperatorTrial HeadlessProbes[] = {
-    // No heading, so no pick is unnamed: Yes to "Create the 1 station" stores 300 m at 40/10, picks never named.
-    {"probe_no_heading_azimuth_before_inclination",
+    // No heading: the columns mean depth, inclination, azimuth, as the
+    // dialog's picks show; an inclination of 200 is named and its line left.
+    {"no_heading_inclination_out_of_range",
      "300,40,10\n600,200,20\n",
-     {{300, 10, 40}, {600, 20, 200}},
+     {{300, 40, 10}, {600, 200, 20}},
      U::Nothing,
-     {"column 2", "column 3", "swap"},
-     true},
+     {"\"200\""}},
 };
 
 class SurveyLogOperatorTrial : public SurveyLogImportHead, public ::testing::WithParamInterface<TOperatorTrial> {};
@@ -1362,7 +1362,7 @@ INSTANTIATE_TEST_SUITE_P(UnitOnEachValue, SurveyLogOperatorTrial, ::testing::Val
 INSTANTIATE_TEST_SUITE_P(GridBesideTrue, SurveyLogOperatorTrial, ::testing::ValuesIn(GridBesideTrueTrials), TrialName);
 INSTANTIATE_TEST_SUITE_P(PositionPickProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(PositionPickProbes),
                          TrialName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_HeadlessProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(HeadlessProbes),
+INSTANTIATE_TEST_SUITE_P(Headless, SurveyLogOperatorTrial, ::testing::ValuesIn(HeadlessProbes),
                          TrialName);
 
 }  // namespace
