@@ -1337,6 +1337,18 @@ const TOperatorTrial SecondTrials[] = {
      InFeet({{1000, 5, 100}, {1100, 6, 101}}),
      U::Values,
      {"1000 ft", "MD (m)"}},
+    // A foot mark on each depth.
+    {"foot_mark_on_each_depth",
+     "MD,INC,AZI\n1000',5,100\n1100',6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1000'"}},
+    // "ft." with its dot on each depth.
+    {"dotted_ft_on_each_depth",
+     "MD,INC,AZI\n1000 ft.,5,100\n1100 ft.,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1000 ft."}},
     // A key line of a megabyte with a NUL and control characters: no unit of this program's.
     {"key_line_of_a_megabyte_with_nul",
      "Depth Unit: " + std::string(1 << 20, 'f') + std::string("\0t\x01\x7f", 4) + "\nMD,INC,AZI\n300,10,40\n",
@@ -1366,6 +1378,12 @@ const TOperatorTrial SecondTrialFindings[] = {
      {"Measured Depth"},
      false,
      {"not by commas"}},
+    // Feet on the first depth only: in a metric program the rest go in as metres, unasked (told after).
+    {"feet_written_on_the_first_depth_only",
+     "MD,INC,AZI\n1000ft,5,100\n1100,6,101\n1200,7,102\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}, {1200, 7, 102}}),
+     U::Values,
+     {"1000ft", "none"}},
     // Not refused at Load: the comma title is offered as the heading, the tabs never named.
     {"tab_table_under_a_comma_title",
      "Well,Tarn 4,Rig,K12\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
