@@ -1249,6 +1249,149 @@ const TOperatorTrial HeadlessProbes[] = {
      {"\"200\""}},
 };
 
+// A second operator's trial of the head's newer rules: key lines giving
+// other lengths, headings in other scripts, picks by position with values
+// out of range, azimuths from other norths, units on each depth, and
+// comma-separated files whose titles hold other separators.
+const TOperatorTrial SecondTrials[] = {
+    // US survey feet, said by a comma-separated key line "DEPTH UNIT,US ft".
+    {"key_line_us_ft_after_a_comma",
+     "DEPTH UNIT,US ft\nMD,INC,AZI\n3000,5,90\n3100,5.5,91\n",
+     {{3000 * TrialSurveyFoot, 5, 90}, {3100 * TrialSurveyFoot, 5.5, 91}},
+     U::Line,
+     {"US ft"}},
+    // Thousands of feet, said by a key line: 1.000 is 1000 ft.
+    {"key_line_units_kft",
+     "Units: kft\nMD,INC,AZI\n1.000,5,60\n1.100,6,61\n",
+     InFeet({{1000, 5, 60}, {1100, 6, 61}}),
+     U::Line,
+     {"kft"}},
+    // Russian heading: depths in metres (Cyrillic "m"), angles in degrees.
+    {"russian_heading_cyrillic_metres",
+     "\u0413\u043B\u0443\u0431\u0438\u043D\u0430 (\u043C),\u0417\u0435\u043D\u0438\u0442 (\u0433\u0440\u0430\u0434),"
+     "\u0410\u0437\u0438\u043C\u0443\u0442 (\u0433\u0440\u0430\u0434)\n400,6.5,75\n430,7.25,76.5\n",
+     {{400, 6.5, 75}, {430, 7.25, 76.5}},
+     U::Heading,
+     {"(\u043C)", "\u0413\u043B\u0443\u0431\u0438\u043D\u0430"}},
+    // Japanese title and heading, no unit anywhere: depths in the program's unit.
+    {"japanese_title_and_heading",
+     "\u5751\u4E95\u540D: \u8A66\u9A131\u53F7\n\u6E2C\u6DF1,\u50BE\u659C,\u65B9\u4F4D\n100,1,10\n130,2,12\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"\u6E2C\u6DF1", "\u50BE\u659C", "\u65B9\u4F4D", "\u5751\u4E95\u540D"}},
+    // Unknown names; the second line's inclination -3 and azimuth 400 are both out of range.
+    {"position_two_columns_out_of_range",
+     "Profundidad,Ang,Rumbo\n300,10,40\n330,-3,400\n360,12,42\n",
+     {{300, 10, 40}, {360, 12, 42}},
+     U::Nothing,
+     {"Ang", "Rumbo"},
+     false,
+     {"\"Profundidad\" of the depth column"}},
+    // An inclination of 180 under an unknown name: straight up, no hole's.
+    {"position_inclination_180_under_unknown_name",
+     "Tiefe,Winkel,Richtung\n300,10,40\n330,180,41\n",
+     {{300, 10, 40}},
+     U::Nothing,
+     {"Winkel", "180"}},
+    // A note above the heading says " is outside "; the stations are sound.
+    {"note_is_outside_above_the_heading",
+     "Note: well is outside the lease line,,\nTiefe,Neigung,Richtung\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"Note", "Tiefe", "Neigung", "Richtung"},
+     false,
+     {"may hold something else"}},
+    // A magnetic azimuth before the true one: the true one is meant.
+    {"magnetic_azimuth_before_true",
+     "MD (m),Inc,Azi (mag),Azi (true)\n300,10,38,40\n330,11,39,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"mag"}},
+    // A grid azimuth written "G.N.", with the convergence given above: true is grid + 1.5.
+    {"grid_azimuth_dotted_gn_with_convergence",
+     "Grid Convergence: 1.5 deg\nMD (m),Inc,Azim (G.N.)\n300,10,38.5\n330,11,39.5\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"G.N.", "Grid Convergence"}},
+    // Names glued by underscores, the azimuth from grid north; convergence in a comment.
+    {"grid_azimuth_underscored_names",
+     "# grid convergence +1.5 deg\nMD_M,INC_DEG,AZI_GRID_DEG\n300,10,38.5\n330,11,39.5\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"AZI_GRID_DEG", "GRID"}},
+    // Grid azimuths first, true ones after, marked GN and TN.
+    {"gn_azimuth_before_tn_azimuth",
+     "MD,Inc,Azi GN,Azi TN\n300,10,38.5,40\n330,11,39.5,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"GN", "TN"}},
+    // Each depth carries its own unit, feet on one and metres on the other.
+    {"depths_carry_mixed_units",
+     "MD,INC,AZI\n1000ft,5,100\n330m,6,101\n",
+     {{1000 * TrialFoot, 5, 100}, {330, 6, 101}},
+     U::Values,
+     {"1000ft", "330m"}},
+    // The heading says metres, each depth says feet: the depths' own unit is meant.
+    {"depths_in_feet_under_a_metre_heading",
+     "MD (m),INC,AZI\n1000 ft,5,100\n1100 ft,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1000 ft", "MD (m)"}},
+    // A foot mark on each depth.
+    {"foot_mark_on_each_depth",
+     "MD,INC,AZI\n1000',5,100\n1100',6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1000'"}},
+    // "ft." with its dot on each depth.
+    {"dotted_ft_on_each_depth",
+     "MD,INC,AZI\n1000 ft.,5,100\n1100 ft.,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1000 ft."}},
+    // A key line of a megabyte with a NUL and control characters: no unit of this program's.
+    {"key_line_of_a_megabyte_with_nul",
+     "Depth Unit: " + std::string(1 << 20, 'f') + std::string("\0t\x01\x7f", 4) + "\nMD,INC,AZI\n300,10,40\n",
+     {{300, 10, 40}},
+     U::Nothing,
+     {"Depth Unit"}},
+};
+
+// Found in the second trial, kept until mended.
+constexpr double TrialFathom = 6 * TrialFoot;
+const TOperatorTrial SecondTrialFindings[] = {
+    // Read in the program's unit, "the file names no unit", though line 1 says fathoms.
+    {"key_line_depths_in_fathoms",
+     "Depth Unit: fathoms\nMD,Inc,Azi\n50,1,10\n60,2,12\n",
+     {{50 * TrialFathom, 1, 10}, {60 * TrialFathom, 2, 12}},
+     U::Line,
+     {"fathoms"},
+     false,
+     {"names no unit"}},
+    // Refused at Load as "separated by spaces", though commas separate its columns.
+    {"comma_file_titles_of_four_words_and_time_stamps",
+     "Client: North Sea Energy\nWell: Tarn 4 Pilot\n"
+     "Measured Depth (m),Inclination (deg),Azimuth (deg),Time Stamp\n300,10,40,2026-11-02 14:03\n"
+     "330,11,41,2026-11-02 14:09\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Measured Depth"},
+     false,
+     {"not by commas"}},
+    // Feet on the first depth only: in a metric program the rest go in as metres, unasked (told after).
+    {"feet_written_on_the_first_depth_only",
+     "MD,INC,AZI\n1000ft,5,100\n1100,6,101\n1200,7,102\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}, {1200, 7, 102}}),
+     U::Values,
+     {"1000ft", "none"}},
+    // Not refused at Load: the comma title is offered as the heading, the tabs never named.
+    {"tab_table_under_a_comma_title",
+     "Well,Tarn 4,Rig,K12\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"separat"}},
+};
+
 class SurveyLogOperatorTrial : public SurveyLogImportHead, public ::testing::WithParamInterface<TOperatorTrial> {};
 
 TEST_P(SurveyLogOperatorTrial, StoredAsMeantOrTheQuestionOrRefusalNamesTheText)
@@ -1362,7 +1505,68 @@ INSTANTIATE_TEST_SUITE_P(UnitOnEachValue, SurveyLogOperatorTrial, ::testing::Val
 INSTANTIATE_TEST_SUITE_P(GridBesideTrue, SurveyLogOperatorTrial, ::testing::ValuesIn(GridBesideTrueTrials), TrialName);
 INSTANTIATE_TEST_SUITE_P(PositionPickProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(PositionPickProbes),
                          TrialName);
+INSTANTIATE_TEST_SUITE_P(SecondTrial, SurveyLogOperatorTrial, ::testing::ValuesIn(SecondTrials), TrialName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_SecondTrialFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(SecondTrialFindings),
+                         TrialName);
 INSTANTIATE_TEST_SUITE_P(Headless, SurveyLogOperatorTrial, ::testing::ValuesIn(HeadlessProbes),
                          TrialName);
+
+// Found in the second trial, kept until mended: what a box must say, what
+// none may, and the azimuth the first station must hold where one goes in.
+TEST_F(SurveyLogImportHead, DISABLED_SecondTrialFindingsTheQuestionsSayWhatTheFileSays)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        const char* listing;
+        std::vector<std::string> said, unsaid;
+        // The first station's azimuth in degrees where stored; negative for any.
+        double azimuth = -1;
+    };
+    const TCase cases[] = {
+        // "Azi True" is not taken for an azimuth beside "Azi Grid": the grid one is read, the true one never named,
+        // and the question says the heading names no azimuth column.
+        {"MD (m),Inc,Azi Grid,Azi True\n300,10,39,40\n330,11,40,41\n",
+         {"\"Azi True\""},
+         {"names no azimuth column"},
+         40},
+        {"MD,Inc,Azi GN,Azi TN\n300,10,38.5,40\n330,11,39.5,41\n", {"\"Azi TN\""}, {"names no azimuth column"}, 40},
+        // "Azi MN" beside "Azi" is not named: the plain one is read and nothing is asked.
+        {"MD (m),Inc,Azi MN,Azi\n300,10,39,40\n330,11,40,41\n", {"\"Azi MN\""}, {}, 40},
+        // A key line giving the azimuths' north is only "passed over": grid azimuths go in as true ones.
+        {"North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", {"grid north"}, {}},
+        // Both the inclination -3 and the azimuth 400 of line 3 are out of range; only the azimuth column is named.
+        {"Profundidad,Ang,Rumbo\n300,10,40\n330,-3,400\n360,12,42\n", {"\"Ang\" of the inclination column"}, {}},
+        // "G.N." is refused as the unit "()", which the heading does not hold.
+        {"MD (m),Inc,Azim (G.N.)\n300,10,38.5\n330,11,39.5\n", {"G.N."}, {"\"()\""}},
+        // Two key lines give two units; the second is passed over and the depths read in the first.
+        {"Depth Unit: ft\nDepth Unit: fathoms\nMD,INC,AZI\n300,10,40\n330,11,41\n", {}, {"as line 1 says"}},
+        // "kft" is read in a heading; in a key line it is refused as "only m and ft".
+        {"Units: kft\nMD,INC,AZI\n1.000,5,60\n1.100,6,61\n", {}, {"only m and ft"}},
+    };
+    for (const TCase& c : cases) {
+        for (const bool metric : {true, false}) {
+            EmptyLog();
+            Display().SetMetric(metric);
+            auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, 0, Display(), s.survey.Logs(), "Well 7");
+            dialog->show();
+            op.file = s.survey.folder / "listing.csv";
+            WriteFileBytes(op.file, c.listing);
+            op.yes = true;
+            op.boxes.clear();
+            dialog->ImportStationsBtn->click();
+            if (!dialog->ImportedLines().empty()) dialog->CreateStationsBtn->click();
+            std::string says;
+            for (const auto& box : op.boxes) says += box.Text + "\n";
+            says += dialog->ErrorLabelPanel->text().toStdString();
+            const std::vector<TSurveyLogStation> stored = Stored();
+            const std::string seen = std::string(c.listing) + (metric ? "metric\n" : "feet\n") + says;
+            for (const std::string& word : c.said) EXPECT_NE(says.find(word), std::string::npos) << seen;
+            for (const std::string& word : c.unsaid) EXPECT_EQ(says.find(word), std::string::npos) << seen;
+            if (c.azimuth >= 0 && !stored.empty()) {
+                EXPECT_NEAR(stored.front().GetAzimuth() / Deg, c.azimuth, 1e-6) << seen;
+            }
+        }
+    }
+}
 
 }  // namespace
