@@ -108,6 +108,7 @@
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
 #include "gui/Presenters/RawDataGridPresenter.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
 #include "gui/Presenters/SurveyLogGridPresenter.h"
 #include "gui/QtPlatform/CloseRetry.h"
 #include "gui/QtPlatform/DataGrid.h"
@@ -4462,5 +4463,90 @@ INSTANTIATE_TEST_SUITE_P(Loads, DemoDownloadWithItsEntriesFromElsewhere,
                          ::testing::Values(TDownloadKeepsItsEntriesCase{"ItsOwnSurveysFile", false},
                                            TDownloadKeepsItsEntriesCase{"AndAnotherSurveysFile", true}),
                          [](const ::testing::TestParamInfo<TDownloadKeepsItsEntriesCase>& info) {
+    return std::string(info.param.name);
+});
+
+namespace {
+
+// How the survey's own file is written after the time/depth grid's Load Log
+// took the entries of another survey's data file.
+enum class EWriteAfterLoadLog { DataSave, SignalClose };
+struct TLoadLogOfAnotherSurveyCase {
+    const char* name;
+    EWriteAfterLoadLog write;
+};
+
+class DemoLoadLogOfAnotherSurveysFile : public DemoOtherSurveysFile,
+                                        public ::testing::WithParamInterface<TLoadLogOfAnotherSurveyCase> {};
+
+}  // namespace
+
+// Memory survey "M" with its entry at 500 m, stopped and saved into M.qvd;
+// Time/Depth > Load Log of another survey's data file (Well C: one station,
+// one time/depth entry at 777 m). The grid says the entry was added and the
+// settings stay, but the entry carries no record of where it came from, so
+// the next write of M.qvd (Data > Save as offered, or a signal's close)
+// puts Well C's entry into M's file without a question naming Well C.
+// Every question is answered No.
+TEST_P(DemoLoadLogOfAnotherSurveysFile,
+       DISABLED_AnotherSurveysEntriesTakenByLoadLogGoIntoTheSurveysFileOnlyAsked)  // unrecorded entries go in unasked
+{
+    const TLoadLogOfAnotherSurveyCase& c = GetParam();
+    const fs::path wellC = home.Path() / "elsewhere" / "Well C.qvd";
+    constexpr std::int32_t wellCsEntry = 1500000000;
+    {
+        sdtest::TOpenSurvey other;
+        ASSERT_TRUE(other.settings.GetOptionSettings().SetSurveyName("Well C"));
+        other.doc.AddRawStation(sdtest::Packet(21, true), 60 * 21, 1000.0);
+        ASSERT_TRUE(other.doc.AddTimeDepthEntry(wellCsEntry, 30, 777.0));
+        const fs::path written = other.folder / "written.qvd";
+        ASSERT_TRUE(other.doc.SaveToFile(written.string()));
+        fs::create_directories(wellC.parent_path());
+        WriteFileBytes(wellC, ReadFileBytes(written));
+    }
+    ASSERT_EQ(ReadBack(wellC).entries, (std::map<std::int64_t, double>{{wellCsEntry, 777.0}}));
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    NameTheSurvey("M");
+    MeasureAMemoryEntryAndStop("500");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    const fs::path file = SurveyFile();
+    ASSERT_EQ(file.filename(), "M.qvd");
+    TOperatorAtRealDialogs person(dispatcher, std::string("load-log-of-another-survey-") + c.name,
+                                  [](const auto&) { return QMessageBox::No; });
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    data.WaitForSaves();
+    const std::map<std::int64_t, double> own = HeldEntries();
+    ASSERT_EQ(ReadBack(file).entries, own) << person.Told();
+
+    // Time/Depth > More... > Load Log, Well C's data file chosen.
+    person.TypeInNextFileDialog(wellC);
+    window->Presenter()->SurveyDataPresenter().TimeDepthGrid()->LoadLog();
+    ASSERT_EQ(HeldEntries().count(wellCsEntry), 1u) << person.Told();
+    const std::size_t asked = person.Questions().size();
+
+    if (c.write == EWriteAfterLoadLog::DataSave) {
+        window->MainMenu->SaveSurveyDataAction->trigger();
+        data.WaitForSaves();
+    } else {
+        CloseOnARealSignal();
+        if (HasFatalFailure()) return;
+    }
+    std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+    questions.erase(questions.begin(), questions.begin() + static_cast<std::ptrdiff_t>(asked));
+    std::string told;
+    for (const auto& q : questions) told += q.text + "\n";
+    const TFileReadBack read = ReadBack(file);
+    EXPECT_EQ(read.name, "M");
+    EXPECT_EQ(read.entries.count(wellCsEntry), 0u) << "Well C's entry written into M.qvd; asked after the load:\n"
+                                                   << told;
+    if (c.write == EWriteAfterLoadLog::DataSave) CloseAfterReading();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, DemoLoadLogOfAnotherSurveysFile,
+                         ::testing::Values(TLoadLogOfAnotherSurveyCase{"DataSave", EWriteAfterLoadLog::DataSave},
+                                           TLoadLogOfAnotherSurveyCase{"SignalClose", EWriteAfterLoadLog::SignalClose}),
+                         [](const ::testing::TestParamInfo<TLoadLogOfAnotherSurveyCase>& info) {
     return std::string(info.param.name);
 });
