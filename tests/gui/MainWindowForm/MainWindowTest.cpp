@@ -112,6 +112,7 @@
 #include "gui/Presenters/SurveyLogGridPresenter.h"
 #include "gui/QtPlatform/CloseRetry.h"
 #include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/ElidedLineLabel.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "gui/QtPlatform/QtUserDialogs.h"
@@ -4550,3 +4551,32 @@ INSTANTIATE_TEST_SUITE_P(Writes, DemoLoadLogOfAnotherSurveysFile,
                          [](const ::testing::TestParamInfo<TLoadLogOfAnotherSurveyCase>& info) {
     return std::string(info.param.name);
 });
+
+// Survey "KT" measured a station and stopped; Data > Load of another
+// survey's file, then of KT.qvd again: the status line says the survey name
+// changed back and that KT's stations were skipped as held. At 800x600 it is cut after the name, so the operator reads
+// neither the count nor what was skipped without a tooltip.
+TEST_F(DemoOtherSurveysFile, DISABLED_TheLoadsLineSayingTheNameChangedIsWholeAt800x600)  // cut after the name
+{
+    const fs::path well7 = home.Path() / "elsewhere" / "Well 7.qvd";
+    OpenBesideAnotherSurveysFile(well7, "Well 7", "KT");
+    if (HasFatalFailure()) return;
+    SurveyAStationAndStopUnderTheNameSet();
+    if (HasFatalFailure()) return;
+    const fs::path own = SurveyFile();
+    TOperatorAtRealDialogs person(dispatcher, "load-line-at-800", [](const auto&) { return QMessageBox::No; });
+    LoadSurveyData(person, well7);
+    if (HasFatalFailure()) return;
+    // KT's own file again: its name back, its stations skipped as held.
+    LoadSurveyData(person, own);
+    if (HasFatalFailure()) return;
+    auto& caption = dynamic_cast<qvp::TElidedLineLabel&>(*window->StatusCaption->ProgressCaption);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return caption.text().startsWith(QStringLiteral("Data loaded.")) && caption.text().contains("skipped");
+    })) << caption.text().toStdString();
+    ASSERT_TRUE(caption.text().contains(QStringLiteral("\"KT\""))) << caption.text().toStdString();
+    ResizeAndLayOut(*window, QSize(800, 600));
+    SaveArtefact(*window, "load-line-at-800");
+    EXPECT_EQ(caption.ShownText(caption.contentsRect().width()).toStdString(), caption.text().toStdString());
+    CloseAfterReading();
+}
