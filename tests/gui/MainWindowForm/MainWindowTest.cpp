@@ -108,9 +108,11 @@
 #include "gui/Presenters/QVPresenter.h"
 #include "gui/Presenters/QVThreadPresenter.h"
 #include "gui/Presenters/RawDataGridPresenter.h"
+#include "gui/Presenters/SurveyDataPresenter.h"
 #include "gui/Presenters/SurveyLogGridPresenter.h"
 #include "gui/QtPlatform/CloseRetry.h"
 #include "gui/QtPlatform/DataGrid.h"
+#include "gui/QtPlatform/ElidedLineLabel.h"
 #include "gui/QtPlatform/PanelStatusBar.h"
 #include "gui/QtPlatform/QtUiDispatcher.h"
 #include "gui/QtPlatform/QtUserDialogs.h"
@@ -4464,3 +4466,117 @@ INSTANTIATE_TEST_SUITE_P(Loads, DemoDownloadWithItsEntriesFromElsewhere,
                          [](const ::testing::TestParamInfo<TDownloadKeepsItsEntriesCase>& info) {
     return std::string(info.param.name);
 });
+
+namespace {
+
+// How the survey's own file is written after the time/depth grid's Load Log
+// took the entries of another survey's data file.
+enum class EWriteAfterLoadLog { DataSave, SignalClose };
+struct TLoadLogOfAnotherSurveyCase {
+    const char* name;
+    EWriteAfterLoadLog write;
+};
+
+class DemoLoadLogOfAnotherSurveysFile : public DemoOtherSurveysFile,
+                                        public ::testing::WithParamInterface<TLoadLogOfAnotherSurveyCase> {};
+
+}  // namespace
+
+// Memory survey "M" with its entry at 500 m, stopped and saved into M.qvd;
+// Time/Depth > Load Log of another survey's data file (Well C: one station,
+// one time/depth entry at 777 m). The grid says the entry was added and the
+// settings stay, but the entry carries no record of where it came from, so
+// the next write of M.qvd (Data > Save as offered, or a signal's close)
+// puts Well C's entry into M's file without a question naming Well C.
+// Every question is answered No.
+TEST_P(DemoLoadLogOfAnotherSurveysFile,
+       DISABLED_AnotherSurveysEntriesTakenByLoadLogGoIntoTheSurveysFileOnlyAsked)  // unrecorded entries go in unasked
+{
+    const TLoadLogOfAnotherSurveyCase& c = GetParam();
+    const fs::path wellC = home.Path() / "elsewhere" / "Well C.qvd";
+    constexpr std::int32_t wellCsEntry = 1500000000;
+    {
+        sdtest::TOpenSurvey other;
+        ASSERT_TRUE(other.settings.GetOptionSettings().SetSurveyName("Well C"));
+        other.doc.AddRawStation(sdtest::Packet(21, true), 60 * 21, 1000.0);
+        ASSERT_TRUE(other.doc.AddTimeDepthEntry(wellCsEntry, 30, 777.0));
+        const fs::path written = other.folder / "written.qvd";
+        ASSERT_TRUE(other.doc.SaveToFile(written.string()));
+        fs::create_directories(wellC.parent_path());
+        WriteFileBytes(wellC, ReadFileBytes(written));
+    }
+    ASSERT_EQ(ReadBack(wellC).entries, (std::map<std::int64_t, double>{{wellCsEntry, 777.0}}));
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    NameTheSurvey("M");
+    MeasureAMemoryEntryAndStop("500");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    const fs::path file = SurveyFile();
+    ASSERT_EQ(file.filename(), "M.qvd");
+    TOperatorAtRealDialogs person(dispatcher, std::string("load-log-of-another-survey-") + c.name,
+                                  [](const auto&) { return QMessageBox::No; });
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    data.WaitForSaves();
+    const std::map<std::int64_t, double> own = HeldEntries();
+    ASSERT_EQ(ReadBack(file).entries, own) << person.Told();
+
+    // Time/Depth > More... > Load Log, Well C's data file chosen.
+    person.TypeInNextFileDialog(wellC);
+    window->Presenter()->SurveyDataPresenter().TimeDepthGrid()->LoadLog();
+    ASSERT_EQ(HeldEntries().count(wellCsEntry), 1u) << person.Told();
+    const std::size_t asked = person.Questions().size();
+
+    if (c.write == EWriteAfterLoadLog::DataSave) {
+        window->MainMenu->SaveSurveyDataAction->trigger();
+        data.WaitForSaves();
+    } else {
+        CloseOnARealSignal();
+        if (HasFatalFailure()) return;
+    }
+    std::vector<TOperatorAtRealDialogs::TQuestion> questions = person.Questions();
+    questions.erase(questions.begin(), questions.begin() + static_cast<std::ptrdiff_t>(asked));
+    std::string told;
+    for (const auto& q : questions) told += q.text + "\n";
+    const TFileReadBack read = ReadBack(file);
+    EXPECT_EQ(read.name, "M");
+    EXPECT_EQ(read.entries.count(wellCsEntry), 0u) << "Well C's entry written into M.qvd; asked after the load:\n"
+                                                   << told;
+    if (c.write == EWriteAfterLoadLog::DataSave) CloseAfterReading();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, DemoLoadLogOfAnotherSurveysFile,
+                         ::testing::Values(TLoadLogOfAnotherSurveyCase{"DataSave", EWriteAfterLoadLog::DataSave},
+                                           TLoadLogOfAnotherSurveyCase{"SignalClose", EWriteAfterLoadLog::SignalClose}),
+                         [](const ::testing::TestParamInfo<TLoadLogOfAnotherSurveyCase>& info) {
+    return std::string(info.param.name);
+});
+
+// Survey "KT" measured a station and stopped; Data > Load of another
+// survey's file, then of KT.qvd again: the status line says the survey name
+// changed back and that KT's stations were skipped as held. At 800x600 it is cut after the name, so the operator reads
+// neither the count nor what was skipped without a tooltip.
+TEST_F(DemoOtherSurveysFile, DISABLED_TheLoadsLineSayingTheNameChangedIsWholeAt800x600)  // cut after the name
+{
+    const fs::path well7 = home.Path() / "elsewhere" / "Well 7.qvd";
+    OpenBesideAnotherSurveysFile(well7, "Well 7", "KT");
+    if (HasFatalFailure()) return;
+    SurveyAStationAndStopUnderTheNameSet();
+    if (HasFatalFailure()) return;
+    const fs::path own = SurveyFile();
+    TOperatorAtRealDialogs person(dispatcher, "load-line-at-800", [](const auto&) { return QMessageBox::No; });
+    LoadSurveyData(person, well7);
+    if (HasFatalFailure()) return;
+    // KT's own file again: its name back, its stations skipped as held.
+    LoadSurveyData(person, own);
+    if (HasFatalFailure()) return;
+    auto& caption = dynamic_cast<qvp::TElidedLineLabel&>(*window->StatusCaption->ProgressCaption);
+    ASSERT_TRUE(Serve(dispatcher, [&] {
+        return caption.text().startsWith(QStringLiteral("Data loaded.")) && caption.text().contains("skipped");
+    })) << caption.text().toStdString();
+    ASSERT_TRUE(caption.text().contains(QStringLiteral("\"KT\""))) << caption.text().toStdString();
+    ResizeAndLayOut(*window, QSize(800, 600));
+    SaveArtefact(*window, "load-line-at-800");
+    EXPECT_EQ(caption.ShownText(caption.contentsRect().width()).toStdString(), caption.text().toStdString());
+    CloseAfterReading();
+}
