@@ -3822,14 +3822,22 @@ protected:
     // the tool's digest queued behind it has ended, as the status line says.
     void WaitForTheToolThread()
     {
-        QLabel& status = *window->StatusCaption->ProgressCaption;
-        status.clear();
+        // Every line the progress channel applies, in order: a line of work
+        // queued before the digest may finish after it and overwrite the
+        // status caption, so the caption alone can miss the digest's line.
+        // A recorder of its own each time (a name keeps its first view).
+        auto lines = std::make_shared<TRecordingLabel>();
+        window->Presenter()->GetProgressView().AddLabel("ToolThreadWait" + std::to_string(++toolWaits), lines);
         window->Presenter()->ThreadPresenter().QueueToolDigest();
         ASSERT_TRUE(Serve(dispatcher, [&] {
-            return status.text() == "Tool digest updated." || status.text() == "Could not get tool digest.";
-        })) << status.text().toStdString();
+            const std::vector<std::string> applied = lines->History();
+            return std::any_of(applied.begin(), applied.end(), [](const std::string& line) {
+                return line == "Tool digest updated." || line == "Could not get tool digest.";
+            });
+        })) << lines->Text();
         window->Presenter()->GetSurveyData().WaitForSaves();
     }
+    int toolWaits = 0;
 
     // SIGTERM to this process, taken as the program takes it: through its
     // signal pipe into the window's close that asks nothing; served until
