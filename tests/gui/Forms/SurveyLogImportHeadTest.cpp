@@ -1524,8 +1524,6 @@ TEST_F(SurveyLogImportHead, DISABLED_SecondTrialFindingsTheQuestionsSayWhatTheFi
         {"Profundidad,Ang,Rumbo\n300,10,40\n330,-3,400\n360,12,42\n", {"\"Ang\" of the inclination column"}, {}},
         // "G.N." is refused as the unit "()", which the heading does not hold.
         {"MD (m),Inc,Azim (G.N.)\n300,10,38.5\n330,11,39.5\n", {"G.N."}, {"\"()\""}},
-        // "kft" is read in a heading; in a key line it is refused as "only m and ft".
-        {"Units: kft\nMD,INC,AZI\n1.000,5,60\n1.100,6,61\n", {}, {"only m and ft"}},
     };
     for (const TCase& c : cases) {
         for (const bool metric : {true, false}) {
@@ -1689,7 +1687,8 @@ TEST_F(SurveyLogImportHead, DepthsOfNoOneUnitAndUnreadableKeysAreAskedOrRefusedS
          {"as line 1 says"},
          {},
          {}},
-        // Thousands of feet given by a key line and by the heading: refused alike, naming the unit.
+        // Thousands of feet given by a key line and by the heading: refused alike, naming the unit (no
+        // heading reads "kft" as feet).
         {"Units: kft\nMD,INC,AZI\n1.000,5,60\n1.100,6,61\n",
          true,
          {"Line 1 gives the depths the unit \"kft\", which cannot be read: only m and ft."},
