@@ -265,8 +265,9 @@ bool SaysALength(const std::vector<std::string>& fields);
 // word "unit" or "units" and no word of another quantity ("Depth units",
 // "UNITS", "Units of length"; not "Time units") whose value is one unit of
 // length or a system of them ("feet", "m", "metric"); Other where the value
-// says a length that is neither m nor ft ("US survey feet", "km"); None
-// otherwise. `said` is the value as written.
+// says a length that is neither m nor ft ("US survey feet", "km"), or
+// where the key names the depths' unit and the value is no unit read
+// ("Depth Unit: fathoms"); None otherwise. `said` is the value as written.
 TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std::string* said = nullptr)
 {
     using EUnit = TImportHeading::EUnit;
@@ -290,13 +291,19 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std:
         key = keyWords;
         value = filled[0].substr(blank + 1);
     }
-    bool units = false;
+    // A key that names the depths' unit ("Depth Unit", "Length units") gives
+    // them one, whatever its value: one this program cannot read is refused.
+    static const char* const DepthWords[] = {"depth", "depths", "length", "lengths", "distance", "measured", "md"};
+    bool units = false, ofDepths = false;
     std::string word;
     for (const char c : Lowered(key) + " ") {
         if (std::isalpha(static_cast<unsigned char>(c))) {
             word += c;
             continue;
         }
+        if (std::any_of(std::begin(DepthWords), std::end(DepthWords),
+                        [&word](const char* depth) { return word == depth; }))
+            ofDepths = true;
         if (word == "unit" || word == "units") units = true;
         else if (!word.empty() && std::none_of(std::begin(Lengths), std::end(Lengths),
                                                [&word](const char* length) { return word == length; }))
@@ -312,7 +319,7 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std:
     if (unit == EUnit::Metres || unit == EUnit::Feet) return unit;
     // US survey feet read as feet would be short, and in the Depth Unit
     // they would be read in a unit the file does not give.
-    return SaysALength({value}) ? EUnit::Other : EUnit::None;
+    return ofDepths || SaysALength({value}) ? EUnit::Other : EUnit::None;
 }
 
 // The fields of a line as the heading search weighs them: each read by
@@ -427,10 +434,12 @@ TImportColumns::TPicks PicksOf(const std::vector<TImportHeading>& headings)
 bool SaysALength(const std::vector<std::string>& fields)
 {
     // Lengths no depth is read in too: "Depth units: km" gives the depths no unit of this program's.
-    static constexpr std::array<std::string_view, 25> Lengths{
-        "m",  "metre", "metres", "meter",     "meters",     "mtr",       "mtrs",       "ft", "feet",
-        "foot", "usft", "ftus",  "metric",    "imperial",   "km",        "kms",        "kft", "kilometre",
-        "kilometres", "kilometer", "kilometers", "yd", "yds", "yard", "yards"};
+    // The bare "in" is left out: titles say "Depth in ft".
+    static constexpr std::array<std::string_view, 31> Lengths{
+        "m",     "metre",     "metres",     "meter",     "meters",     "mtr",      "mtrs",  "ft",
+        "feet",  "foot",      "usft",       "ftus",      "metric",     "imperial", "km",    "kms",
+        "kft",   "kilometre", "kilometres", "kilometer", "kilometers", "yd",       "yds",   "yard",
+        "yards", "fathom",    "fathoms",    "cm",        "mm",         "inch",     "inches"};
     // A word is kept to its first ten letters, as long as the longest name:
     // lines of megabytes of words come here, so no word is copied, and what
     // the locale says of a character is asked once for each byte seen.
@@ -450,7 +459,7 @@ bool SaysALength(const std::vector<std::string>& fields)
     // may lower to one) names none: megabytes of other words are not read
     // word by word.
     const auto mayName = [](const std::string& field) {
-        const std::string_view letters = "mfukiyMFUKIY";
+        const std::string_view letters = "mfukiycMFUKIYC";
         return !IsAscii(field) ||
                std::any_of(letters.begin(), letters.end(), [&field](char c) { return field.find(c) != std::string::npos; });
     };
@@ -469,7 +478,8 @@ bool SaysALength(const std::vector<std::string>& fields)
             const std::string_view kept(word.data() + letters, size - letters);
             // Most words start with a letter no name does.
             const char front = kept.empty() ? '\0' : kept.front();
-            if ((front == 'm' || front == 'f' || front == 'u' || front == 'k' || front == 'i' || front == 'y') &&
+            if ((front == 'm' || front == 'f' || front == 'u' || front == 'k' || front == 'i' || front == 'y' ||
+                 front == 'c') &&
                 std::find(Lengths.begin(), Lengths.end(), kept) != Lengths.end())
                 return true;
             size = 0;
@@ -1001,7 +1011,7 @@ bool TImportColumns::InDoubt(const TPicks& picks) const
 }
 
 std::string TImportColumns::ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown,
-                                                     const TImportDepthsWritten& written) const
+                                                     const TImportDepthsWritten& written, bool bareConfirmed) const
 {
     if (GivenUnit(picks[0]) != EUnit::None) return ReadingText(picks, positiveDown);
     const std::string doubt = DepthDoubt(picks[0]);
@@ -1019,7 +1029,9 @@ std::string TImportColumns::ReadingTextWithDepthUnit(const TPicks& picks, bool m
         return "\rDepths are read in the unit written on each" + example + "." + ReadingText(picks, positiveDown);
     return "\rDepths are read in the unit written on each where one is" + example + "; " +
            std::to_string(written.bare) + (written.bare == 1 ? " depth carries" : " depths carry") + " none and " +
-           (written.bare == 1 ? "is" : "are") + " read in " + unit + byDepthUnit + ReadingText(picks, positiveDown);
+           (written.bare == 1 ? "is" : "are") + " read in " + unit +
+           (bareConfirmed ? ", as the Depth Unit says and as confirmed." : byDepthUnit) +
+           ReadingText(picks, positiveDown);
 }
 
 std::string TImportColumns::DepthDoubt(int column) const

@@ -39,10 +39,13 @@
 
 // The units the depths of a listing's stations carry on each value
 // ("1000ft", "300 m"): how many in each, how many carry none, the first
-// that carries one as written.
+// that carries one as written, and the first of each kind.
 struct TImportDepthsWritten {
     std::size_t metres = 0, feet = 0, bare = 0;
-    std::string first;
+    std::string first, firstMetres, firstFeet, firstBare;
+    // Some carry a unit and others none, or the units written differ: the
+    // file does not say one unit for all of them.
+    bool Mixed() const { return (metres > 0 && feet > 0) || (metres + feet > 0 && bare > 0); }
 };
 
 class TImportColumns {
@@ -120,9 +123,11 @@ public:
     // The same, and where the file gives the depths no unit, that they are
     // read in the Depth Unit chosen (`metric`) and why ("\rDepths are read
     // in metres, as the Depth Unit says: the file names no unit for them."),
-    // or in the unit each carries, as `written` counts them.
+    // or in the unit each carries, as `written` counts them; those that
+    // carry none among others that do in the unit the operator confirmed
+    // (`bareConfirmed`).
     std::string ReadingTextWithDepthUnit(const TPicks& picks, bool metric, bool positiveDown,
-                                         const TImportDepthsWritten& written = {}) const;
+                                         const TImportDepthsWritten& written = {}, bool bareConfirmed = false) const;
     // Why the file may mean another unit than the Depth Unit for the depths
     // of the column, which it gives none: a dotted abbreviation in its
     // heading ("M.D."), another column in a unit of length ("N/S (ft)"), a

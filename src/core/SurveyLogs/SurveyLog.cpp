@@ -460,11 +460,16 @@ void TSurveyLog::CountWrittenDepth(const std::string& field, TImportDepthsWritte
     // A word, or a remark under the stations, is no depth.
     if (!IsNumberText(text.number)) return;
     const EWrittenUnit unit = WrittenUnit(text.unit);
+    const auto keep = [&field](std::string& example) {
+        if (example.empty()) example = Trimmed(field);
+    };
     if (unit == EWrittenUnit::Metres || unit == EWrittenUnit::Feet) {
         ++(unit == EWrittenUnit::Metres ? written.metres : written.feet);
-        if (written.first.empty()) written.first = Trimmed(field);
+        keep(written.first);
+        keep(unit == EWrittenUnit::Metres ? written.firstMetres : written.firstFeet);
     } else {
         ++written.bare;
+        keep(written.firstBare);
     }
 }
 

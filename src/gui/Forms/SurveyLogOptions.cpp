@@ -116,6 +116,27 @@ std::string JoinedText(const std::vector<std::string>& texts, const std::string&
     return joined;
 }
 
+// The question where some depths carry a unit and others none, or carry
+// different units: an example of each and the unit it would be read in.
+std::string MixedDepthsQuestion(const TImportDepthsWritten& written, bool metric, int stations)
+{
+    const auto count = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " depth" : " depths"); };
+    std::vector<std::string> examples;
+    if (written.feet > 0)
+        examples.push_back(TImportColumns::Quoted(written.firstFeet) + " is read in feet (" + count(written.feet) +
+                           ")");
+    if (written.metres > 0)
+        examples.push_back(TImportColumns::Quoted(written.firstMetres) + " is read in metres (" +
+                           count(written.metres) + ")");
+    if (written.bare > 0)
+        examples.push_back(TImportColumns::Quoted(written.firstBare) + " carries no unit and would be read in " +
+                           (metric ? "metres" : "feet") + ", the Depth Unit (" + count(written.bare) + ")");
+    return std::string(written.bare > 0 ? "Some depths of the table carry a unit and others none: "
+                                        : "The depths of the table carry different units: ") +
+           JoinedText(examples, "; ") + ". The file may mean one unit for all of them.\r\rCreate the " +
+           std::to_string(stations) + (stations == 1 ? " station" : " stations") + " so?";
+}
+
 // The red line's designed size, and the smallest it shrinks to for a long refusal.
 constexpr int ErrorLinePoints = 12;
 constexpr int SmallestErrorLinePoints = 8;
@@ -983,6 +1004,8 @@ void TSurveyLogOptions::CreateStationsBtnClick()
     std::vector<std::string> refused;
     std::vector<TSurveyLog::TOutsideValue> outside;
     int willAdd = 0, upward = 0;
+    TImportDepthsWritten checked;
+    unit.Written = &checked;
     logs_.EditSurveyLog(logName_, [&](TSurveyLog& log) {
         willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, refused, &upward,
                                   &outside);
@@ -1011,6 +1034,14 @@ void TSurveyLogOptions::CreateStationsBtnClick()
                 " of the other lines?") != qvp::answer::Yes)
             return;
     }
+    // Where the file gives no unit, depths that carry one beside others
+    // that carry none, or carry different ones, say no one unit for all:
+    // the bare ones would go in in the Depth Unit without a word.
+    const bool mixed = !unit.FromFile && checked.Mixed();
+    if (mixed && Ask(MixedDepthsQuestion(checked, unit.Metric, willAdd)) != qvp::answer::Yes) {
+        ShowMessage("No station was created.", qvp::mb::IconInformation);
+        return;
+    }
     // A file whose dips are positive downward would otherwise go in as a
     // hole drilled upward, without a word.
     if (dip && upward > 0 &&
@@ -1036,7 +1067,7 @@ void TSurveyLogOptions::CreateStationsBtnClick()
                    " not taken.";
     // The columns may have been picked by hand since the table was loaded.
     message += "\r" + columns.ReadingTextWithDepthUnit({depthColumn_, inclinationColumn_, azimuthColumn_}, unit.Metric,
-                                                       display_.IsPositiveDown(), written);
+                                                       display_.IsPositiveDown(), written, mixed);
     ShowMessage(message, qvp::mb::IconInformation);
 }
 

@@ -860,13 +860,15 @@ TEST(ImportColumns, EachLineOfTheHeadIsReadForWhatItIsAndASecondHeadingStopsTheR
          {0},
          "\rLine 1 passed over: \"Depth Unit: US Survey Feet\".\rLine 1 says the depths are in \"US Survey "
          "Feet\", but the heading gives feet."},
+        // A key of the depths' unit in a length it does not read gives a unit that cannot be read: refused.
         {{"Depth units: furlongs", "MD,INC,AZI", data},
          1,
          -1,
          EColumnsUnit::None,
-         "",
+         "line 1",
          {0},
-         "\rLine 1 passed over: \"Depth units: furlongs\"."},
+         "\rLine 1 passed over: \"Depth units: furlongs\".\rLine 1 gives the depths the unit \"furlongs\", which "
+         "cannot be read: only m and ft."},
         // A line of no kind is named.
         {{"a,b,c", "MD (ft),INC,AZI", data},
          1,
@@ -1124,19 +1126,89 @@ TEST(ImportColumns, DepthsThatCarryTheirUnitAreSaidToBeReadInIt)
     const TImportColumns::TPicks picks = bare.Picks();
     EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false),
               "\rDepths are read in metres, as the Depth Unit says: the file names no unit for them.");
-    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 2, 0, "1000ft"}),
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 2, 0, "1000ft", {}, {}, {}}),
               "\rDepths are read in feet, as each depth says (\"1000ft\").");
-    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {2, 0, 0, "300 m"}),
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {2, 0, 0, "300 m", {}, {}, {}}),
               "\rDepths are read in metres, as each depth says (\"300 m\").");
-    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 1, 1, "1000ft"}),
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 1, 1, "1000ft", {}, {}, {}}),
               "\rDepths are read in the unit written on each where one is (\"1000ft\"); 1 depth carries none and is "
               "read in metres, as the Depth Unit says: the file names no unit for them.");
-    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {1, 1, 0, "300m"}),
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {1, 1, 0, "300m", {}, {}, {}}),
               "\rDepths are read in the unit written on each (\"300m\").");
     // The file's own unit is said as before.
     const TImportColumns headed = TImportColumns::OfLines({"MD (ft),INC,AZI", "1000ft,5,100"});
-    EXPECT_EQ(headed.ReadingTextWithDepthUnit(headed.Picks(), true, false, {0, 1, 0, "1000ft"}),
+    EXPECT_EQ(headed.ReadingTextWithDepthUnit(headed.Picks(), true, false, {0, 1, 0, "1000ft", {}, {}, {}}),
               "\rDepths are read in feet, as the heading says.");
+}
+
+// A key naming the depths' unit gives them one, read or refused naming the
+// line, whatever length its value is; other keys only where the value is a
+// length; two keys that differ give none, one that cannot be read refused.
+TEST(ImportColumns, AKeyOfTheDepthUnitInALengthNotReadIsRefusedNamingTheLine)
+{
+    struct TCase {
+        std::vector<std::string> lines;
+        EColumnsUnit depthUnit;
+        // The text the refusal quotes; "" where there is none.
+        const char* refusedText;
+    };
+    const std::string data = "300,10,40";
+    const TCase cases[] = {
+        {{"Depth Unit: fathoms", "MD,Inc,Azi", data}, EColumnsUnit::None, "fathoms"},
+        {{"Depth Unit: cm", "MD,Inc,Azi", data}, EColumnsUnit::None, "cm"},
+        {{"Depth Units: mm", "MD,Inc,Azi", data}, EColumnsUnit::None, "mm"},
+        {{"Depth Unit: in", "MD,Inc,Azi", data}, EColumnsUnit::None, "in"},
+        {{"Length unit: inches", "MD,Inc,Azi", data}, EColumnsUnit::None, "inches"},
+        {{"Units of depth: fathoms", "MD,Inc,Azi", data}, EColumnsUnit::None, "fathoms"},
+        {{"MD units,0.1 ft", "MD,Inc,Azi", data}, EColumnsUnit::None, "0.1 ft"},
+        // A key of units alone, where the value is a length.
+        {{"Units: fathoms", "MD,Inc,Azi", data}, EColumnsUnit::None, "fathoms"},
+        {{"UNITS cm", "MD,Inc,Azi", data}, EColumnsUnit::None, "cm"},
+        {{"Units: inch", "MD,Inc,Azi", data}, EColumnsUnit::None, "inch"},
+        // Two keys that differ, one a length not read: refused, never read in the other.
+        {{"Depth Unit: ft", "Depth Unit: fathoms", "MD,Inc,Azi", data}, EColumnsUnit::None, "fathoms"},
+        {{"Depth Unit: fathoms", "Depth Unit: ft", "MD,Inc,Azi", data}, EColumnsUnit::None, "fathoms"},
+        // What is read stays read.
+        {{"Depth Unit: ft", "MD,Inc,Azi", data}, EColumnsUnit::Feet, ""},
+        {{"Units of depth: metric", "MD,Inc,Azi", data}, EColumnsUnit::Metres, ""},
+        {{"Depth Unit: ft", "Depth Unit: feet", "MD,Inc,Azi", data}, EColumnsUnit::Feet, ""},
+        // A key of no depth's unit, or a key of units alone whose value is no length, gives none.
+        {{"Units: in", "MD,Inc,Azi", data}, EColumnsUnit::None, ""},
+        {{"Units: SI", "MD,Inc,Azi", data}, EColumnsUnit::None, ""},
+        {{"Time units: s", "MD,Inc,Azi", data}, EColumnsUnit::None, ""},
+        {{"Casing: 244.5 mm", "MD,Inc,Azi", data}, EColumnsUnit::None, ""},
+        {{"Depth: 3000 ft", "MD,Inc,Azi", data}, EColumnsUnit::None, ""},
+        {{"Survey in progress", "MD,Inc,Azi", data}, EColumnsUnit::None, ""},
+        // The heading's own unit is read; the key's is said beside it.
+        {{"Depth Unit: fathoms", "MD (m),Inc,Azi", data}, EColumnsUnit::Metres, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Shown(c.lines));
+        const TImportColumns columns = TImportColumns::OfLines(c.lines);
+        const TImportColumns::TPicks picks = columns.Picks();
+        EXPECT_EQ(columns.DepthUnit(picks[0]), c.depthUnit);
+        const std::string refusal = columns.Refusal(picks);
+        if (*c.refusedText) {
+            EXPECT_NE(refusal.find("gives the depths the unit " + TImportColumns::Quoted(c.refusedText) +
+                                   ", which cannot be read"),
+                      std::string::npos)
+                << refusal;
+            EXPECT_EQ(refusal.rfind("Line ", 0), 0u) << refusal;
+        } else {
+            EXPECT_EQ(refusal, "");
+        }
+    }
+    // A title's words are no length: "in" and the like never make a line say one.
+    const TImportColumns titled = TImportColumns::OfLines({"Survey in Tarn 4", "MD,Inc,Azi", data});
+    EXPECT_EQ(titled.ReadingTextWithDepthUnit(titled.Picks(), true, false),
+              "\rDepths are read in metres, as the Depth Unit says: the file names no unit for them.");
+    // A passed-over line that names fathoms or centimetres puts the bare depths in doubt.
+    for (const char* line : {"Rig floor: 9 fathoms above sea", "Casing shoe at 24450 cm"}) {
+        const TImportColumns passed = TImportColumns::OfLines({line, "MD,Inc,Azi", data});
+        EXPECT_NE(passed.ReadingTextWithDepthUnit(passed.Picks(), true, false).find("passed over, says"),
+                  std::string::npos)
+            << line;
+    }
 }
 
 }  // namespace

@@ -1360,14 +1360,6 @@ const TOperatorTrial SecondTrials[] = {
 // Found in the second trial, kept until mended.
 constexpr double TrialFathom = 6 * TrialFoot;
 const TOperatorTrial SecondTrialFindings[] = {
-    // Read in the program's unit, "the file names no unit", though line 1 says fathoms.
-    {"key_line_depths_in_fathoms",
-     "Depth Unit: fathoms\nMD,Inc,Azi\n50,1,10\n60,2,12\n",
-     {{50 * TrialFathom, 1, 10}, {60 * TrialFathom, 2, 12}},
-     U::Line,
-     {"fathoms"},
-     false,
-     {"names no unit"}},
     // Refused at Load as "separated by spaces", though commas separate its columns.
     {"comma_file_titles_of_four_words_and_time_stamps",
      "Client: North Sea Energy\nWell: Tarn 4 Pilot\n"
@@ -1378,12 +1370,6 @@ const TOperatorTrial SecondTrialFindings[] = {
      {"Measured Depth"},
      false,
      {"not by commas"}},
-    // Feet on the first depth only: in a metric program the rest go in as metres, unasked (told after).
-    {"feet_written_on_the_first_depth_only",
-     "MD,INC,AZI\n1000ft,5,100\n1100,6,101\n1200,7,102\n",
-     InFeet({{1000, 5, 100}, {1100, 6, 101}, {1200, 7, 102}}),
-     U::Values,
-     {"1000ft", "none"}},
     // Not refused at Load: the comma title is offered as the heading, the tabs never named.
     {"tab_table_under_a_comma_title",
      "Well,Tarn 4,Rig,K12\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
@@ -1538,10 +1524,6 @@ TEST_F(SurveyLogImportHead, DISABLED_SecondTrialFindingsTheQuestionsSayWhatTheFi
         {"Profundidad,Ang,Rumbo\n300,10,40\n330,-3,400\n360,12,42\n", {"\"Ang\" of the inclination column"}, {}},
         // "G.N." is refused as the unit "()", which the heading does not hold.
         {"MD (m),Inc,Azim (G.N.)\n300,10,38.5\n330,11,39.5\n", {"G.N."}, {"\"()\""}},
-        // Two key lines give two units; the second is passed over and the depths read in the first.
-        {"Depth Unit: ft\nDepth Unit: fathoms\nMD,INC,AZI\n300,10,40\n330,11,41\n", {}, {"as line 1 says"}},
-        // "kft" is read in a heading; in a key line it is refused as "only m and ft".
-        {"Units: kft\nMD,INC,AZI\n1.000,5,60\n1.100,6,61\n", {}, {"only m and ft"}},
     };
     for (const TCase& c : cases) {
         for (const bool metric : {true, false}) {
@@ -1565,6 +1547,189 @@ TEST_F(SurveyLogImportHead, DISABLED_SecondTrialFindingsTheQuestionsSayWhatTheFi
             if (c.azimuth >= 0 && !stored.empty()) {
                 EXPECT_NEAR(stored.front().GetAzimuth() / Deg, c.azimuth, 1e-6) << seen;
             }
+        }
+    }
+}
+
+// Depths of no one unit, and keys naming the depths' unit in a length this
+// program does not read: asked about or refused, never read in the Depth
+// Unit without a word.
+const TOperatorTrial DepthUnitTrials[] = {
+    // Once read in the program's unit, "the file names no unit", though line 1 says fathoms.
+    {"key_line_depths_in_fathoms",
+     "Depth Unit: fathoms\nMD,Inc,Azi\n50,1,10\n60,2,12\n",
+     {{50 * TrialFathom, 1, 10}, {60 * TrialFathom, 2, 12}},
+     U::Line,
+     {"fathoms"},
+     false,
+     {"names no unit"}},
+    {"key_line_depths_in_centimetres",
+     "Depth Unit: cm\nMD,Inc,Azi\n30000,1,10\n36000,2,12\n",
+     {{300, 1, 10}, {360, 2, 12}},
+     U::Line,
+     {"cm"},
+     false,
+     {"names no unit"}},
+    {"key_line_length_unit_millimetres",
+     "Length unit: mm\nMD,Inc,Azi\n300000,1,10\n360000,2,12\n",
+     {{300, 1, 10}, {360, 2, 12}},
+     U::Line,
+     {"mm"},
+     false,
+     {"names no unit"}},
+    {"key_line_units_of_depth_inches",
+     "Units of depth: inches\nMD,Inc,Azi\n12000,1,10\n14400,2,12\n",
+     InFeet({{1000, 1, 10}, {1200, 2, 12}}),
+     U::Line,
+     {"inches"},
+     false,
+     {"names no unit"}},
+    // "in" alone, which titles use as a word, given as the depths' unit by its key.
+    {"key_line_depth_units_in",
+     "Depth Units: in\nMD,Inc,Azi\n12000,1,10\n14400,2,12\n",
+     InFeet({{1000, 1, 10}, {1200, 2, 12}}),
+     U::Line,
+     {"\"in\""},
+     false,
+     {"names no unit"}},
+    // A key of units alone whose value is a length no depth is read in.
+    {"key_line_units_fathoms",
+     "Units: fathoms\nMD,Inc,Azi\n50,1,10\n60,2,12\n",
+     {{50 * TrialFathom, 1, 10}, {60 * TrialFathom, 2, 12}},
+     U::Line,
+     {"fathoms"},
+     false,
+     {"names no unit"}},
+    // Two keys, one in a unit that cannot be read: refused, never read in the other.
+    {"key_lines_feet_then_fathoms",
+     "Depth Unit: ft\nDepth Unit: fathoms\nMD,INC,AZI\n50,10,40\n60,11,41\n",
+     {{50 * TrialFathom, 10, 40}, {60 * TrialFathom, 11, 41}},
+     U::Line,
+     {"fathoms"},
+     false,
+     {"as line 1 says"}},
+    // Once stored in a metric program as 304.8 m, 1100 m, 1200 m, unasked (told after).
+    {"feet_written_on_the_first_depth_only",
+     "MD,INC,AZI\n1000ft,5,100\n1100,6,101\n1200,7,102\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}, {1200, 7, 102}}),
+     U::Values,
+     {"1000ft", "none"}},
+    // Metres on the first depth only: in a feet program the rest would go in as feet.
+    {"metres_written_on_the_first_depth_only",
+     "MD,INC,AZI\n300m,5,100\n330,6,101\n",
+     {{300, 5, 100}, {330, 6, 101}},
+     U::Values,
+     {"300m", "none"}},
+    // A bare depth first, then a depth in feet and one in metres.
+    {"bare_depth_before_feet_and_metres",
+     "MD,INC,AZI\n300,5,100\n1100 ft,6,101\n400 m,7,102\n",
+     {{300, 5, 100}, {1100 * TrialFoot, 6, 101}, {400, 7, 102}},
+     U::Values,
+     {"\"300\"", "1100 ft", "400 m"}},
+};
+INSTANTIATE_TEST_SUITE_P(DepthUnit, SurveyLogOperatorTrial, ::testing::ValuesIn(DepthUnitTrials), TrialName);
+
+// What the boxes say of depths of no one unit and of keys naming a length
+// no depth is read in; a key's unit and a heading's say the same of one.
+TEST_F(SurveyLogImportHead, DepthsOfNoOneUnitAndUnreadableKeysAreAskedOrRefusedSayingWhatTheFileSays)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        const char* listing;
+        bool yes;
+        // Said by some box in the metric program and in the feet one.
+        std::vector<std::string> metricSaid, feetSaid;
+        std::vector<std::string> unsaid;
+        // Depths stored in metres in the metric program and in the feet one.
+        std::vector<double> metricStored, feetStored;
+    };
+    const double ft = 0.3048;
+    const TCase cases[] = {
+        // The question names an example of each and the unit the bare ones would be read in; No stores nothing.
+        {"MD,INC,AZI\n1000ft,5,100\n1100,6,101\n1200,7,102\n",
+         false,
+         {"\"1000ft\" is read in feet (1 depth)", "\"1100\" carries no unit and would be read in metres", "(2 depths)",
+          "Create the 3 stations so?", "No station was created."},
+         {"\"1100\" carries no unit and would be read in feet", "No station was created."},
+         {"Finished"},
+         {},
+         {}},
+        // Yes stores them as the question said, and the finished message says so, truly.
+        {"MD,INC,AZI\n1000ft,5,100\n1100,6,101\n1200,7,102\n",
+         true,
+         {"2 depths carry none and are read in metres, as the Depth Unit says and as confirmed."},
+         {"2 depths carry none and are read in feet, as the Depth Unit says and as confirmed."},
+         {},
+         {1000 * ft, 1100, 1200},
+         {1000 * ft, 1100 * ft, 1200 * ft}},
+        // Units that differ from each other, none bare.
+        {"MD,INC,AZI\n1000ft,5,100\n330m,6,101\n",
+         false,
+         {"The depths of the table carry different units: \"1000ft\" is read in feet (1 depth); \"330m\" is read in "
+          "metres (1 depth)."},
+         {"The depths of the table carry different units:"},
+         {"carries no unit", "Finished"},
+         {},
+         {}},
+        // One unit on each depth: nothing is asked.
+        {"MD,INC,AZI\n1000ft,5,100\n1100ft,6,101\n",
+         false,
+         {"Depths are read in feet, as each depth says"},
+         {"Depths are read in feet, as each depth says"},
+         {"carry a unit", "different units", "No station was created."},
+         {1000 * ft, 1100 * ft},
+         {1000 * ft, 1100 * ft}},
+        // Once read in feet "as line 1 says" though line 2 says fathoms.
+        {"Depth Unit: ft\nDepth Unit: fathoms\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+         true,
+         {"Line 2 gives the depths the unit \"fathoms\", which cannot be read"},
+         {"Line 2 gives the depths the unit \"fathoms\", which cannot be read"},
+         {"as line 1 says"},
+         {},
+         {}},
+        // Thousands of feet given by a key line and by the heading: refused alike, naming the unit (no
+        // heading reads "kft" as feet).
+        {"Units: kft\nMD,INC,AZI\n1.000,5,60\n1.100,6,61\n",
+         true,
+         {"Line 1 gives the depths the unit \"kft\", which cannot be read: only m and ft."},
+         {"Line 1 gives the depths the unit \"kft\", which cannot be read: only m and ft."},
+         {"Finished"},
+         {},
+         {}},
+        {"MD (kft),INC,AZI\n1.000,5,60\n1.100,6,61\n",
+         true,
+         {"The depth column \"MD (kft)\" is in \"kft\", which cannot be read: only m and ft."},
+         {"The depth column \"MD (kft)\" is in \"kft\", which cannot be read: only m and ft."},
+         {"Finished"},
+         {},
+         {}},
+    };
+    for (const TCase& c : cases) {
+        for (const bool metric : {true, false}) {
+            EmptyLog();
+            Display().SetMetric(metric);
+            auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, 0, Display(), s.survey.Logs(), "Well 7");
+            dialog->show();
+            op.file = s.survey.folder / "listing.csv";
+            WriteFileBytes(op.file, c.listing);
+            op.yes = c.yes;
+            op.boxes.clear();
+            dialog->ImportStationsBtn->click();
+            if (!dialog->ImportedLines().empty()) dialog->CreateStationsBtn->click();
+            std::string says;
+            for (const auto& box : op.boxes) says += box.Text + "\n";
+            says += dialog->ErrorLabelPanel->text().toStdString();
+            std::vector<double> depths;
+            for (const TSurveyLogStation& station : Stored()) depths.push_back(station.GetDepth());
+            const std::string seen =
+                std::string(c.listing) + (metric ? "metric, " : "feet, ") + (c.yes ? "Yes\n" : "No\n") + says;
+            for (const std::string& word : metric ? c.metricSaid : c.feetSaid)
+                EXPECT_NE(says.find(word), std::string::npos) << word << "\n" << seen;
+            for (const std::string& word : c.unsaid)
+                EXPECT_EQ(says.find(word), std::string::npos) << word << "\n" << seen;
+            const std::vector<double>& meant = metric ? c.metricStored : c.feetStored;
+            ASSERT_EQ(depths.size(), meant.size()) << seen;
+            for (std::size_t n = 0; n < meant.size(); ++n) EXPECT_NEAR(depths[n], meant[n], 1e-6) << seen;
         }
     }
 }
