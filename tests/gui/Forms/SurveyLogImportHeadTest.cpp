@@ -1368,28 +1368,12 @@ const TOperatorTrial SecondTrialFindings[] = {
      {"fathoms"},
      false,
      {"names no unit"}},
-    // Refused at Load as "separated by spaces", though commas separate its columns.
-    {"comma_file_titles_of_four_words_and_time_stamps",
-     "Client: North Sea Energy\nWell: Tarn 4 Pilot\n"
-     "Measured Depth (m),Inclination (deg),Azimuth (deg),Time Stamp\n300,10,40,2026-11-02 14:03\n"
-     "330,11,41,2026-11-02 14:09\n",
-     {{300, 10, 40}, {330, 11, 41}},
-     U::Heading,
-     {"Measured Depth"},
-     false,
-     {"not by commas"}},
     // Feet on the first depth only: in a metric program the rest go in as metres, unasked (told after).
     {"feet_written_on_the_first_depth_only",
      "MD,INC,AZI\n1000ft,5,100\n1100,6,101\n1200,7,102\n",
      InFeet({{1000, 5, 100}, {1100, 6, 101}, {1200, 7, 102}}),
      U::Values,
      {"1000ft", "none"}},
-    // Not refused at Load: the comma title is offered as the heading, the tabs never named.
-    {"tab_table_under_a_comma_title",
-     "Well,Tarn 4,Rig,K12\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
-     {{100, 1, 10}, {130, 2, 12}},
-     U::Nothing,
-     {"separat"}},
 };
 
 class SurveyLogOperatorTrial : public SurveyLogImportHead, public ::testing::WithParamInterface<TOperatorTrial> {};
@@ -1568,5 +1552,28 @@ TEST_F(SurveyLogImportHead, DISABLED_SecondTrialFindingsTheQuestionsSayWhatTheFi
         }
     }
 }
+
+// Separators found in the second trial: a comma file whose titles hold
+// single blanks goes in; a tab table under a comma title is named as such.
+const TOperatorTrial SecondTrialSeparators[] = {
+    // Once refused at Load as "separated by spaces", though commas separate its columns.
+    {"comma_file_titles_of_four_words_and_time_stamps",
+     "Client: North Sea Energy\nWell: Tarn 4 Pilot\n"
+     "Measured Depth (m),Inclination (deg),Azimuth (deg),Time Stamp\n300,10,40,2026-11-02 14:03\n"
+     "330,11,41,2026-11-02 14:09\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Measured Depth"},
+     false,
+     {"not by commas"}},
+    // Once not refused at Load: the comma title was offered as the heading, the tabs never named.
+    {"tab_table_under_a_comma_title",
+     "Well,Tarn 4,Rig,K12\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"separat"}},
+};
+INSTANTIATE_TEST_SUITE_P(SecondTrialSeparators, SurveyLogOperatorTrial, ::testing::ValuesIn(SecondTrialSeparators),
+                         TrialName);
 
 }  // namespace
