@@ -811,7 +811,11 @@ std::string TImportColumns::OtherSeparator(const std::vector<std::string>& lines
         if (next >= count) break;
         for (const ESeparator separator : Separators) {
             const std::size_t fields = SeparatedCount(lines[at], separator);
-            if (fields < 3 || commaColumns(at, separator) || SeparatedCount(lines[next], separator) != fields) continue;
+            // Blanks inside three comma fields or more are read as commas separating them.
+            const bool blanks = separator == ESeparator::Spaces || separator == ESeparator::Space;
+            if (fields < 3 || (blanks ? rows[at].size() >= 3 : commaColumns(at, separator)) ||
+                SeparatedCount(lines[next], separator) != fields)
+                continue;
             // A single blank separates only numbers: titles of words hold blanks.
             if (separator == ESeparator::Space && !SeparatesNumbers(lines[next])) continue;
             // The columns below are read as commas separate them where they can be.

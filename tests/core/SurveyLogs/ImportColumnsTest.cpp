@@ -1116,6 +1116,9 @@ TEST(ImportColumns, ColumnsSeparatedOtherwiseThanByCommasAreNamedSo)
         {{"Well,Tarn 4,Rig,K12", "", "# from the rig", "100\t1\t10", "130\t2\t12"}, {"tabs", 3}},
         // Lines of tabs under comma stations are no reason to refuse them.
         {{"MD,INC,AZI", "300,10,40", "330,11,41", "End\tof\tlist", "x\ty\tz"}, {"", 0}},
+        // Two blanks inside every comma field.
+        {{"Measured  Depth (m),Inclination  (deg),Azimuth  (deg)", "300  m,10  deg,40  deg", "330  m,11  deg,41  deg"},
+         {"", 0}},
         // Single blanks separate numbers only.
         {{"Depth Inc Azi Tool", "300 10 40", "330 11 41"}, {"spaces", 1}},
     };
