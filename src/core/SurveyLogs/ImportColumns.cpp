@@ -782,6 +782,21 @@ bool HoldsSeparator(const std::string& field, ESeparator separator)
     return false;
 }
 
+// A line of three numbers or more separated by single blanks.
+bool SeparatesNumbers(std::string_view line)
+{
+    std::size_t numbers = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        if (end > at) {
+            if (!IsNumberField(line.substr(at, end - at))) return false;
+            ++numbers;
+        }
+        at = end + 1;
+    }
+    return numbers >= 3;
+}
+
 }  // namespace
 
 std::string TImportColumns::OtherSeparator(const std::vector<std::string>& lines,
@@ -789,30 +804,39 @@ std::string TImportColumns::OtherSeparator(const std::vector<std::string>& lines
 {
     constexpr std::array<ESeparator, 4> Separators{ESeparator::Tab, ESeparator::Semicolon, ESeparator::Spaces,
                                                    ESeparator::Space};
-    const auto commaColumnsFit = [&rows](ESeparator separator) {
-        return std::any_of(rows.begin(), rows.end(), [separator](const std::vector<std::string>& fields) {
-            return fields.size() >= 3 && std::none_of(fields.begin(), fields.end(), [separator](const std::string& f) {
-                       return HoldsSeparator(f, separator);
-                   });
-        });
+    const std::size_t count = std::min(lines.size(), rows.size());
+    const auto skipped = [&rows](std::size_t at) { return IsBlankRow(rows[at]) || IsCommentRow(rows[at]); };
+    const auto nextRow = [&](std::size_t at) {
+        while (++at < count && skipped(at)) {}
+        return at;
     };
-    const std::size_t searched = std::min(std::min(lines.size(), rows.size()), MaxHeadingLines);
-    for (std::size_t at = 0; at < searched; ++at) {
-        if (IsBlankRow(rows[at])) continue;
-        // Comma-separated columns from here on are read as such.
-        if (rows[at].size() >= 3) break;
-        std::size_t next = at + 1;
-        while (next < searched && IsBlankRow(rows[next])) ++next;
-        if (next >= searched) break;
+    // Three comma-separated fields free of the separator: columns commas separate.
+    const auto commaColumns = [&rows](std::size_t at, ESeparator separator) {
+        return std::count_if(rows[at].begin(), rows[at].end(),
+                             [separator](const std::string& field) { return !HoldsSeparator(field, separator); }) >= 3;
+    };
+    const std::size_t searched = std::min(count, MaxHeadingLines);
+    for (std::size_t at = count > 0 && skipped(0) ? nextRow(0) : 0; at < searched;) {
+        const std::size_t next = nextRow(at);
+        if (next >= count) break;
         for (const ESeparator separator : Separators) {
-            const std::size_t count = SeparatedCount(lines[at], separator);
-            if (count >= 3 && SeparatedCount(lines[next], separator) == count && !commaColumnsFit(separator)) {
-                line = at;
-                return separator == ESeparator::Tab         ? "tabs"
-                       : separator == ESeparator::Semicolon ? "semicolons"
-                                                            : "spaces";
-            }
+            const std::size_t fields = SeparatedCount(lines[at], separator);
+            // Blanks inside three comma fields or more are read as commas separating them.
+            const bool blanks = separator == ESeparator::Spaces || separator == ESeparator::Space;
+            if (fields < 3 || (blanks ? rows[at].size() >= 3 : commaColumns(at, separator)) ||
+                SeparatedCount(lines[next], separator) != fields)
+                continue;
+            // A single blank separates only numbers: titles of words hold blanks.
+            if (separator == ESeparator::Space && !SeparatesNumbers(lines[next])) continue;
+            // The columns below are read as commas separate them where they can be.
+            for (std::size_t below = next; below < count; below = nextRow(below))
+                if (commaColumns(below, separator)) return {};
+            line = at;
+            return separator == ESeparator::Tab ? "tabs" : separator == ESeparator::Semicolon ? "semicolons" : "spaces";
         }
+        // A heading and a station, or two stations, separated by commas: so is the file.
+        if (rows[at].size() >= 3 && rows[next].size() >= 3) break;
+        at = next;
     }
     return {};
 }

@@ -76,10 +76,13 @@ public:
     static bool IsBlankRow(const std::vector<std::string>& fields);
     // How the columns of a listing that commas do not separate are:
     // "tabs", "semicolons" or "spaces", where a line of fewer than three
-    // comma-separated fields and the next line that is not blank split into
-    // the same three or more by one of them, and no line has three
-    // comma-separated fields free of it; `line` (from 0) is that line. ""
-    // where commas separate the columns. `rows` are `lines` split at commas.
+    // comma-separated fields free of one of them (of any, for blanks) and
+    // the next line that is neither blank nor a comment split into the same
+    // three or more by it (by two blanks or more, or by single blanks
+    // between numbers only), and no line below has three comma-separated
+    // fields free of it; `line` (from 0) is that line. "" where commas
+    // separate the columns: the search ends at two such lines in a row.
+    // `rows` are `lines` split at commas.
     static std::string OtherSeparator(const std::vector<std::string>& lines,
                                       const std::vector<std::vector<std::string>>& rows, std::size_t& line);
 

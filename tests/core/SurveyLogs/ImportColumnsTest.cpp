@@ -1108,14 +1108,48 @@ TEST(ImportColumns, ColumnsSeparatedOtherwiseThanByCommasAreNamedSo)
         {{"Depth (m)  Inc", "300  10"}, {"", 0}},
         {{"MD\tINC\tAZI"}, {"", 0}},
         {{}, {"", 0}},
+        // Titles of words with single blanks, and blanks inside the comma fields.
+        {{"Client: North Sea Energy", "Well: Tarn 4 Pilot",
+          "Measured Depth (m),Inclination (deg),Azimuth (deg),Time Stamp", "300,10,40,2026-11-02 14:03",
+          "330,11,41,2026-11-02 14:09"},
+         {"", 0}},
+        // Tabs under a title of comma fields: the stations are what counts.
+        {{"Well,Tarn 4,Rig,K12", "MD\tInc\tAzi", "100\t1\t10", "130\t2\t12"}, {"tabs", 1}},
+        {{"Well,Tarn 4,Rig,K12", "", "# from the rig", "100\t1\t10", "130\t2\t12"}, {"tabs", 3}},
+        // Lines of tabs under comma stations are no reason to refuse them.
+        {{"MD,INC,AZI", "300,10,40", "330,11,41", "End\tof\tlist", "x\ty\tz"}, {"", 0}},
+        // Two blanks inside every comma field.
+        {{"Measured  Depth (m),Inclination  (deg),Azimuth  (deg)", "300  m,10  deg,40  deg", "330  m,11  deg,41  deg"},
+         {"", 0}},
+        // Single blanks separate numbers only.
+        {{"Depth Inc Azi Tool", "300 10 40", "330 11 41"}, {"spaces", 1}},
     };
-    for (const auto& [lines, expected] : cases) {
-        SCOPED_TRACE(Shown(lines));
+    // Many titles of three words above the table.
+    const auto underTitles = [](std::size_t titles, std::vector<std::string> table) {
+        std::vector<std::string> lines(titles, "a b c");
+        lines.insert(lines.end(), table.begin(), table.end());
+        return lines;
+    };
+    std::vector<std::string> stamped{"MD,INC,AZI,Time"};
+    for (int n = 0; n < 2000; ++n) stamped.push_back(std::to_string(300 + n) + ",10,40,2026-11-02 14:03");
+    const std::pair<std::vector<std::string>, std::pair<const char*, std::size_t>> titled[] = {
+        {underTitles(999, stamped), {"", 0}},
+        {underTitles(998, {"MD\tINC\tAZI", "300\t10\t40", "330\t11\t41"}), {"tabs", 998}},
+    };
+    const auto check = [](const std::vector<std::string>& lines, const std::pair<const char*, std::size_t>& expected) {
         std::vector<std::vector<std::string>> rows;
         for (const std::string& line : lines) rows.push_back(SplitDelimited(line, ','));
         std::size_t line = 99;
         EXPECT_EQ(TImportColumns::OtherSeparator(lines, rows, line), expected.first);
         EXPECT_EQ(line, *expected.first ? expected.second : 99);
+    };
+    for (const auto& [lines, expected] : cases) {
+        SCOPED_TRACE(Shown(lines));
+        check(lines, expected);
+    }
+    for (const auto& [lines, expected] : titled) {
+        SCOPED_TRACE(std::to_string(lines.size()) + " lines, the last " + lines.back());
+        check(lines, expected);
     }
 }
 

@@ -1357,26 +1357,7 @@ const TOperatorTrial SecondTrials[] = {
      {"Depth Unit"}},
 };
 
-// Found in the second trial, kept until mended.
 constexpr double TrialFathom = 6 * TrialFoot;
-const TOperatorTrial SecondTrialFindings[] = {
-    // Refused at Load as "separated by spaces", though commas separate its columns.
-    {"comma_file_titles_of_four_words_and_time_stamps",
-     "Client: North Sea Energy\nWell: Tarn 4 Pilot\n"
-     "Measured Depth (m),Inclination (deg),Azimuth (deg),Time Stamp\n300,10,40,2026-11-02 14:03\n"
-     "330,11,41,2026-11-02 14:09\n",
-     {{300, 10, 40}, {330, 11, 41}},
-     U::Heading,
-     {"Measured Depth"},
-     false,
-     {"not by commas"}},
-    // Not refused at Load: the comma title is offered as the heading, the tabs never named.
-    {"tab_table_under_a_comma_title",
-     "Well,Tarn 4,Rig,K12\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
-     {{100, 1, 10}, {130, 2, 12}},
-     U::Nothing,
-     {"separat"}},
-};
 
 class SurveyLogOperatorTrial : public SurveyLogImportHead, public ::testing::WithParamInterface<TOperatorTrial> {};
 
@@ -1492,8 +1473,6 @@ INSTANTIATE_TEST_SUITE_P(GridBesideTrue, SurveyLogOperatorTrial, ::testing::Valu
 INSTANTIATE_TEST_SUITE_P(PositionPickProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(PositionPickProbes),
                          TrialName);
 INSTANTIATE_TEST_SUITE_P(SecondTrial, SurveyLogOperatorTrial, ::testing::ValuesIn(SecondTrials), TrialName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_SecondTrialFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(SecondTrialFindings),
-                         TrialName);
 INSTANTIATE_TEST_SUITE_P(Headless, SurveyLogOperatorTrial, ::testing::ValuesIn(HeadlessProbes),
                          TrialName);
 
@@ -1733,5 +1712,27 @@ TEST_F(SurveyLogImportHead, DepthsOfNoOneUnitAndUnreadableKeysAreAskedOrRefusedS
         }
     }
 }
+// Separators found in the second trial: a comma file whose titles hold
+// single blanks goes in; a tab table under a comma title is named as such.
+const TOperatorTrial SecondTrialSeparators[] = {
+    // Once refused at Load as "separated by spaces", though commas separate its columns.
+    {"comma_file_titles_of_four_words_and_time_stamps",
+     "Client: North Sea Energy\nWell: Tarn 4 Pilot\n"
+     "Measured Depth (m),Inclination (deg),Azimuth (deg),Time Stamp\n300,10,40,2026-11-02 14:03\n"
+     "330,11,41,2026-11-02 14:09\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Measured Depth"},
+     false,
+     {"not by commas"}},
+    // Once not refused at Load: the comma title was offered as the heading, the tabs never named.
+    {"tab_table_under_a_comma_title",
+     "Well,Tarn 4,Rig,K12\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"separat"}},
+};
+INSTANTIATE_TEST_SUITE_P(SecondTrialSeparators, SurveyLogOperatorTrial, ::testing::ValuesIn(SecondTrialSeparators),
+                         TrialName);
 
 }  // namespace
