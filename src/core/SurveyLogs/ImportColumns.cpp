@@ -347,6 +347,29 @@ std::vector<std::string> LetterWords(const std::string& field)
     return words;
 }
 
+// The north a line says the azimuths are from ("North Reference: Grid",
+// "North: Magnetic", "Azimuths referenced to grid north"): Grid or Magnetic,
+// Mixed where it names both, None where it names neither. A convergence, a
+// declination or the earth field's dip is no north of the azimuths'.
+TImportHeading::ENorth SaidNorth(const std::string& text)
+{
+    using ENorth = TImportHeading::ENorth;
+    bool north = false, reference = false, azimuths = false, grid = false, magnetic = false;
+    for (const std::string& word : LetterWords(text)) {
+        if (word == "convergence" || word == "declination" || word == "variation" || word == "correction" ||
+            word == "dip" || word == "field")
+            return ENorth::None;
+        north = north || word == "north";
+        reference = reference || word == "ref" || word == "reference" || word == "referenced" || word == "referred";
+        azimuths =
+            azimuths || word == "az" || word == "azi" || word == "azim" || word == "azimuth" || word == "azimuths";
+        grid = grid || word == "grid" || word == "gn";
+        magnetic = magnetic || word == "mag" || word == "magnetic" || word == "mn";
+    }
+    if (!north && !(azimuths && reference)) return ENorth::None;
+    return grid && magnetic ? ENorth::Mixed : grid ? ENorth::Grid : magnetic ? ENorth::Magnetic : ENorth::None;
+}
+
 // Whether a whole heading cell names the stations' numbers ("Stn", "Station
 // No.", "Survey #", "#"): small counts that read as depths or angles.
 bool IsStationNumberHeading(const std::string& field)
@@ -680,6 +703,11 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
             passedLength_ = number;
             passedLengthText_ = LineText(fields);
         }
+        if (northLine_ < 0) {
+            const std::string text = LineText(fields);
+            if (const TImportHeading::ENorth north = SaidNorth(text); north != TImportHeading::ENorth::None)
+                northLine_ = number, northSaid_ = north, northText_ = text;
+        }
         std::string said;
         if (const EUnit unit = KeyLengthUnit(fields, &said); unit != EUnit::None) {
             keyConflict = keyConflict || (keyUnitLine_ >= 0 && unit != keyUnit_);
@@ -933,6 +961,8 @@ std::string TImportColumns::ReadingText(const TPicks& picks, bool positiveDown) 
             doubt = "the heading " + Quoted(TImportHeading::Readable(heading->Field())) +
                     (heading->Azimuths() ? std::string(" names azimuths")
                                          : std::string(" names no ") + ColumnKindNames[kind] + " this program reads");
+        if (const std::string north = kind == 2 ? NorthLineDoubt() : std::string(); !north.empty())
+            doubt += (doubt.empty() ? "" : "; ") + north;
         if (!doubt.empty())
             text += std::string("\r") + static_cast<char>(std::toupper(static_cast<unsigned char>(doubt.front()))) +
                     doubt.substr(1) + "; " + ColumnKindNames[kind] + "s are read " +
@@ -1028,9 +1058,20 @@ std::string TImportColumns::RivalsText(const TPicks& picks) const
     return text;
 }
 
+std::string TImportColumns::NorthLineDoubt() const
+{
+    using ENorth = TImportHeading::ENorth;
+    if (northLine_ < 0) return {};
+    return "line " + std::to_string(northLine_ + 1) + " " + Quoted(northText_) +
+           (northSaid_ == ENorth::Grid       ? " says grid north, and no grid convergence is applied"
+            : northSaid_ == ENorth::Magnetic ? " says magnetic north, and no declination is applied"
+                                             : " names grid and magnetic north, and neither grid convergence nor "
+                                               "declination is applied");
+}
+
 bool TImportColumns::InDoubt(const TPicks& picks) const
 {
-    return !DepthDoubt(picks[0]).empty() || !RivalsText(picks).empty() ||
+    return !DepthDoubt(picks[0]).empty() || !RivalsText(picks).empty() || !NorthLineDoubt().empty() ||
            std::any_of(picks.begin(), picks.end(), [this](int column) { return !HeadingDoubt(column).empty(); });
 }
 

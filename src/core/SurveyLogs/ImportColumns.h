@@ -142,6 +142,10 @@ public:
     // understood"), a magnetic north or dip, vertical depths; "" where every
     // word is placed and the column is what it is picked as.
     std::string HeadingDoubt(int column) const;
+    // What a line above the stations says of the azimuths' north, where it
+    // names another than the true one ("line 1 \"North Reference: Grid\"
+    // says grid north, and no grid convergence is applied"); "" where none does.
+    std::string NorthLineDoubt() const;
     // The other columns the heading names as a picked column's kind, and
     // which is read ("\rColumn 3 "Azimuth (Grid)" names azimuths too;
     // azimuths are read from column 4 "Azimuth (True)", ..."); "" where no
@@ -215,6 +219,11 @@ private:
     // The first line passed over that says a unit of length; -1 without one.
     int passedLength_ = -1;
     std::string passedLengthText_;
+    // The first line above the stations that says the azimuths are from
+    // grid or magnetic north ("North Reference: Grid"); -1 without one.
+    int northLine_ = -1;
+    TImportHeading::ENorth northSaid_ = TImportHeading::ENorth::None;
+    std::string northText_;
     // Lines above the stations that are none of the kinds read.
     std::vector<int> unknown_;
     std::vector<std::string> unknownTexts_;

@@ -508,12 +508,23 @@ std::vector<std::string> WordsAfterName(const std::vector<std::string>& written,
     return after;
 }
 
+// Whether a name is an azimuth's followed by norths only ("Azi GN", "Azimuth
+// True North"), none of them a datum's word.
+bool OnlyNorthsAfterName(const std::vector<std::string>& written)
+{
+    if (written.size() < 2 || ColumnNamed(HeadingLower(written.front())) != EColumn::Azimuth) return false;
+    return std::all_of(written.begin() + 1, written.end(), [](const std::string& word) {
+        const std::string lower = HeadingLower(word);
+        return IsQualifier(lower) && std::find(Datums.begin(), Datums.end(), std::string_view(lower)) == Datums.end();
+    });
+}
+
 }  // namespace
 
 TImportHeading::TImportHeading(const std::string& field) : field_(field)
 {
     // The field is copied only where its text changes: it may be megabytes.
-    std::string converted, changed;
+    std::string converted, changed, northAbbreviation, northLetters;
     std::string_view text = HeadingTrimmedView(ReadableView(field, converted));
     // "M.D." may be a unit's letter as well as a name's: it gives no unit,
     // and it is kept to be said. In brackets it says the kind of depth.
@@ -525,6 +536,13 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         changed = std::string(text);
         if (kind && InBrackets(text, at)) {
             changed.replace(at, length, letters);
+        } else if (letters == "tn" || letters == "gn" || letters == "mn") {
+            // A north spelt with dots ("Azim (G.N.)") is read as "GN"; a doubt quotes it as written.
+            northAbbreviation = std::string(text.substr(at, length));
+            northLetters.clear();
+            for (const char c : northAbbreviation)
+                if (c != '.') northLetters += c;
+            changed.replace(at, length, northLetters);
         } else {
             unplaced_ = std::string(text.substr(at, length));
             tvd_ = letters == "tvd" || letters == "tvdss";
@@ -707,6 +725,8 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         const std::vector<std::string> afterName = WordsAfterName(name.Written(), leading);
         // "Azimuth Magnetic" heads azimuths from another north.
         azimuthNamed_ = leading == EColumn::Azimuth;
+        // "Azi GN", "Azimuth True North": the column as "Azimuth (GN)" names it.
+        if (azimuthNamed_ && OnlyNorthsAfterName(name.Written())) column_ = EColumn::Azimuth;
         for (const std::string& after : afterName) {
             // A scale written as such is none to read past ("Depth x10").
             const std::string lower = HeadingLower(after);
@@ -738,6 +758,9 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
         // as written, no convergence applied, which is said before.
         if (!gridWord.empty() && !magnetic_) AddDoubt(gridWord, EDoubt::Grid);
     }
+    if (!northAbbreviation.empty())
+        for (TDoubt& doubt : doubts_)
+            if (doubt.word == northLetters) doubt.word = northAbbreviation;
     if (units.empty()) return;
     // Units that agree are the first as written; else all of them, which
     // cannot be read.

@@ -1243,6 +1243,53 @@ TEST(ImportColumns, AKeyOfTheDepthUnitInALengthNotReadIsRefusedNamingTheLine)
                   std::string::npos)
             << line;
     }
+
+// A line above the stations that says the azimuths are from grid or
+// magnetic north puts the azimuth column in doubt, named with the line;
+// true north, a convergence or a declination given needs no word of it.
+TEST(ImportColumns, ALineAboveThatSaysTheAzimuthsNorthIsAskedAbout)
+{
+    const std::string grid = " says grid north, and no grid convergence is applied; azimuths are read as written.";
+    const std::string magnetic = " says magnetic north, and no declination is applied; azimuths are read as written.";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"North Reference: Grid", "MD (m),INC,AZI", "300,10,40"}, "\rLine 1 \"North Reference: Grid\"" + grid},
+        {{"Azimuth reference: Grid North", "MD (m),INC,AZI", "300,10,40"},
+         "\rLine 1 \"Azimuth reference: Grid North\"" + grid},
+        {{"Well: A-7", "North: Magnetic", "MD (m),INC,AZI", "300,10,40"}, "\rLine 2 \"North: Magnetic\"" + magnetic},
+        {{"# Azimuths referenced to grid north", "MD (m),INC,AZI", "300,10,40"},
+         "\rLine 1 \"# Azimuths referenced to grid north\"" + grid},
+        {{"North Reference,GN", "MD (m),INC,AZI", "300,10,40"}, "\rLine 1 \"North Reference,GN\"" + grid},
+        {{"Azi ref: MN", "MD (m),INC,AZI", "300,10,40"}, "\rLine 1 \"Azi ref: MN\"" + magnetic},
+        // The first such line is the one named; the heading's own north is said beside it.
+        {{"North: Magnetic", "North: Grid", "MD (m),INC,Azi (Grid)", "300,10,40"},
+         "\r\"Grid\" in the heading \"Azi (Grid)\" says grid north, and no grid convergence is applied; line 1 "
+         "\"North: Magnetic\"" +
+             magnetic},
+        {{"North Reference: Grid/Magnetic", "MD (m),INC,AZI", "300,10,40"},
+         "\rLine 1 \"North Reference: Grid/Magnetic\" names grid and magnetic north, and neither grid convergence "
+         "nor declination is applied; azimuths are read as written."},
+        // ... and near misses.
+        {{"North Reference: True", "MD (m),INC,AZI", "300,10,40"}, ""},
+        {{"Grid Convergence: 1.5 deg", "MD (m),INC,AZI", "300,10,40"}, ""},
+        {{"Grid North Convergence: 1.5", "MD (m),INC,AZI", "300,10,40"}, ""},
+        {{"Magnetic Declination: 2.1 E", "MD (m),INC,AZI", "300,10,40"}, ""},
+        {{"Magnetic Dip: 71.2", "MD (m),INC,AZI", "300,10,40"}, ""},
+        {{"Grid: UTM 31N", "MD (m),INC,AZI", "300,10,40"}, ""},
+        {{"Northing: 6712345", "MD (m),INC,AZI", "300,10,40"}, ""},
+        {{"MD (m),INC,AZI", "300,10,40", "North Reference: Grid"}, ""},
+    };
+    for (const auto& [lines, said] : cases) {
+        SCOPED_TRACE(Shown(lines));
+        const TImportColumns columns = TImportColumns::OfLines(lines);
+        const std::string reading = columns.ReadingText(columns.Picks());
+        if (said.empty()) {
+            EXPECT_EQ(columns.NorthLineDoubt(), "");
+            EXPECT_EQ(reading.find(" north,"), std::string::npos) << reading;
+        } else {
+            EXPECT_TRUE(columns.InDoubt(columns.Picks()));
+            EXPECT_NE(reading.find(said), std::string::npos) << reading;
+        }
+    }
 }
 
 }  // namespace

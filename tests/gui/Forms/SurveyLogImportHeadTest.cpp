@@ -185,6 +185,23 @@ protected:
         });
     }
 
+    // Into an emptied log, in a metric or feet program: the listing loaded
+    // and its stations created, every question answered Yes.
+    std::unique_ptr<TSurveyLogOptions> ImportAnsweringYes(const std::string& listing, bool metric)
+    {
+        EmptyLog();
+        Display().SetMetric(metric);
+        auto dialog = std::make_unique<TSurveyLogOptions>(nullptr, 0, Display(), s.survey.Logs(), "Well 7");
+        dialog->show();
+        op.file = s.survey.folder / "listing.csv";
+        WriteFileBytes(op.file, listing);
+        op.yes = true;
+        op.boxes.clear();
+        dialog->ImportStationsBtn->click();
+        if (!dialog->ImportedLines().empty()) dialog->CreateStationsBtn->click();
+        return dialog;
+    }
+
     TSurveyWithDialogs s;
     TImportHeadOperator op;
     // Over the scripted dialogs of `s`: this operator answers by policy.
@@ -1488,21 +1505,8 @@ TEST_F(SurveyLogImportHead, DISABLED_SecondTrialFindingsTheQuestionsSayWhatTheFi
         double azimuth = -1;
     };
     const TCase cases[] = {
-        // "Azi True" is not taken for an azimuth beside "Azi Grid": the grid one is read, the true one never named,
-        // and the question says the heading names no azimuth column.
-        {"MD (m),Inc,Azi Grid,Azi True\n300,10,39,40\n330,11,40,41\n",
-         {"\"Azi True\""},
-         {"names no azimuth column"},
-         40},
-        {"MD,Inc,Azi GN,Azi TN\n300,10,38.5,40\n330,11,39.5,41\n", {"\"Azi TN\""}, {"names no azimuth column"}, 40},
-        // "Azi MN" beside "Azi" is not named: the plain one is read and nothing is asked.
-        {"MD (m),Inc,Azi MN,Azi\n300,10,39,40\n330,11,40,41\n", {"\"Azi MN\""}, {}, 40},
-        // A key line giving the azimuths' north is only "passed over": grid azimuths go in as true ones.
-        {"North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", {"grid north"}, {}},
         // Both the inclination -3 and the azimuth 400 of line 3 are out of range; only the azimuth column is named.
         {"Profundidad,Ang,Rumbo\n300,10,40\n330,-3,400\n360,12,42\n", {"\"Ang\" of the inclination column"}, {}},
-        // "G.N." is refused as the unit "()", which the heading does not hold.
-        {"MD (m),Inc,Azim (G.N.)\n300,10,38.5\n330,11,39.5\n", {"G.N."}, {"\"()\""}},
     };
     for (const TCase& c : cases) {
         for (const bool metric : {true, false}) {
@@ -1734,5 +1738,100 @@ const TOperatorTrial SecondTrialSeparators[] = {
 };
 INSTANTIATE_TEST_SUITE_P(SecondTrialSeparators, SurveyLogOperatorTrial, ::testing::ValuesIn(SecondTrialSeparators),
                          TrialName);
+
+// The north of the azimuths, said by a heading's words after the name or
+// by a line above the stations: the true column is read and the others
+// named, a grid or magnetic one is asked about naming the words.
+TEST_F(SurveyLogImportHead, TheAzimuthsNorthIsReadFromWordsAfterTheNameOrALineAbove)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        const char* listing;
+        // Texts a question must say, and texts nothing may say.
+        std::vector<std::string> asked, unsaid;
+        // The first station's azimuth in degrees after Yes.
+        double azimuth;
+    };
+    const std::string notNamed = "names no azimuth column";
+    const TCase cases[] = {
+        // Grid and true columns headed without brackets: the true one is read, the grid one named.
+        {"MD (m),Inc,Azi Grid,Azi True\n300,10,39,40\n330,11,40,41\n",
+         {"\"Azi Grid\"", "\"Azi True\""},
+         {notNamed},
+         40},
+        {"MD,Inc,Azi GN,Azi TN\n300,10,38.5,40\n330,11,39.5,41\n", {"\"Azi GN\"", "\"Azi TN\""}, {notNamed}, 40},
+        {"MD (m),Inc,Azi MN,Azi\n300,10,39,40\n330,11,40,41\n", {"\"Azi MN\"", "from true north"}, {notNamed}, 40},
+        {"MD (m),Inc,Azimuth Magnetic,Azimuth True North\n300,10,39,40\n330,11,40,41\n",
+         {"\"Azimuth Magnetic\"", "\"Azimuth True North\""},
+         {notNamed},
+         40},
+        // One column of another north: read as written, asked about.
+        {"MD (m),Inc,Azi GN\n300,10,38.5\n330,11,39.5\n",
+         {"\"GN\" in the heading \"Azi GN\" says grid north"},
+         {notNamed},
+         38.5},
+        // A north spelt with dots, in brackets or not.
+        {"MD (m),Inc,Azim (G.N.)\n300,10,38.5\n330,11,39.5\n",
+         {"\"G.N.\" in the heading", "grid north"},
+         {"\"()\""},
+         38.5},
+        {"MD (m),Inc,Azi G.N.\n300,10,38.5\n330,11,39.5\n",
+         {"\"G.N.\" in the heading", "grid north"},
+         {notNamed},
+         38.5},
+        {"MD (m),Inc,Azi (M.N.)\n300,10,38.5\n330,11,39.5\n",
+         {"\"M.N.\" in the heading", "magnetic north"},
+         {"\"()\""},
+         38.5},
+        // A line above the stations that says the azimuths' north.
+        {"North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+         {"Line 1 \"North Reference: Grid\" says grid north, and no grid convergence is applied; azimuths are read as "
+          "written"},
+         {},
+         40},
+        {"Azimuth reference: Grid North\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", {"says grid north"}, {}, 40},
+        {"Well: A-7\nNorth: Magnetic\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+         {"Line 2 \"North: Magnetic\" says magnetic north, and no declination is applied"},
+         {},
+         40},
+        {"Azimuths referenced to grid north\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", {"says grid north"}, {}, 40},
+        {"North Reference,Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", {"says grid north"}, {}, 40},
+        {"North Reference: Grid / Magnetic\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+         {"names grid and magnetic north"},
+         {},
+         40},
+        // ... and near misses: true north, a convergence or a declination given.
+        {"North Reference: True North\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+         {},
+         {"grid north", "magnetic north"},
+         40},
+        {"Grid Convergence: 1.5 deg\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", {}, {"grid north"}, 40},
+        {"Magnetic Declination: 2.1\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", {}, {"magnetic north"}, 40},
+    };
+    for (const TCase& c : cases) {
+        for (const bool metric : {true, false}) {
+            const auto dialog = ImportAnsweringYes(c.listing, metric);
+            std::string asked, says = dialog->ErrorLabelPanel->text().toStdString();
+            for (const auto& box : op.boxes) (box.Question() ? asked : says) += box.Text + "\n";
+            says += asked;
+            const std::vector<TSurveyLogStation> stored = Stored();
+            const std::string seen = std::string(c.listing) + (metric ? "metric\n" : "feet\n") + says;
+            for (const std::string& word : c.asked) EXPECT_NE(asked.find(word), std::string::npos) << seen;
+            for (const std::string& word : c.unsaid) EXPECT_EQ(says.find(word), std::string::npos) << seen;
+            ASSERT_EQ(stored.size(), 2U) << seen;
+            EXPECT_NEAR(stored.front().GetAzimuth() / Deg, c.azimuth, 1e-6) << seen;
+            // Each question at the size an operator reads it.
+            for (std::size_t n = 0; metric && n < op.boxes.size(); ++n) {
+                if (!op.boxes[n].Question()) continue;
+                auto shown = qvp::TQtUserDialogs::BuildMessageBox(op.boxes[n].Text, "Survey Log Options",
+                                                                  op.boxes[n].Flags, nullptr);
+                shown->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get(), 60000));
+                SaveScreenshot(*shown, "azimuth_north_" + std::to_string(&c - cases) + "_" + std::to_string(n + 1));
+                ExpectReadable(*shown);
+            }
+        }
+    }
+}
 
 }  // namespace
