@@ -1243,6 +1243,7 @@ TEST(ImportColumns, AKeyOfTheDepthUnitInALengthNotReadIsRefusedNamingTheLine)
                   std::string::npos)
             << line;
     }
+}
 
 // A line above the stations that says the azimuths are from grid or
 // magnetic north puts the azimuth column in doubt, named with the line;
