@@ -216,9 +216,14 @@ void TSurveyWriteQuestions::AskToSaveItsEntries(const std::string& name, const s
 {
     // Read from another file, the download's own entries make its save into
     // the survey's file refused: asked now, naming them.
-    const TSurveyFileOwnership::TVerdict verdict = data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path);
-    if (verdict.others.empty()) return;
-    const std::string entriesFrom = TSurveyFileOwnership::OthersText(verdict.others);
+    // Only its entries: settings read elsewhere, which a clear keeps, do not keep its save out.
+    std::vector<TSurveyFileOwnership::TOther> entries;
+    for (const TSurveyFileOwnership::TOther& other : data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path).others)
+        if (std::find(other.parts.begin(), other.parts.end(), TSurveyFileOwnership::EPart::TimeDepthEntry) !=
+            other.parts.end())
+            entries.push_back({other.source, {TSurveyFileOwnership::EPart::TimeDepthEntry}});
+    if (entries.empty()) return;
+    const std::string entriesFrom = TSurveyFileOwnership::OthersText(entries);
     if (TUserResponse().Ask(NewSurveyCaption,
                             "The time/depth entries of \"" + name + "\" came from " + entriesFrom +
                                 ".\n\nSave them into " + path +
