@@ -155,8 +155,11 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
             if (std::find(other.parts.begin(), other.parts.end(), TSurveyFileOwnership::EPart::Settings) !=
                 other.parts.end())
                 settings.push_back({other.source, {TSurveyFileOwnership::EPart::Settings}});
-        // Nothing but the download's own entries: kept, nothing to ask.
-        if (settings.empty()) return check;
+        // Nothing but the download's own entries: kept.
+        if (settings.empty()) {
+            AskToSaveItsEntries(name, path, check);
+            return check;
+        }
         const std::string settingsFrom = TSurveyFileOwnership::OthersText(settings);
         if (TUserResponse().Ask(NewSurveyCaption,
                                 "The settings of the survey data came from " + settingsFrom +
@@ -203,5 +206,33 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
     }
     check.removed = data_.RemoveWhatIsNotOf(path, download);
     check.cleared = true;
+    // The clear kept the download's own entries, wherever they came from.
+    if (download) AskToSaveItsEntries(name, path, check);
     return check;
+}
+
+void TSurveyWriteQuestions::AskToSaveItsEntries(const std::string& name, const std::string& path,
+                                                TStartCheck& check) const
+{
+    // Read from another file, the download's own entries make its save into
+    // the survey's file refused: asked now, naming them.
+    // Only its entries: settings read elsewhere, which a clear keeps, do not keep its save out.
+    std::vector<TSurveyFileOwnership::TOther> entries;
+    for (const TSurveyFileOwnership::TOther& other : data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path).others)
+        if (std::find(other.parts.begin(), other.parts.end(), TSurveyFileOwnership::EPart::TimeDepthEntry) !=
+            other.parts.end())
+            entries.push_back({other.source, {TSurveyFileOwnership::EPart::TimeDepthEntry}});
+    if (entries.empty()) return;
+    const std::string entriesFrom = TSurveyFileOwnership::OthersText(entries);
+    if (TUserResponse().Ask(NewSurveyCaption,
+                            "The time/depth entries of \"" + name + "\" came from " + entriesFrom +
+                                ".\n\nSave them into " + path +
+                                " with the downloaded stations? 'No' downloads without saving the survey data "
+                                "into that file.",
+                            qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) == qvp::answer::Yes) {
+        data_.FileOwnership().AgreedToCarry(path);
+        check.kept = check.kept.empty() ? entriesFrom : check.kept + "; " + entriesFrom;
+    } else {
+        check.notSaved = entriesFrom;
+    }
 }

@@ -52,6 +52,9 @@ public:
         bool cleared = false;
         // The text of a replace the operator declined.
         std::string notReplaced;
+        // What the operator did not let the download save into the survey's
+        // file ("" none): the download runs, its save is refused.
+        std::string notSaved;
     };
     // A survey's start (`download` false) or a download: what the data holds
     // that is not of the survey's file is offered for saving (`saveHeld`,
@@ -64,6 +67,7 @@ private:
     TStartCheck MayKeepOrClearOtherSurveys(bool download,
                                            const std::function<bool(const std::string& proposed)>& saveHeld) const;
     bool MayReplaceSurveysFile(std::string& declined) const;
+    void AskToSaveItsEntries(const std::string& name, const std::string& path, TStartCheck& check) const;
 
     TSurveyData& data_;
     const TOptionSettings& options_;

@@ -480,12 +480,9 @@ void TMainPresenter::LoadSurveyData()
             if (LoadRenamed.empty()) {
                 ProgressView->Finish(loaded);
             } else {
-                // The new name leads: the status line is narrow on a small screen, and the
-                // rest is in the line's fuller wording.
-                std::string line = "Data loaded. " + LoadRenamed;
-                if (skipped == 1) line += " 1 raw station skipped.";
-                if (skipped > 1) line += " " + std::to_string(skipped) + " raw stations skipped.";
-                ProgressView->Finish(line, loaded + " " + LoadRenamed);
+                // The status line is narrow on a small screen: it says the new name alone, the
+                // skipped stations are in the line's fuller wording.
+                ProgressView->Finish("Data loaded. " + LoadRenamed, loaded + " " + LoadRenamed);
             }
         } else {
             ProgressView->Finish(FailedToLoadText(path, LoadFailure));
@@ -603,6 +600,8 @@ bool TMainPresenter::MayStartSurvey(bool download)
     }
     if (!check.notReplaced.empty())
         SoftwareLog->Info("Survey Not Started: Not replaced: " + check.notReplaced, Source, __LINE__);
+    if (!check.notSaved.empty())
+        SoftwareLog->Info("Download Not Saved Into The Survey File, Not Agreed: " + check.notSaved, Source, __LINE__);
     return check.mayStart;
 }
 

@@ -258,6 +258,23 @@ void TMemoryGridPresenter::LoadLog()
     Refresh(false);
 }
 
+bool TMemoryGridPresenter::MayTakeAnotherSurveysEntries(const std::string& path, const TJson& document,
+                                                        const std::string& survey, const std::string& current)
+{
+    const std::size_t entries = document.at(MemoryStationsKey).size();
+    const std::string into = current.empty() ? std::string() : " of \"" + current + "\"";
+    const std::string question = path + " holds the time/depth log of the survey \"" + survey + "\". Load its " +
+                                 std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+                                 " into the time/depth log" + into + "?" + (entries == 1 ? " It is" : " They are") +
+                                 " then saved with the survey data" + into + ".";
+    if (TUserResponse().Ask(MessageCaption, question,
+                            qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) == qvp::answer::Yes)
+        return true;
+    softwareLog_.Info("Time/Depth Log Not Loaded: " + path + " holds the survey \"" + survey + "\"", __FILE__,
+                      __LINE__);
+    return false;
+}
+
 bool TMemoryGridPresenter::RefuseFile(const std::string& path, const std::string& reason)
 {
     softwareLog_.Warn("Time/Depth Log Refused: " + path + ": " + reason, __FILE__, __LINE__);
@@ -275,10 +292,15 @@ bool TMemoryGridPresenter::LoadFile(const std::string& path)
     // A survey data file's settings are its survey's, with its stations:
     // the log takes its entries alone (Data > Load takes the rest).
     if (const std::vector<std::string> left = BeyondALog(document, LogDocument()); !left.empty()) {
+        const std::string survey = SurveyNameOf(document);
+        // The entries carry no record of the file they came from: once in the log they are
+        // saved with this survey's data, so another survey's are taken only when agreed.
+        if (const std::string current = settings_.GetOptionSettings().GetSurveyName();
+            !survey.empty() && survey != current && !MayTakeAnotherSurveysEntries(path, document, survey, current))
+            return false;
         const std::int32_t before = log_.GetCount();
         log_.ReadJson(document);
         const std::int32_t added = log_.GetCount() - before;
-        const std::string survey = SurveyNameOf(document);
         softwareLog_.Info("Time/Depth Log Entries Loaded From Survey Data File: " + path, __FILE__, __LINE__);
         TUserResponse(MessageCaption,
                       path + " is a survey data file" +

@@ -92,6 +92,9 @@ protected:
 
 private:
     bool RefuseFile(const std::string& path, const std::string& reason);
+    // Whether the operator takes the entries of another survey's data file into this survey's log.
+    bool MayTakeAnotherSurveysEntries(const std::string& path, const TJson& document, const std::string& survey,
+                                      const std::string& current);
     // The document a save writes: the log, the survey settings and name.
     TJson LogDocument() const;
     // The survey file at `path`, read and checked; false with `error` otherwise.

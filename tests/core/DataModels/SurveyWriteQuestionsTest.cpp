@@ -140,37 +140,49 @@ TEST_F(Document, ADownloadWithSettingsFromAnotherFileAsksFirst)
 
 // Memory survey "M" saved with its entry at 500 m; Data > Load of the rig's
 // copy of M (an entry at 700 m the survey's file lacks); a memory measurement
-// of M at 900 m. Download Data offers the save first (No), then has nothing
-// to ask: the entries are M's own and the settings were measured into M since.
-// The download's save into M.qvd is then refused, naming the rig's entry,
-// while the download says it is done: nothing asked let it carry the entry.
-TEST_F(Document, DISABLED_ADownloadThatAsksNothingSavesIntoItsSurveysFile)  // its save is refused after no question
+// of M at 900 m. Download Data offers the save first (No); the entries are
+// M's own, so none is removed, but the rig's would make the download's save
+// into M.qvd refused: it asks, naming the rig's copy, whether to save them
+// there with the download (No the default). Yes: the save writes them. No:
+// the download may still run, and its save is refused for them.
+TEST_F(Document, ADownloadAsksBeforeItsSaveIsRefusedForItsEntriesFromAnotherFile)
 {
-    TOpenDocument d("M");
-    TScriptedUser user({qvp::answer::No});
-    d.holder.Activate(ItemOf(calA));
-    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
-    ASSERT_TRUE(d.doc.SaveToSurveyFile());
-    TOpenDocument rig("M");
-    ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
-    const std::string copy = (files.Path() / "M from the rig.qvd").string();
-    ASSERT_TRUE(rig.doc.SaveToFile(copy));
-    ASSERT_TRUE(d.doc.LoadFromFile(copy));
-    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1200, 10, 900.0));
+    for (const bool agreed : {true, false}) {
+        SCOPED_TRACE(agreed ? "Yes" : "No");
+        TOpenDocument d("M");
+        TScriptedUser user({qvp::answer::No, agreed ? qvp::answer::Yes : qvp::answer::No});
+        d.holder.Activate(ItemOf(calA));
+        ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        TOpenDocument rig("M");
+        ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
+        const std::string copy = (files.Path() / (agreed ? "M from the rig.qvd" : "M from the rig 2.qvd")).string();
+        ASSERT_TRUE(rig.doc.SaveToFile(copy));
+        ASSERT_TRUE(d.doc.LoadFromFile(copy));
+        ASSERT_TRUE(d.doc.AddTimeDepthEntry(1200, 10, 900.0));
 
-    const TSurveyWriteQuestions::TStartCheck check =
-        TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
-            ADD_FAILURE() << "the offer was declined";
-            return false;
-        });
-    std::string told;
-    for (const auto& asked : user.Shown()) told += asked.Text + "\n";
-    ASSERT_TRUE(check.mayStart) << told;
-    // A reading the download stores, then its save into the survey's file.
-    d.doc.AddRawStation(Packet(1), 1000, 500.0);
-    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
-    EXPECT_EQ(d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause, "") << told;
-    EXPECT_TRUE(d.doc.SaveToSurveyFile()) << told;
+        const TSurveyWriteQuestions::TStartCheck check =
+            TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
+                ADD_FAILURE() << "the offer was declined";
+                return false;
+            });
+        std::string told;
+        for (const auto& asked : user.Shown()) told += asked.Text + "\n";
+        ASSERT_TRUE(check.mayStart) << told;
+        const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+        ASSERT_EQ(user.Shown().size(), 2u) << told;
+        const TScriptedDialogs::TAsked& asked = user.Shown()[1];
+        EXPECT_NE(asked.Text.find("\"M\""), std::string::npos) << asked.Text;
+        EXPECT_NE(asked.Text.find(copy), std::string::npos) << asked.Text;
+        EXPECT_NE(asked.Text.find(path), std::string::npos) << asked.Text;
+        EXPECT_EQ(asked.Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
+        EXPECT_EQ(check.kept.empty(), !agreed) << check.kept;
+        EXPECT_EQ(check.notSaved.empty(), agreed) << check.notSaved;
+        // A reading the download stores, then its save into the survey's file.
+        d.doc.AddRawStation(Packet(1), 1000, 500.0);
+        EXPECT_EQ(d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty(), agreed) << told;
+        EXPECT_EQ(d.doc.SaveToSurveyFile(), agreed) << told;
+    }
 }
 
 }  // namespace

@@ -707,9 +707,9 @@ TEST_F(MainPresenter, ALoadThatChangesTheSurveyNameSaysSo)
         {"the same name", "Well 7", well, true, skipped, ""},
         {"a file dropped", "Well 7", kt, false, "The survey name is now \"KT\" (was \"Well 7\").",
          "Survey Name Changed By Load: \"Well 7\" -> \"KT\" from " + kt},
-        // The new name leads a line that also skips: a narrow status line cuts the end.
+        // A line that also skips says the new name alone: a narrow status line would cut the rest.
         {"another survey's file again", "KT", well, true,
-         "Data loaded. The survey name is now \"Well 7\" (was \"KT\"). 1 raw station skipped.",
+         "Data loaded. The survey name is now \"Well 7\" (was \"KT\").",
          "Survey Name Changed By Load: \"KT\" -> \"Well 7\" from " + well},
     };
     std::size_t renames = 0;
@@ -727,6 +727,8 @@ TEST_F(MainPresenter, ALoadThatChangesTheSurveyNameSaysSo)
         EXPECT_EQ(options.GetSurveyName(), fs::path(load.path).stem().string());
         if (!load.logged.empty()) ++renames;
     }
+    // The skipped stations of the last load are in the line's fuller wording.
+    EXPECT_EQ(caption->Details().back(), skipped + " The survey name is now \"Well 7\" (was \"KT\").");
     // Each change once, in its own words.
     const std::string logged = software.Text();
     for (const auto& load : loads) {

@@ -4376,6 +4376,9 @@ struct TDownloadKeepsItsEntriesCase {
     bool anotherSurvey;
 };
 
+// The download's question whether its survey's entries read from another file go into its file with it.
+constexpr const char* SaveItsEntriesQuestion = "with the downloaded stations? 'No' downloads without saving";
+
 class DemoDownloadWithItsEntriesFromElsewhere : public DemoOtherSurveysFile,
                                                 public ::testing::WithParamInterface<TDownloadKeepsItsEntriesCase> {};
 
@@ -4387,8 +4390,9 @@ class DemoDownloadWithItsEntriesFromElsewhere : public DemoOtherSurveysFile,
 // "M" named again). Download Data keeps every entry of M wherever it came
 // from, so no question lists them among what 'No' removes; with nothing
 // else to remove nothing is asked whether to keep or clear. Each question
-// answered No. The entries stay, and M.qvd read back holds none of Well C's
-// stations and its entries at their depths.
+// answered No but those that let the download's save carry what came from
+// the rig's copy: the download runs, the entries stay, and M.qvd read back
+// holds none of Well C's stations, the tool's station at 500 m and both entries.
 TEST_P(DemoDownloadWithItsEntriesFromElsewhere, NoQuestionListsTheEntriesItKeepsAmongWhatItRemoves)
 {
     const TDownloadKeepsItsEntriesCase& c = GetParam();
@@ -4402,8 +4406,12 @@ TEST_P(DemoDownloadWithItsEntriesFromElsewhere, NoQuestionListsTheEntriesItKeeps
     ASSERT_EQ(file.filename(), "M.qvd");
     ASSERT_EQ(HeldEntries().size(), 1u);
     const std::int64_t t0 = HeldEntries().begin()->first;
-    TOperatorAtRealDialogs person(dispatcher, std::string("download-own-entries-") + c.name,
-                                  [](const auto&) { return QMessageBox::No; });
+    // Yes only to saving what came from the rig's copy (its settings, or M's entries once
+    // Well C's stations are cleared) with the download: the download runs and is saved.
+    TOperatorAtRealDialogs person(dispatcher, std::string("download-own-entries-") + c.name, [](const auto& q) {
+        return q.Names("Compute the downloaded stations") || q.Names(SaveItsEntriesQuestion) ? QMessageBox::Yes
+                                                                                             : QMessageBox::No;
+    });
     // Data > Save Survey Data as offered: M.qvd holds the entry.
     window->MainMenu->SaveSurveyDataAction->trigger();
     data.WaitForSaves();
@@ -4456,6 +4464,16 @@ TEST_P(DemoDownloadWithItsEntriesFromElsewhere, NoQuestionListsTheEntriesItKeeps
         EXPECT_TRUE(q.readsWhole) << q.shot;
     }
     EXPECT_EQ(keepOrClear, c.anotherSurvey ? 1u : 0u) << person.Told();
+    // Once the clear left M's entries read from the rig's copy, their save with the download is asked, naming it.
+    std::size_t saveAsked = 0;
+    for (const auto& q : questions) {
+        if (!q.Names(SaveItsEntriesQuestion)) continue;
+        ++saveAsked;
+        EXPECT_TRUE(q.Names(rig.string()) && q.Names(file.string())) << q.text;
+        EXPECT_TRUE(q.DefaultsToNo()) << q.text;
+        EXPECT_TRUE(q.readsWhole) << q.shot;
+    }
+    EXPECT_EQ(saveAsked, c.anotherSurvey ? 1u : 0u) << person.Told();
 
     EXPECT_EQ(HeldEntries(), entries);
     const TFileReadBack read = ReadBack(file);
@@ -4465,6 +4483,9 @@ TEST_P(DemoDownloadWithItsEntriesFromElsewhere, NoQuestionListsTheEntriesItKeeps
         EXPECT_TRUE(entries.count(time) && entries.at(time) == depth) << "an entry at " << time << ": " << depth;
     }
     for (const double depth : read.rawDepths) EXPECT_TRUE(depth == 500.0 || depth == 700.0) << depth;
+    // The download ran and was saved: the tool's station at M's entry at 500 m, with both entries.
+    EXPECT_EQ(std::count(read.rawDepths.begin(), read.rawDepths.end(), 500.0), 1) << person.Told() << software.Text();
+    EXPECT_EQ(read.entries, entries);
     CloseAfterReading();
 }
 
@@ -4492,13 +4513,12 @@ class DemoLoadLogOfAnotherSurveysFile : public DemoOtherSurveysFile,
 
 // Memory survey "M" with its entry at 500 m, stopped and saved into M.qvd;
 // Time/Depth > Load Log of another survey's data file (Well C: one station,
-// one time/depth entry at 777 m). The grid says the entry was added and the
-// settings stay, but the entry carries no record of where it came from, so
-// the next write of M.qvd (Data > Save as offered, or a signal's close)
-// puts Well C's entry into M's file without a question naming Well C.
-// Every question is answered No.
-TEST_P(DemoLoadLogOfAnotherSurveysFile,
-       DISABLED_AnotherSurveysEntriesTakenByLoadLogGoIntoTheSurveysFileOnlyAsked)  // unrecorded entries go in unasked
+// one time/depth entry at 777 m). The entry would carry no record of where
+// it came from, so the load asks, naming Well C and its file, whether to
+// take it into M's log and so into M's file. Every question is answered No:
+// nothing is loaded, and the next write of M.qvd (Data > Save as offered, or
+// a signal's close) holds no entry of Well C.
+TEST_P(DemoLoadLogOfAnotherSurveysFile, AnotherSurveysEntriesTakenByLoadLogGoIntoTheSurveysFileOnlyAsked)
 {
     const TLoadLogOfAnotherSurveyCase& c = GetParam();
     const fs::path wellC = home.Path() / "elsewhere" / "Well C.qvd";
@@ -4531,8 +4551,14 @@ TEST_P(DemoLoadLogOfAnotherSurveysFile,
 
     // Time/Depth > More... > Load Log, Well C's data file chosen.
     person.TypeInNextFileDialog(wellC);
+    const std::size_t beforeLoad = person.Questions().size();
     window->Presenter()->SurveyDataPresenter().TimeDepthGrid()->LoadLog();
-    ASSERT_EQ(HeldEntries().count(wellCsEntry), 1u) << person.Told();
+    ASSERT_EQ(person.Questions().size(), beforeLoad + 1) << person.Told();
+    const TOperatorAtRealDialogs::TQuestion load = person.Questions().back();
+    EXPECT_TRUE(load.Names(wellC.string()) && load.Names("\"Well C\"") && load.Names("\"M\"")) << load.text;
+    EXPECT_TRUE(load.readsWhole) << load.shot;
+    EXPECT_TRUE(load.DefaultsToNo()) << load.text;
+    EXPECT_EQ(HeldEntries(), own) << "Well C's entry loaded on No";
     const std::size_t asked = person.Questions().size();
 
     if (c.write == EWriteAfterLoadLog::DataSave) {
@@ -4562,9 +4588,9 @@ INSTANTIATE_TEST_SUITE_P(Writes, DemoLoadLogOfAnotherSurveysFile,
 
 // Survey "KT" measured a station and stopped; Data > Load of another
 // survey's file, then of KT.qvd again: the status line says the survey name
-// changed back and that KT's stations were skipped as held. At 800x600 it is cut after the name, so the operator reads
-// neither the count nor what was skipped without a tooltip.
-TEST_F(DemoOtherSurveysFile, DISABLED_TheLoadsLineSayingTheNameChangedIsWholeAt800x600)  // cut after the name
+// changed back, whole at 800x600; that KT's stations were skipped as held is
+// in its tooltip.
+TEST_F(DemoOtherSurveysFile, TheLoadsLineSayingTheNameChangedIsWholeAt800x600)
 {
     const fs::path well7 = home.Path() / "elsewhere" / "Well 7.qvd";
     OpenBesideAnotherSurveysFile(well7, "Well 7", "KT");
@@ -4580,7 +4606,7 @@ TEST_F(DemoOtherSurveysFile, DISABLED_TheLoadsLineSayingTheNameChangedIsWholeAt8
     if (HasFatalFailure()) return;
     auto& caption = dynamic_cast<qvp::TElidedLineLabel&>(*window->StatusCaption->ProgressCaption);
     ASSERT_TRUE(Serve(dispatcher, [&] {
-        return caption.text().startsWith(QStringLiteral("Data loaded.")) && caption.text().contains("skipped");
+        return caption.text().startsWith(QStringLiteral("Data loaded.")) && caption.toolTip().contains("skipped");
     })) << caption.text().toStdString();
     ASSERT_TRUE(caption.text().contains(QStringLiteral("\"KT\""))) << caption.text().toStdString();
     ResizeAndLayOut(*window, QSize(800, 600));

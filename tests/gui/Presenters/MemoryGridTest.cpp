@@ -500,9 +500,11 @@ TEST_F(MemoryGridFiles, SavingIntoAFileHoldingMoreThanTheLogAsksNamingWhatItWoul
         EXPECT_NE(logged.find("Time/Depth Log Saved: " + path), std::string::npos) << logged;
 }
 
-// Load Log of a survey data file: its time/depth entries join the log and
-// nothing else of it is taken, neither offered as blank settings nor taken
-// on a Yes; the operator is told what was left and the software log says so.
+// Load Log of another survey's data file: asked first, naming that survey
+// and the file (No the default: nothing taken). On Yes its time/depth
+// entries join the log and nothing else of it is taken, neither offered as
+// blank settings nor taken; the operator is told what was left and the
+// software log says so.
 TEST_F(MemoryGridFiles, LoadingASurveyDataFileTakesItsEntriesAloneAndSaysSo)
 {
     TOpenSurvey other;
@@ -514,15 +516,26 @@ TEST_F(MemoryGridFiles, LoadingASurveyDataFileTakesItsEntriesAloneAndSaysSo)
     ASSERT_TRUE(other.doc.SaveToFile(dataFile));
     const std::string before = ReadFileBytes(dataFile);
 
-    // Whatever is answered, only the entry is taken.
+    // Whatever is answered, at most the entry is taken.
     for (const std::int32_t answer : {qvp::answer::Yes, qvp::answer::No}) {
         SCOPED_TRACE(answer);
         survey.TimeDepth().RemoveEntry(T0 + 1800);
         const std::size_t count = dialogs.AskedCount();
         dialogs.Choose(dataFile);
         dialogs.Press(answer);
+        if (answer == qvp::answer::Yes) dialogs.Press(qvp::answer::Ok);
         load.trigger();
-        ASSERT_EQ(dialogs.AskedCount(), count + 2);
+        // The file dialog, the question, and on Yes what was taken.
+        ASSERT_EQ(dialogs.AskedCount(), count + (answer == qvp::answer::Yes ? 3 : 2));
+        const TScriptedDialogs::TAsked asked = dialogs.Asked()[count + 1];
+        for (const std::string& word : {dataFile, std::string("\"Well 8\""), std::string("\"Well 7\"")})
+            EXPECT_NE(asked.Text.find(word), std::string::npos) << word << "\n" << asked.Text;
+        EXPECT_EQ(asked.Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
+        if (answer == qvp::answer::No) {
+            EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600}));
+            EXPECT_EQ(ReadFileBytes(dataFile), before);
+            continue;
+        }
         const TScriptedDialogs::TAsked told = dialogs.Asked().back();
         EXPECT_EQ(told.Flags & qvp::mb::ButtonMask, qvp::mb::Ok) << told.Text;
         for (const std::string& word : {dataFile, std::string("\"Well 8\""), std::string("1 time/depth entry"),

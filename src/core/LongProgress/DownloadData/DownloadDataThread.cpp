@@ -109,8 +109,19 @@ bool TDownloadDataThread::Download()
         KeepStationsOfFailedDownload();
         return false;
     }
-    // The survey file under the name checked above.
-    (void)Window.SurveyData().SaveToSurveyFile();
+    // The survey file under the name checked above; a refused save is no success.
+    std::string why;
+    bool saved = false;
+    try {
+        saved = Window.SurveyData().SaveToSurveyFile(why);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (!saved) {
+        Window.AddFailure("Survey data not saved: " + why);
+        SoftwareLog.Error("Downloaded Survey Data Not Saved: " + why, LogSource, __LINE__);
+        return false;
+    }
     Window.AddSuccess("Done processing data dump.");
     return true;
 }
