@@ -794,6 +794,26 @@ std::size_t SeparatedCount(std::string_view line, ESeparator separator)
     return count;
 }
 
+// Whether the line holds the separator twice at least, as three fields need.
+bool MaySplitInThree(std::string_view line, ESeparator separator)
+{
+    switch (separator) {
+        case ESeparator::Tab: return std::count(line.begin(), line.end(), '\t') >= 2;
+        case ESeparator::Semicolon: return std::count(line.begin(), line.end(), ';') >= 2;
+        case ESeparator::Spaces: {
+            std::size_t splits = 0;
+            for (std::size_t at = 0; at + 1 < line.size() && splits < 2; ++at)
+                if (SplitsAt(line, at, separator)) {
+                    ++splits;
+                    while (at + 1 < line.size() && IsRowBlank(line[at + 1])) ++at;
+                }
+            return splits >= 2;
+        }
+        case ESeparator::Space: return true;
+    }
+    return true;
+}
+
 bool HoldsSeparator(const std::string& field, ESeparator separator)
 {
     const auto first = std::find_if_not(field.begin(), field.end(), IsRowBlank);
@@ -848,14 +868,15 @@ std::string TImportColumns::OtherSeparator(const std::vector<std::string>& lines
         const std::size_t next = nextRow(at);
         if (next >= count) break;
         for (const ESeparator separator : Separators) {
-            const std::size_t fields = SeparatedCount(lines[at], separator);
+            // The cheap looks first: a title of kilobytes is walked whole only where it may be a table's line.
+            if (!MaySplitInThree(lines[at], separator)) continue;
             // Blanks inside three comma fields or more are read as commas separating them.
             const bool blanks = separator == ESeparator::Spaces || separator == ESeparator::Space;
-            if (fields < 3 || (blanks ? rows[at].size() >= 3 : commaColumns(at, separator)) ||
-                SeparatedCount(lines[next], separator) != fields)
-                continue;
+            if (blanks ? rows[at].size() >= 3 : commaColumns(at, separator)) continue;
             // A single blank separates only numbers: titles of words hold blanks.
             if (separator == ESeparator::Space && !SeparatesNumbers(lines[next])) continue;
+            const std::size_t fields = SeparatedCount(lines[at], separator);
+            if (fields < 3 || SeparatedCount(lines[next], separator) != fields) continue;
             // The columns below are read as commas separate them where they can be.
             for (std::size_t below = next; below < count; below = nextRow(below))
                 if (commaColumns(below, separator)) return {};
