@@ -171,7 +171,7 @@ TEST_F(Document, ADownloadAsksBeforeItsSaveIsRefusedForItsEntriesFromAnotherFile
         ASSERT_TRUE(check.mayStart) << told;
         const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
         ASSERT_EQ(user.Shown().size(), 2u) << told;
-        const TScriptedDialogs::TAsked& asked = user.Shown()[1];
+        const TScriptedDialogs::TAsked asked = user.Shown()[1];
         EXPECT_NE(asked.Text.find("\"M\""), std::string::npos) << asked.Text;
         EXPECT_NE(asked.Text.find(copy), std::string::npos) << asked.Text;
         EXPECT_NE(asked.Text.find(path), std::string::npos) << asked.Text;
