@@ -423,7 +423,20 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
             why = InclinationReason(inclinationField, dipConvention, unit.DipPositiveDown, inclination, beyond);
         }
         if (!why.empty()) {
-            if (beyond && outside) outside->push_back({n, kind});
+            if (outside) {
+                if (beyond) outside->push_back({n, kind});
+                // The values after the first refused are weighed too: each column whose values are out of
+                // its kind's range may hold another kind, not only the first one read.
+                double unused = 0;
+                bool later = false;
+                if (kind == DepthKind &&
+                    (ValueReason("azimuth", azimuthField, azimuthField, 0, 360, "", unused, later), later))
+                    outside->push_back({n, AzimuthKind});
+                later = false;
+                if (kind != InclinationKind &&
+                    (InclinationReason(inclinationField, dipConvention, unit.DipPositiveDown, unused, later), later))
+                    outside->push_back({n, InclinationKind});
+            }
             refuse(n, why);
             continue;
         }

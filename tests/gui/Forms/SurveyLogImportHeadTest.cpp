@@ -1493,9 +1493,9 @@ INSTANTIATE_TEST_SUITE_P(SecondTrial, SurveyLogOperatorTrial, ::testing::ValuesI
 INSTANTIATE_TEST_SUITE_P(Headless, SurveyLogOperatorTrial, ::testing::ValuesIn(HeadlessProbes),
                          TrialName);
 
-// Found in the second trial, kept until mended: what a box must say, what
+// Found in the second trial: what a box must say, what
 // none may, and the azimuth the first station must hold where one goes in.
-TEST_F(SurveyLogImportHead, DISABLED_SecondTrialFindingsTheQuestionsSayWhatTheFileSays)
+TEST_F(SurveyLogImportHead, SecondTrialFindingsTheQuestionsSayWhatTheFileSays)
 {
     qvp::TDecimalSeparatorOverride dot('.');
     struct TCase {
@@ -1505,8 +1505,12 @@ TEST_F(SurveyLogImportHead, DISABLED_SecondTrialFindingsTheQuestionsSayWhatTheFi
         double azimuth = -1;
     };
     const TCase cases[] = {
-        // Both the inclination -3 and the azimuth 400 of line 3 are out of range; only the azimuth column is named.
-        {"Profundidad,Ang,Rumbo\n300,10,40\n330,-3,400\n360,12,42\n", {"\"Ang\" of the inclination column"}, {}},
+        // Both the inclination -3 and the azimuth 400 of line 3 are out of range: both columns are named.
+        {"Profundidad,Ang,Rumbo\n300,10,40\n330,-3,400\n360,12,42\n",
+         {"\"Ang\" of the inclination column", "\"Rumbo\" of the azimuth column"},
+         {}},
+        // A depth that is no number first: the out-of-range inclination after it still names its column.
+        {"Profundidad,Ang,Rumbo\n300,10,40\nabc,-3,41\n360,12,42\n", {"\"Ang\" of the inclination column"}, {}},
     };
     for (const TCase& c : cases) {
         for (const bool metric : {true, false}) {
