@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -65,7 +67,8 @@ bool IsUnitsRow(const std::vector<std::string>& fields)
     bool unit = false;
     for (const std::string& field : fields) {
         if (!IsBlankField(field) && IsNumberField(field)) return false;
-        if (LedByDepthKind(field)) continue;
+        // A title of kilobytes is no unit's name, and is not read as one.
+        if (field.size() > TImportColumns::MaxSearchedField || LedByDepthKind(field)) continue;
         const EColumnUnit named = TImportHeading::UnitOf(field);
         unit = unit || named == EColumnUnit::Metres || named == EColumnUnit::Feet || named == EColumnUnit::Degrees;
     }
@@ -463,49 +466,60 @@ bool SaysALength(const std::vector<std::string>& fields)
         "feet",  "foot",      "usft",       "ftus",      "metric",     "imperial", "km",    "kms",
         "kft",   "kilometre", "kilometres", "kilometer", "kilometers", "yd",       "yds",   "yard",
         "yards", "fathom",    "fathoms",    "cm",        "mm",         "inch",     "inches"};
-    // A word is kept to its first ten letters, as long as the longest name:
-    // lines of megabytes of words come here, so no word is copied, and what
-    // the locale says of a character is asked once for each byte seen.
-    constexpr std::size_t Kept = 10;
-    constexpr short Unasked = -1, Other = 0;
-    std::array<short, 256> lowered;
-    lowered.fill(Unasked);
-    const auto lower = [&lowered](char c) {
-        short& known = lowered[static_cast<unsigned char>(c)];
-        if (known == Unasked)
-            known = std::isalnum(static_cast<unsigned char>(c))
-                        ? static_cast<short>(std::tolower(static_cast<unsigned char>(c)))
-                        : Other;
+    // Every name holds one of these letters: a line of megabytes of other
+    // words is passed over by a few quick searches rather than read word by
+    // word. A byte beyond ASCII may be lowered to one by the locale.
+    constexpr std::string_view Marks = "mfyiMFYI";
+    static_assert(std::all_of(Lengths.begin(), Lengths.end(),
+                              [](std::string_view name) { return name.find_first_of(Marks) != std::string_view::npos; }));
+    const auto mayName = [Marks](const std::string& field) {
+        return !IsAscii(field) || std::any_of(Marks.begin(), Marks.end(), [&field](char mark) {
+                   return std::memchr(field.data(), mark, field.size()) != nullptr;
+               });
+    };
+    // What the locale says of a byte is asked once for each byte value; a
+    // word is compared with the names only where its length, first and last
+    // letters (all of a to z) are those of one, as bits small enough to stay
+    // in the nearest cache.
+    constexpr std::size_t Longest = 10, Letters = 26;
+    std::array<unsigned char, 256> lowered{};
+    for (int c = 0; c < 256; ++c)
+        if (std::isalnum(c)) lowered[static_cast<std::size_t>(c)] = static_cast<unsigned char>(std::tolower(c));
+    using TShapes = std::array<std::uint64_t, ((Longest + 1) * Letters * Letters + 63) / 64>;
+    const auto shapeBit = [](std::size_t length, unsigned char first, unsigned char last) {
+        return (length * Letters + static_cast<std::size_t>(first - 'a')) * Letters +
+               static_cast<std::size_t>(last - 'a');
+    };
+    static const TShapes shapes = [&shapeBit] {
+        TShapes known{};
+        for (const std::string_view name : Lengths) {
+            const std::size_t bit = shapeBit(name.size(), static_cast<unsigned char>(name.front()),
+                                             static_cast<unsigned char>(name.back()));
+            known[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
         return known;
-    };
-    // A line without a letter that may start a name (nor a byte a locale
-    // may lower to one) names none: megabytes of other words are not read
-    // word by word.
-    const auto mayName = [](const std::string& field) {
-        const std::string_view letters = "mfukiycMFUKIYC";
-        return !IsAscii(field) ||
-               std::any_of(letters.begin(), letters.end(), [&field](char c) { return field.find(c) != std::string::npos; });
-    };
+    }();
+    const auto isLetter = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
     for (const std::string& field : fields) {
         if (!mayName(field)) continue;
-        std::array<char, Kept> word{};
-        std::size_t size = 0;
-        for (std::size_t at = 0; at <= field.size(); ++at) {
-            const short c = at < field.size() ? lower(field[at]) : Other;
-            if (c != Other) {
-                if (size < Kept) word[size++] = static_cast<char>(c);
-                continue;
-            }
-            std::size_t letters = 0;
-            while (letters < size && word[letters] >= '0' && word[letters] <= '9') ++letters;
-            const std::string_view kept(word.data() + letters, size - letters);
-            // Most words start with a letter no name does.
-            const char front = kept.empty() ? '\0' : kept.front();
-            if ((front == 'm' || front == 'f' || front == 'u' || front == 'k' || front == 'i' || front == 'y' ||
-                 front == 'c') &&
-                std::find(Lengths.begin(), Lengths.end(), kept) != Lengths.end())
+        const auto* text = reinterpret_cast<const unsigned char*>(field.data());
+        const std::size_t size = field.size();
+        for (std::size_t at = 0; at < size;) {
+            while (at < size && lowered[text[at]] == 0) ++at;
+            std::size_t start = at;
+            while (at < size && lowered[text[at]] != 0) ++at;
+            // Digits before the letters are a number's ("100ft").
+            while (start < at && lowered[text[start]] >= '0' && lowered[text[start]] <= '9') ++start;
+            const std::size_t length = at - start;
+            if (length == 0 || length > Longest) continue;
+            const unsigned char first = lowered[text[start]], last = lowered[text[at - 1]];
+            if (!isLetter(first) || !isLetter(last)) continue;
+            const std::size_t bit = shapeBit(length, first, last);
+            if ((shapes[bit / 64] >> (bit % 64) & 1) == 0) continue;
+            std::array<char, Longest> word{};
+            for (std::size_t k = 0; k < length; ++k) word[k] = static_cast<char>(lowered[text[start + k]]);
+            if (std::find(Lengths.begin(), Lengths.end(), std::string_view(word.data(), length)) != Lengths.end())
                 return true;
-            size = 0;
         }
     }
     return false;
@@ -519,10 +533,12 @@ std::string LineText(const std::vector<std::string>& fields)
     while (count > 0 && fields[count - 1].empty()) --count;
     std::string text;
     // A title in Windows-1252 ("Relevé") is quoted as the heading is read.
-    for (std::size_t n = 0; n < count && text.size() <= TImportColumns::QuotedLength; ++n)
-        text += (n == 0 ? "" : ",") + (IsUtf8(fields[n])
-                                           ? fields[n].substr(0, TImportColumns::QuotedLength + 1)
-                                           : FromWindows1252(fields[n].substr(0, TImportColumns::QuotedLength + 1)));
+    // Only the start is quoted: ASCII there reads the same either way, and a
+    // field of kilobytes is not weighed whole for it.
+    for (std::size_t n = 0; n < count && text.size() <= TImportColumns::QuotedLength; ++n) {
+        const std::string start = fields[n].substr(0, TImportColumns::QuotedLength + 1);
+        text += (n == 0 ? "" : ",") + (IsAscii(start) || IsUtf8(fields[n]) ? start : FromWindows1252(start));
+    }
     return text;
 }
 
@@ -794,21 +810,53 @@ std::size_t SeparatedCount(std::string_view line, ESeparator separator)
     return count;
 }
 
+// Whether the line holds two runs of two blanks or more. Eight bytes a
+// step: most lines of kilobytes hold single blanks only.
+bool TwoRunsOfBlanks(std::string_view line)
+{
+    std::size_t at = 0, run = 0, runs = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // 0x80 in each byte of the word that is zero.
+        const auto zeroBytes = [](std::uint64_t word) {
+            constexpr std::uint64_t Low = 0x7F7F7F7F7F7F7F7FU;
+            return ~(((word & Low) + Low) | word | Low);
+        };
+        std::uint64_t lastBlanks = 0, lastPairs = 0;
+        for (std::uint64_t word; at + sizeof word <= line.size(); at += sizeof word) {
+            std::memcpy(&word, line.data() + at, sizeof word);
+            const std::uint64_t blanks = zeroBytes(word ^ 0x2020202020202020U) | zeroBytes(word ^ 0x0909090909090909U);
+            // A byte that is a blank after a blank ends a pair; a pair after
+            // none starts a run.
+            const std::uint64_t pairs = blanks & (blanks << 8 | lastBlanks >> 56);
+            // Whether one run starts or more is all that counts (no bit count: not every processor has one).
+            if (const std::uint64_t starts = pairs & ~(pairs << 8 | lastPairs >> 56); starts != 0) {
+                runs += (starts & (starts - 1)) != 0 ? 2 : 1;
+                if (runs >= 2) return true;
+            }
+            lastBlanks = blanks, lastPairs = pairs;
+        }
+        // The bytes left go on from where the last word ended.
+        run = lastPairs >> 63 ? 2 : lastBlanks >> 63 ? 1 : 0;
+    }
+    for (; at < line.size(); ++at) {
+        if (!IsRowBlank(line[at])) run = 0;
+        else if (++run == 2 && ++runs == 2) return true;
+    }
+    return false;
+}
+
 // Whether the line holds the separator twice at least, as three fields need.
+// Lines of kilobytes come here: each is read no further than its second.
 bool MaySplitInThree(std::string_view line, ESeparator separator)
 {
+    const auto twice = [line](char c) {
+        const std::size_t first = line.find(c);
+        return first != std::string_view::npos && line.find(c, first + 1) != std::string_view::npos;
+    };
     switch (separator) {
-        case ESeparator::Tab: return std::count(line.begin(), line.end(), '\t') >= 2;
-        case ESeparator::Semicolon: return std::count(line.begin(), line.end(), ';') >= 2;
-        case ESeparator::Spaces: {
-            std::size_t splits = 0;
-            for (std::size_t at = 0; at + 1 < line.size() && splits < 2; ++at)
-                if (SplitsAt(line, at, separator)) {
-                    ++splits;
-                    while (at + 1 < line.size() && IsRowBlank(line[at + 1])) ++at;
-                }
-            return splits >= 2;
-        }
+        case ESeparator::Tab: return twice('\t');
+        case ESeparator::Semicolon: return twice(';');
+        case ESeparator::Spaces: return TwoRunsOfBlanks(line);
         case ESeparator::Space: return true;
     }
     return true;
