@@ -406,6 +406,10 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
          "the depth column names no unit, though line 2, passed over, says \"UNITS: FEET\""},
         {{"Units: metric", "Comment: in feet", "MD,INC,AZI", "300,10,40"}, ""},
         {{"Company: Mft Ltd", "Footage report", "Well 7-m2", "MD,INC,AZI", "300,10,40"}, ""},
+        // A word is a length's name whole: not one that starts with one, whatever digits lead it.
+        {{"Kilometresworth Survey Co", "MD,INC,AZI", "300,10,40"}, ""},
+        {{"Run 12345678901ft", "MD,INC,AZI", "300,10,40"},
+         "the depth column names no unit, though line 1, passed over, says \"Run 12345678901ft\""},
         {{"MD,INC,AZI", "300,10,40", "Units: ft"}, ""},
         // Near misses: nothing to doubt.
         {{"MD (m),INC,AZI,N/S (ft)"}, ""},
@@ -425,6 +429,15 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         SCOPED_TRACE(Shown(lines));
         const TImportColumns columns = TImportColumns::OfLines(lines);
         EXPECT_EQ(columns.DepthDoubt(columns.Picks()[0]), doubt);
+    }
+    // A title of kilobytes of short words says a length at its very end.
+    std::string title = "Notes";
+    while (title.size() < 8192) title += " ab cd";
+    for (const char* end : {" in ft", " in FEET", ""}) {
+        SCOPED_TRACE(end);
+        const TImportColumns columns = TImportColumns::OfLines({title + end, "MD,INC,AZI", "300,10,40"});
+        EXPECT_EQ(columns.DepthDoubt(columns.Picks()[0]).find("line 1, passed over, says") != std::string::npos,
+                  *end != '\0');
     }
     const TImportColumns plain = TImportColumns::OfLines({"MD,DIP,AZI"});
     EXPECT_EQ(plain.ReadingTextWithDepthUnit(plain.Picks(), true, false),
