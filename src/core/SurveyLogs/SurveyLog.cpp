@@ -423,19 +423,27 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
             why = InclinationReason(inclinationField, dipConvention, unit.DipPositiveDown, inclination, beyond);
         }
         if (!why.empty()) {
-            if (outside) {
-                if (beyond) outside->push_back({n, kind});
-                // The values after the first refused are weighed too: each column whose values are out of
-                // its kind's range may hold another kind, not only the first one read.
-                double unused = 0;
-                bool later = false;
-                if (kind == DepthKind &&
-                    (ValueReason("azimuth", azimuthField, azimuthField, 0, 360, "", unused, later), later))
-                    outside->push_back({n, AzimuthKind});
+            if (beyond && outside) outside->push_back({n, kind});
+            // The values after the first refused are weighed too, and said: each column whose values are out of
+            // its kind's range may hold another kind, not only the first one read.
+            const auto alsoOutside = [&](int laterKind, const std::string& laterWhy, bool laterBeyond) {
+                if (!laterBeyond || laterWhy.empty()) return;
+                if (outside) outside->push_back({n, laterKind});
+                why += " " + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(laterWhy[0])))) +
+                       laterWhy.substr(1);
+            };
+            double unused = 0;
+            bool later = false;
+            if (kind == DepthKind) {
+                const std::string laterWhy =
+                    ValueReason("azimuth", azimuthField, azimuthField, 0, 360, " degrees.", unused, later);
+                alsoOutside(AzimuthKind, laterWhy, later);
+            }
+            if (kind != InclinationKind) {
                 later = false;
-                if (kind != InclinationKind &&
-                    (InclinationReason(inclinationField, dipConvention, unit.DipPositiveDown, unused, later), later))
-                    outside->push_back({n, InclinationKind});
+                const std::string laterWhy =
+                    InclinationReason(inclinationField, dipConvention, unit.DipPositiveDown, unused, later);
+                alsoOutside(InclinationKind, laterWhy, later);
             }
             refuse(n, why);
             continue;

@@ -1507,10 +1507,15 @@ TEST_F(SurveyLogImportHead, SecondTrialFindingsTheQuestionsSayWhatTheFileSays)
     const TCase cases[] = {
         // Both the inclination -3 and the azimuth 400 of line 3 are out of range: both columns are named.
         {"Profundidad,Ang,Rumbo\n300,10,40\n330,-3,400\n360,12,42\n",
-         {"\"Ang\" of the inclination column", "\"Rumbo\" of the azimuth column"},
+         {"\"Ang\" of the inclination column", "\"Rumbo\" of the azimuth column",
+          "Line 3 skipped: azimuth \"400\" is outside 0 to 360 degrees. Inclination \"-3\" is outside 0 to 180 degrees."},
          {}},
-        // A depth that is no number first: the out-of-range inclination after it still names its column.
-        {"Profundidad,Ang,Rumbo\n300,10,40\nabc,-3,41\n360,12,42\n", {"\"Ang\" of the inclination column"}, {}},
+        // A depth that is no number first: the out-of-range inclination after it still names its column, and
+        // the line's reason says it.
+        {"Profundidad,Ang,Rumbo\n300,10,40\nabc,-3,41\n360,12,42\n",
+         {"\"Ang\" of the inclination column",
+          "Line 3 skipped: depth \"abc\" is not a number. Inclination \"-3\" is outside 0 to 180 degrees."},
+         {}},
     };
     for (const TCase& c : cases) {
         for (const bool metric : {true, false}) {
@@ -1531,6 +1536,16 @@ TEST_F(SurveyLogImportHead, SecondTrialFindingsTheQuestionsSayWhatTheFileSays)
             const std::string seen = std::string(c.listing) + (metric ? "metric\n" : "feet\n") + says;
             for (const std::string& word : c.said) EXPECT_NE(says.find(word), std::string::npos) << seen;
             for (const std::string& word : c.unsaid) EXPECT_EQ(says.find(word), std::string::npos) << seen;
+            // The last box, the refusal naming the columns, whole at the size an operator reads it.
+            if (!op.boxes.empty()) {
+                const auto& box = op.boxes.back();
+                auto shown = qvp::TQtUserDialogs::BuildMessageBox(box.Text, "Survey Log Options", box.Flags, nullptr);
+                shown->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get(), 60000));
+                SaveScreenshot(*shown, std::string("second_trial_findings_") + std::to_string(&c - cases) +
+                                           (metric ? "_metric" : "_feet"));
+                ExpectReadable(*shown);
+            }
             if (c.azimuth >= 0 && !stored.empty()) {
                 EXPECT_NEAR(stored.front().GetAzimuth() / Deg, c.azimuth, 1e-6) << seen;
             }
