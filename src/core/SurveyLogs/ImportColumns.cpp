@@ -264,6 +264,16 @@ bool KeyAndValue(const std::vector<std::string>& fields, std::string& key, std::
 
 bool SaysALength(const std::vector<std::string>& fields);
 
+// A key and its value marked by ":" or "=" ("Well: A-7", "North Reference = Grid"), in a field or two: a
+// line of three fields or more may be a heading whose first cell gives its unit so ("Depth: m,Inc,Azi").
+bool IsMarkedKey(const std::vector<std::string>& fields)
+{
+    std::string key, value;
+    if (!KeyAndValue(fields, key, value)) return false;
+    const std::vector<std::string_view> filled = FilledViews(fields);
+    return !filled.empty() && filled.size() <= 2 && filled[0].find_first_of(":=") != std::string_view::npos;
+}
+
 // The unit of length a key's line gives the file's depths: a key of the
 // word "unit" or "units" and no word of another quantity ("Depth units",
 // "UNITS", "Units of length"; not "Time units") whose value is one unit of
@@ -469,10 +479,10 @@ bool SaysALength(const std::vector<std::string>& fields)
     // Every name holds one of these letters: a line of megabytes of other
     // words is passed over by a few quick searches rather than read word by
     // word. A byte beyond ASCII may be lowered to one by the locale.
-    constexpr std::string_view Marks = "mfyiMFYI";
+    static constexpr std::string_view Marks = "mfyiMFYI";
     static_assert(std::all_of(Lengths.begin(), Lengths.end(),
                               [](std::string_view name) { return name.find_first_of(Marks) != std::string_view::npos; }));
-    const auto mayName = [Marks](const std::string& field) {
+    const auto mayName = [](const std::string& field) {
         return !IsAscii(field) || std::any_of(Marks.begin(), Marks.end(), [&field](char mark) {
                    return std::memchr(field.data(), mark, field.size()) != nullptr;
                });
@@ -644,8 +654,10 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         }
         const auto filled = static_cast<std::size_t>(
             std::count_if(fields.begin(), fields.end(), [](const std::string& field) { return !IsBlankField(field); }));
+        // A key and its value ("North Reference: Grid") is no heading: its words, read as a column's, would
+        // push the picks by position off the columns they fall on.
         if (names.back() || (!named && filled > headingFields && !IsUnitsRow(fields) && !IsCommentRow(fields) &&
-                             !IsColumnNumbers(fields))) {
+                             !IsColumnNumbers(fields) && !IsMarkedKey(fields))) {
             named = names.back();
             headingLine = static_cast<int>(line);
             headingFields = filled;
@@ -705,7 +717,8 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         for (std::size_t kind = 0; kind < byName.size(); ++kind)
             if (byName[kind] < 0) unnamed_ += std::string(unnamed_.empty() ? "" : ", ") + ColumnKindNames[kind];
     }
-    // Titles above the heading, and rules and comments above the stations, are no station.
+    // Titles above the heading, and rules, comments and keys above the stations, are no station; a key
+    // ("Units: ft", "North: Magnetic") is read for what it says wherever it stands above them.
     bool keyConflict = false;
     for (std::size_t line = 0; line < stations; ++line) {
         const int number = static_cast<int>(line);
@@ -713,7 +726,8 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
         if (number == headingLine_ || number == unitsLine_ || IsBlankRow(fields)) continue;
         const bool drawn = IsRuleRow(fields), comment = !names[line] && IsCommentRow(fields);
         const bool aboveUnits = number > headingLine_ && number < unitsLine_;
-        if (number >= headingLine_ && !drawn && !comment && !aboveUnits) continue;
+        if (number >= headingLine_ && !drawn && !comment && !aboveUnits && (names[line] || !IsMarkedKey(fields)))
+            continue;
         passed_.push_back(number);
         if (passedLength_ < 0 && SaysALength(fields)) {
             passedLength_ = number;

@@ -1264,6 +1264,17 @@ const TOperatorTrial HeadlessProbes[] = {
      {{300, 40, 10}, {600, 200, 20}},
      U::Nothing,
      {"\"200\""}},
+    // No heading, but key lines above the stations: their unit and north are read or asked about all the same.
+    {"no_heading_key_line_units_feet",
+     "Units: ft\n300,10,40\n330,11,41\n",
+     InFeet({{300, 10, 40}, {330, 11, 41}}),
+     U::Line,
+     {"Units: ft"}},
+    {"no_heading_title_then_depth_unit_metres",
+     "Survey listing\nDepth Unit: m\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"Depth Unit: m"}},
 };
 
 // A second operator's trial of the head's newer rules: key lines giving
@@ -1819,6 +1830,9 @@ TEST_F(SurveyLogImportHead, TheAzimuthsNorthIsReadFromWordsAfterTheNameOrALineAb
          {"names grid and magnetic north"},
          {},
          40},
+        // ... with no heading under it: the columns are picked by position, the line's north still asked about.
+        {"North Reference: Grid\n300,10,40\n330,11,41\n", {"says grid north"}, {}, 40},
+        {"Survey listing\nNorth: Magnetic\n300,10,40\n330,11,41\n", {"says magnetic north"}, {}, 40},
         // ... and near misses: true north, a convergence or a declination given.
         {"North Reference: True North\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
          {},
