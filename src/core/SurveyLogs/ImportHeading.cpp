@@ -547,7 +547,8 @@ TImportHeading::TImportHeading(const std::string& field) : field_(field)
             unplaced_ = std::string(text.substr(at, length));
             tvd_ = letters == "tvd" || letters == "tvdss";
             md_ = letters == "md";
-            changed.replace(at, length, " ");
+            // In brackets it stays as written, the unit a doubt quotes ("Depth (F.T.)"), not an empty "()".
+            if (!InBrackets(text, at)) changed.replace(at, length, " ");
         }
         text = changed;
     }

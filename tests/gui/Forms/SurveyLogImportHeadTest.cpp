@@ -1264,6 +1264,14 @@ const TOperatorTrial HeadlessProbes[] = {
      {{300, 40, 10}, {600, 200, 20}},
      U::Nothing,
      {"\"200\""}},
+    // Feet spelt with dots in brackets: a unit this program does not read, named as written, not as "()".
+    {"dotted_unit_in_brackets",
+     "Depth (F.T.),Inc,Azi\n1000,5,60\n1100,6,61\n",
+     InFeet({{1000, 5, 60}, {1100, 6, 61}}),
+     U::Heading,
+     {"\"F.T.\""},
+     false,
+     {"\"()\""}},
     // No heading, but key lines above the stations: their unit and north are read or asked about all the same.
     {"no_heading_key_line_units_feet",
      "Units: ft\n300,10,40\n330,11,41\n",
