@@ -1838,4 +1838,190 @@ TEST_F(SurveyLogImportHead, TheAzimuthsNorthIsReadFromWordsAfterTheNameOrALineAb
     }
 }
 
+// A reviewer's near misses of the north rule: lines and headings that look
+// like a north of the azimuths and mean true north, and ones that give grid
+// or magnetic north in words the rule may not know. Where the file gives
+// another north than true, the true azimuths are not in the file: the
+// `meant` azimuth is then one the file does not hold, so anything stored
+// must come after a question naming the north.
+const TOperatorTrial NorthNearMisses[] = {
+    // Grid north, glued to the azimuth's name by a dash.
+    {"north_heading_azim_dash_grid",
+     "MD (m),INC,AZIM-GRID\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"AZIM-GRID"}},
+    // Magnetic north, written after the azimuth's unit.
+    {"north_heading_mn_after_the_unit",
+     "MD (m),Inc (deg),Az (deg) MN\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"\"Az (deg) MN\"", "\"MN\""}},
+    // Grid north, as dotted letters after a north key.
+    {"north_ref_dotted_gn",
+     "North Ref.: G.N.\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"North Ref.: G.N.", "G.N."}},
+};
+INSTANTIATE_TEST_SUITE_P(NorthNearMisses, SurveyLogOperatorTrial, ::testing::ValuesIn(NorthNearMisses), TrialName);
+
+// Findings of the same trial, kept until mended: each fails today for the
+// reason given first above it.
+const TOperatorTrial NorthNearMissFindings[] = {
+    // Asked as "says grid north", the quote cut before "to true north".
+    // True north: the grid azimuths were turned into true ones.
+    {"north_converted_from_grid_to_true",
+     "Azimuths converted from grid north to true north\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"converted from grid north"},
+     false,
+     {"says grid north"}},
+    // Asked as "says magnetic north", the quote cut before "true north by 2.3 deg".
+    // True north: the magnetic azimuths were corrected to true ones.
+    {"north_magnetic_corrected_to_true",
+     "Magnetic north corrected to true north by 2.3 deg\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Magnetic north corrected"},
+     false,
+     {"says magnetic north"}},
+    // Asked as line 1 "says grid north"; line 2, the azimuths' own north, is not weighed.
+    // True north: the first line names the map's grid, the second the azimuths' north.
+    {"north_map_grid_line_then_true_north",
+     "Map Grid: UTM Zone 31 North\nNorth Reference: True North\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Map Grid", "North Reference"},
+     false,
+     {"says grid north"}},
+    // Only "passed over": no box says grid north, the finished message nothing of the line.
+    // Grid north, given by a key the rule may not know ("datum").
+    {"north_azimuth_datum_grid",
+     "Azimuth datum: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    // Only "passed over" ("correction" ends the look for a north): no box says grid north.
+    // Grid north: the total correction turns magnetic azimuths into grid ones.
+    {"north_total_correction_mag_to_grid",
+     "Total Correction (Mag to Grid): -1.2 deg\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    // Only "passed over": no box says magnetic north.
+    // Magnetic north, said of the azimuths with no "north" and no "reference".
+    {"north_azimuths_magnetic_uncorrected",
+     "Azimuths: Magnetic (uncorrected)\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"magnetic north"}},
+    // Only "passed over": no box says grid north.
+    // Grid north, said of bearings rather than azimuths.
+    {"north_bearing_ref_grid",
+     "Bearing Ref: Grid\nMD (m),INC,BEARING\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_NorthNearMissFindings, SurveyLogOperatorTrial,
+                         ::testing::ValuesIn(NorthNearMissFindings), TrialName);
+
+// A reviewer's near misses of the rule on depths of no one unit, in a file
+// whose head gives none: units in words or marks the rule may not know,
+// a unit in a column of its own or on another column, a bare zero.
+const TOperatorTrial MixedDepthNearMisses[] = {
+    // A title says feet; one depth says metres: 1000 ft and 335 m.
+    {"mixed_title_all_depths_in_feet_one_in_metres",
+     "All depths in feet\nMD,INC,AZI\n1000,5,100\n335 m,6,101\n",
+     {{1000 * TrialFoot, 5, 100}, {335, 6, 101}},
+     U::Values,
+     {"335 m", "All depths in feet"}},
+    // Feet for all, written "ft" on one and "feet" on the other.
+    {"mixed_ft_and_feet_spelt",
+     "MD,INC,AZI\n1000ft,5,100\n1100 feet,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1100 feet"}},
+    // Metres for all: the bare tie-in at zero is zero in any unit, and the log's own.
+    {"mixed_bare_zero_tie_in_before_metres",
+     "MD,INC,AZI\n0,0,0\n300m,5,100\n330m,6,101\n",
+     {{300, 5, 100}, {330, 6, 101}},
+     U::Values,
+     {"\"0\"", "300m"}},
+};
+INSTANTIATE_TEST_SUITE_P(MixedDepthNearMisses, SurveyLogOperatorTrial, ::testing::ValuesIn(MixedDepthNearMisses),
+                         TrialName);
+
+// Findings of the same trial, kept until mended: each fails today for the
+// reason given first above it.
+const TOperatorTrial MixedDepthNearMissFindings[] = {
+    // The marked line is skipped; the bare ones go in in the Depth Unit, "the file names no unit".
+    // Feet for all, said by a foot mark on the first depth only.
+    {"mixed_foot_mark_on_the_first_depth",
+     "MD,INC,AZI\n3280.8',5,100\n3400,6,101\n3500,7,102\n",
+     InFeet({{3280.8, 5, 100}, {3400, 6, 101}, {3500, 7, 102}}),
+     U::Values,
+     {"carries no unit", "carry a unit"},
+     false,
+     {"names no unit"}},
+    // The same; the refusal says "is in " ft", which cannot be read: only m and ft".
+    // Feet for all, the unit after a no-break space on the first depth only.
+    {"mixed_no_break_space_feet_on_the_first",
+     "MD,INC,AZI\n1000\u00A0ft,5,100\n1100,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"carries no unit", "carry a unit"},
+     false,
+     {"names no unit"}},
+    // The same: a feet program stores 330 ft for 330 m after the skip question.
+    // Metres for all, spelt out on the first depth only.
+    {"mixed_metres_spelt_out_on_the_first",
+     "MD,INC,AZI\n300 metres,5,100\n330,6,101\n360,7,102\n",
+     {{300, 5, 100}, {330, 6, 101}, {360, 7, 102}},
+     U::Values,
+     {"carries no unit", "carry a unit"},
+     false,
+     {"names no unit"}},
+    // The same with "(ft)".
+    // Feet for all, the first depth's unit in brackets.
+    {"mixed_bracketed_feet_on_the_first",
+     "MD,INC,AZI\n1000 (ft),5,100\n1100,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"carries no unit", "carry a unit"},
+     false,
+     {"names no unit"}},
+    // Stored 1000 m unasked in a metric program, even answering No.
+    // Feet for all, said in a column of its own.
+    {"mixed_unit_column_all_feet",
+     "Depth,Unit,Inc,Azi\n1000,ft,5,100\n1100,ft,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"\"Unit\""},
+     false,
+     {"names no unit"}},
+    // Stored 1000 m and 400 m (metric), 1000 ft and 400 ft (feet), unasked.
+    // Feet on one line, metres on the next, said in a column of their own.
+    {"mixed_unit_column_feet_then_metres",
+     "Depth,Unit,Inc,Azi\n1000,ft,5,100\n400,m,6,101\n",
+     {{1000 * TrialFoot, 5, 100}, {400, 6, 101}},
+     U::Values,
+     {"\"Unit\""},
+     false,
+     {"names no unit"}},
+    // Stored 1000 m unasked in a metric program.
+    // Feet for all: the vertical depths beside the bare measured ones carry "ft".
+    {"mixed_tvd_values_in_feet_md_bare",
+     "MD,TVD,Inc,Azi\n1000,999.8 ft,5,100\n1100,1099.2 ft,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"999.8 ft", "\"TVD\""},
+     false,
+     {"names no unit"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_MixedDepthNearMissFindings, SurveyLogOperatorTrial,
+                         ::testing::ValuesIn(MixedDepthNearMissFindings), TrialName);
+
 }  // namespace
