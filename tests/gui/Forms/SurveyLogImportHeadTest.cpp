@@ -1924,6 +1924,13 @@ const TOperatorTrial NorthNearMissFindings[] = {
      {{300, 10, 41.5}, {330, 11, 42.5}},
      U::Heading,
      {"grid north"}},
+    // Only skipped as "not a number": no box says grid north.
+    // Grid north, said on a line below the stations.
+    {"north_line_below_the_stations",
+     "MD (m),INC,AZI\n300,10,40\n330,11,41\nNorth Reference: Grid\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_NorthNearMissFindings, SurveyLogOperatorTrial,
                          ::testing::ValuesIn(NorthNearMissFindings), TrialName);
@@ -2023,5 +2030,83 @@ const TOperatorTrial MixedDepthNearMissFindings[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_MixedDepthNearMissFindings, SurveyLogOperatorTrial,
                          ::testing::ValuesIn(MixedDepthNearMissFindings), TrialName);
+
+// Hostile and doubled heads around the same rules: a north line of a
+// megabyte with control bytes, a NUL between its words, a control byte in
+// an azimuth's heading, a true line before a grid one, a depth unit split
+// from its number by a tab, a units row that gives the angles only, two
+// columns out of range on one line. Each is stored as meant or asked
+// about naming the text.
+const TOperatorTrial ReviewProbes[] = {
+    {"probe_north_line_of_a_megabyte_with_control_bytes",
+     "North Reference: Grid " + std::string(1 << 20, 'x') + std::string("\0\x01", 2) +
+         "\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    {"probe_north_line_nul_between_its_words",
+     std::string("North Reference:\0Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", 57),
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    {"probe_azimuth_heading_control_byte_before_grid",
+     "MD (m),INC,Azi\x01Grid\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"\\x01Grid"}},
+    {"probe_true_north_line_then_grid_north_line",
+     "North Reference: True\nAzimuth Reference: Grid North\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"Azimuth Reference: Grid North"}},
+    {"probe_depth_unit_after_a_tab",
+     "MD,INC,AZI\n1000\tft,5,100\n1100,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"carries no unit"}},
+    {"probe_units_row_of_angles_only",
+     "MD,INC,AZI\n,deg,deg\n1000ft,5,100\n1100,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"carries no unit"}},
+    {"probe_inclination_and_azimuth_out_of_range_on_one_line",
+     "Tiefe,Neigung,Richtung\n300,10,40\n330,200,400\n",
+     {{300, 10, 40}},
+     U::Nothing,
+     {"\"Neigung\""}},
+};
+INSTANTIATE_TEST_SUITE_P(ReviewProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(ReviewProbes), TrialName);
+
+// Findings of the same probes, kept until mended: each fails today for the
+// reason given first above it.
+const TOperatorTrial SeparatorFindings[] = {
+    // Not refused at Load: the comma title is offered as the heading; tabs are never named.
+    // A tab table under two title lines of comma fields.
+    {"separator_tab_table_under_two_comma_titles",
+     "Well,Tarn 4,Rig,K12\nField,North Sea,Block,7\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"tabs"}},
+    // Not refused: one comma line below is the heading, the table "passed over", "Finished ... 0 stations added".
+    // A semicolon table signed below in comma fields.
+    {"separator_semicolon_table_signed_below_in_commas",
+     "MD;INC;AZI\n300;10;40\n330;11;41\nChecked by,JS,2026-11-02\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"semicolons"},
+     false,
+     {"0 stations added"}},
+    // The same with a table aligned by spaces.
+    // A space-aligned table with a note below in comma fields.
+    {"separator_space_table_noted_below_in_commas",
+     "MD    INC    AZI\n300   10     40\n330   11     41\nNote,see,log\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"spaces"},
+     false,
+     {"0 stations added"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_SeparatorFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(SeparatorFindings),
+                         TrialName);
 
 }  // namespace
