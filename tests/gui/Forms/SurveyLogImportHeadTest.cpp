@@ -2035,8 +2035,8 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_MixedDepthNearMissFindings, SurveyLogOperatorT
 // megabyte with control bytes, a NUL between its words, a control byte in
 // an azimuth's heading, a true line before a grid one, a depth unit split
 // from its number by a tab, a units row that gives the angles only, two
-// columns out of range on one line. Each is stored as meant or asked
-// about naming the text.
+// columns out of range on one line, a key of the measured depths' unit.
+// Each is stored as meant or asked about naming the text.
 const TOperatorTrial ReviewProbes[] = {
     {"probe_north_line_of_a_megabyte_with_control_bytes",
      "North Reference: Grid " + std::string(1 << 20, 'x') + std::string("\0\x01", 2) +
@@ -2069,6 +2069,11 @@ const TOperatorTrial ReviewProbes[] = {
      InFeet({{1000, 5, 100}, {1100, 6, 101}}),
      U::Values,
      {"carries no unit"}},
+    {"probe_key_line_md_unit_ft",
+     "MD Unit: ft\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"MD Unit"}},
     {"probe_inclination_and_azimuth_out_of_range_on_one_line",
      "Tiefe,Neigung,Richtung\n300,10,40\n330,200,400\n",
      {{300, 10, 40}},
@@ -2107,6 +2112,60 @@ const TOperatorTrial SeparatorFindings[] = {
      {"0 stations added"}},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_SeparatorFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(SeparatorFindings),
+                         TrialName);
+
+// Key lines that give the depths metres or feet beside other words: a datum
+// in brackets, a second key on the same line. Kept until mended: each is
+// refused as a unit that "cannot be read: only m and ft", which is untrue,
+// and one names the key for its unit.
+const TOperatorTrial KeyLineFindings[] = {
+    // Refused: "the unit "metres (MSL)", which cannot be read: only m and ft".
+    // Metres, measured from sea level.
+    {"key_line_metres_with_a_datum",
+     "Depth Unit: metres (MSL)\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"metres (MSL)"},
+     false,
+     {"cannot be read"}},
+    // Refused: "the unit "Feet (International)", which cannot be read".
+    // International feet, the foot this program reads.
+    {"key_line_international_feet",
+     "Depth Unit: Feet (International)\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"Feet (International)"},
+     false,
+     {"cannot be read"}},
+    // Refused unasked: "gives the depth column the unit "Depth Units"", the key quoted as the unit.
+    // Feet for the depths and degrees for the angles, as two key and value pairs of comma fields.
+    {"key_line_two_pairs_in_comma_fields",
+     "Depth Units,Feet,Angle Units,Degrees\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"Depth Units,Feet"},
+     false,
+     {"cannot be read", "the unit \"Depth Units\""}},
+    // Refused: "the unit "m; angle unit: deg"".
+    // Metres for the depths, degrees for the angles, two keys on one line.
+    {"key_line_two_keys_after_a_semicolon",
+     "Depth unit: m; angle unit: deg\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"Depth unit: m"},
+     false,
+     {"cannot be read"}},
+    // Refused: "the unit "Depth=ft"".
+    // Feet for the depths, given as "Depth=ft" after a key of units.
+    {"key_line_units_depth_equals_ft",
+     "Units: Depth=ft, Angles=deg\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"Depth=ft"},
+     false,
+     {"cannot be read"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_KeyLineFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(KeyLineFindings),
                          TrialName);
 
 }  // namespace
