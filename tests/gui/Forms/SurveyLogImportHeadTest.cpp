@@ -1924,6 +1924,24 @@ const TOperatorTrial NorthNearMissFindings[] = {
      {{300, 10, 41.5}, {330, 11, 42.5}},
      U::Heading,
      {"grid north"}},
+    // Asked as line 1 "says grid north": the words are the well's place and its map grid.
+    // True north: a location in the North Sea and the map grid of its coordinates.
+    {"north_location_and_map_grid_line",
+     "Location: North Sea, Grid: ED50 / UTM 31N\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Location: North Sea"},
+     false,
+     {"says grid north"}},
+    // Asked as line 1 "says magnetic north": the words are the tool's, which reads no magnetic field.
+    // True north: a north-seeking gyro without magnetic sensors.
+    {"north_seeking_gyro_line",
+     "Tool: north-seeking gyro, no magnetic sensors\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Tool: north-seeking gyro"},
+     false,
+     {"says magnetic north"}},
     // Only skipped as "not a number": no box says grid north.
     // Grid north, said on a line below the stations.
     {"north_line_below_the_stations",
@@ -2069,6 +2087,11 @@ const TOperatorTrial ReviewProbes[] = {
      InFeet({{1000, 5, 100}, {1100, 6, 101}}),
      U::Values,
      {"carries no unit"}},
+    {"probe_north_key_after_a_comma_past_forty_characters",
+     "Survey program: gyro in drill pipe, North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
     {"probe_key_line_md_unit_ft",
      "MD Unit: ft\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
      InFeet({{1000, 10, 40}, {1100, 11, 41}}),
