@@ -1942,6 +1942,13 @@ const TOperatorTrial NorthNearMissFindings[] = {
      {"Tool: north-seeking gyro"},
      false,
      {"says magnetic north"}},
+    // Only "passed over": "field" anywhere on the line ends the look for a north.
+    // Grid north, said after the oil field's name on the same line.
+    {"north_reference_grid_after_the_field_name",
+     "Field: Tarn, North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
     // Only skipped as "not a number": no box says grid north.
     // Grid north, said on a line below the stations.
     {"north_line_below_the_stations",
