@@ -2116,6 +2116,18 @@ const TOperatorTrial ReviewProbes[] = {
      {{300, 10, 40}, {330, 11, 41}},
      U::Heading,
      {"Grid Azi"}},
+    // Other separators refused naming the line as the file counts it: after a blank line and a
+    // comment, and after a byte order mark with CRLF ends.
+    {"probe_tab_table_under_a_blank_line_and_a_comment",
+     "\n# note\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"line 3"}},
+    {"probe_semicolon_table_after_a_byte_order_mark",
+     "\xEF\xBB\xBFMD;INC;AZI\r\n100;1;10\r\n130;2;12\r\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"line 1"}},
     {"probe_key_line_md_unit_ft",
      "MD Unit: ft\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
      InFeet({{1000, 10, 40}, {1100, 11, 41}}),
