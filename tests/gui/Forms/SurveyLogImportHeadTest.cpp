@@ -1875,4 +1875,393 @@ TEST_F(SurveyLogImportHead, TheAzimuthsNorthIsReadFromWordsAfterTheNameOrALineAb
     }
 }
 
+// A reviewer's near misses of the north rule: lines and headings that look
+// like a north of the azimuths and mean true north, and ones that give grid
+// or magnetic north in words the rule may not know. Where the file gives
+// another north than true, the true azimuths are not in the file: the
+// `meant` azimuth is then one the file does not hold, so anything stored
+// must come after a question naming the north.
+const TOperatorTrial NorthNearMisses[] = {
+    // Grid north, glued to the azimuth's name by a dash.
+    {"north_heading_azim_dash_grid",
+     "MD (m),INC,AZIM-GRID\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"AZIM-GRID"}},
+    // Magnetic north, written after the azimuth's unit.
+    {"north_heading_mn_after_the_unit",
+     "MD (m),Inc (deg),Az (deg) MN\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"\"Az (deg) MN\"", "\"MN\""}},
+    // Grid north, as dotted letters after a north key.
+    {"north_ref_dotted_gn",
+     "North Ref.: G.N.\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"North Ref.: G.N.", "G.N."}},
+};
+INSTANTIATE_TEST_SUITE_P(NorthNearMisses, SurveyLogOperatorTrial, ::testing::ValuesIn(NorthNearMisses), TrialName);
+
+// Findings of the same trial, kept until mended: each fails today for the
+// reason given first above it.
+const TOperatorTrial NorthNearMissFindings[] = {
+    // Asked as "says grid north", the quote cut before "to true north".
+    // True north: the grid azimuths were turned into true ones.
+    {"north_converted_from_grid_to_true",
+     "Azimuths converted from grid north to true north\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"converted from grid north"},
+     false,
+     {"says grid north"}},
+    // Asked as "says magnetic north", the quote cut before "true north by 2.3 deg".
+    // True north: the magnetic azimuths were corrected to true ones.
+    {"north_magnetic_corrected_to_true",
+     "Magnetic north corrected to true north by 2.3 deg\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Magnetic north corrected"},
+     false,
+     {"says magnetic north"}},
+    // Asked as line 1 "says grid north"; line 2, the azimuths' own north, is not weighed.
+    // True north: the first line names the map's grid, the second the azimuths' north.
+    {"north_map_grid_line_then_true_north",
+     "Map Grid: UTM Zone 31 North\nNorth Reference: True North\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Map Grid", "North Reference"},
+     false,
+     {"says grid north"}},
+    // Only "passed over": no box says grid north, the finished message nothing of the line.
+    // Grid north, given by a key the rule may not know ("datum").
+    {"north_azimuth_datum_grid",
+     "Azimuth datum: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    // Only "passed over" ("correction" ends the look for a north): no box says grid north.
+    // Grid north: the total correction turns magnetic azimuths into grid ones.
+    {"north_total_correction_mag_to_grid",
+     "Total Correction (Mag to Grid): -1.2 deg\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    // Only "passed over": no box says magnetic north.
+    // Magnetic north, said of the azimuths with no "north" and no "reference".
+    {"north_azimuths_magnetic_uncorrected",
+     "Azimuths: Magnetic (uncorrected)\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"magnetic north"}},
+    // Only "passed over": no box says grid north.
+    // Grid north, said of bearings rather than azimuths.
+    {"north_bearing_ref_grid",
+     "Bearing Ref: Grid\nMD (m),INC,BEARING\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    // Asked as line 1 "says grid north": the words are the well's place and its map grid.
+    // True north: a location in the North Sea and the map grid of its coordinates.
+    {"north_location_and_map_grid_line",
+     "Location: North Sea, Grid: ED50 / UTM 31N\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Location: North Sea"},
+     false,
+     {"says grid north"}},
+    // Asked as line 1 "says magnetic north": the words are the tool's, which reads no magnetic field.
+    // True north: a north-seeking gyro without magnetic sensors.
+    {"north_seeking_gyro_line",
+     "Tool: north-seeking gyro, no magnetic sensors\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Tool: north-seeking gyro"},
+     false,
+     {"says magnetic north"}},
+    // Only "passed over": "field" anywhere on the line ends the look for a north.
+    // Grid north, said after the oil field's name on the same line.
+    {"north_reference_grid_after_the_field_name",
+     "Field: Tarn, North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    // Only skipped as "not a number": no box says grid north.
+    // Grid north, said on a line below the stations.
+    {"north_line_below_the_stations",
+     "MD (m),INC,AZI\n300,10,40\n330,11,41\nNorth Reference: Grid\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_NorthNearMissFindings, SurveyLogOperatorTrial,
+                         ::testing::ValuesIn(NorthNearMissFindings), TrialName);
+
+// A reviewer's near misses of the rule on depths of no one unit, in a file
+// whose head gives none: units in words or marks the rule may not know,
+// a unit in a column of its own or on another column, a bare zero.
+const TOperatorTrial MixedDepthNearMisses[] = {
+    // A title says feet; one depth says metres: 1000 ft and 335 m.
+    {"mixed_title_all_depths_in_feet_one_in_metres",
+     "All depths in feet\nMD,INC,AZI\n1000,5,100\n335 m,6,101\n",
+     {{1000 * TrialFoot, 5, 100}, {335, 6, 101}},
+     U::Values,
+     {"335 m", "All depths in feet"}},
+    // Feet for all, written "ft" on one and "feet" on the other.
+    {"mixed_ft_and_feet_spelt",
+     "MD,INC,AZI\n1000ft,5,100\n1100 feet,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1100 feet"}},
+    // Metres for all: the bare tie-in at zero is zero in any unit, and the log's own.
+    {"mixed_bare_zero_tie_in_before_metres",
+     "MD,INC,AZI\n0,0,0\n300m,5,100\n330m,6,101\n",
+     {{300, 5, 100}, {330, 6, 101}},
+     U::Values,
+     {"\"0\"", "300m"}},
+};
+INSTANTIATE_TEST_SUITE_P(MixedDepthNearMisses, SurveyLogOperatorTrial, ::testing::ValuesIn(MixedDepthNearMisses),
+                         TrialName);
+
+// Findings of the same trial, kept until mended: each fails today for the
+// reason given first above it.
+const TOperatorTrial MixedDepthNearMissFindings[] = {
+    // The marked line is skipped; the bare ones go in in the Depth Unit, "the file names no unit".
+    // Feet for all, said by a foot mark on the first depth only.
+    {"mixed_foot_mark_on_the_first_depth",
+     "MD,INC,AZI\n3280.8',5,100\n3400,6,101\n3500,7,102\n",
+     InFeet({{3280.8, 5, 100}, {3400, 6, 101}, {3500, 7, 102}}),
+     U::Values,
+     {"carries no unit", "carry a unit"},
+     false,
+     {"names no unit"}},
+    // The same; the refusal says "is in " ft", which cannot be read: only m and ft".
+    // Feet for all, the unit after a no-break space on the first depth only.
+    {"mixed_no_break_space_feet_on_the_first",
+     "MD,INC,AZI\n1000\u00A0ft,5,100\n1100,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"carries no unit", "carry a unit"},
+     false,
+     {"names no unit"}},
+    // The same: a feet program stores 330 ft for 330 m after the skip question.
+    // Metres for all, spelt out on the first depth only.
+    {"mixed_metres_spelt_out_on_the_first",
+     "MD,INC,AZI\n300 metres,5,100\n330,6,101\n360,7,102\n",
+     {{300, 5, 100}, {330, 6, 101}, {360, 7, 102}},
+     U::Values,
+     {"carries no unit", "carry a unit"},
+     false,
+     {"names no unit"}},
+    // The same with "(ft)".
+    // Feet for all, the first depth's unit in brackets.
+    {"mixed_bracketed_feet_on_the_first",
+     "MD,INC,AZI\n1000 (ft),5,100\n1100,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"carries no unit", "carry a unit"},
+     false,
+     {"names no unit"}},
+    // Stored 1000 m unasked in a metric program, even answering No.
+    // Feet for all, said in a column of its own.
+    {"mixed_unit_column_all_feet",
+     "Depth,Unit,Inc,Azi\n1000,ft,5,100\n1100,ft,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"\"Unit\""},
+     false,
+     {"names no unit"}},
+    // Stored 1000 m and 400 m (metric), 1000 ft and 400 ft (feet), unasked.
+    // Feet on one line, metres on the next, said in a column of their own.
+    {"mixed_unit_column_feet_then_metres",
+     "Depth,Unit,Inc,Azi\n1000,ft,5,100\n400,m,6,101\n",
+     {{1000 * TrialFoot, 5, 100}, {400, 6, 101}},
+     U::Values,
+     {"\"Unit\""},
+     false,
+     {"names no unit"}},
+    // Stored 1000 m unasked in a metric program.
+    // Feet for all: the vertical depths beside the bare measured ones carry "ft".
+    {"mixed_tvd_values_in_feet_md_bare",
+     "MD,TVD,Inc,Azi\n1000,999.8 ft,5,100\n1100,1099.2 ft,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"999.8 ft", "\"TVD\""},
+     false,
+     {"names no unit"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_MixedDepthNearMissFindings, SurveyLogOperatorTrial,
+                         ::testing::ValuesIn(MixedDepthNearMissFindings), TrialName);
+
+// Hostile and doubled heads around the same rules: a north line of a
+// megabyte with control bytes, a NUL between its words, a control byte in
+// an azimuth's heading, a true line before a grid one, a depth unit split
+// from its number by a tab, a units row that gives the angles only, two
+// columns out of range on one line, a key of the measured depths' unit.
+// Each is stored as meant or asked about naming the text.
+const TOperatorTrial ReviewProbes[] = {
+    {"probe_north_line_of_a_megabyte_with_control_bytes",
+     "North Reference: Grid " + std::string(1 << 20, 'x') + std::string("\0\x01", 2) +
+         "\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    {"probe_north_line_nul_between_its_words",
+     std::string("North Reference:\0Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n", 57),
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    {"probe_azimuth_heading_control_byte_before_grid",
+     "MD (m),INC,Azi\x01Grid\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"\\x01Grid"}},
+    {"probe_true_north_line_then_grid_north_line",
+     "North Reference: True\nAzimuth Reference: Grid North\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"Azimuth Reference: Grid North"}},
+    {"probe_depth_unit_after_a_tab",
+     "MD,INC,AZI\n1000\tft,5,100\n1100,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"carries no unit"}},
+    {"probe_units_row_of_angles_only",
+     "MD,INC,AZI\n,deg,deg\n1000ft,5,100\n1100,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"carries no unit"}},
+    {"probe_north_key_after_a_comma_past_forty_characters",
+     "Survey program: gyro in drill pipe, North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"grid north"}},
+    // Azimuth headings beside another north's: a column of convergences, a
+    // grid and a magnetic one with no true one, a grid name before a plain one.
+    {"probe_azimuth_beside_a_column_of_grid_convergences",
+     "MD (m),INC,AZI,AZI GRID CONV\n300,10,40,0.8\n330,11,41,0.8\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"AZI GRID CONV"}},
+    {"probe_grid_and_magnetic_azimuths_without_a_true_one",
+     "MD (m),Inc,Azi GN,Azi MN\n300,10,38.5,37\n330,11,39.5,38\n",
+     {{300, 10, 41.5}, {330, 11, 42.5}},
+     U::Heading,
+     {"\"Azi GN\"", "\"Azi MN\""}},
+    {"probe_grid_azimuth_named_first_beside_a_plain_one",
+     "MD (m),INC,Grid Azi,Azi\n300,10,39,40\n330,11,40,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Grid Azi"}},
+    // Other separators refused naming the line as the file counts it: after a blank line and a
+    // comment, and after a byte order mark with CRLF ends.
+    {"probe_tab_table_under_a_blank_line_and_a_comment",
+     "\n# note\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"line 3"}},
+    {"probe_semicolon_table_after_a_byte_order_mark",
+     "\xEF\xBB\xBFMD;INC;AZI\r\n100;1;10\r\n130;2;12\r\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"line 1"}},
+    {"probe_key_line_md_unit_ft",
+     "MD Unit: ft\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"MD Unit"}},
+    {"probe_inclination_and_azimuth_out_of_range_on_one_line",
+     "Tiefe,Neigung,Richtung\n300,10,40\n330,200,400\n",
+     {{300, 10, 40}},
+     U::Nothing,
+     {"\"Neigung\""}},
+};
+INSTANTIATE_TEST_SUITE_P(ReviewProbes, SurveyLogOperatorTrial, ::testing::ValuesIn(ReviewProbes), TrialName);
+
+// Findings of the same probes, kept until mended: each fails today for the
+// reason given first above it.
+const TOperatorTrial SeparatorFindings[] = {
+    // Not refused at Load: the comma title is offered as the heading; tabs are never named.
+    // A tab table under two title lines of comma fields.
+    {"separator_tab_table_under_two_comma_titles",
+     "Well,Tarn 4,Rig,K12\nField,North Sea,Block,7\nMD\tInc\tAzi\n100\t1\t10\n130\t2\t12\n",
+     {{100, 1, 10}, {130, 2, 12}},
+     U::Nothing,
+     {"tabs"}},
+    // Not refused: one comma line below is the heading, the table "passed over", "Finished ... 0 stations added".
+    // A semicolon table signed below in comma fields.
+    {"separator_semicolon_table_signed_below_in_commas",
+     "MD;INC;AZI\n300;10;40\n330;11;41\nChecked by,JS,2026-11-02\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"semicolons"},
+     false,
+     {"0 stations added"}},
+    // The same with a table aligned by spaces.
+    // A space-aligned table with a note below in comma fields.
+    {"separator_space_table_noted_below_in_commas",
+     "MD    INC    AZI\n300   10     40\n330   11     41\nNote,see,log\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"spaces"},
+     false,
+     {"0 stations added"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_SeparatorFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(SeparatorFindings),
+                         TrialName);
+
+// Key lines that give the depths metres or feet beside other words: a datum
+// in brackets, a second key on the same line. Kept until mended: each is
+// refused as a unit that "cannot be read: only m and ft", which is untrue,
+// and one names the key for its unit.
+const TOperatorTrial KeyLineFindings[] = {
+    // Refused: "the unit "metres (MSL)", which cannot be read: only m and ft".
+    // Metres, measured from sea level.
+    {"key_line_metres_with_a_datum",
+     "Depth Unit: metres (MSL)\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"metres (MSL)"},
+     false,
+     {"cannot be read"}},
+    // Refused: "the unit "Feet (International)", which cannot be read".
+    // International feet, the foot this program reads.
+    {"key_line_international_feet",
+     "Depth Unit: Feet (International)\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"Feet (International)"},
+     false,
+     {"cannot be read"}},
+    // Refused unasked: "gives the depth column the unit "Depth Units"", the key quoted as the unit.
+    // Feet for the depths and degrees for the angles, as two key and value pairs of comma fields.
+    {"key_line_two_pairs_in_comma_fields",
+     "Depth Units,Feet,Angle Units,Degrees\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"Depth Units,Feet"},
+     false,
+     {"cannot be read", "the unit \"Depth Units\""}},
+    // Refused: "the unit "m; angle unit: deg"".
+    // Metres for the depths, degrees for the angles, two keys on one line.
+    {"key_line_two_keys_after_a_semicolon",
+     "Depth unit: m; angle unit: deg\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"Depth unit: m"},
+     false,
+     {"cannot be read"}},
+    // Refused: "the unit "Depth=ft"".
+    // Feet for the depths, given as "Depth=ft" after a key of units.
+    {"key_line_units_depth_equals_ft",
+     "Units: Depth=ft, Angles=deg\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"Depth=ft"},
+     false,
+     {"cannot be read"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_KeyLineFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(KeyLineFindings),
+                         TrialName);
+
 }  // namespace
