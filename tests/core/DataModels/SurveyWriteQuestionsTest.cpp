@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/DataModels/SurveyWriteQuestions.h"
+#include "core/DataModels/TimeDepthLog.h"
 #include "platform/MessageBoxCodes.h"
 #include "tests/core/DataModels/DataModelsFixture.h"
 #include "tests/core/DataModels/DocumentFixture.h"
@@ -183,6 +184,49 @@ TEST_F(Document, ADownloadAsksBeforeItsSaveIsRefusedForItsEntriesFromAnotherFile
         EXPECT_EQ(d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty(), agreed) << told;
         EXPECT_EQ(d.doc.SaveToSurveyFile(), agreed) << told;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// As above, but the rig's copy of M was also made with another latitude:
+// the download asks only whether to compute its stations with the rig's
+// settings and save them into M.qvd, naming the settings alone. Its Yes
+// agrees to carry all the rig's copy holds, so the rig's entry at 700 m goes
+// into M.qvd with the download's save, though no question named an entry.
+TEST_F(Document, DISABLED_ADownloadsYesToTheRigsSettingsCarriesNoEntryItDidNotName)  // entries carried unnamed
+{
+    TOpenDocument d("M");
+    TScriptedUser user({qvp::answer::No, qvp::answer::Yes, qvp::answer::Yes});
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    TOpenDocument rig("M");
+    rig.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
+    const std::string copy = (files.Path() / "M from the rig.qvd").string();
+    ASSERT_TRUE(rig.doc.SaveToFile(copy));
+    ASSERT_TRUE(d.doc.LoadFromFile(copy));
+    ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 2);
+
+    const TSurveyWriteQuestions::TStartCheck check =
+        TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
+            ADD_FAILURE() << "the offer was declined";
+            return false;
+        });
+    std::string told;
+    for (const auto& asked : user.Shown()) told += asked.Text + "\n";
+    ASSERT_TRUE(check.mayStart) << told;
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    d.doc.AddRawStation(Packet(1), 1000, 500.0);
+    ASSERT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty()) << told;
+    // The save carries the rig's entry at 700 m: a question said so before the Yes that let it.
+    bool named = false;
+    for (const auto& asked : user.Shown())
+        named = named || (asked.Text.find("time/depth entr") != std::string::npos &&
+                          asked.Text.find(copy) != std::string::npos && asked.Text.find(path) != std::string::npos);
+    EXPECT_TRUE(named) << told;
 }
 
 }  // namespace
