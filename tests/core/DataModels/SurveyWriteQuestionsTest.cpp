@@ -105,6 +105,23 @@ TEST_F(Document, AReprocessAsksWhenWhatTheDataHoldsIsInNoFileAsThisProgramSawIt)
 
 namespace {
 
+// The download's start check of `d`, the offer to save first declined.
+TSurveyWriteQuestions::TStartCheck DownloadsStartCheck(TOpenDocument& d)
+{
+    return TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
+        ADD_FAILURE() << "the offer was declined";
+        return false;
+    });
+}
+
+// Every question `user` was shown, one after another.
+std::string ShownTexts(const TScriptedUser& user)
+{
+    std::string told;
+    for (const auto& asked : user.Shown()) told += asked.Text + "\n";
+    return told;
+}
+
 // Settings read from another copy of the survey's file stay after Clear All:
 // a download would compute the survey's readings with them and save them
 // into its file, so it asks first, naming where they came from; No (the
@@ -162,13 +179,8 @@ TEST_F(Document, ADownloadAsksBeforeItsSaveIsRefusedForItsEntriesFromAnotherFile
         ASSERT_TRUE(d.doc.LoadFromFile(copy));
         ASSERT_TRUE(d.doc.AddTimeDepthEntry(1200, 10, 900.0));
 
-        const TSurveyWriteQuestions::TStartCheck check =
-            TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
-                ADD_FAILURE() << "the offer was declined";
-                return false;
-            });
-        std::string told;
-        for (const auto& asked : user.Shown()) told += asked.Text + "\n";
+        const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+        const std::string told = ShownTexts(user);
         ASSERT_TRUE(check.mayStart) << told;
         const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
         ASSERT_EQ(user.Shown().size(), 2u) << told;
@@ -210,13 +222,8 @@ TEST_F(Document, DISABLED_ADownloadsYesToTheRigsSettingsCarriesNoEntryItDidNotNa
     ASSERT_TRUE(d.doc.LoadFromFile(copy));
     ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 2);
 
-    const TSurveyWriteQuestions::TStartCheck check =
-        TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
-            ADD_FAILURE() << "the offer was declined";
-            return false;
-        });
-    std::string told;
-    for (const auto& asked : user.Shown()) told += asked.Text + "\n";
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    const std::string told = ShownTexts(user);
     ASSERT_TRUE(check.mayStart) << told;
     const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
     d.doc.AddRawStation(Packet(1), 1000, 500.0);
