@@ -237,3 +237,36 @@ TEST_F(Document, DISABLED_ADownloadsYesToTheRigsSettingsCarriesNoEntryItDidNotNa
 }
 
 }  // namespace
+
+namespace {
+
+// "M" saved with its entry at 500 m; Data > Load of the rig's copy adds one
+// at 700 m, then Data > Load of M.qvd. The download's question about saving its entries read from
+// another file must not say that all of M's entries came from the rig's copy:
+// one of its two did.
+TEST_F(Document, DISABLED_TheDownloadsQuestionSaysWhichOfItsEntriesCameFromElsewhere)  // "The time/depth entries"
+{
+    TOpenDocument d("M");
+    TScriptedUser user({qvp::answer::No, qvp::answer::No});
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    TOpenDocument rig("M");
+    ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
+    const std::string copy = (files.Path() / "M from the rig.qvd").string();
+    ASSERT_TRUE(rig.doc.SaveToFile(copy));
+    ASSERT_TRUE(d.doc.LoadFromFile(copy));
+    // Then M.qvd again: the settings are its own.
+    ASSERT_TRUE(d.doc.LoadFromFile(d.settings.GetOptionSettings().SurveyFilePath()));
+    ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 2);
+
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    const std::string told = ShownTexts(user);
+    ASSERT_TRUE(check.mayStart) << told;
+    ASSERT_FALSE(check.notSaved.empty()) << told;
+    const std::string question = user.Shown().back().Text;
+    ASSERT_NE(question.find(copy), std::string::npos) << question;
+    EXPECT_NE(question.rfind("The time/depth entries of \"M\" came from", 0), 0u) << "1 of the 2 did\n" << question;
+}
+
+}  // namespace
