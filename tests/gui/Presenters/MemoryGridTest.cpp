@@ -586,3 +586,29 @@ TEST_F(MemoryGridFiles, DISABLED_EntriesLoadedFromAnotherCopyOfTheSurveysFileGoI
     EXPECT_TRUE(askedNamingIt || refused.find(copy) != std::string::npos)
         << "nothing asked, and the survey's own save takes the rig's entry into " << own;
 }
+
+// Load Log of another survey's data file ("Well 8") holding an entry at the
+// time of one the log holds (T0, at 900 m) and one it lacks: only the one it
+// lacks can be taken (the log keeps its own at T0), so the question must not
+// offer to load both.
+TEST_F(MemoryGridFiles, DISABLED_LoadLogsQuestionCountsOnlyTheEntriesItWouldTake)  // "Load its 2 entries"
+{
+    TOpenSurvey other;
+    other.settings.GetOptionSettings().SetSurveyName("Well 8");
+    other.AddRawStations();
+    other.TimeDepth().AddEntry(T0, 60, 900);
+    other.TimeDepth().AddEntry(T0 + 1800, 60, 950);
+    const std::string dataFile = survey.folder / "Well 8.qvd";
+    ASSERT_TRUE(other.doc.SaveToFile(dataFile));
+
+    const std::size_t count = dialogs.AskedCount();
+    dialogs.Choose(dataFile);
+    dialogs.Press(qvp::answer::Yes);
+    dialogs.Press(qvp::answer::Ok);
+    load.trigger();
+    ASSERT_EQ(dialogs.AskedCount(), count + 3);
+    EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1800}));
+    EXPECT_NE(Entry(T0).GetDepth(), 900) << "the log's own entry at T0 stays";
+    const std::string question = dialogs.Asked()[count + 1].Text;
+    EXPECT_EQ(question.find("Load its 2 entries"), std::string::npos) << "1 is taken\n" << question;
+}
