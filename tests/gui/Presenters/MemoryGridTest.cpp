@@ -257,6 +257,17 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         return path;
     }
+    // Load Log of `path`, Yes to a question and Ok to what was taken; the
+    // count of dialogs before it.
+    std::size_t LoadLogAgreeing(const std::string& path)
+    {
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(path);
+        dialogs.Press(qvp::answer::Yes);
+        dialogs.Press(qvp::answer::Ok);
+        load.trigger();
+        return count;
+    }
 };
 
 TEST_F(MemoryGridFiles, ALoadedLogJoinsTheEntriesAndItsSettingsReplaceTheLiveOnesOnlyOnYes)
@@ -569,11 +580,7 @@ TEST_F(MemoryGridFiles, DISABLED_EntriesLoadedFromAnotherCopyOfTheSurveysFileGoI
     const std::string copy = survey.folder / "Well 7 from the rig.qvd";
     ASSERT_TRUE(rig.doc.SaveToFile(copy));
 
-    const std::size_t count = dialogs.AskedCount();
-    dialogs.Choose(copy);
-    dialogs.Press(qvp::answer::Yes);
-    dialogs.Press(qvp::answer::Ok);
-    load.trigger();
+    const std::size_t count = LoadLogAgreeing(copy);
     ASSERT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1800}));
     bool askedNamingIt = false;
     for (std::size_t i = count + 1; i < dialogs.AskedCount(); ++i) {
@@ -601,11 +608,7 @@ TEST_F(MemoryGridFiles, DISABLED_LoadLogsQuestionCountsOnlyTheEntriesItWouldTake
     const std::string dataFile = survey.folder / "Well 8.qvd";
     ASSERT_TRUE(other.doc.SaveToFile(dataFile));
 
-    const std::size_t count = dialogs.AskedCount();
-    dialogs.Choose(dataFile);
-    dialogs.Press(qvp::answer::Yes);
-    dialogs.Press(qvp::answer::Ok);
-    load.trigger();
+    const std::size_t count = LoadLogAgreeing(dataFile);
     ASSERT_EQ(dialogs.AskedCount(), count + 3);
     EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1800}));
     EXPECT_NE(Entry(T0).GetDepth(), 900) << "the log's own entry at T0 stays";
