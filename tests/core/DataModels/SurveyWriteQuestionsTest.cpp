@@ -270,3 +270,59 @@ TEST_F(Document, DISABLED_TheDownloadsQuestionSaysWhichOfItsEntriesCameFromElsew
 }
 
 }  // namespace
+
+namespace {
+
+// "M" (latitude 52) saved with its entry at 500 m; Data > Load, in one case
+// of the rig's copy of M (an entry at 700 m), then of another survey's file
+// (Well C, latitude 30, one station), and the survey named "M" again. The
+// download clears Well C's station (No to keeping it) and, asked, agrees to
+// save M's entries read from the rig's copy. The settings are still Well
+// C's: the downloaded stations would be computed at latitude 30 and saved so
+// into M.qvd, so a question must have named Well C's settings first.
+TEST_F(Document, DISABLED_ADownloadAfterAClearSavesAnotherSurveysSettingsOnlyNamed)  // saved unnamed
+{
+    for (const bool rigCopy : {true, false}) {
+        SCOPED_TRACE(rigCopy ? "with the rig's copy" : "without");
+        TOpenDocument d("M");
+        TScriptedUser user({qvp::answer::No, qvp::answer::No, qvp::answer::Yes});
+        d.holder.Activate(ItemOf(calA));
+        d.settings.GetSurveySettings().SetLatitude(52 * Deg);
+        ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        const fs::path folder = files.Path() / (rigCopy ? "rig" : "none");
+        fs::create_directories(folder);
+        if (rigCopy) {
+            TOpenDocument rig("M");
+            rig.settings.GetSurveySettings().SetLatitude(52 * Deg);
+            ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
+            ASSERT_TRUE(rig.doc.SaveToFile((folder / "M from the rig.qvd").string()));
+            ASSERT_TRUE(d.doc.LoadFromFile((folder / "M from the rig.qvd").string()));
+        }
+        TOpenDocument w("Well C");
+        w.settings.GetSurveySettings().SetLatitude(30 * Deg);
+        AddStations(w, 21, 1);
+        const std::string wellC = (folder / "Well C.qvd").string();
+        ASSERT_TRUE(w.doc.SaveToFile(wellC));
+        ASSERT_TRUE(d.doc.LoadFromFile(wellC));
+        ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
+
+        const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+        const std::string told = ShownTexts(user);
+        ASSERT_TRUE(check.mayStart) << told;
+        ASSERT_TRUE(check.cleared) << told;
+        const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+        d.doc.AddRawStation(Packet(1), 1000, 500.0);
+        const bool saves = d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty();
+        ASSERT_NEAR(d.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9) << "Well C's latitude is live";
+        if (!saves) continue;
+        EXPECT_NE(told.find("settings; read from " + wellC), std::string::npos) << told;
+        // What the download's save then writes: M.qvd read back.
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        TOpenDocument r("M");
+        ASSERT_TRUE(r.doc.LoadFromFile(path));
+        EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9) << "M.qvd takes Well C's latitude";
+    }
+}
+
+}  // namespace
