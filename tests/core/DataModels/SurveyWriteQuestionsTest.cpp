@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/DataModels/SurveyWriteQuestions.h"
+#include "core/DataModels/TimeDepthLog.h"
 #include "platform/MessageBoxCodes.h"
 #include "tests/core/DataModels/DataModelsFixture.h"
 #include "tests/core/DataModels/DocumentFixture.h"
@@ -104,6 +105,23 @@ TEST_F(Document, AReprocessAsksWhenWhatTheDataHoldsIsInNoFileAsThisProgramSawIt)
 
 namespace {
 
+// The download's start check of `d`, the offer to save first declined.
+TSurveyWriteQuestions::TStartCheck DownloadsStartCheck(TOpenDocument& d)
+{
+    return TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
+        ADD_FAILURE() << "the offer was declined";
+        return false;
+    });
+}
+
+// Every question `user` was shown, one after another.
+std::string ShownTexts(const TScriptedUser& user)
+{
+    std::string told;
+    for (const auto& asked : user.Shown()) told += asked.Text + "\n";
+    return told;
+}
+
 // Settings read from another copy of the survey's file stay after Clear All:
 // a download would compute the survey's readings with them and save them
 // into its file, so it asks first, naming where they came from; No (the
@@ -161,13 +179,8 @@ TEST_F(Document, ADownloadAsksBeforeItsSaveIsRefusedForItsEntriesFromAnotherFile
         ASSERT_TRUE(d.doc.LoadFromFile(copy));
         ASSERT_TRUE(d.doc.AddTimeDepthEntry(1200, 10, 900.0));
 
-        const TSurveyWriteQuestions::TStartCheck check =
-            TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
-                ADD_FAILURE() << "the offer was declined";
-                return false;
-            });
-        std::string told;
-        for (const auto& asked : user.Shown()) told += asked.Text + "\n";
+        const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+        const std::string told = ShownTexts(user);
         ASSERT_TRUE(check.mayStart) << told;
         const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
         ASSERT_EQ(user.Shown().size(), 2u) << told;
@@ -182,6 +195,133 @@ TEST_F(Document, ADownloadAsksBeforeItsSaveIsRefusedForItsEntriesFromAnotherFile
         d.doc.AddRawStation(Packet(1), 1000, 500.0);
         EXPECT_EQ(d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty(), agreed) << told;
         EXPECT_EQ(d.doc.SaveToSurveyFile(), agreed) << told;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// As above, but the rig's copy of M was also made with another latitude:
+// the download asks only whether to compute its stations with the rig's
+// settings and save them into M.qvd, naming the settings alone. Its Yes
+// agrees to carry all the rig's copy holds, so the rig's entry at 700 m goes
+// into M.qvd with the download's save, though no question named an entry.
+TEST_F(Document, DISABLED_ADownloadsYesToTheRigsSettingsCarriesNoEntryItDidNotName)  // entries carried unnamed
+{
+    TOpenDocument d("M");
+    TScriptedUser user({qvp::answer::No, qvp::answer::Yes, qvp::answer::Yes});
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    TOpenDocument rig("M");
+    rig.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
+    const std::string copy = (files.Path() / "M from the rig.qvd").string();
+    ASSERT_TRUE(rig.doc.SaveToFile(copy));
+    ASSERT_TRUE(d.doc.LoadFromFile(copy));
+    ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 2);
+
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    const std::string told = ShownTexts(user);
+    ASSERT_TRUE(check.mayStart) << told;
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    d.doc.AddRawStation(Packet(1), 1000, 500.0);
+    ASSERT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty()) << told;
+    // The save carries the rig's entry at 700 m: a question said so before the Yes that let it.
+    bool named = false;
+    for (const auto& asked : user.Shown())
+        named = named || (asked.Text.find("time/depth entr") != std::string::npos &&
+                          asked.Text.find(copy) != std::string::npos && asked.Text.find(path) != std::string::npos);
+    EXPECT_TRUE(named) << told;
+}
+
+}  // namespace
+
+namespace {
+
+// "M" saved with its entry at 500 m; Data > Load of the rig's copy adds one
+// at 700 m, then Data > Load of M.qvd. The download's question about saving its entries read from
+// another file must not say that all of M's entries came from the rig's copy:
+// one of its two did.
+TEST_F(Document, DISABLED_TheDownloadsQuestionSaysWhichOfItsEntriesCameFromElsewhere)  // "The time/depth entries"
+{
+    TOpenDocument d("M");
+    TScriptedUser user({qvp::answer::No, qvp::answer::No});
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    TOpenDocument rig("M");
+    ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
+    const std::string copy = (files.Path() / "M from the rig.qvd").string();
+    ASSERT_TRUE(rig.doc.SaveToFile(copy));
+    ASSERT_TRUE(d.doc.LoadFromFile(copy));
+    // Then M.qvd again: the settings are its own.
+    ASSERT_TRUE(d.doc.LoadFromFile(d.settings.GetOptionSettings().SurveyFilePath()));
+    ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 2);
+
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    const std::string told = ShownTexts(user);
+    ASSERT_TRUE(check.mayStart) << told;
+    ASSERT_FALSE(check.notSaved.empty()) << told;
+    const std::string question = user.Shown().back().Text;
+    ASSERT_NE(question.find(copy), std::string::npos) << question;
+    EXPECT_NE(question.rfind("The time/depth entries of \"M\" came from", 0), 0u) << "1 of the 2 did\n" << question;
+}
+
+}  // namespace
+
+namespace {
+
+// "M" (latitude 52) saved with its entry at 500 m; Data > Load, in one case
+// of the rig's copy of M (an entry at 700 m), then of another survey's file
+// (Well C, latitude 30, one station), and the survey named "M" again. The
+// download clears Well C's station (No to keeping it) and, asked, agrees to
+// save M's entries read from the rig's copy. The settings are still Well
+// C's: the downloaded stations would be computed at latitude 30 and saved so
+// into M.qvd, so a question must have named Well C's settings first.
+TEST_F(Document, DISABLED_ADownloadAfterAClearSavesAnotherSurveysSettingsOnlyNamed)  // saved unnamed
+{
+    for (const bool rigCopy : {true, false}) {
+        SCOPED_TRACE(rigCopy ? "with the rig's copy" : "without");
+        TOpenDocument d("M");
+        TScriptedUser user({qvp::answer::No, qvp::answer::No, qvp::answer::Yes});
+        d.holder.Activate(ItemOf(calA));
+        d.settings.GetSurveySettings().SetLatitude(52 * Deg);
+        ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        const fs::path folder = files.Path() / (rigCopy ? "rig" : "none");
+        fs::create_directories(folder);
+        if (rigCopy) {
+            TOpenDocument rig("M");
+            rig.settings.GetSurveySettings().SetLatitude(52 * Deg);
+            ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
+            ASSERT_TRUE(rig.doc.SaveToFile((folder / "M from the rig.qvd").string()));
+            ASSERT_TRUE(d.doc.LoadFromFile((folder / "M from the rig.qvd").string()));
+        }
+        TOpenDocument w("Well C");
+        w.settings.GetSurveySettings().SetLatitude(30 * Deg);
+        AddStations(w, 21, 1);
+        const std::string wellC = (folder / "Well C.qvd").string();
+        ASSERT_TRUE(w.doc.SaveToFile(wellC));
+        ASSERT_TRUE(d.doc.LoadFromFile(wellC));
+        ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
+
+        const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+        const std::string told = ShownTexts(user);
+        ASSERT_TRUE(check.mayStart) << told;
+        ASSERT_TRUE(check.cleared) << told;
+        const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+        d.doc.AddRawStation(Packet(1), 1000, 500.0);
+        const bool saves = d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty();
+        ASSERT_NEAR(d.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9) << "Well C's latitude is live";
+        if (!saves) continue;
+        EXPECT_NE(told.find("settings; read from " + wellC), std::string::npos) << told;
+        // What the download's save then writes: M.qvd read back.
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        TOpenDocument r("M");
+        ASSERT_TRUE(r.doc.LoadFromFile(path));
+        EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9) << "M.qvd takes Well C's latitude";
     }
 }
 

@@ -405,3 +405,32 @@ TEST_P(DownloadData, AQueryThatMatchesNothingSaysSoAndTheLogShowsItChanged)
     // Each answer's closing line holds no station and is no fault.
     EXPECT_EQ(software.Text().find("Packet Too Short"), std::string::npos);
 }
+
+// A download whose save into the survey file fails (a folder stands where the
+// file goes) says so and "Could not download data.", and holds its three
+// stations. The operator clears the fault and presses Restart, as the failed
+// window offers: the tool is asked again and the file read back must hold
+// each of the tool's stations once, as the survey data does.
+TEST_P(DownloadData, DISABLED_ARestartAfterAFailedSaveHoldsAndSavesEachStationOnce)  // restart adds them all again
+{
+    StoreTwoEntrySurvey();
+    std::filesystem::create_directories(SurveyFile());
+    EXPECT_FALSE(Download());
+    const auto lines = window.Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("FSurvey data not saved: ", 0) == 0; }),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(window.Entries()[window.Entries().size() - 2], "FCould not download data.");
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 3);
+
+    std::filesystem::remove(SurveyFile());
+    Restart();
+    EXPECT_EQ(survey.GetRawStations()->GetCount(), 3);
+    EXPECT_EQ(Entry(TimeA).GetFoundStations().size(), 1u);
+    EXPECT_EQ(survey.GetSurveyLogs()->GetActiveStationCount(), 1);
+    ASSERT_TRUE(std::filesystem::is_regular_file(SurveyFile()));
+    TSurveyData reread(settings, tool.Calibration(), software.Log());
+    ASSERT_TRUE(reread.LoadFromFile(SurveyFile())) << reread.LoadError();
+    EXPECT_EQ(reread.GetRawStations()->GetCount(), 3);
+}

@@ -227,3 +227,51 @@ TEST_F(DownloadDataWindow, EachOperationsStopButtonNamesItsOperation)
         window.grab().save(QString::fromStdString((ArtefactDir() / c.screenshot).string()));
     }
 }
+
+// A download whose save into the survey file is refused (one of its
+// time/depth entries was read from another copy of the survey's file) says
+// why on its window: the operator reads the whole reason and what to do,
+// every line of it within the window's list.
+TEST_F(DownloadDataWindow, DISABLED_TheReasonADownloadWasNotSavedIsWholeOnItsWindow)  // cut at the window's edge
+{
+    StoreThreeStations("North Pad 7");
+    ASSERT_TRUE(survey.AddTimeDepthEntry(1700000060, 30, 100.0));
+    ASSERT_TRUE(survey.SaveToSurveyFile());
+    TSurveyData rig{settings, tool.Calibration(), software.Log()};
+    ASSERT_TRUE(rig.AddTimeDepthEntry(1700000180, 30, 300.0));
+    const std::string copy = (folder.Path() / "North Pad 7 from the rig.qvd").string();
+    ASSERT_TRUE(rig.SaveToFile(copy));
+    ASSERT_TRUE(survey.LoadFromFile(copy));
+    auto form = Form();
+    QString reason;
+    QRect row;
+    int listWidth = 0;
+    QFontMetrics metrics{QFont()};
+    When(
+        qApp,
+        [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = dialog ? dialog->findChild<QListWidget*>("ProgressListBox") : nullptr;
+        return list && list->count() > 0 && list->item(list->count() - 1)->text() == "FFinished.";
+        },
+        [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = dialog->findChild<QListWidget*>("ProgressListBox");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith("FSurvey data not saved: ")) {
+                reason = list->item(i)->text().mid(1);
+                row = list->visualItemRect(list->item(i));
+            }
+        listWidth = list->viewport()->width();
+        metrics = list->fontMetrics();
+        dialog->grab().toImage().save(QString::fromStdString((ArtefactDir() / "DownloadData-NotSaved.png").string()));
+        dialog->findChild<QPushButton*>("DoneBtn")->click();
+    });
+    (void)ILongProgressHost::Show(*form);
+    ASSERT_FALSE(reason.isEmpty()) << "the refused save is said";
+    ASSERT_TRUE(reason.contains(QString::fromStdString(copy))) << reason.toStdString();
+    const QStringList lines = reason.split('\n');
+    // Each line from the text's start in the row (past the kind block) to the list's right edge.
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), listWidth - 20) << line.toStdString();
+    EXPECT_GE(row.height(), static_cast<int>(lines.size()) * metrics.lineSpacing()) << reason.toStdString();
+}

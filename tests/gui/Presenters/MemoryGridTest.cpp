@@ -257,6 +257,17 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         return path;
     }
+    // Load Log of `path`, Yes to a question and Ok to what was taken; the
+    // count of dialogs before it.
+    std::size_t LoadLogAgreeing(const std::string& path)
+    {
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(path);
+        dialogs.Press(qvp::answer::Yes);
+        dialogs.Press(qvp::answer::Ok);
+        load.trigger();
+        return count;
+    }
 };
 
 TEST_F(MemoryGridFiles, ALoadedLogJoinsTheEntriesAndItsSettingsReplaceTheLiveOnesOnlyOnYes)
@@ -549,4 +560,58 @@ TEST_F(MemoryGridFiles, LoadingASurveyDataFileTakesItsEntriesAloneAndSaysSo)
     }
     EXPECT_NE(softwareLog.Text().find("Time/Depth Log Entries Loaded From Survey Data File: " + dataFile),
               std::string::npos);
+}
+
+// "Well 7" saved into its own file; Load Log of another file of the survey
+// itself (the rig's copy of "Well 7": its stations and an entry at 900 m the
+// log lacks). Its entry carries no
+// record of the file it came from, so the survey's next save writes it into
+// the survey's own file with nothing asked; Data > Load of the same file
+// would record it as the copy's, and the download's save would ask, naming it.
+TEST_F(MemoryGridFiles, DISABLED_EntriesLoadedFromAnotherCopyOfTheSurveysFileGoIntoItOnlyAsked)  // taken unrecorded
+{
+    ASSERT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 7");
+    // The survey's own file is there, holding its two entries.
+    ASSERT_TRUE(survey.doc.SaveToSurveyFile());
+    TOpenSurvey rig;
+    rig.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    rig.AddRawStations();
+    rig.TimeDepth().AddEntry(T0 + 1800, 60, 900);
+    const std::string copy = survey.folder / "Well 7 from the rig.qvd";
+    ASSERT_TRUE(rig.doc.SaveToFile(copy));
+
+    const std::size_t count = LoadLogAgreeing(copy);
+    ASSERT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1800}));
+    bool askedNamingIt = false;
+    for (std::size_t i = count + 1; i < dialogs.AskedCount(); ++i) {
+        const TScriptedDialogs::TAsked asked = dialogs.Asked()[i];
+        askedNamingIt = askedNamingIt || ((asked.Flags & qvp::mb::ButtonMask) == qvp::mb::YesNo &&
+                                          asked.Text.find(copy) != std::string::npos);
+    }
+    const std::string own = survey.settings.GetOptionSettings().SurveyFilePath();
+    const std::string refused = survey.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, own).leftBecause;
+    EXPECT_TRUE(askedNamingIt || refused.find(copy) != std::string::npos)
+        << "nothing asked, and the survey's own save takes the rig's entry into " << own;
+}
+
+// Load Log of another survey's data file ("Well 8") holding an entry at the
+// time of one the log holds (T0, at 900 m) and one it lacks: only the one it
+// lacks can be taken (the log keeps its own at T0), so the question must not
+// offer to load both.
+TEST_F(MemoryGridFiles, DISABLED_LoadLogsQuestionCountsOnlyTheEntriesItWouldTake)  // "Load its 2 entries"
+{
+    TOpenSurvey other;
+    other.settings.GetOptionSettings().SetSurveyName("Well 8");
+    other.AddRawStations();
+    other.TimeDepth().AddEntry(T0, 60, 900);
+    other.TimeDepth().AddEntry(T0 + 1800, 60, 950);
+    const std::string dataFile = survey.folder / "Well 8.qvd";
+    ASSERT_TRUE(other.doc.SaveToFile(dataFile));
+
+    const std::size_t count = LoadLogAgreeing(dataFile);
+    ASSERT_EQ(dialogs.AskedCount(), count + 3);
+    EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1800}));
+    EXPECT_NE(Entry(T0).GetDepth(), 900) << "the log's own entry at T0 stays";
+    const std::string question = dialogs.Asked()[count + 1].Text;
+    EXPECT_EQ(question.find("Load its 2 entries"), std::string::npos) << "1 is taken\n" << question;
 }

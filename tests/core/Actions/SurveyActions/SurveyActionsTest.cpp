@@ -4,13 +4,14 @@
 // download, the stop with its fall-back reset, the settings update and the
 // refusals. The long operations open in recording windows; the operator's
 // answers are scripted.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/DataModels/RawStations.h"
 #include "core/DataModels/TimeDepthLog.h"
@@ -311,4 +312,27 @@ TEST_P(SurveyActions, AWirelineStartSaysSoAndAFailedStartSaysItCouldNot)
     ASSERT_GE(shown[0].Entries.size(), 2u);
     EXPECT_EQ(shown[0].Entries[shown[0].Entries.size() - 2], "FSurvey not started.");
     EXPECT_EQ(shown[1].CloseRequests, 1) << "a successful start closes its window by itself";
+}
+
+// The download's save into the survey file fails (a folder stands where the
+// file goes): its window ends with "Could not download data.", and the
+// status line the operator reads once it is gone must not read as done.
+TEST_P(SurveyActions, DISABLED_ADownloadWhoseSaveFailedIsNotFinishedInTheStatusLine)  // "Finished dumping data."
+{
+    qvsim::TSimGyro stored;
+    stored.station = 1;
+    stored.timestamp = 1700000000u;
+    stored.resultFlipCount = 4;
+    link->sim.AddSurvey({"North Pad 7", {stored}});
+    ASSERT_TRUE(h.survey.AddTimeDepthEntry(1700000000, 30, 250.0));
+    std::filesystem::create_directories(h.SurveyFile());
+
+    RunQueued(&TQVToolActions::QueueDownloadSurveyData);
+
+    const auto shown = windows->Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_GE(shown[0].Entries.size(), 2u);
+    EXPECT_EQ(shown[0].Entries[shown[0].Entries.size() - 2], "FCould not download data.");
+    EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1) << "held, not saved";
+    EXPECT_EQ(LastLine().rfind("Finished dumping data.", 0), std::string::npos) << LastLine();
 }
