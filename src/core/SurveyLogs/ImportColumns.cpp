@@ -287,11 +287,34 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std:
     static const char* const Lengths[] = {"depth",    "depths", "length", "lengths", "distance",
                                           "measured", "md",     "survey", "data",    "file",
                                           "system",   "of",     "the",    "well",    "default"};
+    // A key that names the depths' unit ("Depth Unit", "Length units") gives
+    // them one, whatever its value: one this program cannot read is refused.
+    static const char* const DepthWords[] = {"depth", "depths", "length", "lengths", "distance", "measured", "md"};
+    const auto namesDepths = [](const std::string& text) {
+        std::string word;
+        for (const char c : Lowered(text) + " ") {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                word += c;
+                continue;
+            }
+            if (std::any_of(std::begin(DepthWords), std::end(DepthWords),
+                            [&word](const char* depth) { return word == depth; }))
+                return true;
+            word.clear();
+        }
+        return false;
+    };
     std::string key, value;
-    if (!KeyAndValue(fields, key, value)) {
+    const std::vector<std::string_view> filled = FilledViews(fields);
+    // Pairs of keys and values in comma fields ("Depth Units,Feet,Angle Units,Degrees"): the depths' pair.
+    for (std::size_t at = 0; filled.size() >= 4 && filled.size() % 2 == 0 && at < filled.size() && key.empty();
+         at += 2)
+        if (namesDepths(std::string(filled[at])) && filled[at].find_first_of(":=") == std::string_view::npos)
+            key = filled[at], value = filled[at + 1];
+    if (!key.empty()) {
+    } else if (!KeyAndValue(fields, key, value)) {
         // "UNITS ft", "Depth units   FEET": the key's words and the value
         // apart by blanks only, the key of letters alone ("UNITS 0.1 ft" is none).
-        const std::vector<std::string_view> filled = FilledViews(fields);
         if (filled.size() != 1) return EUnit::None;
         const std::size_t blank = filled[0].find_last_of(" \t");
         if (blank == std::string::npos) return EUnit::None;
@@ -304,19 +327,30 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std:
         key = keyWords;
         value = filled[0].substr(blank + 1);
     }
-    // A key that names the depths' unit ("Depth Unit", "Length units") gives
-    // them one, whatever its value: one this program cannot read is refused.
-    static const char* const DepthWords[] = {"depth", "depths", "length", "lengths", "distance", "measured", "md"};
-    bool units = false, ofDepths = false;
+    // Another key after a ";" is not the unit's ("Depth unit: m; angle unit: deg"); keys inside the value
+    // give each quantity its own ("Units: Depth=ft, Angles=deg"): the depths' is taken.
+    value = std::string(FieldTrimmedView(value.substr(0, value.find(';'))));
+    if (value.find_first_of("=:") != std::string::npos) {
+        for (std::size_t at = 0; at <= value.size();) {
+            const std::size_t end = std::min(value.find(',', at), value.size());
+            const std::string part = value.substr(at, end - at);
+            if (const std::size_t mark = part.find_first_of("=:"); mark != std::string::npos &&
+                                                                   namesDepths(part.substr(0, mark))) {
+                key += " " + part.substr(0, mark);
+                value = std::string(FieldTrimmedView(part.substr(mark + 1)));
+                break;
+            }
+            at = end + 1;
+        }
+    }
+    const bool ofDepths = namesDepths(key);
+    bool units = false;
     std::string word;
     for (const char c : Lowered(key) + " ") {
         if (std::isalpha(static_cast<unsigned char>(c))) {
             word += c;
             continue;
         }
-        if (std::any_of(std::begin(DepthWords), std::end(DepthWords),
-                        [&word](const char* depth) { return word == depth; }))
-            ofDepths = true;
         if (word == "unit" || word == "units") units = true;
         else if (!word.empty() && std::none_of(std::begin(Lengths), std::end(Lengths),
                                                [&word](const char* length) { return word == length; }))
@@ -330,6 +364,20 @@ TImportHeading::EUnit KeyLengthUnit(const std::vector<std::string>& fields, std:
     if (lower == "imperial") return EUnit::Feet;
     const EUnit unit = TImportHeading::UnitOf(value);
     if (unit == EUnit::Metres || unit == EUnit::Feet) return unit;
+    // A datum or a name of the foot in brackets after the unit ("metres (MSL)", "Feet (International)"):
+    // words alone, no number, no length nor survey feet, which would change the unit.
+    if (const std::size_t open = value.find('('); open != std::string::npos && value.back() == ')') {
+        const std::string inside = value.substr(open + 1, value.size() - open - 2);
+        const std::string lowerInside = Lowered(inside);
+        const bool words = std::all_of(inside.begin(), inside.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) || c == ' ' || c == '.' || c == '-';
+        });
+        if (words && !SaysALength({inside}) && lowerInside.find("us") == std::string::npos &&
+            lowerInside.find("survey") == std::string::npos)
+            if (const EUnit before = TImportHeading::UnitOf(value.substr(0, open));
+                before == EUnit::Metres || before == EUnit::Feet)
+                return before;
+    }
     // US survey feet read as feet would be short, and in the Depth Unit
     // they would be read in a unit the file does not give.
     return ofDepths || SaysALength({value}) ? EUnit::Other : EUnit::None;
@@ -361,26 +409,73 @@ std::vector<std::string> LetterWords(const std::string& field)
 }
 
 // The north a line says the azimuths are from ("North Reference: Grid",
-// "North: Magnetic", "Azimuths referenced to grid north"): Grid or Magnetic,
-// Mixed where it names both, None where it names neither. A convergence, a
-// declination or the earth field's dip is no north of the azimuths'.
+// "North: Magnetic", "Azimuths referenced to grid north", "Azimuth datum:
+// Grid", "Total Correction (Mag to Grid)"): Grid or Magnetic, Mixed where it
+// names both, None where it names neither or true north. A north is said by
+// its name next to "north" ("grid north", "GN") or after a word that keys
+// the azimuths' north ("Reference: Grid", "Bearings: Magnetic"), not by the
+// words anywhere on the line ("Location: North Sea, Grid: ED50"); where a
+// north is named after "to", the azimuths were turned to it ("converted from
+// grid north to true north"). A convergence, a declination or a variation is
+// no north of the azimuths'.
 TImportHeading::ENorth SaidNorth(const std::string& text)
 {
     using ENorth = TImportHeading::ENorth;
-    bool north = false, reference = false, azimuths = false, grid = false, magnetic = false;
-    for (const std::string& word : LetterWords(text)) {
-        if (word == "convergence" || word == "declination" || word == "variation" || word == "correction" ||
-            word == "dip" || word == "field")
-            return ENorth::None;
-        north = north || word == "north";
-        reference = reference || word == "ref" || word == "reference" || word == "referenced" || word == "referred";
-        azimuths =
-            azimuths || word == "az" || word == "azi" || word == "azim" || word == "azimuth" || word == "azimuths";
-        grid = grid || word == "grid" || word == "gn";
-        magnetic = magnetic || word == "mag" || word == "magnetic" || word == "mn";
+    enum class EName { None, Grid, Magnetic, True };
+    const auto nameOf = [](const std::string& word) {
+        if (word == "grid" || word == "gn") return EName::Grid;
+        if (word == "mag" || word == "magnetic" || word == "mn") return EName::Magnetic;
+        if (word == "true" || word == "tn") return EName::True;
+        return EName::None;
+    };
+    const auto keys = [](const std::string& word) {
+        static constexpr std::array<std::string_view, 14> Keys{
+            "north", "ref",  "reference", "referenced", "referred", "datum",   "az",
+            "azi",   "azim", "azimuth",   "azimuths",   "bearing",  "bearings", "azimuthal"};
+        return std::find(Keys.begin(), Keys.end(), word) != Keys.end();
+    };
+    const std::vector<std::string> words = LetterWords(text);
+    bool grid = false, magnetic = false, afterKey = false;
+    EName turnedTo = EName::None;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const std::string& word = words[at];
+        if (word == "convergence" || word == "declination" || word == "variation") return ENorth::None;
+        const EName name = nameOf(word);
+        if (name == EName::None) {
+            afterKey = keys(word) || (afterKey && word == "north");
+            continue;
+        }
+        const bool beforeNorth = at + 1 < words.size() && words[at + 1] == "north";
+        const bool afterTo = at > 0 && words[at - 1] == "to";
+        // "Mag to Grid": the name after "to" is the azimuths' north, the one before it where they came from.
+        const bool toFollows = at + 1 < words.size() && words[at + 1] == "to";
+        if (!beforeNorth && !afterKey && !afterTo && !toFollows) continue;
+        if (afterTo) turnedTo = name;
+        grid = grid || name == EName::Grid;
+        magnetic = magnetic || name == EName::Magnetic;
+        afterKey = true;
     }
-    if (!north && !(azimuths && reference)) return ENorth::None;
+    if (turnedTo != EName::None)
+        return turnedTo == EName::Grid ? ENorth::Grid : turnedTo == EName::Magnetic ? ENorth::Magnetic : ENorth::None;
     return grid && magnetic ? ENorth::Mixed : grid ? ENorth::Grid : magnetic ? ENorth::Magnetic : ENorth::None;
+}
+
+// The north a line of fields says, read whole (its quote is cut, and what
+// is cut may turn the north: "... from grid north to true north"). Only a
+// line that holds a "g" or an "m" may name grid or magnetic north: a line of
+// kilobytes of other words is not split into words for it.
+TImportHeading::ENorth LineNorth(const std::vector<std::string>& fields)
+{
+    static constexpr std::string_view Letters = "gGmM";
+    const bool mayName = std::any_of(fields.begin(), fields.end(), [](const std::string& field) {
+        return !IsAscii(field) || std::any_of(Letters.begin(), Letters.end(), [&field](char letter) {
+                   return std::memchr(field.data(), letter, field.size()) != nullptr;
+               });
+    });
+    if (!mayName) return TImportHeading::ENorth::None;
+    std::string text;
+    for (const std::string& field : fields) text += (text.empty() ? "" : ",") + field;
+    return SaidNorth(text);
 }
 
 // Whether a whole heading cell names the stations' numbers ("Stn", "Station
@@ -733,11 +828,9 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
             passedLength_ = number;
             passedLengthText_ = LineText(fields);
         }
-        if (northLine_ < 0) {
-            const std::string text = LineText(fields);
-            if (const TImportHeading::ENorth north = SaidNorth(text); north != TImportHeading::ENorth::None)
-                northLine_ = number, northSaid_ = north, northText_ = text;
-        }
+        if (northLine_ < 0)
+            if (const TImportHeading::ENorth north = LineNorth(fields); north != TImportHeading::ENorth::None)
+                northLine_ = number, northSaid_ = north, northText_ = LineText(fields);
         std::string said;
         if (const EUnit unit = KeyLengthUnit(fields, &said); unit != EUnit::None) {
             keyConflict = keyConflict || (keyUnitLine_ >= 0 && unit != keyUnit_);
@@ -767,6 +860,10 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     for (std::size_t line = stations + 1; line < count && stations < rows.size(); ++line) {
         const std::vector<std::string> fields = rowOf(line);
         if (!IsWordsRow(fields) || IsRuleRow(fields) || IsStationRow(fields, picks_)) continue;
+        // A footer may say the azimuths' north too ("North Reference: Grid" under the stations).
+        if (northLine_ < 0)
+            if (const TImportHeading::ENorth north = LineNorth(fields); north != TImportHeading::ENorth::None)
+                northLine_ = static_cast<int>(line), northSaid_ = north, northText_ = LineText(fields);
         const bool units = IsUnitsRow(fields) || KeyLengthUnit(fields) != EUnit::None;
         const bool names = !units && NamesAColumn(SearchedHeadings(fields));
         if (!units && !names && !IsHeadingWords(fields)) continue;

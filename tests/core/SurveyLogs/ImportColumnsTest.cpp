@@ -1290,7 +1290,8 @@ TEST(ImportColumns, ALineAboveThatSaysTheAzimuthsNorthIsAskedAbout)
         {{"Magnetic Dip: 71.2", "MD (m),INC,AZI", "300,10,40"}, ""},
         {{"Grid: UTM 31N", "MD (m),INC,AZI", "300,10,40"}, ""},
         {{"Northing: 6712345", "MD (m),INC,AZI", "300,10,40"}, ""},
-        {{"MD (m),INC,AZI", "300,10,40", "North Reference: Grid"}, ""},
+        // A footer under the stations says the azimuths' north as well as a line above them.
+        {{"MD (m),INC,AZI", "300,10,40", "North Reference: Grid"}, "\rLine 3 \"North Reference: Grid\"" + grid},
     };
     for (const auto& [lines, said] : cases) {
         SCOPED_TRACE(Shown(lines));

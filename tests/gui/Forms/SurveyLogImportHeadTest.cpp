@@ -1994,7 +1994,7 @@ const TOperatorTrial NorthNearMissFindings[] = {
      U::Heading,
      {"grid north"}},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_NorthNearMissFindings, SurveyLogOperatorTrial,
+INSTANTIATE_TEST_SUITE_P(NorthNearMissFindings, SurveyLogOperatorTrial,
                          ::testing::ValuesIn(NorthNearMissFindings), TrialName);
 
 // A reviewer's near misses of the rule on depths of no one unit, in a file
@@ -2261,7 +2261,7 @@ const TOperatorTrial KeyLineFindings[] = {
      false,
      {"cannot be read"}},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_KeyLineFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(KeyLineFindings),
+INSTANTIATE_TEST_SUITE_P(KeyLineFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(KeyLineFindings),
                          TrialName);
 
 }  // namespace
