@@ -1022,6 +1022,12 @@ std::string TImportColumns::OtherSeparator(const std::vector<std::string>& lines
         return std::count_if(rows[at].begin(), rows[at].end(),
                              [separator](const std::string& field) { return !HoldsSeparator(field, separator); }) >= 3;
     };
+    // Two numbers among a line's comma fields: a station, not a title or a signature of words ("Checked by,JS").
+    const auto commaStation = [&rows](std::size_t at) {
+        return std::count_if(rows[at].begin(), rows[at].end(), [](const std::string& field) {
+                   return !IsBlankField(field) && IsNumberField(field);
+               }) >= 2;
+    };
     const std::size_t searched = std::min(count, MaxHeadingLines);
     for (std::size_t at = count > 0 && skipped(0) ? nextRow(0) : 0; at < searched;) {
         const std::size_t next = nextRow(at);
@@ -1038,12 +1044,12 @@ std::string TImportColumns::OtherSeparator(const std::vector<std::string>& lines
             if (fields < 3 || SeparatedCount(lines[next], separator) != fields) continue;
             // The columns below are read as commas separate them where they can be.
             for (std::size_t below = next; below < count; below = nextRow(below))
-                if (commaColumns(below, separator)) return {};
+                if (commaColumns(below, separator) && commaStation(below)) return {};
             line = at;
             return separator == ESeparator::Tab ? "tabs" : separator == ESeparator::Semicolon ? "semicolons" : "spaces";
         }
         // A heading and a station, or two stations, separated by commas: so is the file.
-        if (rows[at].size() >= 3 && rows[next].size() >= 3) break;
+        if (rows[at].size() >= 3 && rows[next].size() >= 3 && commaStation(next)) break;
         at = next;
     }
     return {};

@@ -1129,6 +1129,10 @@ TEST(ImportColumns, ColumnsSeparatedOtherwiseThanByCommasAreNamedSo)
         // Tabs under a title of comma fields: the stations are what counts.
         {{"Well,Tarn 4,Rig,K12", "MD\tInc\tAzi", "100\t1\t10", "130\t2\t12"}, {"tabs", 1}},
         {{"Well,Tarn 4,Rig,K12", "", "# from the rig", "100\t1\t10", "130\t2\t12"}, {"tabs", 3}},
+        // Comma titles or a signature of words are no comma stations: the table's own separator is named.
+        {{"Well,Tarn 4,Rig,K12", "Field,North Sea,Block,7", "MD\tInc\tAzi", "100\t1\t10", "130\t2\t12"}, {"tabs", 2}},
+        {{"MD;INC;AZI", "300;10;40", "330;11;41", "Checked by,JS,2026-11-02"}, {"semicolons", 0}},
+        {{"Run;1;A", "Tool;G;7", "MD,INC,AZI", "300,10,40", "Checked by,JS,2026-11-02"}, {"", 0}},
         // Lines of tabs under comma stations are no reason to refuse them.
         {{"MD,INC,AZI", "300,10,40", "330,11,41", "End\tof\tlist", "x\ty\tz"}, {"", 0}},
         // Two blanks inside every comma field.

@@ -2207,7 +2207,7 @@ const TOperatorTrial SeparatorFindings[] = {
      false,
      {"0 stations added"}},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_SeparatorFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(SeparatorFindings),
+INSTANTIATE_TEST_SUITE_P(SeparatorFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(SeparatorFindings),
                          TrialName);
 
 // Key lines that give the depths metres or feet beside other words: a datum
