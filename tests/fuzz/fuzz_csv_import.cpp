@@ -182,9 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (columns.HeadingLine() >= 0) titles = static_cast<std::size_t>(columns.HeadingLine());
     const std::string titlesName = "Line " + std::to_string(titles + 1) + " ";
     const std::string unitsName = "Line " + std::to_string(unitsLine + 1) + " ";
-    // A refusal names its line and quotes at most two texts of it, cut short.
+    // A refusal names its line and quotes at most two texts of it, cut short, and one more for each other value
+    // of the line out of its range (two at most).
     for (const std::string& why : refused)
-        if (why.rfind("Line ", 0) != 0 || why.size() > 2 * QuotedMost + 200 ||
+        if (why.rfind("Line ", 0) != 0 || why.size() > 4 * QuotedMost + 300 ||
             (unsaid == (unitsRow ? 2u : 1u) + passed + blanks && why.rfind(titlesName, 0) == 0) || !Visible(why) ||
             (unitsRow && why.rfind(unitsName, 0) == 0))
             std::abort();
