@@ -831,7 +831,8 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     const TImportColumns columns(rows);
     const TImportColumns::TPicks picks = columns.Picks();
     std::string told;
-    if (columns.HasHeading() || columns.LinesToAsk()) {
+    // Without a heading too, a value that may say the depths' unit is asked about.
+    if (columns.HasHeading() || columns.LinesToAsk() || !columns.DepthDoubt(picks[0]).empty()) {
         const std::string& unnamed = columns.Unnamed();
         const bool byHeading = columns.HasHeading() && unnamed.empty();
         // The units the depths carry on each value, down to where the reading stops.

@@ -1283,6 +1283,14 @@ const TOperatorTrial HeadlessProbes[] = {
      {{300, 10, 40}, {330, 11, 41}},
      U::Line,
      {"Depth Unit: m"}},
+    // No heading, the depths' unit in a column of its own after the angles: asked about at Load, naming it.
+    {"no_heading_unit_column_feet",
+     "1000,5,100,ft\n1100,6,101,ft\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"\"ft\" under column 4"},
+     false,
+     {"names no unit"}},
 };
 
 // A second operator's trial of the head's newer rules: key lines giving
