@@ -28,6 +28,24 @@ bool IsNumberField(std::string_view field)
     return qvp::TryParseDouble(field, value);
 }
 
+// The unit of length a value of a row carries: alone ("ft", "m", "feet")
+// or after a number ("999.8 ft", "300m"); None for any other value.
+EColumnUnit ValueLengthUnit(const std::string& field)
+{
+    // Longer is no unit nor a length with one.
+    constexpr std::size_t LongestValue = 32;
+    const std::string_view text = TImportColumns::WithoutBlanks(field);
+    if (text.empty() || text.size() > LongestValue) return EColumnUnit::None;
+    const auto last = text.find_last_of("0123456789");
+    if (last != std::string_view::npos &&
+        (last + 1 == text.size() ||
+         text.substr(0, last + 1).find_first_not_of("+-0123456789.,") != std::string_view::npos))
+        return EColumnUnit::None;
+    const EColumnUnit unit =
+        TImportColumns::WrittenLengthUnit(last == std::string_view::npos ? text : text.substr(last + 1));
+    return unit == EColumnUnit::Metres || unit == EColumnUnit::Feet ? unit : EColumnUnit::None;
+}
+
 bool IsBlankField(const std::string& field) { return field.find_first_not_of(" \t") == std::string::npos; }
 
 // A line with a field that is no number.
@@ -857,16 +875,24 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
     // Under the first station a line that names the columns or gives units
     // again heads rows that may be in other units ("MD (m)" half way down a
     // file headed "MD (ft)"): the reading stops there.
+    // Lengths in other columns of the rows read are noted on the way.
+    if (stations < rows.size()) NoteValueUnits(rows[stations], stations);
     for (std::size_t line = stations + 1; line < count && stations < rows.size(); ++line) {
         const std::vector<std::string> fields = rowOf(line);
-        if (!IsWordsRow(fields) || IsRuleRow(fields) || IsStationRow(fields, picks_)) continue;
+        if (!IsWordsRow(fields) || IsRuleRow(fields) || IsStationRow(fields, picks_)) {
+            NoteValueUnits(fields, line);
+            continue;
+        }
         // A footer may say the azimuths' north too ("North Reference: Grid" under the stations).
         if (northLine_ < 0)
             if (const TImportHeading::ENorth north = LineNorth(fields); north != TImportHeading::ENorth::None)
                 northLine_ = static_cast<int>(line), northSaid_ = north, northText_ = LineText(fields);
         const bool units = IsUnitsRow(fields) || KeyLengthUnit(fields) != EUnit::None;
         const bool names = !units && NamesAColumn(SearchedHeadings(fields));
-        if (!units && !names && !IsHeadingWords(fields)) continue;
+        if (!units && !names && !IsHeadingWords(fields)) {
+            NoteValueUnits(fields, line);
+            continue;
+        }
         stopLine_ = static_cast<int>(line);
         // A line of words only ("Gyro survey,run 2,continuous") may head other columns or be none.
         stopWhat_ = units   ? "gives units again under the first station"
@@ -874,6 +900,27 @@ TImportColumns::TImportColumns(std::size_t count, const TRowOf& rowOf)
                             : "holds only words under the first station and may head the columns again";
         stopText_ = LineText(fields);
         break;
+    }
+}
+
+void TImportColumns::NoteValueUnits(const std::vector<std::string>& fields, std::size_t line)
+{
+    const auto textOf = [&fields](std::size_t column) { return std::string(WithoutBlanks(fields[column])); };
+    // Under a column noted, the first value in the other unit.
+    for (TValueUnit& value : valueUnits_) {
+        const auto column = static_cast<std::size_t>(value.column);
+        if (value.otherLine >= 0 || column >= fields.size()) continue;
+        if (const EUnit unit = ValueLengthUnit(fields[column]); unit != EUnit::None && unit != value.unit)
+            value.otherLine = static_cast<int>(line), value.otherText = textOf(column);
+    }
+    constexpr std::size_t Kept = 2;
+    for (std::size_t column = 0; column < fields.size() && valueUnits_.size() < Kept; ++column) {
+        const int number = static_cast<int>(column);
+        if (std::any_of(valueUnits_.begin(), valueUnits_.end(),
+                        [number](const TValueUnit& value) { return value.column == number; }))
+            continue;
+        if (const EUnit unit = ValueLengthUnit(fields[column]); unit != EUnit::None)
+            valueUnits_.push_back({number, static_cast<int>(line), unit, textOf(column), -1, {}});
     }
 }
 
@@ -1269,20 +1316,33 @@ std::string TImportColumns::ReadingTextWithDepthUnit(const TPicks& picks, bool m
     const std::string unit = metric ? "metres" : "feet";
     const std::string byDepthUnit =
         ", as the Depth Unit says: " + (doubt.empty() ? "the file names no unit for them." : doubt + ".");
+    // A unit this program cannot read ("3280.8'") was written all the same: the file names one.
+    const std::string unread = written.other == 0 ? std::string()
+                                                  : " " + Quoted(written.firstOther) +
+                                                        " carries a unit this program cannot read, and is not taken.";
+    if (written.metres + written.feet == 0 && written.other > 0)
+        return "\rDepths are read in " + unit + ", as the Depth Unit says" +
+               (bareConfirmed   ? " and as confirmed."
+                : doubt.empty() ? "."
+                                : ": " + doubt + ".") +
+               unread + ReadingText(picks, positiveDown);
     // A unit written on each depth ("1000ft") is the one it is read in.
     if (written.metres + written.feet == 0)
         return "\rDepths are read in " + unit + byDepthUnit + ReadingText(picks, positiveDown);
     const std::string example = " (" + Quoted(written.first) + ")";
     if (written.bare == 0 && (written.metres == 0 || written.feet == 0))
         return std::string("\rDepths are read in ") + (written.metres > 0 ? "metres" : "feet") +
-               ", as each depth says" + example + "." + ReadingText(picks, positiveDown);
+               ", as each depth says" + example + "." + unread + ReadingText(picks, positiveDown);
     if (written.bare == 0)
-        return "\rDepths are read in the unit written on each" + example + "." + ReadingText(picks, positiveDown);
+        return "\rDepths are read in the unit written on each" + example + "." + unread +
+               ReadingText(picks, positiveDown);
     return "\rDepths are read in the unit written on each where one is" + example + "; " +
            std::to_string(written.bare) + (written.bare == 1 ? " depth carries" : " depths carry") + " none and " +
            (written.bare == 1 ? "is" : "are") + " read in " + unit +
-           (bareConfirmed ? ", as the Depth Unit says and as confirmed." : byDepthUnit) +
-           ReadingText(picks, positiveDown);
+           (bareConfirmed   ? ", as the Depth Unit says and as confirmed."
+            : doubt.empty() ? ", as the Depth Unit says, though the others carry one."
+                            : byDepthUnit) +
+           unread + ReadingText(picks, positiveDown);
 }
 
 std::string TImportColumns::DepthDoubt(int column) const
@@ -1318,6 +1378,18 @@ std::string TImportColumns::DepthDoubt(int column) const
         if (const EUnit unit = TImportHeading::UnitOf(units_[other]); static_cast<int>(other) != column && length(unit))
             return "the depth column names no unit, though line " + std::to_string(unitsLine_ + 1) + " gives " +
                    Quoted(units_[other]) + " for column " + std::to_string(other + 1);
+    // A column of units ("Unit": "ft"), or lengths with their unit in another column ("TVD": "999.8 ft").
+    for (const TValueUnit& value : valueUnits_)
+        if (value.column != column) {
+            const auto at = static_cast<std::size_t>(value.column);
+            const std::string under = at < headings_.size() && !IsBlankField(headings_[at].Field())
+                                          ? Quoted(TImportHeading::Readable(headings_[at].Field()))
+                                          : "column " + std::to_string(at + 1);
+            return "line " + std::to_string(value.line + 1) + " gives " + Quoted(value.text) + " under " + under +
+                   (value.otherLine < 0 ? ", which may say the depths' unit"
+                                        : " and line " + std::to_string(value.otherLine + 1) + " gives " +
+                                              Quoted(value.otherText) + ", which may say the depths' units");
+        }
     if (passedLength_ >= 0)
         return "the depth column names no unit, though line " + std::to_string(passedLength_ + 1) +
                ", passed over, says " + Quoted(passedLengthText_);
@@ -1440,6 +1512,41 @@ std::string TImportColumns::Refusal(const TPicks& picks) const
                    std::to_string(unitsLine_ + 1) + " gives " + Quoted(RowFieldOf(picks[kind])) + ".";
     }
     return {};
+}
+
+std::string_view TImportColumns::WithoutBlanks(std::string_view text)
+{
+    // A no-break space (UTF-8 C2 A0) is a blank a spreadsheet writes between a number and its unit.
+    const auto blankAt = [&text](std::size_t at) {
+        if (text[at] == ' ' || text[at] == '\t') return std::size_t{1};
+        return text.compare(at, 2, "\xC2\xA0") == 0 ? std::size_t{2} : std::size_t{0};
+    };
+    while (!text.empty())
+        if (const std::size_t blank = blankAt(0)) text.remove_prefix(blank);
+        else break;
+    while (!text.empty()) {
+        if (text.back() == ' ' || text.back() == '\t') text.remove_suffix(1);
+        else if (text.size() >= 2 && text.substr(text.size() - 2) == "\xC2\xA0") text.remove_suffix(2);
+        else break;
+    }
+    return text;
+}
+
+TImportColumns::EUnit TImportColumns::WrittenLengthUnit(std::string_view unit)
+{
+    unit = WithoutBlanks(unit);
+    if (unit.empty()) return EUnit::None;
+    constexpr std::size_t Longest = 6;
+    if (unit.size() > Longest) return EUnit::Other;
+    char lower[Longest] = {};
+    for (std::size_t n = 0; n < unit.size(); ++n)
+        lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(unit[n])));
+    const std::string_view word(lower, unit.size());
+    for (const std::string_view metres : {"m", "metre", "metres", "meter", "meters"})
+        if (word == metres) return EUnit::Metres;
+    for (const std::string_view feet : {"ft", "feet", "foot"})
+        if (word == feet) return EUnit::Feet;
+    return EUnit::Other;
 }
 
 std::string TImportColumns::Quoted(const std::string& text)

@@ -33,19 +33,27 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SurveyLogs/ImportHeading.h"
 
-// The units the depths of a listing's stations carry on each value
-// ("1000ft", "300 m"): how many in each, how many carry none, the first
-// that carries one as written, and the first of each kind.
+// The units the depths of a listing's lines carry on each value ("1000ft",
+// "300 m", "3280.8'"): how many in each, how many carry one that cannot be
+// read (`other`), how many carry none, the first that carries metres or
+// feet as written, and the first of each kind.
 struct TImportDepthsWritten {
     std::size_t metres = 0, feet = 0, bare = 0;
     std::string first, firstMetres, firstFeet, firstBare;
+    std::size_t other = 0;
+    std::string firstOther;
     // Some carry a unit and others none, or the units written differ: the
     // file does not say one unit for all of them.
-    bool Mixed() const { return (metres > 0 && feet > 0) || (metres + feet > 0 && bare > 0); }
+    bool Mixed() const
+    {
+        const int kinds = (metres > 0 ? 1 : 0) + (feet > 0 ? 1 : 0) + (other > 0 ? 1 : 0);
+        return kinds > 1 || (kinds > 0 && bare > 0);
+    }
 };
 
 class TImportColumns {
@@ -189,6 +197,12 @@ public:
     // text right to left shown as escapes ("\x00", "\u202E"), so a quoted
     // text cannot hide or reorder the message around it.
     static std::string Quoted(const std::string& text);
+    // The unit of length a value's unit text names ("ft", "feet", "M",
+    // "metres", blanks and no-break spaces around it aside): Metres or
+    // Feet; None for a blank text, Other for any else.
+    static EUnit WrittenLengthUnit(std::string_view unit);
+    // A value's text without the blanks and no-break spaces around it.
+    static std::string_view WithoutBlanks(std::string_view text);
 
 private:
     const TImportHeading* HeadingOf(int column) const;
@@ -237,4 +251,17 @@ private:
     // What the stop line is: "gives units again under the first station", ...
     std::string stopWhat_;
     std::string stopText_;
+    // The first values of a length unit ("ft", "999.8 ft") in the rows
+    // read, each of another column, at most two, and the first value of
+    // the other unit under each ("m" under "ft"; line -1 without one): a
+    // column of units, or another column's lengths, may say the depths' unit.
+    struct TValueUnit {
+        int column = 0, line = 0;
+        EUnit unit = EUnit::None;
+        std::string text;
+        int otherLine = -1;
+        std::string otherText;
+    };
+    std::vector<TValueUnit> valueUnits_;
+    void NoteValueUnits(const std::vector<std::string>& fields, std::size_t line);
 };

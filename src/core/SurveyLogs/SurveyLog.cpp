@@ -43,18 +43,19 @@ TDepthText SplitDepthText(const std::string& field)
     const std::string text = Trimmed(field);
     const auto last = text.find_last_of("0123456789.,");
     if (last == std::string::npos) return {text, {}};
-    return {text.substr(0, last + 1), Trimmed(text.substr(last + 1))};
+    return {text.substr(0, last + 1), std::string(TImportColumns::WithoutBlanks(text.substr(last + 1)))};
 }
 
 enum class EWrittenUnit { None, Metres, Feet, Other };
 
-EWrittenUnit WrittenUnit(std::string unit)
+EWrittenUnit WrittenUnit(const std::string& unit)
 {
-    for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (unit.empty()) return EWrittenUnit::None;
-    if (unit == "m") return EWrittenUnit::Metres;
-    if (unit == "ft") return EWrittenUnit::Feet;
-    return EWrittenUnit::Other;
+    switch (TImportColumns::WrittenLengthUnit(unit)) {
+        case TImportColumns::EUnit::None: return EWrittenUnit::None;
+        case TImportColumns::EUnit::Metres: return EWrittenUnit::Metres;
+        case TImportColumns::EUnit::Feet: return EWrittenUnit::Feet;
+        default: return EWrittenUnit::Other;
+    }
 }
 
 bool AllDigits(const std::string& text)
@@ -408,6 +409,9 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
             titled = FilledFields(fields);
             continue;
         }
+        // A unit written on a depth counts whether or not its line is taken:
+        // the file wrote it for the bare ones too.
+        if (unit.Written) CountWrittenDepth(depthField, *unit.Written);
         // Each value within what a borehole can be, in the file's own unit
         // and inclination convention.
         double metres = 0, azimuth = 0, inclination = 0;
@@ -470,7 +474,6 @@ std::vector<std::pair<int, TSurveyLogStation>> TSurveyLog::ReadImportLines(
             continue;
         }
         stations.emplace_back(key, station());
-        if (unit.Written) CountWrittenDepth(depthField, *unit.Written);
     }
     return stations;
 }
@@ -488,6 +491,9 @@ void TSurveyLog::CountWrittenDepth(const std::string& field, TImportDepthsWritte
         ++(unit == EWrittenUnit::Metres ? written.metres : written.feet);
         keep(written.first);
         keep(unit == EWrittenUnit::Metres ? written.firstMetres : written.firstFeet);
+    } else if (unit == EWrittenUnit::Other) {
+        ++written.other;
+        keep(written.firstOther);
     } else {
         ++written.bare;
         keep(written.firstBare);

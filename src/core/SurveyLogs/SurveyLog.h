@@ -61,8 +61,8 @@ public:
     // `DipPositiveDown`. `Columns` is what the caller read of the lines'
     // heading (TImportColumns of the same lines), so that the heading is
     // read once however often the lines are; without it the lines' own.
-    // `Written`, where given, counts the units the depths of the lines taken
-    // carry.
+    // `Written`, where given, counts the units the depths of the lines carry,
+    // taken or refused for their values.
     struct TImportUnit {
         bool Metric = true;
         bool FromFile = false;

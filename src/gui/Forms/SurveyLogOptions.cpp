@@ -128,6 +128,9 @@ std::string MixedDepthsQuestion(const TImportDepthsWritten& written, bool metric
     if (written.metres > 0)
         examples.push_back(TImportColumns::Quoted(written.firstMetres) + " is read in metres (" +
                            count(written.metres) + ")");
+    if (written.other > 0)
+        examples.push_back(TImportColumns::Quoted(written.firstOther) +
+                           " carries a unit this program cannot read and is not taken (" + count(written.other) + ")");
     if (written.bare > 0)
         examples.push_back(TImportColumns::Quoted(written.firstBare) + " carries no unit and would be read in " +
                            (metric ? "metres" : "feet") + ", the Depth Unit (" + count(written.bare) + ")");
@@ -828,7 +831,8 @@ bool TSurveyLogOptions::LoadLines(const std::string& bytes)
     const TImportColumns columns(rows);
     const TImportColumns::TPicks picks = columns.Picks();
     std::string told;
-    if (columns.HasHeading() || columns.LinesToAsk()) {
+    // Without a heading too, a value that may say the depths' unit is asked about.
+    if (columns.HasHeading() || columns.LinesToAsk() || !columns.DepthDoubt(picks[0]).empty()) {
         const std::string& unnamed = columns.Unnamed();
         const bool byHeading = columns.HasHeading() && unnamed.empty();
         // The units the depths carry on each value, down to where the reading stops.
@@ -1010,6 +1014,31 @@ void TSurveyLogOptions::CreateStationsBtnClick()
         willAdd = log.CheckImport(lines, depthColumn_, azimuthColumn_, inclinationColumn_, unit, dip, refused, &upward,
                                   &outside);
     });
+    // Where the file gives no unit, depths that carry one beside others
+    // that carry none, or carry different ones, say no one unit for all:
+    // the bare ones would go in in the Depth Unit without a word. Asked
+    // before the lines refused are: a unit that refuses its line is what
+    // puts the others in doubt.
+    const bool mixed = !unit.FromFile && checked.Mixed();
+    const auto unitsConfirmed = [&] {
+        if (!mixed || Ask(MixedDepthsQuestion(checked, unit.Metric, willAdd)) == qvp::answer::Yes) return true;
+        ShowMessage("No station was created.", qvp::mb::IconInformation);
+        return false;
+    };
+    // Nothing to take and nothing refused: every line is the heading, or passed over.
+    if (willAdd == 0 && refused.empty()) {
+        const auto first =
+            std::min(static_cast<std::size_t>(std::max(columns.HeadingLine(), columns.UnitsLine()) + 1), lines.size());
+        const bool below =
+            std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
+                        [](const std::string& line) { return !TImportColumns::IsBlankRow(SplitDelimited(line, ',')); });
+        return ShowMessage(
+            std::string("No station was created: ") +
+                (columns.HasHeading() && !below ? "no line below the heading holds a station."
+                                                : "every line of the table is passed over, and none holds a station.") +
+                " Mend the lines of the table to create the stations.",
+            qvp::mb::IconWarning);
+    }
     if (!refused.empty()) {
         const std::string reasons = RefusalsText(refused);
         if (willAdd == 0)
@@ -1030,16 +1059,11 @@ void TSurveyLogOptions::CreateStationsBtnClick()
                                    " heading cell" + (several ? "s" : "") +
                                    ", or mend the lines, to create the stations.\r\r" + reasons,
                                qvp::mb::IconWarning);
+        if (!unitsConfirmed()) return;
         if (Ask(reasons + "\r\rCreate the " + std::to_string(willAdd) + (willAdd == 1 ? " station" : " stations") +
                 " of the other lines?") != qvp::answer::Yes)
             return;
-    }
-    // Where the file gives no unit, depths that carry one beside others
-    // that carry none, or carry different ones, say no one unit for all:
-    // the bare ones would go in in the Depth Unit without a word.
-    const bool mixed = !unit.FromFile && checked.Mixed();
-    if (mixed && Ask(MixedDepthsQuestion(checked, unit.Metric, willAdd)) != qvp::answer::Yes) {
-        ShowMessage("No station was created.", qvp::mb::IconInformation);
+    } else if (!unitsConfirmed()) {
         return;
     }
     // A file whose dips are positive downward would otherwise go in as a

@@ -411,7 +411,33 @@ TEST(ImportColumns, ADepthWithoutUnitIsSaidAndDoubtedWhereTheFileNamesALength)
         {{"Run 12345678901ft", "MD,INC,AZI", "300,10,40"},
          "the depth column names no unit, though line 1, passed over, says \"Run 12345678901ft\""},
         {{"MD,INC,AZI", "300,10,40", "Units: ft"}, ""},
+        // A column of units, or another column's lengths written with theirs, in the rows read.
+        {{"Depth,Unit,Inc,Azi", "1000,ft,5,100", "400,m,6,101"},
+         "line 2 gives \"ft\" under \"Unit\" and line 3 gives \"m\", which may say the depths' units"},
+        {{"Depth,Unit,Inc,Azi", "1000,ft,5,100", "1100,FT,6,101", "1200,feet,7,102"},
+         "line 2 gives \"ft\" under \"Unit\", which may say the depths' unit"},
+        {{"Depth,Unit,Inc,Azi", "1000, Feet ,5,100"},
+         "line 2 gives \"Feet\" under \"Unit\", which may say the depths' unit"},
+        {{"MD,TVD,Inc,Azi", "1000,999.8 ft,5,100", "1100,1099.2 ft,6,101"},
+         "line 2 gives \"999.8 ft\" under \"TVD\", which may say the depths' unit"},
+        {{"MD,INC,AZI,N/S", "300,10,40,1.5", "330,11,41,2.5m"},
+         "line 3 gives \"2.5m\" under \"N/S\", which may say the depths' unit"},
+        {{"MD,INC,AZI,", "300,10,40,m"}, "line 2 gives \"m\" under column 4, which may say the depths' unit"},
+        {{"MD,INC,AZI,N/S",
+          "300,10,40,12\xC2\xA0"
+          "ft"},
+         "line 2 gives \"12\xC2\xA0"
+         "ft\" under \"N/S\", which may say the depths' unit"},
+        // Only the rows read: none under a line that stops the reading.
+        {{"MD,INC,AZI,TVD", "300,10,40,299", "MD (ft),INC,AZI,TVD", "1000,10,40,999 ft"}, ""},
         // Near misses: nothing to doubt.
+        {{"MD,INC,AZI,Stn", "300,10,40,M1", "330,11,41,m 2"}, ""},
+        {{"MD,INC,AZI,Tool", "300,10,40,MWD", "330,11,41,Gyro"}, ""},
+        {{"MD,INC,AZI,Temp", "300,10,40,5 deg", "330,11,41,12F"}, ""},
+        {{"MD,INC,AZI,Date", "300,10,40,2026-11-02"}, ""},
+        {{"MD,INC,AZI,Note", "300,10,40,100 ft above the shoe"}, ""},
+        {{"MD (m),INC,AZI,TVD", "300,10,40,299 ft"}, ""},
+        {{"MD,INC,AZI", "300m,10,40", "330 m,11,41"}, ""},
         {{"MD (m),INC,AZI,N/S (ft)"}, ""},
         {{"MD,INC,AZI", ",deg,deg"}, ""},
         {{"MD,INC (deg),AZI"}, ""},
@@ -1177,18 +1203,30 @@ TEST(ImportColumns, DepthsThatCarryTheirUnitAreSaidToBeReadInIt)
     const TImportColumns::TPicks picks = bare.Picks();
     EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false),
               "\rDepths are read in metres, as the Depth Unit says: the file names no unit for them.");
-    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 2, 0, "1000ft", {}, {}, {}}),
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 2, 0, "1000ft", {}, {}, {}, 0, {}}),
               "\rDepths are read in feet, as each depth says (\"1000ft\").");
-    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {2, 0, 0, "300 m", {}, {}, {}}),
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {2, 0, 0, "300 m", {}, {}, {}, 0, {}}),
               "\rDepths are read in metres, as each depth says (\"300 m\").");
-    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 1, 1, "1000ft", {}, {}, {}}),
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 1, 1, "1000ft", {}, {}, {}, 0, {}}),
               "\rDepths are read in the unit written on each where one is (\"1000ft\"); 1 depth carries none and is "
-              "read in metres, as the Depth Unit says: the file names no unit for them.");
-    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {1, 1, 0, "300m", {}, {}, {}}),
+              "read in metres, as the Depth Unit says, though the others carry one.");
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, {1, 1, 0, "300m", {}, {}, {}, 0, {}}),
               "\rDepths are read in the unit written on each (\"300m\").");
+    // A unit this program cannot read was written all the same: the file is never said to name none.
+    TImportDepthsWritten unread{0, 0, 2, {}, {}, {}, "3400", 1, "3280.8'"};
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, unread),
+              "\rDepths are read in metres, as the Depth Unit says. \"3280.8'\" carries a unit this program cannot "
+              "read, and is not taken.");
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, false, false, unread, true),
+              "\rDepths are read in feet, as the Depth Unit says and as confirmed. \"3280.8'\" carries a unit this "
+              "program cannot read, and is not taken.");
+    EXPECT_EQ(bare.ReadingTextWithDepthUnit(picks, true, false, {0, 1, 1, "1000ft", {}, {}, {}, 1, "1100'"}, true),
+              "\rDepths are read in the unit written on each where one is (\"1000ft\"); 1 depth carries none and is "
+              "read in metres, as the Depth Unit says and as confirmed. \"1100'\" carries a unit this program cannot "
+              "read, and is not taken.");
     // The file's own unit is said as before.
     const TImportColumns headed = TImportColumns::OfLines({"MD (ft),INC,AZI", "1000ft,5,100"});
-    EXPECT_EQ(headed.ReadingTextWithDepthUnit(headed.Picks(), true, false, {0, 1, 0, "1000ft", {}, {}, {}}),
+    EXPECT_EQ(headed.ReadingTextWithDepthUnit(headed.Picks(), true, false, {0, 1, 0, "1000ft", {}, {}, {}, 0, {}}),
               "\rDepths are read in feet, as the heading says.");
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/Stations/DepthKey.h"
+#include "core/SurveyLogs/ImportColumns.h"
 #include "core/SurveyLogs/SurveyLog.h"
 #include "platform/Regional.h"
 #include "tests/support/TestAngles.h"
@@ -375,6 +376,20 @@ TEST(SurveyLog, ImportReadsTheUnitWrittenInADepthOrRefusesTheLine)
         {"300,45,10", true, true, "", 300},
         {"300,45,10", false, false, "", 91.44},
         {" 300 ,45,10", false, true, "", 91.44},
+        // Spelt out, and after a no-break space, as a spreadsheet writes it.
+        {"300 metres,45,10", false, false, "", 300},
+        {"300 Meters,45,10", false, false, "", 300},
+        {"300 metre,45,10", false, false, "", 300},
+        {"1000 feet,45,10", true, false, "", 304.8},
+        {"1 foot,45,10", true, false, "", 0.3048},
+        {"1000\xC2\xA0"
+         "ft,45,10",
+         true, false, "", 304.8},
+        {"1000ft\xC2\xA0,45,10", true, false, "", 304.8},
+        {"1000 feet,45,10", true, true, "depth \"1000 feet\" is in feet, but the heading gives the depths in metres.",
+         0},
+        {"300 (ft),45,10", true, false, "depth \"300 (ft)\" is in \"(ft)\", which cannot be read: only m and ft.", 0},
+        {"300 mtrs,45,10", true, false, "depth \"300 mtrs\" is in \"mtrs\", which cannot be read: only m and ft.", 0},
         {"300 m,45,10", false, true, "depth \"300 m\" is in metres, but the heading gives the depths in feet.", 0},
         {"300 ft,45,10", true, true, "depth \"300 ft\" is in feet, but the heading gives the depths in metres.", 0},
         {"300 mm,45,10", true, false, "depth \"300 mm\" is in \"mm\", which cannot be read: only m and ft.", 0},
@@ -418,6 +433,58 @@ TEST(SurveyLog, ImportReadsTheUnitWrittenInADepthOrRefusesTheLine)
         }
         ASSERT_EQ(count, 1) << refused.front();
         EXPECT_NEAR(log.CopyStations().at(0).GetDepth(), c.depth, 1e-9);
+    }
+}
+
+// The units written on the depths are counted on every line whose values
+// are read, taken or refused: a unit the line's refusal leaves unread still
+// says the file wrote one, and a bare depth beside it is in doubt.
+TEST(SurveyLog, ImportCountsTheUnitWrittenOnEveryDepthTakenOrNot)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        std::vector<std::string> lines;
+        std::size_t metres, feet, other, bare;
+        const char* firstOther;
+        bool mixed;
+    };
+    const TCase cases[] = {
+        {{"MD,INC,AZI", "3280.8',5,100", "3400,6,101", "3500,7,102"}, 0, 0, 1, 2, "3280.8'", true},
+        {{"MD,INC,AZI",
+          "1000\xC2\xA0"
+          "ft,5,100",
+          "1100,6,101"},
+         0,
+         1,
+         0,
+         1,
+         "",
+         true},
+        {{"MD,INC,AZI", "300 metres,5,100", "330,6,101"}, 1, 0, 0, 1, "", true},
+        {{"MD,INC,AZI", "1000 (ft),5,100", "1100,6,101"}, 0, 0, 1, 1, "1000 (ft)", true},
+        // Refused for its angle, the unit written still counts.
+        {{"MD,INC,AZI", "1000 ft,500,100", "1100,6,101"}, 0, 1, 0, 1, "", true},
+        // Refused as a depth the log holds twice, likewise.
+        {{"MD,INC,AZI", "300 m,5,100", "300,6,101"}, 1, 0, 0, 1, "", true},
+        {{"MD,INC,AZI", "300 m,5,100", "330 metres,6,101"}, 2, 0, 0, 0, "", false},
+        {{"MD,INC,AZI", "300',5,100", "330',6,101"}, 0, 0, 2, 0, "300'", false},
+        {{"MD,INC,AZI", "300 m,5,100", "330',6,101"}, 1, 0, 1, 0, "330'", true},
+        {{"MD,INC,AZI", "300,5,100", "330,6,101"}, 0, 0, 0, 2, "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lines[1]);
+        TSurveyLog log(0, "Plan");
+        TImportDepthsWritten written;
+        TSurveyLog::TImportUnit unit{true, false};
+        unit.Written = &written;
+        std::vector<std::string> refused;
+        log.CheckImport(c.lines, 0, 2, 1, unit, false, refused);
+        EXPECT_EQ(written.metres, c.metres);
+        EXPECT_EQ(written.feet, c.feet);
+        EXPECT_EQ(written.other, c.other);
+        EXPECT_EQ(written.bare, c.bare);
+        EXPECT_EQ(written.firstOther, c.firstOther);
+        EXPECT_EQ(written.Mixed(), c.mixed);
     }
 }
 

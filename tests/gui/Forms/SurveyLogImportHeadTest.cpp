@@ -1283,6 +1283,14 @@ const TOperatorTrial HeadlessProbes[] = {
      {{300, 10, 40}, {330, 11, 41}},
      U::Line,
      {"Depth Unit: m"}},
+    // No heading, the depths' unit in a column of its own after the angles: asked about at Load, naming it.
+    {"no_heading_unit_column_feet",
+     "1000,5,100,ft\n1100,6,101,ft\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"\"ft\" under column 4"},
+     false,
+     {"names no unit"}},
 };
 
 // A second operator's trial of the head's newer rules: key lines giving
@@ -2019,14 +2027,8 @@ const TOperatorTrial MixedDepthNearMisses[] = {
      {{300, 5, 100}, {330, 6, 101}},
      U::Values,
      {"\"0\"", "300m"}},
-};
-INSTANTIATE_TEST_SUITE_P(MixedDepthNearMisses, SurveyLogOperatorTrial, ::testing::ValuesIn(MixedDepthNearMisses),
-                         TrialName);
-
-// Findings of the same trial, kept until mended: each fails today for the
-// reason given first above it.
-const TOperatorTrial MixedDepthNearMissFindings[] = {
-    // The marked line is skipped; the bare ones go in in the Depth Unit, "the file names no unit".
+    // A unit on the first depth only, which the line's refusal leaves unread, still says the file wrote one:
+    // the bare depths are asked about, never said to have no unit from the file.
     // Feet for all, said by a foot mark on the first depth only.
     {"mixed_foot_mark_on_the_first_depth",
      "MD,INC,AZI\n3280.8',5,100\n3400,6,101\n3500,7,102\n",
@@ -2035,7 +2037,6 @@ const TOperatorTrial MixedDepthNearMissFindings[] = {
      {"carries no unit", "carry a unit"},
      false,
      {"names no unit"}},
-    // The same; the refusal says "is in " ft", which cannot be read: only m and ft".
     // Feet for all, the unit after a no-break space on the first depth only.
     {"mixed_no_break_space_feet_on_the_first",
      "MD,INC,AZI\n1000\u00A0ft,5,100\n1100,6,101\n",
@@ -2044,7 +2045,6 @@ const TOperatorTrial MixedDepthNearMissFindings[] = {
      {"carries no unit", "carry a unit"},
      false,
      {"names no unit"}},
-    // The same: a feet program stores 330 ft for 330 m after the skip question.
     // Metres for all, spelt out on the first depth only.
     {"mixed_metres_spelt_out_on_the_first",
      "MD,INC,AZI\n300 metres,5,100\n330,6,101\n360,7,102\n",
@@ -2053,7 +2053,6 @@ const TOperatorTrial MixedDepthNearMissFindings[] = {
      {"carries no unit", "carry a unit"},
      false,
      {"names no unit"}},
-    // The same with "(ft)".
     // Feet for all, the first depth's unit in brackets.
     {"mixed_bracketed_feet_on_the_first",
      "MD,INC,AZI\n1000 (ft),5,100\n1100,6,101\n",
@@ -2062,7 +2061,30 @@ const TOperatorTrial MixedDepthNearMissFindings[] = {
      {"carries no unit", "carry a unit"},
      false,
      {"names no unit"}},
-    // Stored 1000 m unasked in a metric program, even answering No.
+    // Feet for all, each after a no-break space, and spelt out: read as written.
+    {"mixed_no_break_space_feet_on_each",
+     "MD,INC,AZI\n1000\u00A0ft,5,100\n1100\u00A0ft,6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1000\u00A0ft"},
+     false,
+     {"names no unit", "cannot be read"}},
+    {"mixed_metres_spelt_out_on_each",
+     "MD,INC,AZI\n300 metres,5,100\n330 meters,6,101\n",
+     {{300, 5, 100}, {330, 6, 101}},
+     U::Values,
+     {"300 metres"},
+     false,
+     {"names no unit", "cannot be read"}},
+    // A foot mark on every depth: nothing goes in, and no line is said to carry no unit.
+    {"mixed_foot_mark_on_each",
+     "MD,INC,AZI\n1000',5,100\n1100',6,101\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"1000'"},
+     false,
+     {"names no unit", "Finished adding"}},
+    // A unit in a column of its own, or on another column's lengths, is asked about at Load, naming it.
     // Feet for all, said in a column of its own.
     {"mixed_unit_column_all_feet",
      "Depth,Unit,Inc,Azi\n1000,ft,5,100\n1100,ft,6,101\n",
@@ -2071,7 +2093,6 @@ const TOperatorTrial MixedDepthNearMissFindings[] = {
      {"\"Unit\""},
      false,
      {"names no unit"}},
-    // Stored 1000 m and 400 m (metric), 1000 ft and 400 ft (feet), unasked.
     // Feet on one line, metres on the next, said in a column of their own.
     {"mixed_unit_column_feet_then_metres",
      "Depth,Unit,Inc,Azi\n1000,ft,5,100\n400,m,6,101\n",
@@ -2080,7 +2101,14 @@ const TOperatorTrial MixedDepthNearMissFindings[] = {
      {"\"Unit\""},
      false,
      {"names no unit"}},
-    // Stored 1000 m unasked in a metric program.
+    // Feet for all, the unit column spelt out and the angles' columns first.
+    {"mixed_unit_column_spelt_after_the_angles",
+     "Inc,Azi,Depth,Units\n5,100,1000,Feet\n6,101,1100,Feet\n",
+     InFeet({{1000, 5, 100}, {1100, 6, 101}}),
+     U::Values,
+     {"\"Units\""},
+     false,
+     {"names no unit"}},
     // Feet for all: the vertical depths beside the bare measured ones carry "ft".
     {"mixed_tvd_values_in_feet_md_bare",
      "MD,TVD,Inc,Azi\n1000,999.8 ft,5,100\n1100,1099.2 ft,6,101\n",
@@ -2089,9 +2117,58 @@ const TOperatorTrial MixedDepthNearMissFindings[] = {
      {"999.8 ft", "\"TVD\""},
      false,
      {"names no unit"}},
+    // Metres for all: the offsets beside the bare depths carry "m", first on the second station.
+    {"mixed_offsets_in_metres_md_bare",
+     "MD,INC,AZI,N/S\n300,10,40,1.5\n330,11,41,2.5 m\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Values,
+     {"2.5 m", "\"N/S\""},
+     false,
+     {"names no unit"}},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_MixedDepthNearMissFindings, SurveyLogOperatorTrial,
-                         ::testing::ValuesIn(MixedDepthNearMissFindings), TrialName);
+INSTANTIATE_TEST_SUITE_P(MixedDepthNearMisses, SurveyLogOperatorTrial, ::testing::ValuesIn(MixedDepthNearMisses),
+                         TrialName);
+
+// A table of which Create can take no line, where none is refused either
+// (every line is the heading, or passed over above it), says that no
+// station was created and why, never that it finished, and leaves the log
+// as it was: the stations an earlier import added stay, and none is added.
+TEST_F(SurveyLogImportHead, CreateWithNoLineToTakeSaysNoStationWasCreatedAndChangesNothing)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        const char* listing;
+        const char* why;
+    };
+    const TCase cases[] = {
+        // A heading over a comment alone (a table in another separator is refused at Load before this).
+        {"MD,INC,AZI\n# no stations on this run\n",
+         "No station was created: every line of the table is passed over, and none holds a station."},
+        {"MD (m),INC,AZI\n", "No station was created: no line below the heading holds a station."},
+        {"MD,INC,AZI\nm,deg,deg\n\n", "No station was created: no line below the heading holds a station."},
+    };
+    for (const TCase& c : cases) {
+        for (const bool metric : {true, false}) {
+            SCOPED_TRACE(std::string(c.listing) + (metric ? " metric" : " feet"));
+            // A station already in the log, from a listing of its own.
+            const auto dialog = ImportAnsweringYes("MD (m),INC,AZI\n100,1,10\n", metric);
+            ASSERT_EQ(Stored().size(), 1u);
+            WriteFileBytes(op.file, c.listing);
+            op.boxes.clear();
+            dialog->ImportStationsBtn->click();
+            ASSERT_FALSE(dialog->ImportedLines().empty());
+            op.boxes.clear();
+            dialog->CreateStationsBtn->click();
+            std::string said;
+            for (const auto& box : op.boxes) said += box.Text + "\n";
+            EXPECT_NE(said.find(c.why), std::string::npos) << said;
+            EXPECT_EQ(said.find("Finished adding"), std::string::npos) << said;
+            const std::vector<TSurveyLogStation> stored = Stored();
+            ASSERT_EQ(stored.size(), 1u) << said;
+            EXPECT_NEAR(stored[0].GetDepth(), 100, 1e-9);
+        }
+    }
+}
 
 // Hostile and doubled heads around the same rules: a north line of a
 // megabyte with control bytes, a NUL between its words, a control byte in
