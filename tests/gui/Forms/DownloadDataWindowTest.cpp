@@ -232,7 +232,7 @@ TEST_F(DownloadDataWindow, EachOperationsStopButtonNamesItsOperation)
 // time/depth entries was read from another copy of the survey's file) says
 // why on its window: the operator reads the whole reason and what to do,
 // every line of it within the window's list.
-TEST_F(DownloadDataWindow, DISABLED_TheReasonADownloadWasNotSavedIsWholeOnItsWindow)  // cut at the window's edge
+TEST_F(DownloadDataWindow, TheReasonADownloadWasNotSavedIsWholeOnItsWindow)
 {
     StoreThreeStations("North Pad 7");
     ASSERT_TRUE(survey.AddTimeDepthEntry(1700000060, 30, 100.0));
@@ -269,7 +269,8 @@ TEST_F(DownloadDataWindow, DISABLED_TheReasonADownloadWasNotSavedIsWholeOnItsWin
     });
     (void)ILongProgressHost::Show(*form);
     ASSERT_FALSE(reason.isEmpty()) << "the refused save is said";
-    ASSERT_TRUE(reason.contains(QString::fromStdString(copy))) << reason.toStdString();
+    // The row is wrapped at blanks, the path's own among them.
+    ASSERT_TRUE(QString(reason).replace('\n', ' ').contains(QString::fromStdString(copy))) << reason.toStdString();
     const QStringList lines = reason.split('\n');
     // Each line from the text's start in the row (past the kind block) to the list's right edge.
     for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), listWidth - 20) << line.toStdString();
