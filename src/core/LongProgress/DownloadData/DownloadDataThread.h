@@ -2,7 +2,8 @@
 // The worker of the memory download: checks the tool (digest, calibration,
 // survey name), then either dumps the whole stored survey at stepped depths
 // or asks the tool for the packets stored around each time/depth entry,
-// adds them as raw stations and saves the survey file.
+// adds those the survey data does not hold already as raw stations and
+// saves the survey file.
 #include <cstdint>
 #include <string>
 #include <vector>
