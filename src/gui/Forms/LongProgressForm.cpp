@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,16 +51,46 @@ public:
         painter->setFont(option.font);
         const QRect text(option.rect.left() + TLongProgressForm::TextIndent, option.rect.top(),
                          option.rect.width() - TLongProgressForm::TextIndent, option.rect.height());
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.mid(1));
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, entry.mid(1));
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        // A fixed item height: one line of the list's font.
-        return {option.rect.width(), QFontMetrics(option.font).height() + 2};
+        // One line of the list's font a line; the entry was wrapped as it was added.
+        const QFontMetrics metrics(option.font);
+        const auto lines = static_cast<int>(index.data(Qt::DisplayRole).toString().count('\n')) + 1;
+        return {option.rect.width(), lines == 1 ? metrics.height() + 2 : lines * metrics.lineSpacing() + 2};
     }
 };
+
+// `text` broken into lines no wider than `width`: at blanks where it can, inside a word wider than a line.
+QString Wrapped(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split('\n')) {
+        QString line;
+        for (const QString& word : paragraph.split(' ')) {
+            const QString longer = line.isEmpty() ? word : line + ' ' + word;
+            if (metrics.horizontalAdvance(longer) <= width) {
+                line = longer;
+                continue;
+            }
+            if (!line.isEmpty()) lines.append(line);
+            line = word;
+            while (line.size() > 1 && metrics.horizontalAdvance(line) > width) {
+                qsizetype fits = 1;
+                while (fits < line.size() && metrics.horizontalAdvance(line.left(fits + 1)) <= width) ++fits;
+                // A character outside the basic plane stays whole.
+                if (fits > 1 && line.at(fits - 1).isHighSurrogate()) --fits;
+                lines.append(line.left(fits));
+                line = line.mid(fits);
+            }
+        }
+        lines.append(line);
+    }
+    return lines.join('\n');
+}
 
 QLabel* PanelLabel(QWidget* parent, const char* name, Qt::Alignment alignment)
 {
@@ -95,7 +127,8 @@ TLongProgressForm::TLongProgressForm(TLongProgress& progress, QWidget* owner) : 
     ProgressListBox = new QListWidget(this);
     ProgressListBox->setObjectName("ProgressListBox");
     ProgressListBox->setFrameShape(QFrame::NoFrame);
-    ProgressListBox->setUniformItemSizes(true);
+    // A long entry (a reason with the file's path) is wrapped over several rows' height.
+    ProgressListBox->setUniformItemSizes(false);
     ProgressListBox->setItemDelegate(new TKindDelegate(ProgressListBox));
     ProgressListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     ProgressListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,7 +211,12 @@ bool TLongProgressForm::event(QEvent* e)
 
 void TLongProgressForm::AppendEntry(const std::string& entry)
 {
-    ProgressListBox->addItem(QString::fromStdString(entry));
+    // The list spans the window; the width left once the scroll bar shows, beside the kind block.
+    const int width = ClientWidth - TextIndent -
+                      ProgressListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                            ProgressListBox->verticalScrollBar());
+    const QString text = QString::fromStdString(entry);
+    ProgressListBox->addItem(text.left(1) + Wrapped(text.mid(1), ProgressListBox->fontMetrics(), width));
 }
 
 void TLongProgressForm::RemoveFirstEntry() { delete ProgressListBox->takeItem(0); }

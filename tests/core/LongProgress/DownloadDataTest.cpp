@@ -99,6 +99,9 @@ protected:
         ASSERT_TRUE(survey.AddTimeDepthEntry(TimeA, 30, 250.5));
         ASSERT_TRUE(survey.AddTimeDepthEntry(TimeB, 45, 300.0));
     }
+    // Two downloads of the same stored survey, the second in a window of its
+    // own; `removed`: a raw station taken out between them, or 0.
+    void DownloadTwice(bool fullDump, std::int32_t removed);
     std::size_t Occurrences(const std::vector<std::uint8_t>& needle) const
     {
         const auto bytes = HostBytes();
@@ -411,7 +414,7 @@ TEST_P(DownloadData, AQueryThatMatchesNothingSaysSoAndTheLogShowsItChanged)
 // stations. The operator clears the fault and presses Restart, as the failed
 // window offers: the tool is asked again and the file read back must hold
 // each of the tool's stations once, as the survey data does.
-TEST_P(DownloadData, DISABLED_ARestartAfterAFailedSaveHoldsAndSavesEachStationOnce)  // restart adds them all again
+TEST_P(DownloadData, ARestartAfterAFailedSaveHoldsAndSavesEachStationOnce)
 {
     StoreTwoEntrySurvey();
     std::filesystem::create_directories(SurveyFile());
@@ -434,3 +437,54 @@ TEST_P(DownloadData, DISABLED_ARestartAfterAFailedSaveHoldsAndSavesEachStationOn
     ASSERT_TRUE(reread.LoadFromFile(SurveyFile())) << reread.LoadError();
     EXPECT_EQ(reread.GetRawStations()->GetCount(), 3);
 }
+
+// Download Data a second time from the menu (a new window) over the same
+// stored survey, either way the download goes: each reading the survey data
+// holds already is left as it is and counted, the entries point at those
+// stations, the depths are not stepped again and the window stays open with
+// the count. A reading the operator removed meanwhile comes again.
+void DownloadData::DownloadTwice(bool fullDump, std::int32_t removed)
+{
+    StoreTwoEntrySurvey();
+    settings.GetSurveySettings().SetIgnoreTimeDepthLog(fullDump);
+    ASSERT_TRUE(Download());
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 3);
+    if (removed != 0) {
+        ASSERT_TRUE(survey.GetRawStations()->RemoveStation(removed));
+    }
+    const std::int32_t held = removed == 0 ? 3 : 2;
+
+    form = std::make_unique<TDownloadDataForm>(depth, survey, settings, tool, Link(), software.Log(), packets.Log());
+    const std::size_t before = Lines().size();
+    EXPECT_FALSE(Download()) << "the window stays open with the count";
+    const auto all = Lines();
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    const std::string count = std::to_string(held) + " stations were already in the survey: not added again.";
+    EXPECT_EQ(Count(lines, "W" + count), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(form->HeldText(), count);
+    EXPECT_EQ(window.Entries()[window.Entries().size() - 2], "SData downloaded.");
+    EXPECT_EQ(window.ErrorBars(), 0);
+    EXPECT_EQ(survey.GetRawStations()->GetCount(), 3);
+    if (fullDump) {
+        EXPECT_EQ(Count(lines, "S0 Stations processed and added to survey"), 1u);
+        EXPECT_DOUBLE_EQ(depth.GetCurrentDepth(), 130.0) << "stepped for the first download alone";
+        EXPECT_EQ(survey.GetSurveyLogs()->GetActiveStationCount(), 0);
+    } else {
+        EXPECT_EQ(Entry(TimeA).GetFoundStations(), (std::vector<std::int32_t>{1}));
+        const std::vector<std::int32_t> atB =
+            removed == 0 ? std::vector<std::int32_t>{2, 3} : std::vector<std::int32_t>{2, 4};
+        EXPECT_EQ(Entry(TimeB).GetFoundStations(), atB);
+        if (removed != 0) {
+            EXPECT_DOUBLE_EQ(Raw(4).GetDepth(), 300.0);
+        }
+        // Entry A's result went into the survey log once.
+        EXPECT_EQ(survey.GetSurveyLogs()->GetActiveStationCount(), 1);
+    }
+    TSurveyData reread(settings, tool.Calibration(), software.Log());
+    ASSERT_TRUE(reread.LoadFromFile(SurveyFile())) << reread.LoadError();
+    EXPECT_EQ(reread.GetRawStations()->GetCount(), 3);
+}
+
+TEST_P(DownloadData, ASecondQueryHoldsEachReadingOnce) { DownloadTwice(false, 0); }
+TEST_P(DownloadData, ASecondFullDumpHoldsEachReadingOnceAndStepsNoDepth) { DownloadTwice(true, 0); }
+TEST_P(DownloadData, ASecondQueryBringsBackOnlyTheReadingTheOperatorRemoved) { DownloadTwice(false, 3); }

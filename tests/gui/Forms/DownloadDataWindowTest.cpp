@@ -106,6 +106,50 @@ protected:
         return std::make_unique<TDownloadDataForm>(depth, survey, settings, tool, active->GetCommunicator(),
                                                    software.Log(), packets.Log());
     }
+    // Shows `form` until it has finished with its closing lines and stays
+    // open, without the error bar, its row `row` on screen with the
+    // warning's olive block; then presses Done. The list's texts.
+    QStringList ShowUntilDone(TDownloadDataForm& form, const QString& row, const char* screenshot)
+    {
+        QStringList texts;
+        QImage shown;
+        QRect rowRect;
+        bool errorBar = true;
+        When(
+            qApp,
+            [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* buttons = dialog ? dialog->findChild<QWidget*>("BtnGridPanel") : nullptr;
+            auto* list = dialog ? dialog->findChild<QListWidget*>("ProgressListBox") : nullptr;
+            // Finished, with its closing lines written.
+            return dialog && dialog->windowTitle() == "Download Data" && buttons && buttons->isVisible() && list &&
+                   list->count() > 0 && list->item(list->count() - 1)->text() == "SFinished.";
+            },
+            [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* list = dialog->findChild<QListWidget*>("ProgressListBox");
+            for (int i = 0; i < list->count(); ++i) {
+                texts << list->item(i)->text();
+                if (texts.back() == row) rowRect = list->visualItemRect(list->item(i));
+            }
+            auto* bar = dialog->findChild<QProgressBar*>("ProgressBar");
+            errorBar = bar->maximum() > 0 && bar->value() == bar->maximum();
+            shown = dialog->grab().toImage();
+            shown.save(QString::fromStdString((ArtefactDir() / screenshot).string()));
+            dialog->findChild<QPushButton*>("DoneBtn")->click();
+        });
+        EXPECT_TRUE(ILongProgressHost::Show(form));
+        EXPECT_TRUE(texts.contains(row)) << texts.join(" | ").toStdString();
+        EXPECT_FALSE(errorBar) << "nothing failed";
+        EXPECT_FALSE(shown.isNull());
+        // The row is on screen, marked by the warning's olive block.
+        EXPECT_TRUE(rowRect.isValid());
+        EXPECT_TRUE(QRect(QPoint(0, 0), shown.size()).contains(rowRect.center()));
+        if (!shown.isNull()) {
+            EXPECT_EQ(shown.pixelColor(7, rowRect.center().y()), QColor(127, 127, 34));
+        }
+        return texts;
+    }
 };
 
 }  // namespace
@@ -170,40 +214,27 @@ TEST_F(DownloadDataWindow, ADownloadThatFindsNoEntryStaysOpenWithItsCount)
         ASSERT_TRUE(survey.AddTimeDepthEntry(t, 30, 100.0));
     ASSERT_FALSE(survey.UseFullDataDump());
     auto form = Form();
-    QImage shown;
-    QStringList texts;
-    QRect countRow;
-    bool errorBar = true;
-    When(qApp, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        auto* buttons = dialog ? dialog->findChild<QWidget*>("BtnGridPanel") : nullptr;
-        auto* list = dialog ? dialog->findChild<QListWidget*>("ProgressListBox") : nullptr;
-        // Finished, with its closing lines written.
-        return dialog && dialog->windowTitle() == "Download Data" && buttons && buttons->isVisible() && list &&
-               list->count() > 0 && list->item(list->count() - 1)->text() == "SFinished.";
-    }, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        auto* list = dialog->findChild<QListWidget*>("ProgressListBox");
-        for (int i = 0; i < list->count(); ++i) {
-            texts << list->item(i)->text();
-            if (texts.back() == "W0 of 3 entries found.") countRow = list->visualItemRect(list->item(i));
-        }
-        auto* bar = dialog->findChild<QProgressBar*>("ProgressBar");
-        errorBar = bar->maximum() > 0 && bar->value() == bar->maximum();
-        shown = dialog->grab().toImage();
-        shown.save(QString::fromStdString((ArtefactDir() / "DownloadData-NoEntryFound.png").string()));
-        dialog->findChild<QPushButton*>("DoneBtn")->click();
-    });
-    ASSERT_TRUE(ILongProgressHost::Show(*form));
-    ASSERT_TRUE(texts.contains("W0 of 3 entries found.")) << texts.join(" | ").toStdString();
+    const QStringList texts = ShowUntilDone(*form, "W0 of 3 entries found.", "DownloadData-NoEntryFound.png");
+    ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts[texts.size() - 2], "SData downloaded.");
-    EXPECT_FALSE(errorBar) << "nothing failed";
     EXPECT_EQ(form->ShortfallText(), "0 of 3 entries found.");
-    ASSERT_FALSE(shown.isNull());
-    // The count's row is on screen, marked by the warning's olive block.
-    ASSERT_TRUE(countRow.isValid());
-    ASSERT_TRUE(QRect(QPoint(0, 0), shown.size()).contains(countRow.center()));
-    EXPECT_EQ(shown.pixelColor(7, countRow.center().y()), QColor(127, 127, 34));
+}
+
+// Download Data a second time over the same stored survey: nothing is added
+// again, and the window stays open saying how many readings were held.
+TEST_F(DownloadDataWindow, ASecondDownloadStaysOpenSayingHowManyReadingsWereHeld)
+{
+    StoreThreeStations("North Pad 7");
+    ASSERT_TRUE(ILongProgressHost::Show(*Form()));
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 3);
+    auto form = Form();
+    const QStringList texts = ShowUntilDone(*form, "W3 stations were already in the survey: not added again.",
+                                            "DownloadData-ReadingsHeld.png");
+    EXPECT_TRUE(texts.contains("S0 Stations processed and added to survey")) << texts.join(" | ").toStdString();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[texts.size() - 2], "SData downloaded.");
+    EXPECT_EQ(survey.GetRawStations()->GetCount(), 3);
+    EXPECT_DOUBLE_EQ(depth.GetCurrentDepth(), 130.0);
 }
 
 // Each tool operation's Stop button names what it stops.
@@ -232,7 +263,7 @@ TEST_F(DownloadDataWindow, EachOperationsStopButtonNamesItsOperation)
 // time/depth entries was read from another copy of the survey's file) says
 // why on its window: the operator reads the whole reason and what to do,
 // every line of it within the window's list.
-TEST_F(DownloadDataWindow, DISABLED_TheReasonADownloadWasNotSavedIsWholeOnItsWindow)  // cut at the window's edge
+TEST_F(DownloadDataWindow, TheReasonADownloadWasNotSavedIsWholeOnItsWindow)
 {
     StoreThreeStations("North Pad 7");
     ASSERT_TRUE(survey.AddTimeDepthEntry(1700000060, 30, 100.0));
@@ -269,7 +300,8 @@ TEST_F(DownloadDataWindow, DISABLED_TheReasonADownloadWasNotSavedIsWholeOnItsWin
     });
     (void)ILongProgressHost::Show(*form);
     ASSERT_FALSE(reason.isEmpty()) << "the refused save is said";
-    ASSERT_TRUE(reason.contains(QString::fromStdString(copy))) << reason.toStdString();
+    // The row is wrapped at blanks, the path's own among them.
+    ASSERT_TRUE(QString(reason).replace('\n', ' ').contains(QString::fromStdString(copy))) << reason.toStdString();
     const QStringList lines = reason.split('\n');
     // Each line from the text's start in the row (past the kind block) to the list's right edge.
     for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), listWidth - 20) << line.toStdString();

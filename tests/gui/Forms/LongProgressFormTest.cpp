@@ -349,6 +349,53 @@ TEST_F(LongProgressForm, TheCountdownStandsStillWhileTheOperatorIsAsked)
     EXPECT_EQ(afterwards.join(' ').toStdString(), "15 14");
 }
 
+// A line wider than the list (a reason naming a long path, a word with no
+// blank in it) is wrapped over a row of its own height, each of its lines
+// within the list and the kind block over all of it; a short line keeps one
+// line's height, and Copy gives the text as it was written.
+TEST_F(LongProgressForm, ALongLineIsWrappedWithinTheListAndCopiedWhole)
+{
+    const std::string path = "/srv/" + std::string(90, 'x') + "/North Pad 7.qvd";
+    const std::string reason = "Survey data not saved: the survey file " + path +
+                               " could not be written: the disk is full.\n\nFree some space, then press Restart.";
+    operation.Succeeds = false;
+    operation.Work = [&](TScriptedLongOperation& o) {
+        o.AddSuccess("Tool information received.");
+        o.AddFailure(reason);
+    };
+    TLongProgressForm form(operation);
+    QImage failed;
+    QString clipboard;
+    When(
+        &form, [&] { return ShowsErrorBar(form); },
+        [&] {
+        failed = form.grab().toImage();
+        failed.save(QString::fromStdString((ArtefactDir() / "LongProgress-LongLine.png").string()));
+        clipboard = QString::fromStdString(operation.ClipboardText());
+        form.reject();
+        });
+    form.exec();
+    ASSERT_FALSE(failed.isNull());
+    ASSERT_EQ(List(form)->count(), 4);
+    const QFontMetrics metrics = List(form)->fontMetrics();
+    const int textWidth = List(form)->viewport()->width() - 20;
+    const QString shown = List(form)->item(1)->text();
+    ASSERT_TRUE(shown.startsWith('F'));
+    const QStringList lines = shown.mid(1).split('\n');
+    EXPECT_GE(lines.size(), 6) << shown.toStdString();
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), textWidth) << line.toStdString();
+    // Nothing lost or added but the breaks.
+    EXPECT_EQ(QString(shown.mid(1)).remove('\n').remove(' '), QString::fromStdString(reason).remove('\n').remove(' '));
+    const QRect shortRow = List(form)->visualItemRect(List(form)->item(0));
+    const QRect longRow = List(form)->visualItemRect(List(form)->item(1));
+    EXPECT_EQ(shortRow.height(), metrics.height() + 2);
+    EXPECT_GE(longRow.height(), static_cast<int>(lines.size()) * metrics.lineSpacing());
+    ASSERT_LT(longRow.bottom(), failed.height());
+    for (const int y : {longRow.top(), longRow.center().y(), longRow.bottom()})
+        EXPECT_EQ(failed.pixelColor(7, y), QColor(127, 34, 34)) << y;
+    EXPECT_TRUE(clipboard.contains("F" + QString::fromStdString(reason))) << clipboard.toStdString();
+}
+
 TEST_F(LongProgressForm, CopyGivesTheFailedLinesAndCloses)
 {
     operation.Succeeds = false;

@@ -30,13 +30,19 @@ bool TSurveyDataDumpAction::CanExecute(TQVTool* tool, TProgressView* progressVie
 bool TSurveyDataDumpAction::Execute()
 {
     if (!Communicator() || !ProgressView() || !SettingsManager || !Survey || !Depth) return false;
-    std::string shortfall;
+    std::string outcome;
     {
         TDownloadDataForm form(*Depth, *Survey, *SettingsManager, GetQVTool(), *Communicator());
         (void)ILongProgressHost::Show(form);
-        shortfall = form.ShortfallText();
+        // A failed, refused or stopped download must not read as done once the window is gone.
+        if (!form.Succeeded()) outcome = "Could not download data.";
+        else {
+            // The entries not found and the readings held already stay in the status line.
+            outcome = "Finished dumping data.";
+            for (const std::string* note : {&form.ShortfallText(), &form.HeldText()})
+                if (!note->empty()) outcome += " " + *note;
+        }
     }
-    // The entries not found stay in the status line once the window is gone.
-    ProgressView()->Finish(shortfall.empty() ? "Finished dumping data." : "Finished dumping data. " + shortfall);
+    ProgressView()->Finish(outcome);
     return true;
 }

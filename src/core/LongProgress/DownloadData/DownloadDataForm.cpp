@@ -23,6 +23,7 @@ bool TDownloadDataForm::Run()
 {
     Downloaded = false;
     Shortfall.clear();
+    Held.clear();
     return RunWorker([this] { return std::make_unique<TDownloadDataThread>(*this); },
                      [this] { return Downloaded.load(); }, "Data downloaded.", "Could not download data.");
 }

@@ -21,9 +21,9 @@ public:
 
     // Success is what the last worker reported.
     bool Run() override;
-    // A download that found only some of its time/depth entries stays on
-    // screen with its count.
-    bool KeepOpenAfterSuccess() const override { return !Shortfall.empty(); }
+    // A download that found only some of its time/depth entries, or found
+    // readings the survey held already, stays on screen with its count.
+    bool KeepOpenAfterSuccess() const override { return !Shortfall.empty() || !Held.empty(); }
 
     TSurveyData& SurveyData() { return Survey; }
     IDepthPresenter& DepthPresenter() { return Depth; }
@@ -33,10 +33,17 @@ public:
     // "0 of 3 entries found.". Read once the worker has ended.
     void SetShortfall(const std::string& text) { Shortfall = text; }
     const std::string& ShortfallText() const { return Shortfall; }
+    // Worker: how many readings the survey held already, e.g. "3 stations
+    // were already in the survey: not added again.". Read once it has ended.
+    void SetHeld(const std::string& text) { Held = text; }
+    const std::string& HeldText() const { return Held; }
+    // The last run's outcome, once it has ended: false also when it was stopped.
+    bool Succeeded() const { return Downloaded; }
 
 private:
     TSurveyData& Survey;
     IDepthPresenter& Depth;
     std::atomic<bool> Downloaded{false};
     std::string Shortfall;
+    std::string Held;
 };

@@ -10,6 +10,7 @@
 #include "core/Commands/ToolDialogue.h"
 #include "core/Connections/Communicator.h"
 #include "core/Connections/ConnectionState.h"
+#include "core/DataModels/RawStations.h"
 #include "core/DataModels/SurveyData.h"
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/Logging/LogFile.h"
@@ -96,19 +97,23 @@ bool TDownloadDataThread::Download()
     packets.Raw(Window.Tool().GetIdentityText());
 
     StationsAdded = 0;
+    StationsHeld = 0;
     if (Window.SurveyData().UseFullDataDump()) {
         if (!FullDataDump()) {
             Window.AddFailure("Full data dump failed.");
             SoftwareLog.Error("Full Data Dump Failed", LogSource, __LINE__);
+            ReportReadingsHeld();
             KeepStationsOfFailedDownload();
             return false;
         }
     } else if (!QueryDataDump()) {
         Window.AddFailure("Data dump query failed.");
         SoftwareLog.Error("Data Dump Query Failed", LogSource, __LINE__);
+        ReportReadingsHeld();
         KeepStationsOfFailedDownload();
         return false;
     }
+    ReportReadingsHeld();
     // The survey file under the name checked above; a refused save is no success.
     std::string why;
     bool saved = false;
@@ -192,17 +197,20 @@ bool TDownloadDataThread::FullDataDump()
         try {
             const TGyroDataModel packet(text);
             SoftwareLog.Info("Converted To Gyro Packet", LogSource, __LINE__);
-            survey.AddRawStation(packet, 0, depth.GetCurrentDepth());
-            ++StationsAdded;
-            SoftwareLog.Info("Added To Raw Stations", LogSource, __LINE__);
-            Window.PacketsLogFile().Raw(text);
-            depth.StepDepth();
+            // A reading held already had its depth stepped when it was taken.
+            if (HeldReadingOf(packet) == 0) {
+                survey.AddRawStation(packet, 0, depth.GetCurrentDepth());
+                ++StationsAdded;
+                SoftwareLog.Info("Added To Raw Stations", LogSource, __LINE__);
+                Window.PacketsLogFile().Raw(text);
+                depth.StepDepth();
+            }
             Window.SetCounterValue(++count);
         } catch (const std::exception& e) {
             ReportUnreadableLine("Line " + std::to_string(i + 1) + " of the dump", e.what());
         }
     }
-    Window.AddSuccess(std::to_string(count) + " Stations processed and added to survey");
+    Window.AddSuccess(std::to_string(StationsAdded) + " Stations processed and added to survey");
     return complete;
 }
 
@@ -336,6 +344,13 @@ void TDownloadDataThread::AddQueriedStation(std::int32_t timestamp, const std::v
         if (text.empty() || IsClosingLine(text)) continue;
         try {
             const TGyroDataModel packet(text);
+            // The entry is found all the same, by the station that holds the reading.
+            if (const std::int32_t held = HeldReadingOf(packet); held != 0) {
+                log.AddFoundStation(timestamp, held);
+                // In the survey log already, or taken out of it by the operator.
+                if (packet.HasResult()) ++results;
+                continue;
+            }
             const std::int32_t number = survey.AddRawStation(packet, entry.GetDuration(), depth);
             ++StationsAdded;
             if (packet.HasResult()) {
@@ -349,5 +364,26 @@ void TDownloadDataThread::AddQueriedStation(std::int32_t timestamp, const std::v
             ReportUnreadableLine(which, e.what());
         }
     }
-    if (results == 1) survey.AddStationToSurveyLog(withResult);
+    if (results == 1 && withResult > 0) survey.AddStationToSurveyLog(withResult);
+}
+
+std::int32_t TDownloadDataThread::HeldReadingOf(const TGyroDataModel& packet)
+{
+    const std::int32_t held = Window.SurveyData().GetRawStations()->FindReadingOf(packet);
+    if (held == 0) return 0;
+    ++StationsHeld;
+    SoftwareLog.Info("Station " + std::to_string(packet.GetStationNumber()) + " Already In Survey As Raw Station " +
+                         std::to_string(held),
+                     LogSource, __LINE__);
+    return held;
+}
+
+void TDownloadDataThread::ReportReadingsHeld()
+{
+    if (StationsHeld == 0) return;
+    const std::string count = std::to_string(StationsHeld) + (StationsHeld == 1 ? " station was" : " stations were");
+    const std::string text = count + " already in the survey: not added again.";
+    SoftwareLog.Info(text, LogSource, __LINE__);
+    Window.AddWarning(text);
+    Window.SetHeld(text);
 }

@@ -2,7 +2,8 @@
 // The worker of the memory download: checks the tool (digest, calibration,
 // survey name), then either dumps the whole stored survey at stepped depths
 // or asks the tool for the packets stored around each time/depth entry,
-// adds them as raw stations and saves the survey file.
+// adds those the survey data does not hold already as raw stations and
+// saves the survey file.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/Thread.h"
 
 class TDownloadDataForm;
+class TGyroDataModel;
 class TLogFile;
 class TTimeDepthLog;
 
@@ -48,10 +50,17 @@ private:
     void ReportEntriesFound(TTimeDepthLog& log, const std::vector<std::int32_t>& timestamps);
     // Stations that came before a failure stay, and go into the survey file.
     void KeepStationsOfFailedDownload();
+    // The raw station already made from this reading of the tool (a Restart,
+    // or a second download of the same survey), or 0; a held one is counted
+    // and logged, not added again.
+    std::int32_t HeldReadingOf(const TGyroDataModel& packet);
+    // How many readings were held already, once the dump is through.
+    void ReportReadingsHeld();
     int RetryCount();
 
     TDownloadDataForm& Window;
     TLogFile& SoftwareLog;
     bool Success = false;
     std::int32_t StationsAdded = 0;
+    std::int32_t StationsHeld = 0;
 };

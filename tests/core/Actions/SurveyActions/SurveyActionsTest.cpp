@@ -100,6 +100,17 @@ protected:
         return survey == surveys.end() ? 0 : survey->stations.size();
     }
 
+    // The tool holds one station with a result; the survey data its time/depth entry.
+    void StoreOneStationAndItsEntry()
+    {
+        qvsim::TSimGyro stored;
+        stored.station = 1;
+        stored.timestamp = 1700000000u;
+        stored.resultFlipCount = 4;
+        link->sim.AddSurvey({"North Pad 7", {stored}});
+        ASSERT_TRUE(h.survey.AddTimeDepthEntry(1700000000, 30, 250.0));
+    }
+
     std::vector<std::int32_t> entries;
 };
 
@@ -317,14 +328,9 @@ TEST_P(SurveyActions, AWirelineStartSaysSoAndAFailedStartSaysItCouldNot)
 // The download's save into the survey file fails (a folder stands where the
 // file goes): its window ends with "Could not download data.", and the
 // status line the operator reads once it is gone must not read as done.
-TEST_P(SurveyActions, DISABLED_ADownloadWhoseSaveFailedIsNotFinishedInTheStatusLine)  // "Finished dumping data."
+TEST_P(SurveyActions, ADownloadWhoseSaveFailedIsNotFinishedInTheStatusLine)
 {
-    qvsim::TSimGyro stored;
-    stored.station = 1;
-    stored.timestamp = 1700000000u;
-    stored.resultFlipCount = 4;
-    link->sim.AddSurvey({"North Pad 7", {stored}});
-    ASSERT_TRUE(h.survey.AddTimeDepthEntry(1700000000, 30, 250.0));
+    StoreOneStationAndItsEntry();
     std::filesystem::create_directories(h.SurveyFile());
 
     RunQueued(&TQVToolActions::QueueDownloadSurveyData);
@@ -335,4 +341,25 @@ TEST_P(SurveyActions, DISABLED_ADownloadWhoseSaveFailedIsNotFinishedInTheStatusL
     EXPECT_EQ(shown[0].Entries[shown[0].Entries.size() - 2], "FCould not download data.");
     EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1) << "held, not saved";
     EXPECT_EQ(LastLine().rfind("Finished dumping data.", 0), std::string::npos) << LastLine();
+}
+
+// Download Data twice over the same stored survey: the second finds its one
+// reading held already, adds nothing, and the status line says so once the
+// window is gone.
+TEST_P(SurveyActions, ASecondDownloadSaysInTheStatusLineThatItsReadingWasHeld)
+{
+    StoreOneStationAndItsEntry();
+
+    RunQueued(&TQVToolActions::QueueDownloadSurveyData);
+    EXPECT_EQ(LastLine(), "Finished dumping data.");
+    RunQueued(&TQVToolActions::QueueDownloadSurveyData);
+    EXPECT_EQ(LastLine(), "Finished dumping data. 1 station was already in the survey: not added again.");
+
+    const auto shown = windows->Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_GE(shown[1].Entries.size(), 2u);
+    EXPECT_EQ(shown[1].Entries[shown[1].Entries.size() - 2], "SData downloaded.");
+    EXPECT_EQ(h.survey.GetRawStations()->GetCount(), 1);
+    EXPECT_EQ(h.survey.GetSurveyLogs()->GetActiveStationCount(), 1);
+    EXPECT_EQ(h.StationsInFile(), 1);
 }
