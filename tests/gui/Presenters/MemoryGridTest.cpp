@@ -57,7 +57,8 @@ class MemoryGrid : public ::testing::Test {
 protected:
     void Make()
     {
-        presenter = std::make_unique<M>(view.grid, survey.TimeDepth(), survey.settings, softwareLog.Log());
+        presenter = std::make_unique<M>(view.grid, survey.TimeDepth(), survey.settings, survey.doc.FileOwnership(),
+                                        softwareLog.Log());
         presenter->BindStationActions(&add, &remove, &load, &save);
     }
 
@@ -568,7 +569,7 @@ TEST_F(MemoryGridFiles, LoadingASurveyDataFileTakesItsEntriesAloneAndSaysSo)
 // record of the file it came from, so the survey's next save writes it into
 // the survey's own file with nothing asked; Data > Load of the same file
 // would record it as the copy's, and the download's save would ask, naming it.
-TEST_F(MemoryGridFiles, DISABLED_EntriesLoadedFromAnotherCopyOfTheSurveysFileGoIntoItOnlyAsked)  // taken unrecorded
+TEST_F(MemoryGridFiles, EntriesLoadedFromAnotherCopyOfTheSurveysFileGoIntoItOnlyAsked)
 {
     ASSERT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 7");
     // The survey's own file is there, holding its two entries.
@@ -598,7 +599,7 @@ TEST_F(MemoryGridFiles, DISABLED_EntriesLoadedFromAnotherCopyOfTheSurveysFileGoI
 // time of one the log holds (T0, at 900 m) and one it lacks: only the one it
 // lacks can be taken (the log keeps its own at T0), so the question must not
 // offer to load both.
-TEST_F(MemoryGridFiles, DISABLED_LoadLogsQuestionCountsOnlyTheEntriesItWouldTake)  // "Load its 2 entries"
+TEST_F(MemoryGridFiles, LoadLogsQuestionCountsOnlyTheEntriesItWouldTake)
 {
     TOpenSurvey other;
     other.settings.GetOptionSettings().SetSurveyName("Well 8");
