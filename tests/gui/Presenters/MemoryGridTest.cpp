@@ -258,6 +258,18 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         return path;
     }
+    // "Well 8.qvd": another survey's data file, its raw stations and the
+    // time/depth entries `entries` (timestamp, depth in metres).
+    std::string OtherSurveysFile(const std::vector<std::pair<std::int32_t, double>>& entries)
+    {
+        TOpenSurvey other;
+        other.settings.GetOptionSettings().SetSurveyName("Well 8");
+        other.AddRawStations();
+        for (const auto& [timestamp, depth] : entries) other.TimeDepth().AddEntry(timestamp, 60, depth);
+        const std::string path = survey.folder / "Well 8.qvd";
+        EXPECT_TRUE(other.doc.SaveToFile(path));
+        return path;
+    }
     // Load Log of `path`, Yes to a question and Ok to what was taken; the
     // count of dialogs before it.
     std::size_t LoadLogAgreeing(const std::string& path)
@@ -688,13 +700,7 @@ TEST_F(MemoryGridFiles, EntriesTakenFromASurveyDataFileAreRecordedAsItsForEveryW
 // kept its own, and nothing is recorded as that file's.
 TEST_F(MemoryGridFiles, LoadLogOfAnotherSurveysFileWithNothingToTakeAsksNothing)
 {
-    TOpenSurvey other;
-    other.settings.GetOptionSettings().SetSurveyName("Well 8");
-    other.AddRawStations();
-    other.TimeDepth().AddEntry(T0, 60, 900);
-    other.TimeDepth().AddEntry(T0 + 600, 60, 950);
-    const std::string dataFile = survey.folder / "Well 8.qvd";
-    ASSERT_TRUE(other.doc.SaveToFile(dataFile));
+    const std::string dataFile = OtherSurveysFile({{T0, 900}, {T0 + 600, 950}});
     ASSERT_TRUE(survey.doc.SaveToSurveyFile());
 
     const std::size_t count = dialogs.AskedCount();
