@@ -1,10 +1,24 @@
 #include "core/DataModels/TimeDepthLog.h"
 
+#include <set>
+
 #include "core/common/JsonText.h"
 
 namespace {
 
 constexpr const char* MemoryStationsKey = "Memory Stations";
+
+// Calls `take` with each entry of the document's "Memory Stations" and its
+// key, as ReadJson reads them; false when there is no such array.
+template <class F>
+bool ForEachFileEntry(const TJson& document, F take)
+{
+    const TJson* array = JsonFindMember(MemoryStationsKey, &document);
+    if (!array || !array->is_array()) return false;
+    for (const TJson& element : *array)
+        if (element.is_object()) take(element, JsonReadTruncatedInt("Timestamp", &element));
+    return true;
+}
 
 }  // namespace
 
@@ -161,19 +175,25 @@ bool TTimeDepthLog::WriteJson(TJson& document) const
     return true;
 }
 
-bool TTimeDepthLog::ReadJson(const TJson& document)
+bool TTimeDepthLog::ReadJson(const TJson& document, std::vector<std::int32_t>* added)
 {
-    const TJson* array = JsonFindMember(MemoryStationsKey, &document);
-    if (!array || !array->is_array())
-        return false;
-    for (const TJson& element : *array) {
-        if (!element.is_object())
-            continue;
-        const std::int32_t key = JsonReadTruncatedInt("Timestamp", &element);
+    const bool read = ForEachFileEntry(document, [&](const TJson& element, std::int32_t key) {
         TMXLock lock(logLock_);
-        entries_.try_emplace(key, element, entryCounter_, static_cast<std::uint32_t>(key));
+        if (entries_.try_emplace(key, element, entryCounter_, static_cast<std::uint32_t>(key)).second && added)
+            added->push_back(key);
         ++entryCounter_;
-    }
-    MarkChanged();
-    return true;
+    });
+    if (read) MarkChanged();
+    return read;
+}
+
+TTimeDepthLog::TFileEntries TTimeDepthLog::EntriesOf(const TJson& document) const
+{
+    TFileEntries found;
+    std::set<std::int32_t> seen;
+    TMXLock lock(logLock_);
+    ForEachFileEntry(document, [&](const TJson&, std::int32_t key) {
+        if (seen.insert(key).second) (entries_.count(key) != 0 ? found.held : found.fresh).push_back(key);
+    });
+    return found;
 }

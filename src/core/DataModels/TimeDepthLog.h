@@ -53,9 +53,16 @@ public:
 
     bool WriteJson(TJson& document) const;
     // Adds the entries of "Memory Stations" whose timestamps are not taken
-    // yet, numbered in file order. False when the member is missing or not
-    // an array.
-    bool ReadJson(const TJson& document);
+    // yet, numbered in file order; `added` (may be null) hears their
+    // timestamps. False when the member is missing or not an array.
+    bool ReadJson(const TJson& document, std::vector<std::int32_t>* added = nullptr);
+    // The timestamps of the entries of "Memory Stations", each once, in file
+    // order: those ReadJson would add now, and those the log holds already
+    // (it keeps its own).
+    struct TFileEntries {
+        std::vector<std::int32_t> fresh, held;
+    };
+    TFileEntries EntriesOf(const TJson& document) const;
 
 private:
     // Runs `edit` on the entry's place under the lock and marks the change;

@@ -58,8 +58,8 @@ std::string AngleText(const std::string& radiansText)
 }  // namespace
 
 TMemoryGridPresenter::TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, TSettingsManager& settings,
-                                           TLogFile& softwareLog)
-    : TGridPresenter(grid), log_(log), settings_(settings), softwareLog_(softwareLog)
+                                           TSurveyFileOwnership& ownership, TLogFile& softwareLog)
+        : TGridPresenter(grid), log_(log), settings_(settings), ownership_(ownership), softwareLog_(softwareLog)
 {
     Headers = MemoryTitles();
     SetupGrid();
@@ -258,21 +258,87 @@ void TMemoryGridPresenter::LoadLog()
     Refresh(false);
 }
 
-bool TMemoryGridPresenter::MayTakeAnotherSurveysEntries(const std::string& path, const TJson& document,
+namespace {
+
+std::string EntriesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
+
+}  // namespace
+
+bool TMemoryGridPresenter::MayTakeAnotherSurveysEntries(const std::string& path,
+                                                        const TTimeDepthLog::TFileEntries& entries,
                                                         const std::string& survey, const std::string& current)
 {
-    const std::size_t entries = document.at(MemoryStationsKey).size();
+    const std::size_t fresh = entries.fresh.size();
     const std::string into = current.empty() ? std::string() : " of \"" + current + "\"";
+    // Only what the load would take is offered: the log keeps its own entry at a time it holds.
+    const std::string held = entries.held.empty() ? std::string()
+                                                  : " (" + std::to_string(entries.held.size()) + " more at " +
+                                                        (entries.held.size() == 1 ? "a time" : "times") +
+                                                        " the log holds already would be left: the log keeps its own.)";
     const std::string question = path + " holds the time/depth log of the survey \"" + survey + "\". Load its " +
-                                 std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
-                                 " into the time/depth log" + into + "?" + (entries == 1 ? " It is" : " They are") +
-                                 " then saved with the survey data" + into + ".";
+                                 EntriesText(fresh) + " not held yet into the time/depth log" + into + "?" + held +
+                                 (fresh == 1 ? " It stays" : " They stay") + " recorded as read from " + path +
+                                 ": the survey data is saved with " + (fresh == 1 ? "it" : "them") +
+                                 " into another file only when asked.";
     if (TUserResponse().Ask(MessageCaption, question,
                             qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) == qvp::answer::Yes)
         return true;
     softwareLog_.Info("Time/Depth Log Not Loaded: " + path + " holds the survey \"" + survey + "\"", __FILE__,
                       __LINE__);
     return false;
+}
+
+bool TMemoryGridPresenter::IsSurveysOwnFile(const std::string& path) const
+{
+    const std::string own = settings_.GetOptionSettings().SurveyFilePath();
+    if (settings_.GetOptionSettings().GetSurveyName().empty()) return false;
+    if (path == own) return true;
+    const auto identity = qvp::TSeenFiles::IdentityAt(path);
+    return identity && identity == qvp::TSeenFiles::IdentityAt(own);
+}
+
+bool TMemoryGridPresenter::LoadSurveyDataFile(const std::string& path, const TJson& document,
+                                              const std::vector<std::string>& left)
+{
+    const std::string survey = SurveyNameOf(document);
+    const bool own = IsSurveysOwnFile(path);
+    // Recorded as the file's, its entries keep the running survey's saves
+    // out of the survey's file until the operator saves them there.
+    if (!own && surveyRunning_ && surveyRunning_())
+        return RefuseFile(path, "A survey is running into " + settings_.GetOptionSettings().SurveyFilePath() +
+                                    ": entries of another survey data file would keep it from being saved after "
+                                    "each station. Load them once the survey is stopped.");
+    // Another survey's entries are taken only when agreed; none to take, nothing to agree to.
+    const TTimeDepthLog::TFileEntries entries = log_.EntriesOf(document);
+    if (const std::string current = settings_.GetOptionSettings().GetSurveyName();
+        !survey.empty() && survey != current && !entries.fresh.empty() &&
+        !MayTakeAnotherSurveysEntries(path, entries, survey, current))
+        return false;
+    std::vector<std::int32_t> added;
+    log_.ReadJson(document, &added);
+    // As a load of the file records them: a write of them into another file asks, or is left.
+    const TSurveyFileOwnership::TSource source{TSurveyFileOwnership::TSource::EKind::Read, path, survey};
+    for (const std::int32_t timestamp : added)
+        ownership_.TookNew(TSurveyFileOwnership::EPart::TimeDepthEntry, std::to_string(timestamp), source);
+    softwareLog_.Info("Time/Depth Log Entries Loaded From Survey Data File: " + path, __FILE__, __LINE__);
+    const std::size_t count = added.size();
+    const std::size_t kept = entries.held.size();
+    std::string told = path + " is a survey data file" +
+                       (survey.empty() ? std::string() : " of the survey \"" + survey + "\"") + ": " +
+                       std::to_string(count) + (count == 1 ? " time/depth entry was" : " time/depth entries were") +
+                       " added to the time/depth log.";
+    if (kept > 0)
+        told += " " + std::to_string(kept) + (kept == 1 ? " entry" : " entries") + " at " +
+                (kept == 1 ? "a time" : "times") + " the log holds already kept the log's own.";
+    if (count > 0 && !own)
+        told += std::string(count == 1 ? " It stays" : " They stay") +
+                " recorded as read from it: the survey "
+                "data is saved with " +
+                (count == 1 ? "it" : "them") + " into another file only when asked.";
+    told += " Not taken: " + TSurveyFileOwnership::ListedInProse(left) +
+            "; the current survey settings and survey name stay.\n\nData > Load Survey Data loads the whole file.";
+    TUserResponse(MessageCaption, told, qvp::mb::Ok | qvp::mb::IconInformation);
+    return true;
 }
 
 bool TMemoryGridPresenter::RefuseFile(const std::string& path, const std::string& reason)
@@ -291,27 +357,8 @@ bool TMemoryGridPresenter::LoadFile(const std::string& path)
         return RefuseFile(path, "It holds no time/depth entries.");
     // A survey data file's settings are its survey's, with its stations:
     // the log takes its entries alone (Data > Load takes the rest).
-    if (const std::vector<std::string> left = BeyondALog(document, LogDocument()); !left.empty()) {
-        const std::string survey = SurveyNameOf(document);
-        // The entries carry no record of the file they came from: once in the log they are
-        // saved with this survey's data, so another survey's are taken only when agreed.
-        if (const std::string current = settings_.GetOptionSettings().GetSurveyName();
-            !survey.empty() && survey != current && !MayTakeAnotherSurveysEntries(path, document, survey, current))
-            return false;
-        const std::int32_t before = log_.GetCount();
-        log_.ReadJson(document);
-        const std::int32_t added = log_.GetCount() - before;
-        softwareLog_.Info("Time/Depth Log Entries Loaded From Survey Data File: " + path, __FILE__, __LINE__);
-        TUserResponse(MessageCaption,
-                      path + " is a survey data file" +
-                          (survey.empty() ? std::string() : " of the survey \"" + survey + "\"") + ": " +
-                          std::to_string(added) + (added == 1 ? " time/depth entry was" : " time/depth entries were") +
-                          " added to the time/depth log. Not taken: " + TSurveyFileOwnership::ListedInProse(left) +
-                          "; the current survey settings and survey name stay.\n\n"
-                          "Data > Load Survey Data loads the whole file.",
-                      qvp::mb::Ok | qvp::mb::IconInformation);
-        return true;
-    }
+    if (const std::vector<std::string> left = BeyondALog(document, LogDocument()); !left.empty())
+        return LoadSurveyDataFile(path, document, left);
     // The name becomes part of the survey file's path.
     const std::string name = JsonReadString("Name", &document);
     if (const std::string unsafe = TOptionSettings::SurveyNameSafetyError(name); !unsafe.empty())

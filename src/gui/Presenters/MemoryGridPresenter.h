@@ -18,6 +18,7 @@
 
 #include "core/DataModels/TimeDepthLog.h"
 #include "core/Logging/LogManager.h"
+#include "core/Settings/SurveyFileOwnership.h"
 #include "core/common/JsonHelper.h"
 #include "gui/ViewFramework/GridPresenter.h"
 
@@ -36,8 +37,11 @@ public:
     };
     static constexpr const char* FileFilter = "Time/Depth Log(.tdlg) | *.tdlg";
 
-    // Refused files and failed saves are written to `softwareLog`.
+    // Refused files and failed saves are written to `softwareLog`. The
+    // entries a survey data file gives are recorded in `ownership` as read
+    // from it, as a load of the file records them.
     TMemoryGridPresenter(TDataGrid* grid, TTimeDepthLog& log, TSettingsManager& settings,
+                         TSurveyFileOwnership& ownership,
                          TLogFile& softwareLog = TLogManager::Instance().SoftwareLog());
     TMemoryGridPresenter(const TMemoryGridPresenter&) = delete;
     TMemoryGridPresenter& operator=(const TMemoryGridPresenter&) = delete;
@@ -61,8 +65,12 @@ public:
     void SaveLog();
     // The file's entries join the log; its settings and name replace the
     // live ones when the operator accepts them, never while a survey runs.
-    // A survey data file gives its entries alone, and the operator is told
-    // what of it was not taken.
+    // A survey data file gives its entries alone, recorded as its own, so a
+    // write of them into another file asks first (No the default) or is
+    // left; another survey's is taken only when the operator agrees. The
+    // operator is told what of it was not taken. While a survey runs, one
+    // that is not the survey's own file is refused: the survey's saves
+    // would be left.
     // A file that cannot be read, is not JSON or names an unsafe survey is
     // refused whole, with a message naming it. False when refused.
     bool LoadFile(const std::string& path);
@@ -93,8 +101,12 @@ protected:
 private:
     bool RefuseFile(const std::string& path, const std::string& reason);
     // Whether the operator takes the entries of another survey's data file into this survey's log.
-    bool MayTakeAnotherSurveysEntries(const std::string& path, const TJson& document, const std::string& survey,
-                                      const std::string& current);
+    bool MayTakeAnotherSurveysEntries(const std::string& path, const TTimeDepthLog::TFileEntries& entries,
+                                      const std::string& survey, const std::string& current);
+    // The entries of the survey data file `document` at `path`, of the survey `survey`.
+    bool LoadSurveyDataFile(const std::string& path, const TJson& document, const std::vector<std::string>& left);
+    // Whether `path` is the file the survey saves into.
+    bool IsSurveysOwnFile(const std::string& path) const;
     // The document a save writes: the log, the survey settings and name.
     TJson LogDocument() const;
     // The survey file at `path`, read and checked; false with `error` otherwise.
@@ -109,6 +121,7 @@ private:
 
     TTimeDepthLog& log_;
     TSettingsManager& settings_;
+    TSurveyFileOwnership& ownership_;
     TLogFile& softwareLog_;
     std::function<bool()> surveyRunning_;
     QPointer<QAction> addAction_, removeAction_, loadAction_, saveAction_;

@@ -54,7 +54,8 @@ bool TSurveyDataPresenter::AddTimeDepthGrid(const std::string& window, TDataGrid
 {
     TMXLock guard(mutex_);
     if (timeDepthGrid_) return false;
-    timeDepthGrid_ = std::make_unique<TMemoryGridPresenter>(grid, *document_.GetTimeDepthLog(), settings_);
+    timeDepthGrid_ = std::make_unique<TMemoryGridPresenter>(grid, *document_.GetTimeDepthLog(), settings_,
+                                                            document_.FileOwnership());
     timeDepthGrid_->SetSurveyRunning(surveyRunning_);
     timeDepthGrid_->SetColumnStateStore(StorePath(), window + TimeDepthGridKey);
     timeDepthGrid_->SetCurrentDepth(currentDepth_);

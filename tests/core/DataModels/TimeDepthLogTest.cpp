@@ -242,4 +242,34 @@ TEST_F(TimeDepthLog, ReadingOddElements)
     EXPECT_FALSE(log.ReadJson(TJson{{"Memory Stations", TJson::object()}}));
 }
 
+// What a load would take, told before it is read: each timestamp once, in
+// file order, the ones held apart (the log keeps its own); the read then
+// adds exactly those, and says which.
+TEST_F(TimeDepthLog, TheEntriesAFileWouldGiveAreKnownBeforeItIsRead)
+{
+    const TJson document = {{"Memory Stations", TJson::array({{{"Timestamp", "1700000600"}, {"Depth", "10"}},
+                                                              "not an entry",
+                                                              {{"Timestamp", "1700000000"}, {"Depth", "20"}},
+                                                              {{"Timestamp", "1700000600.5"}, {"Depth", "30"}},
+                                                              {{"Timestamp", "1700001200"}, {"Depth", "40"}}})}};
+    log.AddEntry(LogT0, 1, 99.0);
+    const TTimeDepthLog::TFileEntries entries = log.EntriesOf(document);
+    EXPECT_EQ(entries.fresh, (std::vector<std::int32_t>{LogT0 + 600, LogT0 + 1200}));
+    EXPECT_EQ(entries.held, (std::vector<std::int32_t>{LogT0}));
+    EXPECT_EQ(log.GetCount(), 1) << "nothing read yet";
+
+    std::vector<std::int32_t> added;
+    ASSERT_TRUE(log.ReadJson(document, &added));
+    EXPECT_EQ(added, entries.fresh);
+    EXPECT_EQ(log.GetCount(), 3);
+    EXPECT_DOUBLE_EQ(Entry(LogT0).GetDepth(), 99.0);
+    EXPECT_DOUBLE_EQ(Entry(LogT0 + 600).GetDepth(), 10.0) << "the first of the file's at a time";
+    // Read again: all held, nothing added.
+    added.clear();
+    ASSERT_TRUE(log.ReadJson(document, &added));
+    EXPECT_TRUE(added.empty());
+    EXPECT_TRUE(log.EntriesOf(document).fresh.empty());
+    EXPECT_TRUE(log.EntriesOf(TJson::object()).held.empty());
+}
+
 }  // namespace

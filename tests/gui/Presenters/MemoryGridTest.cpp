@@ -57,7 +57,8 @@ class MemoryGrid : public ::testing::Test {
 protected:
     void Make()
     {
-        presenter = std::make_unique<M>(view.grid, survey.TimeDepth(), survey.settings, softwareLog.Log());
+        presenter = std::make_unique<M>(view.grid, survey.TimeDepth(), survey.settings, survey.doc.FileOwnership(),
+                                        softwareLog.Log());
         presenter->BindStationActions(&add, &remove, &load, &save);
     }
 
@@ -255,6 +256,18 @@ protected:
         EXPECT_NE(at, std::string::npos) << text;
         if (at != std::string::npos) text.replace(at, live.size(), "\"Name\": \"" + name + "\"");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return path;
+    }
+    // "Well 8.qvd": another survey's data file, its raw stations and the
+    // time/depth entries `entries` (timestamp, depth in metres).
+    std::string OtherSurveysFile(const std::vector<std::pair<std::int32_t, double>>& entries)
+    {
+        TOpenSurvey other;
+        other.settings.GetOptionSettings().SetSurveyName("Well 8");
+        other.AddRawStations();
+        for (const auto& [timestamp, depth] : entries) other.TimeDepth().AddEntry(timestamp, 60, depth);
+        const std::string path = survey.folder / "Well 8.qvd";
+        EXPECT_TRUE(other.doc.SaveToFile(path));
         return path;
     }
     // Load Log of `path`, Yes to a question and Ok to what was taken; the
@@ -568,7 +581,7 @@ TEST_F(MemoryGridFiles, LoadingASurveyDataFileTakesItsEntriesAloneAndSaysSo)
 // record of the file it came from, so the survey's next save writes it into
 // the survey's own file with nothing asked; Data > Load of the same file
 // would record it as the copy's, and the download's save would ask, naming it.
-TEST_F(MemoryGridFiles, DISABLED_EntriesLoadedFromAnotherCopyOfTheSurveysFileGoIntoItOnlyAsked)  // taken unrecorded
+TEST_F(MemoryGridFiles, EntriesLoadedFromAnotherCopyOfTheSurveysFileGoIntoItOnlyAsked)
 {
     ASSERT_EQ(survey.settings.GetOptionSettings().GetSurveyName(), "Well 7");
     // The survey's own file is there, holding its two entries.
@@ -598,7 +611,7 @@ TEST_F(MemoryGridFiles, DISABLED_EntriesLoadedFromAnotherCopyOfTheSurveysFileGoI
 // time of one the log holds (T0, at 900 m) and one it lacks: only the one it
 // lacks can be taken (the log keeps its own at T0), so the question must not
 // offer to load both.
-TEST_F(MemoryGridFiles, DISABLED_LoadLogsQuestionCountsOnlyTheEntriesItWouldTake)  // "Load its 2 entries"
+TEST_F(MemoryGridFiles, LoadLogsQuestionCountsOnlyTheEntriesItWouldTake)
 {
     TOpenSurvey other;
     other.settings.GetOptionSettings().SetSurveyName("Well 8");
@@ -614,4 +627,93 @@ TEST_F(MemoryGridFiles, DISABLED_LoadLogsQuestionCountsOnlyTheEntriesItWouldTake
     EXPECT_NE(Entry(T0).GetDepth(), 900) << "the log's own entry at T0 stays";
     const std::string question = dialogs.Asked()[count + 1].Text;
     EXPECT_EQ(question.find("Load its 2 entries"), std::string::npos) << "1 is taken\n" << question;
+}
+
+// Load Log of a survey data file records each entry it takes as read from
+// that file, as Data > Load does, so what every write may do follows from
+// the record: taken from the survey's own file, the survey's save goes on
+// unasked; from a copy elsewhere, the survey's save is left and Data > Save
+// asks, naming the copy. While a survey runs, a copy is refused whole (the
+// survey's saves after each station would be left), its own file is not.
+TEST_F(MemoryGridFiles, EntriesTakenFromASurveyDataFileAreRecordedAsItsForEveryWrite)
+{
+    struct TCase {
+        const char* name;
+        bool fromOwnFile;
+        bool running;
+    };
+    for (const TCase& c : {TCase{"copy", false, false}, TCase{"own file", true, false},
+                           TCase{"copy while running", false, true}, TCase{"own file while running", true, true}}) {
+        SCOPED_TRACE(c.name);
+        survey.doc.ClearAll();
+        survey.TimeDepth().AddEntry(T0, 60, 0);
+        survey.TimeDepth().AddEntry(T0 + 600, 60, 0);
+        const std::string own = survey.settings.GetOptionSettings().SurveyFilePath();
+        std::filesystem::remove(own);
+        std::string path = own;
+        if (c.fromOwnFile) {
+            // The survey's own file holds an entry the log no longer does.
+            survey.TimeDepth().AddEntry(T0 + 1800, 60, 900);
+            ASSERT_TRUE(survey.doc.SaveToSurveyFile());
+            survey.TimeDepth().RemoveEntry(T0 + 1800);
+        } else {
+            ASSERT_TRUE(survey.doc.SaveToSurveyFile());
+            TOpenSurvey rig;
+            rig.AddRawStations();
+            rig.TimeDepth().AddEntry(T0 + 1800, 60, 900);
+            path = survey.folder / "Well 7 from the rig.qvd";
+            ASSERT_TRUE(rig.doc.SaveToFile(path));
+        }
+        presenter->SetSurveyRunning([&c] { return c.running; });
+        const std::size_t count = dialogs.AskedCount();
+        dialogs.Choose(path);
+        dialogs.Press(qvp::answer::Ok);
+        load.trigger();
+        // The file dialog and one message, nothing to agree to: the entries are the survey's.
+        ASSERT_EQ(dialogs.AskedCount(), count + 2);
+        const TScriptedDialogs::TAsked told = dialogs.Asked().back();
+        EXPECT_EQ(told.Flags & qvp::mb::ButtonMask, qvp::mb::Ok) << told.Text;
+        EXPECT_NE(told.Text.find(path), std::string::npos) << told.Text;
+
+        const TSurveyFileOwnership::TVerdict surveySave = survey.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, own);
+        const TSurveyFileOwnership::TVerdict dataSave = survey.doc.JudgeWrite(TSurveyData::EWrite::OperatorSave, own);
+        if (c.running && !c.fromOwnFile) {
+            EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600})) << "refused whole";
+            EXPECT_NE(told.Text.find("survey is running"), std::string::npos) << told.Text;
+            EXPECT_EQ(surveySave.leftBecause, "");
+            continue;
+        }
+        EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600, T0 + 1800}));
+        if (c.fromOwnFile) {
+            EXPECT_EQ(surveySave.leftBecause, "");
+            EXPECT_EQ(dataSave.question, "");
+        } else {
+            EXPECT_NE(told.Text.find("only when asked"), std::string::npos) << told.Text;
+            EXPECT_NE(surveySave.leftBecause.find(path), std::string::npos) << surveySave.leftBecause;
+            EXPECT_NE(dataSave.question.find(path), std::string::npos) << dataSave.question;
+        }
+    }
+}
+
+// Another survey's data file whose entries are all at times the log holds:
+// nothing would be taken, so nothing is asked; the message says the log
+// kept its own, and nothing is recorded as that file's.
+TEST_F(MemoryGridFiles, LoadLogOfAnotherSurveysFileWithNothingToTakeAsksNothing)
+{
+    const std::string dataFile = OtherSurveysFile({{T0, 900}, {T0 + 600, 950}});
+    ASSERT_TRUE(survey.doc.SaveToSurveyFile());
+
+    const std::size_t count = dialogs.AskedCount();
+    dialogs.Choose(dataFile);
+    dialogs.Press(qvp::answer::Ok);
+    load.trigger();
+    ASSERT_EQ(dialogs.AskedCount(), count + 2);
+    const TScriptedDialogs::TAsked told = dialogs.Asked().back();
+    EXPECT_EQ(told.Flags & qvp::mb::ButtonMask, qvp::mb::Ok) << told.Text;
+    for (const std::string& words : {std::string("0 time/depth entries were added"), std::string("2 entries at times")})
+        EXPECT_NE(told.Text.find(words), std::string::npos) << words << "\n" << told.Text;
+    EXPECT_EQ(Timestamps(), (std::vector<std::int32_t>{T0, T0 + 600}));
+    EXPECT_EQ(Entry(T0).GetDepth(), 0);
+    const std::string own = survey.settings.GetOptionSettings().SurveyFilePath();
+    EXPECT_EQ(survey.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, own).leftBecause, "");
 }
