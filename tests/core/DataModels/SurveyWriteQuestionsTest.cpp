@@ -207,7 +207,7 @@ namespace {
 // settings and save them into M.qvd, naming the settings alone. Its Yes
 // agrees to carry all the rig's copy holds, so the rig's entry at 700 m goes
 // into M.qvd with the download's save, though no question named an entry.
-TEST_F(Document, DISABLED_ADownloadsYesToTheRigsSettingsCarriesNoEntryItDidNotName)  // entries carried unnamed
+TEST_F(Document, ADownloadsYesToTheRigsSettingsCarriesNoEntryItDidNotName)
 {
     TOpenDocument d("M");
     TScriptedUser user({qvp::answer::No, qvp::answer::Yes, qvp::answer::Yes});
@@ -244,7 +244,7 @@ namespace {
 // at 700 m, then Data > Load of M.qvd. The download's question about saving its entries read from
 // another file must not say that all of M's entries came from the rig's copy:
 // one of its two did.
-TEST_F(Document, DISABLED_TheDownloadsQuestionSaysWhichOfItsEntriesCameFromElsewhere)  // "The time/depth entries"
+TEST_F(Document, TheDownloadsQuestionSaysWhichOfItsEntriesCameFromElsewhere)
 {
     TOpenDocument d("M");
     TScriptedUser user({qvp::answer::No, qvp::answer::No});
@@ -276,53 +276,70 @@ namespace {
 // "M" (latitude 52) saved with its entry at 500 m; Data > Load, in one case
 // of the rig's copy of M (an entry at 700 m), then of another survey's file
 // (Well C, latitude 30, one station), and the survey named "M" again. The
-// download clears Well C's station (No to keeping it) and, asked, agrees to
-// save M's entries read from the rig's copy. The settings are still Well
-// C's: the downloaded stations would be computed at latitude 30 and saved so
-// into M.qvd, so a question must have named Well C's settings first.
-TEST_F(Document, DISABLED_ADownloadAfterAClearSavesAnotherSurveysSettingsOnlyNamed)  // saved unnamed
+// download clears Well C's station (No to keeping it). The settings are
+// still Well C's: the downloaded stations would be computed at latitude 30
+// and saved so into M.qvd, so the question after the clear names Well C's
+// settings (and the rig's entry, 1 of the 2) before a Yes carries them; its
+// No (the default) downloads nothing and M.qvd keeps latitude 52.
+TEST_F(Document, ADownloadAfterAClearSavesAnotherSurveysSettingsOnlyNamed)
 {
-    for (const bool rigCopy : {true, false}) {
-        SCOPED_TRACE(rigCopy ? "with the rig's copy" : "without");
-        TOpenDocument d("M");
-        TScriptedUser user({qvp::answer::No, qvp::answer::No, qvp::answer::Yes});
-        d.holder.Activate(ItemOf(calA));
-        d.settings.GetSurveySettings().SetLatitude(52 * Deg);
-        ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
-        ASSERT_TRUE(d.doc.SaveToSurveyFile());
-        const fs::path folder = files.Path() / (rigCopy ? "rig" : "none");
-        fs::create_directories(folder);
-        if (rigCopy) {
-            TOpenDocument rig("M");
-            rig.settings.GetSurveySettings().SetLatitude(52 * Deg);
-            ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
-            ASSERT_TRUE(rig.doc.SaveToFile((folder / "M from the rig.qvd").string()));
-            ASSERT_TRUE(d.doc.LoadFromFile((folder / "M from the rig.qvd").string()));
-        }
-        TOpenDocument w("Well C");
-        w.settings.GetSurveySettings().SetLatitude(30 * Deg);
-        AddStations(w, 21, 1);
-        const std::string wellC = (folder / "Well C.qvd").string();
-        ASSERT_TRUE(w.doc.SaveToFile(wellC));
-        ASSERT_TRUE(d.doc.LoadFromFile(wellC));
-        ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
+    for (const bool rigCopy : {true, false})
+        for (const bool agreed : {true, false}) {
+            SCOPED_TRACE(std::string(rigCopy ? "with the rig's copy" : "without") + (agreed ? ", Yes" : ", No"));
+            TOpenDocument d("M");
+            TScriptedUser user({qvp::answer::No, qvp::answer::No, agreed ? qvp::answer::Yes : qvp::answer::No});
+            d.holder.Activate(ItemOf(calA));
+            d.settings.GetSurveySettings().SetLatitude(52 * Deg);
+            ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+            ASSERT_TRUE(d.doc.SaveToSurveyFile());
+            const fs::path folder = files.Path() / (std::string(rigCopy ? "rig" : "none") + (agreed ? " yes" : " no"));
+            fs::create_directories(folder);
+            const std::string rig = (folder / "M from the rig.qvd").string();
+            if (rigCopy) {
+                TOpenDocument r("M");
+                r.settings.GetSurveySettings().SetLatitude(52 * Deg);
+                ASSERT_TRUE(r.doc.AddTimeDepthEntry(1100, 10, 700.0));
+                ASSERT_TRUE(r.doc.SaveToFile(rig));
+                ASSERT_TRUE(d.doc.LoadFromFile(rig));
+            }
+            TOpenDocument w("Well C");
+            w.settings.GetSurveySettings().SetLatitude(30 * Deg);
+            AddStations(w, 21, 1);
+            const std::string wellC = (folder / "Well C.qvd").string();
+            ASSERT_TRUE(w.doc.SaveToFile(wellC));
+            ASSERT_TRUE(d.doc.LoadFromFile(wellC));
+            ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
 
-        const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
-        const std::string told = ShownTexts(user);
-        ASSERT_TRUE(check.mayStart) << told;
-        ASSERT_TRUE(check.cleared) << told;
-        const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
-        d.doc.AddRawStation(Packet(1), 1000, 500.0);
-        const bool saves = d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty();
-        ASSERT_NEAR(d.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9) << "Well C's latitude is live";
-        if (!saves) continue;
-        EXPECT_NE(told.find("settings; read from " + wellC), std::string::npos) << told;
-        // What the download's save then writes: M.qvd read back.
-        ASSERT_TRUE(d.doc.SaveToSurveyFile());
-        TOpenDocument r("M");
-        ASSERT_TRUE(r.doc.LoadFromFile(path));
-        EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9) << "M.qvd takes Well C's latitude";
-    }
+            const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+            const std::string told = ShownTexts(user);
+            ASSERT_TRUE(check.cleared) << told;
+            ASSERT_EQ(user.Shown().size(), 3u) << told;
+            // The question the last answer went to named Well C's settings, and the rig's entry.
+            const std::string last = user.Shown()[2].Text;
+            EXPECT_NE(last.find("settings; read from " + wellC), std::string::npos) << last;
+            EXPECT_EQ(last.find(rig) != std::string::npos, rigCopy) << last;
+            if (rigCopy) {
+                EXPECT_NE(last.find("1 of the 2 time/depth entries of \"M\""), std::string::npos) << last;
+            }
+            EXPECT_EQ(user.Shown()[2].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
+            const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+            ASSERT_NEAR(d.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9) << "Well C's latitude is live";
+            TOpenDocument r("M");
+            if (!agreed) {
+                EXPECT_FALSE(check.mayStart) << "stations computed with settings not taken";
+                ASSERT_TRUE(r.doc.LoadFromFile(path));
+                EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9);
+                continue;
+            }
+            ASSERT_TRUE(check.mayStart) << told;
+            // What the download's save then writes, as agreed: M.qvd read back.
+            d.doc.AddRawStation(Packet(1), 1000, 500.0);
+            ASSERT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty()) << told;
+            ASSERT_TRUE(d.doc.SaveToSurveyFile());
+            ASSERT_TRUE(r.doc.LoadFromFile(path));
+            EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9) << "the settings agreed to";
+            EXPECT_EQ(r.doc.GetTimeDepthLog()->GetCount(), rigCopy ? 2 : 1);
+        }
 }
 
 }  // namespace
