@@ -226,7 +226,7 @@ void TSurveyWriteQuestions::AskToSaveWhatItKeeps(const std::string& name, const 
             for (const TSurveyFileOwnership::TOther& from : entries)
                 each.push_back(std::to_string(from.counts.at(EPart::TimeDepthEntry)) + " from " +
                                TSurveyFileOwnership::OthersText({from}));
-            entriesFrom += TSurveyFileOwnership::ListedInProse(each);
+            entriesFrom += "other files: " + TSurveyFileOwnership::ListedInProse(each);
         }
     }
     const std::string settingsFrom = settings.empty() ? std::string()

@@ -343,3 +343,99 @@ TEST_F(Document, ADownloadAfterAClearSavesAnotherSurveysSettingsOnlyNamed)
 }
 
 }  // namespace
+
+namespace {
+
+// As above, but Yes to keeping Well C's station in M's file: that Yes named
+// Well C's stations alone, so it carries them and not Well C's settings,
+// which the next question names; its No (the default) downloads nothing,
+// and Yes then saves what both questions named into M.qvd.
+TEST_F(Document, ADownloadsYesToKeepingAnotherSurveysStationsCarriesNotItsSettings)
+{
+    for (const bool agreed : {true, false}) {
+        SCOPED_TRACE(agreed ? "Yes" : "No");
+        TOpenDocument d("M");
+        TScriptedUser user({qvp::answer::No, qvp::answer::Yes, agreed ? qvp::answer::Yes : qvp::answer::No});
+        d.holder.Activate(ItemOf(calA));
+        d.settings.GetSurveySettings().SetLatitude(52 * Deg);
+        ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        TOpenDocument w("Well C");
+        w.settings.GetSurveySettings().SetLatitude(30 * Deg);
+        AddStations(w, 21, 1);
+        const std::string wellC = (files.Path() / (agreed ? "Well C.qvd" : "Well C 2.qvd")).string();
+        ASSERT_TRUE(w.doc.SaveToFile(wellC));
+        ASSERT_TRUE(d.doc.LoadFromFile(wellC));
+        ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
+
+        const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+        const std::string told = ShownTexts(user);
+        ASSERT_EQ(user.Shown().size(), 3u) << told;
+        EXPECT_EQ(user.Shown()[1].Text.find("settings"), std::string::npos) << "the keep question names stations";
+        const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+        EXPECT_EQ(user.Shown()[2].Text, "The settings of the survey data came from \"Well C\" (settings; read from " +
+                                            wellC +
+                                            ").\n\nCompute the downloaded stations of \"M\" with them and "
+                                            "save them into " +
+                                            path + "?");
+        EXPECT_EQ(check.mayStart, agreed) << told;
+        EXPECT_FALSE(check.cleared);
+        TOpenDocument r("M");
+        if (!agreed) {
+            ASSERT_TRUE(r.doc.LoadFromFile(path));
+            EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9);
+            EXPECT_EQ(r.doc.GetRawStations()->GetCount(), 0);
+            continue;
+        }
+        d.doc.AddRawStation(Packet(1), 1000, 500.0);
+        ASSERT_TRUE(d.doc.SaveToSurveyFile()) << told;
+        ASSERT_TRUE(r.doc.LoadFromFile(path));
+        EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9);
+        EXPECT_EQ(r.doc.GetRawStations()->GetCount(), 2) << "Well C's and the download's";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// M's entries read from two copies of its file, one each, beside its own:
+// the question counts them, and names each copy with its own count. Yes
+// carries both into M.qvd with the download's save.
+TEST_F(Document, TheDownloadsQuestionCountsItsEntriesFromEachOtherFile)
+{
+    TOpenDocument d("M");
+    TScriptedUser user({qvp::answer::No, qvp::answer::Yes});
+    d.holder.Activate(ItemOf(calA));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    std::vector<std::string> copies;
+    for (const int at : {700, 800}) {
+        TOpenDocument rig("M");
+        ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1000 + at, 10, at));
+        copies.push_back((files.Path() / ("M at " + std::to_string(at) + ".qvd")).string());
+        ASSERT_TRUE(rig.doc.SaveToFile(copies.back()));
+        ASSERT_TRUE(d.doc.LoadFromFile(copies.back()));
+    }
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    ASSERT_TRUE(d.doc.LoadFromFile(path));
+    ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 3);
+
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    const std::string told = ShownTexts(user);
+    ASSERT_TRUE(check.mayStart) << told;
+    ASSERT_EQ(user.Shown().size(), 2u) << told;
+    EXPECT_EQ(user.Shown()[1].Text,
+              "2 of the 3 time/depth entries of \"M\" came from other files: 1 from \"M\" (time/depth entries; read "
+              "from " +
+                  copies[0] + ") and 1 from \"M\" (time/depth entries; read from " + copies[1] +
+                  ").\n\nSave them into " + path +
+                  " with the downloaded stations? 'No' downloads without saving the survey data into that file.");
+    d.doc.AddRawStation(Packet(1), 1000, 500.0);
+    ASSERT_TRUE(d.doc.SaveToSurveyFile()) << told;
+    TOpenDocument r("M");
+    ASSERT_TRUE(r.doc.LoadFromFile(path));
+    EXPECT_EQ(r.doc.GetTimeDepthLog()->GetCount(), 3);
+}
+
+}  // namespace
