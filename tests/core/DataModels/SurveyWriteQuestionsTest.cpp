@@ -3,10 +3,12 @@
 // where what the data holds came from and what became of those files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/DataModels/SurveyWriteQuestions.h"
 #include "core/DataModels/TimeDepthLog.h"
@@ -112,6 +114,25 @@ TSurveyWriteQuestions::TStartCheck DownloadsStartCheck(TOpenDocument& d)
         ADD_FAILURE() << "the offer was declined";
         return false;
     });
+}
+
+// Memory survey `d` at latitude 52 with its entry at 500 m, saved into its file.
+void SavedWithItsEntry(TOpenDocument& d, const qvsim::TSynthCalibration& cal)
+{
+    d.holder.Activate(ItemOf(cal));
+    d.settings.GetSurveySettings().SetLatitude(52 * Deg);
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+}
+
+// Another copy of survey M's file at `path`, with one entry at `depth`, loaded into `d`.
+void LoadRigsCopy(TOpenDocument& d, const std::string& path, double depth)
+{
+    TOpenDocument rig("M");
+    rig.settings.GetSurveySettings().SetLatitude(52 * Deg);
+    ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1000 + static_cast<std::int32_t>(depth), 10, depth));
+    ASSERT_TRUE(rig.doc.SaveToFile(path));
+    ASSERT_TRUE(d.doc.LoadFromFile(path));
 }
 
 // Every question `user` was shown, one after another.
@@ -288,20 +309,13 @@ TEST_F(Document, ADownloadAfterAClearSavesAnotherSurveysSettingsOnlyNamed)
             SCOPED_TRACE(std::string(rigCopy ? "with the rig's copy" : "without") + (agreed ? ", Yes" : ", No"));
             TOpenDocument d("M");
             TScriptedUser user({qvp::answer::No, qvp::answer::No, agreed ? qvp::answer::Yes : qvp::answer::No});
-            d.holder.Activate(ItemOf(calA));
-            d.settings.GetSurveySettings().SetLatitude(52 * Deg);
-            ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
-            ASSERT_TRUE(d.doc.SaveToSurveyFile());
+            SavedWithItsEntry(d, calA);
+            if (HasFatalFailure()) return;
             const fs::path folder = files.Path() / (std::string(rigCopy ? "rig" : "none") + (agreed ? " yes" : " no"));
             fs::create_directories(folder);
             const std::string rig = (folder / "M from the rig.qvd").string();
-            if (rigCopy) {
-                TOpenDocument r("M");
-                r.settings.GetSurveySettings().SetLatitude(52 * Deg);
-                ASSERT_TRUE(r.doc.AddTimeDepthEntry(1100, 10, 700.0));
-                ASSERT_TRUE(r.doc.SaveToFile(rig));
-                ASSERT_TRUE(d.doc.LoadFromFile(rig));
-            }
+            if (rigCopy) LoadRigsCopy(d, rig, 700.0);
+            if (HasFatalFailure()) return;
             TOpenDocument w("Well C");
             w.settings.GetSurveySettings().SetLatitude(30 * Deg);
             AddStations(w, 21, 1);
@@ -356,10 +370,8 @@ TEST_F(Document, ADownloadsYesToKeepingAnotherSurveysStationsCarriesNotItsSettin
         SCOPED_TRACE(agreed ? "Yes" : "No");
         TOpenDocument d("M");
         TScriptedUser user({qvp::answer::No, qvp::answer::Yes, agreed ? qvp::answer::Yes : qvp::answer::No});
-        d.holder.Activate(ItemOf(calA));
-        d.settings.GetSurveySettings().SetLatitude(52 * Deg);
-        ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
-        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        SavedWithItsEntry(d, calA);
+        if (HasFatalFailure()) return;
         TOpenDocument w("Well C");
         w.settings.GetSurveySettings().SetLatitude(30 * Deg);
         AddStations(w, 21, 1);
@@ -406,17 +418,13 @@ TEST_F(Document, TheDownloadsQuestionCountsItsEntriesFromEachOtherFile)
 {
     TOpenDocument d("M");
     TScriptedUser user({qvp::answer::No, qvp::answer::Yes});
-    d.holder.Activate(ItemOf(calA));
-    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
-    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    SavedWithItsEntry(d, calA);
     std::vector<std::string> copies;
     for (const int at : {700, 800}) {
-        TOpenDocument rig("M");
-        ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1000 + at, 10, at));
         copies.push_back((files.Path() / ("M at " + std::to_string(at) + ".qvd")).string());
-        ASSERT_TRUE(rig.doc.SaveToFile(copies.back()));
-        ASSERT_TRUE(d.doc.LoadFromFile(copies.back()));
+        LoadRigsCopy(d, copies.back(), at);
     }
+    if (HasFatalFailure()) return;
     const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
     ASSERT_TRUE(d.doc.LoadFromFile(path));
     ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 3);
