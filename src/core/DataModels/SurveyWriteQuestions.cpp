@@ -1,8 +1,12 @@
 #include "core/DataModels/SurveyWriteQuestions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "core/DataModels/TimeDepthLog.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SurveyFileOwnership.h"
 #include "core/ViewFramework/UserResponse.h"
@@ -213,7 +217,13 @@ void TSurveyWriteQuestions::AskToSaveWhatItKeeps(const std::string& name, const 
     if (settings.empty() && entries.empty()) return;
     std::string entriesFrom;
     if (!entries.empty()) {
-        const std::size_t held = std::max<std::size_t>(data_.GetTimeDepthLog()->GetCount(), fromElsewhere);
+        // Out of the survey's own: another survey's kept beside them are not its.
+        std::vector<std::int32_t> times;
+        data_.GetTimeDepthLog()->GetTimestamps(times);
+        const std::size_t held = std::max<std::size_t>(
+            fromElsewhere, static_cast<std::size_t>(std::count_if(times.begin(), times.end(), [&](std::int32_t time) {
+                return data_.FileOwnership().IsOfSurvey(EPart::TimeDepthEntry, std::to_string(time), path, name);
+            })));
         const std::string of = " of \"" + name + "\" came from ";
         entriesFrom = fromElsewhere < held ? std::to_string(fromElsewhere) + " of the " + std::to_string(held) +
                                                  " time/depth entries" + of

@@ -447,3 +447,37 @@ TEST_F(Document, TheDownloadsQuestionCountsItsEntriesFromEachOtherFile)
 }
 
 }  // namespace
+
+namespace {
+
+// Another survey's entry kept in M's file beside M's own (Yes to keeping
+// Well C's): the count is out of M's entries, not of every entry held.
+TEST_F(Document, TheDownloadsQuestionCountsOnlyTheSurveysOwnEntries)
+{
+    TOpenDocument d("M");
+    TScriptedUser user({qvp::answer::No, qvp::answer::Yes, qvp::answer::No});
+    SavedWithItsEntry(d, calA);
+    const std::string rig = (files.Path() / "M from the rig.qvd").string();
+    LoadRigsCopy(d, rig, 700.0);
+    if (HasFatalFailure()) return;
+    TOpenDocument w("Well C");
+    AddStations(w, 21, 1);
+    ASSERT_TRUE(w.doc.AddTimeDepthEntry(5000, 10, 300.0));
+    const std::string wellC = (files.Path() / "Well C.qvd").string();
+    ASSERT_TRUE(w.doc.SaveToFile(wellC));
+    ASSERT_TRUE(d.doc.LoadFromFile(wellC));
+    ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
+    ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 3);
+
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    const std::string told = ShownTexts(user);
+    ASSERT_EQ(user.Shown().size(), 3u) << told;
+    const std::string last = user.Shown()[2].Text;
+    EXPECT_NE(last.find(" 1 of the 2 time/depth entries of \"M\" came from \"M\" (time/depth entries; read from " +
+                        rig + ")"),
+              std::string::npos)
+        << last;
+    EXPECT_FALSE(check.mayStart) << "No: Well C's settings are not taken";
+}
+
+}  // namespace
