@@ -1,8 +1,12 @@
 #include "core/DataModels/SurveyWriteQuestions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "core/DataModels/TimeDepthLog.h"
 #include "core/Settings/OptionSettings.h"
 #include "core/Settings/SurveyFileOwnership.h"
 #include "core/ViewFramework/UserResponse.h"
@@ -144,95 +148,120 @@ TSurveyWriteQuestions::TStartCheck TSurveyWriteQuestions::MayKeepOrClearOtherSur
     }
     // A clear removes only what did not come from the survey's file: the
     // download's time/depth entries and its survey's stations stay, and so
-    // do the settings: the question names only what a clear would remove.
+    // do the settings: the question names only what a clear would remove,
+    // and its Yes carries only that; what stays is asked about after it.
     const std::vector<TSurveyFileOwnership::TOther> removable =
         TSurveyFileOwnership::Removable(verdict.others, download ? name : std::string());
-    if (removable.empty() && download) {
-        // Only the settings came from elsewhere: the downloaded stations
-        // would be computed with them, and saved with them into the file.
-        std::vector<TSurveyFileOwnership::TOther> settings;
-        for (const TSurveyFileOwnership::TOther& other : verdict.others)
-            if (std::find(other.parts.begin(), other.parts.end(), TSurveyFileOwnership::EPart::Settings) !=
-                other.parts.end())
-                settings.push_back({other.source, {TSurveyFileOwnership::EPart::Settings}});
-        // Nothing but the download's own entries: kept.
-        if (settings.empty()) {
-            AskToSaveItsEntries(name, path, check);
-            return check;
-        }
-        const std::string settingsFrom = TSurveyFileOwnership::OthersText(settings);
-        if (TUserResponse().Ask(NewSurveyCaption,
-                                "The settings of the survey data came from " + settingsFrom +
-                                    ".\n\nCompute the downloaded stations of \"" + name +
-                                    "\" with them and save them into " + path + "?",
-                                qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) != qvp::answer::Yes) {
+    if (!removable.empty()) {
+        const std::string other = TSurveyFileOwnership::OthersText(removable);
+        // The download's question keeps them only on Yes, No the default: a
+        // Return carries no other survey into the survey's file.
+        const std::string question = download
+                                         ? "The survey data holds, beside what \"" + name +
+                                               "\" holds, the stations of " + other + ".\n\nKeep them in \"" + name +
+                                               "\"'s file with the downloaded stations? 'No' removes "
+                                               "them before the download; what \"" +
+                                               name + "\" holds stays, its time/depth entries too."
+                                         : "The survey data holds the stations of " +
+                                               TSurveyFileOwnership::SurveysText(OtherSurveys(removable)) +
+                                               ".\n\nThey came from " + other + ". Clear them before \"" + name +
+                                               "\" starts? 'No' keeps those stations in the new survey and "
+                                               "its file.";
+        // Not saved since: either answer may lose what only this program holds, so a Return does neither.
+        data_.UnsavedParts(inNoFile);
+        const std::int32_t answer = TUserResponse().Ask(
+            NewSurveyCaption,
+            inNoFile.empty()
+                ? question
+                : question + "\n\nThey may be in no survey file: " + inNoFile + ". 'Cancel' keeps them as they are.",
+            qvp::mb::YesNoCancel |
+                (!inNoFile.empty() ? qvp::mb::IconWarning | qvp::mb::DefaultButton3
+                                   : qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0)));
+        if (answer == qvp::answer::Cancel) {
             check.mayStart = false;
             return check;
         }
-        data_.FileOwnership().AgreedToCarry(path);
-        check.kept = settingsFrom;
-        return check;
+        if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) {
+            data_.FileOwnership().AgreedToCarry(path, removable);
+            check.kept = other;
+        } else {
+            check.removed = data_.RemoveWhatIsNotOf(path, download);
+            check.cleared = true;
+        }
     }
-    if (removable.empty()) return check;
-    const std::string other = TSurveyFileOwnership::OthersText(removable);
-    // The download's question keeps them only on Yes, No the default: a
-    // Return carries no other survey into the survey's file.
-    const std::string question = download ? "The survey data holds, beside what \"" + name +
-                                                "\" holds, the stations of " + other + ".\n\nKeep them in \"" + name +
-                                                "\"'s file with the downloaded stations? 'No' removes "
-                                                "them before the download; what \"" +
-                                                name + "\" holds stays, its time/depth entries too."
-                                          : "The survey data holds the stations of " +
-                                                TSurveyFileOwnership::SurveysText(OtherSurveys(removable)) +
-                                                ".\n\nThey came from " + other + ". Clear them before \"" + name +
-                                                "\" starts? 'No' keeps those stations in the new survey and its file.";
-    // Not saved since: either answer may lose what only this program holds, so a Return does neither.
-    data_.UnsavedParts(inNoFile);
-    const std::int32_t answer = TUserResponse().Ask(
-        NewSurveyCaption,
-        inNoFile.empty()
-            ? question
-            : question + "\n\nThey may be in no survey file: " + inNoFile + ". 'Cancel' keeps them as they are.",
-        qvp::mb::YesNoCancel | (!inNoFile.empty() ? qvp::mb::IconWarning | qvp::mb::DefaultButton3
-                                                  : qvp::mb::IconQuestion | (download ? qvp::mb::DefaultButton2 : 0)));
-    if (answer == qvp::answer::Cancel) {
-        check.mayStart = false;
-        return check;
-    }
-    if (answer == (download ? qvp::answer::Yes : qvp::answer::No)) {
-        data_.FileOwnership().AgreedToCarry(path);
-        check.kept = other;
-        return check;
-    }
-    check.removed = data_.RemoveWhatIsNotOf(path, download);
-    check.cleared = true;
-    // The clear kept the download's own entries, wherever they came from.
-    if (download) AskToSaveItsEntries(name, path, check);
+    // What the download keeps that came from elsewhere, kept or cleared
+    // beside it: its settings, its own entries.
+    if (download) AskToSaveWhatItKeeps(name, path, check);
     return check;
 }
 
-void TSurveyWriteQuestions::AskToSaveItsEntries(const std::string& name, const std::string& path,
-                                                TStartCheck& check) const
+void TSurveyWriteQuestions::AskToSaveWhatItKeeps(const std::string& name, const std::string& path,
+                                                 TStartCheck& check) const
 {
-    // Read from another file, the download's own entries make its save into
-    // the survey's file refused: asked now, naming them.
-    // Only its entries: settings read elsewhere, which a clear keeps, do not keep its save out.
-    std::vector<TSurveyFileOwnership::TOther> entries;
+    using EPart = TSurveyFileOwnership::EPart;
+    // Settings read elsewhere would compute the downloaded stations and go
+    // into the survey's file with them; its own entries read from another
+    // file make its save refused. Each is named, with how many, before a Yes
+    // agrees to carry exactly those.
+    std::vector<TSurveyFileOwnership::TOther> settings, entries;
+    std::size_t fromElsewhere = 0;
     for (const TSurveyFileOwnership::TOther& other : data_.JudgeWrite(TSurveyData::EWrite::SurveySave, path).others)
-        if (std::find(other.parts.begin(), other.parts.end(), TSurveyFileOwnership::EPart::TimeDepthEntry) !=
-            other.parts.end())
-            entries.push_back({other.source, {TSurveyFileOwnership::EPart::TimeDepthEntry}});
-    if (entries.empty()) return;
-    const std::string entriesFrom = TSurveyFileOwnership::OthersText(entries);
-    if (TUserResponse().Ask(NewSurveyCaption,
-                            "The time/depth entries of \"" + name + "\" came from " + entriesFrom +
-                                ".\n\nSave them into " + path +
-                                " with the downloaded stations? 'No' downloads without saving the survey data "
-                                "into that file.",
+        for (EPart part : other.parts) {
+            const auto counted = other.counts.find(part);
+            const std::size_t count = counted == other.counts.end() ? 0 : counted->second;
+            if (part == EPart::Settings) settings.push_back({other.source, {part}, {{part, 1}}});
+            if (part != EPart::TimeDepthEntry) continue;
+            entries.push_back({other.source, {part}, {{part, count}}});
+            fromElsewhere += count;
+        }
+    if (settings.empty() && entries.empty()) return;
+    std::string entriesFrom;
+    if (!entries.empty()) {
+        // Out of the survey's own: another survey's kept beside them are not its.
+        std::vector<std::int32_t> times;
+        data_.GetTimeDepthLog()->GetTimestamps(times);
+        const std::size_t held = std::max<std::size_t>(
+            fromElsewhere, static_cast<std::size_t>(std::count_if(times.begin(), times.end(), [&](std::int32_t time) {
+                return data_.FileOwnership().IsOfSurvey(EPart::TimeDepthEntry, std::to_string(time), path, name);
+            })));
+        const std::string of = " of \"" + name + "\" came from ";
+        entriesFrom = fromElsewhere < held ? std::to_string(fromElsewhere) + " of the " + std::to_string(held) +
+                                                 " time/depth entries" + of
+                      : held == 1 ? "The time/depth entry" + of
+                                  : "All " + std::to_string(held) + " time/depth entries" + of;
+        if (entries.size() == 1) {
+            entriesFrom += TSurveyFileOwnership::OthersText(entries);
+        } else {
+            std::vector<std::string> each;
+            for (const TSurveyFileOwnership::TOther& from : entries)
+                each.push_back(std::to_string(from.counts.at(EPart::TimeDepthEntry)) + " from " +
+                               TSurveyFileOwnership::OthersText({from}));
+            entriesFrom += "other files: " + TSurveyFileOwnership::ListedInProse(each);
+        }
+    }
+    const std::string settingsFrom = settings.empty() ? std::string()
+                                                      : "The settings of the survey data came from " +
+                                                            TSurveyFileOwnership::OthersText(settings) + ".";
+    const std::string question =
+        settings.empty()
+            ? entriesFrom + ".\n\nSave them into " + path +
+                  " with the downloaded stations? 'No' downloads without saving the survey data into that file."
+        : entries.empty()
+            ? settingsFrom + "\n\nCompute the downloaded stations of \"" + name + "\" with them and save them into " +
+                  path + "?"
+            : settingsFrom + " " + entriesFrom + ".\n\nCompute the downloaded stations of \"" + name +
+                  "\" with those settings and save them into " + path + " with those entries? 'No' downloads nothing.";
+    std::vector<TSurveyFileOwnership::TOther> named = settings;
+    named.insert(named.end(), entries.begin(), entries.end());
+    const std::string namedText = TSurveyFileOwnership::OthersText(named);
+    if (TUserResponse().Ask(NewSurveyCaption, question,
                             qvp::mb::YesNo | qvp::mb::IconQuestion | qvp::mb::DefaultButton2) == qvp::answer::Yes) {
-        data_.FileOwnership().AgreedToCarry(path);
-        check.kept = check.kept.empty() ? entriesFrom : check.kept + "; " + entriesFrom;
+        data_.FileOwnership().AgreedToCarry(path, named);
+        check.kept = check.kept.empty() ? namedText : check.kept + "; " + namedText;
+    } else if (!settings.empty()) {
+        // The readings would be computed with settings the operator did not take.
+        check.mayStart = false;
     } else {
-        check.notSaved = entriesFrom;
+        check.notSaved = namedText;
     }
 }

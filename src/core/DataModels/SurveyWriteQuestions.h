@@ -67,7 +67,7 @@ private:
     TStartCheck MayKeepOrClearOtherSurveys(bool download,
                                            const std::function<bool(const std::string& proposed)>& saveHeld) const;
     bool MayReplaceSurveysFile(std::string& declined) const;
-    void AskToSaveItsEntries(const std::string& name, const std::string& path, TStartCheck& check) const;
+    void AskToSaveWhatItKeeps(const std::string& name, const std::string& path, TStartCheck& check) const;
 
     TSurveyData& data_;
     const TOptionSettings& options_;

@@ -217,8 +217,21 @@ void TSurveyFileOwnership::AgreedToReplace(const std::string& path, const std::o
 void TSurveyFileOwnership::AgreedToCarry(const std::string& path)
 {
     TMXLock lock(mutex_);
-    std::set<std::size_t>& carried = carried_[path];
-    for (std::size_t index = 0; index < sources_.size(); ++index) carried.insert(index);
+    auto& carried = carried_[path];
+    for (std::size_t index = 0; index < sources_.size(); ++index)
+        for (EPart part : {EPart::RawStation, EPart::TimeDepthEntry, EPart::SurveyLog, EPart::Settings})
+            carried.insert({index, part});
+}
+
+void TSurveyFileOwnership::AgreedToCarry(const std::string& path, const std::vector<TOther>& named)
+{
+    TMXLock lock(mutex_);
+    auto& carried = carried_[path];
+    for (const TOther& other : named) {
+        const auto found = std::find(sources_.begin(), sources_.end(), other.source);
+        if (found == sources_.end()) continue;
+        for (EPart part : other.parts) carried.insert({static_cast<std::size_t>(found - sources_.begin()), part});
+    }
 }
 
 bool TSurveyFileOwnership::Agreed(const std::string& path, const std::optional<TIdentity>& now) const
@@ -282,14 +295,15 @@ std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Others(
         const TRecord* record = entry.second;
         const bool ofPath = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
             return SourceOf(*record, index, of) || (survey && sources_[index].survey == *survey) ||
-                   (agreedCounts && carried != carried_.end() && carried->second.count(index) > 0);
+                   (agreedCounts && carried != carried_.end() && carried->second.count({index, part.first}) > 0);
         });
         if (ofPath || record->sources.empty()) continue;
         const TSource& origin = sources_[record->sources.front()];
         auto other = std::find_if(others.begin(), others.end(), [&](const TOther& o) { return o.source == origin; });
-        if (other == others.end()) other = others.insert(others.end(), TOther{origin, {}});
+        if (other == others.end()) other = others.insert(others.end(), TOther{origin, {}, {}});
         if (std::find(other->parts.begin(), other->parts.end(), part.first) == other->parts.end())
             other->parts.push_back(part.first);
+        ++other->counts[part.first];
     }
     for (TOther& other : others) std::sort(other.parts.begin(), other.parts.end());
     return others;

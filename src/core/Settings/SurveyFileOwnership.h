@@ -82,6 +82,8 @@ public:
     struct TOther {
         TSource source;
         std::vector<EPart> parts;
+        // How many of each part (the settings block counts 1).
+        std::map<EPart, std::size_t> counts;
     };
 
     // The answer for one write.
@@ -163,6 +165,8 @@ public:
     // The survey's start agreed to what the data holds now going into the
     // survey's file at `path` with its own stations.
     void AgreedToCarry(const std::string& path);
+    // Only the parts `named` of each of their sources: what the question agreed to named.
+    void AgreedToCarry(const std::string& path, const std::vector<TOther>& named);
 
     // The files of the parts the data holds (its settings aside) that no
     // file holds as this program last read or wrote it: each file they were
@@ -231,8 +235,8 @@ private:
     std::string surveySaved_;
     // The file the survey's start agreed to replace, as it was then.
     std::map<std::string, std::optional<TIdentity>> agreed_;
-    // The sources the survey's start agreed to go into each file.
-    std::map<std::string, std::set<std::size_t>> carried_;
+    // The parts of each source the survey's start agreed to go into each file.
+    std::map<std::string, std::set<std::pair<std::size_t, EPart>>> carried_;
     // The last survey's held settings, while they are not the live ones.
     TRecord heldSettings_;
     bool heldSettingsLive_ = true;

@@ -3,10 +3,12 @@
 // where what the data holds came from and what became of those files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/DataModels/SurveyWriteQuestions.h"
 #include "core/DataModels/TimeDepthLog.h"
@@ -114,6 +116,25 @@ TSurveyWriteQuestions::TStartCheck DownloadsStartCheck(TOpenDocument& d)
     });
 }
 
+// Memory survey `d` at latitude 52 with its entry at 500 m, saved into its file.
+void SavedWithItsEntry(TOpenDocument& d, const qvsim::TSynthCalibration& cal)
+{
+    d.holder.Activate(ItemOf(cal));
+    d.settings.GetSurveySettings().SetLatitude(52 * Deg);
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+}
+
+// Another copy of survey M's file at `path`, with one entry at `depth`, loaded into `d`.
+void LoadRigsCopy(TOpenDocument& d, const std::string& path, double depth)
+{
+    TOpenDocument rig("M");
+    rig.settings.GetSurveySettings().SetLatitude(52 * Deg);
+    ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1000 + static_cast<std::int32_t>(depth), 10, depth));
+    ASSERT_TRUE(rig.doc.SaveToFile(path));
+    ASSERT_TRUE(d.doc.LoadFromFile(path));
+}
+
 // Every question `user` was shown, one after another.
 std::string ShownTexts(const TScriptedUser& user)
 {
@@ -207,7 +228,7 @@ namespace {
 // settings and save them into M.qvd, naming the settings alone. Its Yes
 // agrees to carry all the rig's copy holds, so the rig's entry at 700 m goes
 // into M.qvd with the download's save, though no question named an entry.
-TEST_F(Document, DISABLED_ADownloadsYesToTheRigsSettingsCarriesNoEntryItDidNotName)  // entries carried unnamed
+TEST_F(Document, ADownloadsYesToTheRigsSettingsCarriesNoEntryItDidNotName)
 {
     TOpenDocument d("M");
     TScriptedUser user({qvp::answer::No, qvp::answer::Yes, qvp::answer::Yes});
@@ -244,7 +265,7 @@ namespace {
 // at 700 m, then Data > Load of M.qvd. The download's question about saving its entries read from
 // another file must not say that all of M's entries came from the rig's copy:
 // one of its two did.
-TEST_F(Document, DISABLED_TheDownloadsQuestionSaysWhichOfItsEntriesCameFromElsewhere)  // "The time/depth entries"
+TEST_F(Document, TheDownloadsQuestionSaysWhichOfItsEntriesCameFromElsewhere)
 {
     TOpenDocument d("M");
     TScriptedUser user({qvp::answer::No, qvp::answer::No});
@@ -276,53 +297,187 @@ namespace {
 // "M" (latitude 52) saved with its entry at 500 m; Data > Load, in one case
 // of the rig's copy of M (an entry at 700 m), then of another survey's file
 // (Well C, latitude 30, one station), and the survey named "M" again. The
-// download clears Well C's station (No to keeping it) and, asked, agrees to
-// save M's entries read from the rig's copy. The settings are still Well
-// C's: the downloaded stations would be computed at latitude 30 and saved so
-// into M.qvd, so a question must have named Well C's settings first.
-TEST_F(Document, DISABLED_ADownloadAfterAClearSavesAnotherSurveysSettingsOnlyNamed)  // saved unnamed
+// download clears Well C's station (No to keeping it). The settings are
+// still Well C's: the downloaded stations would be computed at latitude 30
+// and saved so into M.qvd, so the question after the clear names Well C's
+// settings (and the rig's entry, 1 of the 2) before a Yes carries them; its
+// No (the default) downloads nothing and M.qvd keeps latitude 52.
+TEST_F(Document, ADownloadAfterAClearSavesAnotherSurveysSettingsOnlyNamed)
 {
-    for (const bool rigCopy : {true, false}) {
-        SCOPED_TRACE(rigCopy ? "with the rig's copy" : "without");
-        TOpenDocument d("M");
-        TScriptedUser user({qvp::answer::No, qvp::answer::No, qvp::answer::Yes});
-        d.holder.Activate(ItemOf(calA));
-        d.settings.GetSurveySettings().SetLatitude(52 * Deg);
-        ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
-        ASSERT_TRUE(d.doc.SaveToSurveyFile());
-        const fs::path folder = files.Path() / (rigCopy ? "rig" : "none");
-        fs::create_directories(folder);
-        if (rigCopy) {
-            TOpenDocument rig("M");
-            rig.settings.GetSurveySettings().SetLatitude(52 * Deg);
-            ASSERT_TRUE(rig.doc.AddTimeDepthEntry(1100, 10, 700.0));
-            ASSERT_TRUE(rig.doc.SaveToFile((folder / "M from the rig.qvd").string()));
-            ASSERT_TRUE(d.doc.LoadFromFile((folder / "M from the rig.qvd").string()));
+    for (const bool rigCopy : {true, false})
+        for (const bool agreed : {true, false}) {
+            SCOPED_TRACE(std::string(rigCopy ? "with the rig's copy" : "without") + (agreed ? ", Yes" : ", No"));
+            TOpenDocument d("M");
+            TScriptedUser user({qvp::answer::No, qvp::answer::No, agreed ? qvp::answer::Yes : qvp::answer::No});
+            SavedWithItsEntry(d, calA);
+            if (HasFatalFailure()) return;
+            const fs::path folder = files.Path() / (std::string(rigCopy ? "rig" : "none") + (agreed ? " yes" : " no"));
+            fs::create_directories(folder);
+            const std::string rig = (folder / "M from the rig.qvd").string();
+            if (rigCopy) LoadRigsCopy(d, rig, 700.0);
+            if (HasFatalFailure()) return;
+            TOpenDocument w("Well C");
+            w.settings.GetSurveySettings().SetLatitude(30 * Deg);
+            AddStations(w, 21, 1);
+            const std::string wellC = (folder / "Well C.qvd").string();
+            ASSERT_TRUE(w.doc.SaveToFile(wellC));
+            ASSERT_TRUE(d.doc.LoadFromFile(wellC));
+            ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
+
+            const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+            const std::string told = ShownTexts(user);
+            ASSERT_TRUE(check.cleared) << told;
+            ASSERT_EQ(user.Shown().size(), 3u) << told;
+            // The question the last answer went to named Well C's settings, and the rig's entry.
+            const std::string last = user.Shown()[2].Text;
+            EXPECT_NE(last.find("settings; read from " + wellC), std::string::npos) << last;
+            EXPECT_EQ(last.find(rig) != std::string::npos, rigCopy) << last;
+            if (rigCopy) {
+                EXPECT_NE(last.find("1 of the 2 time/depth entries of \"M\""), std::string::npos) << last;
+            }
+            EXPECT_EQ(user.Shown()[2].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
+            const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+            ASSERT_NEAR(d.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9) << "Well C's latitude is live";
+            TOpenDocument r("M");
+            if (!agreed) {
+                EXPECT_FALSE(check.mayStart) << "stations computed with settings not taken";
+                ASSERT_TRUE(r.doc.LoadFromFile(path));
+                EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9);
+                continue;
+            }
+            ASSERT_TRUE(check.mayStart) << told;
+            // What the download's save then writes, as agreed: M.qvd read back.
+            d.doc.AddRawStation(Packet(1), 1000, 500.0);
+            ASSERT_TRUE(d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty()) << told;
+            ASSERT_TRUE(d.doc.SaveToSurveyFile());
+            ASSERT_TRUE(r.doc.LoadFromFile(path));
+            EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9) << "the settings agreed to";
+            EXPECT_EQ(r.doc.GetTimeDepthLog()->GetCount(), rigCopy ? 2 : 1);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// As above, but Yes to keeping Well C's station in M's file: that Yes named
+// Well C's stations alone, so it carries them and not Well C's settings,
+// which the next question names; its No (the default) downloads nothing,
+// and Yes then saves what both questions named into M.qvd.
+TEST_F(Document, ADownloadsYesToKeepingAnotherSurveysStationsCarriesNotItsSettings)
+{
+    for (const bool agreed : {true, false}) {
+        SCOPED_TRACE(agreed ? "Yes" : "No");
+        TOpenDocument d("M");
+        TScriptedUser user({qvp::answer::No, qvp::answer::Yes, agreed ? qvp::answer::Yes : qvp::answer::No});
+        SavedWithItsEntry(d, calA);
+        if (HasFatalFailure()) return;
         TOpenDocument w("Well C");
         w.settings.GetSurveySettings().SetLatitude(30 * Deg);
         AddStations(w, 21, 1);
-        const std::string wellC = (folder / "Well C.qvd").string();
+        const std::string wellC = (files.Path() / (agreed ? "Well C.qvd" : "Well C 2.qvd")).string();
         ASSERT_TRUE(w.doc.SaveToFile(wellC));
         ASSERT_TRUE(d.doc.LoadFromFile(wellC));
         ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
 
         const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
         const std::string told = ShownTexts(user);
-        ASSERT_TRUE(check.mayStart) << told;
-        ASSERT_TRUE(check.cleared) << told;
+        ASSERT_EQ(user.Shown().size(), 3u) << told;
+        EXPECT_EQ(user.Shown()[1].Text.find("settings"), std::string::npos) << "the keep question names stations";
         const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
-        d.doc.AddRawStation(Packet(1), 1000, 500.0);
-        const bool saves = d.doc.JudgeWrite(TSurveyData::EWrite::SurveySave, path).leftBecause.empty();
-        ASSERT_NEAR(d.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9) << "Well C's latitude is live";
-        if (!saves) continue;
-        EXPECT_NE(told.find("settings; read from " + wellC), std::string::npos) << told;
-        // What the download's save then writes: M.qvd read back.
-        ASSERT_TRUE(d.doc.SaveToSurveyFile());
+        EXPECT_EQ(user.Shown()[2].Text, "The settings of the survey data came from \"Well C\" (settings; read from " +
+                                            wellC +
+                                            ").\n\nCompute the downloaded stations of \"M\" with them and "
+                                            "save them into " +
+                                            path + "?");
+        EXPECT_EQ(check.mayStart, agreed) << told;
+        EXPECT_FALSE(check.cleared);
         TOpenDocument r("M");
+        if (!agreed) {
+            ASSERT_TRUE(r.doc.LoadFromFile(path));
+            EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9);
+            EXPECT_EQ(r.doc.GetRawStations()->GetCount(), 0);
+            continue;
+        }
+        d.doc.AddRawStation(Packet(1), 1000, 500.0);
+        ASSERT_TRUE(d.doc.SaveToSurveyFile()) << told;
         ASSERT_TRUE(r.doc.LoadFromFile(path));
-        EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 52 * Deg, 1e-9) << "M.qvd takes Well C's latitude";
+        EXPECT_NEAR(r.settings.GetSurveySettings().GetLatitude(), 30 * Deg, 1e-9);
+        EXPECT_EQ(r.doc.GetRawStations()->GetCount(), 2) << "Well C's and the download's";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// M's entries read from two copies of its file, one each, beside its own:
+// the question counts them, and names each copy with its own count. Yes
+// carries both into M.qvd with the download's save.
+TEST_F(Document, TheDownloadsQuestionCountsItsEntriesFromEachOtherFile)
+{
+    TOpenDocument d("M");
+    TScriptedUser user({qvp::answer::No, qvp::answer::Yes});
+    SavedWithItsEntry(d, calA);
+    std::vector<std::string> copies;
+    for (const int at : {700, 800}) {
+        copies.push_back((files.Path() / ("M at " + std::to_string(at) + ".qvd")).string());
+        LoadRigsCopy(d, copies.back(), at);
+    }
+    if (HasFatalFailure()) return;
+    const std::string path = d.settings.GetOptionSettings().SurveyFilePath();
+    ASSERT_TRUE(d.doc.LoadFromFile(path));
+    ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 3);
+
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    const std::string told = ShownTexts(user);
+    ASSERT_TRUE(check.mayStart) << told;
+    ASSERT_EQ(user.Shown().size(), 2u) << told;
+    EXPECT_EQ(user.Shown()[1].Text,
+              "2 of the 3 time/depth entries of \"M\" came from other files: 1 from \"M\" (time/depth entries; read "
+              "from " +
+                  copies[0] + ") and 1 from \"M\" (time/depth entries; read from " + copies[1] +
+                  ").\n\nSave them into " + path +
+                  " with the downloaded stations? 'No' downloads without saving the survey data into that file.");
+    d.doc.AddRawStation(Packet(1), 1000, 500.0);
+    ASSERT_TRUE(d.doc.SaveToSurveyFile()) << told;
+    TOpenDocument r("M");
+    ASSERT_TRUE(r.doc.LoadFromFile(path));
+    EXPECT_EQ(r.doc.GetTimeDepthLog()->GetCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Another survey's entry kept in M's file beside M's own (Yes to keeping
+// Well C's): the count is out of M's entries, not of every entry held.
+TEST_F(Document, TheDownloadsQuestionCountsOnlyTheSurveysOwnEntries)
+{
+    TOpenDocument d("M");
+    TScriptedUser user({qvp::answer::No, qvp::answer::Yes, qvp::answer::No});
+    SavedWithItsEntry(d, calA);
+    const std::string rig = (files.Path() / "M from the rig.qvd").string();
+    LoadRigsCopy(d, rig, 700.0);
+    if (HasFatalFailure()) return;
+    TOpenDocument w("Well C");
+    AddStations(w, 21, 1);
+    ASSERT_TRUE(w.doc.AddTimeDepthEntry(5000, 10, 300.0));
+    const std::string wellC = (files.Path() / "Well C.qvd").string();
+    ASSERT_TRUE(w.doc.SaveToFile(wellC));
+    ASSERT_TRUE(d.doc.LoadFromFile(wellC));
+    ASSERT_TRUE(d.settings.GetOptionSettings().SetSurveyName("M"));
+    ASSERT_EQ(d.doc.GetTimeDepthLog()->GetCount(), 3);
+
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    const std::string told = ShownTexts(user);
+    ASSERT_EQ(user.Shown().size(), 3u) << told;
+    const std::string last = user.Shown()[2].Text;
+    EXPECT_NE(last.find(" 1 of the 2 time/depth entries of \"M\" came from \"M\" (time/depth entries; read from " +
+                        rig + ")"),
+              std::string::npos)
+        << last;
+    EXPECT_FALSE(check.mayStart) << "No: Well C's settings are not taken";
 }
 
 }  // namespace

@@ -361,8 +361,9 @@ TEST(SurveyFileOwnership, TheWordsForSurveysAndSources)
     EXPECT_EQ(TSurveyFileOwnership::SurveysText({"Well A", "", "ct1"}),
               "\"Well A\", \"ct1\" and another without a name");
     EXPECT_EQ(TSurveyFileOwnership::SurveysText({}), "another survey");
-    EXPECT_EQ(TSurveyFileOwnership::OthersText({{{EKind::Read, "/d/W.qvd", "W"}, {EPart::RawStation, EPart::Settings}},
-                                                {{EKind::Measured, "", ""}, {EPart::TimeDepthEntry}}}),
+    EXPECT_EQ(TSurveyFileOwnership::OthersText(
+                  {{{EKind::Read, "/d/W.qvd", "W"}, {EPart::RawStation, EPart::Settings}, {}},
+                   {{EKind::Measured, "", ""}, {EPart::TimeDepthEntry}, {}}}),
               "\"W\" (raw stations, settings; read from /d/W.qvd) and a survey without a name (time/depth "
               "entries; taken without a survey file)");
 }

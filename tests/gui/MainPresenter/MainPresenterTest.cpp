@@ -845,11 +845,17 @@ TEST_F(MainPresenter, TheClearBeforeADownloadKeepsTheSurveysOwnEntries)
         options.SetSurveyName("M");
         dialogs.Press(qvp::answer::No);  // not saved first
         dialogs.Press(answer);
+        dialogs.Press(qvp::answer::Yes);  // to compute and save with Well C's settings
         EXPECT_TRUE(controller->MayStartSurvey(true));
-        ASSERT_EQ(dialogs.AskedCount(), before + 2);
-        const std::string question = dialogs.Asked().back().Text;
-        EXPECT_EQ(dialogs.Asked().back().Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
-        // The settings stay whatever the answer: not named among what 'No' removes.
+        ASSERT_EQ(dialogs.AskedCount(), before + 3);
+        const std::string question = dialogs.Asked()[before + 1].Text;
+        EXPECT_EQ(dialogs.Asked()[before + 1].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2)
+            << "No the default";
+        // The settings stay whatever the answer: not named among what 'No'
+        // removes, but by the question after it.
+        EXPECT_EQ(question.find("settings"), std::string::npos) << question;
+        EXPECT_NE(dialogs.Asked().back().Text.find("\"Well C\" (settings; read from " + other + ")"), std::string::npos)
+            << dialogs.Asked().back().Text;
         EXPECT_NE(question.find("\"Well C\" (raw stations; read from " + other + ")"), std::string::npos) << question;
         EXPECT_NE(question.find("'No' removes them before the download"), std::string::npos) << question;
         EXPECT_EQ(question.find("starts"), std::string::npos) << question;

@@ -2841,7 +2841,8 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
         QTest::mouseClick(shown->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
     });
     operatorAtTheWindow.start(5);
-    dialogs.Press(qvp::answer::No);  // remove Well 7's stations
+    dialogs.Press(qvp::answer::No);   // remove Well 7's stations
+    dialogs.Press(qvp::answer::Yes);  // compute with the settings read from Well 7's file
     download.trigger();
     const auto storedCount = [&] {
         if (ReadFileBytes(file) == older) return std::size_t{0};
@@ -2850,7 +2851,10 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
     ASSERT_TRUE(Serve(dispatcher, [&] { return storedCount() == stored.size() || !failures.Failed.empty(); }))
         << software.Text();
     ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
-    EXPECT_EQ(dialogs.AskedCount(), asked + 3);
+    ASSERT_EQ(dialogs.AskedCount(), asked + 4);
+    EXPECT_NE(dialogs.Asked()[asked + 3].Text.find("\"Well 7\" (settings; read from " + surveyFile.string() + ")"),
+              std::string::npos)
+        << dialogs.Asked()[asked + 3].Text;
     const TJson saved = TJson::parse(ReadFileBytes(file));
     EXPECT_EQ(saved.at("Settings").at("Name"), SurveyName);
     EXPECT_EQ(raw.GetCount(), 2);
@@ -3951,8 +3955,12 @@ TEST_P(DemoAnotherSurveyLoaded, NeitherASignalNorADownloadPutsItsStationsIntoThe
         if (naming == questions.end()) ADD_FAILURE() << "no question named Well 7, No the default:\n" << person.Told();
         else EXPECT_TRUE(naming->readsWhole) << naming->shot;
         // What 'No' removes is Well 7's alone: KT's settings, read from its
-        // copy, stay, and are not listed among what goes.
-        for (const auto& q : questions) EXPECT_FALSE(q.Names("\"KT\" (") || q.Names(copy.string())) << q.text;
+        // copy, stay, and are not listed among what goes (the question after
+        // the clear names them as what the download would compute with).
+        for (const auto& q : questions) {
+            if (q.text.rfind("The settings of the survey data came from", 0) == 0) continue;
+            EXPECT_FALSE(q.Names("\"KT\" (") || q.Names(copy.string())) << q.text;
+        }
         ExpectOnlyKTsStations(kt, own);
         downloaded = ReadFileBytes(kt);
     }
@@ -4464,16 +4472,20 @@ TEST_P(DemoDownloadWithItsEntriesFromElsewhere, NoQuestionListsTheEntriesItKeeps
         EXPECT_TRUE(q.readsWhole) << q.shot;
     }
     EXPECT_EQ(keepOrClear, c.anotherSurvey ? 1u : 0u) << person.Told();
-    // Once the clear left M's entries read from the rig's copy, their save with the download is asked, naming it.
+    // M's entry read from the rig's copy (kept by the clear, if any), its save with the download is asked, naming
+    // it, and the settings it would be computed with where they came from elsewhere.
     std::size_t saveAsked = 0;
     for (const auto& q : questions) {
-        if (!q.Names(SaveItsEntriesQuestion)) continue;
+        if (!q.Names("1 of the 2 time/depth entries of \"M\" came from")) continue;
         ++saveAsked;
         EXPECT_TRUE(q.Names(rig.string()) && q.Names(file.string())) << q.text;
+        EXPECT_TRUE(q.Names(std::string("\"") + (c.anotherSurvey ? "Well C" : "M") + "\" (settings; read from " +
+                            (c.anotherSurvey ? wellC : rig).string() + ")"))
+            << q.text;
         EXPECT_TRUE(q.DefaultsToNo()) << q.text;
         EXPECT_TRUE(q.readsWhole) << q.shot;
     }
-    EXPECT_EQ(saveAsked, c.anotherSurvey ? 1u : 0u) << person.Told();
+    EXPECT_EQ(saveAsked, 1u) << person.Told();
 
     EXPECT_EQ(HeldEntries(), entries);
     const TFileReadBack read = ReadBack(file);
