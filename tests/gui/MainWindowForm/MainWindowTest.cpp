@@ -121,6 +121,7 @@
 #include "platform/D2XXDriver.h"
 #include "platform/HandBackListener.h"
 #include "platform/MessageBoxCodes.h"
+#include "platform/SeenFiles.h"
 #include "platform/SignalPipe.h"
 #include "platform/SurveyProgramSocket.h"
 #include "platform/UiServices.h"
@@ -915,12 +916,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ShowUntilReady(window));
         window.Presenter()->GetSurveyData().WaitForSaves();
         ASSERT_TRUE(window.Presenter()->GetSurveyData().UnsavedParts().empty());
+        // The file as the program last saw it, before another program replaces it.
+        ASSERT_EQ(qvp::TSeenFiles::Compare(surveyFile.string()), qvp::TSeenFiles::ESeen::AsSeen);
         sdtest::TOpenSurvey older;
         older.doc.AddRawStation(sdtest::Packet(7), 60, 700.0);
         const fs::path copy = surveyFile.string() + ".other";
         ASSERT_TRUE(older.doc.SaveToFile(copy.string()));
         replaced = ReadFileBytes(copy);
         fs::rename(copy, surveyFile);
+        ASSERT_EQ(qvp::TSeenFiles::Compare(surveyFile.string()), qvp::TSeenFiles::ESeen::Changed);
         why = surveyFile.string() + " was changed by another program since this program last loaded or saved it";
         asked = dialogs.AskedCount();
     }
@@ -930,7 +934,10 @@ protected:
     {
         EXPECT_EQ(window.Presenter(), nullptr);
         EXPECT_EQ(ReadFileBytes(surveyFile), replaced);
-        EXPECT_EQ(software.Count("Closed Without Saving: the raw stations; " + why), 1u) << software.Text();
+        // The log's writer thread may not have written the close's line yet.
+        const std::string line = "Closed Without Saving: the raw stations; " + why;
+        EXPECT_TRUE(Serve(dispatcher, [&] { return software.Count(line) > 0; })) << software.Text();
+        EXPECT_EQ(software.Count(line), 1u) << software.Text();
     }
 
     std::string replaced, why;
