@@ -2480,9 +2480,46 @@ const TOperatorTrial FinalReviewTrials[] = {
 };
 INSTANTIATE_TEST_SUITE_P(FinalReviewTrial, SurveyLogOperatorTrial, ::testing::ValuesIn(FinalReviewTrials), TrialName);
 
-// Kept until mended: a line that names grid north and also gives a
+// The same reviewer's near misses of the key and north rules.
+const TOperatorTrial FinalReviewNearMisses[] = {
+    // A true north named as a key whose value is grid: which north is meant is not plain.
+    {"final_true_north_reference_grid",
+     "True North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {},
+     U::Heading,
+     {"True North Reference"}},
+    // Grid azimuths, the convergence said not applied: true is grid + 1.2 from the line below.
+    {"final_azimuths_grid_convergence_not_applied",
+     "Azimuths: Grid (convergence not applied)\nGrid Convergence: 1.2 deg\nMD (m),INC,AZI\n300,10,38.8\n330,11,39.8\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Azimuths: Grid"}},
+    // Metres for the depths; feet for the coordinates, after a comma.
+    {"final_depth_unit_then_coordinates_in_feet",
+     "Depth Unit: m, Coordinates: ft\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"Depth Unit: m"}},
+    // A key of feet above a heading of metres: the two disagree.
+    {"final_length_units_feet_above_a_metre_heading",
+     "Length Units: ft\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Length Units: ft"}},
+    // A NUL inside the depth heading's cell before its unit.
+    {"final_nul_inside_the_depth_heading",
+     std::string("MD\0(ft),INC,AZI\n1000,10,40\n1100,11,41\n", 38),
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Heading,
+     {"MD\\x00(ft)", "MD"}},
+};
+INSTANTIATE_TEST_SUITE_P(FinalReviewNearMiss, SurveyLogOperatorTrial, ::testing::ValuesIn(FinalReviewNearMisses),
+                         TrialName);
+
+// Kept until mended: a line that names grid north and also says the word
 // convergence ("Azimuth Ref: Grid; Convergence: -0.8", a footer "Azimuths
-// referenced to Grid North. Convergence 1.5 deg") is read as saying no north:
+// referenced to Grid North. Convergence 1.5 deg", "Azimuths: Grid
+// (convergence not applied)") is read as saying no north:
 // the grid azimuths go in as true after questions that never say grid, and
 // the footer is refused as a depth "in "deg"".
 TEST_F(SurveyLogImportHead, DISABLED_AGridNorthBesideAConvergenceOnItsLineIsReadOrAsked)
@@ -2496,6 +2533,8 @@ TEST_F(SurveyLogImportHead, DISABLED_AGridNorthBesideAConvergenceOnItsLineIsRead
         {"Depth Units: Meters; Azimuth Ref: Grid; Convergence: -0.8\nMD,INC,AZI\n300,10,40.8\n330,11,41.8\n", {}},
         {"MD (m),INC,AZI\n300,10,38.5\n330,11,39.5\nAzimuths referenced to Grid North. Convergence 1.5 deg\n",
          {"is in \"deg\""}},
+        {"Azimuths: Grid (convergence not applied)\nGrid Convergence: 1.2 deg\nMD (m),INC,AZI\n300,10,38.8\n330,11,39.8\n",
+         {}},
     };
     for (const TCase& c : cases) {
         for (const bool metric : {true, false}) {
