@@ -488,3 +488,25 @@ void DownloadData::DownloadTwice(bool fullDump, std::int32_t removed)
 TEST_P(DownloadData, ASecondQueryHoldsEachReadingOnce) { DownloadTwice(false, 0); }
 TEST_P(DownloadData, ASecondFullDumpHoldsEachReadingOnceAndStepsNoDepth) { DownloadTwice(true, 0); }
 TEST_P(DownloadData, ASecondQueryBringsBackOnlyTheReadingTheOperatorRemoved) { DownloadTwice(false, 3); }
+
+// Kept until mended: a full dump's reading the operator removed comes back at
+// the next step after the last (130 m, under the 120 m of the reading taken
+// after it) instead of at its own place in the dump (110 m), and nothing says so.
+TEST_P(DownloadData, DISABLED_ASecondFullDumpPutsARemovedReadingBackAtItsOwnStep)
+{
+    StoreTwoEntrySurvey();
+    settings.GetSurveySettings().SetIgnoreTimeDepthLog(true);
+    ASSERT_TRUE(Download());
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 3);
+    ASSERT_DOUBLE_EQ(Raw(2).GetDepth(), 110.0);
+    ASSERT_TRUE(survey.GetRawStations()->RemoveStation(2));
+    form = std::make_unique<TDownloadDataForm>(depth, survey, settings, tool, Link(), software.Log(), packets.Log());
+    (void)Download();
+    ASSERT_EQ(survey.GetRawStations()->GetCount(), 3);
+    // The reading is back under a new number; the dump's order puts it between 100 and 120 m.
+    for (std::int32_t number = 4; number <= 5; ++number) {
+        TRawStation station;
+        if (!survey.GetRawStations()->GetStation(number, station)) continue;
+        EXPECT_DOUBLE_EQ(station.GetDepth(), 110.0) << "raw station " << number;
+    }
+}

@@ -2341,4 +2341,221 @@ const TOperatorTrial KeyLineFindings[] = {
 INSTANTIATE_TEST_SUITE_P(KeyLineFindings, SurveyLogOperatorTrial, ::testing::ValuesIn(KeyLineFindings),
                          TrialName);
 
+// A final reviewer's trial of the head's key lines, norths, separators and
+// units on each depth: each listing with its meaning written first.
+const TOperatorTrial FinalReviewTrials[] = {
+    // Metres for the depths; the feet are the offsets', not the depths'.
+    {"final_key_units_depth_m_offsets_ft",
+     "Units: Depth=m, Offsets=ft\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"Depth=m", "Offsets=ft"}},
+    // US survey feet written with dots: never read as the international foot.
+    {"final_key_feet_us_survey_dotted",
+     "DEPTH UNITS = FEET (U.S. SURVEY)\nMD,INC,AZI\n9000,10,40\n9100,11,41\n",
+     {{9000 * TrialSurveyFoot, 10, 40}, {9100 * TrialSurveyFoot, 11, 41}},
+     U::Line,
+     {"U.S. SURVEY"}},
+    // A dogleg's unit above a metre heading: its feet are no depths' unit.
+    {"final_dogleg_units_key_above_a_metre_heading",
+     "Dogleg Severity Units: deg/30ft\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"deg/30ft"}},
+    // Grid azimuths said by a bearing key, the convergence below it: true is grid + 1.2.
+    {"final_bearing_grid_north_with_convergence",
+     "Bearing: Grid North\nGrid Conv: 1.2\nMD (m),INC,AZI\n300,10,38.8\n330,11,39.8\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Grid"}},
+    // A conversion's name only: the azimuths' north is not said, they go in as written.
+    {"final_grid_to_true_convergence_line_only",
+     "Grid to True convergence: 1.2\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Grid to True"}},
+    // A remark column that speaks of grid north: a station's remark, not the azimuths' north.
+    {"final_remark_column_says_grid_north",
+     "MD (m),INC,AZI,Remark\n300,10,40,tie-in\n330,11,41,grid north check\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"grid north check", "Remark"}},
+    // A footer says the azimuths are grid, with the convergence: true is grid + 1.5.
+    {"final_footer_grid_north_with_convergence",
+     "MD (m),INC,AZI\n300,10,38.5\n330,11,39.5\nAzimuths referenced to Grid North. Convergence 1.5 deg\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Grid North"}},
+    // A comma title with one number in it: no station.
+    {"final_comma_title_with_one_number",
+     "Well: A-1, Field: North Sea, Rig 5\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Nothing,
+     {"Well: A-1", "Rig 5"}},
+    // A location line of two numbers above the heading: no station.
+    {"final_location_pairs_above_the_heading",
+     "Lat,52.1,Long,4.3\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Lat,52.1"}},
+    // Tab-separated, feet by a key line whose value follows a tab: the dialog takes commas only, a refusal naming the
+    // tabs is sound.
+    {"final_tab_key_line_feet",
+     "Units:\tft\nMD\tINC\tAZI\n1000\t10\t40\n1100\t11\t41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"Units:", "MD\\x09INC\\x09AZI"}},
+    // "metres" written out after each depth.
+    {"final_metres_written_out_on_each_depth",
+     "MD,INC,AZI\n300 metres,10,40\n330 metres,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Values,
+     {"300 metres"}},
+    // "foot" in the singular after each depth.
+    {"final_foot_singular_on_each_depth",
+     "MD,INC,AZI\n1000 foot,10,40\n1100 foot,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Values,
+     {"1000 foot"}},
+    // Bare depths beside a TVD in feet: the depths are feet too, but the file does not say so.
+    {"final_bare_depths_beside_a_tvd_in_feet",
+     "MD,INC,AZI,TVD\n1000,10,40,995 ft\n1100,11,41,1093 ft\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Values,
+     {"995 ft", "TVD"}},
+    // One depth says metres, the next says nothing: metres are meant.
+    {"final_one_depth_with_a_unit_one_bare",
+     "MD,INC,AZI\n300 m,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Values,
+     {"300 m", "330"}},
+    // A unit key that gives metres to MD and feet to TVD.
+    {"final_key_metres_for_md_feet_for_tvd",
+     "Units: m (MD), ft (TVD)\nMD,INC,AZI,TVD\n300,10,40,299\n330,11,41,328\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"Units: m (MD), ft (TVD)"}},
+    // Magnetic azimuths with no declination: nothing may go in as true unasked.
+    {"final_azimuth_datum_magnetic_north",
+     "AZIMUTH DATUM = MAGNETIC NORTH\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {},
+     U::Heading,
+     {"MAGNETIC"}},
+    // A declination key alone: the azimuths go in as written.
+    {"final_mag_dec_key_alone",
+     "Mag. Dec.: 2.0 E\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Mag. Dec."}},
+    // The vertical section's direction is grid; the azimuths' north is not said.
+    {"final_vertical_section_direction_grid",
+     "Vertical Section Azimuth: 45 deg (Grid)\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Vertical Section"}},
+    // A field of a megabyte after the angles of the first station.
+    {"final_megabyte_field_after_a_station",
+     "MD (m),INC,AZI\n300,10,40," + std::string(1 << 20, 'x') + "\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"xxxx", "Line 2"}},
+    // A NUL inside the unit key: no unit this program may take unasked.
+    {"final_nul_inside_the_unit_key",
+     std::string("Depth Unit: f\0t\nMD,INC,AZI\n300,10,40\n330,11,41\n", 47),
+     {},
+     U::Nothing,
+     {"Depth Unit"}},
+    // Feet with the datum in brackets after the unit.
+    {"final_key_feet_with_a_kb_datum",
+     "Depth Unit: ft (KB)\nMD,INC,AZI\n1000,10,40\n1100,11,41\n",
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Line,
+     {"ft (KB)"}},
+    // Three keys after semicolons: metres, grid azimuths, convergence -0.8: true is grid - 0.8.
+    {"final_three_keys_units_grid_convergence",
+     "Depth Units: Meters; Azimuth Ref: Grid; Convergence: -0.8\nMD,INC,AZI\n300,10,40.8\n330,11,41.8\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"Azimuth Ref: Grid", "Convergence"}},
+};
+INSTANTIATE_TEST_SUITE_P(FinalReviewTrial, SurveyLogOperatorTrial, ::testing::ValuesIn(FinalReviewTrials), TrialName);
+
+// The same reviewer's near misses of the key and north rules.
+const TOperatorTrial FinalReviewNearMisses[] = {
+    // A true north named as a key whose value is grid: which north is meant is not plain.
+    {"final_true_north_reference_grid",
+     "True North Reference: Grid\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {},
+     U::Heading,
+     {"True North Reference"}},
+    // Grid azimuths, the convergence said not applied: true is grid + 1.2 from the line below.
+    {"final_azimuths_grid_convergence_not_applied",
+     "Azimuths: Grid (convergence not applied)\nGrid Convergence: 1.2 deg\nMD (m),INC,AZI\n300,10,38.8\n330,11,39.8\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Azimuths: Grid"}},
+    // Metres for the depths; feet for the coordinates, after a comma.
+    {"final_depth_unit_then_coordinates_in_feet",
+     "Depth Unit: m, Coordinates: ft\nMD,INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Line,
+     {"Depth Unit: m"}},
+    // A key of feet above a heading of metres: the two disagree.
+    {"final_length_units_feet_above_a_metre_heading",
+     "Length Units: ft\nMD (m),INC,AZI\n300,10,40\n330,11,41\n",
+     {{300, 10, 40}, {330, 11, 41}},
+     U::Heading,
+     {"Length Units: ft"}},
+    // A NUL inside the depth heading's cell before its unit.
+    {"final_nul_inside_the_depth_heading",
+     std::string("MD\0(ft),INC,AZI\n1000,10,40\n1100,11,41\n", 38),
+     InFeet({{1000, 10, 40}, {1100, 11, 41}}),
+     U::Heading,
+     {"MD\\x00(ft)", "MD"}},
+};
+INSTANTIATE_TEST_SUITE_P(FinalReviewNearMiss, SurveyLogOperatorTrial, ::testing::ValuesIn(FinalReviewNearMisses),
+                         TrialName);
+
+// Kept until mended: a line that names grid north and also says the word
+// convergence ("Azimuth Ref: Grid; Convergence: -0.8", a footer "Azimuths
+// referenced to Grid North. Convergence 1.5 deg", "Azimuths: Grid
+// (convergence not applied)") is read as saying no north:
+// the grid azimuths go in as true after questions that never say grid, and
+// the footer is refused as a depth "in "deg"".
+TEST_F(SurveyLogImportHead, DISABLED_AGridNorthBesideAConvergenceOnItsLineIsReadOrAsked)
+{
+    qvp::TDecimalSeparatorOverride dot('.');
+    struct TCase {
+        const char* listing;
+        std::vector<std::string> unsaid;
+    };
+    const TCase cases[] = {
+        {"Depth Units: Meters; Azimuth Ref: Grid; Convergence: -0.8\nMD,INC,AZI\n300,10,40.8\n330,11,41.8\n", {}},
+        {"MD (m),INC,AZI\n300,10,38.5\n330,11,39.5\nAzimuths referenced to Grid North. Convergence 1.5 deg\n",
+         {"is in \"deg\""}},
+        {"Azimuths: Grid (convergence not applied)\nGrid Convergence: 1.2 deg\nMD (m),INC,AZI\n300,10,38.8\n330,11,39.8\n",
+         {}},
+    };
+    for (const TCase& c : cases) {
+        for (const bool metric : {true, false}) {
+            const auto dialog = ImportAnsweringYes(c.listing, metric);
+            std::string says, asked;
+            for (const auto& box : op.boxes) {
+                says += box.Text + "\n";
+                if (box.Question()) asked += box.Text + "\n";
+            }
+            says += dialog->ErrorLabelPanel->text().toStdString();
+            std::transform(asked.begin(), asked.end(), asked.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            const std::vector<TSurveyLogStation> stored = Stored();
+            const std::string seen = std::string(c.listing) + (metric ? "metric\n" : "feet\n") + says;
+            // True azimuths, or a question that says the azimuths are grid.
+            if (!stored.empty() && asked.find("grid north") == std::string::npos) {
+                EXPECT_NEAR(stored.front().GetAzimuth() / Deg, 40.0, 1e-6) << seen;
+            }
+            for (const std::string& word : c.unsaid) EXPECT_EQ(says.find(word), std::string::npos) << seen;
+        }
+    }
+}
+
 }  // namespace

@@ -1768,6 +1768,63 @@ protected:
         })) << software.Text();
         ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
     }
+    // The window opened; at the shortest measurement time: "Start Memory Survey", two
+    // measurements, "Stop Memory Survey" answered Yes once the tool has
+    // stored a reading past the last entry's search window; served until
+    // Download Data is offered.
+    void MemorySurveyOfTwoEntriesStopped()
+    {
+        OpenWindow();
+        if (HasFatalFailure()) return;
+        TQVTool& tool = window->Presenter()->GetTool();
+        TSurveyData& document = window->Presenter()->GetSurveyData();
+        TSurveySettings& survey = window->Presenter()->GetSettingsManager().GetSurveySettings();
+        ASSERT_TRUE(survey.SetMeasurementType(1));  // "5 Seconds"
+        EXPECT_EQ(survey.GetSearchBack(), 10) << "the demo's settings file was read";
+        auto& page = *window->SurveyActionsPage;
+
+        StartMemorySurvey();
+        if (HasFatalFailure()) return;
+        for (int entries = 1; entries <= 2; ++entries) {
+            ASSERT_TRUE(
+                Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));
+            page.MemoryMeasurementAction->trigger();
+            // The measurement's time runs out by itself and leaves its entry.
+            ASSERT_TRUE(Serve(dispatcher, [&] {
+                return document.GetTimeDepthLog()->GetCount() == entries && !tool.IsMemoryMeasurementRunning();
+            })) << software.Text();
+        }
+        std::vector<std::int32_t> entries;
+        ASSERT_TRUE(document.GetTimeDepthLog()->GetTimestamps(entries));
+        ASSERT_EQ(entries.size(), 2u);
+        // The tool has rested past the last entry's search window.
+        const auto storedAfter = [&](std::int64_t time) {
+            for (const auto& stored : demo->Tool().Surveys())
+                for (const auto& station : stored.stations)
+                    if (station.timestamp > time) return true;
+            return false;
+        };
+        const std::int32_t last = *std::max_element(entries.begin(), entries.end());
+        ASSERT_TRUE(Serve(dispatcher, [&] { return storedAfter(last + survey.GetSearchForward()); }));
+
+        // The action turns to stopping the survey once the measurement's end has
+        // been taken in: pressed before, it does nothing.
+        StopMemorySurveyAnsweringYes();
+        if (HasFatalFailure()) return;
+    }
+    // "Stop Memory Survey" once offered, answered Yes, served until Download Data is offered.
+    void StopMemorySurveyAnsweringYes()
+    {
+        TQVTool& tool = window->Presenter()->GetTool();
+        auto& page = *window->SurveyActionsPage;
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return page.MemorySurveyAction->isEnabled() && page.MemorySurveyAction->text() == "Stop Memory Survey";
+        })) << software.Text();
+        dialogs.Press(qvp::answer::Yes);  // stop the survey
+        page.MemorySurveyAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return tool.IsIdle() && page.MemoryDownloadDataAction->isEnabled(); }))
+            << software.Text();
+    }
     // "Start Memory Survey", until the tool surveys and a measurement can start.
     void StartMemorySurvey()
     {
@@ -2874,48 +2931,10 @@ TEST_F(DemoArrangement, ADownloadWithAnotherSurveysStationsAsksBeforeItWritesThe
 // readings by itself meanwhile, and the download finds one for each entry.
 TEST_F(DemoArrangement, AMemorySurveyFindsAReadingForEachEntryOnDownload)
 {
-    OpenWindow();
+    MemorySurveyOfTwoEntriesStopped();
     if (HasFatalFailure()) return;
-    TQVTool& tool = window->Presenter()->GetTool();
     TSurveyData& document = window->Presenter()->GetSurveyData();
-    TSurveySettings& survey = window->Presenter()->GetSettingsManager().GetSurveySettings();
-    ASSERT_TRUE(survey.SetMeasurementType(1));  // "5 Seconds"
-    EXPECT_EQ(survey.GetSearchBack(), 10) << "the demo's settings file was read";
     auto& page = *window->SurveyActionsPage;
-
-    StartMemorySurvey();
-    if (HasFatalFailure()) return;
-    for (int entries = 1; entries <= 2; ++entries) {
-        ASSERT_TRUE(
-            Serve(dispatcher, [&] { return page.MemoryMeasurementAction->text() == "Start Memory Measurement"; }));
-        page.MemoryMeasurementAction->trigger();
-        // The measurement's time runs out by itself and leaves its entry.
-        ASSERT_TRUE(Serve(dispatcher, [&] {
-            return document.GetTimeDepthLog()->GetCount() == entries && !tool.IsMemoryMeasurementRunning();
-        })) << software.Text();
-    }
-    std::vector<std::int32_t> entries;
-    ASSERT_TRUE(document.GetTimeDepthLog()->GetTimestamps(entries));
-    ASSERT_EQ(entries.size(), 2u);
-    // The tool has rested past the last entry's search window.
-    const auto storedAfter = [&](std::int64_t time) {
-        for (const auto& stored : demo->Tool().Surveys())
-            for (const auto& station : stored.stations)
-                if (station.timestamp > time) return true;
-        return false;
-    };
-    const std::int32_t last = *std::max_element(entries.begin(), entries.end());
-    ASSERT_TRUE(Serve(dispatcher, [&] { return storedAfter(last + survey.GetSearchForward()); }));
-
-    // The action turns to stopping the survey once the measurement's end has
-    // been taken in: pressed before, it does nothing.
-    ASSERT_TRUE(Serve(dispatcher, [&] {
-        return page.MemorySurveyAction->isEnabled() && page.MemorySurveyAction->text() == "Stop Memory Survey";
-    })) << software.Text();
-    dialogs.Press(qvp::answer::Yes);  // stop the survey
-    page.MemorySurveyAction->trigger();
-    ASSERT_TRUE(Serve(dispatcher, [&] { return tool.IsIdle() && page.MemoryDownloadDataAction->isEnabled(); }))
-        << software.Text();
     // A download that falls short keeps its window open with the count: its
     // lines go into the failure message and Done closes it.
     QStringList shortfall;
@@ -2945,6 +2964,85 @@ TEST_F(DemoArrangement, AMemorySurveyFindsAReadingForEachEntryOnDownload)
     EXPECT_EQ(document.GetRawStations()->GetCount(), 2);
     window->MainPageControl->setCurrentWidget(grid.parentWidget());
     SaveArtefact(*window, "demo-memory-download");
+    CloseWindow(false);
+}
+
+// The same memory survey downloaded a second time through the main window,
+// the demo's memory survey as above: no reading goes in twice, the window
+// stays open saying how many were held, both entries are still found and
+// the status line keeps the count.
+class DemoSecondDownload : public DemoArrangement {
+protected:
+    // Runs the survey and both downloads; the second download's list as it stood when it finished.
+    void DownloadTwice()
+    {
+        MemorySurveyOfTwoEntriesStopped();
+        if (HasFatalFailure()) return;
+        TSurveyData& document = window->Presenter()->GetSurveyData();
+        auto& page = *window->SurveyActionsPage;
+
+        // Each run's list as it stood when it finished; a window left open is closed by Done after a screenshot.
+        std::vector<QStringList> runs;
+        QTimer operatorAtTheWindow;
+        QObject::connect(&operatorAtTheWindow, &QTimer::timeout, [&] {
+            auto* download = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* list = download ? download->findChild<QListWidget*>("ProgressListBox") : nullptr;
+            if (!list || list->count() == 0 || list->item(list->count() - 1)->text() != "SFinished.") return;
+            QStringList texts;
+            for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+            runs.push_back(texts);
+            SaveArtefact(*download, "demo-second-download-window-" + std::to_string(runs.size()));
+            QTest::mouseClick(download->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
+        });
+        operatorAtTheWindow.start(5);
+        page.MemoryDownloadDataAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return document.GetRawStations()->GetCount() == 2 || !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(Serve(dispatcher, [&] { return page.MemoryDownloadDataAction->isEnabled(); }));
+        const std::size_t first = runs.size();
+        page.MemoryDownloadDataAction->trigger();
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            return (runs.size() > first && !QApplication::activeModalWidget()) || !failures.Failed.empty();
+        })) << software.Text();
+        ASSERT_TRUE(failures.Failed.empty()) << failures.Failed.front();
+        second = runs.back();
+        // The first download left "Finished dumping data." alone there: the second's line is another.
+        ASSERT_TRUE(Serve(dispatcher, [&] {
+            const QString status = window->StatusCaption->ProgressCaption->text();
+            return status != "Finished dumping data." &&
+                   (status.startsWith("Finished dumping data.") || status.startsWith("Could not download data."));
+        })) << window->StatusCaption->ProgressCaption->text().toStdString();
+        SaveArtefact(*window, "demo-second-download");
+    }
+
+    QStringList second;
+};
+
+TEST_F(DemoSecondDownload, AddsNothingAndSaysHowManyWereHeld)
+{
+    DownloadTwice();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(second.contains("W2 stations were already in the survey: not added again."))
+        << second.join(" | ").toStdString();
+    EXPECT_EQ(window->Presenter()->GetSurveyData().GetRawStations()->GetCount(), 2);
+    TDataGrid& grid = *window->TimeDepthPage->TimeDepthStringGrid;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        EXPECT_EQ(grid.Cell(TMemoryGridPresenter::ColState, row), "FOUND ONE") << row;
+    EXPECT_EQ(window->StatusCaption->ProgressCaption->text().toStdString(),
+              "Finished dumping data. 2 stations were already in the survey: not added again.");
+    CloseWindow(false);
+}
+
+// Kept until mended: at 800x600 the status line shows "...: not add..." (436 px of text in 398 px).
+TEST_F(DemoSecondDownload, DISABLED_TheStatusLineSaysTheHeldCountWholeAt800x600)
+{
+    DownloadTwice();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(window->size(), QSize(800, 600));
+    const auto& caption = dynamic_cast<const qvp::TElidedLineLabel&>(*window->StatusCaption->ProgressCaption);
+    const int room = caption.contentsRect().width() - 2 * caption.margin();
+    EXPECT_EQ(caption.ShownText(room).toStdString(), caption.text().toStdString()) << room << " px";
     CloseWindow(false);
 }
 
@@ -3772,13 +3870,8 @@ protected:
                     if (station.timestamp > searched) return true;
             return false;
         }));
-        ASSERT_TRUE(Serve(dispatcher, [&] {
-            return page.MemorySurveyAction->isEnabled() && page.MemorySurveyAction->text() == "Stop Memory Survey";
-        })) << software.Text();
-        dialogs.Press(qvp::answer::Yes);  // stop the survey
-        page.MemorySurveyAction->trigger();
-        ASSERT_TRUE(Serve(dispatcher, [&] { return tool.IsIdle() && page.MemoryDownloadDataAction->isEnabled(); }))
-            << software.Text();
+        StopMemorySurveyAnsweringYes();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(dialogs.UnusedAnswers(), 0u);
     }
 
