@@ -116,6 +116,22 @@ TSurveyWriteQuestions::TStartCheck DownloadsStartCheck(TOpenDocument& d)
     });
 }
 
+// Survey "KT" `d` saved with its entry; another file of KT (latitude 10) written at `elsewhere`, loaded,
+// then Clear All: only the settings read from it stay.
+void SettingsFromAnotherFileAfterClearAll(TOpenDocument& d, const qvsim::TSynthCalibration& cal,
+                                          const std::string& elsewhere)
+{
+    d.holder.Activate(ItemOf(cal));
+    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
+    ASSERT_TRUE(d.doc.SaveToSurveyFile());
+    TOpenDocument e("KT");
+    e.settings.GetSurveySettings().SetLatitude(10 * Deg);
+    AddStations(e, 1, 1);
+    ASSERT_TRUE(e.doc.SaveToFile(elsewhere));
+    ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
+    d.doc.ClearAll();
+}
+
 // Memory survey `d` at latitude 52 with its entry at 500 m, saved into its file.
 void SavedWithItsEntry(TOpenDocument& d, const qvsim::TSynthCalibration& cal)
 {
@@ -151,16 +167,9 @@ TEST_F(Document, ADownloadWithSettingsFromAnotherFileAsksFirst)
 {
     TOpenDocument d("KT");
     TScriptedUser user({qvp::answer::No});
-    d.holder.Activate(ItemOf(calA));
-    ASSERT_TRUE(d.doc.AddTimeDepthEntry(1000, 10, 500.0));
-    ASSERT_TRUE(d.doc.SaveToSurveyFile());
-    TOpenDocument e("KT");
-    e.settings.GetSurveySettings().SetLatitude(10 * Deg);
-    AddStations(e, 1, 1);
     const std::string elsewhere = (files.Path() / "KT elsewhere.qvd").string();
-    ASSERT_TRUE(e.doc.SaveToFile(elsewhere));
-    ASSERT_TRUE(d.doc.LoadFromFile(elsewhere));
-    d.doc.ClearAll();
+    SettingsFromAnotherFileAfterClearAll(d, calA, elsewhere);
+    if (HasFatalFailure()) return;
 
     const TSurveyWriteQuestions::TStartCheck check =
         TSurveyWriteQuestions(d.doc, d.settings.GetOptionSettings()).MayStart(true, [](const std::string&) {
@@ -175,6 +184,25 @@ TEST_F(Document, ADownloadWithSettingsFromAnotherFileAsksFirst)
                                         "save them into " +
                                         d.settings.GetOptionSettings().SurveyFilePath() + "?");
     EXPECT_EQ(user.Shown()[0].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
+}
+
+// The same question, answered No: the download does not run, and the
+// question said so beforehand, as its form naming the entries too says
+// ("'No' downloads nothing"); the operator is not left wondering why
+// nothing was downloaded.
+// Disabled: the settings-only question does not say that its No downloads nothing.
+TEST_F(Document, DISABLED_ADownloadsQuestionOnSettingsFromAnotherFileSaysWhatItsNoDoes)
+{
+    TOpenDocument d("KT");
+    TScriptedUser user({qvp::answer::No});
+    const std::string elsewhere = (files.Path() / "KT elsewhere.qvd").string();
+    SettingsFromAnotherFileAfterClearAll(d, calA, elsewhere);
+    if (HasFatalFailure()) return;
+
+    const TSurveyWriteQuestions::TStartCheck check = DownloadsStartCheck(d);
+    ASSERT_FALSE(check.mayStart);
+    ASSERT_EQ(user.Shown().size(), 1u);
+    EXPECT_NE(user.Shown()[0].Text.find("'No' downloads nothing"), std::string::npos) << user.Shown()[0].Text;
 }
 
 // Memory survey "M" saved with its entry at 500 m; Data > Load of the rig's

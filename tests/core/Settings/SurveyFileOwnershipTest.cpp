@@ -367,3 +367,33 @@ TEST(SurveyFileOwnership, TheWordsForSurveysAndSources)
               "\"W\" (raw stations, settings; read from /d/W.qvd) and a survey without a name (time/depth "
               "entries; taken without a survey file)");
 }
+
+// The download's question named "1 of the 2 time/depth entries of "M" came
+// from" the second file and was answered Yes; before the survey's file is
+// written (the download failed, or found nothing to save), the memory grid's
+// Load Log of that file again takes an entry another program added to it.
+// The agreement covered the one entry its question counted; the new one was
+// never named, so the survey's save still names it.
+// Disabled: an agreement covers every later part of the same kind from the same file.
+TEST(SurveyFileOwnership, DISABLED_AnAgreementToCarryCoversOnlyTheEntriesItsQuestionCounted)
+{
+    TFiles files;
+    TRun run{{}, files};
+    run.ownership.TookNew(EPart::TimeDepthEntry, "100", {EKind::Measured, files.own, "M"});
+    run.SurveySaves();
+    const TSource second{EKind::Read, files.second, "M"};
+    run.Put(files.second);
+    run.ownership.TookNew(EPart::TimeDepthEntry, "200", second);
+    const TSurveyFileOwnership::TVerdict asked = run.ownership.Judge(EWrite::SurveySave, {files.own, "M", true});
+    ASSERT_EQ(asked.others.size(), 1u);
+    ASSERT_EQ(asked.others[0].counts.at(EPart::TimeDepthEntry), 1u);
+    run.ownership.AgreedToCarry(files.own, asked.others);
+    ASSERT_TRUE(run.ownership.Judge(EWrite::SurveySave, {files.own, "M", true}).others.empty());
+
+    run.Put(files.second);
+    run.ownership.TookNew(EPart::TimeDepthEntry, "300", second);
+    const TSurveyFileOwnership::TVerdict after = run.ownership.Judge(EWrite::SurveySave, {files.own, "M", true});
+    ASSERT_EQ(after.others.size(), 1u) << "an entry no question named goes into the survey's file unasked";
+    EXPECT_EQ(after.others[0].source, second);
+    EXPECT_EQ(after.others[0].counts.at(EPart::TimeDepthEntry), 1u);
+}

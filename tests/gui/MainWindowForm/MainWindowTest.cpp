@@ -4610,6 +4610,258 @@ INSTANTIATE_TEST_SUITE_P(Loads, DemoDownloadWithItsEntriesFromElsewhere,
 
 namespace {
 
+// A copy of the survey file `from` at `copy`, its first time/depth entry moved to `time` at 700 m.
+void WriteCopyWithALaterEntry(const fs::path& from, const fs::path& copy, std::int64_t time)
+{
+    TJson document = TJson::parse(ReadFileBytes(from));
+    TJson& entry = document.at("Memory Stations").at(0);
+    entry["Timestamp"] =
+        entry.at("Timestamp").is_string() ? TJson(std::to_string(time)) : TJson(static_cast<double>(time));
+    entry["Depth"] = entry.at("Depth").is_string() ? TJson("700") : TJson(700.0);
+    fs::create_directories(copy.parent_path());
+    WriteFileBytes(copy, document.dump(2));
+}
+
+// How the operator answers every question of the trial below.
+enum class ETrialAnswer { Default, Yes };
+struct TOperatorsTrialCase {
+    const char* name;
+    ETrialAnswer answer;
+    // The save offered before the download declined (its No), so the download's own questions come.
+    bool declineTheSaveOffered;
+};
+
+class DemoOperatorsDownloadAndLoadLogTrial : public DemoOtherSurveysFile,
+                                             public ::testing::WithParamInterface<TOperatorsTrialCase> {};
+
+std::string Told(const std::vector<TOperatorAtRealDialogs::TQuestion>& questions, std::size_t from)
+{
+    std::string told;
+    for (std::size_t i = from; i < questions.size(); ++i)
+        told += "  [" + std::to_string(i) + "] (default " + std::to_string(questions[i].defaultButton) + ", answered " +
+                std::to_string(questions[i].answer) + ", whole " + (questions[i].readsWhole ? "yes" : "NO") + ", " +
+                questions[i].shot + ") " + questions[i].text + "\n";
+    return told;
+}
+
+std::string ReadBackText(const TFileReadBack& read)
+{
+    std::string text = "name \"" + read.name + "\", latitude " + std::to_string(read.latitudeDeg) + ", raw depths";
+    for (const double depth : read.rawDepths) text += " " + std::to_string(depth);
+    text += ", entries";
+    for (const auto& [time, depth] : read.entries) text += " " + std::to_string(time) + "@" + std::to_string(depth);
+    return text;
+}
+
+}  // namespace
+
+// Memory survey "M" with its entry at 500 m saved into M.qvd; Data > Load of
+// another survey's file (Well C: one station at 1000 m, latitude 30), "M"
+// named again; Download Data with every question answered by its default,
+// or Yes. Then the memory grid's Load Log of a copy of M.qvd with one more
+// entry (at 700 m) and Data > Save Survey Data. M.qvd is read back after
+// each: on the defaults it holds nothing of Well C, and the copy's entry
+// only when a question named it and was answered Yes.
+TEST_P(DemoOperatorsDownloadAndLoadLogTrial, EachAnswerWritesOnlyWhatItsQuestionNamed)
+{
+    const TOperatorsTrialCase& c = GetParam();
+    const fs::path wellC = home.Path() / "elsewhere" / "Well C.qvd";
+    OpenBesideAnotherSurveysFile(wellC, "Well C", "M");
+    if (HasFatalFailure()) return;
+    MeasureAMemoryEntryAndStop("500");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    const fs::path file = SurveyFile();
+    ASSERT_EQ(file.filename(), "M.qvd");
+    const bool yes = c.answer == ETrialAnswer::Yes;
+    TOperatorAtRealDialogs person(dispatcher, std::string("operators-trial-") + c.name, [yes, c](const auto& q) {
+        if (c.declineTheSaveOffered && q.Names("before the download?")) return QMessageBox::No;
+        if (yes) return QMessageBox::Yes;
+        return q.defaultButton == QMessageBox::NoButton ? QMessageBox::No : q.defaultButton;
+    });
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    data.WaitForSaves();
+    const std::map<std::int64_t, double> own = HeldEntries();
+    ASSERT_EQ(own.size(), 1u);
+    const std::int64_t t0 = own.begin()->first;
+    const TFileReadBack first = ReadBack(file);
+    ASSERT_EQ(first.entries, own) << person.Told();
+    std::cout << "saved: " << ReadBackText(first) << "\n";
+
+    LoadSurveyData(person, wellC);
+    if (HasFatalFailure()) return;
+    NameTheSurvey("M");
+    if (HasFatalFailure()) return;
+    window->Presenter()->GetSettingsManager().GetOptionSettings().SetOverwriteAccepted(true);
+    ASSERT_EQ(fs::path(SurveyFile()), file);
+    std::size_t asked = person.Questions().size();
+    QAction& download = *window->SurveyActionsPage->MemoryDownloadDataAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return download.isEnabled(); }));
+    download.trigger();
+    WaitForTheToolThread();
+    if (HasFatalFailure()) return;
+    const TFileReadBack downloaded = ReadBack(file);
+    std::cout << "download asked:\n"
+              << Told(person.Questions(), asked) << "M.qvd: " << ReadBackText(downloaded) << "\n";
+    for (std::size_t i = asked; i < person.Questions().size(); ++i)
+        EXPECT_TRUE(person.Questions()[i].readsWhole) << person.Questions()[i].shot;
+    if (!yes) {
+        EXPECT_EQ(std::count(downloaded.rawDepths.begin(), downloaded.rawDepths.end(), 1000.0), 0)
+            << "Well C's station in M.qvd on the defaults";
+        EXPECT_EQ(downloaded.entries, own);
+    }
+
+    // The memory grid's Load Log of a copy of M.qvd holding one more entry.
+    const fs::path copy = home.Path() / "elsewhere" / "M copy.qvd";
+    WriteCopyWithALaterEntry(file, copy, t0 + 100);
+    asked = person.Questions().size();
+    person.TypeInNextFileDialog(copy);
+    window->Presenter()->SurveyDataPresenter().TimeDepthGrid()->LoadLog();
+    std::cout << "load log asked:\n" << Told(person.Questions(), asked) << "held entries:";
+    for (const auto& [time, depth] : HeldEntries()) std::cout << " " << time << "@" << depth;
+    std::cout << "\n";
+    asked = person.Questions().size();
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    data.WaitForSaves();
+    const TFileReadBack saved = ReadBack(file);
+    std::cout << "data save asked:\n" << Told(person.Questions(), asked) << "M.qvd: " << ReadBackText(saved) << "\n";
+    bool copysEntryNamed = false;
+    for (std::size_t i = asked; i < person.Questions().size(); ++i) {
+        EXPECT_TRUE(person.Questions()[i].readsWhole) << person.Questions()[i].shot;
+        copysEntryNamed = copysEntryNamed || (person.Questions()[i].Names(copy.string()) &&
+                                              person.Questions()[i].answer == QMessageBox::Yes);
+    }
+    if (HeldEntries().count(t0 + 100) != 0 && !copysEntryNamed) {
+        EXPECT_EQ(saved.entries.count(t0 + 100), 0u) << "the copy's entry saved into M.qvd unasked";
+    }
+    CloseAfterReading();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DemoOperatorsDownloadAndLoadLogTrial,
+                         ::testing::Values(TOperatorsTrialCase{"Defaults", ETrialAnswer::Default, false},
+                                           TOperatorsTrialCase{"Yes", ETrialAnswer::Yes, false},
+                                           TOperatorsTrialCase{"NotSavedFirstDefaults", ETrialAnswer::Default, true},
+                                           TOperatorsTrialCase{"NotSavedFirstYes", ETrialAnswer::Yes, true}),
+                         [](const ::testing::TestParamInfo<TOperatorsTrialCase>& info) {
+    return std::string(info.param.name);
+});
+
+// Memory survey "M" with its entry at 500 m saved; the memory grid's Load
+// Log of a copy of M.qvd with one more entry (700 m); Download Data, every
+// question answered by its default (the save offered first declined): the
+// download runs without saving into M.qvd; Download Data again; then the
+// program is closed by a signal. M.qvd is read back after
+// each: the copy's entry never goes in, nor the download's stations
+// computed beside it.
+TEST_F(DemoOtherSurveysFile, ADownloadAfterLoadLogOfACopyAnsweredByDefaultsWritesNothingOfTheCopy)
+{
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    NameTheSurvey("M");
+    MeasureAMemoryEntryAndStop("500");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    const fs::path file = SurveyFile();
+    // The save offered before the download declined, so the download's own questions come.
+    TOperatorAtRealDialogs person(dispatcher, "operators-trial-load-log-download", [](const auto& q) {
+        if (q.Names("before the download?")) return QMessageBox::No;
+        return q.defaultButton == QMessageBox::NoButton ? QMessageBox::No : q.defaultButton;
+    });
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    data.WaitForSaves();
+    const std::map<std::int64_t, double> own = HeldEntries();
+    ASSERT_EQ(own.size(), 1u);
+    const std::int64_t t0 = own.begin()->first;
+    ASSERT_EQ(ReadBack(file).entries, own);
+    const fs::path copy = home.Path() / "elsewhere" / "M copy.qvd";
+    WriteCopyWithALaterEntry(file, copy, t0 + 100);
+    person.TypeInNextFileDialog(copy);
+    window->Presenter()->SurveyDataPresenter().TimeDepthGrid()->LoadLog();
+    ASSERT_EQ(HeldEntries().size(), 2u) << person.Told();
+    std::size_t asked = person.Questions().size();
+    QAction& download = *window->SurveyActionsPage->MemoryDownloadDataAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return download.isEnabled(); }));
+    download.trigger();
+    WaitForTheToolThread();
+    if (HasFatalFailure()) return;
+    const TFileReadBack downloaded = ReadBack(file);
+    std::cout << "download asked:\n"
+              << Told(person.Questions(), asked) << "M.qvd: " << ReadBackText(downloaded) << "\n"
+              << "held raw stations: " << data.GetRawStations()->GetCount() << "\n";
+    EXPECT_EQ(downloaded.entries, own);
+    // Download Data again, as the operator would.
+    asked = person.Questions().size();
+    ASSERT_TRUE(Serve(dispatcher, [&] { return download.isEnabled(); }));
+    download.trigger();
+    WaitForTheToolThread();
+    if (HasFatalFailure()) return;
+    const TFileReadBack again = ReadBack(file);
+    std::cout << "download again asked:\n"
+              << Told(person.Questions(), asked) << "M.qvd: " << ReadBackText(again) << "\n"
+              << "held raw stations: " << data.GetRawStations()->GetCount() << "\n";
+    EXPECT_EQ(again.entries, own);
+    asked = person.Questions().size();
+    CloseOnARealSignal();
+    if (HasFatalFailure()) return;
+    const TFileReadBack closed = ReadBack(file);
+    std::cout << "signal close asked:\n"
+              << Told(person.Questions(), asked) << "M.qvd: " << ReadBackText(closed) << "\n"
+              << software.Text() << "\n";
+    EXPECT_EQ(closed.entries, own) << "the copy's entry written into M.qvd at the signal's close";
+}
+
+// Memory survey "M" with its entry at 500 m saved; Data > Load of another
+// file of survey M (one raw station at 700 m, latitude 30); Download Data,
+// every question answered Yes. The question names the settings only; M.qvd
+// read back shows what the Yes wrote.
+TEST_F(DemoOtherSurveysFile, ADownloadAfterLoadingAnotherFileOfTheSurveyWritesWhatItsYesNamed)
+{
+    const fs::path rig = home.Path() / "elsewhere" / "M from the rig.qvd";
+    WriteOtherSurveysFile(rig, "M", 21, {700.0});
+    if (HasFatalFailure()) return;
+    OpenWindow();
+    if (HasFatalFailure()) return;
+    NameTheSurvey("M");
+    MeasureAMemoryEntryAndStop("500");
+    if (HasFatalFailure()) return;
+    TSurveyData& data = window->Presenter()->GetSurveyData();
+    const fs::path file = SurveyFile();
+    TOperatorAtRealDialogs person(dispatcher, "operators-trial-rig-download-yes",
+                                  [](const auto&) { return QMessageBox::Yes; });
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    data.WaitForSaves();
+    const std::map<std::int64_t, double> own = HeldEntries();
+    ASSERT_EQ(ReadBack(file).entries, own);
+    LoadSurveyData(person, rig);
+    if (HasFatalFailure()) return;
+    NameTheSurvey("M");
+    window->Presenter()->GetSettingsManager().GetOptionSettings().SetOverwriteAccepted(true);
+    std::size_t asked = person.Questions().size();
+    QAction& download = *window->SurveyActionsPage->MemoryDownloadDataAction;
+    ASSERT_TRUE(Serve(dispatcher, [&] { return download.isEnabled(); }));
+    download.trigger();
+    WaitForTheToolThread();
+    if (HasFatalFailure()) return;
+    const TFileReadBack downloaded = ReadBack(file);
+    std::cout << "download asked:\n"
+              << Told(person.Questions(), asked) << "M.qvd: " << ReadBackText(downloaded) << "\n"
+              << "held raw stations: " << data.GetRawStations()->GetCount() << "\n";
+    bool stationNamed = false;
+    for (std::size_t i = asked; i < person.Questions().size(); ++i)
+        stationNamed = stationNamed || person.Questions()[i].Names("raw station");
+    if (!stationNamed) {
+        EXPECT_EQ(std::count(downloaded.rawDepths.begin(), downloaded.rawDepths.end(), 700.0), 0)
+            << "the rig's station written into M.qvd, no question named it";
+    }
+    asked = person.Questions().size();
+    window->MainMenu->SaveSurveyDataAction->trigger();
+    data.WaitForSaves();
+    std::cout << "data save asked:\n"
+              << Told(person.Questions(), asked) << "M.qvd: " << ReadBackText(ReadBack(file)) << "\n";
+    CloseAfterReading();
+}
+namespace {
+
 // How the survey's own file is written after the time/depth grid's Load Log
 // took the entries of another survey's data file.
 enum class EWriteAfterLoadLog { DataSave, SignalClose };
