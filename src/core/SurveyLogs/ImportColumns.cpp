@@ -434,8 +434,7 @@ std::vector<std::string> LetterWords(const std::string& field)
 // the azimuths' north ("Reference: Grid", "Bearings: Magnetic"), not by the
 // words anywhere on the line ("Location: North Sea, Grid: ED50"); where a
 // north is named after "to", the azimuths were turned to it ("converted from
-// grid north to true north"). A convergence, a declination or a variation is
-// no north of the azimuths'.
+// grid north to true north").
 TImportHeading::ENorth SaidNorth(const std::string& text)
 {
     using ENorth = TImportHeading::ENorth;
@@ -452,26 +451,54 @@ TImportHeading::ENorth SaidNorth(const std::string& text)
             "azi",   "azim", "azimuth",   "azimuths",   "bearing",  "bearings", "azimuthal"};
         return std::find(Keys.begin(), Keys.end(), word) != Keys.end();
     };
-    const std::vector<std::string> words = LetterWords(text);
-    bool grid = false, magnetic = false, afterKey = false;
-    EName turnedTo = EName::None;
-    for (std::size_t at = 0; at < words.size(); ++at) {
-        const std::string& word = words[at];
-        if (word == "convergence" || word == "declination" || word == "variation") return ENorth::None;
-        const EName name = nameOf(word);
-        if (name == EName::None) {
-            afterKey = keys(word) || (afterKey && word == "north");
+    // The line's clauses, apart at ";", a bracket, or a full stop after a word
+    // ("... Grid North. Convergence 1.5 deg"; not "Ref. Grid", "G.N."): a
+    // clause that names a convergence, a declination or a variation is about
+    // that angle, and says no north of the azimuths' ("Grid North
+    // Convergence: 1.5"), the others still do ("Azimuth Ref: Grid;
+    // Convergence: -0.8").
+    std::vector<std::string> clauses(1);
+    // The letters the clause ends with, counted as it grows: a line may be megabytes.
+    std::size_t letters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        const bool fullStop = c == '.' && letters >= 4 && at + 1 < text.size() && text[at + 1] == ' ';
+        if (c == ';' || c == '(' || c == ')' || c == '[' || c == ']' || fullStop) {
+            clauses.emplace_back();
+            letters = 0;
             continue;
         }
-        const bool beforeNorth = at + 1 < words.size() && words[at + 1] == "north";
-        const bool afterTo = at > 0 && words[at - 1] == "to";
-        // "Mag to Grid": the name after "to" is the azimuths' north, the one before it where they came from.
-        const bool toFollows = at + 1 < words.size() && words[at + 1] == "to";
-        if (!beforeNorth && !afterKey && !afterTo && !toFollows) continue;
-        if (afterTo) turnedTo = name;
-        grid = grid || name == EName::Grid;
-        magnetic = magnetic || name == EName::Magnetic;
-        afterKey = true;
+        clauses.back() += c;
+        letters = std::isalpha(static_cast<unsigned char>(c)) ? letters + 1 : 0;
+    }
+    bool grid = false, magnetic = false;
+    EName turnedTo = EName::None;
+    for (const std::string& clause : clauses) {
+        const std::vector<std::string> words = LetterWords(clause);
+        bool clauseGrid = false, clauseMagnetic = false, afterKey = false, angle = false;
+        EName clauseTurnedTo = EName::None;
+        for (std::size_t at = 0; at < words.size(); ++at) {
+            const std::string& word = words[at];
+            angle = angle || word == "convergence" || word == "declination" || word == "variation";
+            const EName name = nameOf(word);
+            if (name == EName::None) {
+                afterKey = keys(word) || (afterKey && word == "north");
+                continue;
+            }
+            const bool beforeNorth = at + 1 < words.size() && words[at + 1] == "north";
+            const bool afterTo = at > 0 && words[at - 1] == "to";
+            // "Mag to Grid": the name after "to" is the azimuths' north, the one before it where they came from.
+            const bool toFollows = at + 1 < words.size() && words[at + 1] == "to";
+            if (!beforeNorth && !afterKey && !afterTo && !toFollows) continue;
+            if (afterTo) clauseTurnedTo = name;
+            clauseGrid = clauseGrid || name == EName::Grid;
+            clauseMagnetic = clauseMagnetic || name == EName::Magnetic;
+            afterKey = true;
+        }
+        if (angle) continue;
+        grid = grid || clauseGrid;
+        magnetic = magnetic || clauseMagnetic;
+        if (clauseTurnedTo != EName::None) turnedTo = clauseTurnedTo;
     }
     if (turnedTo != EName::None)
         return turnedTo == EName::Grid ? ENorth::Grid : turnedTo == EName::Magnetic ? ENorth::Magnetic : ENorth::None;

@@ -121,7 +121,8 @@ std::string DepthReason(const std::string& field, TSurveyLog::TImportUnit fileUn
 {
     const TDepthText text = SplitDepthText(field);
     const EWrittenUnit written = WrittenUnit(text.unit);
-    if (written == EWrittenUnit::Other)
+    // Words before the unit are no number in it ("Azimuths ... Convergence 1.5 deg"): said as no number below.
+    if (written == EWrittenUnit::Other && IsNumberText(text.number))
         return "depth " + TImportColumns::Quoted(field) + " is in " + TImportColumns::Quoted(text.unit) +
                ", which cannot be read: only m and ft.";
     const bool metric = written == EWrittenUnit::None ? fileUnit.Metric : written == EWrittenUnit::Metres;

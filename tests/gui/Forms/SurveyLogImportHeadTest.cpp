@@ -2522,7 +2522,7 @@ INSTANTIATE_TEST_SUITE_P(FinalReviewNearMiss, SurveyLogOperatorTrial, ::testing:
 // (convergence not applied)") is read as saying no north:
 // the grid azimuths go in as true after questions that never say grid, and
 // the footer is refused as a depth "in "deg"".
-TEST_F(SurveyLogImportHead, DISABLED_AGridNorthBesideAConvergenceOnItsLineIsReadOrAsked)
+TEST_F(SurveyLogImportHead, AGridNorthBesideAConvergenceOnItsLineIsReadOrAsked)
 {
     qvp::TDecimalSeparatorOverride dot('.');
     struct TCase {
