@@ -27,6 +27,15 @@ void TRecordingDepthPresenter::StepDepthAfterMeasurement(double measuredMetres)
     });
 }
 
+void TRecordingDepthPresenter::StepDepthFrom(double metres)
+{
+    (void)qvp::RunOnUiThread([this, metres] {
+        std::lock_guard lock(mutex_);
+        depth_ = metres + increment_;
+        steps_.push_back(std::this_thread::get_id());
+    });
+}
+
 void TRecordingDepthPresenter::SetDepth(double depth)
 {
     std::lock_guard lock(mutex_);

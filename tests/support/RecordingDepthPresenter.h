@@ -19,6 +19,7 @@ public:
     void StepDepth() override;
     // A step as StepDepth, unless the depth is no longer the measured one.
     void StepDepthAfterMeasurement(double measuredMetres) override;
+    void StepDepthFrom(double metres) override;
 
     void SetDepth(double depth);
     // The threads the steps ran on, one per step made.

@@ -16,4 +16,7 @@ public:
     // depth was changed since that measurement began: the depth given then
     // is the next station's, and stays. Any thread.
     virtual void StepDepthAfterMeasurement(double measuredMetres) = 0;
+    // The current depth set to `metres` (a station's already held), then
+    // stepped: the next station's depth follows that one. Any thread.
+    virtual void StepDepthFrom(double metres) = 0;
 };

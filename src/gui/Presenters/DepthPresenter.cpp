@@ -119,6 +119,24 @@ void TDepthPresenter::StepDepthAfterMeasurement(double measuredMetres)
     (void)dispatcher->Invoke([this, measuredMetres] { StepAfterMeasurementOnUiThread(measuredMetres); });
 }
 
+void TDepthPresenter::StepDepthFrom(double metres)
+{
+    const auto setThenStep = [this, metres] {
+        {
+            std::lock_guard lock(Mutex);
+            const bool metric = CurrentDepth.Metric;
+            CurrentDepth = {std::clamp(FromMetres(metres, metric), MinDepth, MaxDepth), metric, false};
+        }
+        StepOnUiThread();
+    };
+    qvp::IUiDispatcher* dispatcher = qvp::InstalledUiDispatcher();
+    if (!dispatcher) {
+        setThenStep();
+        return;
+    }
+    (void)dispatcher->Invoke(setThenStep);
+}
+
 void TDepthPresenter::StepAfterMeasurementOnUiThread(double measuredMetres)
 {
     std::string note;

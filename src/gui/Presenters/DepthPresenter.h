@@ -47,6 +47,7 @@ public:
     void StepDepth() override;
     // The same; a depth kept for the next station is told.
     void StepDepthAfterMeasurement(double measuredMetres) override;
+    void StepDepthFrom(double metres) override;
     // The depth, in metres, a running measurement is taken at (none: no
     // measurement), and where the operator is told, in a short line and its
     // fuller wording, that a depth given meanwhile is the next station's.

@@ -461,7 +461,7 @@ void DownloadData::DownloadTwice(bool fullDump, std::int32_t removed)
     const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     const std::string count = std::to_string(held) + " stations were already in the survey: not added again.";
     EXPECT_EQ(Count(lines, "W" + count), 1u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(form->HeldText(), count);
+    EXPECT_EQ(form->HeldText(), std::to_string(held) + " stations already held.");
     EXPECT_EQ(window.Entries()[window.Entries().size() - 2], "SData downloaded.");
     EXPECT_EQ(window.ErrorBars(), 0);
     EXPECT_EQ(survey.GetRawStations()->GetCount(), 3);
@@ -492,7 +492,7 @@ TEST_P(DownloadData, ASecondQueryBringsBackOnlyTheReadingTheOperatorRemoved) { D
 // Kept until mended: a full dump's reading the operator removed comes back at
 // the next step after the last (130 m, under the 120 m of the reading taken
 // after it) instead of at its own place in the dump (110 m), and nothing says so.
-TEST_P(DownloadData, DISABLED_ASecondFullDumpPutsARemovedReadingBackAtItsOwnStep)
+TEST_P(DownloadData, ASecondFullDumpPutsARemovedReadingBackAtItsOwnStep)
 {
     StoreTwoEntrySurvey();
     settings.GetSurveySettings().SetIgnoreTimeDepthLog(true);

@@ -3030,12 +3030,12 @@ TEST_F(DemoSecondDownload, AddsNothingAndSaysHowManyWereHeld)
     for (int row = 1; row < grid.RowCount(); ++row)
         EXPECT_EQ(grid.Cell(TMemoryGridPresenter::ColState, row), "FOUND ONE") << row;
     EXPECT_EQ(window->StatusCaption->ProgressCaption->text().toStdString(),
-              "Finished dumping data. 2 stations were already in the survey: not added again.");
+              "Finished dumping data. 2 stations already held.");
     CloseWindow(false);
 }
 
-// Kept until mended: at 800x600 the status line shows "...: not add..." (436 px of text in 398 px).
-TEST_F(DemoSecondDownload, DISABLED_TheStatusLineSaysTheHeldCountWholeAt800x600)
+// At 800x600 the status line says the held count whole.
+TEST_F(DemoSecondDownload, TheStatusLineSaysTheHeldCountWholeAt800x600)
 {
     DownloadTwice();
     if (HasFatalFailure()) return;

@@ -197,8 +197,11 @@ bool TDownloadDataThread::FullDataDump()
         try {
             const TGyroDataModel packet(text);
             SoftwareLog.Info("Converted To Gyro Packet", LogSource, __LINE__);
-            // A reading held already had its depth stepped when it was taken.
-            if (HeldReadingOf(packet) == 0) {
+            // A reading held already keeps its station and depth; the next
+            // reading's depth follows that one, as in the dump that took it.
+            if (const std::int32_t held = HeldReadingOf(packet); held != 0) {
+                if (const std::optional<double> at = HeldDepthOf(held)) depth.StepDepthFrom(*at);
+            } else {
                 survey.AddRawStation(packet, 0, depth.GetCurrentDepth());
                 ++StationsAdded;
                 SoftwareLog.Info("Added To Raw Stations", LogSource, __LINE__);
@@ -367,6 +370,13 @@ void TDownloadDataThread::AddQueriedStation(std::int32_t timestamp, const std::v
     if (results == 1 && withResult > 0) survey.AddStationToSurveyLog(withResult);
 }
 
+std::optional<double> TDownloadDataThread::HeldDepthOf(std::int32_t number)
+{
+    TRawStation station;
+    if (!Window.SurveyData().GetRawStations()->GetStation(number, station)) return std::nullopt;
+    return station.GetDepth();
+}
+
 std::int32_t TDownloadDataThread::HeldReadingOf(const TGyroDataModel& packet)
 {
     const std::int32_t held = Window.SurveyData().GetRawStations()->FindReadingOf(packet);
@@ -385,5 +395,6 @@ void TDownloadDataThread::ReportReadingsHeld()
     const std::string text = count + " already in the survey: not added again.";
     SoftwareLog.Info(text, LogSource, __LINE__);
     Window.AddWarning(text);
-    Window.SetHeld(text);
+    // The status line's room is short at 800x600: the window's line says it whole.
+    Window.SetHeld(std::to_string(StationsHeld) + (StationsHeld == 1 ? " station" : " stations") + " already held.");
 }

@@ -5,6 +5,7 @@
 // adds those the survey data does not hold already as raw stations and
 // saves the survey file.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ private:
     // or a second download of the same survey), or 0; a held one is counted
     // and logged, not added again.
     std::int32_t HeldReadingOf(const TGyroDataModel& packet);
+    // The depth, in metres, of the survey's raw station `number`.
+    std::optional<double> HeldDepthOf(std::int32_t number);
     // How many readings were held already, once the dump is through.
     void ReportReadingsHeld();
     int RetryCount();

@@ -353,7 +353,7 @@ TEST_P(SurveyActions, ASecondDownloadSaysInTheStatusLineThatItsReadingWasHeld)
     RunQueued(&TQVToolActions::QueueDownloadSurveyData);
     EXPECT_EQ(LastLine(), "Finished dumping data.");
     RunQueued(&TQVToolActions::QueueDownloadSurveyData);
-    EXPECT_EQ(LastLine(), "Finished dumping data. 1 station was already in the survey: not added again.");
+    EXPECT_EQ(LastLine(), "Finished dumping data. 1 station already held.");
 
     const auto shown = windows->Shown();
     ASSERT_EQ(shown.size(), 2u);
