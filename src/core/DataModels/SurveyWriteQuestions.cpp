@@ -248,7 +248,7 @@ void TSurveyWriteQuestions::AskToSaveWhatItKeeps(const std::string& name, const 
                   " with the downloaded stations? 'No' downloads without saving the survey data into that file."
         : entries.empty()
             ? settingsFrom + "\n\nCompute the downloaded stations of \"" + name + "\" with them and save them into " +
-                  path + "?"
+                  path + "? 'No' downloads nothing."
             : settingsFrom + " " + entriesFrom + ".\n\nCompute the downloaded stations of \"" + name +
                   "\" with those settings and save them into " + path + " with those entries? 'No' downloads nothing.";
     std::vector<TSurveyFileOwnership::TOther> named = settings;

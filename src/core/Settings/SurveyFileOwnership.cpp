@@ -218,19 +218,24 @@ void TSurveyFileOwnership::AgreedToCarry(const std::string& path)
 {
     TMXLock lock(mutex_);
     auto& carried = carried_[path];
-    for (std::size_t index = 0; index < sources_.size(); ++index)
-        for (EPart part : {EPart::RawStation, EPart::TimeDepthEntry, EPart::SurveyLog, EPart::Settings})
-            carried.insert({index, part});
+    for (const auto& [part, record] : parts_)
+        for (const std::size_t index : record.sources) carried.insert({index, part});
 }
 
 void TSurveyFileOwnership::AgreedToCarry(const std::string& path, const std::vector<TOther>& named)
 {
+    // The parts held now, one by one: a part of the same source taken later was not in the question.
+    const std::optional<std::set<TPart>> present = Present();
     TMXLock lock(mutex_);
     auto& carried = carried_[path];
     for (const TOther& other : named) {
         const auto found = std::find(sources_.begin(), sources_.end(), other.source);
         if (found == sources_.end()) continue;
-        for (EPart part : other.parts) carried.insert({static_cast<std::size_t>(found - sources_.begin()), part});
+        const auto index = static_cast<std::size_t>(found - sources_.begin());
+        for (const auto& [part, record] : Held(present))
+            if (std::find(other.parts.begin(), other.parts.end(), part.first) != other.parts.end() &&
+                std::find(record->sources.begin(), record->sources.end(), index) != record->sources.end())
+                carried.insert({index, part});
     }
 }
 
@@ -295,7 +300,7 @@ std::vector<TSurveyFileOwnership::TOther> TSurveyFileOwnership::Others(
         const TRecord* record = entry.second;
         const bool ofPath = std::any_of(record->sources.begin(), record->sources.end(), [&](std::size_t index) {
             return SourceOf(*record, index, of) || (survey && sources_[index].survey == *survey) ||
-                   (agreedCounts && carried != carried_.end() && carried->second.count({index, part.first}) > 0);
+                   (agreedCounts && carried != carried_.end() && carried->second.count({index, part}) > 0);
         });
         if (ofPath || record->sources.empty()) continue;
         const TSource& origin = sources_[record->sources.front()];

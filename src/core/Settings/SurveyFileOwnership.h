@@ -236,7 +236,7 @@ private:
     // The file the survey's start agreed to replace, as it was then.
     std::map<std::string, std::optional<TIdentity>> agreed_;
     // The parts of each source the survey's start agreed to go into each file.
-    std::map<std::string, std::set<std::pair<std::size_t, EPart>>> carried_;
+    std::map<std::string, std::set<std::pair<std::size_t, TPart>>> carried_;
     // The last survey's held settings, while they are not the live ones.
     TRecord heldSettings_;
     bool heldSettingsLive_ = true;

@@ -182,7 +182,7 @@ TEST_F(Document, ADownloadWithSettingsFromAnotherFileAsksFirst)
                                         elsewhere +
                                         ").\n\nCompute the downloaded stations of \"KT\" with them and "
                                         "save them into " +
-                                        d.settings.GetOptionSettings().SurveyFilePath() + "?");
+                                        d.settings.GetOptionSettings().SurveyFilePath() + "? 'No' downloads nothing.");
     EXPECT_EQ(user.Shown()[0].Flags & qvp::mb::DefaultButton2, qvp::mb::DefaultButton2) << "No the default";
 }
 
@@ -190,8 +190,7 @@ TEST_F(Document, ADownloadWithSettingsFromAnotherFileAsksFirst)
 // question said so beforehand, as its form naming the entries too says
 // ("'No' downloads nothing"); the operator is not left wondering why
 // nothing was downloaded.
-// Disabled: the settings-only question does not say that its No downloads nothing.
-TEST_F(Document, DISABLED_ADownloadsQuestionOnSettingsFromAnotherFileSaysWhatItsNoDoes)
+TEST_F(Document, ADownloadsQuestionOnSettingsFromAnotherFileSaysWhatItsNoDoes)
 {
     TOpenDocument d("KT");
     TScriptedUser user({qvp::answer::No});
@@ -417,7 +416,7 @@ TEST_F(Document, ADownloadsYesToKeepingAnotherSurveysStationsCarriesNotItsSettin
                                             wellC +
                                             ").\n\nCompute the downloaded stations of \"M\" with them and "
                                             "save them into " +
-                                            path + "?");
+                                            path + "? 'No' downloads nothing.");
         EXPECT_EQ(check.mayStart, agreed) << told;
         EXPECT_FALSE(check.cleared);
         TOpenDocument r("M");

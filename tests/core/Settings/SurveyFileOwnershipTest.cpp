@@ -374,8 +374,7 @@ TEST(SurveyFileOwnership, TheWordsForSurveysAndSources)
 // Load Log of that file again takes an entry another program added to it.
 // The agreement covered the one entry its question counted; the new one was
 // never named, so the survey's save still names it.
-// Disabled: an agreement covers every later part of the same kind from the same file.
-TEST(SurveyFileOwnership, DISABLED_AnAgreementToCarryCoversOnlyTheEntriesItsQuestionCounted)
+TEST(SurveyFileOwnership, AnAgreementToCarryCoversOnlyTheEntriesItsQuestionCounted)
 {
     TFiles files;
     TRun run{{}, files};
